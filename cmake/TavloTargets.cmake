@@ -1,0 +1,47 @@
+# Shared helpers for the project's targets.
+
+# Warnings for our own code only (Qt headers come in as system headers).
+function(tavlo_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# Collect the sources below DIR, leaving out the platform backends of other systems.
+function(tavlo_collect_sources out)
+  set(files)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp"
+         "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h"
+         "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc")
+    list(APPEND files ${found})
+  endforeach()
+  if(WIN32)
+    list(FILTER files EXCLUDE REGEX "_posix\\.cpp$")
+  else()
+    list(FILTER files EXCLUDE REGEX "_win\\.cpp$")
+  endif()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# A static part of the application module: compiled once, linked into `app` and into the tests.
+function(tavlo_add_part name)
+  cmake_parse_arguments(P "" "PCH" "DIRS;DEPS" ${ARGN})
+  tavlo_collect_sources(srcs ${P_DIRS})
+  if(NOT srcs)
+    set(stub "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
+    file(WRITE "${stub}" "// This part has no sources yet.\n")
+    set(srcs "${stub}")
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${P_DEPS})
+  # PCH is core (Qt Core), gui (with Qt Gui) or widgets (the default).
+  if(P_PCH STREQUAL "core")
+    target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch_core.h")
+  elseif(P_PCH STREQUAL "gui")
+    target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch_gui.h")
+  else()
+    target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch.h")
+  endif()
+  tavlo_warnings(${name})
+endfunction()

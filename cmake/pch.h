@@ -1,0 +1,6 @@
+// Precompiled headers of the parts with widgets.
+#pragma once
+#include "pch_gui.h"
+#ifdef __cplusplus
+#include <QtWidgets>
+#endif

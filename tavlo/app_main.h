@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QStringList>
+#include <QtGlobal>
+
+class QMainWindow;
+
+#if defined(TAVLO_APP_BUILD)
+#define TAVLO_APP_EXPORT Q_DECL_EXPORT
+#else
+#define TAVLO_APP_EXPORT Q_DECL_IMPORT
+#endif
+
+namespace tavlo {
+
+// What the runner hands the application module: the window it draws in and the program's
+// arguments. The runner's own services (customer display host, touch keyboard host) join here
+// once they exist.
+struct AppHost {
+    QMainWindow* window = nullptr;
+    QStringList arguments;
+};
+
+// The module's entry: shows the shop application in the host's window, or the customer display
+// screen when any argument is "custdisplay". Returns 0 when the window has its content.
+TAVLO_APP_EXPORT int appMain(const AppHost& host);
+
+} // namespace tavlo

@@ -1,0 +1,1 @@
+#include "tavlo/app_scope.h"

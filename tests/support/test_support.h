@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+
+namespace tavlo::test {
+
+// Runs the UI thread's event loop until `done` holds or the time runs out; returns `done()`.
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Runs the event loop for a while, so that queued notices reach their receivers.
+void spinFor(int ms);
+
+// Waits for a future while the event loop runs, then returns its result (rethrowing its error).
+template <typename T>
+T await(QFuture<T> future, int timeoutMs = 30000)
+{
+    spinUntil([&] { return future.isFinished(); }, timeoutMs);
+    if constexpr (std::is_void_v<T>) {
+        future.waitForFinished();
+    } else {
+        return future.result();
+    }
+}
+
+// The directory of the small data files the tests use.
+QString fixturePath(const QString& name);
+
+} // namespace tavlo::test
