@@ -1,0 +1,29 @@
+#include "tavlo/db/app_error.h"
+
+namespace tavlo {
+
+AppError::AppError(QString message)
+    : _message(std::move(message))
+    , _utf8(_message.toStdString())
+{
+}
+
+SqliteError::SqliteError(int extendedCode, QString sqliteMessage, QString sql)
+    : AppError(QStringLiteral("SQLite error %1: %2").arg(extendedCode).arg(sqliteMessage))
+    , _extendedCode(extendedCode)
+    , _sqliteMessage(std::move(sqliteMessage))
+    , _sql(std::move(sql))
+{
+}
+
+DatabaseClosedError::DatabaseClosedError()
+    : AppError(QStringLiteral("The database is closed."))
+{
+}
+
+TransactionAbortedError::TransactionAbortedError()
+    : AppError(QStringLiteral("The transaction was rolled back because one of its steps failed."))
+{
+}
+
+} // namespace tavlo

@@ -1,0 +1,263 @@
+#include "tavlo/db/db_context.h"
+
+#include "tavlo/db/app_error.h"
+
+#include <sqlite3.h>
+
+namespace tavlo::db {
+
+namespace {
+constexpr size_t kStatementCacheSize = 96;
+}
+
+DbContext::DbContext(sqlite3* handle, QString path, NoticeSink sink)
+    : _db(handle)
+    , _path(std::move(path))
+    , _sink(std::move(sink))
+{
+}
+
+DbContext::~DbContext()
+{
+    for (auto& [sql, entry] : _cache)
+        sqlite3_finalize(entry.first);
+}
+
+void DbContext::fail(const QString& sql)
+{
+    throw SqliteError(sqlite3_extended_errcode(_db), QString::fromUtf8(sqlite3_errmsg(_db)), sql);
+}
+
+sqlite3_stmt* DbContext::prepare(const QString& sql)
+{
+    if (auto it = _cache.find(sql); it != _cache.end()) {
+        _lru.splice(_lru.begin(), _lru, it->second.second);
+        return it->second.first;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail)
+        != SQLITE_OK)
+        fail(sql);
+    if (!stmt)
+        throw SqliteError(SQLITE_MISUSE, QStringLiteral("empty statement"), sql);
+    if (_cache.size() >= kStatementCacheSize) {
+        const QString oldest = _lru.back();
+        _lru.pop_back();
+        auto old = _cache.find(oldest);
+        sqlite3_finalize(old->second.first);
+        _cache.erase(old);
+    }
+    _lru.push_front(sql);
+    _cache.emplace(sql, std::make_pair(stmt, _lru.begin()));
+    return stmt;
+}
+
+void DbContext::release(sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+}
+
+void DbContext::bind(sqlite3_stmt* stmt, const SqlArgs& args, const QString& sql)
+{
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != int(args.size())) {
+        release(stmt);
+        throw SqliteError(SQLITE_RANGE,
+                          QStringLiteral("statement takes %1 values, %2 given").arg(expected).arg(args.size()),
+                          sql);
+    }
+    for (int i = 0; i < int(args.size()); ++i) {
+        const SqlValue& v = args[size_t(i)];
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        } else if (v.isInteger()) {
+            rc = sqlite3_bind_int64(stmt, i + 1, v.toInt());
+        } else if (v.isReal()) {
+            rc = sqlite3_bind_double(stmt, i + 1, v.toReal());
+        } else {
+            const QByteArray utf8 = v.toText().toUtf8();
+            rc = sqlite3_bind_text(stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) {
+            release(stmt);
+            fail(sql);
+        }
+    }
+}
+
+SqlRows DbContext::select(const QString& sql, const SqlArgs& args)
+{
+    sqlite3_stmt* stmt = prepare(sql);
+    bind(stmt, args, sql);
+    const int columns = sqlite3_column_count(stmt);
+    auto names = std::make_shared<std::vector<QString>>();
+    names->reserve(size_t(columns));
+    for (int c = 0; c < columns; ++c)
+        names->push_back(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+    SqlRows rows;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW) {
+            SqliteError error(sqlite3_extended_errcode(_db), QString::fromUtf8(sqlite3_errmsg(_db)), sql);
+            release(stmt);
+            throw error;
+        }
+        std::vector<SqlValue> values;
+        values.reserve(size_t(columns));
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                values.emplace_back(qint64(sqlite3_column_int64(stmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                values.emplace_back(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_NULL:
+                values.emplace_back();
+                break;
+            default: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                values.emplace_back(QString::fromUtf8(text, sqlite3_column_bytes(stmt, c)));
+            }
+            }
+        }
+        rows.emplace_back(names, std::move(values));
+    }
+    release(stmt);
+    return rows;
+}
+
+std::optional<SqlRow> DbContext::selectFirst(const QString& sql, const SqlArgs& args)
+{
+    SqlRows rows = select(sql, args);
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
+
+SqlValue DbContext::scalar(const QString& sql, const SqlArgs& args)
+{
+    const auto row = selectFirst(sql, args);
+    if (!row || row->size() == 0)
+        return {};
+    return row->at(0);
+}
+
+int DbContext::execute(const QString& sql, const SqlArgs& args, const QStringList& writes)
+{
+    sqlite3_stmt* stmt = prepare(sql);
+    bind(stmt, args, sql);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) { }
+    if (rc != SQLITE_DONE) {
+        SqliteError error(sqlite3_extended_errcode(_db), QString::fromUtf8(sqlite3_errmsg(_db)), sql);
+        release(stmt);
+        throw error;
+    }
+    release(stmt);
+    markWritten(writes);
+    return sqlite3_changes(_db);
+}
+
+qint64 DbContext::insert(const QString& sql, const SqlArgs& args, const QStringList& writes)
+{
+    execute(sql, args, writes);
+    return lastInsertRowId();
+}
+
+void DbContext::executeScript(const QString& sql, const QStringList& writes)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = message ? QString::fromUtf8(message) : QString();
+        sqlite3_free(message);
+        throw SqliteError(sqlite3_extended_errcode(_db), text, sql);
+    }
+    markWritten(writes);
+}
+
+void DbContext::markWritten(const QStringList& tables)
+{
+    if (tables.isEmpty())
+        return;
+    for (const QString& t : tables)
+        _pending.insert(t);
+    if (_depth == 0)
+        flushNotices();
+}
+
+void DbContext::flushNotices()
+{
+    if (_pending.isEmpty())
+        return;
+    QSet<QString> tables;
+    tables.swap(_pending);
+    if (_noticesEnabled && _sink)
+        _sink(tables);
+}
+
+void DbContext::beginTransaction()
+{
+    if (_depth == 0) {
+        execute(QStringLiteral("BEGIN"));
+        _rollbackOnly = false;
+    }
+    ++_depth;
+}
+
+void DbContext::endTransaction(bool ok)
+{
+    --_depth;
+    if (!ok)
+        _rollbackOnly = true;
+    if (_depth > 0)
+        return;
+    if (_rollbackOnly) {
+        _pending.clear();
+        _rollbackOnly = false;
+        // A failed COMMIT may already have ended the transaction.
+        if (!sqlite3_get_autocommit(_db))
+            sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (ok)
+            throw TransactionAbortedError();
+        return;
+    }
+    try {
+        execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        _pending.clear();
+        if (!sqlite3_get_autocommit(_db))
+            sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    flushNotices();
+}
+
+int DbContext::userVersion()
+{
+    return int(scalar(QStringLiteral("PRAGMA user_version")).toInt());
+}
+
+void DbContext::setUserVersion(int version)
+{
+    // PRAGMA takes no bound values; the number is formatted here, never taken from text.
+    executeScript(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+qint64 DbContext::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(_db);
+}
+
+int DbContext::changes() const
+{
+    return sqlite3_changes(_db);
+}
+
+} // namespace tavlo::db

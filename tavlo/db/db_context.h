@@ -1,0 +1,109 @@
+#pragma once
+
+#include "tavlo/db/sql_row.h"
+#include "tavlo/db/sql_value.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <list>
+#include <type_traits>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tavlo::db {
+
+// The database connection as the jobs on the worker see it. Only the worker thread ever holds one;
+// it is handed to each job for the time the job runs.
+class DbContext {
+public:
+    using NoticeSink = std::function<void(const QSet<QString>&)>;
+
+    DbContext(sqlite3* handle, QString path, NoticeSink sink);
+    ~DbContext();
+    DbContext(const DbContext&) = delete;
+    DbContext& operator=(const DbContext&) = delete;
+
+    // Runs a query with bound values and returns every row.
+    SqlRows select(const QString& sql, const SqlArgs& args = {});
+    // The first row, or none.
+    std::optional<SqlRow> selectFirst(const QString& sql, const SqlArgs& args = {});
+    // The first column of the first row; NULL when there is no row.
+    SqlValue scalar(const QString& sql, const SqlArgs& args = {});
+    // Runs a statement with bound values; `writes` names the tables it changes, so that a notice
+    // goes out once the change is committed. Returns the number of rows changed.
+    int execute(const QString& sql, const SqlArgs& args = {}, const QStringList& writes = {});
+    // As execute, returning the row id of the inserted row.
+    qint64 insert(const QString& sql, const SqlArgs& args = {}, const QStringList& writes = {});
+    // Runs several statements without bound values (schema scripts, fixtures).
+    void executeScript(const QString& sql, const QStringList& writes = {});
+
+    // Runs `fn` in a transaction. A nested call joins the open transaction; a failure anywhere rolls
+    // back everything, and the outermost call commits. `fn` takes no arguments.
+    template <typename F>
+    auto transaction(F&& fn) -> std::invoke_result_t<F>
+    {
+        beginTransaction();
+        if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+            try {
+                fn();
+            } catch (...) {
+                endTransaction(false);
+                throw;
+            }
+            endTransaction(true);
+        } else {
+            auto result = [&] {
+                try {
+                    return fn();
+                } catch (...) {
+                    endTransaction(false);
+                    throw;
+                }
+            }();
+            endTransaction(true);
+            return result;
+        }
+    }
+
+    bool inTransaction() const { return _depth > 0; }
+    // Names tables as written without running a statement (for example after a script).
+    void markWritten(const QStringList& tables);
+
+    int userVersion();
+    void setUserVersion(int version);
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    const QString& path() const { return _path; }
+    sqlite3* handle() const { return _db; }
+
+    // Notices are held back while the connection opens and migrates.
+    void setNoticesEnabled(bool on) { _noticesEnabled = on; }
+
+private:
+    sqlite3_stmt* prepare(const QString& sql);
+    void release(sqlite3_stmt* stmt);
+    void bind(sqlite3_stmt* stmt, const SqlArgs& args, const QString& sql);
+    [[noreturn]] void fail(const QString& sql);
+    void beginTransaction();
+    void endTransaction(bool ok);
+    void flushNotices();
+
+    sqlite3* _db;
+    QString _path;
+    NoticeSink _sink;
+    int _depth = 0;
+    bool _rollbackOnly = false;
+    bool _noticesEnabled = true;
+    QSet<QString> _pending;
+
+    // Prepared statements kept by their text, least recently used dropped first.
+    std::list<QString> _lru;
+    std::unordered_map<QString, std::pair<sqlite3_stmt*, std::list<QString>::iterator>> _cache;
+};
+
+} // namespace tavlo::db

@@ -1,0 +1,143 @@
+#include "tavlo/db/db_worker.h"
+
+#include <sqlite3.h>
+
+namespace tavlo::db {
+
+DbWorker::DbWorker(QString path, DbMigration migration, QObject* parent)
+    : QObject(parent)
+    , _path(std::move(path))
+    , _migration(std::move(migration))
+{
+    _thread = std::thread([this] { loop(); });
+}
+
+DbWorker::~DbWorker()
+{
+    close();
+    {
+        std::lock_guard lock(_mutex);
+        _stop = true;
+    }
+    _wake.notify_all();
+    _thread.join();
+}
+
+bool DbWorker::isClosed() const
+{
+    std::lock_guard lock(_mutex);
+    return _closing;
+}
+
+void DbWorker::submit(Job job)
+{
+    {
+        std::lock_guard lock(_mutex);
+        if (!_closing) {
+            _jobs.push_back({std::move(job), true});
+            _wake.notify_one();
+            return;
+        }
+    }
+    // Closed: the job fails at once, without touching the finished connection.
+    job(nullptr, nullptr);
+}
+
+QFuture<void> DbWorker::close()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    std::lock_guard lock(_mutex);
+    if (_closing) {
+        promise->finish();
+        return future;
+    }
+    _closing = true;
+    _jobs.push_back({[this, promise](DbContext*, std::exception_ptr) {
+                         closeConnection();
+                         promise->finish();
+                     },
+                     false});
+    _wake.notify_one();
+    return future;
+}
+
+void DbWorker::loop()
+{
+    for (;;) {
+        QueuedJob job;
+        {
+            std::unique_lock lock(_mutex);
+            _wake.wait(lock, [this] { return _stop || !_jobs.empty(); });
+            if (_jobs.empty())
+                break;
+            job = std::move(_jobs.front());
+            _jobs.pop_front();
+        }
+        std::exception_ptr openError;
+        if (!_context && job.opens) {
+            try {
+                openConnection();
+            } catch (...) {
+                openError = std::current_exception();
+            }
+        }
+        job.fn(_context.get(), openError);
+    }
+    closeConnection();
+}
+
+void DbWorker::openConnection()
+{
+    sqlite3* handle = nullptr;
+    const QByteArray file = _path.toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &handle,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const int code = handle ? sqlite3_extended_errcode(handle) : rc;
+        const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(handle);
+        throw SqliteError(code, message, QStringLiteral("open ") + _path);
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    auto context = std::make_unique<DbContext>(handle, _path, [this](const QSet<QString>& tables) {
+        QMetaObject::invokeMethod(this, [this, tables] { emit tablesUpdated(tables); }, Qt::QueuedConnection);
+    });
+    try {
+        context->setNoticesEnabled(false);
+        if (_migration.targetVersion > 0) {
+            const int stored = context->userVersion();
+            if (stored == 0) {
+                if (_migration.create)
+                    _migration.create(*context);
+            } else if (stored != _migration.targetVersion) {
+                if (_migration.upgrade)
+                    _migration.upgrade(*context, stored, _migration.targetVersion);
+            }
+            if (_migration.beforeOpen)
+                _migration.beforeOpen(*context);
+            if (stored != _migration.targetVersion)
+                context->setUserVersion(_migration.targetVersion);
+        }
+        context->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+        context->setNoticesEnabled(true);
+    } catch (...) {
+        context.reset();
+        sqlite3_close_v2(handle);
+        throw;
+    }
+    _handle = handle;
+    _context = std::move(context);
+}
+
+void DbWorker::closeConnection()
+{
+    _context.reset();
+    if (_handle) {
+        sqlite3_close_v2(_handle);
+        _handle = nullptr;
+    }
+}
+
+} // namespace tavlo::db

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "tavlo/db/app_error.h"
+#include "tavlo/db/db_context.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+#include <QSet>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace tavlo::db {
+
+// The steps that bring a file to the schema version the program reads. They run on the worker
+// before the first statement of a connection: `create` when the stored version is 0, `upgrade`
+// (stored, target) when it differs from the target, then `beforeOpen` at every open. The stored
+// version is written only once all of them succeeded.
+struct DbMigration {
+    int targetVersion = 0; // 0: no migration, the file is used as it is
+    std::function<void(DbContext&)> create;
+    std::function<void(DbContext&, int from, int to)> upgrade;
+    std::function<void(DbContext&)> beforeOpen;
+};
+
+// Owns the one SQLite connection and the one thread it is used on. Jobs run in the order they
+// were submitted, from any thread; their results and errors come back as futures, errors with
+// their C++ type intact. The object itself lives on the UI thread, where it sends its
+// table-update notices.
+class DbWorker : public QObject {
+    Q_OBJECT
+public:
+    explicit DbWorker(QString path, DbMigration migration = {}, QObject* parent = nullptr);
+    ~DbWorker() override;
+
+    const QString& path() const { return _path; }
+
+    // Runs fn(DbContext&) on the worker. The connection opens (and migrates) lazily before the
+    // first job; a failure there is that job's failure, and the next job tries again.
+    template <typename F>
+    auto run(F&& fn) -> QFuture<std::invoke_result_t<F, DbContext&>>
+    {
+        using R = std::invoke_result_t<F, DbContext&>;
+        auto promise = std::make_shared<QPromise<R>>();
+        QFuture<R> future = promise->future();
+        promise->start();
+        submit([promise, fn = std::forward<F>(fn)](DbContext* ctx, std::exception_ptr openError) mutable {
+            try {
+                if (openError)
+                    std::rethrow_exception(openError);
+                if (!ctx)
+                    throw DatabaseClosedError();
+                if constexpr (std::is_void_v<R>) {
+                    fn(*ctx);
+                } else {
+                    promise->addResult(fn(*ctx));
+                }
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
+        return future;
+    }
+
+    // Runs fn(DbContext&) inside one transaction on the worker.
+    template <typename F>
+    auto transaction(F&& fn) -> QFuture<std::invoke_result_t<F, DbContext&>>
+    {
+        return run([fn = std::forward<F>(fn)](DbContext& ctx) mutable { return ctx.transaction([&] { return fn(ctx); }); });
+    }
+
+    // Closes the connection once the jobs already queued have run. Every later call fails with
+    // DatabaseClosedError.
+    QFuture<void> close();
+    bool isClosed() const;
+
+signals:
+    // After each commit (or each write outside a transaction): the tables it wrote.
+    void tablesUpdated(const QSet<QString>& tables);
+
+private:
+    // A job gets the open connection, or none and the reason (closed, or the open failed).
+    using Job = std::function<void(DbContext*, std::exception_ptr)>;
+    struct QueuedJob {
+        Job fn;
+        bool opens = true; // whether the connection must be open for it
+    };
+    void submit(Job job);
+    void loop();
+    void openConnection();
+    void closeConnection();
+
+    QString _path;
+    DbMigration _migration;
+
+    mutable std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<QueuedJob> _jobs;
+    bool _closing = false;
+    bool _stop = false;
+    std::thread _thread;
+
+    // Touched by the worker thread only.
+    struct sqlite3* _handle = nullptr;
+    std::unique_ptr<DbContext> _context;
+};
+
+} // namespace tavlo::db

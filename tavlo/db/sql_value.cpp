@@ -1,0 +1,53 @@
+#include "tavlo/db/sql_value.h"
+
+namespace tavlo::db {
+
+qint64 SqlValue::toInt(qint64 fallback) const
+{
+    if (const auto* i = std::get_if<qint64>(&_v))
+        return *i;
+    if (const auto* d = std::get_if<double>(&_v))
+        return qint64(*d);
+    if (const auto* s = std::get_if<QString>(&_v)) {
+        bool ok = false;
+        const qint64 v = s->toLongLong(&ok);
+        return ok ? v : fallback;
+    }
+    return fallback;
+}
+
+double SqlValue::toReal(double fallback) const
+{
+    if (const auto* d = std::get_if<double>(&_v))
+        return *d;
+    if (const auto* i = std::get_if<qint64>(&_v))
+        return double(*i);
+    if (const auto* s = std::get_if<QString>(&_v)) {
+        bool ok = false;
+        const double v = s->toDouble(&ok);
+        return ok ? v : fallback;
+    }
+    return fallback;
+}
+
+QString SqlValue::toText() const
+{
+    if (const auto* s = std::get_if<QString>(&_v))
+        return *s;
+    if (const auto* i = std::get_if<qint64>(&_v))
+        return QString::number(*i);
+    if (const auto* d = std::get_if<double>(&_v))
+        return QString::number(*d, 'g', 17);
+    return {};
+}
+
+QString SqlValue::debugText() const
+{
+    if (isNull())
+        return QStringLiteral("NULL");
+    if (isText())
+        return QLatin1Char('\'') + std::get<QString>(_v) + QLatin1Char('\'');
+    return toText();
+}
+
+} // namespace tavlo::db

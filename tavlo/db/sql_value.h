@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace tavlo::db {
+
+// One SQL value as SQLite stores it: NULL, a whole number, a real or a text.
+class SqlValue {
+public:
+    using Storage = std::variant<std::monostate, qint64, double, QString>;
+
+    SqlValue() = default;
+    SqlValue(std::nullptr_t) { }
+    SqlValue(std::nullopt_t) { }
+    SqlValue(int v) : _v(qint64(v)) { }
+    SqlValue(unsigned v) : _v(qint64(v)) { }
+    SqlValue(long v) : _v(qint64(v)) { }
+    SqlValue(long long v) : _v(qint64(v)) { }
+    SqlValue(bool v) : _v(qint64(v ? 1 : 0)) { }
+    SqlValue(double v) : _v(v) { }
+    SqlValue(const QString& v) : _v(v) { }
+    SqlValue(QString&& v) : _v(std::move(v)) { }
+    SqlValue(const char* v) : _v(QString::fromUtf8(v)) { }
+    // Date-times are stored as whole seconds since 1970; the fraction of a second is dropped.
+    SqlValue(const QDateTime& v) : _v(v.isValid() ? Storage(v.toSecsSinceEpoch()) : Storage()) { }
+    template <typename T>
+    SqlValue(const std::optional<T>& v)
+    {
+        if (v)
+            *this = SqlValue(*v);
+    }
+
+    bool isNull() const { return std::holds_alternative<std::monostate>(_v); }
+    bool isInteger() const { return std::holds_alternative<qint64>(_v); }
+    bool isReal() const { return std::holds_alternative<double>(_v); }
+    bool isText() const { return std::holds_alternative<QString>(_v); }
+
+    // Plain reads; a NULL or a value of another kind gives the fallback.
+    qint64 toInt(qint64 fallback = 0) const;
+    double toReal(double fallback = 0.0) const;
+    QString toText() const;
+    const Storage& storage() const { return _v; }
+
+    // A short readable form for logs and row texts: NULL, 12, 1.5, 'text'.
+    QString debugText() const;
+
+    bool operator==(const SqlValue& o) const { return _v == o._v; }
+
+private:
+    Storage _v;
+};
+
+using SqlArgs = std::vector<SqlValue>;
+
+} // namespace tavlo::db
