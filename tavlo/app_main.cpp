@@ -15,8 +15,8 @@ QWidget* placeholderPage(bool customerDisplay)
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    auto* title = new QLabel(customerDisplay ? QStringLiteral("Tavlo — شاشة العميل")
-                                             : QStringLiteral("Tavlo"));
+    auto* title
+        = new QLabel(customerDisplay ? QStringLiteral("Tavlo — شاشة العميل") : QStringLiteral("Tavlo"));
     title->setObjectName(QStringLiteral("placeholderTitle"));
     title->setAlignment(Qt::AlignCenter);
     QFont font = title->font();

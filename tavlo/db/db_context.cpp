@@ -66,8 +66,7 @@ void DbContext::bind(sqlite3_stmt* stmt, const SqlArgs& args, const QString& sql
     if (expected != int(args.size())) {
         release(stmt);
         throw SqliteError(SQLITE_RANGE,
-                          QStringLiteral("statement takes %1 values, %2 given").arg(expected).arg(args.size()),
-                          sql);
+            QStringLiteral("statement takes %1 values, %2 given").arg(expected).arg(args.size()), sql);
     }
     for (int i = 0; i < int(args.size()); ++i) {
         const SqlValue& v = args[size_t(i)];

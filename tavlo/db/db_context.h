@@ -44,8 +44,7 @@ public:
 
     // Runs `fn` in a transaction. A nested call joins the open transaction; a failure anywhere rolls
     // back everything, and the outermost call commits. `fn` takes no arguments.
-    template <typename F>
-    auto transaction(F&& fn) -> std::invoke_result_t<F>
+    template <typename F> auto transaction(F&& fn) -> std::invoke_result_t<F>
     {
         beginTransaction();
         if constexpr (std::is_void_v<std::invoke_result_t<F>>) {

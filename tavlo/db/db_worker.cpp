@@ -34,7 +34,7 @@ void DbWorker::submit(Job job)
     {
         std::lock_guard lock(_mutex);
         if (!_closing) {
-            _jobs.push_back({std::move(job), true});
+            _jobs.push_back({ std::move(job), true });
             _wake.notify_one();
             return;
         }
@@ -54,11 +54,11 @@ QFuture<void> DbWorker::close()
         return future;
     }
     _closing = true;
-    _jobs.push_back({[this, promise](DbContext*, std::exception_ptr) {
+    _jobs.push_back({ [this, promise](DbContext*, std::exception_ptr) {
                          closeConnection();
                          promise->finish();
                      },
-                     false});
+        false });
     _wake.notify_one();
     return future;
 }
@@ -92,17 +92,19 @@ void DbWorker::openConnection()
 {
     sqlite3* handle = nullptr;
     const QByteArray file = _path.toUtf8();
-    const int rc = sqlite3_open_v2(file.constData(), &handle,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(
+        file.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const int code = handle ? sqlite3_extended_errcode(handle) : rc;
-        const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message
+            = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(handle);
         throw SqliteError(code, message, QStringLiteral("open ") + _path);
     }
     sqlite3_extended_result_codes(handle, 1);
     auto context = std::make_unique<DbContext>(handle, _path, [this](const QSet<QString>& tables) {
-        QMetaObject::invokeMethod(this, [this, tables] { emit tablesUpdated(tables); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, tables] { emit tablesUpdated(tables); }, Qt::QueuedConnection);
     });
     try {
         context->setNoticesEnabled(false);

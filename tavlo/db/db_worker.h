@@ -43,8 +43,7 @@ public:
 
     // Runs fn(DbContext&) on the worker. The connection opens (and migrates) lazily before the
     // first job; a failure there is that job's failure, and the next job tries again.
-    template <typename F>
-    auto run(F&& fn) -> QFuture<std::invoke_result_t<F, DbContext&>>
+    template <typename F> auto run(F&& fn) -> QFuture<std::invoke_result_t<F, DbContext&>>
     {
         using R = std::invoke_result_t<F, DbContext&>;
         auto promise = std::make_shared<QPromise<R>>();
@@ -70,10 +69,10 @@ public:
     }
 
     // Runs fn(DbContext&) inside one transaction on the worker.
-    template <typename F>
-    auto transaction(F&& fn) -> QFuture<std::invoke_result_t<F, DbContext&>>
+    template <typename F> auto transaction(F&& fn) -> QFuture<std::invoke_result_t<F, DbContext&>>
     {
-        return run([fn = std::forward<F>(fn)](DbContext& ctx) mutable { return ctx.transaction([&] { return fn(ctx); }); });
+        return run([fn = std::forward<F>(fn)](
+                       DbContext& ctx) mutable { return ctx.transaction([&] { return fn(ctx); }); });
     }
 
     // Closes the connection once the jobs already queued have run. Every later call fails with

@@ -42,15 +42,14 @@ private:
 // A query that runs again whenever a table it reads is written, delivering each new answer on the
 // UI thread. When notices come faster than answers, only the latest answer is delivered. The
 // stream stops when it is destroyed or when its receiver goes.
-template <typename T>
-class QueryStream : public StreamCore {
+template <typename T> class QueryStream : public StreamCore {
 public:
     using Query = std::function<T(DbContext&)>;
     using Answer = std::function<void(const T&)>;
     using Failure = std::function<void(std::exception_ptr)>;
 
     QueryStream(DbWorker* worker, QSet<QString> reads, QObject* receiver, Query query, Answer answer,
-                Failure failure = {})
+        Failure failure = {})
         : StreamCore(worker, std::move(reads), receiver)
         , _worker(worker)
         , _query(std::move(query))
@@ -68,10 +67,10 @@ protected:
         }
         _worker->run(_query)
             .then(this,
-                  [self](const T& value) {
-                      if (self && self->finished())
-                          self->_answer(value);
-                  })
+                [self](const T& value) {
+                    if (self && self->finished())
+                        self->_answer(value);
+                })
             .onFailed(this, [self] {
                 const std::exception_ptr error = std::current_exception();
                 if (self && self->finished() && self->_failure)
@@ -89,12 +88,11 @@ private:
 // Starts a stream; keep the pointer for as long as the answers are wanted.
 template <typename T>
 std::unique_ptr<QueryStream<T>> watch(DbWorker* worker, QSet<QString> reads, QObject* receiver,
-                                      typename QueryStream<T>::Query query,
-                                      typename QueryStream<T>::Answer answer,
-                                      typename QueryStream<T>::Failure failure = {})
+    typename QueryStream<T>::Query query, typename QueryStream<T>::Answer answer,
+    typename QueryStream<T>::Failure failure = {})
 {
-    auto stream = std::make_unique<QueryStream<T>>(worker, std::move(reads), receiver, std::move(query),
-                                                   std::move(answer), std::move(failure));
+    auto stream = std::make_unique<QueryStream<T>>(
+        worker, std::move(reads), receiver, std::move(query), std::move(answer), std::move(failure));
     stream->start();
     return stream;
 }

@@ -18,19 +18,48 @@ public:
     SqlValue() = default;
     SqlValue(std::nullptr_t) { }
     SqlValue(std::nullopt_t) { }
-    SqlValue(int v) : _v(qint64(v)) { }
-    SqlValue(unsigned v) : _v(qint64(v)) { }
-    SqlValue(long v) : _v(qint64(v)) { }
-    SqlValue(long long v) : _v(qint64(v)) { }
-    SqlValue(bool v) : _v(qint64(v ? 1 : 0)) { }
-    SqlValue(double v) : _v(v) { }
-    SqlValue(const QString& v) : _v(v) { }
-    SqlValue(QString&& v) : _v(std::move(v)) { }
-    SqlValue(const char* v) : _v(QString::fromUtf8(v)) { }
+    SqlValue(int v)
+        : _v(qint64(v))
+    {
+    }
+    SqlValue(unsigned v)
+        : _v(qint64(v))
+    {
+    }
+    SqlValue(long v)
+        : _v(qint64(v))
+    {
+    }
+    SqlValue(long long v)
+        : _v(qint64(v))
+    {
+    }
+    SqlValue(bool v)
+        : _v(qint64(v ? 1 : 0))
+    {
+    }
+    SqlValue(double v)
+        : _v(v)
+    {
+    }
+    SqlValue(const QString& v)
+        : _v(v)
+    {
+    }
+    SqlValue(QString&& v)
+        : _v(std::move(v))
+    {
+    }
+    SqlValue(const char* v)
+        : _v(QString::fromUtf8(v))
+    {
+    }
     // Date-times are stored as whole seconds since 1970; the fraction of a second is dropped.
-    SqlValue(const QDateTime& v) : _v(v.isValid() ? Storage(v.toSecsSinceEpoch()) : Storage()) { }
-    template <typename T>
-    SqlValue(const std::optional<T>& v)
+    SqlValue(const QDateTime& v)
+        : _v(v.isValid() ? Storage(v.toSecsSinceEpoch()) : Storage())
+    {
+    }
+    template <typename T> SqlValue(const std::optional<T>& v)
     {
         if (v)
             *this = SqlValue(*v);

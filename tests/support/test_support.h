@@ -18,8 +18,7 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 void spinFor(int ms);
 
 // Waits for a future while the event loop runs, then returns its result (rethrowing its error).
-template <typename T>
-T await(QFuture<T> future, int timeoutMs = 30000)
+template <typename T> T await(QFuture<T> future, int timeoutMs = 30000)
 {
     spinUntil([&] { return future.isFinished(); }, timeoutMs);
     if constexpr (std::is_void_v<T>) {

@@ -15,7 +15,11 @@ using tavlo::test::await;
 namespace {
 
 struct CustomError : std::runtime_error {
-    explicit CustomError(int c) : std::runtime_error("custom"), code(c) { }
+    explicit CustomError(int c)
+        : std::runtime_error("custom")
+        , code(c)
+    {
+    }
     int code;
 };
 
@@ -53,7 +57,8 @@ TEST_F(DbWorkerTest, JobsFromSeveralThreadsRunInSubmissionOrderPerThread)
         submitters.emplace_back([&, t] {
             for (int i = 0; i < perThread; ++i) {
                 futures[t].push_back(w->run([t, i](DbContext& c) {
-                    c.execute(QStringLiteral("INSERT INTO a (v) VALUES (?)"), {QStringLiteral("%1:%2").arg(t).arg(i)});
+                    c.execute(QStringLiteral("INSERT INTO a (v) VALUES (?)"),
+                        { QStringLiteral("%1:%2").arg(t).arg(i) });
                 }));
             }
         });
@@ -64,7 +69,8 @@ TEST_F(DbWorkerTest, JobsFromSeveralThreadsRunInSubmissionOrderPerThread)
         for (auto& f : list)
             await(f);
 
-    const SqlRows rows = await(w->run([](DbContext& c) { return c.select(QStringLiteral("SELECT v FROM a ORDER BY id")); }));
+    const SqlRows rows
+        = await(w->run([](DbContext& c) { return c.select(QStringLiteral("SELECT v FROM a ORDER BY id")); }));
     ASSERT_EQ(int(rows.size()), threads * perThread);
     int next[threads] = {};
     for (const SqlRow& r : rows) {
@@ -79,7 +85,7 @@ TEST_F(DbWorkerTest, ResultRowsKeepColumnOrderAndValueKinds)
     auto w = open();
     const SqlRow row = await(w->run([](DbContext& c) {
         return *c.selectFirst(QStringLiteral("SELECT ? AS z, ? AS a, ? AS m, ? AS n"),
-                              {qint64(1) << 40, 2.5, QStringLiteral("نص"), SqlValue()});
+            { qint64(1) << 40, 2.5, QStringLiteral("نص"), SqlValue() });
     }));
     ASSERT_EQ(row.size(), 4);
     EXPECT_EQ(row.nameAt(0), QStringLiteral("z"));
@@ -98,9 +104,9 @@ TEST_F(DbWorkerTest, FailedNestedTransactionRollsBackEverything)
     auto w = open();
     // The inner failure escapes: everything goes, and the caller sees the inner error's type.
     auto escaped = w->transaction([](DbContext& c) {
-        c.execute(QStringLiteral("INSERT INTO a (v) VALUES ('outer')"), {}, {QStringLiteral("a")});
+        c.execute(QStringLiteral("INSERT INTO a (v) VALUES ('outer')"), {}, { QStringLiteral("a") });
         c.transaction([&] {
-            c.execute(QStringLiteral("INSERT INTO b (v) VALUES ('inner')"), {}, {QStringLiteral("b")});
+            c.execute(QStringLiteral("INSERT INTO b (v) VALUES ('inner')"), {}, { QStringLiteral("b") });
             throw CustomError(7);
         });
     });
@@ -108,7 +114,7 @@ TEST_F(DbWorkerTest, FailedNestedTransactionRollsBackEverything)
 
     // The inner failure is caught by the outer step: still nothing may be kept.
     auto swallowed = w->transaction([](DbContext& c) {
-        c.execute(QStringLiteral("INSERT INTO a (v) VALUES ('outer')"), {}, {QStringLiteral("a")});
+        c.execute(QStringLiteral("INSERT INTO a (v) VALUES ('outer')"), {}, { QStringLiteral("a") });
         try {
             c.transaction([&] {
                 c.execute(QStringLiteral("INSERT INTO b (v) VALUES ('inner')"));
@@ -134,30 +140,32 @@ TEST_F(DbWorkerTest, NoticesFollowCommitsOnlyWithTheUnionOfWrittenTables)
 {
     auto w = open();
     std::vector<QSet<QString>> notices;
-    QObject::connect(w.get(), &DbWorker::tablesUpdated, [&](const QSet<QString>& t) { notices.push_back(t); });
+    QObject::connect(
+        w.get(), &DbWorker::tablesUpdated, [&](const QSet<QString>& t) { notices.push_back(t); });
 
     await(w->transaction([](DbContext& c) {
-        c.execute(QStringLiteral("INSERT INTO a (v) VALUES ('1')"), {}, {QStringLiteral("a")});
-        c.execute(QStringLiteral("INSERT INTO b (v) VALUES ('1')"), {}, {QStringLiteral("b")});
-        c.execute(QStringLiteral("INSERT INTO a (v) VALUES ('2')"), {}, {QStringLiteral("a")});
+        c.execute(QStringLiteral("INSERT INTO a (v) VALUES ('1')"), {}, { QStringLiteral("a") });
+        c.execute(QStringLiteral("INSERT INTO b (v) VALUES ('1')"), {}, { QStringLiteral("b") });
+        c.execute(QStringLiteral("INSERT INTO a (v) VALUES ('2')"), {}, { QStringLiteral("a") });
     }));
     tavlo::test::spinUntil([&] { return !notices.empty(); });
     tavlo::test::spinFor(50);
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0], (QSet<QString> {QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(notices[0], (QSet<QString> { QStringLiteral("a"), QStringLiteral("b") }));
 
     notices.clear();
     EXPECT_THROW(await(w->transaction([](DbContext& c) {
-        c.execute(QStringLiteral("INSERT INTO a (v) VALUES ('3')"), {}, {QStringLiteral("a")});
+        c.execute(QStringLiteral("INSERT INTO a (v) VALUES ('3')"), {}, { QStringLiteral("a") });
         throw CustomError(1);
     })),
-                 CustomError);
+        CustomError);
     tavlo::test::spinFor(100);
     EXPECT_TRUE(notices.empty()) << "a rolled-back write must not be announced";
 
-    await(w->run([](DbContext& c) { c.execute(QStringLiteral("DELETE FROM b"), {}, {QStringLiteral("b")}); }));
+    await(w->run(
+        [](DbContext& c) { c.execute(QStringLiteral("DELETE FROM b"), {}, { QStringLiteral("b") }); }));
     ASSERT_TRUE(tavlo::test::spinUntil([&] { return !notices.empty(); }));
-    EXPECT_EQ(notices[0], QSet<QString> {QStringLiteral("b")});
+    EXPECT_EQ(notices[0], QSet<QString> { QStringLiteral("b") });
 }
 
 TEST_F(DbWorkerTest, ErrorsKeepTheirTypeAndSqliteExtendedCode)
@@ -181,10 +189,10 @@ TEST_F(DbWorkerTest, ErrorsKeepTheirTypeAndSqliteExtendedCode)
         int extendedCode;
     };
     const Case cases[] = {
-        {"INSERT INTO u VALUES ('x')", 2067}, // SQLITE_CONSTRAINT_UNIQUE
-        {"INSERT INTO u VALUES (NULL)", 1299}, // SQLITE_CONSTRAINT_NOTNULL
-        {"INSERT INTO ch VALUES (5)", 787}, // SQLITE_CONSTRAINT_FOREIGNKEY: foreign keys are on
-        {"SELECT * FROM missing", 1}, // SQLITE_ERROR
+        { "INSERT INTO u VALUES ('x')", 2067 }, // SQLITE_CONSTRAINT_UNIQUE
+        { "INSERT INTO u VALUES (NULL)", 1299 }, // SQLITE_CONSTRAINT_NOTNULL
+        { "INSERT INTO ch VALUES (5)", 787 }, // SQLITE_CONSTRAINT_FOREIGNKEY: foreign keys are on
+        { "SELECT * FROM missing", 1 }, // SQLITE_ERROR
     };
     for (const Case& c : cases) {
         const QString sql = QString::fromLatin1(c.sql);
@@ -201,8 +209,9 @@ TEST_F(DbWorkerTest, ErrorsKeepTheirTypeAndSqliteExtendedCode)
 TEST_F(DbWorkerTest, WrongNumberOfBoundValuesIsAnError)
 {
     auto w = open();
-    EXPECT_THROW(await(w->run([](DbContext& c) { c.execute(QStringLiteral("INSERT INTO a (v) VALUES (?)")); })),
-                 SqliteError);
+    EXPECT_THROW(
+        await(w->run([](DbContext& c) { c.execute(QStringLiteral("INSERT INTO a (v) VALUES (?)")); })),
+        SqliteError);
     EXPECT_EQ(count(*w, QStringLiteral("a")), 0);
 }
 
@@ -222,7 +231,7 @@ TEST_F(DbWorkerTest, CloseWaitsForQueuedJobsAndLaterCallsFail)
     EXPECT_TRUE(w->isClosed());
 
     EXPECT_THROW(await(w->run([](DbContext& c) { return c.scalar(QStringLiteral("SELECT 1")).toInt(); })),
-                 DatabaseClosedError);
+        DatabaseClosedError);
     await(w->close()); // closing twice is harmless
 
     // The write of the queued job reached the file.
@@ -233,8 +242,8 @@ TEST_F(DbWorkerTest, CloseWaitsForQueuedJobsAndLaterCallsFail)
 TEST_F(DbWorkerTest, OpenFailureIsTheFirstJobsFailure)
 {
     DbWorker w(_dir.filePath(QStringLiteral("no/such/dir/x.sqlite")));
-    EXPECT_THROW(await(w.run([](DbContext& c) { return c.scalar(QStringLiteral("SELECT 1")).toInt(); })),
-                 SqliteError);
+    EXPECT_THROW(
+        await(w.run([](DbContext& c) { return c.scalar(QStringLiteral("SELECT 1")).toInt(); })), SqliteError);
 }
 
 } // namespace

@@ -13,7 +13,10 @@ using tavlo::test::await;
 namespace {
 
 struct HookFailure : std::runtime_error {
-    HookFailure() : std::runtime_error("hook failed") { }
+    HookFailure()
+        : std::runtime_error("hook failed")
+    {
+    }
 };
 
 // Records the order in which the hooks run and what version they saw.
@@ -37,7 +40,8 @@ struct Recorder {
                     throw HookFailure();
             });
         };
-        m.beforeOpen = [this](DbContext& c) { calls << QStringLiteral("beforeOpen@%1").arg(c.userVersion()); };
+        m.beforeOpen
+            = [this](DbContext& c) { calls << QStringLiteral("beforeOpen@%1").arg(c.userVersion()); };
         return m;
     }
 };
@@ -60,9 +64,9 @@ TEST_F(MigrationHookTest, NewFileIsCreatedThenOpenedThenStamped)
     {
         DbWorker w(path(), r.migration(3));
         EXPECT_EQ(await(w.run([](DbContext& c) { return c.scalar(QStringLiteral("SELECT 1")).toInt(); })), 1);
-        await(w.run([](DbContext&) { }));
+        await(w.run([](DbContext&) {}));
     }
-    EXPECT_EQ(r.calls, (QStringList {QStringLiteral("create@0"), QStringLiteral("beforeOpen@0")}));
+    EXPECT_EQ(r.calls, (QStringList { QStringLiteral("create@0"), QStringLiteral("beforeOpen@0") }));
     EXPECT_EQ(storedVersion(path()), 3);
 }
 
@@ -76,17 +80,17 @@ TEST_F(MigrationHookTest, OlderFileIsUpgradedCurrentFileOnlyOpened)
     Recorder r;
     {
         DbWorker w(path(), r.migration(3));
-        await(w.run([](DbContext&) { }));
+        await(w.run([](DbContext&) {}));
     }
-    EXPECT_EQ(r.calls, (QStringList {QStringLiteral("upgrade 2->3"), QStringLiteral("beforeOpen@2")}));
+    EXPECT_EQ(r.calls, (QStringList { QStringLiteral("upgrade 2->3"), QStringLiteral("beforeOpen@2") }));
     EXPECT_EQ(storedVersion(path()), 3);
 
     Recorder current;
     {
         DbWorker w(path(), current.migration(3));
-        await(w.run([](DbContext&) { }));
+        await(w.run([](DbContext&) {}));
     }
-    EXPECT_EQ(current.calls, QStringList {QStringLiteral("beforeOpen@3")});
+    EXPECT_EQ(current.calls, QStringList { QStringLiteral("beforeOpen@3") });
 }
 
 TEST_F(MigrationHookTest, FailedUpgradeFailsTheFirstStatementAndKeepsTheOldVersion)
@@ -101,16 +105,19 @@ TEST_F(MigrationHookTest, FailedUpgradeFailsTheFirstStatementAndKeepsTheOldVersi
     {
         DbWorker w(path(), r.migration(3));
         EXPECT_THROW(await(w.run([](DbContext& c) { return c.scalar(QStringLiteral("SELECT 1")).toInt(); })),
-                     HookFailure);
+            HookFailure);
         EXPECT_FALSE(r.calls.contains(QStringLiteral("beforeOpen@2")));
         // The next statement tries the open again.
-        EXPECT_THROW(await(w.run([](DbContext&) { })), HookFailure);
+        EXPECT_THROW(await(w.run([](DbContext&) {})), HookFailure);
     }
     EXPECT_EQ(storedVersion(path()), 2);
     DbWorker plain(path());
-    const SqlRows cols = await(plain.run([](DbContext& c) { return c.select(QStringLiteral("PRAGMA table_info(t)")); }));
+    const SqlRows cols
+        = await(plain.run([](DbContext& c) { return c.select(QStringLiteral("PRAGMA table_info(t)")); }));
     EXPECT_EQ(cols.size(), 1u) << "the failed upgrade's column must be rolled back";
-    EXPECT_EQ(await(plain.run([](DbContext& c) { return c.scalar(QStringLiteral("SELECT v FROM t")).toInt(); })), 5);
+    EXPECT_EQ(
+        await(plain.run([](DbContext& c) { return c.scalar(QStringLiteral("SELECT v FROM t")).toInt(); })),
+        5);
 }
 
 } // namespace

@@ -28,7 +28,8 @@ protected:
     void write(const QString& table, int v)
     {
         await(worker->run([=](DbContext& c) {
-            c.execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (v) VALUES (?)"), {v}, {table});
+            c.execute(
+                QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (v) VALUES (?)"), { v }, { table });
         }));
     }
 
@@ -42,7 +43,7 @@ TEST_F(QueryStreamTest, RerunsOnWritesToTablesItReadsOnly)
     QObject receiver;
     std::vector<qint64> answers;
     auto stream = watch<qint64>(
-        worker.get(), {QStringLiteral("a")}, &receiver,
+        worker.get(), { QStringLiteral("a") }, &receiver,
         [this](DbContext& c) {
             ++runs;
             return c.scalar(QStringLiteral("SELECT COUNT(*) FROM a")).toInt();
@@ -67,7 +68,7 @@ TEST_F(QueryStreamTest, DeliversOnlyTheLatestAnswerWhenWritesOutrunIt)
     QObject receiver;
     std::vector<qint64> answers;
     auto stream = watch<qint64>(
-        worker.get(), {QStringLiteral("a")}, &receiver,
+        worker.get(), { QStringLiteral("a") }, &receiver,
         [this](DbContext& c) {
             ++runs;
             QThread::msleep(30);
@@ -79,7 +80,7 @@ TEST_F(QueryStreamTest, DeliversOnlyTheLatestAnswerWhenWritesOutrunIt)
     // Ten writes while the stream is busy: their notices arrive while a run is under way.
     for (int i = 0; i < 10; ++i) {
         worker->run([i](DbContext& c) {
-            c.execute(QStringLiteral("INSERT INTO a (v) VALUES (?)"), {i}, {QStringLiteral("a")});
+            c.execute(QStringLiteral("INSERT INTO a (v) VALUES (?)"), { i }, { QStringLiteral("a") });
         });
         spinFor(5);
     }
@@ -97,7 +98,7 @@ TEST_F(QueryStreamTest, StopsWhenReceiverGoesAndReportsErrors)
     int answers = 0;
     std::exception_ptr failure;
     auto stream = watch<qint64>(
-        worker.get(), {QStringLiteral("a")}, receiver.get(),
+        worker.get(), { QStringLiteral("a") }, receiver.get(),
         [](DbContext& c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM a")).toInt(); },
         [&](const qint64&) { ++answers; });
     ASSERT_TRUE(spinUntil([&] { return answers == 1; }));
@@ -108,7 +109,7 @@ TEST_F(QueryStreamTest, StopsWhenReceiverGoesAndReportsErrors)
 
     QObject other;
     auto failing = watch<qint64>(
-        worker.get(), {QStringLiteral("a")}, &other,
+        worker.get(), { QStringLiteral("a") }, &other,
         [](DbContext& c) { return c.scalar(QStringLiteral("SELECT nope FROM a")).toInt(); },
         [&](const qint64&) { ++answers; }, [&](std::exception_ptr e) { failure = e; });
     ASSERT_TRUE(spinUntil([&] { return bool(failure); }));
