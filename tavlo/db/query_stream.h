@@ -65,16 +65,28 @@ protected:
         if (!_worker) {
             return;
         }
+        // Answers are always handed over through the event loop, never inside watch() itself,
+        // even when the worker finishes before the continuation is attached.
         _worker->run(_query)
             .then(this,
-                [self](const T& value) {
-                    if (self && self->finished())
-                        self->_answer(value);
-                })
+                  [self](const T& value) {
+                      QMetaObject::invokeMethod(
+                          self,
+                          [self, value] {
+                              if (self && self->finished())
+                                  self->_answer(value);
+                          },
+                          Qt::QueuedConnection);
+                  })
             .onFailed(this, [self] {
                 const std::exception_ptr error = std::current_exception();
-                if (self && self->finished() && self->_failure)
-                    self->_failure(error);
+                QMetaObject::invokeMethod(
+                    self,
+                    [self, error] {
+                        if (self && self->finished() && self->_failure)
+                            self->_failure(error);
+                    },
+                    Qt::QueuedConnection);
             });
     }
 

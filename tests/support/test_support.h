@@ -21,6 +21,8 @@ void spinFor(int ms);
 template <typename T> T await(QFuture<T> future, int timeoutMs = 30000)
 {
     spinUntil([&] { return future.isFinished(); }, timeoutMs);
+    // Notices a job sends are queued before its future finishes: deliver them before returning.
+    QCoreApplication::processEvents();
     if constexpr (std::is_void_v<T>) {
         future.waitForFinished();
     } else {
