@@ -1,0 +1,84 @@
+#pragma once
+
+#include "tavlo/db/db_context.h"
+#include "tavlo/db/schema/schema_errors.h"
+#include "tavlo/db/schema/table_description.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// Typed statements over partial rows. Each runs the table's integrity check first and writes only
+// the members the partial row carries; table and column names come from the schema, values are bound.
+namespace tavlo::db {
+
+// Untyped halves, for a column map that already passed its check.
+qint64 insertColumns(DbContext& c, const TableDescription& table, const ColumnMap& columns);
+int updateColumns(DbContext& c, const TableDescription& table, const ColumnMap& columns, const QString& where,
+    const SqlArgs& whereArgs);
+qint64 upsertColumns(
+    DbContext& c, const TableDescription& table, const ColumnMap& columns, const QStringList& conflictTarget);
+
+// Throws InvalidDataError when the partial row may not be written.
+template <typename C> void checkIntegrity(const C& row, bool isInserting)
+{
+    IntegrityFailures failures = C::Table::instance().validateIntegrity(row, isInserting);
+    if (!failures.empty())
+        throw InvalidDataError(row.toString(), std::move(failures));
+}
+
+// INSERT of the present members (DEFAULT VALUES when none is); returns the new row id.
+template <typename C> qint64 insertRow(DbContext& c, const C& row)
+{
+    checkIntegrity(row, true);
+    return insertColumns(c, C::Table::instance(), row.columnMap());
+}
+
+// UPDATE of the present members in the rows `where` selects (SQL text of the caller's own, with `?`
+// for whereArgs; empty: every row). A partial row without members writes nothing. Returns the
+// number of rows changed.
+template <typename C>
+int updateRows(DbContext& c, const C& row, const QString& where, const SqlArgs& whereArgs = {})
+{
+    checkIntegrity(row, false);
+    return updateColumns(c, C::Table::instance(), row.columnMap(), where, whereArgs);
+}
+
+// INSERT ... ON CONFLICT(target) DO UPDATE SET c = excluded.c for the present members; columns not
+// given keep their stored values. The target is the primary key unless named. Returns the row id
+// of the inserted or updated row.
+template <typename C> qint64 upsertRow(DbContext& c, const C& row, const QStringList& conflictTarget = {})
+{
+    checkIntegrity(row, true);
+    const auto& table = C::Table::instance();
+    return upsertColumns(
+        c, table, row.columnMap(), conflictTarget.isEmpty() ? table.primaryKeyNames() : conflictTarget);
+}
+
+// Runs a query and reads every row; one row that does not fit fails the whole query.
+template <typename T>
+std::vector<typename T::Row> selectRows(
+    DbContext& c, const QString& sql, const SqlArgs& args = {}, const QString& tablePrefix = {})
+{
+    const SqlRows rows = c.select(sql, args);
+    std::vector<typename T::Row> out;
+    out.reserve(rows.size());
+    const T& table = T::instance();
+    for (const SqlRow& r : rows)
+        out.push_back(table.read(r, tablePrefix));
+    return out;
+}
+
+template <typename T>
+std::optional<typename T::Row> selectFirstRow(
+    DbContext& c, const QString& sql, const SqlArgs& args = {}, const QString& tablePrefix = {})
+{
+    const std::optional<SqlRow> row = c.selectFirst(sql, args);
+    if (!row)
+        return std::nullopt;
+    return T::instance().read(*row, tablePrefix);
+}
+
+} // namespace tavlo::db

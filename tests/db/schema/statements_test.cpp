@@ -1,0 +1,143 @@
+#include "schema_test_db.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavlo;
+using namespace tavlo::db;
+
+namespace {
+
+const QDateTime kDay = QDateTime(QDate(2024, 7, 15), QTime(9, 30));
+
+} // namespace
+
+TEST(Statements, UpsertWritesOnlyTheGivenColumns)
+{
+    test::SchemaDb db;
+    db.run([](DbContext& c) {
+        insertRow(c, MatsCompanion { .guid = "m", .aNa = "صنف" });
+        const qint64 first
+            = upsertRow(c, MatPricesCompanion { .mid = 1, .price1 = 2.0, .price3 = 3.0, .price4 = 4.0 });
+        const qint64 again = upsertRow(c, MatPricesCompanion { .mid = 1, .price4 = 9.5 });
+        EXPECT_EQ(first, 1);
+        EXPECT_EQ(again, 1);
+        const auto rows = selectRows<MatPricesTable>(c, "SELECT * FROM tblMatPrices");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0], (MatPrice { 1, 2.0, 3.0, 9.5, 0.0, 0.0 }));
+    });
+}
+
+// A head saved again with its IID keeps the columns no partial row gives: CreatedAt and IsPost.
+TEST(Statements, UpsertOfAStoredHeadKeepsCreatedAtAndIsPost)
+{
+    test::SchemaDb db;
+    db.run([](DbContext& c) {
+        const SaleInvoicesCompanion head {
+            .guid = "inv", .iType = 22, .iNum = 1, .iDate = kDay, .total = 10.0
+        };
+        const qint64 iid = upsertRow(c, head);
+        c.execute("UPDATE tblSaleInvoice SET CreatedAt = 1000, IsPost = 1");
+        SaleInvoicesCompanion again = head;
+        again.iid = iid;
+        again.total = 12.5;
+        again.updatedAt = kDay;
+        EXPECT_EQ(upsertRow(c, again), iid);
+        const auto rows = selectRows<SaleInvoicesTable>(c, "SELECT * FROM tblSaleInvoice");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].createdAt, QDateTime::fromSecsSinceEpoch(1000));
+        EXPECT_EQ(rows[0].isPost, 1);
+        EXPECT_EQ(rows[0].total, 12.5);
+        EXPECT_EQ(rows[0].updatedAt, kDay);
+    });
+}
+
+TEST(Statements, UpsertOnAPairKey)
+{
+    test::SchemaDb db;
+    db.run([](DbContext& c) {
+        upsertRow(c, MatBalancesCompanion { .mid = 5, .wid = 2, .fBalance = 3.0 });
+        upsertRow(c, MatBalancesCompanion { .mid = 5, .wid = 2, .fBalance = 7.5 });
+        upsertRow(c, MatBalancesCompanion { .mid = 5, .wid = 3, .fBalance = 1.0 });
+        const auto rows = selectRows<MatBalancesTable>(c, "SELECT * FROM tblMatBalance ORDER BY WID");
+        EXPECT_EQ(rows, (std::vector<MatBalance> { { 5, 2, 7.5 }, { 5, 3, 1.0 } }));
+    });
+}
+
+TEST(Statements, UpsertNamesItsConflictTargetFromTheSchemaOnly)
+{
+    test::SchemaDb db;
+    EXPECT_THROW(db.run([](DbContext& c) {
+        return upsertRow(c, TavloMetaCompanion { .mKey = "k", .mValue = "v" }, { "Key) DO NOTHING; --" });
+    }),
+        AppError);
+}
+
+TEST(Statements, EmptyInsertTakesTheDefaultsAndEmptyUpdateWritesNothing)
+{
+    test::SchemaDb db;
+    QList<QSet<QString>> notices;
+    QObject::connect(&db.worker(), &DbWorker::tablesUpdated, [&](const QSet<QString>& t) { notices << t; });
+    db.run([](DbContext& c) { insertRow(c, MatsCompanion { .guid = "m", .aNa = "صنف" }); });
+    EXPECT_EQ(db.run([](DbContext& c) { return insertRow(c, MatPricesCompanion {}); }), 1);
+    EXPECT_EQ(db.run([](DbContext& c) { return updateRows(c, MatsCompanion {}, "MID = ?", { 1 }); }), 0);
+    test::spinFor(50);
+    EXPECT_EQ(notices, (QList<QSet<QString>> { { "tblMats" }, { "tblMatPrices" } }));
+    EXPECT_EQ(
+        db.run([](DbContext& c) { return selectRows<MatPricesTable>(c, "SELECT * FROM tblMatPrices"); }),
+        (std::vector<MatPrice> { { 1, 0.0, 0.0, 0.0, 0.0, 0.0 } }));
+}
+
+TEST(Statements, UpdateChangesOnlyTheGivenColumnsOfTheSelectedRows)
+{
+    test::SchemaDb db;
+    db.run([](DbContext& c) {
+        insertRow(c, HeldInvoicesCompanion { .iType = 22, .label = "أحمد", .json = "{\"a\":1}" });
+        insertRow(c, HeldInvoicesCompanion { .iType = 20, .json = "{}" });
+        c.execute("UPDATE tblTavloHeld SET CreatedAt = 500");
+        EXPECT_EQ(updateRows(c, HeldInvoicesCompanion { .json = "{\"a\":2}" }, "HID = ?", { 1 }), 1);
+        const auto rows = selectRows<HeldInvoicesTable>(c, "SELECT * FROM tblTavloHeld ORDER BY HID");
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0], (HeldInvoice { 1, 22, "أحمد", "{\"a\":2}", QDateTime::fromSecsSinceEpoch(500) }));
+        EXPECT_EQ(rows[1].json, QStringLiteral("{}"));
+        // A soft delete of a document's lines touches IsDelete alone.
+        insertRow(c, MatsCompanion { .guid = "m", .aNa = "صنف" });
+        insertRow(c,
+            MatMovesCompanion {
+                .lnGuid = "l1", .guidMat = "d", .iType = 22, .mid = 1, .quant = 2, .mode = -1 });
+        insertRow(c,
+            MatMovesCompanion {
+                .lnGuid = "l2", .guidMat = "e", .iType = 22, .mid = 1, .quant = 2, .mode = -1 });
+        EXPECT_EQ(updateRows(c, MatMovesCompanion { .isDelete = 1 }, "GUID_Mat = ?", { "d" }), 1);
+        const auto moves = selectRows<MatMovesTable>(c, "SELECT * FROM tblMatMoves ORDER BY VID");
+        EXPECT_EQ(moves[0].isDelete, 1);
+        EXPECT_EQ(moves[0].quant, 2.0);
+        EXPECT_EQ(moves[1].isDelete, 0);
+    });
+}
+
+TEST(Statements, AutoIncrementKeysAreNeverReused)
+{
+    test::SchemaDb db;
+    db.run([](DbContext& c) {
+        insertRow(c, HeldInvoicesCompanion { .iType = 22, .json = "{}" });
+        const qint64 second = insertRow(c, HeldInvoicesCompanion { .iType = 22, .json = "{}" });
+        c.execute("DELETE FROM tblTavloHeld WHERE HID = ?", { second });
+        EXPECT_GT(insertRow(c, HeldInvoicesCompanion { .iType = 22, .json = "{}" }), second);
+    });
+}
+
+TEST(Statements, SelectReadsJoinedRowsByPrefix)
+{
+    test::SchemaDb db;
+    db.run([](DbContext& c) {
+        insertRow(c, MatsCompanion { .guid = "m", .aNa = "صنف" });
+        insertRow(c, MatPricesCompanion { .mid = 1, .price4 = 5.0 });
+        const auto prices = selectRows<MatPricesTable>(c,
+            "SELECT m.MID AS \"m.MID\", p.MID AS \"p.MID\", p.Price1 AS \"p.Price1\", p.Price3 AS "
+            "\"p.Price3\", "
+            "p.Price4 AS \"p.Price4\", p.PriceU1 AS \"p.PriceU1\", p.PriceU2 AS \"p.PriceU2\" "
+            "FROM tblMats m JOIN tblMatPrices p ON p.MID = m.MID",
+            {}, "p");
+        EXPECT_EQ(prices, (std::vector<MatPrice> { { 1, 0.0, 0.0, 5.0, 0.0, 0.0 } }));
+    });
+}
