@@ -1,0 +1,234 @@
+// Creation of a new file, the upgrade of older files to version 11 and the steps of every open.
+#include "tavlo/db/app_database.h"
+
+namespace tavlo::db {
+
+namespace {
+
+const TableDescription& schemaTable(const QString& name)
+{
+    const TableDescription* table = AppDatabaseSchema::table(name);
+    if (!table)
+        throw AppError(QStringLiteral("No table %1 in the schema").arg(name));
+    return *table;
+}
+
+// The layer's create-if-missing.
+void createIfMissing(DbContext& c, const QString& table)
+{
+    c.executeScript(schemaTable(table).createStatement(), { table });
+}
+
+QString q(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+// Step below 3: every move without a date takes the date of its document.
+void fillMoveDates(DbContext& c)
+{
+    c.execute(QStringLiteral("UPDATE tblMatMoves SET Vdate = COALESCE("
+                             "(SELECT s.IDate FROM tblSaleInvoice s WHERE s.Guid = tblMatMoves.GUID_Mat), "
+                             "(SELECT b.IDate FROM tblBayInvoice b WHERE b.Guid = tblMatMoves.GUID_Mat), "
+                             "(SELECT t.SDate FROM tblMatSettlement t WHERE t.Guid = tblMatMoves.GUID_Mat)) "
+                             "WHERE Vdate IS NULL"),
+        {}, { q("tblMatMoves") });
+}
+
+// Step below 3: the free-text unit of each item becomes a row of tblUnits.
+void mapUnitTexts(DbContext& c)
+{
+    const SqlRows texts
+        = c.select(QStringLiteral("SELECT DISTINCT TRIM(Unit) AS u FROM tblMats WHERE TRIM(Unit) <> ''"));
+    for (const SqlRow& row : texts) {
+        const QString u = row.value(q("u")).toText();
+        SqlValue uid
+            = c.scalar(QStringLiteral("SELECT UID FROM tblUnits WHERE ANa = ? ORDER BY UID LIMIT 1"), { u });
+        if (uid.isNull())
+            uid = c.insert(QStringLiteral("INSERT INTO tblUnits (GUID, ANa) VALUES (?, ?)"), { newGuid(), u },
+                { q("tblUnits") });
+        c.execute(
+            QStringLiteral("UPDATE tblMats SET UID = ? WHERE TRIM(Unit) = ?"), { uid, u }, { q("tblMats") });
+    }
+}
+
+} // namespace
+
+void AppDatabase::_create(DbContext& c)
+{
+    AppDatabaseSchema::createAll(c);
+}
+
+void AppDatabase::_createTable(DbContext& c, const QString& table)
+{
+    const qint64 n
+        = c.scalar(
+               QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'table' AND name = ?"),
+               { table })
+              .toInt();
+    if (n == 0)
+        createIfMissing(c, table);
+}
+
+bool AppDatabase::_addColumn(DbContext& c, const QString& table, const QString& column)
+{
+    const QString definition = schemaTable(table).columnDefinition(column);
+    if (definition.isEmpty())
+        throw AppError(QStringLiteral("No column %1.%2 in the schema").arg(table, column));
+    QString quoted = table;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    const SqlRows info = c.select(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted));
+    for (const SqlRow& row : info) {
+        if (row.value(q("name")).toText().toLower() == column.toLower())
+            return false;
+    }
+    c.executeScript(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, definition), { table });
+    return true;
+}
+
+void AppDatabase::_upgrade(DbContext& c, int from)
+{
+    if (from > kSchemaVersion)
+        throw NewerDatabaseException(from, kSchemaVersion);
+
+    const auto add
+        = [&](const char* table, const char* column) { return _addColumn(c, q(table), q(column)); };
+    const auto create = [&](const char* table) { createIfMissing(c, q(table)); };
+    const char* const invoices[] = { "tblSaleInvoice", "tblBayInvoice" };
+
+    c.transaction([&] {
+        if (from < 2) {
+            add("tblCustSupp", "MaxBalance");
+            add("tblMatSettlement", "SetKind");
+        }
+        if (from < 3) {
+            for (const char* t : { "tblCList", "tblUnits", "tblEmpProf", "tblExpenses", "tblTavloHeld" })
+                create(t);
+            const bool unitAdded = add("tblMats", "UID");
+            for (const char* col : { "UID2", "CU2", "UID3", "CU3" })
+                add("tblMats", col);
+            add("tblMatPrices", "PriceU1");
+            add("tblMatPrices", "PriceU2");
+            for (const char* t : invoices) {
+                for (const char* col : { "CID", "Rate", "PayID" })
+                    add(t, col);
+                if (add(t, "LTotal"))
+                    c.execute(QStringLiteral("UPDATE %1 SET LTotal = Total").arg(q(t)), {}, { q(t) });
+            }
+            for (const char* col : { "Vdate", "Unit", "CU", "UID", "Price1" })
+                add("tblMatMoves", col);
+            for (const char* col : { "ExpID", "CID", "Rate", "PayID" })
+                add("tblTakePayment", col);
+            if (add("tblTakePayment", "LTotal"))
+                c.execute(
+                    QStringLiteral("UPDATE tblTakePayment SET LTotal = Total"), {}, { q("tblTakePayment") });
+            fillMoveDates(c);
+            if (unitAdded)
+                mapUnitTexts(c);
+        }
+        if (from < 5) {
+            create("tblTavloMeta");
+            create("tblTavloSample");
+        }
+        if (from < 6) {
+            add("tblMats", "ScaleItem");
+            add("tblMats", "ScaleDigits");
+        }
+        // Runs after the step below 6, as the versions were released.
+        if (from < 4) {
+            for (const char* t : { "tblXCenter", "tblXCenterDetails", "tblMatImage" })
+                create(t);
+            add("tblMats", "XCenterList");
+            add("tblMatMoves", "XCenter");
+            for (const char* t : invoices) {
+                add(t, "DeliveryID");
+                add(t, "TotDelivery");
+            }
+        }
+        if (from < 7) {
+            create("tblMatCategory");
+            add("tblMats", "CATID");
+        }
+        if (from < 8) {
+            add("tblCustSupp", "CID");
+            for (const char* t : invoices)
+                add(t, "PaidJson");
+        }
+        if (from < 9) {
+            for (const char* col : { "Image2", "Image3", "Image4", "Image5" })
+                add("tblMatImage", col);
+            _createTable(c, q("tblTavloCount"));
+            _createTable(c, q("tblTavloCountLine"));
+        }
+        if (from < 10) {
+            for (const char* t : { "tblSaleInvoice", "tblBayInvoice", "tblMatMoves" })
+                add(t, "DisPct");
+        }
+        if (from < 11) {
+            for (const char* t : { "tblStocks", "tblMatBalance", "tblMatTransfer" })
+                _createTable(c, q(t));
+            const char* const documents[]
+                = { "tblSaleInvoice", "tblBayInvoice", "tblMatSettlement", "tblTavloCount" };
+            for (const char* t : documents)
+                add(t, "Wid");
+            add("tblMatMoves", "WID");
+            const qint64 main = _ensureMainStore(c);
+            for (const char* t : documents)
+                c.execute(
+                    QStringLiteral("UPDATE %1 SET Wid = ? WHERE Wid IS NULL").arg(q(t)), { main }, { q(t) });
+            c.execute(QStringLiteral("UPDATE tblMatMoves SET WID = ? WHERE WID IS NULL"), { main },
+                { q("tblMatMoves") });
+            c.execute(QStringLiteral("INSERT OR IGNORE INTO tblMatBalance (MID, WID, FBalance) "
+                                     "SELECT MID, ?, FBalance FROM tblMats WHERE FBalance <> 0"),
+                { main }, { q("tblMatBalance") });
+        }
+    });
+}
+
+void AppDatabase::_beforeOpen(DbContext& c)
+{
+    c.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    _seedDefaults(c);
+    c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_MatMoves_MID_WID ON tblMatMoves (MID, WID)"));
+    c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_MatMoves_GUID ON tblMatMoves (GUID_Mat)"));
+    c.transaction([&] { reconcileOpenings(c); });
+}
+
+void AppDatabase::_seedDefaults(DbContext& c)
+{
+    _ensureMainStore(c);
+    const auto isEmpty = [&](const char* table) {
+        return c.scalar(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(q(table))).toInt() == 0;
+    };
+    if (isEmpty("tblCList")) {
+        c.insert(QStringLiteral("INSERT INTO tblCList (GUID, ANa, ENa, Code, Price, IsMain, SubCnt) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            { newGuid(), QStringLiteral("ليرة سورية"), QStringLiteral("Syrian pound"), QStringLiteral("ل.س"),
+                1.0, 1, 0 },
+            { q("tblCList") });
+    }
+    if (isEmpty("tblEmpProf")) {
+        c.insert(QStringLiteral("INSERT INTO tblEmpProf (GUID, ANa, ENa, Tp) VALUES (?, ?, ?, ?)"),
+            { newGuid(), QStringLiteral("الصندوق"), QStringLiteral("Cash"), 37 }, { q("tblEmpProf") });
+    }
+    if (isEmpty("tblExpenses")) {
+        static const std::pair<const char*, const char*> kinds[] = {
+            { "أجرة محل", "Shop rent" },
+            { "كهرباء", "Electricity" },
+            { "ماء", "Water" },
+            { "هاتف", "Phone" },
+            { "إنترنت", "Internet" },
+            { "مصاريف سيارة", "Car expenses" },
+            { "رواتب", "Salaries" },
+            { "نظافة", "Cleaning" },
+            { "صيانة", "Maintenance" },
+            { "مصاريف أخرى", "Other expenses" },
+        };
+        for (const auto& [ar, en] : kinds) {
+            c.insert(QStringLiteral("INSERT INTO tblExpenses (GUID, ANa, ENa) VALUES (?, ?, ?)"),
+                { newGuid(), QString::fromUtf8(ar), QString::fromUtf8(en) }, { q("tblExpenses") });
+        }
+    }
+}
+
+} // namespace tavlo::db

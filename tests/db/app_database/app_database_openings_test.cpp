@@ -1,0 +1,157 @@
+#include "app_database_fixture.h"
+
+namespace tavlo::db::test {
+namespace {
+
+class OpeningsTest : public AppDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        AppDatabaseTest::SetUp();
+        openDb();
+        main = await(db().mainStoreId());
+        branch = addStore("فرع");
+    }
+    double fBalance(qint64 mid)
+    {
+        return scalar("SELECT FBalance FROM tblMats WHERE MID = ?", { mid }).toReal();
+    }
+
+    qint64 main = 0;
+    qint64 branch = 0;
+};
+
+TEST_F(OpeningsTest, SaveOpeningsWritesEachStoreAndResumsTheItem)
+{
+    const qint64 item = addItem("a");
+    await(db().saveOpenings(item, { { main, 6.0 }, { branch, 4.0 } }));
+    EXPECT_EQ(await(db().openingsOf(item)), (AppDatabase::StockMap { { main, 6.0 }, { branch, 4.0 } }));
+    EXPECT_EQ(fBalance(item), 10.0);
+
+    // 0 removes the row; the sum follows the rows that remain.
+    await(db().saveOpenings(item, { { main, 0.0 } }));
+    EXPECT_EQ(await(db().openingsOf(item)), (AppDatabase::StockMap { { branch, 4.0 } }));
+    EXPECT_EQ(fBalance(item), 4.0);
+    await(db().saveOpenings(item, { { branch, 0.0 } }));
+    EXPECT_TRUE(await(db().openingsOf(item)).isEmpty());
+    EXPECT_EQ(fBalance(item), 0.0);
+
+    // A tiny quantity that is not 0 is stored; negative ones too.
+    await(db().saveOpenings(item, { { main, 1e-12 }, { branch, -2.0 } }));
+    EXPECT_EQ(await(db().openingsOf(item)), (AppDatabase::StockMap { { main, 1e-12 }, { branch, -2.0 } }));
+}
+
+TEST_F(OpeningsTest, SetOpeningsWritesOneStoreAndLeavesTheOthers)
+{
+    const qint64 item = addItem("a");
+    const qint64 other = addItem("b");
+    await(db().saveOpenings(item, { { main, 6.0 } }));
+    await(db().setOpenings(branch, { { item, 4.0 }, { other, 1.5 } }));
+    EXPECT_EQ(await(db().openingsIn(branch)), (AppDatabase::StockMap { { item, 4.0 }, { other, 1.5 } }));
+    EXPECT_EQ(await(db().openingsIn(main)), (AppDatabase::StockMap { { item, 6.0 } }));
+    EXPECT_EQ(fBalance(item), 10.0);
+    EXPECT_EQ(fBalance(other), 1.5);
+}
+
+TEST_F(OpeningsTest, EmptyMapWritesNothing)
+{
+    addItem("a");
+    recordNotices();
+    settleNotices();
+    await(db().setOpenings(branch, {}));
+    EXPECT_TRUE(settleNotices().empty());
+}
+
+TEST_F(OpeningsTest, WritesAreNamedInOneNoticeAfterCommit)
+{
+    const qint64 item = addItem("a");
+    recordNotices();
+    settleNotices();
+    await(db().saveOpenings(item, { { main, 2.0 } }));
+    EXPECT_EQ(settleNotices(), (std::vector<QSet<QString>> { { "tblMatBalance", "tblMats" } }));
+}
+
+TEST_F(OpeningsTest, FailingWriteRollsBackEveryEntry)
+{
+    const qint64 item = addItem("a");
+    await(db().saveOpenings(item, { { main, 5.0 } }));
+    // The re-sum of FBalance fails after the rows were written.
+    exec("CREATE TRIGGER stop BEFORE UPDATE OF FBalance ON tblMats BEGIN SELECT RAISE(ABORT, 'no'); END");
+    EXPECT_THROW(await(db().saveOpenings(item, { { main, 1.0 }, { branch, 2.0 } })), SqliteError);
+    EXPECT_EQ(await(db().openingsOf(item)), (AppDatabase::StockMap { { main, 5.0 } }));
+}
+
+struct ReconcileCase {
+    const char* name;
+    double fBalance;
+    std::vector<std::pair<bool, double>> rows; // (in the main store, quantity)
+    std::optional<double> mainAfter; // none: no main-store row
+    bool written;
+};
+
+class ReconcileTest : public OpeningsTest, public ::testing::WithParamInterface<ReconcileCase> { };
+
+TEST_P(ReconcileTest, MovesTheDifferenceIntoTheMainStore)
+{
+    const ReconcileCase& rc = GetParam();
+    const qint64 item = addItem("a");
+    for (const auto& [inMain, quantity] : rc.rows)
+        exec("INSERT INTO tblMatBalance (MID, WID, FBalance) VALUES (?, ?, ?)",
+            { item, inMain ? main : branch, quantity });
+    exec("UPDATE tblMats SET FBalance = ? WHERE MID = ?", { rc.fBalance, item });
+    recordNotices();
+    settleNotices();
+    await(db().reconcileOpenings(item));
+    QSet<QString> noticed;
+    for (const auto& n : settleNotices())
+        noticed += n;
+
+    const AppDatabase::StockMap after = await(db().openingsIn(main));
+    if (rc.mainAfter) {
+        ASSERT_TRUE(after.contains(item));
+        EXPECT_DOUBLE_EQ(after.value(item), *rc.mainAfter);
+    } else {
+        EXPECT_FALSE(after.contains(item));
+    }
+    EXPECT_EQ(noticed.contains("tblMatBalance"), rc.written);
+    if (rc.written) {
+        double sum = 0;
+        for (double q : await(db().openingsOf(item)))
+            sum += q;
+        EXPECT_DOUBLE_EQ(fBalance(item), sum);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Differences, ReconcileTest,
+    ::testing::Values(ReconcileCase { "NoRows", 10.0, {}, 10.0, true },
+        ReconcileCase { "OnlyInBranch", 10.0, { { false, 4.0 } }, 6.0, true },
+        ReconcileCase { "BranchAndMain", 10.0, { { false, 4.0 }, { true, 2.0 } }, 6.0, true },
+        ReconcileCase { "TinyDifferenceLeftAlone", 10.0 + 5e-10, { { true, 10.0 } }, 10.0, false },
+        ReconcileCase { "NegativeDifference", 1.0, { { true, 4.0 } }, 1.0, true },
+        ReconcileCase { "BelowZero", -2.0, { { true, 1.0 } }, -2.0, true },
+        ReconcileCase { "MainBecomesZero", 4.0, { { true, 3.0 }, { false, 4.0 } }, std::nullopt, true },
+        ReconcileCase { "InLine", 3.0, { { true, 3.0 } }, 3.0, false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OpeningsTest, ReconcilingAllItemsIncludesDeletedOnesAndLeavesOthersAlone)
+{
+    const qint64 live = addItem("a", 0.0);
+    const qint64 deleted = addItem("b", 0.0, 1);
+    const qint64 other = addItem("c", 0.0);
+    exec("UPDATE tblMats SET FBalance = 7 WHERE MID IN (?, ?)", { live, deleted });
+    await(db().saveOpenings(other, { { branch, 2.0 } }));
+    await(db().reconcileOpenings());
+    EXPECT_EQ(await(db().openingsIn(main)), (AppDatabase::StockMap { { live, 7.0 }, { deleted, 7.0 } }));
+    EXPECT_EQ(await(db().openingsOf(other)), (AppDatabase::StockMap { { branch, 2.0 } }));
+}
+
+TEST_F(OpeningsTest, EveryOpenReconcilesOpeningsChangedByOtherMeans)
+{
+    const qint64 item = addItem("a");
+    exec("UPDATE tblMats SET FBalance = 12 WHERE MID = ?", { item });
+    openDb();
+    EXPECT_EQ(await(db().openingsIn(main)), (AppDatabase::StockMap { { item, 12.0 } }));
+}
+
+} // namespace
+} // namespace tavlo::db::test

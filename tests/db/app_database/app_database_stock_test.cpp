@@ -1,0 +1,225 @@
+#include "app_database_fixture.h"
+
+namespace tavlo::db::test {
+namespace {
+
+using tavlo::test::spinUntil;
+
+class StockTest : public AppDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        AppDatabaseTest::SetUp();
+        openDb();
+        main = await(db().mainStoreId());
+    }
+    qint64 main = 0;
+};
+
+std::vector<qint64> widsOf(const std::vector<Store>& stores)
+{
+    std::vector<qint64> wids;
+    for (const Store& s : stores)
+        wids.push_back(s.wid);
+    return wids;
+}
+
+TEST_F(StockTest, NewStoresAreNumberedAfterEveryNonTransitRow)
+{
+    const qint64 second = addStore("فرع");
+    const Store s = *await(db().storeById(second));
+    EXPECT_EQ(s.wNo, "2");
+    EXPECT_EQ(s.ord, 2);
+    EXPECT_EQ(s.guid.size(), 36);
+    EXPECT_EQ(s.isMain, 0);
+
+    // A transit store does not count; a deleted store does.
+    addStore("الطريق", 1);
+    ASSERT_TRUE(await(db().deleteStore(second)));
+    const Store third = *await(db().storeById(addStore("ثالث")));
+    EXPECT_EQ(third.wNo, "3");
+    EXPECT_EQ(third.ord, 3);
+}
+
+TEST_F(StockTest, SavingWithAKeyUpdatesOnlyTheGivenColumns)
+{
+    const qint64 wid = addStore("فرع");
+    StocksCompanion change;
+    change.wid = wid;
+    change.eNa = "Branch";
+    EXPECT_EQ(await(db().saveStore(change)), wid);
+    const Store s = *await(db().storeById(wid));
+    EXPECT_EQ(s.eNa, "Branch");
+    EXPECT_EQ(s.aNa, "فرع");
+    EXPECT_EQ(s.wNo, "2");
+    // An unknown key updates nothing and still answers that key.
+    change.wid = 999;
+    EXPECT_EQ(await(db().saveStore(change)), 999);
+}
+
+TEST_F(StockTest, StoreListsLeaveOutTransitAndDeletedStoresMainFirst)
+{
+    StocksCompanion early;
+    early.aNa = "أول";
+    early.ord = 0;
+    const qint64 a = await(db().saveStore(early));
+    const qint64 b = addStore("ثاني");
+    const qint64 transit = addStore("الطريق", 1);
+    const qint64 gone = addStore("مغلق");
+    ASSERT_TRUE(await(db().deleteStore(gone)));
+
+    EXPECT_EQ(widsOf(await(db().stores())), (std::vector<qint64> { main, a, b }));
+    EXPECT_EQ(widsOf(await(db().storesWith(gone))), (std::vector<qint64> { main, a, b, gone }));
+    EXPECT_EQ(widsOf(await(db().storesWith(b))), (std::vector<qint64> { main, a, b }));
+    EXPECT_EQ(widsOf(await(db().storesWith(12345))), (std::vector<qint64> { main, a, b }));
+    EXPECT_EQ(widsOf(await(db().storesWith(std::nullopt))), (std::vector<qint64> { main, a, b }));
+    EXPECT_EQ(await(db().storeMap()).size(), 5u);
+    EXPECT_TRUE(await(db().storeById(transit)).has_value());
+    EXPECT_FALSE(await(db().storeById(777)).has_value());
+}
+
+TEST_F(StockTest, WatchStoresAnswersAgainAfterAStoreIsSaved)
+{
+    QObject receiver;
+    std::vector<size_t> sizes;
+    auto stream
+        = db().watchStores(&receiver, [&](const std::vector<Store>& s) { sizes.push_back(s.size()); });
+    ASSERT_TRUE(spinUntil([&] { return sizes.size() == 1; }));
+    addStore("فرع");
+    ASSERT_TRUE(spinUntil([&] { return sizes.size() == 2; }));
+    EXPECT_EQ(sizes, (std::vector<size_t> { 1, 2 }));
+}
+
+TEST_F(StockTest, MainStoreIsTheLowestLiveMarkedOne)
+{
+    StocksCompanion other;
+    other.aNa = "رئيسي آخر";
+    other.isMain = 1;
+    await(db().saveStore(other));
+    closeDb();
+    openDb();
+    EXPECT_EQ(await(db().mainStoreId()), main);
+}
+
+TEST_F(StockTest, DeleteRefusesTheMainStoreAndStoresInUse)
+{
+    EXPECT_FALSE(await(db().deleteStore(main)));
+    EXPECT_EQ(count("tblStocks", "IsDelete = 0"), 1);
+
+    const qint64 item = addItem("a");
+    const qint64 withMove = addStore("حركة");
+    addMove(item, withMove, 20, 5, 1);
+    exec("INSERT INTO tblMatTransfer (Guid, RNo, Rdate, Wid, Wid2, TwoStage, IsPending) VALUES ('t', 1, 0, "
+         "?, ?, 1, 1)",
+        { main, withMove });
+    EXPECT_EQ(await(db().storeUses(withMove)), (QStringList { "moves", "pending" }));
+    EXPECT_FALSE(await(db().deleteStore(withMove)));
+
+    const qint64 withDraft = addStore("جرد");
+    exec("INSERT INTO tblTavloCount (Num, Wid) VALUES (1, ?)", { withDraft });
+    const qint64 withOpening = addStore("افتتاحي");
+    await(db().saveOpenings(item, { { withOpening, 3.0 } }));
+    EXPECT_EQ(await(db().storeUses(withDraft)), QStringList { "drafts" });
+    EXPECT_EQ(await(db().storeUses(withOpening)), QStringList { "opening" });
+
+    // Moves of deleted documents do not count; an opening row of 0 is removed with the store.
+    const qint64 quiet = addStore("هادئ");
+    addMove(item, quiet, 22, 1, -1, 1);
+    exec("INSERT INTO tblMatBalance (MID, WID, FBalance) VALUES (?, ?, 0)", { item, quiet });
+    EXPECT_TRUE(await(db().storeUses(quiet)).isEmpty());
+    EXPECT_TRUE(await(db().deleteStore(quiet)));
+    EXPECT_EQ(count("tblMatBalance", QStringLiteral("WID = %1").arg(quiet)), 0);
+    EXPECT_EQ(scalar("SELECT IsDelete FROM tblStocks WHERE WID = ?", { quiet }).toInt(), 1);
+}
+
+TEST_F(StockTest, StockAddsOpeningsPerStoreAndSkipsDeletedMoves)
+{
+    const qint64 branch = addStore("فرع");
+    const qint64 empty = addStore("فارغ");
+    const qint64 item = addItem("a");
+    const qint64 other = addItem("b");
+    await(db().saveOpenings(item, { { main, 10.0 } }));
+
+    EXPECT_EQ(await(db().stockOf(item)), 0.0);
+    EXPECT_EQ(await(db().stockOfIn(item, main)), 10.0);
+    EXPECT_EQ(await(db().itemStockByStore(item)), (AppDatabase::StockMap { { main, 10.0 } }));
+
+    addMove(item, main, 20, 5, 1);
+    addMove(item, main, 22, 2, -1);
+    addMove(item, main, 22, 100, -1, 1); // deleted
+    addMove(item, branch, 32, 4, 1);
+    addMove(item, std::nullopt, 23, 1, 1); // no store
+    addMove(other, branch, 0, 9, 0); // no sign
+
+    EXPECT_EQ(await(db().stockOf(item)), 8.0);
+    EXPECT_EQ(await(db().stockOfIn(item, main)), 13.0);
+    EXPECT_EQ(await(db().stockOfIn(item, branch)), 4.0);
+    EXPECT_EQ(await(db().stockOfIn(other, main)), 0.0);
+    EXPECT_EQ(
+        await(db().itemStockByStore(item)), (AppDatabase::StockMap { { main, 13.0 }, { branch, 4.0 } }));
+    EXPECT_EQ(await(db().stockLevelsIn(main)), (AppDatabase::StockMap { { item, 13.0 } }));
+    EXPECT_EQ(await(db().stockLevelsIn(branch)), (AppDatabase::StockMap { { item, 4.0 }, { other, 0.0 } }));
+    EXPECT_TRUE(await(db().stockLevelsIn(empty)).isEmpty());
+
+    const AppDatabase::StockLevels levels = await(db().stockLevels());
+    EXPECT_EQ(*levels, (AppDatabase::StockMap { { item, 8.0 }, { other, 0.0 } }));
+}
+
+TEST_F(StockTest, StockLevelsAreSharedUntilAMoveIsWritten)
+{
+    recordNotices();
+    const qint64 item = addItem("a");
+    addMove(item, main, 20, 5, 1);
+    settleNotices();
+    const auto first = await(db().stockLevels());
+    const auto second = await(db().stockLevels());
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_EQ(second->value(item), 5.0);
+
+    addMove(item, main, 22, 2, -1);
+    settleNotices();
+    const auto third = await(db().stockLevels());
+    EXPECT_NE(third.get(), first.get());
+    EXPECT_EQ(third->value(item), 3.0);
+    // The old map is unchanged for whoever still holds it.
+    EXPECT_EQ(first->value(item), 5.0);
+
+    // Writes to other tables leave the kept map alone.
+    addItem("b");
+    settleNotices();
+    EXPECT_EQ(await(db().stockLevels()).get(), third.get());
+}
+
+TEST_F(StockTest, StockLevelsReadWhileAMoveIsWrittenAreNotKept)
+{
+    recordNotices();
+    const qint64 item = addItem("a");
+    settleNotices();
+    // The write runs before the read; its notice reaches the cache only after the read started.
+    QFuture<void> write = db().run([item](DbContext& c) {
+        c.execute("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode) VALUES (?, 'd', 20, "
+                  "?, 5, 1)",
+            { newGuid(), item }, { "tblMatMoves" });
+    });
+    const auto during = await(db().stockLevels());
+    EXPECT_EQ(during->value(item), 5.0);
+    await(write);
+    settleNotices();
+    EXPECT_NE(await(db().stockLevels()).get(), during.get());
+}
+
+TEST_F(StockTest, HasPurchasesCountsOnlyLivePurchaseMoves)
+{
+    const qint64 item = addItem("a");
+    auto hasPurchases
+        = [&] { return await(db().run([&](DbContext& c) { return TestDb::_hasPurchases(c, item); })); };
+    addMove(item, main, 20, 1, 1, 1);
+    addMove(item, main, 23, 1, 1);
+    addMove(item, main, 120, 1, 1);
+    EXPECT_FALSE(hasPurchases());
+    addMove(item, main, 20, 1, 1);
+    EXPECT_TRUE(hasPurchases());
+}
+
+} // namespace
+} // namespace tavlo::db::test
