@@ -1,0 +1,458 @@
+#include "tavlo/services/safe_prefs_store.h"
+
+#include "tavlo/db/app_dirs.h"
+#include "tavlo/services/diag.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace tavlo {
+
+QPointer<SafePrefsStore> SafePrefsStore::_instance;
+
+namespace {
+
+using Json = SafePrefsStore::Json;
+using Disk = SafePrefsStore::Disk;
+
+QString errorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// Writes through target + ".tmp" and renames it over the target. A rename refused by the file
+// system is tried five times in all (20, 40, 60, 80 ms apart); after that the text goes straight
+// into the target, so that the change is not lost.
+void atomicWrite(const Disk& disk, const QString& target, const QByteArray& text)
+{
+    static constexpr int waits[] = { 20, 40, 60, 80 };
+    const QString tmp = target + QStringLiteral(".tmp");
+    disk.files->writeFlushed(tmp, text);
+    for (int attempt = 0;; ++attempt) {
+        try {
+            disk.files->rename(tmp, target);
+            return;
+        } catch (const FileSystemError&) {
+            if (attempt == 4)
+                break;
+            disk.sleep(waits[attempt]);
+        }
+    }
+    disk.files->writeFlushed(target, text);
+    disk.files->remove(tmp);
+}
+
+std::optional<Json> readFile(const Disk& disk, const QString& path)
+{
+    try {
+        if (!disk.files->exists(path))
+            return std::nullopt;
+        const std::optional<QByteArray> data = disk.files->read(path);
+        if (!data)
+            return std::nullopt;
+        return SafePrefsStore::decode(*data);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// Renames the unreadable file to a dated name and keeps only the three newest of those.
+std::optional<QString> setAside(const Disk& disk, const QString& path)
+{
+    const QString target
+        = path + QStringLiteral(".damaged-") + disk.now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    try {
+        disk.files->rename(path, target);
+    } catch (...) {
+        return std::nullopt;
+    }
+    try {
+        const QFileInfo info(path);
+        QStringList copies
+            = disk.files->list(info.absolutePath(), info.fileName() + QStringLiteral(".damaged-"));
+        std::sort(copies.begin(), copies.end(), std::greater<QString>());
+        for (qsizetype i = 3; i < copies.size(); ++i) {
+            if (!disk.files->remove(copies[i]))
+                break;
+        }
+    } catch (...) {
+    }
+    return target;
+}
+
+struct LoadResult {
+    Json map = Json::object();
+    PrefsHeal heal = PrefsHeal::none;
+    QStringList logs;
+    std::exception_ptr error;
+};
+
+LoadResult runLoad(const Disk& disk)
+{
+    LoadResult r;
+    const QString& f = disk.path;
+    const QString b = f + QStringLiteral(".bak");
+    try {
+        disk.files->remove(f + QStringLiteral(".tmp"));
+    } catch (...) {
+    }
+    const bool fExists = disk.files->exists(f);
+    const std::optional<Json> fMap = fExists ? readFile(disk, f) : std::nullopt;
+    if (fMap) {
+        try {
+            const std::optional<QByteArray> text = disk.files->read(f);
+            if (text) {
+                const std::optional<QByteArray> copy
+                    = disk.files->exists(b) ? disk.files->read(b) : std::optional<QByteArray>();
+                if (!copy || *copy != *text)
+                    atomicWrite(disk, b, *text);
+            }
+        } catch (...) {
+            // The copy is refreshed at the next good load.
+        }
+        r.map = *fMap;
+        return r;
+    }
+    const std::optional<Json> bMap = readFile(disk, b);
+    if (!fExists && !bMap)
+        return r; // a first start
+    if (fExists) {
+        const std::optional<QString> moved = setAside(disk, f);
+        r.logs << QStringLiteral("settings file damaged, kept as ")
+                + moved.value_or(QStringLiteral("(could not move)"));
+    } else {
+        r.logs << QStringLiteral("settings file missing, copy found");
+    }
+    r.heal = bMap ? PrefsHeal::restored : PrefsHeal::reset;
+    r.logs << (bMap ? QStringLiteral("settings restored from the last good copy")
+                    : QStringLiteral("settings reset: no good copy"));
+    r.map = bMap.value_or(Json::object());
+    try {
+        atomicWrite(disk, f, SafePrefsStore::encode(r.map));
+    } catch (...) {
+        r.error = std::current_exception();
+    }
+    return r;
+}
+
+struct RepairResult {
+    bool repaired = false;
+    std::exception_ptr error;
+};
+
+RepairResult runRepair(const Disk& disk, const QByteArray& text)
+{
+    RepairResult r;
+    if (readFile(disk, disk.path))
+        return r;
+    try {
+        if (disk.files->exists(disk.path))
+            setAside(disk, disk.path);
+        atomicWrite(disk, disk.path, text);
+        r.repaired = true;
+    } catch (...) {
+        r.error = std::current_exception();
+    }
+    return r;
+}
+
+template <typename T> QFuture<T> failed(std::exception_ptr error)
+{
+    QPromise<T> promise;
+    promise.start();
+    promise.setException(error);
+    promise.finish();
+    return promise.future();
+}
+
+} // namespace
+
+SafePrefsStore::SafePrefsStore(Options options, QObject* parent)
+    : QObject(parent)
+    , _options(std::move(options))
+{
+    _disk.files = _options.files ? _options.files : &FileOps::real();
+    _disk.sleep = _options.sleep ? _options.sleep : [](int ms) { QThread::msleep(ulong(ms)); };
+    _disk.now = _options.now ? _options.now : [] { return QDateTime::currentDateTime(); };
+    if (!_options.log)
+        _options.log = [](const QString& tag, const QString& text) { Diag::log(tag, text); };
+    _pool.setMaxThreadCount(1);
+}
+
+SafePrefsStore::~SafePrefsStore()
+{
+    _pool.waitForDone();
+}
+
+SafePrefsStore* SafePrefsStore::install()
+{
+    Options options;
+    options.directory = [] { return db::AppDirs::supportDir(); };
+    return install(std::move(options));
+}
+
+SafePrefsStore* SafePrefsStore::install(Options options)
+{
+    delete _instance.data();
+    _instance = new SafePrefsStore(std::move(options), QCoreApplication::instance());
+    return _instance.data();
+}
+
+SafePrefsStore* SafePrefsStore::instance()
+{
+    return _instance.data();
+}
+
+void SafePrefsStore::_log(const QString& text)
+{
+    _options.log(QStringLiteral("app"), text);
+}
+
+QFuture<void> SafePrefsStore::firstRead()
+{
+    if (_firstRead)
+        return *_firstRead;
+    try {
+        _path = QDir(_options.directory()).filePath(_options.fileName);
+    } catch (...) {
+        _firstRead = failed<void>(std::current_exception());
+        return *_firstRead;
+    }
+    _disk.path = _path;
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    _firstRead = promise->future();
+    QtConcurrent::run(&_pool, [disk = _disk] {
+        return runLoad(disk);
+    }).then(this, [this, promise](LoadResult r) {
+        for (const QString& line : r.logs)
+            _log(line);
+        if (r.error) {
+            promise->setException(r.error);
+        } else {
+            _map = std::move(r.map);
+            _heal = r.heal;
+            _loaded = true;
+        }
+        promise->finish();
+    });
+    return *_firstRead;
+}
+
+QFuture<SafePrefsStore::Json> SafePrefsStore::getAll()
+{
+    return getAllWithParameters(keyPrefix());
+}
+
+QFuture<SafePrefsStore::Json> SafePrefsStore::getAllWithParameters(const QString& prefix)
+{
+    auto promise = std::make_shared<QPromise<Json>>();
+    promise->start();
+    firstRead().then(this, [this, promise, prefix = prefix.toStdString()](QFuture<void> f) {
+        try {
+            f.waitForFinished();
+            Json out = Json::object();
+            for (const auto& [key, value] : _map.items()) {
+                if (key.starts_with(prefix))
+                    out[key] = value;
+            }
+            promise->addResult(std::move(out));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return promise->future();
+}
+
+const SafePrefsStore::Json* SafePrefsStore::peek(const QString& key) const
+{
+    if (!_loaded)
+        return nullptr;
+    const auto it = _map.find(key.toStdString());
+    return it == _map.end() ? nullptr : &*it;
+}
+
+QFuture<bool> SafePrefsStore::_afterLoad(std::function<QFuture<bool>()> step)
+{
+    if (_loaded)
+        return step();
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    firstRead().then(this, [this, promise, step = std::move(step)](QFuture<void> f) {
+        try {
+            f.waitForFinished();
+        } catch (...) {
+            promise->setException(std::current_exception());
+            promise->finish();
+            return;
+        }
+        step().then(this, [promise](QFuture<bool> g) {
+            try {
+                promise->addResult(g.result());
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
+    });
+    return promise->future();
+}
+
+QFuture<bool> SafePrefsStore::setValue(const QString& key, Json value)
+{
+    return _afterLoad([this, key = key.toStdString(), value = std::move(value)]() mutable {
+        _map[key] = std::move(value);
+        return _save();
+    });
+}
+
+QFuture<bool> SafePrefsStore::remove(const QString& key)
+{
+    return _afterLoad([this, key = key.toStdString()] {
+        _map.erase(key);
+        return _save();
+    });
+}
+
+QFuture<bool> SafePrefsStore::_save()
+{
+    if (_pending)
+        return _pending->future(); // it writes the map as it is when it starts
+    _pending = std::make_shared<QPromise<bool>>();
+    _pending->start();
+    QFuture<bool> future = _pending->future();
+    if (!_writing && !_startQueued) {
+        // Started from the event loop, so that a burst of changes in one step becomes one write.
+        _startQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                _startQueued = false;
+                _startSave();
+            },
+            Qt::QueuedConnection);
+    }
+    return future;
+}
+
+void SafePrefsStore::_startSave()
+{
+    if (_writing || !_pending)
+        return;
+    std::shared_ptr<QPromise<bool>> promise = std::move(_pending);
+    _pending.reset();
+    _writing = true;
+    QtConcurrent::run(&_pool, [disk = _disk, text = encode(_map)] {
+        atomicWrite(disk, disk.path, text);
+    }).then(this, [this, promise](QFuture<void> f) {
+        bool ok = true;
+        try {
+            f.waitForFinished();
+        } catch (...) {
+            ok = false;
+            const QString why = errorText(std::current_exception());
+            qDebug().noquote() << QStringLiteral("Error saving preferences to disk: ") + why;
+            _log(QStringLiteral("settings write failed: ") + why);
+        }
+        promise->addResult(ok);
+        promise->finish();
+        _writing = false;
+        if (_pending)
+            _startSave();
+        else
+            _releaseSettled();
+    });
+}
+
+void SafePrefsStore::_releaseSettled()
+{
+    auto waiters = std::move(_settleWaiters);
+    _settleWaiters.clear();
+    for (auto& waiter : waiters)
+        waiter->finish();
+}
+
+QFuture<void> SafePrefsStore::settled()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QTimer::singleShot(0, this, [this, promise] {
+        if (_writing || _pending)
+            _settleWaiters.push_back(promise);
+        else
+            promise->finish();
+    });
+    return promise->future();
+}
+
+QFuture<bool> SafePrefsStore::repairOnDisk()
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    auto fail = [promise](std::exception_ptr error) {
+        promise->setException(error);
+        promise->finish();
+    };
+    firstRead().then(this, [this, promise, fail](QFuture<void> f) {
+        try {
+            f.waitForFinished();
+        } catch (...) {
+            fail(std::current_exception());
+            return;
+        }
+        settled().then(this, [this, promise](QFuture<void>) {
+            QtConcurrent::run(&_pool, [disk = _disk, text = encode(_map)] {
+                return runRepair(disk, text);
+            }).then(this, [this, promise](RepairResult r) {
+                if (r.error) {
+                    promise->setException(r.error);
+                } else {
+                    if (r.repaired)
+                        _log(QStringLiteral("repair: settings file rewritten from memory"));
+                    promise->addResult(r.repaired);
+                }
+                promise->finish();
+            });
+        });
+    });
+    return promise->future();
+}
+
+std::optional<SafePrefsStore::Json> SafePrefsStore::decode(const QByteArray& text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    Json parsed = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return std::nullopt;
+    Json out = Json::object();
+    for (auto& [key, value] : parsed.items()) {
+        if (!value.is_null())
+            out[key] = std::move(value);
+    }
+    return out;
+}
+
+QByteArray SafePrefsStore::encode(const Json& map)
+{
+    const std::string text = map.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+} // namespace tavlo
