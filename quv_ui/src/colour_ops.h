@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+
+namespace quv {
+
+// Colour arithmetic of the kit, in double precision on 8-bit channels (not QColor's own HSL, whose
+// 16-bit steps would shift the remapped colours by a unit now and then).
+struct Hsl {
+    double h = 0; // degrees, 0..360
+    double s = 0; // 0..1
+    double l = 0; // 0..1
+};
+
+// Relative luminance as WCAG defines it for sRGB.
+double luminance(const QColor& c);
+
+// Per-channel linear interpolation (alpha included), channels rounded to the nearest integer.
+QColor lerp(const QColor& a, const QColor& b, double t);
+
+// `c` with its opacity replaced by `opacity` (0..1).
+QColor withOpacity(const QColor& c, double opacity);
+
+// Source-over of a translucent `top` on an opaque `bottom`; the result is opaque.
+QColor over(const QColor& top, const QColor& bottom);
+
+// HSL of the colour made fully opaque.
+Hsl toHsl(const QColor& c);
+
+// An opaque colour from HSL, channels rounded to the nearest integer of 0..255.
+QColor fromHsl(const Hsl& hsl);
+
+// #AARRGGBB, the form the kit's colours are written in.
+QString argbText(const QColor& c);
+
+} // namespace quv

@@ -1,0 +1,194 @@
+#include "quv_ui/src/colour_ops.h"
+#include "quv_ui/src/fx.h"
+#include "quv_ui/src/material.h"
+
+#include "kit_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+using namespace quv;
+
+namespace {
+
+class MaterialTest : public ::testing::Test {
+protected:
+    void SetUp() override { TavloThemes::setDefaults(); }
+    void TearDown() override
+    {
+        qApp->setStyleSheet(QString());
+        QuvTheme::use(QuvPalette::teal());
+    }
+    static QString hex(const QColor& c) { return argbText(c); }
+};
+
+} // namespace
+
+TEST_F(MaterialTest, OneThemeObjectPerPaletteAndBarStyle)
+{
+    QuvTheme::use(QuvPalette::teal());
+    const QuvMaterialTheme* teal = &tavloTheme();
+    EXPECT_EQ(&tavloTheme(), teal);
+    QuvTheme::use(QuvPalette::night());
+    const QuvMaterialTheme* night = &tavloTheme();
+    EXPECT_NE(night, teal);
+    EXPECT_EQ(night->paletteId, "night");
+    QuvTheme::use(QuvPalette::teal());
+    EXPECT_EQ(&tavloTheme(), teal) << "going back never rebuilds";
+
+    QuvBarStyle other = QuvTheme::bars();
+    other.statusBarColour = Qt::red;
+    EXPECT_NE(&quvMaterialTheme(other), teal) << "the bar style is part of the key";
+}
+
+TEST_F(MaterialTest, NightWearsItsDarkSettings)
+{
+    QuvTheme::use(QuvPalette::night());
+    const QuvMaterialTheme& t = tavloTheme();
+    EXPECT_TRUE(t.dark);
+    EXPECT_EQ(t.components.card.elevation, 1);
+    EXPECT_EQ(hex(t.components.buttons.textForeground), "#FF7FD6C7");
+    EXPECT_EQ(hex(t.components.navRail.selectedLabel.colour), "#FF7FD6C7");
+    EXPECT_EQ(hex(t.components.navBar.selectedLabel.colour), "#FF7FD6C7");
+    EXPECT_EQ(hex(t.components.snack.background), "#FF2E3F3C");
+    EXPECT_EQ(hex(t.components.snack.actionText), "#FF7FD6C7");
+    EXPECT_EQ(hex(t.scheme.error), "#FFF07A70");
+    EXPECT_EQ(hex(t.scheme.onError), "#FF2A0D0A");
+    EXPECT_EQ(hex(t.scheme.onTertiaryContainer), "#FFE5A84A");
+    EXPECT_EQ(hex(t.scheme.inversePrimary), "#FF7FD6C7");
+}
+
+TEST_F(MaterialTest, TealWearsItsLightSettings)
+{
+    QuvTheme::use(QuvPalette::teal());
+    const QuvMaterialTheme& t = tavloTheme();
+    EXPECT_FALSE(t.dark);
+    EXPECT_EQ(t.components.card.elevation, 3);
+    EXPECT_EQ(hex(t.components.buttons.textForeground), "#FF0E7C70");
+    EXPECT_EQ(hex(t.components.snack.background), "#FF13231F");
+    EXPECT_EQ(hex(t.components.snack.actionText), "#FFBFE3FF");
+    EXPECT_EQ(hex(t.scheme.error), "#FFC2372F");
+    EXPECT_EQ(hex(t.scheme.onError), "#FFFFFFFF");
+    // Derived roles, by hand from teal's coat #FFFFFF, bg #EEF3F2, lineStrong #C6D3D4, muted #5D6F6A.
+    EXPECT_EQ(hex(t.scheme.surfaceContainerLow), "#FFF9FBFA"); // 255 - 17*.35, 255 - 12*.35, 255 - 13*.35
+    EXPECT_EQ(hex(t.scheme.surfaceContainer), "#FFF3F7F6"); // 255 - 17*.7, 255 - 12*.7, 255 - 13*.7
+    EXPECT_EQ(
+        hex(t.scheme.surfaceContainerHighest), "#FFE4EBEB"); // bg + (lineStrong - bg) * .25, 234.5 -> 235
+    EXPECT_EQ(hex(t.scheme.outline).mid(5), "8D8A"); // muted + (lineStrong - muted) * .3
+    EXPECT_EQ(hex(t.scheme.secondaryContainer), "#FFE6F2F0"); // accent at 10 % (alpha 26) over white
+    EXPECT_EQ(t.scheme.surfaceTint.alpha(), 0);
+    EXPECT_EQ(hex(t.components.appBar.shadow), "#540B2A26"); // shadow at .33 -> alpha 84
+    EXPECT_EQ(hex(t.components.card.shadow), "#400B2A26"); // .25 -> alpha 64
+}
+
+TEST_F(MaterialTest, WhiteBandIsWhiteWithInkTitle)
+{
+    QuvTheme::use(QuvPalette::white());
+    const auto& bar = tavloTheme().components.appBar;
+    EXPECT_EQ(hex(bar.background), "#FFFFFFFF");
+    EXPECT_EQ(hex(bar.title.colour), "#FF15191E");
+    EXPECT_EQ(hex(bar.iconColour), "#FF15191E");
+    EXPECT_EQ(bar.title.size, 18);
+    EXPECT_EQ(bar.title.weight, 600);
+}
+
+TEST_F(MaterialTest, QtPaletteTakesEveryPalettesColours)
+{
+    for (const QuvPalette* p : QuvPalette::all()) {
+        SCOPED_TRACE(p->id.toStdString());
+        QuvTheme::use(*p);
+        const QPalette& q = tavloTheme().palette;
+        EXPECT_EQ(q.color(QPalette::Window), p->bg);
+        EXPECT_EQ(q.color(QPalette::WindowText), p->ink);
+        EXPECT_EQ(q.color(QPalette::Base), p->coat);
+        EXPECT_EQ(q.color(QPalette::Text), p->ink);
+        EXPECT_EQ(q.color(QPalette::PlaceholderText), p->muted);
+        EXPECT_EQ(q.color(QPalette::Highlight), p->accent);
+        EXPECT_EQ(q.color(QPalette::HighlightedText), p->onAccent);
+        EXPECT_EQ(q.color(QPalette::Link), p->dark ? p->accentDeep : p->accent);
+        const QString sheet = tavloTheme().styleSheet;
+        for (const QColor& c : { p->accent, p->coat, p->lineStrong, p->ink, p->line })
+            EXPECT_TRUE(sheet.contains(c.name(QColor::HexRgb))) << c.name().toStdString();
+    }
+}
+
+TEST_F(MaterialTest, StyleSheetDressesButtonsAndFields)
+{
+    for (const QuvPalette* p : { &QuvPalette::teal(), &QuvPalette::night() }) {
+        SCOPED_TRACE(p->id.toStdString());
+        QuvTheme::use(*p);
+        tavloTheme().applyTo(*qApp);
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        auto* filled = new QPushButton("Save");
+        filled->setProperty("quvKind", "filled");
+        auto* field = new QLineEdit("12");
+        auto* bad = new QLineEdit("x");
+        bad->setProperty("quvError", true);
+        layout->addWidget(filled);
+        layout->addWidget(field);
+        layout->addWidget(bad);
+        host.resize(240, 160);
+        host.show();
+        EXPECT_GT(test::pixelsNear(filled->grab().toImage(), p->accent, 2), 500) << "filled button is accent";
+        EXPECT_GT(test::pixelsNear(field->grab().toImage(), p->coat, 2), 500) << "field is coat";
+        EXPECT_GT(test::pixelsNear(field->grab().toImage(), p->lineStrong, 8), 100) << "field border";
+        EXPECT_GT(test::pixelsNear(bad->grab().toImage(), C::danger(), 8), 100) << "error border";
+        EXPECT_EQ(QApplication::font().families(), QStringList { "Plex" });
+        if (p == &QuvPalette::teal())
+            host.grab().save(test::shotPath("theme_teal_controls"));
+    }
+}
+
+TEST_F(MaterialTest, WearAppliesByIdWithTheDefaultAsFallback)
+{
+    QuvTheme::use(QuvPalette::teal());
+    QSignalSpy spy(&QuvTheme::changed(), &QuvPaletteValue::valueChanged);
+    TavloThemes::wear("plum");
+    EXPECT_EQ(&QuvTheme::p(), &QuvPalette::plum());
+    EXPECT_EQ(spy.count(), 1);
+    TavloThemes::wear("plum");
+    EXPECT_EQ(spy.count(), 1);
+    TavloThemes::wear("no-such");
+    EXPECT_EQ(&QuvTheme::p(), &QuvPalette::white());
+    TavloThemes::wear("plum");
+    TavloThemes::wear(QString());
+    EXPECT_EQ(&QuvTheme::p(), &QuvPalette::white());
+}
+
+TEST_F(MaterialTest, EnsureRunsOnceAndLaterLeavesThePaletteAlone)
+{
+    TavloThemes::_ensure();
+    EXPECT_EQ(&QuvTheme::appDefault(), &QuvPalette::white());
+    EXPECT_TRUE(QuvTheme::hasBarHook());
+    QuvTheme::use(QuvPalette::sand());
+    TavloThemes::_ensure();
+    tavloTheme();
+    EXPECT_EQ(&QuvTheme::p(), &QuvPalette::sand());
+}
+
+TEST_F(MaterialTest, SystemBarAdjustment)
+{
+    QuvTheme::use(QuvPalette::teal());
+    const QuvBarStyle light = QuvTheme::bars();
+    EXPECT_EQ(light.navigationBarColour, QColor(Qt::black));
+    EXPECT_EQ(light.navigationBarIconBrightness, QuvBarStyle::Brightness::Light);
+    EXPECT_FALSE(light.navigationBarDividerColour.has_value());
+    QuvTheme::use(QuvPalette::night());
+    const QuvBarStyle dark = QuvTheme::bars();
+    EXPECT_EQ(dark.navigationBarDividerColour, QuvPalette::night().line);
+    EXPECT_EQ(dark.navigationBarColour, QuvPalette::night().coat);
+}
+
+TEST_F(MaterialTest, DerivedWallAndPanelShadow)
+{
+    QuvTheme::use(QuvPalette::teal());
+    EXPECT_EQ(hex(wallDeep()), hex(lerp(QColor::fromRgba(0xFFEEF3F2), QColor::fromRgba(0xFFC6D3D4), 0.3)));
+    EXPECT_EQ(hex(wallDeep()), "#FFE2E9E9");
+    EXPECT_EQ(hex(panelShadow()), "#660B2A26");
+}
