@@ -1,0 +1,115 @@
+#include "tavlo/ui/controls/date_field.h"
+
+#include "tavlo/core/format.h"
+#include "tavlo/ui/controls/controls_look.h"
+#include "tavlo/ui/controls/lang_text.h"
+
+#include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace tavlo {
+
+QFuture<std::optional<QDate>> CalendarDatePicker::pick(
+    QWidget* parent, QDate initial, QDate first, QDate last)
+{
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("datePickerDialog"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* calendar = new QCalendarWidget(dialog);
+    calendar->setObjectName(QStringLiteral("datePickerCalendar"));
+    calendar->setDateRange(first, last);
+    calendar->setSelectedDate(std::clamp(initial, first, last));
+    column->addWidget(calendar);
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(inLang(_l, "Cancel", "إلغاء"), QDialogButtonBox::RejectRole)->setFlat(true);
+    buttons->addButton(inLang(_l, "OK", "موافق"), QDialogButtonBox::AcceptRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    column->addWidget(buttons);
+    return runDialog<std::optional<QDate>>(
+        _host, dialog,
+        [calendar](int code) -> std::optional<QDate> {
+            if (code != QDialog::Accepted)
+                return std::nullopt;
+            return calendar->selectedDate();
+        },
+        std::nullopt);
+}
+
+QDateTime withPickedDay(const QDateTime& old, QDate day)
+{
+    const QTime time(old.time().hour(), old.time().minute());
+    QDateTime picked(day, time);
+    if (!picked.isValid()) {
+        // The hour does not exist on that day (the clocks jumped forward): take the first
+        // valid minute after it.
+        QDateTime probe(day, QTime(0, 0));
+        picked = probe.addSecs(time.msecsSinceStartOfDay() / 1000);
+    }
+    return picked;
+}
+
+DateField::DateField(const QString& label, const QDateTime& value,
+    std::function<void(const QDateTime&)> onChanged, DatePicker& picker, QWidget* parent)
+    : QWidget(parent)
+    , _value(value)
+    , _onChanged(std::move(onChanged))
+    , _picker(picker)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* caption = new QLabel(label, this);
+    caption->setObjectName(QStringLiteral("dateLabel"));
+    column->addWidget(caption);
+
+    _button = new QToolButton(this);
+    _button->setObjectName(QStringLiteral("dateButton"));
+    _button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    _button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The day reads left to right in both languages; the icon stays at the trailing end.
+    _button->setLayoutDirection(Qt::LeftToRight);
+    caption->setBuddy(_button);
+    column->addWidget(_button);
+    connect(_button, &QToolButton::clicked, this, &DateField::openPicker);
+    setValue(value);
+}
+
+void DateField::setValue(const QDateTime& value)
+{
+    _value = value;
+    _button->setText(shownText() + QStringLiteral("  ") + look::glyph(look::Glyph::Calendar));
+}
+
+QString DateField::shownText() const
+{
+    return Fmt::date(_value);
+}
+
+void DateField::openPicker()
+{
+    const QDate initial = std::clamp(_value.date(), firstDate, lastDate);
+    QPointer<DateField> self(this);
+    whenFinished(
+        _picker.pick(this, initial, firstDate, lastDate), this, [self](QFuture<std::optional<QDate>> done) {
+            if (!self || done.resultCount() == 0)
+                return;
+            const std::optional<QDate> day = done.result();
+            if (!day)
+                return;
+            const QDateTime next = withPickedDay(self->_value, *day);
+            self->setValue(next);
+            if (self->_onChanged)
+                self->_onChanged(next);
+        });
+}
+
+} // namespace tavlo

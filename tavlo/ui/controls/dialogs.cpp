@@ -1,0 +1,150 @@
+#include "tavlo/ui/controls/dialogs.h"
+
+#include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/controls/short_body.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace tavlo {
+
+namespace {
+
+QScrollArea* scrolling(QWidget* content, QWidget* parent)
+{
+    auto* area = new QScrollArea(parent);
+    area->setObjectName(QStringLiteral("dialogScroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(content);
+    return area;
+}
+
+// "Cancel" as a text button and the filled default button "OK".
+QDialogButtonBox* cancelOk(const L* l, QDialog* dialog)
+{
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* cancel = buttons->addButton(inLang(l, "Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setFlat(true);
+    cancel->setAutoDefault(false);
+    QPushButton* ok = buttons->addButton(inLang(l, "OK", "موافق"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
+template <typename T> QFuture<T> readyFuture(T value)
+{
+    return QtFuture::makeReadyFuture(std::move(value));
+}
+
+} // namespace
+
+QFuture<bool> confirm(const ControlContext& ctx, const QString& text, const QString& shortKey)
+{
+    if (!ctx.shown() || !ctx.host)
+        return readyFuture(false);
+    auto* dialog = new QDialog(ctx.screen);
+    dialog->setObjectName(QStringLiteral("confirmDialog"));
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(scrolling(new ShortBody(ctx.l, text, shortKey), dialog), 1);
+    column->addWidget(cancelOk(ctx.l, dialog));
+    return runDialog<bool>(
+        *ctx.host, dialog, [](int code) { return code == QDialog::Accepted; }, false);
+}
+
+QFuture<bool> askPassword(const ControlContext& ctx, const PasswordChecks& checks)
+{
+    if (!ctx.shown() || !ctx.host)
+        return readyFuture(false);
+    const L* l = ctx.l;
+    auto* dialog = new QDialog(ctx.screen);
+    dialog->setObjectName(QStringLiteral("passwordDialog"));
+    dialog->setWindowTitle(inLang(l, "Enter the password", "أدخل كلمة المرور"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* title = new QLabel(dialog->windowTitle(), dialog);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    title->setFont(titleFont);
+    column->addWidget(title);
+    auto* label = new QLabel(inLang(l, "Password", "كلمة السر"), dialog);
+    column->addWidget(label);
+    auto* input = new QLineEdit(dialog);
+    input->setObjectName(QStringLiteral("passwordInput"));
+    input->setEchoMode(QLineEdit::Password);
+    input->setLayoutDirection(Qt::LeftToRight);
+    input->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    input->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
+    label->setBuddy(input);
+    column->addWidget(input);
+    column->addWidget(cancelOk(l, dialog));
+    QObject::connect(input, &QLineEdit::returnPressed, dialog, &QDialog::accept);
+    input->setFocus();
+
+    // The typed text is checked once the dialog has closed, and only when it closed with "OK".
+    struct Outcome {
+        bool confirmed = false;
+        QString text;
+    };
+    QFuture<Outcome> closed = runDialog<Outcome>(
+        *ctx.host, dialog,
+        [input](int code) {
+            return Outcome { code == QDialog::Accepted, input->text() };
+        },
+        Outcome {});
+    input->setFocus();
+
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> result = promise->future();
+    whenFinished(closed, QCoreApplication::instance(), [ctx, checks, promise](QFuture<Outcome> done) {
+        const Outcome outcome = done.result();
+        bool accepted = false;
+        if (outcome.confirmed) {
+            accepted = (checks.login && checks.login(outcome.text))
+                || (checks.admin && checks.admin(outcome.text));
+            if (!accepted && ctx.shown() && ctx.host)
+                ctx.host->snack(inLang(ctx.l, "Wrong password", "كلمة المرور خاطئة"));
+        }
+        promise->addResult(accepted);
+        promise->finish();
+    });
+    return result;
+}
+
+QFuture<void> showLongText(const ControlContext& ctx, const QString& text)
+{
+    if (!ctx.shown() || !ctx.host)
+        return QtFuture::makeReadyFuture();
+    auto* dialog = new QDialog(ctx.screen);
+    dialog->setObjectName(QStringLiteral("longTextDialog"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* label = new QLabel(text);
+    label->setObjectName(QStringLiteral("longText"));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    column->addWidget(scrolling(label, dialog), 1);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* ok = buttons->addButton(inLang(ctx.l, "OK", "موافق"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    column->addWidget(buttons);
+    QFuture<bool> closed = runDialog<bool>(
+        *ctx.host, dialog, [](int) { return true; }, true);
+    return closed.then([](bool) {});
+}
+
+} // namespace tavlo

@@ -1,0 +1,208 @@
+#include "tavlo/ui/controls/pickers.h"
+
+#include "tavlo/core/format.h"
+#include "tavlo/ui/controls/hint_text.h"
+#include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/controls/search_sheet.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace tavlo {
+
+namespace {
+
+template <typename Row>
+QFuture<std::optional<Row>> openSheet(const ControlContext& ctx, const QString& title,
+    std::function<QFuture<QList<SearchRow>>(const QString&)> query)
+{
+    auto* sheet = new SearchSheet(ctx.l, title, std::move(query), ctx.screen);
+    return runDialog<std::optional<Row>>(
+        *ctx.host, sheet,
+        [sheet](int code) -> std::optional<Row> {
+            const SearchRow* row = sheet->chosen();
+            if (code != QDialog::Accepted || !row)
+                return std::nullopt;
+            return std::any_cast<Row>(row->row);
+        },
+        std::nullopt);
+}
+
+template <typename T> void forward(const std::shared_ptr<QPromise<T>>& promise, QFuture<T> from)
+{
+    whenFinished(from, QCoreApplication::instance(), [promise](QFuture<T> done) {
+        try {
+            promise->addResult(done.result());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+}
+
+template <typename T> std::shared_ptr<QPromise<T>> startedPromise()
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    return promise;
+}
+
+} // namespace
+
+QString stockText(const L* l, double quantity, bool weighed, int decimals, const QString& unit)
+{
+    QString text = inLang(l, "In stock", "المتوفر") + QStringLiteral(": ") + QChar(0x2066)
+        + Fmt::qtyOf(quantity, weighed, decimals) + QChar(0x2069);
+    if (!unit.isEmpty())
+        text += QLatin1Char(' ') + unit;
+    return text;
+}
+
+QString itemSubtitle(const L* l, const ItemEntry& item, const QString& currency)
+{
+    QString text = item.code + QStringLiteral("  ") + inLang(l, "Sale price", "سعر البيع")
+        + QStringLiteral(": ") + Fmt::money(item.salePrice) + QLatin1Char(' ') + currency;
+    if (!item.isService())
+        text += QStringLiteral("  ") + stockText(l, item.stock, item.weighed(), item.digits());
+    return text;
+}
+
+QFuture<std::optional<ItemEntry>> pickItem(
+    const ControlContext& ctx, ItemSource& source, const QString& currency, std::optional<qint64> wid)
+{
+    using Result = std::optional<ItemEntry>;
+    using StoreStock = std::optional<QHash<qint64, double>>;
+    auto promise = startedPromise<Result>();
+    QFuture<Result> result = promise->future();
+
+    const QString symbol = currency.isEmpty() ? QStringLiteral("ل.س") : currency;
+    auto open = [ctx, &source, symbol, promise](StoreStock stock) {
+        if (!ctx.shown()) {
+            promise->addResult(std::nullopt);
+            promise->finish();
+            return;
+        }
+        const L* l = ctx.l;
+        auto query = [&source, stock, l, symbol](const QString& text) {
+            return source.items(text).then([stock, l, symbol](QList<ItemEntry> items) {
+                QList<SearchRow> rows;
+                rows.reserve(items.size());
+                for (ItemEntry item : items) {
+                    if (stock)
+                        item.stock = stock->value(item.mid, 0.0);
+                    rows.append({ item.aNa, itemSubtitle(l, item, symbol), item });
+                }
+                return rows;
+            });
+        };
+        forward(promise, openSheet<ItemEntry>(ctx, inLang(l, "Items", "المواد"), query));
+    };
+
+    if (!wid) {
+        open(std::nullopt);
+        return result;
+    }
+    const qint64 store = *wid;
+    whenFinished(
+        source.storeIds(), QCoreApplication::instance(), [=, &source](QFuture<QList<qint64>> stores) {
+            try {
+                if (stores.result().size() < 2) {
+                    open(std::nullopt);
+                    return;
+                }
+            } catch (...) {
+                promise->setException(std::current_exception());
+                promise->finish();
+                return;
+            }
+            whenFinished(source.stockLevelsIn(store), QCoreApplication::instance(),
+                [=](QFuture<QHash<qint64, double>> levels) {
+                    try {
+                        open(levels.result());
+                    } catch (...) {
+                        promise->setException(std::current_exception());
+                        promise->finish();
+                    }
+                });
+        });
+    return result;
+}
+
+QFuture<std::optional<PartyEntry>> pickParty(const ControlContext& ctx, PartySource& source, int kind)
+{
+    const QString title
+        = kind == 1 ? inLang(ctx.l, "Customers", "الزبائن") : inLang(ctx.l, "Suppliers", "الموردون");
+    const int mType = kind == 1 ? 1 : 2;
+    auto query = [&source, mType](const QString& text) {
+        return source.parties(mType, text).then([](QList<PartyEntry> parties) {
+            QList<SearchRow> rows;
+            rows.reserve(parties.size());
+            for (const PartyEntry& party : parties)
+                rows.append({ party.aNa, party.tel, party });
+            return rows;
+        });
+    };
+    return openSheet<PartyEntry>(ctx, title, query);
+}
+
+QFuture<CodeChoice> itemForCode(const ControlContext& ctx, ItemSource& source, const QString& code)
+{
+    auto promise = startedPromise<CodeChoice>();
+    QFuture<CodeChoice> result = promise->future();
+    whenFinished(source.itemsByCode(code), QCoreApplication::instance(), [=](QFuture<QList<ItemEntry>> done) {
+        QList<ItemEntry> items;
+        try {
+            items = done.result();
+        } catch (...) {
+            promise->setException(std::current_exception());
+            promise->finish();
+            return;
+        }
+        if (items.size() < 2 || !ctx.shown()) {
+            promise->addResult(
+                CodeChoice { false, items.isEmpty() ? std::nullopt : std::optional(items.first()) });
+            promise->finish();
+            return;
+        }
+        const L* l = ctx.l;
+        auto* dialog = new QDialog(ctx.screen);
+        dialog->setObjectName(QStringLiteral("codeChoiceDialog"));
+        auto* column = new QVBoxLayout(dialog);
+        const QString title = l && l->isEnglish()
+            ? QStringLiteral("Barcode ") + code + QStringLiteral(" is on several items: pick one")
+            : QStringLiteral("الباركود ") + code + QStringLiteral(" على عدة مواد: اختر واحدة");
+        column->addWidget(new HintText(l, title, {}, dialog));
+        auto* list = new QListWidget(dialog);
+        list->setObjectName(QStringLiteral("codeChoiceList"));
+        for (const ItemEntry& item : items) {
+            auto* row = new QListWidgetItem(item.aNa + QLatin1Char('\n') + inLang(l, "Book", "الدفتري")
+                    + QStringLiteral(": ") + Fmt::qty(item.stock),
+                list);
+            row->setData(Qt::UserRole, item.mid);
+        }
+        column->addWidget(list);
+        auto chosen = std::make_shared<int>(-1);
+        auto pick = [dialog, list, chosen](QListWidgetItem* row) {
+            *chosen = list->row(row);
+            dialog->accept();
+        };
+        QObject::connect(list, &QListWidget::itemClicked, dialog, pick);
+        QObject::connect(list, &QListWidget::itemActivated, dialog, pick);
+        forward(promise,
+            runDialog<CodeChoice>(
+                *ctx.host, dialog,
+                [items, chosen](int code) {
+                    if (code != QDialog::Accepted || *chosen < 0 || *chosen >= items.size())
+                        return CodeChoice { true, std::nullopt };
+                    return CodeChoice { false, items[*chosen] };
+                },
+                CodeChoice { true, std::nullopt }));
+    });
+    return result;
+}
+
+} // namespace tavlo

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDialog>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QPromise>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace tavlo {
+
+class L;
+
+// How the shared controls reach the window around them: showing a modal dialog and the snack bar.
+// The program shows dialogs window-modal without a nested event loop; tests put in a host that
+// keeps the dialog so that they can answer it.
+class UiHost {
+public:
+    virtual ~UiHost() = default;
+    // Puts `dialog` on screen and returns at once; the dialog reports its end through `finished`.
+    virtual void showDialog(QDialog* dialog) = 0;
+    virtual void snack(const QString& text) = 0;
+};
+
+// The host of the running program: dialogs open window-modal; the snack goes to the given sink.
+class WidgetUiHost : public UiHost {
+public:
+    explicit WidgetUiHost(std::function<void(const QString&)> snackSink = {});
+    void showDialog(QDialog* dialog) override;
+    void snack(const QString& text) override;
+
+private:
+    std::function<void(const QString&)> _snackSink;
+};
+
+// What a shared dialog needs of the screen that calls it. Once `screen` is gone the operation
+// stops quietly: no dialog, no message.
+struct ControlContext {
+    QPointer<QWidget> screen;
+    const L* l = nullptr;
+    UiHost* host = nullptr;
+
+    bool shown() const { return !screen.isNull(); }
+};
+
+// Shows `dialog` through the host and yields `read(resultCode)` once it closes; `read` runs while
+// the dialog still exists, so it can take the dialog's state. A dialog destroyed without closing
+// (its screen went away) yields `cancelled`. The dialog is deleted after it closed.
+template <typename T>
+QFuture<T> runDialog(UiHost& host, QDialog* dialog, std::function<T(int)> read, T cancelled)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    auto done = std::make_shared<bool>(false);
+    promise->start();
+    QObject::connect(dialog, &QDialog::finished, dialog, [=](int code) {
+        if (*done)
+            return;
+        *done = true;
+        promise->addResult(read(code));
+        promise->finish();
+        dialog->deleteLater();
+    });
+    QObject::connect(dialog, &QObject::destroyed, [=] {
+        if (*done)
+            return;
+        *done = true;
+        promise->addResult(cancelled);
+        promise->finish();
+    });
+    QFuture<T> future = promise->future();
+    host.showDialog(dialog);
+    return future;
+}
+
+// Calls `fn(future)` on the thread of `context` once the future has finished; nothing when the
+// context is destroyed first.
+template <typename T, typename F> void whenFinished(QFuture<T> future, QObject* context, F fn)
+{
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, fn]() mutable {
+        watcher->deleteLater();
+        fn(watcher->future());
+    });
+    watcher->setFuture(future);
+}
+
+} // namespace tavlo

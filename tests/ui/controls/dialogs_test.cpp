@@ -1,0 +1,186 @@
+#include "fake_ui_host.h"
+
+#include "tavlo/l10n/app_localizations_ar.h"
+#include "tavlo/l10n/app_localizations_en.h"
+#include "tavlo/ui/controls/dialogs.h"
+#include "tavlo/ui/controls/doc_type_name.h"
+#include "tavlo/ui/controls/scan_page.h"
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace tavlo;
+using tavlo::test::FakeUiHost;
+
+namespace {
+
+class DialogsTest : public ::testing::Test {
+protected:
+    ControlContext ctx() { return { screen.get(), &en, &host }; }
+
+    LEn en;
+    LAr ar;
+    FakeUiHost host;
+    std::unique_ptr<QWidget> screen = std::make_unique<QWidget>();
+};
+
+QPushButton* button(QDialog* dialog, const char* name)
+{
+    return dialog->findChild<QPushButton*>(name);
+}
+
+TEST_F(DialogsTest, ConfirmIsTrueOnlyForOk)
+{
+    QFuture<bool> ok = confirm(ctx(), "Delete the item?");
+    ASSERT_NE(host.last(), nullptr);
+    EXPECT_EQ(button(host.last(), "okButton")->text(), "OK");
+    EXPECT_EQ(button(host.last(), "cancelButton")->text(), "Cancel");
+    EXPECT_TRUE(host.last()->windowTitle().isEmpty());
+    button(host.last(), "okButton")->click();
+    EXPECT_TRUE(tavlo::test::await(ok));
+
+    QFuture<bool> cancel = confirm(ctx(), "Delete the item?");
+    button(host.last(), "cancelButton")->click();
+    EXPECT_FALSE(tavlo::test::await(cancel));
+
+    // A tap outside or the back key closes it like Escape does.
+    QFuture<bool> outside = confirm(ctx(), "Delete the item?");
+    QTest::keyClick(host.last(), Qt::Key_Escape);
+    EXPECT_FALSE(tavlo::test::await(outside));
+}
+
+TEST_F(DialogsTest, ConfirmWhoseScreenWentAwayIsFalse)
+{
+    QFuture<bool> open = confirm(ctx(), "Delete the item?");
+    screen.reset(); // takes its dialog with it
+    EXPECT_FALSE(tavlo::test::await(open));
+    EXPECT_FALSE(tavlo::test::await(confirm(ctx(), "Delete the item?")));
+}
+
+TEST_F(DialogsTest, ConfirmSpeaksTheCataloguesLanguage)
+{
+    QFuture<bool> answer = confirm({ screen.get(), &ar, &host }, "حذف المادة؟");
+    EXPECT_EQ(button(host.last(), "okButton")->text(), QString::fromUtf8("موافق"));
+    EXPECT_EQ(button(host.last(), "cancelButton")->text(), QString::fromUtf8("إلغاء"));
+    host.last()->reject();
+    EXPECT_FALSE(tavlo::test::await(answer));
+}
+
+struct PasswordCase {
+    const char* name;
+    const char* typed;
+    bool byEnter;
+    bool cancel;
+    bool expected;
+    bool wrongSnack;
+    int checksRun;
+};
+
+class AskPasswordTest : public DialogsTest, public ::testing::WithParamInterface<PasswordCase> { };
+
+TEST_P(AskPasswordTest, TriesTheLoginThenTheAdminPassword)
+{
+    const PasswordCase c = GetParam();
+    int runs = 0;
+    PasswordChecks checks {
+        [&](const QString& t) {
+            ++runs;
+            return t == "login1";
+        },
+        [&](const QString& t) {
+            ++runs;
+            return t == "admin9";
+        },
+    };
+    QFuture<bool> answer = askPassword(ctx(), checks);
+    QDialog* dialog = host.last();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Enter the password");
+    auto* input = dialog->findChild<QLineEdit*>("passwordInput");
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(input->layoutDirection(), Qt::LeftToRight);
+    QTest::keyClicks(input, c.typed);
+    if (c.cancel)
+        button(dialog, "cancelButton")->click();
+    else if (c.byEnter)
+        QTest::keyClick(input, Qt::Key_Return);
+    else
+        button(dialog, "okButton")->click();
+    EXPECT_EQ(tavlo::test::await(answer), c.expected);
+    EXPECT_EQ(runs, c.checksRun);
+    EXPECT_EQ(host.snacks, c.wrongSnack ? QStringList { "Wrong password" } : QStringList {});
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AskPasswordTest,
+    ::testing::Values(PasswordCase { "Login", "login1", false, false, true, false, 1 },
+        PasswordCase { "AdminWhereLoginIsAsked", "admin9", true, false, true, false, 2 },
+        PasswordCase { "WrongByEnter", "nope", true, false, false, true, 2 },
+        PasswordCase { "EmptyIsTriedToo", "", false, false, false, true, 2 },
+        PasswordCase { "Cancel", "login1", false, true, false, false, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DialogsTest, WrongPasswordShowsNoSnackOnceTheScreenIsGone)
+{
+    PasswordChecks checks { [](const QString&) { return false; }, [](const QString&) { return false; } };
+    QFuture<bool> answer = askPassword(ctx(), checks);
+    QDialog* dialog = host.last();
+    dialog->setParent(nullptr); // the prompt outlives its screen
+    screen.reset();
+    dialog->accept();
+    EXPECT_FALSE(tavlo::test::await(answer));
+    EXPECT_TRUE(host.snacks.isEmpty());
+}
+
+TEST_F(DialogsTest, LongTextShowsTheTextWithOneOk)
+{
+    QFuture<void> closed = showLongText(ctx(), "A long explanation");
+    QDialog* dialog = host.last();
+    EXPECT_EQ(dialog->findChild<QLabel*>("longText")->text(), "A long explanation");
+    EXPECT_EQ(dialog->findChildren<QPushButton*>().size(), 1);
+    EXPECT_FALSE(closed.isFinished());
+    button(dialog, "okButton")->click();
+    tavlo::test::await(closed);
+    EXPECT_TRUE(closed.isFinished());
+}
+
+TEST_F(DialogsTest, ScanOnlyRemindsThatScannersType)
+{
+    EXPECT_EQ(tavlo::test::await(ScanPage::scan(ctx())), std::nullopt);
+    EXPECT_EQ(tavlo::test::await(ScanPage::scan({ screen.get(), &ar, &host })), std::nullopt);
+    EXPECT_EQ(host.snacks, (QStringList { "Scan or type a code", QString::fromUtf8("امسح أو اكتب الكود") }));
+    EXPECT_TRUE(host.dialogs.isEmpty());
+}
+
+TEST(DocTypeName, NamesTheKnownCodesAndNothingElse)
+{
+    const LEn en;
+    const LAr ar;
+    const QList<std::tuple<int, const char*, const char*>> names {
+        { 7, "Receipt Voucher", "سند قبض" },
+        { 8, "Payment Voucher", "سند صرف" },
+        { 20, "Purchase Invoice", "فاتورة شراء" },
+        { 21, "Purchase Return", "مرتجع شراء" },
+        { 22, "Sale Invoice", "فاتورة مبيع" },
+        { 23, "Sale Return", "مرتجع مبيع" },
+        { 31, "Transfer", "مناقلة" },
+        { 32, "Transfer in", "مناقلة إدخال" },
+        { 33, "Transfer out", "مناقلة إخراج" },
+        { 120, "Stock Adjustment", "تسوية جرد" },
+        { 122, "Stock Adjustment", "تسوية جرد" },
+    };
+    for (const auto& [type, english, arabic] : names) {
+        EXPECT_EQ(docTypeName(en, type), QString::fromUtf8(english)) << type;
+        EXPECT_EQ(docTypeName(ar, type), QString::fromUtf8(arabic)) << type;
+    }
+    for (int type : { 0, 9, 19, 24, 30, 34, 119, 121, -7 })
+        EXPECT_EQ(docTypeName(en, type), "") << type;
+}
+
+} // namespace
