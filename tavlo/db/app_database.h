@@ -5,6 +5,18 @@
 #include "tavlo/db/db_worker.h"
 #include "tavlo/db/query_stream.h"
 #include "tavlo/db/schema/tables.h"
+// Types of the posting operations.
+// <posting-includes>
+// </posting-includes>
+// Types of the stock documents.
+// <stockdocs-includes>
+// </stockdocs-includes>
+// Types of the catalogue queries.
+// <catalogue-includes>
+// </catalogue-includes>
+// Types of the ledger queries.
+// <ledger-includes>
+// </ledger-includes>
 
 #include <QDateTime>
 #include <QFuture>
@@ -145,6 +157,22 @@ public:
     void ensureOpeningCosts(DbContext& c, const std::vector<qint64>& mids);
     void fifoRecost(DbContext& c, const std::vector<qint64>& mids, std::optional<QDateTime> from);
 
+    // Invoices, vouchers, held tickets, FIFO costing and invoice profits.
+    // <posting>
+    // </posting>
+
+    // Transfers between stores, stock counts, damaged goods and count drafts.
+    // <stockdocs>
+    // </stockdocs>
+
+    // Item catalogue, item writes, units, groups, pictures and attributes.
+    // <catalogue>
+    // </catalogue>
+
+    // Parties, currencies, pay and delivery methods, expense kinds, balances, statements, lists.
+    // <ledger>
+    // </ledger>
+
 protected:
     // One opening write: item, store, quantity.
     struct OpeningEntry {
@@ -166,6 +194,15 @@ protected:
     qint64 _ensureMainStore(DbContext& c);
     void _writeOpenings(DbContext& c, const std::vector<OpeningEntry>& entries);
     static bool _hasPurchases(DbContext& c, qint64 mid);
+
+    // <posting-internal>
+    // </posting-internal>
+    // <stockdocs-internal>
+    // </stockdocs-internal>
+    // <catalogue-internal>
+    // </catalogue-internal>
+    // <ledger-internal>
+    // </ledger-internal>
 
     // The answer memo: answers of read queries kept per key with the generation of the tables they
     // were read from. UI thread only.
