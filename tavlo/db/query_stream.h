@@ -2,6 +2,7 @@
 
 #include "tavlo/db/db_worker.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -61,33 +62,28 @@ public:
 protected:
     void runOnce() override
     {
-        QPointer<QueryStream> self(this);
-        if (!_worker) {
+        if (!_worker)
             return;
-        }
-        // Answers are always handed over through the event loop, never inside watch() itself,
-        // even when the worker finishes before the continuation is attached.
-        _worker->run(_query)
-            .then(this,
-                  [self](const T& value) {
-                      QMetaObject::invokeMethod(
-                          self,
-                          [self, value] {
-                              if (self && self->finished())
-                                  self->_answer(value);
-                          },
-                          Qt::QueuedConnection);
-                  })
-            .onFailed(this, [self] {
-                const std::exception_ptr error = std::current_exception();
-                QMetaObject::invokeMethod(
-                    self,
-                    [self, error] {
-                        if (self && self->finished() && self->_failure)
-                            self->_failure(error);
-                    },
-                    Qt::QueuedConnection);
-            });
+        // A watcher owned by the stream: when the stream goes first, the answer is simply dropped,
+        // and the answer always arrives through the event loop, never inside watch() itself.
+        auto* watcher = new QFutureWatcher<T>(this);
+        QObject::connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+            watcher->deleteLater();
+            std::optional<T> value;
+            std::exception_ptr error;
+            try {
+                value.emplace(watcher->future().result());
+            } catch (...) {
+                error = std::current_exception();
+            }
+            if (!finished())
+                return;
+            if (value)
+                _answer(*value);
+            else if (_failure)
+                _failure(error);
+        });
+        watcher->setFuture(_worker->run(_query));
     }
 
 private:

@@ -1,36 +1,11 @@
 #include "app_database_fixture.h"
+#include "db/expected_tables.h"
 
 #include <QCryptographicHash>
 
 namespace tavlo::db::test {
+using ::tavlo::test::kCreationOrder;
 namespace {
-
-const QStringList kTables = {
-    "tblCList",
-    "tblUnits",
-    "tblEmpProf",
-    "tblExpenses",
-    "tblXCenter",
-    "tblXCenterDetails",
-    "tblMats",
-    "tblMatImage",
-    "tblMatCategory",
-    "tblMatPrices",
-    "tblCustSupp",
-    "tblSaleInvoice",
-    "tblBayInvoice",
-    "tblMatMoves",
-    "tblTakePayment",
-    "tblMatSettlement",
-    "tblTavloHeld",
-    "tblTavloMeta",
-    "tblTavloSample",
-    "tblTavloCount",
-    "tblTavloCountLine",
-    "tblStocks",
-    "tblMatBalance",
-    "tblMatTransfer",
-};
 
 QByteArray fileHash(const QString& path)
 {
@@ -56,7 +31,7 @@ TEST_F(OpenTest, NewFileGetsAllTablesInOrderAndTheDefaultRows)
     for (const SqlRow& r :
         select("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'tbl%' ORDER BY rowid"))
         created << r.value("name").toText();
-    EXPECT_EQ(created, kTables);
+    EXPECT_EQ(created, kCreationOrder);
     EXPECT_EQ(scalar("PRAGMA user_version").toInt(), 11);
     EXPECT_EQ(scalar("PRAGMA foreign_keys").toInt(), 1);
     EXPECT_EQ(

@@ -1,38 +1,13 @@
 #include "schema_test_db.h"
+#include "db/expected_tables.h"
 
 #include <gtest/gtest.h>
 
 using namespace tavlo;
 using namespace tavlo::db;
+using tavlo::test::kCreationOrder;
 
 namespace {
-
-const QStringList kCreationOrder = {
-    "tblCList",
-    "tblUnits",
-    "tblEmpProf",
-    "tblExpenses",
-    "tblXCenter",
-    "tblXCenterDetails",
-    "tblMats",
-    "tblMatImage",
-    "tblMatCategory",
-    "tblMatPrices",
-    "tblCustSupp",
-    "tblSaleInvoice",
-    "tblBayInvoice",
-    "tblMatMoves",
-    "tblTakePayment",
-    "tblMatSettlement",
-    "tblTavloHeld",
-    "tblTavloMeta",
-    "tblTavloSample",
-    "tblTavloCount",
-    "tblTavloCountLine",
-    "tblStocks",
-    "tblMatBalance",
-    "tblMatTransfer",
-};
 
 QStringList masterTables(DbContext& c)
 {
