@@ -7,16 +7,30 @@
 #include "tavlo/db/schema/tables.h"
 // Types of the posting operations.
 // <posting-includes>
+#include "tavlo/db/fifo_engine.h"
+#include "tavlo/db/invoice_head.h"
+#include "tavlo/db/invoice_profit.h"
+#include "tavlo/db/line_revenue.h"
+#include "tavlo/db/posting_errors.h"
 // </posting-includes>
 // Types of the stock documents.
 // <stockdocs-includes>
+#include "tavlo/db/stock_doc_types.h"
 // </stockdocs-includes>
 // Types of the catalogue queries.
 // <catalogue-includes>
+#include "tavlo/db/item_stream.h"
+#include "tavlo/db/item_view.h"
+#include "tavlo/db/x_answer.h"
 // </catalogue-includes>
 // Types of the ledger queries.
 // <ledger-includes>
+#include "tavlo/db/ledger_types.h"
 // </ledger-includes>
+// Types of the report queries.
+// <reports-includes>
+#include "tavlo/db/report_types.h"
+// </reports-includes>
 
 #include <QDateTime>
 #include <QFuture>
@@ -159,19 +173,406 @@ public:
 
     // Invoices, vouchers, held tickets, FIFO costing and invoice profits.
     // <posting>
+    // FIFO costing: rewrites Price1 of the costed moves of the items from their whole history. The
+    // DbContext form joins the caller's transaction (each chunk of 400 items is all-or-nothing) and
+    // calls progress on the worker; the future form runs each chunk as its own transaction and calls
+    // progress on this object's thread. Returns the number of moves changed (or that would change).
+    QFuture<int> fifoRecost(FifoRecostOptions options = {});
+    static int fifoRecost(DbContext& c, const FifoRecostOptions& options);
+    // Writes the missing "fifoOpen:" costs of the items that have an opening quantity.
+    QFuture<void> ensureOpeningCosts(std::vector<qint64> mids);
+    // Inserts or replaces the item's opening unit cost.
+    QFuture<void> setOpeningCost(qint64 mid, double cost);
+    static void setOpeningCost(DbContext& c, qint64 mid, double cost);
+    // True once a full real re-cost has been recorded ("fifo.applied").
+    QFuture<bool> fifoApplied();
+    static bool fifoApplied(DbContext& c);
+    // Item id -> opening unit cost, over every "fifoOpen:" row.
+    QFuture<std::map<qint64, double>> fifoOpeningCosts();
+    static std::map<qint64, double> fifoOpeningCosts(DbContext& c);
+
+    // Invoices (20 to 23): the head and its lines, posted in one transaction with the stock signs,
+    // the first unit costs, the FIFO re-cost and, for a purchase, the items' purchase prices. The
+    // answer is the head as stored (iid, wid and lTotal filled in). A head stored as deleted is
+    // refused with DeletedDocumentError.
+    QFuture<InvoiceHead> saveInvoice(InvoiceHead head, std::vector<MatMovesCompanion> lines);
+    void saveInvoice(DbContext& c, InvoiceHead& head, const std::vector<MatMovesCompanion>& lines);
+    // The highest number stored for the type (deleted invoices count), plus 1.
+    QFuture<qint64> nextInvoiceNumber(int type);
+    static qint64 nextInvoiceNumber(DbContext& c, int type);
+    // The live lines, by Ord.
+    QFuture<std::vector<MatMove>> linesOf(QString guid);
+    static std::vector<MatMove> linesOf(DbContext& c, const QString& guid);
+    // Deleted invoices included.
+    QFuture<std::optional<InvoiceHead>> invoiceByGuid(QString guid);
+    static std::optional<InvoiceHead> invoiceByGuid(DbContext& c, const QString& guid);
+    // Logical delete of the head and its moves, with the FIFO re-cost.
+    QFuture<void> deleteInvoice(QString guid);
+    static void deleteInvoice(DbContext& c, const QString& guid);
+
+    // Vouchers (7 receipt, 8 payment): upsert on PID with LTotal = Total x rate; returns the PID.
+    // A voucher stored as deleted is refused with DeletedDocumentError.
+    QFuture<qint64> saveVoucher(TakePaymentsCompanion row);
+    static qint64 saveVoucher(DbContext& c, TakePaymentsCompanion row);
+    QFuture<qint64> nextVoucherNumber(int type);
+    static qint64 nextVoucherNumber(DbContext& c, int type);
+    QFuture<std::optional<Voucher>> voucherByGuid(QString guid);
+    QFuture<void> deleteVoucher(QString guid);
+
+    // Held tickets: parked documents as JSON text, deleted for real.
+    QFuture<qint64> holdInvoice(int type, QString label, QString json);
+    // Sets the JSON; the label only when one is given and not empty.
+    QFuture<void> updateHeld(qint64 hid, QString json, std::optional<QString> label = std::nullopt);
+    QFuture<std::optional<HeldInvoice>> heldById(qint64 hid);
+    QFuture<void> deleteHeld(qint64 hid);
+    // The tickets of a type, newest first.
+    std::unique_ptr<QueryStream<std::vector<HeldInvoice>>> watchHeld(int type, QObject* receiver,
+        std::function<void(const std::vector<HeldInvoice>&)> onAnswer,
+        std::function<void(std::exception_ptr)> onError = {});
+    // The tickets of a type, HID ascending.
+    std::unique_ptr<QueryStream<std::vector<HeldInvoice>>> watchTickets(int type, QObject* receiver,
+        std::function<void(const std::vector<HeldInvoice>&)> onAnswer,
+        std::function<void(std::exception_ptr)> onError = {});
+    // The integer "mid" of every line of a ticket's JSON, in order; malformed text gives none.
+    static std::vector<qint64> heldItemIds(const QString& json);
+
+    // Revenue and FIFO cost of the live sales and sale returns of whole local days, newest first.
+    QFuture<std::vector<InvoiceProfitRow>> invoiceProfits(QDateTime from, QDateTime to);
+    static std::vector<InvoiceProfitRow> invoiceProfits(
+        DbContext& c, const QDateTime& from, const QDateTime& to);
+    // Quantity and FIFO value of the goods items (or the one item) at `at`, over all stores.
+    QFuture<StockValueMap> fifoStockValue(std::optional<qint64> mid, QDateTime at);
+    static StockValueMap fifoStockValue(DbContext& c, std::optional<qint64> mid, const QDateTime& at);
     // </posting>
 
     // Transfers between stores, stock counts, damaged goods and count drafts.
     // <stockdocs>
+    // Transfers. A one-stage transfer puts the goods into the target at once; a two-stage one puts
+    // them into the transit store, from where they are received into the target or returned.
+    // Fails with TransferArgumentError when from == to, TransferStateError when the stored transfer
+    // has received or returned anything, TransferDeletedError when it was deleted. Returns the Guid.
+    QFuture<QString> saveTransfer(TransferInput input);
+    QString saveTransfer(DbContext& c, const TransferInput& input);
+    // The transit store ("Goods on the way"), made when missing.
+    QFuture<qint64> transitStoreId();
+    static qint64 transitStoreId(DbContext& c);
+    // Deleted transfers included.
+    QFuture<std::optional<Transfer>> transferByGuid(const QString& guid);
+    static std::optional<Transfer> transferByGuid(DbContext& c, const QString& guid);
+    // The lines by line number, with what was sent, received and returned.
+    QFuture<std::vector<TransferLineState>> transferLines(const QString& guid);
+    static std::vector<TransferLineState> transferLines(DbContext& c, const QString& guid);
+    // Receives line number -> quantity (base units) into the target, each cut to the line's open rest.
+    QFuture<void> receiveTransfer(const QString& guid, std::map<qint64, double> quantities, QDateTime date);
+    // Puts everything still on the way back into the source store.
+    QFuture<void> returnTransferRest(const QString& guid, QDateTime date);
+    // Marks the transfer and all its moves, receipts and returns included, deleted.
+    QFuture<void> deleteTransfer(const QString& guid);
+    // Live transfers, newest first.
+    std::unique_ptr<QueryStream<std::vector<TransferSummary>>> watchTransfers(QObject* receiver,
+        std::function<void(const std::vector<TransferSummary>&)> onAnswer,
+        std::function<void(std::exception_ptr)> onError = {});
+
+    // Stock counts (SetKind 0) and damaged goods (SetKind 1): settlements in one number sequence.
+    // Without a store they go to the main store. Each posting re-costs the items of its entries.
+    QFuture<qint64> nextSettlementNumber();
+    static qint64 nextSettlementNumber(DbContext& c);
+    QFuture<QString> saveStockCount(
+        QDateTime date, QString note, CountEntries entries, std::optional<qint64> wid = std::nullopt);
+    QString saveStockCount(DbContext& c, const QDateTime& date, const QString& note, const CountEntries& entries,
+        std::optional<qint64> wid = std::nullopt);
+    QFuture<QString> saveDamaged(
+        QDateTime date, QString note, DamagedEntries entries, std::optional<qint64> wid = std::nullopt);
+    QString saveDamaged(DbContext& c, const QDateTime& date, const QString& note, const DamagedEntries& entries,
+        std::optional<qint64> wid = std::nullopt);
+    QFuture<void> deleteSettlement(const QString& guid);
+    void deleteSettlement(DbContext& c, const QString& guid);
+    // The live lines with their items, by Ord.
+    QFuture<std::vector<SettlementLine>> settlementLines(const QString& guid);
+    static std::vector<SettlementLine> settlementLines(DbContext& c, const QString& guid);
+    // Live settlements of SetKind `kind`, newest first.
+    std::unique_ptr<QueryStream<std::vector<Settlement>>> watchSettlements(int kind, QObject* receiver,
+        std::function<void(const std::vector<Settlement>&)> onAnswer,
+        std::function<void(std::exception_ptr)> onError = {});
+
+    // Count drafts. Saving with the id of a stored draft replaces its lines; any other id makes a
+    // new draft. Returns the draft id.
+    QFuture<qint64> saveCountDraft(
+        std::optional<qint64> id, CountDraftEntries entries, QString note, std::optional<qint64> wid);
+    QFuture<std::optional<CountDraft>> countDraftById(qint64 id);
+    static std::optional<CountDraft> countDraftById(DbContext& c, qint64 id);
+    QFuture<std::vector<CountDraftLine>> countDraftLinesOf(qint64 id);
+    QFuture<void> deleteCountDraft(qint64 id);
+    static void deleteCountDraft(DbContext& c, qint64 id);
+    // Posts the count and, when a draft id is given, removes that draft, in one transaction.
+    QFuture<QString> postCount(std::optional<qint64> draftId, QDateTime date, QString note, CountEntries entries,
+        std::optional<qint64> wid);
+    // Draft Num -> how many lines of other drafts of the same store name one of the items.
+    QFuture<std::map<qint64, qint64>> overlappingDrafts(
+        std::optional<qint64> leaveOut, std::vector<qint64> mids, std::optional<qint64> wid);
+    // Every draft with its line count, last changed first.
+    std::unique_ptr<QueryStream<std::vector<CountDraftInfo>>> watchCountDrafts(QObject* receiver,
+        std::function<void(const std::vector<CountDraftInfo>&)> onAnswer,
+        std::function<void(std::exception_ptr)> onError = {});
+    // The item list (allItems) with each item's stock in the store (0 where it has none); without
+    // a store, allItems as it is.
+    QFuture<ItemViews> allItemsIn(std::optional<qint64> wid);
     // </stockdocs>
 
     // Item catalogue, item writes, units, groups, pictures and attributes.
     // <catalogue>
+    // ---- Item catalogue and lookups
+    // Every live item by Arabic name with its prices and stock; kept until the next write to
+    // tblMats, tblMatPrices or tblMatMoves, and shared by every caller meanwhile.
+    QFuture<ItemList> catalog();
+    // A copy of the catalogue that the caller may sort or change.
+    QFuture<ItemViews> allItems();
+    // filterItems over the catalogue, answered at once and again after each write to items, prices
+    // or moves; only the latest request's answer is delivered. Destroying the stream cancels it.
+    std::unique_ptr<ItemStream> watchItems(QObject* receiver, ItemStream::Answer onAnswer, QString search = {},
+        qint64 group = 0, ItemStream::Failure onError = {});
+    // Group 0: all items, -1: items without group, else that group's items; the search (trimmed,
+    // any case) must occur in the name, English name or code. With neither, `list` itself.
+    ItemList filterItems(const ItemList& list, const QString& search, qint64 group);
+    // Deleted items too; the catalogue is not consulted.
+    QFuture<std::optional<ItemView>> itemById(qint64 mid);
+    static std::optional<ItemView> itemById(DbContext& c, qint64 mid);
+    // Live items whose Code is exactly the trimmed code, by MID.
+    QFuture<ItemViews> itemsByCode(const QString& code);
+    QFuture<std::optional<ItemView>> itemByCode(const QString& code);
+    // The live item whose MID is the whole number written in the text.
+    QFuture<std::optional<ItemView>> itemByNumber(const QString& text);
+
+    // ---- Item writes
+    // Saves the item and its price row, records the opening cost of an item never bought when the
+    // cost changed, brings the store openings in line with FBalance when given and re-costs; one
+    // transaction. Returns the MID.
+    QFuture<qint64> saveItem(
+        MatsCompanion row, double salePrice, double cost, double unit2Price = 0.0, double unit3Price = 0.0);
+    qint64 saveItem(
+        DbContext& c, MatsCompanion row, double salePrice, double cost, double unit2Price, double unit3Price);
+    // What still uses each item (all items when no ids are given); unused items are absent.
+    QFuture<ItemUses> itemUses(std::optional<std::vector<qint64>> mids = std::nullopt);
+    static ItemUses itemUses(DbContext& c, const std::optional<std::vector<qint64>>& mids);
+    // Logically deletes the unused items among the ids; returns them, each once.
+    QFuture<std::vector<qint64>> deleteItems(std::vector<qint64> mids);
+    static std::vector<qint64> deleteItems(DbContext& c, const std::vector<qint64>& mids);
+    // False when the item is in use.
+    QFuture<bool> deleteItem(qint64 mid);
+
+    // ---- Units
+    // The live unit of that Arabic or English name, made when there is none; 0 for a blank name.
+    QFuture<qint64> unitIdByName(const QString& name);
+    static qint64 unitIdByName(DbContext& c, const QString& name);
+    // Always an insert; returns the new UID.
+    QFuture<qint64> saveUnit(UnitsCompanion row);
+    static qint64 saveUnit(DbContext& c, UnitsCompanion row);
+    QFuture<std::vector<Unit>> unitsList();
+    static std::vector<Unit> unitsList(DbContext& c);
+    // The one to three units in which the item can be entered, base unit first.
+    QFuture<std::vector<UnitOption>> unitOptions(const ItemView& item);
+    static std::vector<UnitOption> unitOptions(const ItemView& item, const std::vector<Unit>& units);
+
+    // ---- Groups
+    using GroupCounts = std::map<qint64, qint64>;
+    QFuture<qint64> saveGroup(MatCategoriesCompanion row);
+    static qint64 saveGroup(DbContext& c, MatCategoriesCompanion row);
+    // Releases the group's items, then marks it deleted; one transaction.
+    QFuture<void> deleteGroup(qint64 id);
+    // Ord 1, 2, 3 ... in the order given; one transaction.
+    QFuture<void> reorderGroups(std::vector<qint64> ids);
+    QFuture<std::vector<ItemGroup>> groupsList();
+    static std::vector<ItemGroup> groupsList(DbContext& c);
+    std::unique_ptr<QueryStream<std::vector<ItemGroup>>> watchGroups(QObject* receiver,
+        std::function<void(const std::vector<ItemGroup>&)> onAnswer,
+        std::function<void(std::exception_ptr)> onError = {});
+    // Group id -> number of live items; items without group under -1.
+    std::unique_ptr<QueryStream<GroupCounts>> watchGroupItemCounts(QObject* receiver,
+        std::function<void(const GroupCounts&)> onAnswer, bool goodsOnly = false,
+        std::function<void(std::exception_ptr)> onError = {});
+    // The live group of that Arabic or English name, made when there is none; none for a blank name.
+    QFuture<std::optional<qint64>> groupIdByName(const QString& name);
+    static std::optional<qint64> groupIdByName(DbContext& c, const QString& name);
+
+    // ---- Pictures
+    // Replaces the item's pictures by the non-empty texts, at most five, in one row.
+    QFuture<void> saveItemPictures(qint64 mid, std::vector<std::optional<QString>> texts);
+    static void saveItemPictures(DbContext& c, qint64 mid, const std::vector<std::optional<QString>>& texts);
+    // Up to five pictures, over the item's rows in ID order.
+    QFuture<QStringList> itemPictures(qint64 mid);
+    // Item id -> one to five pictures; items without any are absent.
+    QFuture<std::map<qint64, QStringList>> allItemPictures();
+    // The row's non-empty pictures in slot order.
+    static QStringList picturesOf(const MatImage& row);
+    // Item id -> the first picture of its lowest row that has one.
+    QFuture<std::map<qint64, QString>> itemImages();
+
+    // ---- Attributes
+    // Saves the attribute and makes its live choices the non-blank names, in their order; choices
+    // are matched by ANa, revived or marked deleted, never removed. One transaction. Returns Id.
+    QFuture<qint64> saveXCenter(XCentersCompanion row, QStringList names);
+    static qint64 saveXCenter(DbContext& c, XCentersCompanion row, const QStringList& names);
+    // False when answers on live lines use the attribute.
+    QFuture<bool> deleteXCenter(qint64 id);
+    // Live attributes with their live choices, by Number, then Id.
+    QFuture<std::vector<XCenterDef>> xCenterDefs();
+    static std::vector<XCenterDef> xCenterDefs(DbContext& c);
+    // The live attributes the item's attribute list names, in xCenterDefs order.
+    QFuture<std::vector<XCenterDef>> xCentersFor(const Mat& item);
+    // The ids of an item attribute list; an unreadable text gives none.
+    static std::vector<qint64> xCenterIds(const QString& text);
+    static QString xCenterListJson(const std::vector<qint64>& ids);
+    std::unique_ptr<QueryStream<std::vector<XCenter>>> watchXCenters(QObject* receiver,
+        std::function<void(const std::vector<XCenter>&)> onAnswer,
+        std::function<void(std::exception_ptr)> onError = {});
     // </catalogue>
 
     // Parties, currencies, pay and delivery methods, expense kinds, balances, statements, lists.
     // <ledger>
+    template <typename T> using OnLedgerAnswer = std::function<void(const T&)>;
+    template <typename T> using OnKeptAnswer = std::function<void(std::shared_ptr<const T>)>;
+    using OnLedgerError = std::function<void(std::exception_ptr)>;
+
+    // Master-data saves: with the key present they update the row (and UpdatedAt), without it they
+    // insert it with its own GUID or a new one. They return the row's key.
+    QFuture<qint64> saveParty(CustSuppCompanion row);
+    static qint64 saveParty(DbContext& c, CustSuppCompanion row);
+    QFuture<qint64> saveCurrency(CListCompanion row);
+    QFuture<qint64> savePayMethod(EmpProfCompanion row);
+    QFuture<qint64> saveExpense(ExpensesCompanion row);
+
+    // Logical deletes; false when the row is still in use.
+    QFuture<bool> deleteParty(qint64 mid);
+    QFuture<bool> deleteCurrency(qint64 cid);
+    // No use check: documents keep the method's id. The number of rows changed.
+    QFuture<int> deletePayMethod(qint64 natId);
+    QFuture<bool> deleteExpense(qint64 expId);
+
+    // Parties.
+    QFuture<bool> partyHasMovements(qint64 mid);
+    static bool partyHasMovements(DbContext& c, qint64 mid);
+    // Any row, deleted ones too.
+    QFuture<std::optional<Party>> partyById(qint64 mid);
+    static std::optional<Party> partyById(DbContext& c, qint64 mid);
+    // Live customers and suppliers together, by Arabic name.
+    QFuture<std::vector<Party>> allParties();
+    static std::vector<Party> allParties(DbContext& c);
+    // Live parties of one kind by Arabic name; a non-blank search keeps those whose names or
+    // telephone hold it (LIKE, so Latin letters match in any case).
+    std::unique_ptr<QueryStream<std::vector<Party>>> watchParties(int mType, const QString& search,
+        QObject* receiver, OnLedgerAnswer<std::vector<Party>> onAnswer, OnLedgerError onError = {});
+
+    // Currencies: live ones, the main currency first, then by Arabic name.
+    using CurrencyList = std::shared_ptr<const std::vector<Currency>>;
+    QFuture<std::vector<Currency>> currencies();
+    static std::vector<Currency> currencies(DbContext& c);
+    std::unique_ptr<QueryStream<std::vector<Currency>>> watchCurrencies(
+        QObject* receiver, OnLedgerAnswer<std::vector<Currency>> onAnswer, OnLedgerError onError = {});
+    // The same list through the answer memo; currenciesKept never reads the database.
+    QFuture<CurrencyList> currenciesKeptRead();
+    CurrencyList currenciesKept();
+    std::unique_ptr<QueryStream<std::vector<Currency>>> watchCurrenciesKept(
+        QObject* receiver, OnKeptAnswer<std::vector<Currency>> onAnswer, OnLedgerError onError = {});
+    // Every row, deleted ones included, in table order.
+    QFuture<std::vector<Currency>> allCurrencies();
+    std::unique_ptr<QueryStream<std::vector<Currency>>> watchAllCurrencies(
+        QObject* receiver, OnLedgerAnswer<std::vector<Currency>> onAnswer, OnLedgerError onError = {});
+    QFuture<std::optional<Currency>> mainCurrency();
+    static std::optional<Currency> mainCurrency(DbContext& c);
+    QFuture<std::optional<Currency>> currencyById(qint64 cid);
+    static std::optional<Currency> currencyById(DbContext& c, qint64 cid);
+    // Whether anything recorded (documents, prices, openings, credit limits) depends on the main
+    // currency.
+    QFuture<bool> hasMainCurrencyData();
+    static bool hasMainCurrencyData(DbContext& c);
+    // Makes the currency the main one and re-bases every rate on it; false while data depends on
+    // the main currency, or for a missing or deleted currency.
+    QFuture<bool> setMainCurrency(qint64 cid);
+
+    // Pay methods and delivery methods (Tp 50), by NatID.
+    QFuture<std::vector<PayMethod>> payMethods(bool activeOnly = true);
+    static std::vector<PayMethod> payMethods(DbContext& c, bool activeOnly = true);
+    std::unique_ptr<QueryStream<std::vector<PayMethod>>> watchPayMethods(
+        QObject* receiver, OnLedgerAnswer<std::vector<PayMethod>> onAnswer, OnLedgerError onError = {});
+    // The first active cash box, else the first active method.
+    QFuture<std::optional<PayMethod>> defaultPayMethod();
+    static std::optional<PayMethod> defaultPayMethod(DbContext& c);
+    QFuture<std::vector<PayMethod>> deliveryMethods();
+    // Active or not.
+    std::unique_ptr<QueryStream<std::vector<PayMethod>>> watchDeliveryMethods(
+        QObject* receiver, OnLedgerAnswer<std::vector<PayMethod>> onAnswer, OnLedgerError onError = {});
+
+    // Expense kinds, by ExpID.
+    QFuture<std::vector<Expense>> expensesList();
+    static std::vector<Expense> expensesList(DbContext& c);
+    std::unique_ptr<QueryStream<std::vector<Expense>>> watchExpenses(
+        QObject* receiver, OnLedgerAnswer<std::vector<Expense>> onAnswer, OnLedgerError onError = {});
+    QFuture<std::optional<Expense>> expenseById(qint64 expId);
+    static std::optional<Expense> expenseById(DbContext& c, qint64 expId);
+
+    // Balances: credit invoices and vouchers naming the party by their local total, plus the
+    // opening balance by party kind. Every live party has an entry; deleted ones only for their
+    // documents.
+    QFuture<PartyBalanceMap> partyBalances();
+    static PartyBalanceMap partyBalances(DbContext& c);
+    QFuture<double> partyBalance(qint64 mid);
+    // Over every document dated before that instant, opening included; 0 for an unknown party.
+    QFuture<double> balanceBefore(qint64 mid, const QDateTime& date);
+    // The party's documents from `from` (when given) to `to`, both as given, oldest first; cash
+    // invoices as cash rows when `withCash`. The opening is never a row.
+    QFuture<std::vector<LedgerRow>> statement(
+        qint64 mid, const QDateTime& to, std::optional<QDateTime> from = std::nullopt, bool withCash = false);
+    // Live parties of one kind whose balance is at least 0.005 either way, largest first; for
+    // suppliers the amount the shop owes is positive.
+    QFuture<std::vector<PartyDebt>> debts(int mType);
+    // Every live party with its balance before the first day and its movements in the whole days.
+    QFuture<PartyPeriods> partyPeriods(const QDateTime& from, const QDateTime& to);
+    std::optional<PartyPeriods> partyPeriodsKept(const QDateTime& from, const QDateTime& to);
+
+    // Document lists: the days of one type (newest first) and the documents of one day, through
+    // the answer memo.
+    std::unique_ptr<QueryStream<std::vector<DocDay>>> watchDocDays(
+        int type, QObject* receiver, OnKeptAnswer<std::vector<DocDay>> onAnswer, OnLedgerError onError = {});
+    std::shared_ptr<const std::vector<DocDay>> docDaysKept(int type);
+    std::unique_ptr<QueryStream<std::vector<DocSummary>>> watchDocsOn(int type, const QDateTime& day,
+        QObject* receiver, OnKeptAnswer<std::vector<DocSummary>> onAnswer, OnLedgerError onError = {});
+    std::shared_ptr<const std::vector<DocSummary>> docsOnKept(int type, const QDateTime& day);
+    std::unique_ptr<QueryStream<std::vector<DocSummary>>> watchInvoices(int type, const QDateTime& day,
+        QObject* receiver, OnLedgerAnswer<std::vector<DocSummary>> onAnswer, OnLedgerError onError = {});
+    std::unique_ptr<QueryStream<std::vector<DocSummary>>> watchVouchers(int type, const QDateTime& day,
+        QObject* receiver, OnLedgerAnswer<std::vector<DocSummary>> onAnswer, OnLedgerError onError = {});
+    // Every live invoice and voucher of the whole days, newest first.
+    QFuture<std::vector<DocSummary>> accountingMovements(const QDateTime& from, const QDateTime& to);
+    // Live invoices of the type, of one party when given, newest first.
+    QFuture<std::vector<DocSummary>> invoicesForParty(std::optional<qint64> partyId, int type);
+    // Calls onChange after every committed write to the invoice or voucher tables, until the
+    // receiver goes or the connection is disconnected.
+    QMetaObject::Connection watchMoneyTables(QObject* receiver, std::function<void()> onChange);
     // </ledger>
+
+    // Period summary, today figures, comparison, item profit, inventory, stock moves, samples.
+    // <reports>
+    // The figures of the whole days from..to, kept in the answer memo.
+    QFuture<PeriodSummary> summary(const QDateTime& from, const QDateTime& to);
+    // The day of `t`: its net sales and number of sales, and the cash box over all dates.
+    QFuture<TodaySummary> today(const QDateTime& t);
+    // The whole days from..to cut by step "d", "w" (weeks start on Sunday) or "m"; newest first,
+    // only buckets that received something.
+    QFuture<std::vector<PeriodBucket>> comparison(const QDateTime& from, const QDateTime& to, const QString& step);
+    // Profit per item of the sale lines of the period, largest profit first.
+    QFuture<std::vector<ItemProfitRow>> itemProfit(const QDateTime& from, const QDateTime& to);
+    // Quantity and revenue per attribute answer, by attribute name, then quantity descending.
+    QFuture<std::vector<XCenterReportRow>> xCenterReport(const QDateTime& from, const QDateTime& to);
+    // group: -1 items without group, 0 all, else that group. Price type 1 cost (FIFO), 3 last
+    // purchase, 4 sale, else Price1. Rows in MID order, one per matching goods item.
+    QFuture<std::vector<InventoryRow>> inventoryReport(const QDateTime& from, const QDateTime& to, qint64 group,
+        std::optional<qint64> mid, int priceType, std::optional<qint64> wid);
+    // Stock moves of the period, newest first; without a store the transfer legs are left out.
+    QFuture<std::vector<StockMoveRow>> stockMovements(
+        const QDateTime& from, const QDateTime& to, std::optional<qint64> mid, std::optional<qint64> wid);
+    // Records the GUIDs of sample rows in tblTavloSample, in one transaction.
+    QFuture<void> markSamples(QStringList guids);
+    // </reports>
 
 protected:
     // One opening write: item, store, quantity.
@@ -196,13 +597,83 @@ protected:
     static bool _hasPurchases(DbContext& c, qint64 mid);
 
     // <posting-internal>
+    // Re-costs at most 400 items; the writes run in one transaction (or join the open one).
+    static int _recostChunk(
+        DbContext& c, const std::vector<qint64>& ids, std::optional<QDateTime> since, bool dryRun);
+    // The ids a re-cost covers: the given ones, distinct, in their first order; else every item.
+    static std::vector<qint64> _recostIds(DbContext& c, const std::optional<std::vector<qint64>>& mids);
+    struct RecostRun;
+    void _recostNext(std::shared_ptr<RecostRun> run);
+    // Earliest date and the item ids (first order) of a document's live moves.
+    struct DocMoves {
+        std::optional<QDateTime> date;
+        std::vector<qint64> mids;
+    };
+    static DocMoves _docMoves(DbContext& c, const QString& guid);
+    // Sets Price1 and Price3 of the item's price row; inserts none.
+    static void rememberPurchasePrice(DbContext& c, qint64 mid, double price);
     // </posting-internal>
     // <stockdocs-internal>
+    // "alias.Col AS \"alias.Col\", ..." over the table's columns, for reading joined rows by prefix.
+    static QString _prefixedColumns(const TableDescription& table, const QString& alias);
+    static qint64 nextTransferNumber(DbContext& c);
+    // A two-stage transfer with a receipt or a return.
+    static bool _transferHasReceipts(DbContext& c, const Transfer& transfer);
+    // Inserts one transfer move (type 32 in or 33 out).
+    static void _transferLeg(DbContext& c, const QString& guid, int type, const TransferLineInput& line,
+        qint64 ord, const QDateTime& date, double cost, double quantity, qint64 wid);
+    static void _updatePending(DbContext& c, const Transfer& transfer);
+    // One settlement with its lines (item, type, quantity, book, counted), then the re-cost.
+    struct SettlementLineInput {
+        qint64 mid;
+        int type;
+        double quantity;
+        std::optional<double> book;
+        std::optional<double> counted;
+    };
+    QString _postSettlement(DbContext& c, int kind, const QDateTime& date, const QString& note,
+        const std::vector<qint64>& mids, const std::vector<SettlementLineInput>& lines, std::optional<qint64> wid);
     // </stockdocs-internal>
     // <catalogue-internal>
+    // The search keys of a list, one per entry; built once per list object.
+    std::shared_ptr<const std::vector<QString>> _catalogKeys(const ItemList& list);
+    // Live groups by Ord, then ANa.
+    static QString _groupsQuery();
+    // Code and MID positions of the kept catalogue, built on the first lookup.
+    struct CatalogIndex {
+        QHash<QString, std::vector<int>> byCode; // positions by MID ascending
+        QHash<qint64, int> byMid;
+    };
+    const CatalogIndex& _catalogIndexNow();
+    void _onCatalogNotice(const QSet<QString>& tables);
+
+    // UI side: the kept catalogue and what follows it.
+    ItemList _catalogAnswer;
+    qint64 _catalogGeneration = 0;
+    QMetaObject::Connection _catalogSubscription;
+    std::shared_ptr<const CatalogIndex> _catalogIndex;
+    std::weak_ptr<const ItemViews> _keysFor;
+    std::shared_ptr<const std::vector<QString>> _keys;
     // </catalogue-internal>
     // <ledger-internal>
+    // Whole local days: 00:00:00.000 and 23:59:59.999 of the calendar day of t.
+    static QDateTime _dayStart(const QDateTime& t);
+    static QDateTime _dayEnd(const QDateTime& t);
+    static std::vector<LedgerRow> _statement(
+        DbContext& c, qint64 mid, std::optional<QDateTime> from, QDateTime to, bool withCash);
+    static PartyPeriods _partyPeriods(DbContext& c, const QDateTime& from, const QDateTime& to);
+    // The document table of the type first, then the tables its lists join.
+    static QSet<QString> _docTables(int type);
+    static bool _sameDocs(const std::vector<DocSummary>& a, const std::vector<DocSummary>& b);
+    static bool _sameDays(const std::vector<DocDay>& a, const std::vector<DocDay>& b);
     // </ledger-internal>
+    // <reports-internal>
+    // The summary computed afresh.
+    QFuture<PeriodSummary> _summary(const QDateTime& from, const QDateTime& to);
+    // Gross profit of the sale lines whose head is dated between start and end, bounds as given.
+    QFuture<double> _profit(const QDateTime& start, const QDateTime& end);
+    static double _profit(DbContext& c, const QDateTime& start, const QDateTime& end);
+    // </reports-internal>
 
     // The answer memo: answers of read queries kept per key with the generation of the tables they
     // were read from. UI thread only.

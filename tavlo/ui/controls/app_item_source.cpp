@@ -1,0 +1,88 @@
+#include "tavlo/ui/controls/app_item_source.h"
+
+namespace tavlo {
+
+namespace {
+
+template <typename T> QFuture<T> closedFuture()
+{
+    return db::failedFuture<T>(std::make_exception_ptr(DatabaseClosedError()));
+}
+
+QList<ItemEntry> entriesOf(const db::ItemViews& views)
+{
+    QList<ItemEntry> entries;
+    entries.reserve(qsizetype(views.size()));
+    for (const db::ItemView& v : views)
+        entries << AppItemSource::entryOf(v);
+    return entries;
+}
+
+} // namespace
+
+AppItemSource::AppItemSource(db::AppDatabase* database)
+    : _db(database)
+{
+}
+
+ItemEntry AppItemSource::entryOf(const db::ItemView& view)
+{
+    ItemEntry e;
+    e.mid = view.mat.mid;
+    e.code = view.mat.code;
+    e.aNa = view.mat.aNa;
+    e.eNa = view.mat.eNa;
+    e.isMat = int(view.mat.isMat);
+    e.scaleItem = int(view.mat.scaleItem);
+    e.scaleDigits = view.digits();
+    e.salePrice = view.price.price4;
+    e.stock = view.stock;
+    return e;
+}
+
+QFuture<QList<ItemEntry>> AppItemSource::items(const QString& search)
+{
+    if (!_db)
+        return closedFuture<QList<ItemEntry>>();
+    QPointer<db::AppDatabase> database = _db;
+    // The filter reuses the search keys the database keeps, so it runs on the database's thread.
+    return _db->catalog().then(_db.data(), [database, search](const db::ItemList& list) {
+        if (!database)
+            throw DatabaseClosedError();
+        return entriesOf(*database->filterItems(list, search, 0));
+    });
+}
+
+QFuture<QList<qint64>> AppItemSource::storeIds()
+{
+    if (!_db)
+        return closedFuture<QList<qint64>>();
+    return _db->stores().then([](const std::vector<db::Store>& stores) {
+        QList<qint64> ids;
+        for (const db::Store& s : stores)
+            ids << s.wid;
+        return ids;
+    });
+}
+
+QFuture<QHash<qint64, double>> AppItemSource::stockLevelsIn(qint64 wid)
+{
+    if (!_db)
+        return closedFuture<QHash<qint64, double>>();
+    return _db->stockLevelsIn(wid).then([](const db::AppDatabase::StockMap& levels) {
+        QHash<qint64, double> hash;
+        hash.reserve(levels.size());
+        for (auto it = levels.cbegin(); it != levels.cend(); ++it)
+            hash.insert(it.key(), it.value());
+        return hash;
+    });
+}
+
+QFuture<QList<ItemEntry>> AppItemSource::itemsByCode(const QString& code)
+{
+    if (!_db)
+        return closedFuture<QList<ItemEntry>>();
+    return _db->itemsByCode(code).then([](const db::ItemViews& views) { return entriesOf(views); });
+}
+
+} // namespace tavlo

@@ -1,0 +1,314 @@
+#include "catalogue_fixture.h"
+
+#include <future>
+
+namespace tavlo::db::test {
+namespace {
+
+using CatalogTest = CatalogueTest;
+
+TEST_F(CatalogTest, ListsLiveItemsByArabicNameWithPricesAndStock)
+{
+    const qint64 b = item("ب");
+    const qint64 a = item("أ");
+    NewItem gone;
+    gone.aNa = "ت";
+    gone.isDelete = 1;
+    item(gone);
+    NewItem opened;
+    opened.aNa = "ج";
+    opened.fBalance = 10;
+    const qint64 c = item(opened);
+    price(b, 1, 2, 3, 4, 5);
+    move(c, 20, 5, 1);
+    move(c, 22, 3, -1);
+    move(c, 22, 100, -1, /*isDelete*/ 1);
+
+    const ItemList list = catalog();
+    EXPECT_EQ(midsOf(list), (std::vector<qint64> { a, b, c }));
+    // Without a price row: a zero price row for the item.
+    EXPECT_EQ((*list)[0].price.mid, a);
+    EXPECT_EQ((*list)[0].price.price4, 0.0);
+    EXPECT_EQ((*list)[1].price.price1, 1.0);
+    EXPECT_EQ((*list)[1].price.priceU2, 5.0);
+    // Opening plus live moves; the deleted move does not count.
+    EXPECT_EQ((*list)[2].stock, 12.0);
+}
+
+TEST_F(CatalogTest, ReadsEveryItemAsTheRowReaderDoesInCodePointOrder)
+{
+    // Binary text order: U+0627, then U+FE8D, then U+1F600 (a surrogate pair in UTF-16).
+    const qint64 face = item(QStringLiteral("\U0001F600"));
+    const qint64 form = item(QStringLiteral("\uFE8D"));
+    NewItem n;
+    n.aNa = QStringLiteral("\u0627");
+    n.eNa = "Alef";
+    n.code = "A-1";
+    n.catId = 3;
+    n.fBalance = 1.5;
+    n.isMat = 11;
+    n.xCenterList = R"([{"Id":2}])";
+    const qint64 alef = item(n);
+    price(alef, 1, 2, 3, 4, 5);
+    // Stored as a real: the row reader cuts it to a whole number.
+    exec("UPDATE tblMats SET ScaleDigits = 2.5, UID = 4, CU2 = 6 WHERE MID = ?", { form }, { "tblMats" });
+
+    const ItemList list = catalog();
+    ASSERT_EQ(midsOf(list), (std::vector<qint64> { alef, form, face }));
+    for (const ItemView& v : *list)
+        EXPECT_EQ(v, *await(db().itemById(v.mat.mid))) << v.mat.mid;
+    EXPECT_EQ((*list)[1].mat.scaleDigits, 2);
+}
+
+TEST_F(CatalogTest, DigitsAreTheScaleDigitsClampedToZeroToFour)
+{
+    const struct {
+        std::optional<qint64> stored;
+        int digits;
+    } cases[] = { { std::nullopt, 3 }, { 7, 4 }, { -1, 0 }, { 0, 0 }, { 4, 4 }, { 2, 2 } };
+    for (const auto& k : cases) {
+        NewItem n;
+        n.scaleDigits = k.stored;
+        const qint64 mid = item(n);
+        EXPECT_EQ(await(db().itemById(mid))->digits(), k.digits) << (k.stored ? *k.stored : -99);
+    }
+}
+
+TEST_F(CatalogTest, IsSharedUntilItemsPricesOrMovesAreWritten)
+{
+    const qint64 a = item("أ");
+    const ItemList first = catalog();
+    EXPECT_EQ(catalog().get(), first.get());
+
+    // A write to another table keeps the answer.
+    addStore("فرع");
+    exec("UPDATE tblUnits SET ENa = 'x'", {}, { "tblUnits" });
+    EXPECT_EQ(catalog().get(), first.get());
+
+    const struct {
+        const char* table;
+        QString sql;
+    } writes[] = {
+        { "tblMatPrices",
+            QStringLiteral("INSERT INTO tblMatPrices (MID, Price4) VALUES (%1, 9) "
+                           "ON CONFLICT(MID) DO UPDATE SET Price4 = 9") },
+        { "tblMats", QStringLiteral("UPDATE tblMats SET ENa = 'A' WHERE MID = %1") },
+        { "tblMatMoves", QStringLiteral("DELETE FROM tblMatMoves WHERE MID = %1") },
+    };
+    ItemList before = first;
+    for (const auto& w : writes) {
+        exec(w.sql.arg(a), {}, { QString::fromLatin1(w.table) });
+        const ItemList after = catalog();
+        EXPECT_NE(after.get(), before.get()) << w.table;
+        before = after;
+    }
+    EXPECT_EQ((*before)[0].price.price4, 9.0);
+    EXPECT_EQ((*before)[0].mat.eNa, "A");
+}
+
+TEST_F(CatalogTest, AnAnswerReadWhileAMoveIsWrittenIsReturnedButNotKept)
+{
+    const qint64 a = item("أ");
+    // Hold the worker so that the read and the write queue up behind each other.
+    auto gate = std::make_shared<std::promise<void>>();
+    db().run([opened = gate->get_future().share()](DbContext&) { opened.wait(); });
+    auto pending = db().catalog();
+    auto write = db().run([a](DbContext& c) {
+        c.execute(QStringLiteral("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode) "
+                                 "VALUES ('l1', 'doc', 20, ?, 4, 1)"),
+            { a }, { QStringLiteral("tblMatMoves") });
+    });
+    gate->set_value();
+    const ItemList first = await(pending);
+    await(write);
+    ASSERT_EQ(first->size(), 1u);
+    const ItemList second = catalog();
+    EXPECT_NE(second.get(), first.get());
+    EXPECT_EQ((*second)[0].stock, 4.0);
+    EXPECT_EQ(catalog().get(), second.get());
+}
+
+TEST_F(CatalogTest, AllItemsIsACopyTheCallerMaySort)
+{
+    item("أ");
+    item("ب");
+    ItemViews copy = await(db().allItems());
+    std::reverse(copy.begin(), copy.end());
+    EXPECT_EQ((*catalog())[0].mat.aNa, "أ");
+    EXPECT_EQ(copy[0].mat.aNa, "ب");
+}
+
+TEST_F(CatalogTest, LogicallyDeletingAnItemRemovesItAtOnce)
+{
+    const qint64 a = item("أ");
+    ASSERT_EQ(catalog()->size(), 1u);
+    EXPECT_TRUE(await(db().deleteItem(a)));
+    EXPECT_TRUE(catalog()->empty());
+}
+
+TEST_F(CatalogTest, FailsOnceClosed)
+{
+    item("أ");
+    catalog();
+    await(db().close());
+    EXPECT_THROW(catalog(), DatabaseClosedError);
+}
+
+// ---- filterItems
+
+class FilterTest : public CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        NewItem n;
+        n.aNa = "حليب";
+        n.eNa = "milk 1l";
+        n.code = "AB-1234";
+        n.catId = 5;
+        milk = item(n);
+        n.aNa = "خبز";
+        n.eNa = "Bread";
+        n.code = "778";
+        n.catId = std::nullopt;
+        bread = item(n);
+        n.aNa = "زيت";
+        n.eNa = "Oil";
+        n.code = "OIL";
+        n.catId = 6;
+        oil = item(n);
+        list = catalog();
+    }
+    qint64 milk = 0, bread = 0, oil = 0;
+    ItemList list;
+};
+
+TEST_F(FilterTest, EmptySearchAndGroupZeroGiveTheListItself)
+{
+    EXPECT_EQ(db().filterItems(list, "", 0).get(), list.get());
+    EXPECT_EQ(db().filterItems(list, "   ", 0).get(), list.get());
+}
+
+TEST_F(FilterTest, SearchAndGroupCombine)
+{
+    const struct {
+        QString search;
+        qint64 group;
+        std::vector<qint64> expected;
+    } cases[] = {
+        { "  MILK ", 0, { milk } }, // trimmed, any case, in the English name
+        { "34", 0, { milk } }, // middle of the code
+        { "ab-1", 0, { milk } }, { "بز", 0, { bread } }, // Arabic as typed
+        { "l", 0, { milk, oil } }, { "", -1, { bread } }, // no group
+        { "", 5, { milk } }, { "", 7, {} }, { "oil", 5, {} }, // both must match
+        { "oil", 6, { oil } }, { "l", -1, {} }, { " \n", 5, { milk } }, // a blank search is no search
+    };
+    for (const auto& k : cases) {
+        const ItemList got = db().filterItems(list, k.search, k.group);
+        EXPECT_EQ(midsOf(got), k.expected) << k.search.toStdString() << " / " << k.group;
+    }
+}
+
+TEST_F(FilterTest, AFreshListIsSearchedByItsOwnKeys)
+{
+    ASSERT_EQ(midsOf(db().filterItems(list, "bread", 0)), (std::vector<qint64> { bread }));
+    exec(QStringLiteral("UPDATE tblMats SET ENa = 'Toast' WHERE MID = ?"), { bread }, { "tblMats" });
+    const ItemList fresh = catalog();
+    EXPECT_TRUE(db().filterItems(fresh, "bread", 0)->empty());
+    EXPECT_EQ(midsOf(db().filterItems(fresh, "toast", 0)), (std::vector<qint64> { bread }));
+    // The older list still answers by its own entries.
+    EXPECT_EQ(midsOf(db().filterItems(list, "bread", 0)), (std::vector<qint64> { bread }));
+}
+
+// ---- Lookups, answered from the kept catalogue and from the file alike
+
+class LookupTest : public CatalogueTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        NewItem n;
+        n.code = "ABC";
+        // The lower id is the one listed second by name.
+        n.aNa = "ب";
+        abcLow = item(n);
+        n.aNa = "أ";
+        abcHigh = item(n);
+        n.code = "X1";
+        n.isDelete = 1;
+        deleted = item(n);
+        n.code = "";
+        n.isDelete = 0;
+        n.fBalance = 3;
+        plain = item(n);
+        if (GetParam())
+            catalog();
+    }
+    qint64 abcLow = 0, abcHigh = 0, deleted = 0, plain = 0;
+};
+
+TEST_P(LookupTest, CodesMatchExactlyAfterTrimming)
+{
+    const struct {
+        QString code;
+        std::vector<qint64> expected;
+    } cases[] = {
+        { "ABC", { abcLow, abcHigh } }, { "  ABC\t", { abcLow, abcHigh } }, { "abc", {} }, { "AB", {} },
+        { "   ", {} }, { "", {} }, { "X1", {} }, // only live items
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(midsOf(await(db().itemsByCode(k.code))), k.expected) << k.code.toStdString();
+        const auto one = await(db().itemByCode(k.code));
+        EXPECT_EQ(one.has_value(), !k.expected.empty());
+        if (one) {
+            EXPECT_EQ(one->mat.mid, k.expected.front());
+        }
+    }
+}
+
+TEST_P(LookupTest, ItemNumbersAreWholeDecimalNumbers)
+{
+    const QString id = QString::number(plain);
+    const struct {
+        QString text;
+        std::optional<qint64> expected;
+    } cases[] = {
+        { id, plain },
+        { " " + id + " ", plain },
+        { "+" + id, plain },
+        { id + ".0", std::nullopt },
+        { id + "a", std::nullopt },
+        { "", std::nullopt },
+        { "-" + id, std::nullopt },
+        { "99999999999999999999", std::nullopt },
+        { QString::number(deleted), std::nullopt },
+    };
+    for (const auto& k : cases) {
+        const auto found = await(db().itemByNumber(k.text));
+        EXPECT_EQ(found ? std::optional<qint64>(found->mat.mid) : std::nullopt, k.expected)
+            << k.text.toStdString();
+    }
+    EXPECT_EQ(await(db().itemByNumber(id))->stock, 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptAndRead, LookupTest, ::testing::Bool(),
+    [](const auto& info) { return info.param ? "FromCatalogue" : "FromFile"; });
+
+TEST_F(CatalogTest, ItemByIdAnswersDeletedItemsWithTheirStock)
+{
+    NewItem n;
+    n.isDelete = 1;
+    n.fBalance = 2;
+    const qint64 mid = item(n);
+    move(mid, 23, 1.5, 1);
+    catalog();
+    const auto found = await(db().itemById(mid));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->mat.isDelete, 1);
+    EXPECT_EQ(found->stock, 3.5);
+    EXPECT_EQ(found->price.mid, mid);
+    EXPECT_FALSE(await(db().itemById(mid + 100)));
+}
+
+} // namespace
+} // namespace tavlo::db::test

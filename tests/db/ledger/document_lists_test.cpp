@@ -1,0 +1,210 @@
+#include "ledger_fixture.h"
+
+namespace tavlo::db::test {
+namespace {
+
+using DocumentListsTest = LedgerTest;
+
+std::vector<DocDay> daysOf(LedgerTest& t, int type)
+{
+    Answers<std::vector<DocDay>> answers;
+    QObject receiver;
+    auto stream = t.db().watchDocDays(type, &receiver, answers.keptSink());
+    EXPECT_TRUE(answers.waitFor(1));
+    tavlo::test::spinFor(20);
+    return answers.got.empty() ? std::vector<DocDay>() : answers.got.back();
+}
+
+std::vector<DocSummary> docsOf(LedgerTest& t, int type, const QDateTime& day)
+{
+    Answers<std::vector<DocSummary>> answers;
+    QObject receiver;
+    auto stream = t.db().watchDocsOn(type, day, &receiver, answers.keptSink());
+    EXPECT_TRUE(answers.waitFor(1));
+    tavlo::test::spinFor(20);
+    return answers.got.empty() ? std::vector<DocSummary>() : answers.got.back();
+}
+
+TEST_F(DocumentListsTest, DaysFoldTheDocumentsOfEachLocalDayNewestFirst)
+{
+    addInvoice(Doc().lTotal(10).date(at(2024, 5, 1, 8)));
+    addInvoice(Doc().lTotal(20).date(at(2024, 5, 1, 0, 0, 0)));
+    const QString last = addInvoice(Doc().lTotal(30).date(at(2024, 5, 1, 23, 59, 59)));
+    const QString only = addInvoice(Doc().lTotal(5).date(at(2024, 5, 3, 0, 0, 0)));
+    addInvoice(Doc().type(DocCode::SaleReturn).lTotal(7).date(at(2024, 5, 2)));
+
+    std::vector<DocDay> days = daysOf(*this, DocCode::Sale);
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_EQ(days[0].day, QDateTime(QDate(2024, 5, 3), QTime(0, 0)));
+    EXPECT_EQ(days[0].count, 1);
+    EXPECT_EQ(days[1].day, QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
+    EXPECT_EQ(days[1].count, 3);
+    EXPECT_DOUBLE_EQ(days[1].total, 60);
+
+    exec("UPDATE tblSaleInvoice SET IsDelete = 1 WHERE Guid IN (?, ?)", { last, only }, { "tblSaleInvoice" });
+    days = daysOf(*this, DocCode::Sale);
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days[0].count, 2);
+    EXPECT_DOUBLE_EQ(days[0].total, 30);
+}
+
+TEST_F(DocumentListsTest, DaysAcrossAClockChangeKeepTheirOwnDocuments)
+{
+    // Both days change the clock in America/New_York; elsewhere they are ordinary days.
+    for (const QDate day : { QDate(2024, 3, 10), QDate(2024, 11, 3) }) {
+        addInvoice(Doc().lTotal(1).date(QDateTime(day, QTime(0, 30))));
+        addInvoice(Doc().lTotal(2).date(QDateTime(day, QTime(23, 30))));
+        addInvoice(Doc().lTotal(4).date(QDateTime(day.addDays(1), QTime(0, 15))));
+        addInvoice(Doc().lTotal(8).date(QDateTime(day.addDays(-1), QTime(23, 45))));
+    }
+    const std::vector<DocDay> days = daysOf(*this, DocCode::Sale);
+    ASSERT_EQ(days.size(), 6u);
+    for (const QDate day : { QDate(2024, 3, 10), QDate(2024, 11, 3) }) {
+        const auto it = std::find_if(
+            days.begin(), days.end(), [&](const DocDay& d) { return d.day == QDateTime(day, QTime(0, 0)); });
+        ASSERT_NE(it, days.end()) << day.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(it->count, 2);
+        EXPECT_DOUBLE_EQ(it->total, 3);
+        const std::vector<DocSummary> docs = docsOf(*this, DocCode::Sale, it->day);
+        ASSERT_EQ(docs.size(), 2u);
+        EXPECT_DOUBLE_EQ(docs[0].lTotal, 2) << "newest first";
+    }
+}
+
+TEST_F(DocumentListsTest, VoucherListsNameThePartyElseTheExpenseKind)
+{
+    const qint64 mid = addParty(PartyKind::Supplier, "مورد");
+    const Expense rent = await(db().expensesList()).front();
+    addVoucher(DocCode::PaymentVoucher, mid, 10, at(2024, 5, 1, 9), rent.expId, 1);
+    addVoucher(DocCode::PaymentVoucher, std::nullopt, 20, at(2024, 5, 1, 10), rent.expId, 2);
+    addVoucher(DocCode::PaymentVoucher, std::nullopt, 30, at(2024, 5, 1, 11), std::nullopt, 3);
+    addVoucher(DocCode::ReceiptVoucher, mid, 40, at(2024, 5, 1, 11), std::nullopt, 4);
+
+    const std::vector<DocSummary> docs = docsOf(*this, DocCode::PaymentVoucher, at(2024, 5, 1));
+    ASSERT_EQ(docs.size(), 3u);
+    EXPECT_EQ(docs[0].party, "");
+    EXPECT_EQ(docs[1].party, rent.aNa);
+    EXPECT_EQ(docs[2].party, "مورد");
+    EXPECT_EQ(docs[2].howBill, 0);
+}
+
+TEST_F(DocumentListsTest, KeptDayDocumentsGoStaleWithAPartyWriteAndComeBackFresh)
+{
+    const qint64 mid = addParty(PartyKind::Customer, "زبون");
+    addInvoice(Doc().party(mid).lTotal(10).date(at(2024, 5, 1, 9)));
+    const QDateTime day = QDateTime(QDate(2024, 5, 1), QTime(0, 0));
+    EXPECT_EQ(db().docsOnKept(DocCode::Sale, day), nullptr);
+
+    Answers<std::vector<DocSummary>> answers;
+    auto receiver = std::make_unique<QObject>();
+    auto stream = db().watchDocsOn(DocCode::Sale, day, receiver.get(), answers.keptSink());
+    ASSERT_TRUE(answers.waitFor(1));
+    ASSERT_NE(db().docsOnKept(DocCode::Sale, day), nullptr);
+    EXPECT_EQ(db().docsOnKept(DocCode::Sale, day)->front().party, "زبون");
+    stream.reset();
+
+    // A list that opens again shows the kept answer at once and no repeat of an equal one.
+    Answers<std::vector<DocSummary>> again;
+    stream = db().watchDocsOn(DocCode::Sale, day, receiver.get(), again.keptSink());
+    EXPECT_EQ(again.got.size(), 1u);
+    tavlo::test::spinFor(100);
+    EXPECT_EQ(again.got.size(), 1u);
+    stream.reset();
+
+    exec("UPDATE tblCustSupp SET ANa = 'زبون جديد'", {}, { "tblCustSupp" });
+    settle();
+    EXPECT_EQ(db().docsOnKept(DocCode::Sale, day), nullptr);
+    EXPECT_EQ(db().docsOnKept(DocCode::Sale, day.addDays(1)), nullptr);
+    EXPECT_EQ(docsOf(*this, DocCode::Sale, day).front().party, "زبون جديد");
+    ASSERT_NE(db().docsOnKept(DocCode::Sale, day), nullptr);
+    EXPECT_EQ(db().docsOnKept(DocCode::Sale, day)->front().party, "زبون جديد");
+    EXPECT_EQ(db().docDaysKept(DocCode::Sale), nullptr);
+}
+
+TEST_F(DocumentListsTest, SamenessLooksAtWhatTheListShows)
+{
+    DocSummary base { "g", 22, 1, at(2024, 5, 1), "زبون", 10, 10, 2, 1, 1 };
+    struct Case {
+        const char* what;
+        std::function<void(DocSummary&)> change;
+        bool same;
+    };
+    const Case cases[] = {
+        { "type, currency and rate",
+            [](DocSummary& d) {
+                d.type = 23;
+                d.cid = 4;
+                d.rate = 3;
+            },
+            true },
+        { "guid", [](DocSummary& d) { d.guid = "h"; }, false },
+        { "party", [](DocSummary& d) { d.party = "x"; }, false },
+        { "local total", [](DocSummary& d) { d.lTotal = 11; }, false },
+        { "pay kind", [](DocSummary& d) { d.howBill = 1; }, false },
+        { "same instant in UTC", [](DocSummary& d) { d.date = d.date.toUTC(); }, false },
+    };
+    for (const Case& c : cases) {
+        DocSummary other = base;
+        c.change(other);
+        EXPECT_EQ(LedgerDb::_sameDocs({ base }, { other }), c.same) << c.what;
+    }
+    EXPECT_FALSE(LedgerDb::_sameDocs({ base }, {}));
+    const DocDay day { at(2024, 5, 1, 0), 2, 5 };
+    EXPECT_TRUE(LedgerDb::_sameDays({ day }, { day }));
+    EXPECT_FALSE(LedgerDb::_sameDays({ day }, { DocDay { day.day, 2, 6 } }));
+}
+
+TEST_F(DocumentListsTest, InvoicesForPartyListTheTypeNewestFirst)
+{
+    const qint64 mid = addParty(PartyKind::Customer, "زبون");
+    const QString mine = addInvoice(Doc().party(mid).lTotal(1).date(at(2024, 5, 2)));
+    const QString anonymous = addInvoice(Doc().lTotal(2).howBill(1).date(at(2024, 5, 3)));
+    addInvoice(Doc().party(mid).lTotal(3).isDelete(1));
+    addInvoice(Doc().type(DocCode::SaleReturn).party(mid).lTotal(4));
+
+    const std::vector<DocSummary> all = await(db().invoicesForParty(std::nullopt, DocCode::Sale));
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].guid, anonymous);
+    EXPECT_EQ(all[0].howBill, 1);
+    EXPECT_EQ(all[1].guid, mine);
+    EXPECT_TRUE(all[1].party.isEmpty());
+    const std::vector<DocSummary> own = await(db().invoicesForParty(mid, DocCode::Sale));
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].guid, mine);
+}
+
+TEST_F(DocumentListsTest, AccountingMovementsListEveryDocumentOfTheWholeDays)
+{
+    addInvoice(Doc().lTotal(1).date(at(2024, 5, 1, 8)));
+    addInvoice(Doc().type(DocCode::SaleReturn).lTotal(2).date(at(2024, 5, 1, 0, 0, 0)));
+    addInvoice(Doc().type(DocCode::Purchase).lTotal(3).date(at(2024, 5, 1, 23, 59, 59)));
+    addInvoice(Doc().type(DocCode::PurchaseReturn).lTotal(4).date(at(2024, 5, 1, 10)));
+    addVoucher(DocCode::ReceiptVoucher, std::nullopt, 5, at(2024, 5, 1, 9));
+    addInvoice(Doc().lTotal(6).date(at(2024, 5, 2, 0, 0, 0)));
+    addInvoice(Doc().lTotal(7).date(at(2024, 4, 30, 23, 59, 59)));
+
+    const std::vector<DocSummary> list
+        = await(db().accountingMovements(at(2024, 5, 1, 15), at(2024, 5, 1, 6)));
+    std::vector<int> types;
+    for (const DocSummary& d : list)
+        types.push_back(d.type);
+    EXPECT_EQ(types, (std::vector<int> { 20, 21, 7, 22, 23 }));
+}
+
+TEST_F(DocumentListsTest, MoneyTablesNoticeOnlyDocumentWrites)
+{
+    int notices = 0;
+    QObject receiver;
+    const auto connection = db().watchMoneyTables(&receiver, [&] { ++notices; });
+    addParty(PartyKind::Customer, "زبون");
+    settle();
+    EXPECT_EQ(notices, 0);
+    addInvoice(Doc().lTotal(1));
+    addVoucher(DocCode::ReceiptVoucher, std::nullopt, 1, at(2024, 5, 1));
+    settle();
+    EXPECT_EQ(notices, 2);
+    QObject::disconnect(connection);
+}
+
+} // namespace
+} // namespace tavlo::db::test

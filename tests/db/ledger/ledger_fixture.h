@@ -1,0 +1,153 @@
+#pragma once
+
+#include "tavlo/core/doc_types.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/db/app_dirs.h"
+
+#include "support/test_support.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tavlo::db::test {
+
+using tavlo::test::await;
+using tavlo::test::spinUntil;
+
+// Opens the ledger's internal steps to the tests.
+class LedgerDb : public AppDatabase {
+public:
+    using AppDatabase::_dayEnd;
+    using AppDatabase::_dayStart;
+    using AppDatabase::_docTables;
+    using AppDatabase::_gen;
+    using AppDatabase::_sameDays;
+    using AppDatabase::_sameDocs;
+    using AppDatabase::AppDatabase;
+};
+
+inline QDateTime at(int y, int m, int d, int h = 12, int min = 0, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, s));
+}
+
+// A fresh shop database with helpers that write documents straight into the tables.
+class LedgerTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(_dir.isValid());
+        AppDirs::setSupportDir(_dir.path());
+        _db = std::make_unique<LedgerDb>(AppDirs::databaseFile());
+        exec("SELECT 1");
+        _db->_gen({}); // the memo counts writes from here on
+    }
+    void TearDown() override
+    {
+        await(_db->close());
+        _db.reset();
+        AppDirs::setSupportDir({});
+    }
+
+    LedgerDb& db() { return *_db; }
+
+    void exec(const QString& sql, const SqlArgs& args = {}, const QStringList& writes = {})
+    {
+        await(db().run([sql, args, writes](DbContext& c) { c.execute(sql, args, writes); }));
+    }
+    SqlValue scalar(const QString& sql, const SqlArgs& args = {})
+    {
+        return await(db().run([sql, args](DbContext& c) { return c.scalar(sql, args); }));
+    }
+    // Waits until the memo has counted every notice of the work submitted so far.
+    void settle()
+    {
+        const qint64 before = db()._gen({ "marker" });
+        exec("SELECT 1", {}, { "marker" });
+        ASSERT_TRUE(spinUntil([&] { return db()._gen({ "marker" }) > before; }));
+    }
+
+    qint64 addParty(int mType, const QString& name, double fBalance = 0, const QString& tel = {})
+    {
+        CustSuppCompanion p;
+        p.mType = mType;
+        p.aNa = name;
+        p.fBalance = fBalance;
+        if (!tel.isEmpty())
+            p.tel = tel;
+        return await(db().saveParty(p));
+    }
+
+    // An invoice head to write; a credit sale of 0 on 1 May 2024 at noon unless told.
+    struct Doc {
+        int type_ = DocCode::Sale;
+        std::optional<qint64> party_;
+        double lTotal_ = 0;
+        int howBill_ = 2;
+        QDateTime date_ = at(2024, 5, 1);
+        qint64 number_ = 1;
+        int isDelete_ = 0;
+        qint64 cid_ = 0;
+        double rate_ = 1;
+        qint64 payId_ = 0;
+        QString note_;
+
+        Doc& type(int v) { return type_ = v, *this; }
+        Doc& party(std::optional<qint64> v) { return party_ = v, *this; }
+        Doc& lTotal(double v) { return lTotal_ = v, *this; }
+        Doc& howBill(int v) { return howBill_ = v, *this; }
+        Doc& date(const QDateTime& v) { return date_ = v, *this; }
+        Doc& number(qint64 v) { return number_ = v, *this; }
+        Doc& isDelete(int v) { return isDelete_ = v, *this; }
+        Doc& rate(double v) { return rate_ = v, *this; }
+        Doc& payId(qint64 v) { return payId_ = v, *this; }
+        Doc& note(const QString& v) { return note_ = v, *this; }
+    };
+    // An invoice head in the table of its type; total = lTotal / rate.
+    QString addInvoice(const Doc& d)
+    {
+        const QString guid = newGuid();
+        const QString table = DocType::isSaleSide(d.type_) ? "tblSaleInvoice" : "tblBayInvoice";
+        exec(
+            QStringLiteral("INSERT INTO %1 (Guid, IType, INum, IDate, HowBill, CSid, IDoc, CID, Rate, PayID, "
+                           "Total, LTotal, IsDelete) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                .arg(table),
+            { guid, d.type_, d.number_, d.date_, d.howBill_, d.party_, d.note_, d.cid_, d.rate_, d.payId_,
+                d.lTotal_ / d.rate_, d.lTotal_, d.isDelete_ },
+            { table });
+        return guid;
+    }
+    QString addVoucher(int ptype, std::optional<qint64> party, double lTotal, const QDateTime& date,
+        std::optional<qint64> expId = std::nullopt, qint64 number = 1, int isDelete = 0)
+    {
+        const QString guid = newGuid();
+        exec("INSERT INTO tblTakePayment (Guid, Ptype, Pnum, Pdate, CSid, ExpID, Total, LTotal, IsDelete, "
+             "PDoc) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'note')",
+            { guid, ptype, number, date, party, expId, lTotal, lTotal, isDelete }, { "tblTakePayment" });
+        return guid;
+    }
+
+    QTemporaryDir _dir;
+    std::unique_ptr<LedgerDb> _db;
+};
+
+// Collects the answers of a stream.
+template <typename T> struct Answers {
+    std::vector<T> got;
+    std::function<void(const T&)> sink()
+    {
+        return [this](const T& v) { got.push_back(v); };
+    }
+    std::function<void(std::shared_ptr<const T>)> keptSink()
+    {
+        return [this](std::shared_ptr<const T> v) { got.push_back(*v); };
+    }
+    bool waitFor(size_t n)
+    {
+        return spinUntil([&] { return got.size() >= n; });
+    }
+};
+
+} // namespace tavlo::db::test

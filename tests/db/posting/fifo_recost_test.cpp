@@ -1,0 +1,219 @@
+#include "posting_fixture.h"
+
+#include "tavlo/core/doc_types.h"
+
+namespace tavlo::db::test {
+namespace {
+
+using FifoRecost = PostingTest;
+
+FifoRecostOptions forItems(
+    std::vector<qint64> mids, std::optional<QDateTime> since = std::nullopt, bool dry = false)
+{
+    FifoRecostOptions o;
+    o.mids = std::move(mids);
+    o.since = since;
+    o.dryRun = dry;
+    return o;
+}
+
+TEST_F(FifoRecost, PurchaseUnitCostFollowsTheHead)
+{
+    struct Case {
+        double rate;
+        double unit;
+    };
+    // 10 x 11.5 - 5, less the included tax 10, times 1 - 22 / 220, times the rate, per unit.
+    for (const Case& c : { Case { 2, 18 }, Case { 0, 9 } }) {
+        const qint64 a = item(1);
+        InvoiceHead h = head(DocCode::Purchase, at(3, 1), 0, c.rate);
+        h.przWithTax = 1;
+        h.dis = 22;
+        h.matTotal = 200;
+        h.taxTotal = 20;
+        MatMovesCompanion l = line(a, 10, 11.5);
+        l.dis = 5.0;
+        l.taxTotal = 10.0;
+        save(h, { l });
+        EXPECT_DOUBLE_EQ(lines(h.guid)[0].price1, c.unit) << c.rate;
+        const InvoiceHead sale = save(head(DocCode::Sale, at(3, 2)), { line(a, 1, 50) });
+        EXPECT_DOUBLE_EQ(lines(sale.guid)[0].price1, c.unit) << c.rate;
+    }
+}
+
+TEST_F(FifoRecost, SinceLeavesEarlierMovesAlone)
+{
+    const qint64 a = item(5);
+    const InvoiceHead early = save(head(DocCode::Sale, at(3, 1)), { line(a, 1, 9) });
+    const InvoiceHead late = save(head(DocCode::Sale, at(3, 20)), { line(a, 1, 9) });
+    const qint64 earlyVid = lines(early.guid)[0].vid, lateVid = lines(late.guid)[0].vid;
+    setPrice1(earlyVid, 50);
+    setPrice1(lateVid, 50);
+    // An undated move is never rewritten by a dated re-cost.
+    exec("UPDATE tblMatMoves SET Vdate = NULL WHERE VID = ?", { earlyVid });
+
+    EXPECT_EQ(await(db().fifoRecost(forItems({ a }, at(3, 20)))), 1);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Price1 FROM tblMatMoves WHERE VID = ?", { earlyVid }).toReal(), 50);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Price1 FROM tblMatMoves WHERE VID = ?", { lateVid }).toReal(), 5);
+    EXPECT_EQ(await(db().fifoRecost(forItems({ a }))), 1);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Price1 FROM tblMatMoves WHERE VID = ?", { earlyVid }).toReal(), 5);
+}
+
+TEST_F(FifoRecost, RewriteThreshold)
+{
+    struct Case {
+        double cost; // the item's cost basis, which the sale takes
+        double stored;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        { 5, 5 + 4e-7, false }, // within 1e-7 x 5
+        { 5, 5 + 6e-7, true },
+        { 0.5, 0.5 + 0.9e-7, false }, // below 1 the threshold is absolute
+        { 0.5, 0.5 + 1.1e-7, true },
+    };
+    for (const Case& c : cases) {
+        const qint64 a = item(c.cost);
+        const InvoiceHead sale = save(head(DocCode::Sale, at(3, 1)), { line(a, 1, 9) });
+        const qint64 vid = lines(sale.guid)[0].vid;
+        setPrice1(vid, c.stored);
+        EXPECT_EQ(await(db().fifoRecost(forItems({ a }, std::nullopt, true))), c.rewritten ? 1 : 0)
+            << c.stored;
+        EXPECT_DOUBLE_EQ(scalar("SELECT Price1 FROM tblMatMoves WHERE VID = ?", { vid }).toReal(), c.stored);
+        EXPECT_EQ(await(db().fifoRecost(forItems({ a }))), c.rewritten ? 1 : 0) << c.stored;
+        EXPECT_DOUBLE_EQ(scalar("SELECT Price1 FROM tblMatMoves WHERE VID = ?", { vid }).toReal(),
+            c.rewritten ? c.cost : c.stored);
+    }
+}
+
+TEST_F(FifoRecost, NoChangeAnnouncesNoMoves)
+{
+    const qint64 a = item(5);
+    save(head(DocCode::Sale, at(3, 1)), { line(a, 1, 9) });
+    recordNotices();
+    EXPECT_EQ(await(db().fifoRecost(forItems({ a }))), 0);
+    for (const auto& n : settleNotices())
+        EXPECT_FALSE(n.contains("tblMatMoves"));
+}
+
+TEST_F(FifoRecost, MarkerOnlyAfterAFullRealRun)
+{
+    EXPECT_EQ(await(db().fifoRecost(forItems({}))), 0);
+    EXPECT_FALSE(await(db().fifoApplied()));
+    FifoRecostOptions dry;
+    dry.dryRun = true;
+    EXPECT_EQ(await(db().fifoRecost(dry)), 0);
+    EXPECT_FALSE(await(db().fifoApplied()));
+    // An empty item table still records the full run.
+    EXPECT_EQ(await(db().fifoRecost()), 0);
+    EXPECT_TRUE(await(db().fifoApplied()));
+    EXPECT_TRUE(QDateTime::fromString(*meta("fifo.applied"), Qt::ISODateWithMs).isValid());
+}
+
+TEST_F(FifoRecost, DryRunWritesNothing)
+{
+    const qint64 a = item(5, 0);
+    const InvoiceHead sale = save(head(DocCode::Sale, at(3, 1)), { line(a, 1, 9) });
+    const qint64 vid = lines(sale.guid)[0].vid;
+    exec("DELETE FROM tblTavloMeta WHERE Key LIKE 'fifoOpen:%'");
+    setPrice1(vid, 1);
+    FifoRecostOptions dry;
+    dry.dryRun = true;
+    EXPECT_EQ(await(db().fifoRecost(dry)), 1);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Price1 FROM tblMatMoves WHERE VID = ?", { vid }).toReal(), 1);
+    EXPECT_FALSE(meta(QStringLiteral("fifoOpen:%1").arg(a)));
+    EXPECT_FALSE(await(db().fifoApplied()));
+}
+
+TEST_F(FifoRecost, ChunksOf400ReportProgress)
+{
+    await(db().run([](DbContext& c) {
+        c.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 401) "
+                  "INSERT INTO tblMats (GUID, ANa) SELECT 'g' || i, 'صنف' FROM n",
+            {}, { "tblMats" });
+    }));
+    const qint64 last = scalar("SELECT MAX(MID) FROM tblMats").toInt();
+    save(head(DocCode::Sale, at(3, 1)), { line(last, 1, 9) });
+    exec("UPDATE tblMatMoves SET Price1 = 77");
+    std::vector<std::pair<int, int>> steps;
+    FifoRecostOptions all;
+    all.progress = [&](int done, int total) { steps.emplace_back(done, total); };
+    // The item on the last chunk is re-costed to its cost basis 0.
+    EXPECT_EQ(await(db().fifoRecost(all)), 1);
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>> { { 400, 401 }, { 401, 401 } }));
+    EXPECT_TRUE(await(db().fifoApplied()));
+
+    // The in-transaction form gives the same steps.
+    exec("UPDATE tblMatMoves SET Price1 = 77");
+    steps.clear();
+    auto progress = std::make_shared<std::vector<std::pair<int, int>>>();
+    FifoRecostOptions inside;
+    inside.progress = [progress](int done, int total) { progress->emplace_back(done, total); };
+    EXPECT_EQ(
+        await(db().transaction([inside](DbContext& c) { return AppDatabase::fifoRecost(c, inside); })), 1);
+    EXPECT_EQ(*progress, (std::vector<std::pair<int, int>> { { 400, 401 }, { 401, 401 } }));
+}
+
+TEST_F(FifoRecost, OpeningCosts)
+{
+    const qint64 withPrice3 = item(4, 6, 10), withPrice1 = item(4, 0, 10),
+                 noPrices = item(0, 0, 10, 1, false), noOpening = item(4, 6, 0);
+    await(db().ensureOpeningCosts({ withPrice3, withPrice1, noPrices, noOpening }));
+    EXPECT_EQ(meta(QStringLiteral("fifoOpen:%1").arg(withPrice3)), QStringLiteral("6.0"));
+    EXPECT_EQ(meta(QStringLiteral("fifoOpen:%1").arg(withPrice1)), QStringLiteral("4.0"));
+    EXPECT_EQ(meta(QStringLiteral("fifoOpen:%1").arg(noPrices)), QStringLiteral("0.0"));
+    EXPECT_FALSE(meta(QStringLiteral("fifoOpen:%1").arg(noOpening)));
+
+    // Once written, only setOpeningCost replaces a cost.
+    exec("UPDATE tblMatPrices SET Price3 = 9 WHERE MID = ?", { withPrice3 });
+    await(db().ensureOpeningCosts({ withPrice3 }));
+    EXPECT_EQ(meta(QStringLiteral("fifoOpen:%1").arg(withPrice3)), QStringLiteral("6.0"));
+    await(db().setOpeningCost(withPrice3, 0.1 + 0.2));
+    EXPECT_EQ(meta(QStringLiteral("fifoOpen:%1").arg(withPrice3)), QStringLiteral("0.30000000000000004"));
+
+    await(db().metaSet(QStringLiteral("fifoOpen:x"), QStringLiteral("2")));
+    await(db().metaSet(QStringLiteral("fifoOpen:%1").arg(withPrice1), QStringLiteral("abc")));
+    const auto costs = await(db().fifoOpeningCosts());
+    EXPECT_DOUBLE_EQ(costs.at(withPrice3), 0.1 + 0.2);
+    EXPECT_DOUBLE_EQ(costs.at(withPrice1), 0);
+    EXPECT_DOUBLE_EQ(costs.at(noPrices), 0);
+    EXPECT_DOUBLE_EQ(costs.at(-1), 2);
+    EXPECT_EQ(costs.size(), 4u);
+}
+
+TEST_F(FifoRecost, FirstWalkRecordsTheCostBasisAndLaterWalksUseIt)
+{
+    const qint64 a = item(4, 6);
+    const InvoiceHead sale = save(head(DocCode::Sale, at(3, 1)), { line(a, 1, 9) });
+    EXPECT_EQ(meta(QStringLiteral("fifoOpen:%1").arg(a)), QStringLiteral("6"));
+    EXPECT_DOUBLE_EQ(lines(sale.guid)[0].price1, 6);
+    // A changed price does not move the recorded opening cost.
+    exec("UPDATE tblMatPrices SET Price3 = 8 WHERE MID = ?", { a });
+    await(db().fifoRecost(forItems({ a })));
+    EXPECT_DOUBLE_EQ(lines(sale.guid)[0].price1, 6);
+    await(db().setOpeningCost(a, 8));
+    EXPECT_EQ(await(db().fifoRecost(forItems({ a, a, 999999 }))), 1);
+    EXPECT_DOUBLE_EQ(lines(sale.guid)[0].price1, 8);
+}
+
+TEST_F(FifoRecost, TransferLegsAndDeletedMovesTakeNoPart)
+{
+    const qint64 a = item(5);
+    save(head(DocCode::Purchase, at(3, 1)), { line(a, 2, 7) });
+    await(db().run([a](DbContext& c) {
+        c.execute("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode, Price1, Vdate) "
+                  "VALUES ('t1', 't', 33, ?, 2, -1, 1.5, ?)",
+            { a, at(3, 2) }, { "tblMatMoves" });
+        c.execute(
+            "INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode, Price1, Vdate, IsDelete) "
+            "VALUES ('d1', 'd', 22, ?, 2, -1, 1.5, ?, 1)",
+            { a, at(3, 2) }, { "tblMatMoves" });
+    }));
+    const InvoiceHead sale = save(head(DocCode::Sale, at(3, 3)), { line(a, 2, 9) });
+    EXPECT_DOUBLE_EQ(lines(sale.guid)[0].price1, 7);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Price1 FROM tblMatMoves WHERE LnGuid = 't1'").toReal(), 1.5);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Price1 FROM tblMatMoves WHERE LnGuid = 'd1'").toReal(), 1.5);
+}
+
+} // namespace
+} // namespace tavlo::db::test

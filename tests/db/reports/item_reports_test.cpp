@@ -1,0 +1,276 @@
+#include "report_fixture.h"
+
+#include "tavlo/db/x_answer.h"
+
+namespace tavlo::db::test {
+namespace {
+
+class ItemReportTest : public ReportTest {
+protected:
+    const QDateTime from = at(2024, 5, 1);
+    const QDateTime to = at(2024, 5, 31);
+
+    QString sale(int type = 22, QDateTime date = at(2024, 5, 5))
+    {
+        return addInvoice({ .type = type, .date = date });
+    }
+    std::vector<InventoryRow> inventory(int priceType = 0, std::optional<qint64> wid = std::nullopt,
+        qint64 group = 0, std::optional<qint64> mid = std::nullopt)
+    {
+        return await(db().inventoryReport(from, to, group, mid, priceType, wid));
+    }
+    static const InventoryRow* rowOf(const std::vector<InventoryRow>& rows, qint64 mid)
+    {
+        for (const InventoryRow& r : rows) {
+            if (r.item.mid == mid)
+                return &r;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(ItemReportTest, ItemProfitNetsReturnsAndOrdersByProfit)
+{
+    const qint64 good = addItem(QStringLiteral("رابح"));
+    const qint64 loss = addItem(QStringLiteral("خاسر"));
+    const qint64 early = addItem(QStringLiteral("قديم"));
+    const qint64 gone = addItem(ItemSpec { .name = QStringLiteral("محذوف"), .isDelete = 1 });
+    const QString s = sale();
+    addLine({ .doc = s, .mid = good, .quant = 3, .price = 10, .price1 = 6 });
+    addLine({ .doc = s, .mid = loss, .quant = 1, .price = 5, .price1 = 8 });
+    addLine({ .doc = s, .mid = gone, .quant = 1, .price = 4, .price1 = 1 });
+    const QString r = sale(23);
+    addLine({ .doc = r, .type = 23, .mid = good, .quant = 1, .price = 10, .price1 = 6 });
+    addLine({ .doc = sale(22, at(2024, 4, 30, 23, 59, 59)), .mid = early, .quant = 1, .price = 100 });
+
+    const auto rows = await(db().itemProfit(from, to));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].item.mid, good);
+    EXPECT_DOUBLE_EQ(rows[0].quantity, 2);
+    EXPECT_DOUBLE_EQ(rows[0].revenue, 20);
+    EXPECT_DOUBLE_EQ(rows[0].cost, 12);
+    // A deleted item still shows its sales.
+    EXPECT_EQ(rows[1].item.mid, gone);
+    EXPECT_EQ(rows[2].item.mid, loss);
+    EXPECT_DOUBLE_EQ(rows[2].profit(), -3);
+}
+
+TEST_F(ItemReportTest, ItemProfitReadsItemsInChunks)
+{
+    // More items than one statement may bind.
+    const QString s = sale();
+    await(db().transaction([&](DbContext& c) {
+        for (int i = 0; i < 1203; ++i) {
+            const qint64 mid
+                = c.insert(QStringLiteral("INSERT INTO tblMats (GUID, ANa) VALUES (?, 'x')"), { newGuid() });
+            c.execute(QStringLiteral(
+                          "INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Price, Mode, Vdate) "
+                          "VALUES (?, ?, 22, ?, 1, ?, -1, ?)"),
+                { newGuid(), s, mid, double(i), at(2024, 5, 5) });
+        }
+    }));
+    const auto rows = await(db().itemProfit(from, to));
+    ASSERT_EQ(rows.size(), 1203u);
+    EXPECT_DOUBLE_EQ(rows.front().revenue, 1202);
+    EXPECT_DOUBLE_EQ(rows.back().revenue, 0);
+}
+
+TEST_F(ItemReportTest, AttributeReportNamesChoicesAndSkipsDeletedAttributes)
+{
+    const qint64 size = insert(
+        "INSERT INTO tblXCenter (GUID, ANa, Type) VALUES (?, 'المقاس', 1)", { newGuid() }, "tblXCenter");
+    const qint64 colour = insert(
+        "INSERT INTO tblXCenter (GUID, ANa, Type) VALUES (?, 'اللون', 2)", { newGuid() }, "tblXCenter");
+    const qint64 dropped
+        = insert("INSERT INTO tblXCenter (GUID, ANa, Type, IsDelete) VALUES (?, 'قديم', 1, 1)", { newGuid() },
+            "tblXCenter");
+    const qint64 big = insert("INSERT INTO tblXCenterDetails (GUID, XId, ANa) VALUES (?, ?, 'كبير')",
+        { newGuid(), size }, "tblXCenterDetails");
+    const qint64 small
+        = insert("INSERT INTO tblXCenterDetails (GUID, XId, ANa, IsDelete) VALUES (?, ?, 'صغير', 1)",
+            { newGuid(), size }, "tblXCenterDetails");
+    const auto answers = [](std::vector<XAnswer> a) { return XAnswer::encode(a); };
+
+    const qint64 mid = addItem();
+    const QString s = addInvoice({ .date = at(2024, 5, 5), .dis = 50, .matTotal = 100, .rate = 2 });
+    // The head discount does not enter this revenue; the rate does.
+    addLine({ .doc = s,
+        .mid = mid,
+        .quant = 2,
+        .price = 10,
+        .dis = 4,
+        .xCenter = answers({ { size, 1, "big?", big }, { colour, 2, "أحمر", 0 }, { dropped, 1, "x", 0 } }) });
+    addLine({ .doc = s, .mid = mid, .quant = 1, .price = 10, .xCenter = answers({ { size, 1, "", big } }) });
+    // A deleted choice shows the stored text; an empty text shows nothing.
+    addLine({ .doc = s,
+        .mid = mid,
+        .quant = 5,
+        .price = 1,
+        .xCenter = answers({ { size, 1, "صغير جداً", small }, { colour, 2, "", 0 } }) });
+    const QString r = addInvoice({ .type = 23, .date = at(2024, 5, 6) });
+    addLine({ .doc = r,
+        .type = 23,
+        .mid = mid,
+        .quant = 1,
+        .price = 3,
+        .xCenter = answers({ { colour, 2, "أحمر", 0 } }) });
+    addLine({ .doc = s, .mid = mid, .quant = 9, .price = 9, .xCenter = QStringLiteral("not json") });
+
+    const auto rows = await(db().xCenterReport(from, to));
+    ASSERT_EQ(rows.size(), 3u);
+    // "اللون" sorts before "المقاس"; within one attribute the larger quantity first.
+    EXPECT_EQ(rows[0].attribute, "اللون");
+    EXPECT_EQ(rows[0].answer, "أحمر");
+    EXPECT_DOUBLE_EQ(rows[0].quantity, 1);
+    EXPECT_DOUBLE_EQ(rows[0].revenue, 32 - 3);
+    EXPECT_EQ(rows[1].attribute, "المقاس");
+    EXPECT_EQ(rows[1].answer, "صغير جداً");
+    EXPECT_DOUBLE_EQ(rows[1].quantity, 5);
+    EXPECT_EQ(rows[2].answer, "كبير");
+    EXPECT_DOUBLE_EQ(rows[2].quantity, 3);
+    EXPECT_DOUBLE_EQ(rows[2].revenue, 32 + 20);
+}
+
+// Opening 10 at cost 5 (stored), a purchase of 10 at 7, a sale of 15 at 17/3: 5 left worth 35.
+TEST_F(ItemReportTest, InventoryValuesByItemWideFifoAtThePeriodEnd)
+{
+    const qint64 branch = await(db().saveStore({ .aNa = QStringLiteral("فرع") }));
+    const qint64 mid = addItem(ItemSpec { .fBalance = 10 });
+    setPrices(mid, 4, 6, 9);
+    await(db().setOpeningCost(mid, 5));
+    addLine({ .type = 20, .mid = mid, .quant = 10, .price1 = 7, .date = at(2024, 4, 20), .wid = branch });
+    addLine({ .type = 22, .mid = mid, .quant = 15, .price1 = 17.0 / 3, .date = at(2024, 5, 10) });
+    // After the period: not in the value.
+    addLine({ .type = 20, .mid = mid, .quant = 100, .price1 = 1000, .date = at(2024, 6, 1) });
+
+    for (const std::optional<qint64> wid : { std::optional<qint64>(), std::optional<qint64>(branch) }) {
+        SCOPED_TRACE(wid.value_or(0));
+        const InventoryRow* r = nullptr;
+        const auto rows = inventory(1, wid);
+        ASSERT_TRUE((r = rowOf(rows, mid)));
+        EXPECT_NEAR(r->unitValue, 7, 1e-9);
+    }
+    const auto all = inventory(1);
+    const InventoryRow& r = *rowOf(all, mid);
+    EXPECT_DOUBLE_EQ(r.opening, 10);
+    EXPECT_DOUBLE_EQ(r.before, 10);
+    EXPECT_DOUBLE_EQ(r.qtyIn, 0);
+    EXPECT_DOUBLE_EQ(r.qtyOut, 15);
+    EXPECT_NEAR(r.value(), 35, 1e-9);
+    // In the branch: only its purchase, and no opening there.
+    const auto inBranch = inventory(1, branch);
+    EXPECT_DOUBLE_EQ(rowOf(inBranch, mid)->opening, 0);
+    EXPECT_DOUBLE_EQ(rowOf(inBranch, mid)->before, 10);
+    EXPECT_DOUBLE_EQ(rowOf(inBranch, mid)->qtyOut, 0);
+}
+
+TEST_F(ItemReportTest, InventoryUnitValueByPriceType)
+{
+    const qint64 priced = addItem(ItemSpec { .fBalance = 0 });
+    setPrices(priced, 4, 6, 9);
+    const qint64 bare = addItem();
+    const struct {
+        int priceType;
+        double priced;
+    } cases[] = { { 1, 4 }, { 3, 6 }, { 4, 9 }, { 2, 4 }, { 0, 4 } };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.priceType);
+        const auto rows = inventory(k.priceType);
+        // No FIFO quantity: the cost type falls back to Price1; no price row reads 0.
+        EXPECT_DOUBLE_EQ(rowOf(rows, priced)->unitValue, k.priced);
+        EXPECT_DOUBLE_EQ(rowOf(rows, bare)->unitValue, 0);
+    }
+}
+
+TEST_F(ItemReportTest, InventoryOpeningCostFallsBackToLastPurchasePrice)
+{
+    const qint64 mid = addItem(ItemSpec { .fBalance = 4 });
+    setPrices(mid, 2, 3, 9);
+    EXPECT_DOUBLE_EQ(rowOf(inventory(1), mid)->unitValue, 3);
+}
+
+TEST_F(ItemReportTest, InventoryLeavesTransfersOutWithoutAStore)
+{
+    const qint64 branch = await(db().saveStore({ .aNa = QStringLiteral("فرع") }));
+    const qint64 mid = addItem();
+    addLine({ .type = 20, .mid = mid, .quant = 8, .date = at(2024, 4, 1) });
+    addLine({ .type = 33, .mid = mid, .quant = 3, .date = at(2024, 5, 2) });
+    addLine({ .type = 32, .mid = mid, .quant = 3, .date = at(2024, 5, 2), .wid = branch });
+    // Undated: before the period, never in or out.
+    addLine({ .type = 120, .mid = mid, .quant = 2, .date = std::nullopt });
+    addLine({ .type = 22, .mid = mid, .quant = 1, .isDelete = 1 });
+
+    const struct {
+        std::optional<qint64> wid;
+        double before, in, out;
+    } cases[] = { { std::nullopt, 10, 0, 0 }, { mainStore, 10, 0, 3 }, { branch, 0, 3, 0 } };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.wid.value_or(0));
+        const auto rows = inventory(0, k.wid);
+        const InventoryRow* r = rowOf(rows, mid);
+        ASSERT_TRUE(r);
+        EXPECT_DOUBLE_EQ(r->before, k.before);
+        EXPECT_DOUBLE_EQ(r->qtyIn, k.in);
+        EXPECT_DOUBLE_EQ(r->qtyOut, k.out);
+    }
+}
+
+TEST_F(ItemReportTest, InventoryPicksItemsByGroupAndItemAndNamesUnits)
+{
+    const qint64 unit = insert(
+        "INSERT INTO tblUnits (GUID, ANa, IsDelete) VALUES (?, 'كيس', 1)", { newGuid() }, "tblUnits");
+    const qint64 group = insert(
+        "INSERT INTO tblMatCategory (GUID, ANa) VALUES (?, 'مجموعة')", { newGuid() }, "tblMatCategory");
+    const qint64 inGroup = addItem(ItemSpec { .catId = group, .uid = unit, .unit = QStringLiteral("قديم") });
+    const qint64 loose = addItem(ItemSpec { .unit = QStringLiteral("علبة") });
+    addItem(ItemSpec { .isMat = 11 });
+    addItem(ItemSpec { .isDelete = 1 });
+
+    const auto mids = [](const std::vector<InventoryRow>& rows) {
+        std::vector<qint64> out;
+        for (const InventoryRow& r : rows)
+            out.push_back(r.item.mid);
+        return out;
+    };
+    EXPECT_EQ(mids(inventory(0, std::nullopt, 0)), (std::vector<qint64> { inGroup, loose }));
+    EXPECT_EQ(mids(inventory(0, std::nullopt, -1)), (std::vector<qint64> { loose }));
+    EXPECT_EQ(mids(inventory(0, std::nullopt, group)), (std::vector<qint64> { inGroup }));
+    EXPECT_EQ(mids(inventory(0, std::nullopt, 0, loose)), (std::vector<qint64> { loose }));
+    const auto rows = inventory();
+    // A deleted unit still names the item's unit.
+    EXPECT_EQ(rowOf(rows, inGroup)->unitName, "كيس");
+    EXPECT_EQ(rowOf(rows, loose)->unitName, "علبة");
+}
+
+TEST_F(ItemReportTest, StockMovementsListDatedMovesNewestFirst)
+{
+    const qint64 branch = await(db().saveStore({ .aNa = QStringLiteral("فرع") }));
+    const qint64 mid = addItem(QStringLiteral("سكر"));
+    const qint64 other = addItem(QStringLiteral("أرز"));
+    addLine({ .type = 20, .mid = mid, .quant = 8, .date = at(2024, 5, 1) });
+    addLine({ .type = 33, .mid = mid, .quant = 3, .date = at(2024, 5, 2) });
+    addLine({ .type = 32, .mid = mid, .quant = 3, .date = at(2024, 5, 2), .wid = branch });
+    addLine({ .type = 22, .mid = other, .quant = 2, .date = at(2024, 5, 3) });
+    addLine({ .type = 120, .mid = mid, .quant = 2, .date = std::nullopt });
+    addLine({ .type = 20, .mid = mid, .quant = 1, .date = at(2024, 6, 1) });
+    addLine({ .type = 22, .mid = mid, .quant = 1, .mode = 0, .date = at(2024, 5, 4) });
+
+    const auto summary = [](const std::vector<StockMoveRow>& rows) {
+        std::vector<std::pair<int, double>> out;
+        for (const StockMoveRow& r : rows)
+            out.emplace_back(r.type, r.quantity);
+        return out;
+    };
+    using Moves = std::vector<std::pair<int, double>>;
+    const auto all = await(db().stockMovements(from, to, std::nullopt, std::nullopt));
+    EXPECT_EQ(summary(all), (Moves { { 22, -2 }, { 20, 8 } }));
+    EXPECT_EQ(all[0].itemName, "أرز");
+    EXPECT_EQ(all[0].date, at(2024, 5, 3));
+    EXPECT_EQ(all[0].wid, mainStore);
+    EXPECT_EQ(
+        summary(await(db().stockMovements(from, to, mid, mainStore))), (Moves { { 33, -3 }, { 20, 8 } }));
+    EXPECT_EQ(summary(await(db().stockMovements(from, to, mid, branch))), (Moves { { 32, 3 } }));
+}
+
+} // namespace
+} // namespace tavlo::db::test
