@@ -31,26 +31,22 @@ QFont textFont(int pixelSize)
     return font;
 }
 
-QFont iconFont(int pixelSize)
-{
-    return quv::QuvSymbols::font(pixelSize);
-}
-
-QString glyph(Glyph role)
+char32_t glyph(Glyph role)
 {
     switch (role) {
     case Glyph::Backspace:
-        return quv::QuvSymbols::text(0xE14A);
+        return 0xE14A;
     case Glyph::Calendar:
-        return quv::QuvSymbols::text(0xE935);
+        return 0xE935;
     case Glyph::Search:
-        return quv::QuvSymbols::text(0xE8B6);
-    case Glyph::Unfold:
-        return quv::QuvSymbols::text(quv::Sym::help);
-    case Glyph::Fold:
-        return quv::QuvSymbols::text(quv::Sym::expandLess);
+        return 0xE8B6;
     }
-    return {};
+    return 0;
+}
+
+QIcon icon(Glyph role, const QColor& colour)
+{
+    return quv::QuvSymbols::icon(glyph(role), colour);
 }
 
 QString keyStyle()

@@ -1,5 +1,6 @@
 #include "tavlo/ui/controls/date_field.h"
 
+#include "quv_ui/src/symbols.h"
 #include "tavlo/core/format.h"
 #include "tavlo/ui/controls/controls_look.h"
 #include "tavlo/ui/controls/lang_text.h"
@@ -7,6 +8,7 @@
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -73,10 +75,21 @@ DateField::DateField(const QString& label, const QDateTime& value,
 
     _button = new QToolButton(this);
     _button->setObjectName(QStringLiteral("dateButton"));
-    _button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     _button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The day reads left to right in both languages; the icon stays at the trailing end.
     _button->setLayoutDirection(Qt::LeftToRight);
+    auto* inside = new QHBoxLayout(_button);
+    inside->setContentsMargins(8, 6, 8, 6);
+    inside->setSpacing(8);
+    _shown = new QLabel(_button);
+    _shown->setObjectName(QStringLiteral("dateText"));
+    _shown->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* glyph = new quv::QuvGlyph(look::glyph(look::Glyph::Calendar), look::ink(), 18, _button);
+    glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inside->addStretch(1);
+    inside->addWidget(_shown);
+    inside->addWidget(glyph);
+    inside->addStretch(1);
     caption->setBuddy(_button);
     column->addWidget(_button);
     connect(_button, &QToolButton::clicked, this, &DateField::openPicker);
@@ -86,7 +99,8 @@ DateField::DateField(const QString& label, const QDateTime& value,
 void DateField::setValue(const QDateTime& value)
 {
     _value = value;
-    _button->setText(shownText() + QStringLiteral("  ") + look::glyph(look::Glyph::Calendar));
+    _shown->setText(shownText());
+    _button->setAccessibleName(shownText());
 }
 
 QString DateField::shownText() const

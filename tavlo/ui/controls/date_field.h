@@ -63,6 +63,7 @@ private:
     std::function<void(const QDateTime&)> _onChanged;
     DatePicker& _picker;
     QToolButton* _button;
+    QLabel* _shown;
 };
 
 } // namespace tavlo

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QFont>
+#include "quv_ui/src/more.h"
+#include "quv_ui/src/type.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <optional>
-
-class QLabel;
-class QToolButton;
-class QFrame;
 
 namespace tavlo {
 
@@ -16,27 +14,31 @@ class L;
 
 // A line of guidance text. When the short-text catalogue holds a longer explanation for it, a
 // toggle under it ("How?" for a hint, "Details" otherwise) unfolds and folds that explanation.
-class HintText : public QWidget {
+class HintText : public quv::MoreText {
     Q_OBJECT
 public:
     HintText(const L* l, const QString& text, const QString& shortKey = {}, QWidget* parent = nullptr,
-        std::optional<QFont> style = std::nullopt, std::optional<Qt::Alignment> textAlign = std::nullopt);
+        std::optional<quv::QuvTextStyle> style = std::nullopt,
+        std::optional<Qt::Alignment> textAlign = std::nullopt);
 
     QString text() const { return _text; }
     QString longText() const { return _longText; }
-    bool hasToggle() const { return _toggle != nullptr; }
+    bool hasToggle() const { return hasMore(); }
     QString toggleLabel() const { return _toggleLabel; }
-    bool isOpen() const { return _open; }
-    // As a tap on the toggle.
-    void toggle();
 
 private:
+    struct Found {
+        QString longText;
+        QString toggleLabel;
+    };
+    static Found find(const L* l, const QString& text, const QString& shortKey);
+
+    HintText(Found found, const QString& text, QWidget* parent, std::optional<quv::QuvTextStyle> style,
+        std::optional<Qt::Alignment> textAlign);
+
     QString _text;
     QString _longText;
     QString _toggleLabel;
-    bool _open = false;
-    QToolButton* _toggle = nullptr;
-    QLabel* _long = nullptr;
 };
 
 } // namespace tavlo

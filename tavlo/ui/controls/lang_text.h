@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavlo/core/ui_text.h"
 #include "tavlo/l10n/app_localizations.h"
 
 #include <QString>
@@ -15,6 +16,12 @@ inline QString inLang(const L* l, const char* en, const char* ar)
 inline QString inLang(const L& l, const char* en, const char* ar)
 {
     return inLang(&l, en, ar);
+}
+
+// A shared text constant, with the same Arabic default when there is no catalogue.
+inline QString inLang(const L* l, const UiText& text)
+{
+    return (l && l->isEnglish() ? text.en : text.ar).toString();
 }
 
 } // namespace tavlo

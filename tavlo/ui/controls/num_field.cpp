@@ -1,6 +1,7 @@
 #include "tavlo/ui/controls/num_field.h"
 
 #include "tavlo/core/format.h"
+#include "tavlo/core/ui_texts.h"
 #include "tavlo/ui/controls/lang_text.h"
 
 #include <QHBoxLayout>
@@ -59,7 +60,7 @@ std::optional<QString> numberProblem(const L* l, const QString& text)
     const std::optional<double> value = Fmt::parse(text);
     if (!value) {
         if (Fmt::parseProblem(text) == QStringLiteral("comma"))
-            return inLang(l, "Use a point for decimals: 1.5", "استعمل النقطة للكسور: 1.5");
+            return inLang(l, UiTexts::numberCommaHint);
         return inLang(l, "Invalid number", "رقم غير صحيح");
     }
     if (*value > 1e12)

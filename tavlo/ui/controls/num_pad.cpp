@@ -43,8 +43,8 @@ NumPad::NumPad(QList<QLineEdit*> fields, KeyboardExclusions* exclusions, QWidget
         button->setFixedSize(72, 52);
         button->setStyleSheet(look::keyStyle());
         if (key == backspaceKey) {
-            button->setFont(look::iconFont(22));
-            button->setText(look::glyph(look::Glyph::Backspace));
+            button->setIcon(look::icon(look::Glyph::Backspace, look::ink()));
+            button->setIconSize(QSize(22, 22));
             connect(button, &QPushButton::pressed, this, [this] {
                 _held = false;
                 _holdTimer->start();

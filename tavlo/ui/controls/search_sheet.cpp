@@ -1,5 +1,6 @@
 #include "tavlo/ui/controls/search_sheet.h"
 
+#include "quv_ui/src/symbols.h"
 #include "tavlo/ui/controls/controls_look.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/ui_host.h"
@@ -27,8 +28,7 @@ SearchSheet::SearchSheet(const L* l, const QString& title, Query query, QWidget*
     column->setSpacing(8);
 
     auto* inputRow = new QHBoxLayout;
-    auto* icon = new QLabel(look::glyph(look::Glyph::Search), this);
-    icon->setFont(look::iconFont(20));
+    auto* icon = new quv::QuvGlyph(look::glyph(look::Glyph::Search), look::ink(), 20, this);
     _input = new QLineEdit(this);
     _input->setObjectName(QStringLiteral("searchInput"));
     _input->setPlaceholderText(title + QStringLiteral(" - ") + inLang(l, "Search", "بحث"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavlo/core/short_texts.h"
+
 #include <QList>
 #include <QString>
 
@@ -9,12 +11,6 @@
 namespace tavlo {
 
 class L;
-
-// One point of a confirmation: an icon of the kit's icon font and a short phrase.
-struct ShortPoint {
-    QString icon;
-    QString text;
-};
 
 // What the hints and confirmations use of a short-text catalogue entry.
 struct ShortHint {
@@ -27,9 +23,10 @@ struct ShortHint {
 using ShortLookup
     = std::function<std::optional<ShortHint>(const L* l, const QString& text, const QString& key)>;
 
-// The lookup the hints use; none finds nothing.
+// The lookup the hints use: the short-text catalogue (ShortTexts::of) unless a test put in another.
+// Without a catalogue `l`, the Arabic one is used, as for every other text of the controls.
 std::optional<ShortHint> lookUpShort(const L* l, const QString& text, const QString& key);
-// Puts in the catalogue's lookup (the application shell, or a test); an empty one finds nothing.
+// Puts in another lookup (a test); an empty one puts the catalogue back.
 void setShortLookup(ShortLookup lookup);
 
 } // namespace tavlo
