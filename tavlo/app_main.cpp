@@ -1,40 +1,71 @@
 #include "tavlo/app_main.h"
 
-#include "tavlo/app_scope.h"
+#include "quv_ui/src/fonts.h"
+#include "quv_ui/src/fx.h"
+#include "tavlo/core/short_texts.h"
+#include "tavlo/services/safe_prefs_store.h"
+#include "tavlo/ui/controls/short_lookup.h"
+#include "tavlo/ui/shell/bootstrap.h"
+#include "tavlo/ui/shell/error_report.h"
+#include "tavlo/ui/shell/guarded_application.h"
+#include "tavlo/ui/shell/stand_in/devices.h"
 
-#include <QLabel>
 #include <QMainWindow>
-#include <QVBoxLayout>
+#include <QtDebug>
 
 namespace tavlo {
 
 namespace {
 
-// Shown until the application shell takes over the window.
-QWidget* placeholderPage(bool customerDisplay)
+// The customer display engine: its screen only; uncaught errors go to the debug output.
+int custDisplayMain(const AppHost& host)
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* title
-        = new QLabel(customerDisplay ? QStringLiteral("Tavlo — شاشة العميل") : QStringLiteral("Tavlo"));
-    title->setObjectName(QStringLiteral("placeholderTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    QFont font = title->font();
-    font.setPointSize(28);
-    title->setFont(font);
-    layout->addWidget(title);
-    return page;
+    GuardedApplication::setHandler([](std::exception_ptr error, const QString& where) {
+        QString text;
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            text = QString::fromUtf8(e.what());
+        } catch (...) {
+            text = QStringLiteral("unknown error");
+        }
+        qDebug().noquote() << QStringLiteral("QUV Tavlo display uncaught: ") + text + u'\n' + where;
+    });
+    host.window->setCentralWidget(new CustomerDisplayApp);
+    return 0;
 }
 
 } // namespace
+
+QApplication* createApplication(int& argc, char** argv)
+{
+    return new GuardedApplication(argc, argv);
+}
 
 int appMain(const AppHost& host)
 {
     if (!host.window)
         return 1;
-    const bool customerDisplay = host.arguments.contains(QStringLiteral("custdisplay"));
-    host.window->setCentralWidget(placeholderPage(customerDisplay));
-    return 0;
+    if (host.arguments.contains(QStringLiteral("custdisplay")))
+        return custDisplayMain(host);
+    int result = 1;
+    ErrorReport::guard([&] {
+        quv::QuvFonts::ensureLoaded();
+        quv::TavloThemes::setDefaults();
+        SafePrefsStore::install();
+        ErrorReport::install();
+        setShortLookup([](const L* l, const QString& text, const QString& key) -> std::optional<ShortHint> {
+            if (!l)
+                return std::nullopt;
+            const auto entry = ShortTexts::of(*l, text, key);
+            if (!entry)
+                return std::nullopt;
+            return ShortHint { entry->kind == ShortKind::hint, entry->longText, entry->points };
+        });
+        host.window->setCentralWidget(new Bootstrap(host.window));
+        result = 0;
+    });
+    return result;
 }
 
 } // namespace tavlo

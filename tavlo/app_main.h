@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+class QApplication;
 class QMainWindow;
 
 #if defined(TAVLO_APP_BUILD)
@@ -24,5 +25,9 @@ struct AppHost {
 // The module's entry: shows the shop application in the host's window, or the customer display
 // screen when any argument is "custdisplay". Returns 0 when the window has its content.
 TAVLO_APP_EXPORT int appMain(const AppHost& host);
+
+// The program's application object: uncaught errors of event handlers go to the error bar
+// instead of ending the program. The runner owns it.
+TAVLO_APP_EXPORT QApplication* createApplication(int& argc, char** argv);
 
 } // namespace tavlo

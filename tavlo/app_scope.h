@@ -1,9 +1,5 @@
 #pragma once
 
-namespace tavlo {
-
-// The access scope through which screens reach the shared services (database, settings, texts).
-// Filled in by the application shell.
-class AppScope;
-
-} // namespace tavlo
+// The access scope and the context accessors every screen uses. They live with the application
+// shell (tavlo/ui/shell), so that screens and tests, which link the UI part, have them.
+#include "tavlo/ui/shell/access_scope.h"

@@ -1,0 +1,177 @@
+#include "tavlo/ui/shell/bootstrap.h"
+
+#include "quv_ui/src/fx.h"
+#include "quv_ui/src/material.h"
+#include "tavlo/app_scope.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/l10n/app_localizations.h"
+#include "tavlo/services/diag.h"
+#include "tavlo/services/error_text.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/shell/snack_bar.h"
+#include "tavlo/ui/shell/start_failed_page.h"
+#include "tavlo/ui/shell/tavlo_app.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace tavlo {
+
+Bootstrap::Bootstrap(QWidget* window, UiHost* host, QWidget* parent)
+    : QWidget(parent)
+    , _window(window)
+    , _widgetHost([this](const QString& text) {
+        if (_snack)
+            _snack->showText(text);
+    })
+    , _host(host ? host : &_widgetHost)
+    , _stack(new QStackedLayout(this))
+    , _progress(new QWidget)
+    , _snack(nullptr)
+{
+    setObjectName(QStringLiteral("bootstrap"));
+    auto* column = new QVBoxLayout(_progress);
+    auto* spinner = new QProgressBar;
+    spinner->setObjectName(QStringLiteral("bootProgress"));
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(160, 6);
+    column->addWidget(spinner, 0, Qt::AlignCenter);
+    _stack->addWidget(_progress);
+    _snack = new SnackBar(this);
+    start();
+}
+
+void Bootstrap::start()
+{
+    const int attempt = ++_attempt;
+    if (_state != State::failed) {
+        _state = State::running;
+        _show(_progress);
+    }
+    if (qApp)
+        quv::tavloTheme().applyTo(*qApp);
+    QPointer<Bootstrap> self(this);
+    try {
+        Diag::init();
+    } catch (...) {
+    }
+    QFuture<std::shared_ptr<Settings>> loading;
+    try {
+        loading = Settings::load();
+    } catch (...) {
+        _failed(std::current_exception(), attempt);
+        return;
+    }
+    whenFinished(loading, this, [self, attempt](QFuture<std::shared_ptr<Settings>> f) {
+        if (!self || attempt != self->_attempt)
+            return;
+        std::shared_ptr<Settings> settings;
+        std::unique_ptr<db::AppDatabase> database;
+        try {
+            settings = f.result();
+            self->_settings = settings;
+            quv::TavloThemes::wear(settings->themeId());
+            if (qApp)
+                quv::tavloTheme().applyTo(*qApp);
+            database = db::AppDatabase::open();
+        } catch (...) {
+            self->_failed(std::current_exception(), attempt);
+            return;
+        }
+        std::shared_ptr<db::AppDatabase> shared(database.release());
+        whenFinished(
+            probeDatabase(*shared, *settings), self, [self, attempt, shared, settings](QFuture<void> p) {
+                try {
+                    p.waitForFinished();
+                } catch (...) {
+                    const std::exception_ptr error = std::current_exception();
+                    Diag::log(QStringLiteral("app"),
+                        QStringLiteral("start failed: ") + ErrorText::details(error, std::nullopt, true));
+                    try {
+                        // Kept alive until the close has run.
+                        whenFinished(
+                            shared->close(), QCoreApplication::instance(), [shared](QFuture<void>) {});
+                    } catch (...) {
+                    }
+                    if (self && attempt == self->_attempt)
+                        self->_failed(error, attempt);
+                    return;
+                }
+                if (!self || attempt != self->_attempt)
+                    return;
+                self->_done(settings, shared, attempt);
+            });
+    });
+}
+
+void Bootstrap::_failed(std::exception_ptr error, int attempt)
+{
+    if (attempt != _attempt)
+        return;
+    _state = State::failed;
+    _error = error;
+    const QString locale = _settings ? _settings->locale() : QStringLiteral("ar");
+    std::shared_ptr<const L> l;
+    try {
+        l = lookupL(locale);
+    } catch (...) {
+        l = lookupL(QStringLiteral("ar"));
+    }
+    if (qApp)
+        QApplication::setLayoutDirection(l->isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
+    QString details;
+    try {
+        details = ErrorText::details(error, std::nullopt, true);
+    } catch (...) {
+    }
+    QPointer<Bootstrap> self(this);
+    auto* page = new StartFailedPage(
+        details,
+        [self] {
+            if (self)
+                self->start();
+        },
+        _settings.get(), error, l, _host);
+    QPointer<StartFailedPage> old = _failure;
+    _failure = page;
+    _show(page);
+    if (old)
+        old->deleteLater();
+}
+
+void Bootstrap::_done(
+    std::shared_ptr<Settings> settings, std::shared_ptr<db::AppDatabase> database, int attempt)
+{
+    Q_UNUSED(attempt);
+    _state = State::done;
+    auto* app = new TavloApp(
+        std::move(settings), std::move(database), _window, _host == &_widgetHost ? nullptr : _host);
+    _app = app;
+    QPointer<Bootstrap> self(this);
+    connect(app, &TavloApp::startFailed, this, [self](std::exception_ptr error) {
+        if (!self)
+            return;
+        if (self->_app) {
+            self->_app->hide();
+            self->_app->deleteLater();
+        }
+        self->_state = State::running;
+        self->_failed(error, self->_attempt);
+    });
+    _show(app);
+    if (_failure)
+        _failure->deleteLater();
+}
+
+void Bootstrap::_show(QWidget* page)
+{
+    if (_stack->indexOf(page) < 0)
+        _stack->addWidget(page);
+    _stack->setCurrentWidget(page);
+    _snack->raise();
+}
+
+} // namespace tavlo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+
+namespace tavlo {
+
+// Asks for the user name and the login password (the admin password passes too) before home is
+// shown; also offers the data repair. Needs the access scope above it.
+class LoginPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoginPage(std::function<void()> onPassed, QWidget* parent);
+
+    QLineEdit* userField() const { return _user; }
+    QLineEdit* passwordField() const { return _password; }
+    bool failed() const { return _failed; }
+    QString failureText() const;
+
+    // The login button or Enter in the password field.
+    void login();
+    void repair();
+
+private:
+    std::function<void()> _onPassed;
+    QLineEdit* _user;
+    QLineEdit* _password;
+    QLabel* _failure;
+    bool _failed = false;
+};
+
+} // namespace tavlo

@@ -1,0 +1,89 @@
+#include "tavlo/ui/shell/snack_bar.h"
+
+#include "quv_ui/src/material.h"
+#include "quv_ui/src/palette.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace tavlo {
+
+SnackBar::SnackBar(QWidget* parent)
+    : QFrame(parent)
+    , _text(new QLabel(this))
+    , _button(new QPushButton(this))
+{
+    setObjectName(QStringLiteral("snackBar"));
+    setProperty("quvRole", QStringLiteral("snack"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, quv::C::toast());
+    pal.setColor(QPalette::WindowText, Qt::white);
+    setPalette(pal);
+    _text->setObjectName(QStringLiteral("snackText"));
+    _text->setWordWrap(true);
+    _button->setObjectName(QStringLiteral("snackAction"));
+    _button->setProperty("quvKind", QStringLiteral("text"));
+    _button->hide();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 6, 8, 6);
+    row->addWidget(_text, 1);
+    row->addWidget(_button);
+    connect(_button, &QPushButton::clicked, this, &SnackBar::pressAction);
+    parent->installEventFilter(this);
+    hide();
+}
+
+void SnackBar::showText(const QString& text, const QString& actionLabel, std::function<void()> action)
+{
+    _text->setText(text);
+    _action = std::move(action);
+    _button->setText(actionLabel);
+    _button->setVisible(static_cast<bool>(_action));
+    _place();
+    show();
+    raise();
+    ShellTimers::current().cancel(_timer);
+    _timer = ShellTimers::current().start(showMs, this, [this] {
+        _timer = 0;
+        hide();
+    });
+}
+
+QString SnackBar::text() const
+{
+    return isVisible() || !isHidden() ? _text->text() : QString();
+}
+
+QString SnackBar::actionLabel() const
+{
+    return _action ? _button->text() : QString();
+}
+
+void SnackBar::pressAction()
+{
+    auto action = std::move(_action);
+    _action = {};
+    hide();
+    if (action)
+        action();
+}
+
+bool SnackBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        _place();
+    return QFrame::eventFilter(watched, event);
+}
+
+void SnackBar::_place()
+{
+    QWidget* host = parentWidget();
+    const int width = qMin(host->width() - 16, 560);
+    const int height = qMax(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
+    setGeometry((host->width() - width) / 2, host->height() - height - 12, width, height);
+}
+
+} // namespace tavlo

@@ -1,0 +1,365 @@
+#include "tavlo/ui/shell/tavlo_app.h"
+
+#include "quv_ui/src/fx.h"
+#include "quv_ui/src/material.h"
+#include "quv_ui/src/palette.h"
+#include "quv_ui/src/symbols.h"
+#include "tavlo/app_scope.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/l10n/app_localizations.h"
+#include "tavlo/services/diag.h"
+#include "tavlo/services/error_text.h"
+#include "tavlo/services/safe_prefs_store.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/hint_text.h"
+#include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/shell/desktop.h"
+#include "tavlo/ui/shell/error_bar.h"
+#include "tavlo/ui/shell/gate.h"
+#include "tavlo/ui/shell/navigator.h"
+#include "tavlo/ui/shell/snack_bar.h"
+#include "tavlo/ui/shell/stand_in/devices.h"
+#include "tavlo/ui/shell/stand_in/services.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace tavlo {
+
+namespace {
+
+bool& healFlag()
+{
+    static bool shown = false;
+    return shown;
+}
+
+// The content fills the window up to 1400 wide; wider windows centre it at 1300 on wallDeep.
+class WindowFrame : public QWidget {
+public:
+    explicit WindowFrame(QWidget* content, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , _content(content)
+    {
+        setObjectName(QStringLiteral("windowFrame"));
+        content->setParent(this);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (width() <= 1400)
+            _content->setGeometry(rect());
+        else
+            _content->setGeometry((width() - 1300) / 2, 0, 1300, height());
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), width() > 1400 ? quv::wallDeep() : quv::C::bg());
+    }
+
+private:
+    QWidget* _content;
+};
+
+void ignoreFailure(QFuture<void> future, QObject* context, std::function<void()> next)
+{
+    whenFinished(future, context, [next](QFuture<void>) { next(); });
+}
+
+} // namespace
+
+QFuture<void> probeDatabase(db::AppDatabase& database, Settings& settings)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QPointer<db::AppDatabase> dbp(&database);
+    QPointer<Settings> sp(&settings);
+    auto fail = [promise](std::exception_ptr e) {
+        promise->setException(e);
+        promise->finish();
+    };
+    whenFinished(database.run([](db::DbContext& c) { return c.select(QStringLiteral("SELECT 1")).size(); }),
+        QCoreApplication::instance(), [promise, dbp, sp, fail](QFuture<size_t> f) {
+            try {
+                f.waitForFinished();
+                if (!dbp || !sp)
+                    throw DatabaseClosedError();
+            } catch (...) {
+                fail(std::current_exception());
+                return;
+            }
+            whenFinished(
+                Money::syncSymbol(*dbp, *sp), QCoreApplication::instance(), [promise, fail](QFuture<void> s) {
+                    try {
+                        s.waitForFinished();
+                    } catch (...) {
+                        fail(std::current_exception());
+                        return;
+                    }
+                    promise->finish();
+                });
+        });
+    return promise->future();
+}
+
+TavloApp::TavloApp(std::shared_ptr<Settings> settings, std::shared_ptr<db::AppDatabase> database,
+    QWidget* window, UiHost* host, QWidget* parent)
+    : QWidget(parent)
+    , _settings(std::move(settings))
+    , _db(std::move(database))
+    , _widgetHost([this](const QString& text) { ContextX::snack(_nav, text); })
+    , _host(host ? host : &_widgetHost)
+{
+    setObjectName(QStringLiteral("tavloApp"));
+    _scope = new AppScope(_db.get(), _settings.get(), this);
+    _scope->setHost(_host);
+
+    _gate = new Gate(nullptr);
+    _nav = new Navigator(_gate);
+    _gate->setParent(_nav);
+    auto* inset = new TouchKeyboardInset(_nav);
+    auto* frame = new WindowFrame(inset);
+    _bar = new ErrorBarHost(frame);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_bar);
+    _snack = new SnackBar(this);
+    _scope->setSnackBar(_snack);
+    _scope->setNavigator(_nav);
+    // Now the home switch can reach the scope through its parents.
+    _nav->insertWidget(0, _gate);
+    _nav->setCurrentIndex(0);
+
+    Settings* s = _settings.get();
+    CustDisplay::instance().bind(s);
+    _desktop = new Desktop(
+        window, s, [this] { return closeStep(); }, this);
+    QTimer::singleShot(0, this, ErrorReport::guarded([this] { _desktop->init(); }));
+    HwWatch::instance().onNotice = [](const HwNotice& notice) {
+        ErrorReport::notice(
+            notice.sig(), [notice](const L& l) { return HwText::notice(l, notice); },
+            [](const L& l) { return inLang(l, "Device check", "فحص الأجهزة"); });
+    };
+    QPointer<Settings> sp(s);
+    _timers.append(ShellTimers::current().start(deviceCheckMs, this, [sp] {
+        if (sp)
+            HwWatch::instance().atStart(sp);
+    }));
+    connect(&quv::QuvTheme::changed(), &quv::QuvPaletteValue::valueChanged, this, &TavloApp::_themeChanged);
+    TouchKeyboard::instance().bind(s);
+    _timers.append(ShellTimers::current().start(logoMs, this, [sp] {
+        if (sp)
+            PdfService::warmLogo(sp);
+    }));
+    _timers.append(ShellTimers::current().start(warmMs, this, [this] { ListWarmup::run(*_db); }));
+    SafePrefsStore* store = SafePrefsStore::instance();
+    if (store && store->heal() != PrefsHeal::none && !healFlag()) {
+        healFlag() = true;
+        _healPending = true;
+    }
+
+    connect(_scope, &AppScope::changed, this, &TavloApp::_rebuild);
+    _rebuild();
+}
+
+TavloApp::~TavloApp()
+{
+    for (ShellTimers::Id id : std::as_const(_timers))
+        ShellTimers::current().cancel(id);
+    if (ErrorReport::hooks().navigator == _nav)
+        ErrorReport::setHooks({});
+}
+
+TavloApp* TavloApp::of(const QWidget* widget, bool required)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* app = qobject_cast<TavloApp*>(const_cast<QWidget*>(w)))
+            return app;
+    }
+    if (required)
+        throw std::logic_error("no TavloApp above this widget");
+    return nullptr;
+}
+
+bool TavloApp::healShown()
+{
+    return healFlag();
+}
+
+void TavloApp::resetHealShown()
+{
+    healFlag() = false;
+}
+
+void TavloApp::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (_healPending) {
+        _healPending = false;
+        // After the first frame is on screen.
+        QTimer::singleShot(0, this, [this] { _showHeal(); });
+    }
+}
+
+void TavloApp::_rebuild()
+{
+    const L& l = _scope->l();
+    const Qt::LayoutDirection direction = l.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft;
+    setLayoutDirection(direction);
+    if (qApp)
+        QApplication::setLayoutDirection(direction);
+    ErrorReport::Hooks hooks;
+    hooks.navigator = _nav;
+    hooks.host = _host;
+    hooks.texts = _scope->texts();
+    QPointer<TavloApp> self(this);
+    hooks.openRepair = [self](const ControlContext& ctx) {
+        if (!self)
+            return;
+        showDataRepair(
+            ctx, self->_settings.get(), self->_db.get(),
+            [self] { return self ? self->closeDatabase() : QtFuture::makeReadyFuture(); },
+            [self] { return self ? self->reopenDatabase() : QtFuture::makeReadyFuture(); });
+    };
+    hooks.openDeviceCheck = [](const ControlContext& ctx) { HardwareCheckPage::openFrom(ctx); };
+    ErrorReport::setHooks(std::move(hooks));
+    _bar->setTexts(_scope->texts());
+    _gate->refresh();
+}
+
+void TavloApp::_themeChanged()
+{
+    quv::tavloTheme().applyTo(*qApp);
+    _gate->refresh(true);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->update();
+    update();
+}
+
+void TavloApp::_showHeal()
+{
+    SafePrefsStore* store = SafePrefsStore::instance();
+    if (!store || !_nav || !_host)
+        return;
+    const L& l = _scope->l();
+    const QString text = store->heal() == PrefsHeal::restored
+        ? inLang(l, "Settings were damaged: restored from the last copy",
+            "ملف الإعدادات كان تالفاً: استُعيد من آخر نسخة")
+        : inLang(l, "The settings file was damaged, so settings start over; your data is untouched",
+            "ملف الإعدادات كان تالفاً فبدأت الإعدادات من جديد؛ بياناتك لم تُمس");
+    auto* dialog = new QDialog(_nav);
+    dialog->setObjectName(QStringLiteral("healNotice"));
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(new quv::QuvGlyph(0xE869, quv::C::accent(), 40), 0, Qt::AlignHCenter);
+    auto* hint = new HintText(&l, text);
+    hint->setObjectName(QStringLiteral("healText"));
+    column->addWidget(hint);
+    auto* ok = new QPushButton(inLang(l, "OK", "موافق"));
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setProperty("quvKind", QStringLiteral("filled"));
+    connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    column->addWidget(ok, 0, Qt::AlignTrailing);
+    runDialog<int>(
+        *_host, dialog, [](int code) { return code; }, 0);
+}
+
+QFuture<void> TavloApp::closeDatabase()
+{
+    return _db->close();
+}
+
+QFuture<void> TavloApp::reopenDatabase()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QPointer<TavloApp> self(this);
+    whenFinished(_db->close(), this, [self, promise](QFuture<void> f) {
+        try {
+            f.waitForFinished();
+        } catch (...) {
+            // The old object may still be open: it stays in use.
+            promise->setException(std::current_exception());
+            promise->finish();
+            return;
+        }
+        if (self)
+            self->_attemptOpen(1, promise);
+    });
+    return promise->future();
+}
+
+void TavloApp::_attemptOpen(int attempt, std::shared_ptr<QPromise<void>> promise)
+{
+    std::shared_ptr<db::AppDatabase> fresh(db::AppDatabase::open().release());
+    QPointer<TavloApp> self(this);
+    whenFinished(probeDatabase(*fresh, *_settings), this, [self, promise, fresh, attempt](QFuture<void> f) {
+        try {
+            f.waitForFinished();
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            Diag::log(QStringLiteral("app"),
+                QStringLiteral("reopen failed (attempt %1): %2")
+                    .arg(attempt)
+                    .arg(ErrorText::details(error, std::nullopt, true)));
+            QFuture<void> closing = fresh->close();
+            if (!self) {
+                promise->setException(error);
+                promise->finish();
+                return;
+            }
+            ignoreFailure(closing, self, [self, promise, fresh, attempt, error] {
+                if (!self)
+                    return;
+                if (attempt == 1) {
+                    self->_attemptOpen(2, promise);
+                    return;
+                }
+                promise->setException(error);
+                promise->finish();
+                emit self->startFailed(error);
+            });
+            return;
+        }
+        if (!self) {
+            promise->finish();
+            return;
+        }
+        self->_retired.push_back(self->_db);
+        self->_db = fresh;
+        self->_scope->setDb(fresh.get());
+        self->_rebuild();
+        promise->finish();
+    });
+}
+
+QFuture<void> TavloApp::closeStep()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> backup;
+    try {
+        backup = BackupService(_db.get()).autoBackup(
+            _settings->backupDir(), _settings.get(), _settings->shopName());
+    } catch (...) {
+        backup = QtFuture::makeReadyFuture();
+    }
+    ignoreFailure(backup, QCoreApplication::instance(), [promise] {
+        SafePrefsStore* store = SafePrefsStore::instance();
+        if (!store) {
+            promise->finish();
+            return;
+        }
+        ignoreFailure(store->settled(), QCoreApplication::instance(), [promise] { promise->finish(); });
+    });
+    return promise->future();
+}
+
+} // namespace tavlo

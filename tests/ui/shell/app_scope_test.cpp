@@ -1,0 +1,102 @@
+#include "shell_fixture.h"
+
+#include "tavlo/core/short_texts.h"
+#include "tavlo/core/ui_texts.h"
+#include "tavlo/db/app_error.h"
+#include "tavlo/l10n/app_localizations.h"
+#include "tavlo/services/error_text.h"
+#include "tavlo/ui/shell/snack_bar.h"
+
+#include <QLabel>
+
+namespace tavlo::test {
+
+namespace {
+
+class AppScopeTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        settings = loadSettings();
+        screen = std::make_unique<ScopedScreen>(settings.get(), &host);
+        screen->root.resize(800, 600);
+        bar = new SnackBar(&screen->root);
+        screen->scope->setSnackBar(bar);
+        screen->scope->setNavigator(&screen->root);
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        settings.reset();
+        ShellTest::TearDown();
+    }
+    std::shared_ptr<Settings> settings;
+    std::unique_ptr<ScopedScreen> screen;
+    SnackBar* bar = nullptr;
+};
+
+TEST_F(AppScopeTest, LookupFailsWithoutAScope)
+{
+    QWidget lonely;
+    EXPECT_THROW(AppScope::of(&lonely), std::logic_error);
+    EXPECT_EQ(&ContextX::settings(screen->screen), settings.get());
+    EXPECT_EQ(&ContextX::db(screen->screen), &screen->database);
+}
+
+TEST_F(AppScopeTest, DetailsActionFollowsTheCatalogueAndOpensTheLongText)
+{
+    for (const char* locale : { "en", "ar" }) {
+        settings->setLocale(locale);
+        const L& l = ContextX::l(screen->screen);
+        const QString text = UiTexts::startFailedHint.of(l);
+        ContextX::snack(screen->screen, text);
+        EXPECT_EQ(bar->text(), text);
+        EXPECT_EQ(bar->actionLabel(), l.isEnglish() ? QStringLiteral("Details") : QStringLiteral("التفاصيل"));
+        host.dialogs.clear();
+        bar->pressAction();
+        ASSERT_NE(host.last(), nullptr);
+        EXPECT_TRUE(host.last()->findChild<QLabel*>() != nullptr);
+    }
+}
+
+TEST_F(AppScopeTest, NoActionWhenTheLongTextIsTheTextOrAbsentAndTheBarHidesAfterFourSeconds)
+{
+    ContextX::snack(screen->screen, QStringLiteral("Saved"), QStringLiteral("Saved"));
+    EXPECT_FALSE(bar->hasAction());
+    ContextX::snack(screen->screen, QStringLiteral("no such row"));
+    EXPECT_FALSE(bar->hasAction());
+    timers.advance(3999);
+    EXPECT_FALSE(bar->isHidden());
+    timers.advance(1);
+    EXPECT_TRUE(bar->isHidden());
+}
+
+TEST_F(AppScopeTest, SnackErrorPrefixesTextAndLongTextAndLogs)
+{
+    settings->setLocale("en");
+    const L& l = ContextX::l(screen->screen);
+    const auto damaged = std::make_exception_ptr(SqliteError(11, "malformed"));
+    const QString sentence = ErrorText::explain(l, damaged);
+    ASSERT_TRUE(ShortTexts::of(l, sentence).has_value());
+    ContextX::snackError(screen->screen, damaged, QStringLiteral("Backup"));
+    EXPECT_EQ(bar->text(), QStringLiteral("Backup: ") + sentence);
+    bar->pressAction();
+    ASSERT_NE(host.last(), nullptr);
+    bool prefixed = false;
+    for (QLabel* label : host.last()->findChildren<QLabel*>())
+        prefixed = prefixed || label->text().startsWith(QStringLiteral("Backup: "));
+    EXPECT_TRUE(prefixed);
+    EXPECT_TRUE(log().contains(QStringLiteral("[error] ")));
+}
+
+TEST_F(AppScopeTest, SnackErrorWithoutABarStillLogs)
+{
+    QWidget lonely;
+    ContextX::snackError(&lonely, std::make_exception_ptr(AppError("quiet failure")));
+    EXPECT_TRUE(log().contains(QStringLiteral("quiet failure")));
+}
+
+} // namespace
+
+} // namespace tavlo::test

@@ -1,0 +1,216 @@
+#include "shell_fixture.h"
+
+#include "tavlo/ui/shell/settings_lock.h"
+
+#include <QCheckBox>
+#include <QRegularExpression>
+
+namespace tavlo::test {
+
+namespace {
+
+class SettingsLockTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        settings = loadSettings();
+        settings->setLocale(QStringLiteral("en"));
+        screen = std::make_unique<ScopedScreen>(settings.get(), &host);
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        settings.reset();
+        ShellTest::TearDown();
+    }
+
+    // Answers the password prompt with `text` (OK) and returns the level it gave.
+    std::optional<LockLevel> answer(QFuture<std::optional<LockLevel>> asked, const QString& text)
+    {
+        QDialog* d = dialog(QStringLiteral("lockPasswordDialog"));
+        EXPECT_NE(d, nullptr);
+        if (!d)
+            return std::nullopt;
+        fill(d, QStringLiteral("lockPassword"), text);
+        d->accept();
+        return await(asked);
+    }
+
+    std::shared_ptr<Settings> settings;
+    std::unique_ptr<ScopedScreen> screen;
+};
+
+TEST_F(SettingsLockTest, WithoutPasswordsEverythingIsOpenWithoutADialog)
+{
+    EXPECT_EQ(await(SettingsLock::enter(screen->screen)), LockLevel::admin);
+    for (const char* key : { "admin", "tax", "theme" })
+        EXPECT_FALSE(SettingsLock::locked(*settings, key)) << key;
+    EXPECT_TRUE(await(SettingsLock::allow(screen->screen, "tax")));
+    EXPECT_TRUE(host.dialogs.isEmpty());
+}
+
+TEST_F(SettingsLockTest, OnlyAnAdminPasswordLocksTheDefaultSections)
+{
+    settings->setAdmin("boss1");
+    EXPECT_EQ(await(SettingsLock::enter(screen->screen)), LockLevel::login);
+    EXPECT_TRUE(host.dialogs.isEmpty());
+    EXPECT_TRUE(SettingsLock::locked(*settings, "admin"));
+    EXPECT_TRUE(SettingsLock::locked(*settings, "tax"));
+    EXPECT_FALSE(SettingsLock::locked(*settings, "theme"));
+    auto allowed = SettingsLock::allow(screen->screen, "tax");
+    QDialog* d = dialog(QStringLiteral("lockPasswordDialog"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Admin password"));
+    EXPECT_NE(d->findChild<QAbstractButton*>(QStringLiteral("lockForgot")), nullptr);
+    fill(d, QStringLiteral("lockPassword"), "boss1");
+    d->accept();
+    EXPECT_TRUE(await(allowed));
+}
+
+TEST_F(SettingsLockTest, PromptLevelsFollowWhichPasswordWasTyped)
+{
+    struct Case {
+        bool admin;
+        bool adminOnly;
+        QString typed;
+        std::optional<LockLevel> level;
+        bool wrong;
+    };
+    const Case cases[] = {
+        { false, false, "cash1", LockLevel::admin, false },
+        { false, false, "cash1 ", std::nullopt, true },
+        { true, false, "cash1", LockLevel::login, false },
+        { true, false, "boss1", LockLevel::admin, false },
+        { true, true, "cash1", std::nullopt, true },
+        { true, true, "boss1", LockLevel::admin, false },
+    };
+    settings->setPassword("cash1");
+    for (const Case& c : cases) {
+        if (c.admin)
+            settings->setAdmin("boss1");
+        else
+            settings->clearAdmin();
+        host.snacks.clear();
+        EXPECT_EQ(answer(SettingsLock::_ask(screen->screen, c.adminOnly), c.typed), c.level)
+            << c.typed.toStdString();
+        EXPECT_EQ(host.snacks, c.wrong ? QStringList { "Wrong password" } : QStringList {})
+            << c.typed.toStdString();
+    }
+    // Only a login password: no hint, no "Forgot password?".
+    settings->clearAdmin();
+    auto asked = SettingsLock::_ask(screen->screen, false);
+    QDialog* d = dialog(QStringLiteral("lockPasswordDialog"));
+    EXPECT_EQ(d->findChild<QAbstractButton*>(QStringLiteral("lockForgot")), nullptr);
+    EXPECT_EQ(d->findChild<QWidget*>(QStringLiteral("dialogHint")), nullptr);
+    d->reject();
+    EXPECT_EQ(await(asked), std::nullopt);
+}
+
+TEST_F(SettingsLockTest, RecoveryCodesAreThreeGroupsOfTheAlphabetAndDiffer)
+{
+    const QRegularExpression form(QStringLiteral("^[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}$"));
+    QSet<QString> seen;
+    for (int i = 0; i < 50; ++i) {
+        const QString code = SettingsLock::makeRecoveryCode();
+        EXPECT_TRUE(form.match(code).hasMatch()) << code.toStdString();
+        seen.insert(code);
+    }
+    EXPECT_EQ(seen.size(), 50);
+}
+
+TEST_F(SettingsLockTest, SetAdminRefusesShortOrUnconfirmedPasswords)
+{
+    struct Case {
+        QString first, second, snack;
+    };
+    const Case cases[] = {
+        { "abc", "xyz", "Password must be at least 4 characters" },
+        { "abcd", "abce", "Passwords do not match" },
+    };
+    for (const Case& c : cases) {
+        host.snacks.clear();
+        auto done = SettingsLock::setAdmin(screen->screen);
+        QDialog* d = dialog(QStringLiteral("setAdminDialog"));
+        ASSERT_NE(d, nullptr);
+        fill(d, QStringLiteral("adminPassword"), c.first);
+        fill(d, QStringLiteral("adminConfirm"), c.second);
+        d->accept();
+        EXPECT_FALSE(await(done));
+        EXPECT_EQ(host.snacks, QStringList { c.snack });
+        EXPECT_FALSE(settings->hasAdmin());
+    }
+}
+
+TEST_F(SettingsLockTest, FirstAdminPasswordShowsARecoveryCodeThenThePicker)
+{
+    auto done = SettingsLock::setAdmin(screen->screen);
+    QDialog* d = dialog(QStringLiteral("setAdminDialog"));
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Set admin password"));
+    fill(d, QStringLiteral("adminPassword"), "boss");
+    fill(d, QStringLiteral("adminConfirm"), "boss");
+    d->accept();
+    ASSERT_TRUE(spinUntil([&] { return dialog(QStringLiteral("recoveryCodeDialog")) != nullptr; }));
+    QDialog* codeDialog = dialog(QStringLiteral("recoveryCodeDialog"));
+    const QString code = codeDialog->findChild<QLabel*>(QStringLiteral("recoveryCode"))->text();
+    codeDialog->reject(); // a tap outside does not close it
+    EXPECT_FALSE(codeDialog->isHidden() && dialog(QStringLiteral("pickLocksDialog")));
+    press(codeDialog, QStringLiteral("copyButton"));
+    EXPECT_EQ(host.snacks, QStringList { "Copied" });
+    press(codeDialog, QStringLiteral("okButton"));
+    ASSERT_TRUE(spinUntil([&] { return dialog(QStringLiteral("pickLocksDialog")) != nullptr; }));
+    dialog(QStringLiteral("pickLocksDialog"))->reject();
+    EXPECT_TRUE(await(done));
+    EXPECT_TRUE(settings->checkAdmin("boss"));
+    EXPECT_TRUE(settings->checkRecovery(code.toLower().replace(u'-', u' ')));
+
+    // Changing it later makes a new code and no picker.
+    host.dialogs.clear();
+    auto again = SettingsLock::setAdmin(screen->screen);
+    d = dialog(QStringLiteral("setAdminDialog"));
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Change admin password"));
+    fill(d, QStringLiteral("adminPassword"), "boss2");
+    fill(d, QStringLiteral("adminConfirm"), "boss2");
+    d->accept();
+    ASSERT_TRUE(spinUntil([&] { return dialog(QStringLiteral("recoveryCodeDialog")) != nullptr; }));
+    press(dialog(QStringLiteral("recoveryCodeDialog")), QStringLiteral("okButton"));
+    EXPECT_TRUE(await(again));
+    EXPECT_EQ(dialog(QStringLiteral("pickLocksDialog")), nullptr);
+    EXPECT_FALSE(settings->checkRecovery(code));
+}
+
+TEST_F(SettingsLockTest, WrongRecoveryCodeSetsNothing)
+{
+    settings->setAdmin("boss1");
+    auto done = SettingsLock::recover(screen->screen);
+    QDialog* d = dialog(QStringLiteral("recoverDialog"));
+    fill(d, QStringLiteral("recoveryField"), "AAAA-BBBB-CCCC");
+    d->accept();
+    EXPECT_FALSE(await(done));
+    EXPECT_EQ(host.snacks, QStringList { "Wrong recovery code" });
+    EXPECT_TRUE(settings->checkAdmin("boss1"));
+}
+
+TEST_F(SettingsLockTest, PickerWritesOnlyOnSave)
+{
+    const QSet<QString> before = settings->lockedSections();
+    auto cancelled = SettingsLock::pickLocks(screen->screen);
+    QDialog* d = dialog(QStringLiteral("pickLocksDialog"));
+    d->findChild<QCheckBox*>(QStringLiteral("lock.theme"))->setChecked(true);
+    press(d, QStringLiteral("lockNone"));
+    d->reject();
+    await(cancelled);
+    EXPECT_EQ(settings->lockedSections(), before);
+
+    auto saved = SettingsLock::pickLocks(screen->screen);
+    d = dialog(QStringLiteral("pickLocksDialog"));
+    press(d, QStringLiteral("lockAll"));
+    EXPECT_TRUE(d->findChild<QCheckBox*>(QStringLiteral("lock.about"))->isChecked());
+    d->accept();
+    await(saved);
+    EXPECT_EQ(settings->lockedSections().size(), 31);
+}
+
+} // namespace
+
+} // namespace tavlo::test
