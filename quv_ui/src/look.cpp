@@ -82,6 +82,7 @@ QuvAppBar::QuvAppBar(const QString& title, QuvAppBarOptions options, QWidget* pa
     titleStyle.colour = _foreground;
     titleStyle.applyTo(_title);
     _title->setTextFormat(Qt::PlainText);
+    alignTitle();
     row->addWidget(_title, 1);
 
     QuvTextStyle toolbarStyle = look.toolbar;
@@ -144,8 +145,18 @@ void QuvAppBar::resizeEvent(QResizeEvent* event)
 void QuvAppBar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange)
+    if (event->type() == QEvent::LayoutDirectionChange) {
         updateBackGlyph();
+        alignTitle();
+    }
+}
+
+void QuvAppBar::alignTitle()
+{
+    // The title sits at the start side of the page, whatever script it is written in: a Latin
+    // shop name in an Arabic layout still starts on the right.
+    const Qt::Alignment side = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    _title->setAlignment(Qt::AlignAbsolute | side | Qt::AlignVCenter);
 }
 
 } // namespace quv

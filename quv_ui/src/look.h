@@ -97,6 +97,7 @@ protected:
 
 private:
     void updateBackGlyph();
+    void alignTitle();
 
     QuvAppBarOptions _options;
     QColor _foreground;

@@ -357,3 +357,28 @@ TEST_F(ComponentsTest, GalleryRightToLeft)
     }
     qApp->setStyleSheet(QString());
 }
+
+TEST_F(ComponentsTest, LatinTitleStartsAtTheStartSideOfAnArabicPage)
+{
+    for (Qt::LayoutDirection dir : { Qt::LeftToRight, Qt::RightToLeft }) {
+        SCOPED_TRACE(dir == Qt::RightToLeft ? "rtl" : "ltr");
+        QuvAppBar bar("QUV Tavlo");
+        bar.setLayoutDirection(dir);
+        const QImage withTitle = shot(bar, QSize(600, QuvAppBar::toolbarHeight));
+        bar.setTitle(QString());
+        const QImage img = shot(bar, QSize(600, QuvAppBar::toolbarHeight));
+        // The columns where the title's ink shows.
+        int first = img.width(), last = -1;
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = 0; y < img.height(); ++y)
+                if (withTitle.pixel(x, y) != img.pixel(x, y)) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        ASSERT_GE(last, first) << "the title drew nothing";
+        if (dir == Qt::RightToLeft)
+            EXPECT_GT(first, img.width() / 2) << "title not on the right";
+        else
+            EXPECT_LT(last, img.width() / 2) << "title not on the left";
+    }
+}
