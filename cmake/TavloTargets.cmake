@@ -3,6 +3,11 @@
 # Warnings for our own code only (Qt headers come in as system headers).
 function(tavlo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # g++ 12 reports QString members of std::variant as "maybe uninitialized" once it inlines them;
+  # the reports are false and bury real warnings.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
 endfunction()
 
 # Collect the sources below DIR, leaving out the platform backends of other systems.

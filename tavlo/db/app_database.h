@@ -3,34 +3,19 @@
 #include "tavlo/db/app_error.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/db_worker.h"
-#include "tavlo/db/query_stream.h"
-#include "tavlo/db/schema/tables.h"
-// Types of the posting operations.
-// <posting-includes>
 #include "tavlo/db/fifo_engine.h"
 #include "tavlo/db/invoice_head.h"
 #include "tavlo/db/invoice_profit.h"
-#include "tavlo/db/line_revenue.h"
-#include "tavlo/db/posting_errors.h"
-// </posting-includes>
-// Types of the stock documents.
-// <stockdocs-includes>
-#include "tavlo/db/stock_doc_types.h"
-// </stockdocs-includes>
-// Types of the catalogue queries.
-// <catalogue-includes>
 #include "tavlo/db/item_stream.h"
 #include "tavlo/db/item_view.h"
-#include "tavlo/db/x_answer.h"
-// </catalogue-includes>
-// Types of the ledger queries.
-// <ledger-includes>
 #include "tavlo/db/ledger_types.h"
-// </ledger-includes>
-// Types of the report queries.
-// <reports-includes>
+#include "tavlo/db/line_revenue.h"
+#include "tavlo/db/posting_errors.h"
+#include "tavlo/db/query_stream.h"
 #include "tavlo/db/report_types.h"
-// </reports-includes>
+#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/stock_doc_types.h"
+#include "tavlo/db/x_answer.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -172,7 +157,6 @@ public:
     void fifoRecost(DbContext& c, const std::vector<qint64>& mids, std::optional<QDateTime> from);
 
     // Invoices, vouchers, held tickets, FIFO costing and invoice profits.
-    // <posting>
     // FIFO costing: rewrites Price1 of the costed moves of the items from their whole history. The
     // DbContext form joins the caller's transaction (each chunk of 400 items is all-or-nothing) and
     // calls progress on the worker; the future form runs each chunk as its own transaction and calls
@@ -243,10 +227,8 @@ public:
     // Quantity and FIFO value of the goods items (or the one item) at `at`, over all stores.
     QFuture<StockValueMap> fifoStockValue(std::optional<qint64> mid, QDateTime at);
     static StockValueMap fifoStockValue(DbContext& c, std::optional<qint64> mid, const QDateTime& at);
-    // </posting>
 
     // Transfers between stores, stock counts, damaged goods and count drafts.
-    // <stockdocs>
     // Transfers. A one-stage transfer puts the goods into the target at once; a two-stage one puts
     // them into the transit store, from where they are received into the target or returned.
     // Fails with TransferArgumentError when from == to, TransferStateError when the stored transfer
@@ -317,10 +299,8 @@ public:
     // The item list (allItems) with each item's stock in the store (0 where it has none); without
     // a store, allItems as it is.
     QFuture<ItemViews> allItemsIn(std::optional<qint64> wid);
-    // </stockdocs>
 
     // Item catalogue, item writes, units, groups, pictures and attributes.
-    // <catalogue>
     // ---- Item catalogue and lookups
     // Every live item by Arabic name with its prices and stock; kept until the next write to
     // tblMats, tblMatPrices or tblMatMoves, and shared by every caller meanwhile.
@@ -425,10 +405,8 @@ public:
     std::unique_ptr<QueryStream<std::vector<XCenter>>> watchXCenters(QObject* receiver,
         std::function<void(const std::vector<XCenter>&)> onAnswer,
         std::function<void(std::exception_ptr)> onError = {});
-    // </catalogue>
 
     // Parties, currencies, pay and delivery methods, expense kinds, balances, statements, lists.
-    // <ledger>
     template <typename T> using OnLedgerAnswer = std::function<void(const T&)>;
     template <typename T> using OnKeptAnswer = std::function<void(std::shared_ptr<const T>)>;
     using OnLedgerError = std::function<void(std::exception_ptr)>;
@@ -548,10 +526,8 @@ public:
     // Calls onChange after every committed write to the invoice or voucher tables, until the
     // receiver goes or the connection is disconnected.
     QMetaObject::Connection watchMoneyTables(QObject* receiver, std::function<void()> onChange);
-    // </ledger>
 
     // Period summary, today figures, comparison, item profit, inventory, stock moves, samples.
-    // <reports>
     // The figures of the whole days from..to, kept in the answer memo.
     QFuture<PeriodSummary> summary(const QDateTime& from, const QDateTime& to);
     // The day of `t`: its net sales and number of sales, and the cash box over all dates.
@@ -572,7 +548,6 @@ public:
         const QDateTime& from, const QDateTime& to, std::optional<qint64> mid, std::optional<qint64> wid);
     // Records the GUIDs of sample rows in tblTavloSample, in one transaction.
     QFuture<void> markSamples(QStringList guids);
-    // </reports>
 
 protected:
     // One opening write: item, store, quantity.
@@ -596,7 +571,6 @@ protected:
     void _writeOpenings(DbContext& c, const std::vector<OpeningEntry>& entries);
     static bool _hasPurchases(DbContext& c, qint64 mid);
 
-    // <posting-internal>
     // Re-costs at most 400 items; the writes run in one transaction (or join the open one).
     static int _recostChunk(
         DbContext& c, const std::vector<qint64>& ids, std::optional<QDateTime> since, bool dryRun);
@@ -612,8 +586,6 @@ protected:
     static DocMoves _docMoves(DbContext& c, const QString& guid);
     // Sets Price1 and Price3 of the item's price row; inserts none.
     static void rememberPurchasePrice(DbContext& c, qint64 mid, double price);
-    // </posting-internal>
-    // <stockdocs-internal>
     // "alias.Col AS \"alias.Col\", ..." over the table's columns, for reading joined rows by prefix.
     static QString _prefixedColumns(const TableDescription& table, const QString& alias);
     static qint64 nextTransferNumber(DbContext& c);
@@ -633,8 +605,6 @@ protected:
     };
     QString _postSettlement(DbContext& c, int kind, const QDateTime& date, const QString& note,
         const std::vector<qint64>& mids, const std::vector<SettlementLineInput>& lines, std::optional<qint64> wid);
-    // </stockdocs-internal>
-    // <catalogue-internal>
     // The search keys of a list, one per entry; built once per list object.
     std::shared_ptr<const std::vector<QString>> _catalogKeys(const ItemList& list);
     // Live groups by Ord, then ANa.
@@ -654,8 +624,6 @@ protected:
     std::shared_ptr<const CatalogIndex> _catalogIndex;
     std::weak_ptr<const ItemViews> _keysFor;
     std::shared_ptr<const std::vector<QString>> _keys;
-    // </catalogue-internal>
-    // <ledger-internal>
     // Whole local days: 00:00:00.000 and 23:59:59.999 of the calendar day of t.
     static QDateTime _dayStart(const QDateTime& t);
     static QDateTime _dayEnd(const QDateTime& t);
@@ -666,14 +634,11 @@ protected:
     static QSet<QString> _docTables(int type);
     static bool _sameDocs(const std::vector<DocSummary>& a, const std::vector<DocSummary>& b);
     static bool _sameDays(const std::vector<DocDay>& a, const std::vector<DocDay>& b);
-    // </ledger-internal>
-    // <reports-internal>
     // The summary computed afresh.
     QFuture<PeriodSummary> _summary(const QDateTime& from, const QDateTime& to);
     // Gross profit of the sale lines whose head is dated between start and end, bounds as given.
     QFuture<double> _profit(const QDateTime& start, const QDateTime& end);
     static double _profit(DbContext& c, const QDateTime& start, const QDateTime& end);
-    // </reports-internal>
 
     // The answer memo: answers of read queries kept per key with the generation of the tables they
     // were read from. UI thread only.

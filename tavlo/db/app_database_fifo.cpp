@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -147,8 +148,9 @@ int AppDatabase::_recostChunk(
         moves[r.at(1).toInt()].push_back(std::move(m));
     }
 
-    const std::optional<qint64> sinceSecs
-        = since && since->isValid() ? std::optional<qint64>(since->toMSecsSinceEpoch() / 1000) : std::nullopt;
+    // Without a start every move counts: the lowest number stands for "from the beginning".
+    const qint64 sinceSecs = since && since->isValid() ? since->toMSecsSinceEpoch() / 1000
+                                                       : std::numeric_limits<qint64>::min();
 
     std::vector<std::pair<qint64, double>> changes;
     std::vector<std::pair<qint64, double>> openingsToWrite;
@@ -165,7 +167,7 @@ int AppDatabase::_recostChunk(
         }
         const FifoResult result = FifoEngine::walk(mv->second, opening, opening, item.fBalance);
         for (const FifoMove& m : mv->second) {
-            if (sinceSecs && m.d < *sinceSecs)
+            if (m.d < sinceSecs)
                 continue;
             const auto cost = result.costs.find(m.vid);
             if (cost == result.costs.end() || !std::isfinite(cost->second))
