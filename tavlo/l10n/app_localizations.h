@@ -8,6 +8,150 @@
 
 #include <memory>
 
+// The fixed texts of the catalogue, one getter each; both languages implement every one.
+#define TAVLO_L_TEXT_GETTERS(X) \
+    X(a4MarginMm) \
+    X(a4Printer) \
+    X(about) \
+    X(aboutUpgradeTitle) \
+    X(adminPassword) \
+    X(arabic) \
+    X(askEachTime) \
+    X(backup) \
+    X(backupFolder) \
+    X(backupFolderHint) \
+    X(backupHint) \
+    X(backupNow) \
+    X(cashDrawer) \
+    X(cashDrawerHint) \
+    X(changePassword) \
+    X(chooseFolder) \
+    X(chooseLogo) \
+    X(colDis) \
+    X(colName) \
+    X(colPrice) \
+    X(colQty) \
+    X(colTotal) \
+    X(columnWidth) \
+    X(colUnit) \
+    X(currencies) \
+    X(custDisplay) \
+    X(cutFeed) \
+    X(deleteTransactions) \
+    X(deleteTransactionsSettingsHint) \
+    X(deliveryMethods) \
+    X(diagnostics) \
+    X(diagnosticsHint) \
+    X(discountStartsAs) \
+    X(discountValue) \
+    X(downloadTemplate) \
+    X(drawerNone) \
+    X(drawerOnCashSale) \
+    X(drawerPin) \
+    X(drawerPrinter) \
+    X(drawerSerial) \
+    X(english) \
+    X(errPartFailed) \
+    X(expenses) \
+    X(exportLog) \
+    X(hwCheck) \
+    X(hwCheckHint) \
+    X(importFromCsv) \
+    X(importItems) \
+    X(importItemsHint) \
+    X(invoiceStyle) \
+    X(itemGroups) \
+    X(language) \
+    X(lineDiscounts) \
+    X(lists) \
+    X(loadSampleData) \
+    X(login) \
+    X(logo) \
+    X(maintenance) \
+    X(marginLeft) \
+    X(marginRight) \
+    X(marginsHint) \
+    X(marginTest) \
+    X(marginTop) \
+    X(mntSettingsHint) \
+    X(none) \
+    X(olvaneData) \
+    X(olvaneDataHint) \
+    X(olvaneExport) \
+    X(olvaneImport) \
+    X(olvaneUndo) \
+    X(openDrawer) \
+    X(openingStock) \
+    X(paperA4) \
+    X(paperThermal) \
+    X(paperWidth) \
+    X(payMethods) \
+    X(phone) \
+    X(poleDisplay) \
+    X(pricesIncludeTax) \
+    X(printColumns) \
+    X(printCopies) \
+    X(printCopiesHint) \
+    X(printDesign) \
+    X(printersHint) \
+    X(printFooterHint) \
+    X(printHeaderHint) \
+    X(printMainEquivalent) \
+    X(printNote) \
+    X(printNoteHint) \
+    X(printOneCopy) \
+    X(printPreview) \
+    X(printTwoCopies) \
+    X(purchaseTaxRate) \
+    X(receiptPrinter) \
+    X(removeLogo) \
+    X(repairData) \
+    X(requireLogin) \
+    X(restore) \
+    X(saleTaxRate) \
+    X(sampleData) \
+    X(sampleDataHint) \
+    X(scale) \
+    X(scaleDevice) \
+    X(scaleDeviceHint) \
+    X(scaleLabel) \
+    X(scaleLabelHint) \
+    X(scaleManual) \
+    X(scaleManualHint) \
+    X(scalePatterns) \
+    X(selectPrinter) \
+    X(settings) \
+    X(shopName) \
+    X(shortcuts) \
+    X(shortcutsHint) \
+    X(showRates) \
+    X(showToday) \
+    X(stores) \
+    X(storesList) \
+    X(styleNormal) \
+    X(styleTouch) \
+    X(tax) \
+    X(taxEnabled) \
+    X(testPrint) \
+    X(theme) \
+    X(thermalMargins) \
+    X(touchKeyboard) \
+    X(touchKeyboardAlways) \
+    X(touchKeyboardAlwaysHint) \
+    X(touchKeyboardHint) \
+    X(touchKeyboardOff) \
+    X(touchKeyboardOffHint) \
+    X(touchKeyboardOnTouch) \
+    X(touchKeyboardOnTouchHint) \
+    X(touchKeyboardTest) \
+    X(userName) \
+    X(version) \
+    X(windowsPrinters) \
+    X(xcenter)
+
+// What each language's catalogue declares for every getter.
+#define TAVLO_L_GETTER_OVERRIDE(name) QString name() const override;
+
 namespace tavlo {
 
 // The catalogue of interface texts that live in one place, one implementation per language
@@ -22,144 +166,9 @@ public:
 
     // Settings labels and hints. The hints read exactly as the short-text rows of the same
     // key, which find their long explanation by this text.
-    virtual QString a4MarginMm() const = 0;
-    virtual QString a4Printer() const = 0;
-    virtual QString about() const = 0;
-    virtual QString aboutUpgradeTitle() const = 0;
-    virtual QString adminPassword() const = 0;
-    virtual QString arabic() const = 0;
-    virtual QString askEachTime() const = 0;
-    virtual QString backup() const = 0;
-    virtual QString backupFolder() const = 0;
-    virtual QString backupFolderHint() const = 0;
-    virtual QString backupHint() const = 0;
-    virtual QString backupNow() const = 0;
-    virtual QString cashDrawer() const = 0;
-    virtual QString cashDrawerHint() const = 0;
-    virtual QString changePassword() const = 0;
-    virtual QString chooseFolder() const = 0;
-    virtual QString chooseLogo() const = 0;
-    virtual QString colDis() const = 0;
-    virtual QString colName() const = 0;
-    virtual QString colPrice() const = 0;
-    virtual QString colQty() const = 0;
-    virtual QString colTotal() const = 0;
-    virtual QString columnWidth() const = 0;
-    virtual QString colUnit() const = 0;
-    virtual QString currencies() const = 0;
-    virtual QString custDisplay() const = 0;
-    virtual QString cutFeed() const = 0;
-    virtual QString deleteTransactions() const = 0;
-    virtual QString deleteTransactionsSettingsHint() const = 0;
-    virtual QString deliveryMethods() const = 0;
-    virtual QString diagnostics() const = 0;
-    virtual QString diagnosticsHint() const = 0;
-    virtual QString discountStartsAs() const = 0;
-    virtual QString discountValue() const = 0;
-    virtual QString downloadTemplate() const = 0;
-    virtual QString drawerNone() const = 0;
-    virtual QString drawerOnCashSale() const = 0;
-    virtual QString drawerPin() const = 0;
-    virtual QString drawerPrinter() const = 0;
-    virtual QString drawerSerial() const = 0;
-    virtual QString english() const = 0;
-    virtual QString errPartFailed() const = 0;
-    virtual QString expenses() const = 0;
-    virtual QString exportLog() const = 0;
-    virtual QString hwCheck() const = 0;
-    virtual QString hwCheckHint() const = 0;
-    virtual QString importFromCsv() const = 0;
-    virtual QString importItems() const = 0;
-    virtual QString importItemsHint() const = 0;
-    virtual QString invoiceStyle() const = 0;
-    virtual QString itemGroups() const = 0;
-    virtual QString language() const = 0;
-    virtual QString lineDiscounts() const = 0;
-    virtual QString lists() const = 0;
-    virtual QString loadSampleData() const = 0;
-    virtual QString login() const = 0;
-    virtual QString logo() const = 0;
-    virtual QString maintenance() const = 0;
-    virtual QString marginLeft() const = 0;
-    virtual QString marginRight() const = 0;
-    virtual QString marginsHint() const = 0;
-    virtual QString marginTest() const = 0;
-    virtual QString marginTop() const = 0;
-    virtual QString mntSettingsHint() const = 0;
-    virtual QString none() const = 0;
-    virtual QString olvaneData() const = 0;
-    virtual QString olvaneDataHint() const = 0;
-    virtual QString olvaneExport() const = 0;
-    virtual QString olvaneImport() const = 0;
-    virtual QString olvaneUndo() const = 0;
-    virtual QString openDrawer() const = 0;
-    virtual QString openingStock() const = 0;
-    virtual QString paperA4() const = 0;
-    virtual QString paperThermal() const = 0;
-    virtual QString paperWidth() const = 0;
-    virtual QString payMethods() const = 0;
-    virtual QString phone() const = 0;
-    virtual QString poleDisplay() const = 0;
-    virtual QString pricesIncludeTax() const = 0;
-    virtual QString printColumns() const = 0;
-    virtual QString printCopies() const = 0;
-    virtual QString printCopiesHint() const = 0;
-    virtual QString printDesign() const = 0;
-    virtual QString printersHint() const = 0;
-    virtual QString printFooterHint() const = 0;
-    virtual QString printHeaderHint() const = 0;
-    virtual QString printMainEquivalent() const = 0;
-    virtual QString printNote() const = 0;
-    virtual QString printNoteHint() const = 0;
-    virtual QString printOneCopy() const = 0;
-    virtual QString printPreview() const = 0;
-    virtual QString printTwoCopies() const = 0;
-    virtual QString purchaseTaxRate() const = 0;
-    virtual QString receiptPrinter() const = 0;
-    virtual QString removeLogo() const = 0;
-    virtual QString repairData() const = 0;
-    virtual QString requireLogin() const = 0;
-    virtual QString restore() const = 0;
-    virtual QString saleTaxRate() const = 0;
-    virtual QString sampleData() const = 0;
-    virtual QString sampleDataHint() const = 0;
-    virtual QString scale() const = 0;
-    virtual QString scaleDevice() const = 0;
-    virtual QString scaleDeviceHint() const = 0;
-    virtual QString scaleLabel() const = 0;
-    virtual QString scaleLabelHint() const = 0;
-    virtual QString scaleManual() const = 0;
-    virtual QString scaleManualHint() const = 0;
-    virtual QString scalePatterns() const = 0;
-    virtual QString selectPrinter() const = 0;
-    virtual QString settings() const = 0;
-    virtual QString shopName() const = 0;
-    virtual QString shortcuts() const = 0;
-    virtual QString shortcutsHint() const = 0;
-    virtual QString showRates() const = 0;
-    virtual QString showToday() const = 0;
-    virtual QString stores() const = 0;
-    virtual QString storesList() const = 0;
-    virtual QString styleNormal() const = 0;
-    virtual QString styleTouch() const = 0;
-    virtual QString tax() const = 0;
-    virtual QString taxEnabled() const = 0;
-    virtual QString testPrint() const = 0;
-    virtual QString theme() const = 0;
-    virtual QString thermalMargins() const = 0;
-    virtual QString touchKeyboard() const = 0;
-    virtual QString touchKeyboardAlways() const = 0;
-    virtual QString touchKeyboardAlwaysHint() const = 0;
-    virtual QString touchKeyboardHint() const = 0;
-    virtual QString touchKeyboardOff() const = 0;
-    virtual QString touchKeyboardOffHint() const = 0;
-    virtual QString touchKeyboardOnTouch() const = 0;
-    virtual QString touchKeyboardOnTouchHint() const = 0;
-    virtual QString touchKeyboardTest() const = 0;
-    virtual QString userName() const = 0;
-    virtual QString version() const = 0;
-    virtual QString windowsPrinters() const = 0;
-    virtual QString xcenter() const = 0;
+#define TAVLO_L_PURE_GETTER(name) virtual QString name() const = 0;
+    TAVLO_L_TEXT_GETTERS(TAVLO_L_PURE_GETTER)
+#undef TAVLO_L_PURE_GETTER
 
     // "Allow line discount on " and the document name.
     virtual QString lineDiscountFor(const QString& documentName) const = 0;
