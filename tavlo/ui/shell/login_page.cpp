@@ -1,4 +1,5 @@
 #include "tavlo/ui/shell/login_page.h"
+#include "tavlo/ui/shell/centred_column.h"
 
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
@@ -30,20 +31,7 @@ LoginPage::LoginPage(std::function<void()> onPassed, QWidget* parent)
     const Settings& settings = scope.settings();
     const auto& colours = quv::tavloTheme().scheme;
 
-    auto* outer = new QVBoxLayout(this);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* canvas = new QWidget;
-    auto* centre = new QHBoxLayout(canvas);
-    auto* box = new QWidget;
-    box->setMaximumWidth(360 + 48);
-    centre->addWidget(box);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(0);
-    scroll->setWidget(canvas);
+    QVBoxLayout* column = centredColumn(this, 360 + 48, 24);
 
     column->addStretch(1);
     column->addWidget(new quv::QuvGlyph(0xEA12, colours.primary, 56), 0, Qt::AlignHCenter);

@@ -1,4 +1,5 @@
 #include "tavlo/ui/shell/start_failed_page.h"
+#include "tavlo/ui/shell/centred_column.h"
 
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
@@ -55,20 +56,7 @@ StartFailedPage::StartFailedPage(const QString& details, std::function<void()> o
     setLayoutDirection(lang.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
     const auto& scheme = quv::tavloTheme().scheme;
 
-    auto* outer = new QVBoxLayout(this);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* canvas = new QWidget;
-    auto* centre = new QHBoxLayout(canvas);
-    auto* columnBox = new QWidget;
-    columnBox->setMaximumWidth(560);
-    centre->addWidget(columnBox);
-    auto* column = new QVBoxLayout(columnBox);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(0);
-    scroll->setWidget(canvas);
+    QVBoxLayout* column = centredColumn(this, 560, 16);
 
     column->addStretch(1);
     column->addWidget(new quv::QuvGlyph(0xF052, scheme.error, 56), 0, Qt::AlignHCenter);
