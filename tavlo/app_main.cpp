@@ -2,6 +2,7 @@
 
 #include "quv_ui/src/fonts.h"
 #include "quv_ui/src/fx.h"
+#include "tavlo/core/local_zone.h"
 #include "tavlo/core/short_texts.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/ui/controls/short_lookup.h"
@@ -39,6 +40,7 @@ int custDisplayMain(const AppHost& host)
 
 QApplication* createApplication(int& argc, char** argv)
 {
+    pinLocalZone();
     return new GuardedApplication(argc, argv);
 }
 

@@ -1,5 +1,8 @@
 #include "tavlo/db/app_database.h"
 
+#include "tavlo/db/id_map.h"
+#include "tavlo/db/sql_cursor.h"
+
 #include <map>
 
 namespace tavlo::db {
@@ -17,6 +20,52 @@ struct MovedQuantities {
     double fv = 0;
 };
 
+bool countsForFifo(qint64 type)
+{
+    return type == 20 || type == 21 || type == 22 || type == 23 || type == 120 || type == 122;
+}
+
+// The sums per item over the moves that `where` keeps, for the period from `start` to `end`:
+//   prev  Quant x Mode of the moves dated before the period or without date,
+//   qin   Quant x Mode of the moves dated in the period with Mode > 0,
+//   qout  -Quant x Mode of those with Mode < 0,
+//   fq/fv Quant x Mode (x Price1) of the purchase, sale, count and write-off moves not dated
+//         after the period end (no date counts as 0).
+// SQLite would group a million moves by sorting them, or walk them in item order through the
+// (MID, WID) index with a random read each; one pass in table order, with the sums kept per item
+// here, is several times faster. A date that is neither a number nor NULL compares above every
+// number in SQLite, so such a move adds to no sum here either.
+IdMap<MovedQuantities> movedPerItem(
+    DbContext& c, const QString& where, const SqlArgs& args, const QDateTime& start, const QDateTime& end)
+{
+    const double lo = double(start.toSecsSinceEpoch());
+    const double hi = double(end.toSecsSinceEpoch());
+    IdMap<MovedQuantities> moved;
+    c.each(QStringLiteral("SELECT MID, Vdate, Mode, Quant, Price1, IType FROM tblMatMoves WHERE ") + where,
+        args, [&](const SqlCursor& r) {
+            const bool undated = r.isNull(1);
+            if (!undated && !r.isNumber(1))
+                return;
+            const double date = undated ? 0 : r.real(1);
+            const qint64 mode = r.integer(2);
+            const double moves = r.real(3) * double(mode);
+            MovedQuantities& q = moved[r.integer(0)];
+            if (date < lo)
+                q.prev += moves;
+            if (!undated && date >= lo && date <= hi) {
+                if (mode > 0)
+                    q.qin += moves;
+                else if (mode < 0)
+                    q.qout += -r.real(3) * double(mode);
+            }
+            if (date <= hi && countsForFifo(r.integer(5))) {
+                q.fq += moves;
+                q.fv += moves * r.real(4);
+            }
+        });
+    return moved;
+}
+
 } // namespace
 
 QFuture<std::vector<InventoryRow>> AppDatabase::inventoryReport(const QDateTime& from, const QDateTime& to,
@@ -26,34 +75,15 @@ QFuture<std::vector<InventoryRow>> AppDatabase::inventoryReport(const QDateTime&
     const QDateTime end = _dayEnd(to);
     return _worker->run([start, end, group, mid, priceType, wid](DbContext& c) {
         // Without a store the transfer legs cancel out across stores and are left out.
-        SqlArgs args { start, end };
+        SqlArgs args;
         QString where = QStringLiteral("IsDelete = 0 AND Mode <> 0 AND ");
         if (wid) {
-            where += QStringLiteral("WID = ?3");
+            where += QStringLiteral("WID = ?");
             args.push_back(*wid);
         } else {
             where += QStringLiteral("IType NOT IN (32, 33)");
         }
-        std::map<qint64, MovedQuantities> moved;
-        const SqlRows sums = c.select(
-            QStringLiteral(
-                "SELECT MID AS mid,"
-                " SUM(CASE WHEN COALESCE(Vdate, 0) < ?1 THEN Quant * Mode ELSE 0 END) AS prev,"
-                " SUM(CASE WHEN Vdate BETWEEN ?1 AND ?2 AND Mode > 0 THEN Quant * Mode ELSE 0 END) AS qin,"
-                " SUM(CASE WHEN Vdate BETWEEN ?1 AND ?2 AND Mode < 0 THEN -Quant * Mode ELSE 0 END) AS qout,"
-                " SUM(CASE WHEN COALESCE(Vdate, 0) <= ?2 AND IType IN (20, 21, 22, 23, 120, 122)"
-                "  THEN Quant * Mode ELSE 0 END) AS fq,"
-                " SUM(CASE WHEN COALESCE(Vdate, 0) <= ?2 AND IType IN (20, 21, 22, 23, 120, 122)"
-                "  THEN Quant * Mode * Price1 ELSE 0 END) AS fv"
-                " FROM tblMatMoves WHERE %1 GROUP BY MID")
-                .arg(where),
-            args);
-        for (const SqlRow& r : sums) {
-            moved[r.value(QStringLiteral("mid")).toInt()]
-                = MovedQuantities { r.value(QStringLiteral("prev")).toReal(),
-                      r.value(QStringLiteral("qin")).toReal(), r.value(QStringLiteral("qout")).toReal(),
-                      r.value(QStringLiteral("fq")).toReal(), r.value(QStringLiteral("fv")).toReal() };
-        }
+        const IdMap<MovedQuantities> moved = movedPerItem(c, where, args, start, end);
 
         const StockMap openings = wid ? openingsIn(c, *wid) : StockMap();
 
@@ -82,29 +112,22 @@ QFuture<std::vector<InventoryRow>> AppDatabase::inventoryReport(const QDateTime&
 
         // The FIFO unit value is item-wide over all stores, also when a store is chosen: then the
         // store's sums above do not serve and the item-wide ones are read.
-        std::map<qint64, std::pair<double, double>> itemWide;
+        IdMap<MovedQuantities> itemWide;
         std::map<qint64, double> openingCosts;
         if (priceType == 1) {
             openingCosts = fifoOpeningCosts(c);
             if (wid) {
-                SqlArgs fifoArgs { end };
-                QString fifoSql = QStringLiteral(
-                    "SELECT MID AS mid, SUM(Quant * Mode) AS fq, SUM(Quant * Mode * Price1) AS fv FROM "
-                    "tblMatMoves"
-                    " WHERE IsDelete = 0 AND Mode <> 0 AND IType IN (20, 21, 22, 23, 120, 122)"
-                    " AND COALESCE(Vdate, 0) <= ?");
+                QString fifoWhere
+                    = QStringLiteral("IsDelete = 0 AND Mode <> 0 AND IType IN (20, 21, 22, 23, 120, 122)");
+                SqlArgs fifoArgs;
                 if (mid) {
-                    fifoSql += QStringLiteral(" AND MID = ?");
+                    fifoWhere += QStringLiteral(" AND MID = ?");
                     fifoArgs.push_back(*mid);
                 }
-                for (const SqlRow& r : c.select(fifoSql + QStringLiteral(" GROUP BY MID"), fifoArgs))
-                    itemWide[r.value(QStringLiteral("mid")).toInt()]
-                        = { r.value(QStringLiteral("fq")).toReal(), r.value(QStringLiteral("fv")).toReal() };
-            } else {
-                for (const auto& [id, q] : moved)
-                    itemWide[id] = { q.fq, q.fv };
+                itemWide = movedPerItem(c, fifoWhere, fifoArgs, start, end);
             }
         }
+        const IdMap<MovedQuantities>& fifoSums = wid ? itemWide : moved;
 
         std::vector<InventoryRow> out;
         out.reserve(items.size());
@@ -115,8 +138,8 @@ QFuture<std::vector<InventoryRow>> AppDatabase::inventoryReport(const QDateTime&
             const auto unit = row.item.uid ? unitNames.find(*row.item.uid) : unitNames.end();
             row.unitName = unit != unitNames.end() ? unit->second : row.item.unit;
             row.opening = wid ? openings.value(id, 0.0) : row.item.fBalance;
-            const auto m = moved.find(id);
-            const MovedQuantities q = m != moved.end() ? m->second : MovedQuantities {};
+            const MovedQuantities* m = moved.find(id);
+            const MovedQuantities q = m ? *m : MovedQuantities {};
             row.before = q.prev;
             row.qtyIn = q.qin;
             row.qtyOut = q.qout;
@@ -127,8 +150,9 @@ QFuture<std::vector<InventoryRow>> AppDatabase::inventoryReport(const QDateTime&
                 const auto stored = openingCosts.find(id);
                 const double openingCost
                     = stored != openingCosts.end() ? stored->second : (price3 > 0 ? price3 : price1);
-                const auto w = itemWide.find(id);
-                const auto [fq, fv] = w != itemWide.end() ? w->second : std::pair<double, double> { 0, 0 };
+                const MovedQuantities* w = fifoSums.find(id);
+                const double fq = w ? w->fq : 0.0;
+                const double fv = w ? w->fv : 0.0;
                 const double fifoQty = row.item.fBalance + fq;
                 const double fifoValue = row.item.fBalance * openingCost + fv;
                 row.unitValue = fifoQty > kNoQuantity ? fifoValue / fifoQty : price1;

@@ -1,20 +1,15 @@
 #include "tavlo/db/app_database.h"
 
-#include "tavlo/db/line_revenue.h"
+#include "tavlo/db/id_map.h"
+#include "tavlo/db/sale_lines.h"
 #include "tavlo/db/x_answer.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace tavlo::db {
 
 namespace {
-
-// Signed profit of one counting sale line: sale returns count negative.
-QString lineProfitSql()
-{
-    return QStringLiteral("(CASE WHEN m.IType = 22 THEN 1.0 ELSE -1.0 END) * ((%1) - m.Quant * m.Price1)")
-        .arg(lineRevenueSql(QStringLiteral("m"), QStringLiteral("h")));
-}
 
 // The sale and sale-return lines that count, with their live head dated in ?1..?2.
 const QString kSaleLines = QStringLiteral(
@@ -37,7 +32,9 @@ qint64 countOf(DbContext& c, const QString& sql, const QDateTime& start, const Q
 
 double AppDatabase::_profit(DbContext& c, const QDateTime& start, const QDateTime& end)
 {
-    return sumOf(c, QStringLiteral("SELECT SUM(%1) AS v").arg(lineProfitSql()) + kSaleLines, start, end);
+    double profit = 0;
+    forEachSaleLine(c, start, end, [&](const SaleLine& l) { profit += l.profit(); });
+    return profit;
 }
 
 QFuture<double> AppDatabase::_profit(const QDateTime& start, const QDateTime& end)
@@ -85,9 +82,12 @@ QFuture<PeriodSummary> AppDatabase::_summary(const QDateTime& from, const QDateT
             = cnt("SELECT COUNT(*) AS v FROM tblBayInvoice WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2");
         s.voucherCount
             = cnt("SELECT COUNT(*) AS v FROM tblTakePayment WHERE IsDelete = 0 AND Pdate BETWEEN ?1 AND ?2");
-        s.damaged = sum("SELECT SUM(m.Quant * m.Price1) AS v FROM tblMatMoves m JOIN tblMatSettlement t "
-                        "ON t.Guid = m.GUID_Mat AND t.SetKind = 1 "
-                        "WHERE m.IsDelete = 0 AND t.IsDelete = 0 AND m.Vdate BETWEEN ?1 AND ?2");
+        // The few write-offs lead, so their lines are found through the GUID index rather than by
+        // reading every move.
+        s.damaged
+            = sum("SELECT SUM(m.Quant * m.Price1) AS v FROM tblMatSettlement t CROSS JOIN tblMatMoves m "
+                  "ON m.GUID_Mat = t.Guid WHERE t.SetKind = 1 AND t.IsDelete = 0 AND m.IsDelete = 0 "
+                  "AND m.Vdate BETWEEN ?1 AND ?2");
         s.grossProfit = _profit(c, start, end);
         s.expenses = sum("SELECT SUM(LTotal) AS v FROM tblTakePayment WHERE IsDelete = 0 AND Ptype = 8 AND "
                          "ExpID IS NOT NULL AND Pdate BETWEEN ?1 AND ?2");
@@ -165,18 +165,21 @@ QFuture<std::vector<PeriodBucket>> AppDatabase::comparison(
     using Amounts = std::vector<std::pair<QDateTime, double>>;
     QFuture<std::vector<DocSummary>> documents = accountingMovements(from, to);
     QFuture<std::pair<Amounts, Amounts>> lines = _worker->run([start, end](DbContext& c) {
-        const auto read = [&](const QString& sql) {
-            Amounts out;
-            for (const SqlRow& r : c.select(sql, { start, end }))
-                out.emplace_back(QDateTime::fromSecsSinceEpoch(r.value(QStringLiteral("d")).toInt()),
-                    r.value(QStringLiteral("v")).toReal(0.0));
-            return out;
-        };
-        Amounts profits
-            = read(QStringLiteral("SELECT h.IDate AS d, %1 AS v").arg(lineProfitSql()) + kSaleLines);
-        Amounts expenses = read(QStringLiteral(
-            "SELECT Pdate AS d, LTotal AS v FROM tblTakePayment WHERE IsDelete = 0 AND Ptype = 8 "
-            "AND ExpID IS NOT NULL AND Pdate BETWEEN ?1 AND ?2"));
+        // Line profits are added up per head date first, so each date is made a local time once.
+        std::unordered_map<qint64, double> byDate;
+        forEachSaleLine(c, start, end, [&](const SaleLine& l) { byDate[l.headDate] += l.profit(); });
+        Amounts profits;
+        profits.reserve(byDate.size());
+        for (const auto& [d, v] : byDate)
+            profits.emplace_back(QDateTime::fromSecsSinceEpoch(d), v);
+        Amounts expenses;
+        for (const SqlRow& r :
+            c.select(QStringLiteral("SELECT Pdate AS d, LTotal AS v FROM tblTakePayment "
+                                    "WHERE IsDelete = 0 AND Ptype = 8 AND ExpID IS NOT NULL "
+                                    "AND Pdate BETWEEN ?1 AND ?2"),
+                { start, end }))
+            expenses.emplace_back(QDateTime::fromSecsSinceEpoch(r.value(QStringLiteral("d")).toInt()),
+                r.value(QStringLiteral("v")).toReal(0.0));
         return std::make_pair(std::move(profits), std::move(expenses));
     });
     using Both = QList<std::variant<QFuture<std::vector<DocSummary>>, QFuture<std::pair<Amounts, Amounts>>>>;
@@ -249,20 +252,23 @@ QFuture<std::vector<ItemProfitRow>> AppDatabase::itemProfit(const QDateTime& fro
     const QDateTime start = _dayStart(from);
     const QDateTime end = _dayEnd(to);
     return _worker->run([start, end](DbContext& c) {
-        const QString revenue = lineRevenueSql(QStringLiteral("m"), QStringLiteral("h"));
-        const SqlRows grouped = c.select(
-            QStringLiteral(
-                "SELECT m.MID AS mid,"
-                " SUM((CASE WHEN m.IType = 22 THEN 1.0 ELSE -1.0 END) * m.Quant) AS q,"
-                " SUM((CASE WHEN m.IType = 22 THEN 1.0 ELSE -1.0 END) * (%1)) AS rev,"
-                " SUM((CASE WHEN m.IType = 22 THEN 1.0 ELSE -1.0 END) * m.Quant * m.Price1) AS cost")
-                    .arg(revenue)
-                // The (MID, WID) index would give the groups in order at the price of a random
-                // read per line; a plain scan and a sort are several times faster on a year.
-                + QString(kSaleLines)
-                      .replace(QStringLiteral("tblMatMoves m "), QStringLiteral("tblMatMoves m NOT INDEXED "))
-                + QStringLiteral(" GROUP BY m.MID"),
-            { start, end });
+        // SQLite can only group a million lines by sorting them, which costs several times the read;
+        // the lines are added up per item here instead.
+        struct Sums {
+            double q = 0;
+            double rev = 0;
+            double cost = 0;
+        };
+        IdMap<Sums> byItem;
+        forEachSaleLine(c, start, end, [&](const SaleLine& l) {
+            Sums& s = byItem[l.mid];
+            s.q += l.sign * l.quant;
+            s.rev += l.sign * l.revenue;
+            s.cost += l.sign * l.cost;
+        });
+        std::vector<std::pair<qint64, Sums>> grouped = byItem.entries();
+        std::sort(
+            grouped.begin(), grouped.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
         // The items, deleted ones too, at most 500 bound ids per statement.
         std::map<qint64, Mat> items;
@@ -272,7 +278,7 @@ QFuture<std::vector<ItemProfitRow>> AppDatabase::itemProfit(const QDateTime& fro
             SqlArgs ids;
             QStringList marks;
             for (size_t i = at; i < at + n; ++i) {
-                ids.push_back(grouped[i].value(QStringLiteral("mid")));
+                ids.push_back(grouped[i].first);
                 marks << QStringLiteral("?");
             }
             const auto rows = selectRows<MatsTable>(c,
@@ -284,12 +290,11 @@ QFuture<std::vector<ItemProfitRow>> AppDatabase::itemProfit(const QDateTime& fro
 
         std::vector<ItemProfitRow> out;
         out.reserve(grouped.size());
-        for (const SqlRow& r : grouped) {
-            const auto it = items.find(r.value(QStringLiteral("mid")).toInt());
+        for (const auto& [mid, sums] : grouped) {
+            const auto it = items.find(mid);
             if (it == items.end())
                 continue;
-            out.push_back(ItemProfitRow { it->second, r.value(QStringLiteral("q")).toReal(0.0),
-                r.value(QStringLiteral("rev")).toReal(0.0), r.value(QStringLiteral("cost")).toReal(0.0) });
+            out.push_back(ItemProfitRow { it->second, sums.q, sums.rev, sums.cost });
         }
         std::stable_sort(out.begin(), out.end(),
             [](const ItemProfitRow& a, const ItemProfitRow& b) { return a.profit() > b.profit(); });

@@ -1,6 +1,7 @@
 #include "tavlo/db/db_context.h"
 
 #include "tavlo/db/app_error.h"
+#include "tavlo/db/sql_cursor.h"
 
 #include <sqlite3.h>
 
@@ -88,6 +89,18 @@ void DbContext::bind(sqlite3_stmt* stmt, const SqlArgs& args, const QString& sql
     }
 }
 
+bool DbContext::stepRow(sqlite3_stmt* stmt, const QString& sql)
+{
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    SqliteError error(sqlite3_extended_errcode(_db), QString::fromUtf8(sqlite3_errmsg(_db)), sql);
+    release(stmt);
+    throw error;
+}
+
 SqlRows DbContext::select(const QString& sql, const SqlArgs& args)
 {
     sqlite3_stmt* stmt = prepare(sql);
@@ -98,15 +111,7 @@ SqlRows DbContext::select(const QString& sql, const SqlArgs& args)
     for (int c = 0; c < columns; ++c)
         names->push_back(QString::fromUtf8(sqlite3_column_name(stmt, c)));
     SqlRows rows;
-    for (;;) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW) {
-            SqliteError error(sqlite3_extended_errcode(_db), QString::fromUtf8(sqlite3_errmsg(_db)), sql);
-            release(stmt);
-            throw error;
-        }
+    while (stepRow(stmt, sql)) {
         std::vector<SqlValue> values;
         values.reserve(size_t(columns));
         for (int c = 0; c < columns; ++c) {
@@ -130,6 +135,22 @@ SqlRows DbContext::select(const QString& sql, const SqlArgs& args)
     }
     release(stmt);
     return rows;
+}
+
+void DbContext::each(const QString& sql, const SqlArgs& args, const std::function<void(const SqlCursor&)>& fn)
+{
+    sqlite3_stmt* stmt = prepare(sql);
+    bind(stmt, args, sql);
+    const SqlCursor cursor(stmt);
+    while (stepRow(stmt, sql)) {
+        try {
+            fn(cursor);
+        } catch (...) {
+            release(stmt);
+            throw;
+        }
+    }
+    release(stmt);
 }
 
 std::optional<SqlRow> DbContext::selectFirst(const QString& sql, const SqlArgs& args)

@@ -17,6 +17,8 @@ struct sqlite3_stmt;
 
 namespace tavlo::db {
 
+class SqlCursor;
+
 // The database connection as the jobs on the worker see it. Only the worker thread ever holds one;
 // it is handed to each job for the time the job runs.
 class DbContext {
@@ -30,6 +32,9 @@ public:
 
     // Runs a query with bound values and returns every row.
     SqlRows select(const QString& sql, const SqlArgs& args = {});
+    // Runs a query and hands each row to `fn` as it is stepped, keeping none: for answers too large
+    // to hold as rows. `fn` runs no statement of its own on this context.
+    void each(const QString& sql, const SqlArgs& args, const std::function<void(const SqlCursor&)>& fn);
     // The first row, or none.
     std::optional<SqlRow> selectFirst(const QString& sql, const SqlArgs& args = {});
     // The first column of the first row; NULL when there is no row.
@@ -87,6 +92,9 @@ private:
     sqlite3_stmt* prepare(const QString& sql);
     void release(sqlite3_stmt* stmt);
     void bind(sqlite3_stmt* stmt, const SqlArgs& args, const QString& sql);
+    // Steps to the next row: true on a row, false at the end; a failure releases the statement and
+    // throws its error.
+    bool stepRow(sqlite3_stmt* stmt, const QString& sql);
     [[noreturn]] void fail(const QString& sql);
     void beginTransaction();
     void endTransaction(bool ok);

@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 #include "tavlo/db/db_worker.h"
+#include "tavlo/db/sql_cursor.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,63 @@ TEST_F(DbWorkerTest, ResultRowsKeepColumnOrderAndValueKinds)
     EXPECT_TRUE(row.at(3).isNull());
     // Lookups are exact: SQLite's own case folding does not apply here.
     EXPECT_FALSE(row.contains(QStringLiteral("Z")));
+}
+
+TEST_F(DbWorkerTest, EachStepsEveryRowAndLeavesTheStatementReusable)
+{
+    auto w = open();
+    await(w->run([](DbContext& c) {
+        c.executeScript(QStringLiteral("INSERT INTO a (v) VALUES ('x'), (NULL), ('١٢');"
+                                       "INSERT INTO a (id, v) VALUES (10, '2.5abc');"));
+    }));
+    const QString sql = QStringLiteral("SELECT id, v FROM a WHERE id >= ? ORDER BY id");
+    struct Seen {
+        qint64 id;
+        bool null;
+        bool text;
+        std::string utf8;
+        double real;
+    };
+    const auto seen = await(w->run([sql](DbContext& c) {
+        std::vector<Seen> out;
+        c.each(sql, { 2 }, [&](const SqlCursor& r) {
+            out.push_back({ r.integer(0), r.isNull(1), r.isText(1), std::string(r.utf8(1)), r.real(1) });
+        });
+        return out;
+    }));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[0].null);
+    EXPECT_EQ(seen[0].utf8, "");
+    EXPECT_EQ(seen[1].utf8, "١٢");
+    EXPECT_TRUE(seen[2].text);
+    EXPECT_EQ(seen[2].id, 10);
+    EXPECT_EQ(seen[2].real, 2.5); // SQLite's own conversion of a text cell
+
+    // A callback that throws ends the walk; the error arrives as it was and the kept statement
+    // starts again from the first row next time.
+    EXPECT_THROW(await(w->run([sql](DbContext& c) {
+        c.each(sql, { 1 }, [](const SqlCursor&) { throw CustomError(1); });
+    })),
+        CustomError);
+    const qint64 first = await(w->run([sql](DbContext& c) {
+        qint64 id = -1;
+        c.each(sql, { 1 }, [&](const SqlCursor& r) {
+            if (id < 0)
+                id = r.integer(0);
+        });
+        return id;
+    }));
+    EXPECT_EQ(first, 1);
+
+    // A step that fails is a SQLite error carrying the statement.
+    try {
+        await(w->run([](DbContext& c) {
+            c.each(QStringLiteral("SELECT abs(-9223372036854775807 - 1)"), {}, [](const SqlCursor&) {});
+        }));
+        ADD_FAILURE() << "no error";
+    } catch (const SqliteError& e) {
+        EXPECT_EQ(e.extendedCode(), 1);
+    }
 }
 
 TEST_F(DbWorkerTest, FailedNestedTransactionRollsBackEverything)

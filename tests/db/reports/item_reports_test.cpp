@@ -164,6 +164,87 @@ TEST_F(ItemReportTest, InventoryValuesByItemWideFifoAtThePeriodEnd)
     EXPECT_DOUBLE_EQ(rowOf(inBranch, mid)->qtyOut, 0);
 }
 
+// The sums per item agree with the grouped statement that defines them, on every kind of move:
+// dated before, in and after the period, undated, both signs, FIFO and other types, transfer legs,
+// deleted moves, moves without stock effect, and per store.
+TEST_F(ItemReportTest, InventorySumsAgreeWithTheGroupedDefinition)
+{
+    const qint64 branch = await(db().saveStore({ .aNa = QStringLiteral("فرع") }));
+    const qint64 a = addItem(ItemSpec { .fBalance = 3 });
+    const qint64 b = addItem();
+    setPrices(a, 4, 6, 9);
+    struct Move {
+        int type;
+        qint64 mid;
+        double quant;
+        double price1;
+        std::optional<QDateTime> date;
+        bool inBranch = false;
+        std::optional<int> mode {};
+        int isDelete = 0;
+    };
+    const Move moves[] = {
+        { 20, a, 10, 7, at(2024, 4, 20) },
+        { 20, a, 5, 8, at(2024, 5, 1, 0), true },
+        { 22, a, 4, 7.5, at(2024, 5, 31, 23, 59, 59) },
+        { 23, a, 1, 7.5, at(2024, 5, 12) },
+        { 21, a, 2, 7, at(2024, 6, 1, 0) },
+        { 120, a, 1.5, 7, std::nullopt },
+        { 122, b, 2, 3, at(2024, 5, 3), true },
+        { 33, a, 3, 7, at(2024, 5, 2) },
+        { 32, a, 3, 7, at(2024, 5, 2), true },
+        { 22, b, 9, 3, at(2024, 5, 4), false, std::nullopt, 1 },
+        { 20, b, 6, 3, at(2024, 5, 4), false, 0 },
+        { 20, b, 7, 2, at(2024, 3, 1) },
+    };
+    for (const Move& m : moves)
+        addLine({ .type = m.type,
+            .mid = m.mid,
+            .quant = m.quant,
+            .price1 = m.price1,
+            .mode = m.mode,
+            .date = m.date,
+            .wid = m.inBranch ? std::optional<qint64>(branch) : std::nullopt,
+            .isDelete = m.isDelete });
+
+    for (const std::optional<qint64> wid :
+        { std::optional<qint64>(), std::optional<qint64>(mainStore), std::optional<qint64>(branch) }) {
+        SCOPED_TRACE(wid.value_or(0));
+        SqlArgs args { at(2024, 5, 1, 0), at(2024, 5, 31, 23, 59, 59) };
+        QString where = QStringLiteral("IType NOT IN (32, 33)");
+        if (wid) {
+            where = QStringLiteral("WID = ?3");
+            args.push_back(*wid);
+        }
+        const SqlRows expected = await(db().run([=](DbContext& c) {
+            return c.select(
+                QStringLiteral("SELECT MID AS mid,"
+                               " SUM(CASE WHEN COALESCE(Vdate, 0) < ?1 THEN Quant * Mode ELSE 0 END) AS prev,"
+                               " SUM(CASE WHEN Vdate BETWEEN ?1 AND ?2 AND Mode > 0 THEN Quant * Mode ELSE 0 "
+                               "END) AS qin,"
+                               " SUM(CASE WHEN Vdate BETWEEN ?1 AND ?2 AND Mode < 0 THEN -Quant * Mode ELSE "
+                               "0 END) AS qout"
+                               " FROM tblMatMoves WHERE IsDelete = 0 AND Mode <> 0 AND %1 GROUP BY MID")
+                    .arg(where),
+                args);
+        }));
+        const auto rows = inventory(1, wid);
+        ASSERT_FALSE(expected.empty());
+        for (const SqlRow& e : expected) {
+            const InventoryRow* r = rowOf(rows, e.value(QStringLiteral("mid")).toInt());
+            ASSERT_TRUE(r);
+            EXPECT_NEAR(r->before, e.value(QStringLiteral("prev")).toReal(), 1e-9);
+            EXPECT_NEAR(r->qtyIn, e.value(QStringLiteral("qin")).toReal(), 1e-9);
+            EXPECT_NEAR(r->qtyOut, e.value(QStringLiteral("qout")).toReal(), 1e-9);
+        }
+        // Item-wide FIFO value at the period end, whatever the store: opening 3 at Price3 6, then
+        // +10 x 7, +5 x 8, -4 x 7.5, +1 x 7.5 and the undated +1.5 x 7.
+        const double fq = 3 + 10 + 5 - 4 + 1 + 1.5;
+        const double fv = 3 * 6 + 70 + 40 - 30 + 7.5 + 10.5;
+        EXPECT_NEAR(rowOf(rows, a)->unitValue, fv / fq, 1e-9);
+    }
+}
+
 TEST_F(ItemReportTest, InventoryUnitValueByPriceType)
 {
     const qint64 priced = addItem(ItemSpec { .fBalance = 0 });

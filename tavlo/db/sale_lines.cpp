@@ -1,0 +1,100 @@
+#include "tavlo/db/sale_lines.h"
+
+#include "tavlo/db/line_revenue.h"
+#include "tavlo/db/sql_cursor.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace tavlo::db {
+
+namespace {
+
+struct KeptHead {
+    qint64 date = 0;
+    RevenueHead money;
+};
+
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
+};
+
+// Keyed by the GUID's bytes: SQLite compares the two TEXT columns byte for byte as well.
+using HeadMap = std::unordered_map<std::string, KeptHead, TextHash, std::equal_to<>>;
+
+// From about a third of all sale heads on, one pass over the moves beats a search per head
+// (measured on a year of a hundred thousand invoices: the two meet near four months).
+constexpr qint64 kWholeTableShare = 3;
+
+// Both routes return the same move columns in the same order.
+const QString kThroughHeads
+    = QStringLiteral("SELECT m.GUID_Mat, m.MID, m.IType, m.Quant, m.Price, m.Dis, m.TaxTotal, m.Price1"
+                     " FROM tblSaleInvoice h CROSS JOIN tblMatMoves m ON m.GUID_Mat = h.Guid"
+                     " WHERE h.IsDelete = 0 AND h.IDate BETWEEN ?1 AND ?2"
+                     " AND m.IsDelete = 0 AND m.IType IN (22, 23)");
+const QString kWholeTable = QStringLiteral("SELECT GUID_Mat, MID, IType, Quant, Price, Dis, TaxTotal, Price1"
+                                           " FROM tblMatMoves WHERE IsDelete = 0 AND IType IN (22, 23)");
+
+HeadMap headsOf(DbContext& c, const QDateTime& start, const QDateTime& end)
+{
+    HeadMap heads;
+    c.each(QStringLiteral("SELECT Guid, IDate, PrzWithTax, Dis, MatTotal, TaxTotal, Rate FROM tblSaleInvoice"
+                          " WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2"),
+        { start, end }, [&](const SqlCursor& r) {
+            if (!r.isText(0))
+                return; // a GUID kept as anything but text matches no line's text
+            heads.emplace(std::string(r.utf8(0)),
+                KeptHead { r.integer(1),
+                    RevenueHead { r.integer(2) == 1, r.real(3), r.real(4), r.real(5), r.real(6) } });
+        });
+    return heads;
+}
+
+} // namespace
+
+void forEachSaleLine(DbContext& c, const QDateTime& start, const QDateTime& end,
+    const std::function<void(const SaleLine&)>& visit, SaleLineRoute route)
+{
+    const HeadMap heads = headsOf(c, start, end);
+    if (heads.empty())
+        return;
+    if (route == SaleLineRoute::Auto) {
+        const qint64 all = c.scalar(QStringLiteral("SELECT COUNT(*) FROM tblSaleInvoice")).toInt();
+        route = qint64(heads.size()) * kWholeTableShare >= all ? SaleLineRoute::WholeTable
+                                                               : SaleLineRoute::ThroughHeads;
+    }
+    const bool through = route == SaleLineRoute::ThroughHeads;
+    const SqlArgs args = through ? SqlArgs { start, end } : SqlArgs {};
+    // The lines of one document lie next to each other, so the last lookup, found or not, usually
+    // answers the next line too.
+    std::string lastGuid;
+    const KeptHead* last = nullptr;
+    bool looked = false;
+    c.each(through ? kThroughHeads : kWholeTable, args, [&](const SqlCursor& r) {
+        if (!r.isText(0))
+            return;
+        const std::string_view guid = r.utf8(0);
+        if (!looked || guid != lastGuid) {
+            const auto found = heads.find(guid);
+            last = found == heads.end() ? nullptr : &found->second;
+            lastGuid.assign(guid);
+            looked = true;
+        }
+        if (!last)
+            return;
+        const KeptHead& head = *last;
+        const RevenueLine line { r.real(3), r.real(4), r.real(5), r.real(6) };
+        SaleLine out;
+        out.mid = r.integer(1);
+        out.headDate = head.date;
+        out.sign = r.integer(2) == 22 ? 1.0 : -1.0;
+        out.quant = line.quant;
+        out.revenue = lineRevenue(line, head.money);
+        out.cost = line.quant * r.real(7);
+        visit(out);
+    });
+}
+
+} // namespace tavlo::db
