@@ -109,5 +109,34 @@ TEST_F(SaleLinesTest, EveryRouteFindsExactlyTheLinesOfTheJoin)
         EXPECT_TRUE(linesBy(route, at(2023, 1, 1, 0), at(2023, 1, 2, 0)).empty());
 }
 
+// Enough heads that the kept index grows several times, with GUIDs that differ only near the end.
+TEST_F(SaleLinesTest, ManyHeadsAreAllFoundOnEveryRoute)
+{
+    const qint64 mid = addItem();
+    await(db().transaction([mid](DbContext& c) {
+        for (int n = 0; n < 3000; ++n) {
+            const QString guid
+                = QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+            c.execute(
+                QStringLiteral(
+                    "INSERT INTO tblSaleInvoice (Guid, IType, INum, IDate, Rate) VALUES (?, ?, ?, ?, 1)"),
+                { guid, n % 10 == 0 ? 23 : 22, n, at(2024, 5, 5, 9) }, { QStringLiteral("tblSaleInvoice") });
+            for (int l = 0; l < 2; ++l)
+                c.execute(QStringLiteral(
+                              "INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Price, Price1, "
+                              "Mode) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                    { newGuid(), guid, n % 10 == 0 ? 23 : 22, mid, 1 + n % 7, 10 + n % 13, 4,
+                        n % 10 == 0 ? 1 : -1 },
+                    { QStringLiteral("tblMatMoves") });
+        }
+    }));
+    const QDateTime start = at(2024, 5, 5, 0);
+    const QDateTime end = at(2024, 5, 5, 23, 59, 59);
+    const std::vector<Seen> expected = linesBySql(start, end);
+    ASSERT_EQ(expected.size(), 6000u);
+    for (const SaleLineRoute route : { SaleLineRoute::ThroughHeads, SaleLineRoute::WholeTable })
+        EXPECT_EQ(linesBy(route, start, end), expected) << int(route);
+}
+
 } // namespace
 } // namespace tavlo::db::test
