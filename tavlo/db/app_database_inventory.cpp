@@ -47,8 +47,8 @@ IdMap<MovedQuantities> movedPerItem(
             if (!undated && !r.isNumber(1))
                 return;
             const double date = undated ? 0 : r.real(1);
-            const qint64 mode = r.integer(2);
-            const double moves = r.real(3) * double(mode);
+            const double mode = r.real(2);
+            const double moves = r.real(3) * mode;
             MovedQuantities& q = moved[r.integer(0)];
             if (date < lo)
                 q.prev += moves;
@@ -56,7 +56,7 @@ IdMap<MovedQuantities> movedPerItem(
                 if (mode > 0)
                     q.qin += moves;
                 else if (mode < 0)
-                    q.qout += -r.real(3) * double(mode);
+                    q.qout += -r.real(3) * mode;
             }
             if (date <= hi && countsForFifo(r.integer(5))) {
                 q.fq += moves;
