@@ -5,7 +5,6 @@
 #include "tavlo/db/x_answer.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace tavlo::db {
 
@@ -166,11 +165,11 @@ QFuture<std::vector<PeriodBucket>> AppDatabase::comparison(
     QFuture<std::vector<DocSummary>> documents = accountingMovements(from, to);
     QFuture<std::pair<Amounts, Amounts>> lines = _worker->run([start, end](DbContext& c) {
         // Line profits are added up per head date first, so each date is made a local time once.
-        std::unordered_map<qint64, double> byDate;
+        IdMap<double> byDate;
         forEachSaleLine(c, start, end, [&](const SaleLine& l) { byDate[l.headDate] += l.profit(); });
         Amounts profits;
         profits.reserve(byDate.size());
-        for (const auto& [d, v] : byDate)
+        for (const auto& [d, v] : byDate.entries())
             profits.emplace_back(QDateTime::fromSecsSinceEpoch(d), v);
         Amounts expenses;
         for (const SqlRow& r :

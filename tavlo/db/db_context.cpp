@@ -173,13 +173,7 @@ int DbContext::execute(const QString& sql, const SqlArgs& args, const QStringLis
 {
     sqlite3_stmt* stmt = prepare(sql);
     bind(stmt, args, sql);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) { }
-    if (rc != SQLITE_DONE) {
-        SqliteError error(sqlite3_extended_errcode(_db), QString::fromUtf8(sqlite3_errmsg(_db)), sql);
-        release(stmt);
-        throw error;
-    }
+    while (stepRow(stmt, sql)) { }
     release(stmt);
     markWritten(writes);
     return sqlite3_changes(_db);
