@@ -2,11 +2,14 @@
 
 # Warnings for our own code only (Qt headers come in as system headers).
 function(tavlo_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Winvalid-pch)
   # g++ 12 reports QString members of std::variant as "maybe uninitialized" once it inlines them;
   # the reports are false and bury real warnings.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+    # In a unity batch every source is an included file, so g++ takes the test fixtures in
+    # anonymous namespaces for types of a header.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 

@@ -3,9 +3,15 @@
 # every test. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+step() { echo "step $1: $(( SECONDS - step_start )) s"; step_start=$SECONDS; }
+step_start=$SECONDS
 bash scripts/install-deps.sh
+step packages
 jobs="$(nproc)"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_SANITIZE=ON -DTAVLO_TESTS=ON
+step configure
 cmake --build build/test --parallel "$jobs"
+step build
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build/test --output-on-failure --parallel "$jobs"
+step tests
