@@ -19,60 +19,48 @@ struct Rounded {
     std::string fraction; // exactly the asked number of digits
 };
 
-// Rounds on the shortest decimal form of `x` (the one that reads back as `x`), not on the
-// binary value: 1.005 is stored as 1.00499999999999989..., but it was typed as 1.005 and a
-// shop keeper expects 1.01. Halves go away from zero.
+// Every double at or above 2^52 is a whole number: there is nothing left to round.
+constexpr double kWholeFrom = 4503599627370496.0;
+
+double powerOfTen(int decimals)
+{
+    static constexpr double powers[] = { 1, 10, 100, 1000, 10000 };
+    return powers[decimals];
+}
+
+// round(x * f) / f on the double as computed, halves away from zero: the product decides, so
+// 1.005 (stored just below the half) gives 1.0 and 2.675 gives 2.68.
+double roundProduct(double x, int decimals)
+{
+    if (!std::isfinite(x) || std::fabs(x) >= kWholeFrom)
+        return x;
+    const double f = powerOfTen(decimals);
+    return std::round(x * f) / f;
+}
+
+// The same rounding as digit texts for display: the whole number round(|x| * f), whose last
+// `decimals` digits are the fraction. Shown and computed amounts so never differ.
 Rounded roundDecimal(double x, int decimals)
 {
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-    const std::string sci(buf, res.ptr);
+    const double magnitude = std::fabs(x);
+    // At 2^52 and above the value is already whole and its fraction all zeros.
+    const bool whole = magnitude >= kWholeFrom;
+    const double scaled = whole ? magnitude : std::round(magnitude * powerOfTen(decimals));
 
-    // "-d.ddde+XX": the digits without the point, and the power of ten of the first one.
-    const bool negative = !sci.empty() && sci.front() == '-';
-    const size_t ePos = sci.find('e');
-    std::string digits;
-    for (size_t i = negative ? 1 : 0; i < ePos; ++i) {
-        if (sci[i] != '.')
-            digits.push_back(sci[i]);
-    }
-    const int exponent = std::stoi(sci.substr(ePos + 1));
-
-    // The digits of |x| x 10^decimals as a whole number, then rounded up when the first
-    // dropped digit is 5 or more.
-    const int last = exponent + decimals; // index of the last kept digit
-    std::string scaled;
-    bool up = false;
-    if (last >= 0) {
-        if (last + 1 < int(digits.size())) {
-            up = digits[size_t(last) + 1] >= '5';
-            scaled = digits.substr(0, size_t(last) + 1);
-        } else {
-            scaled = digits + std::string(size_t(last + 1) - digits.size(), '0');
-        }
-    } else {
-        up = last == -1 && digits.front() >= '5';
-        scaled = "0";
-    }
-    if (up) {
-        int i = int(scaled.size()) - 1;
-        for (; i >= 0 && scaled[size_t(i)] == '9'; --i)
-            scaled[size_t(i)] = '0';
-        if (i < 0)
-            scaled.insert(scaled.begin(), '1');
-        else
-            ++scaled[size_t(i)];
-    }
-    if (scaled.size() < size_t(decimals) + 1)
-        scaled.insert(0, size_t(decimals) + 1 - scaled.size(), '0');
+    // A whole double prints exactly in fixed notation with no decimals (at most 309 digits).
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, scaled, std::chars_format::fixed, 0);
+    std::string digits(buf, res.ptr);
+    if (whole)
+        digits += std::string(size_t(decimals), '0');
+    if (digits.size() < size_t(decimals) + 1)
+        digits.insert(0, size_t(decimals) + 1 - digits.size(), '0');
 
     Rounded r;
-    r.integer = scaled.substr(0, scaled.size() - size_t(decimals));
-    r.fraction = scaled.substr(scaled.size() - size_t(decimals));
-    const size_t firstNonZero = r.integer.find_first_not_of('0');
-    r.integer = firstNonZero == std::string::npos ? "0" : r.integer.substr(firstNonZero);
+    r.integer = digits.substr(0, digits.size() - size_t(decimals));
+    r.fraction = digits.substr(digits.size() - size_t(decimals));
     // A value that rounds to zero shows no sign.
-    r.negative = negative && std::any_of(scaled.begin(), scaled.end(), [](char c) { return c != '0'; });
+    r.negative = std::signbit(x) && scaled != 0;
     return r;
 }
 
@@ -113,21 +101,6 @@ QString formatFixed(double x, int decimals, bool trimZeros, bool pointAlways)
         out += QLatin1Char('.');
     out += QLatin1String(r.fraction.data(), qsizetype(r.fraction.size()));
     return out;
-}
-
-double roundTo(double x, int decimals)
-{
-    if (!std::isfinite(x))
-        return x;
-    const Rounded r = roundDecimal(x, decimals);
-    std::string text = r.integer;
-    if (!r.fraction.empty())
-        text += '.' + r.fraction;
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    if (r.negative)
-        return -value;
-    return value == 0 ? std::copysign(0.0, x) : value;
 }
 
 int clampDecimals(int decimals)
@@ -194,7 +167,7 @@ QString Fmt::qtyOf(double value, bool weighed, int decimals)
 
 double Fmt::roundWeight(int decimals, double x)
 {
-    return roundTo(x, clampDecimals(decimals));
+    return roundProduct(x, clampDecimals(decimals));
 }
 
 QString Fmt::date(const QDateTime& value)
@@ -305,7 +278,7 @@ std::optional<QString> Fmt::parseProblem(const QString& text)
 
 double r2(double x)
 {
-    return roundTo(x, 2);
+    return roundProduct(x, 2);
 }
 
 } // namespace tavlo

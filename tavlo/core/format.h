@@ -12,8 +12,8 @@ namespace tavlo {
 // never depends on the interface language: Western digits, "," groups, "." decimals, "-" sign,
 // and a 24-hour clock in local time.
 //
-// Shown values are rounded half away from zero on the value's shortest decimal form (the text
-// that reads back as the same double), so 1.005 shows as 1.01 and 2.675 as 2.68, as typed.
+// Shown values are rounded as r2 and roundWeight round: the double times 10^decimals, rounded
+// half away from zero, so a shown amount is always the text of its rounded value.
 class Fmt {
 public:
     Fmt() = delete;
@@ -28,7 +28,7 @@ public:
     // `decimals` (clamped to 0..4) fixed decimals; the point is always written: "5." for 0.
     static QString weight(double value, int decimals);
     static QString qtyOf(double value, bool weighed, int decimals);
-    // `x` rounded to `decimals` places (clamped to 0..4), halves away from zero.
+    // round(x * 10^decimals) / 10^decimals (decimals clamped to 0..4), halves away from zero.
     static double roundWeight(int decimals, double x);
 
     // "yyyy-MM-dd" and "yyyy-MM-dd HH:mm" in local time; the empty text for an invalid value.
@@ -52,8 +52,8 @@ private:
     static QString _toWesternDigits(const QString& text);
 };
 
-// `x` rounded to 2 decimals, halves away from zero, the decision taken on the value's shortest
-// decimal form: r2(1.005) is 1.01, r2(-0.125) is -0.13.
+// round(x * 100) / 100 in double precision, halves away from zero. The product decides, not the
+// decimal text: r2(2.675) is 2.68 but r2(1.005) is 1.0 (its product lies just below the half).
 double r2(double x);
 
 } // namespace tavlo

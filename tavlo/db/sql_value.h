@@ -70,7 +70,9 @@ public:
     bool isReal() const { return std::holds_alternative<double>(_v); }
     bool isText() const { return std::holds_alternative<QString>(_v); }
 
-    // Plain reads; a NULL or a value of another kind gives the fallback.
+    // Plain reads; a NULL or a value of another kind gives the fallback. A real reads as a whole
+    // number truncated toward zero; one that has none (NaN, an infinity, outside the 64-bit
+    // range) makes the row unreadable: RowReadError.
     qint64 toInt(qint64 fallback = 0) const;
     double toReal(double fallback = 0.0) const;
     QString toText() const;
@@ -86,5 +88,9 @@ private:
 };
 
 using SqlArgs = std::vector<SqlValue>;
+
+// The whole number of a real truncated toward zero, or none when it is NaN, an infinity or
+// outside the 64-bit range, where converting it would be undefined.
+std::optional<qint64> wholeNumberOf(double d);
 
 } // namespace tavlo::db

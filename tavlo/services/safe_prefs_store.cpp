@@ -57,18 +57,58 @@ void atomicWrite(const Disk& disk, const QString& target, const QByteArray& text
     disk.files->remove(tmp);
 }
 
-std::optional<Json> readFile(const Disk& disk, const QString& path)
+// A file that decoded, with the exact text it decoded from.
+struct ReadPrefs {
+    QByteArray text;
+    Json map;
+};
+
+std::optional<ReadPrefs> readPrefsFile(const Disk& disk, const QString& path)
 {
     try {
         if (!disk.files->exists(path))
             return std::nullopt;
-        const std::optional<QByteArray> data = disk.files->read(path);
+        // The size first: a huge file is damage and is never read whole.
+        const qint64 size = disk.files->size(path);
+        if (size < 0 || size > SafePrefsStore::maxFileBytes)
+            return std::nullopt;
+        std::optional<QByteArray> data = disk.files->read(path);
         if (!data)
             return std::nullopt;
-        return SafePrefsStore::decode(*data);
+        std::optional<Json> map = SafePrefsStore::decode(*data);
+        if (!map)
+            return std::nullopt;
+        return ReadPrefs { std::move(*data), std::move(*map) };
     } catch (...) {
         return std::nullopt;
     }
+}
+
+// Whether arrays and objects nest at most `limit` deep, found without recursion; brackets
+// inside strings (escapes included) do not count. Broken JSON is left to the parser.
+bool nestsAtMost(const QByteArray& text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
 }
 
 // Renames the unreadable file to a dated name and keeps only the three newest of those.
@@ -112,23 +152,25 @@ LoadResult runLoad(const Disk& disk)
     } catch (...) {
     }
     const bool fExists = disk.files->exists(f);
-    const std::optional<Json> fMap = fExists ? readFile(disk, f) : std::nullopt;
-    if (fMap) {
+    std::optional<ReadPrefs> fRead = fExists ? readPrefsFile(disk, f) : std::nullopt;
+    if (fRead) {
+        // The copy takes exactly the text that decoded, never a second read of F.
         try {
-            const std::optional<QByteArray> text = disk.files->read(f);
-            if (text) {
-                const std::optional<QByteArray> copy
-                    = disk.files->exists(b) ? disk.files->read(b) : std::optional<QByteArray>();
-                if (!copy || *copy != *text)
-                    atomicWrite(disk, b, *text);
-            }
+            const qint64 copySize = disk.files->size(b);
+            std::optional<QByteArray> copy;
+            if (copySize == qint64(fRead->text.size()))
+                copy = disk.files->read(b);
+            if (!copy || *copy != fRead->text)
+                atomicWrite(disk, b, fRead->text);
         } catch (...) {
             // The copy is refreshed at the next good load.
         }
-        r.map = *fMap;
+        r.map = std::move(fRead->map);
         return r;
     }
-    const std::optional<Json> bMap = readFile(disk, b);
+    std::optional<Json> bMap;
+    if (std::optional<ReadPrefs> bRead = readPrefsFile(disk, b))
+        bMap = std::move(bRead->map);
     if (!fExists && !bMap)
         return r; // a first start
     if (fExists) {
@@ -158,7 +200,7 @@ struct RepairResult {
 RepairResult runRepair(const Disk& disk, const QByteArray& text)
 {
     RepairResult r;
-    if (readFile(disk, disk.path))
+    if (readPrefsFile(disk, disk.path))
         return r;
     try {
         if (disk.files->exists(disk.path))
@@ -436,7 +478,7 @@ QFuture<bool> SafePrefsStore::repairOnDisk()
 
 std::optional<SafePrefsStore::Json> SafePrefsStore::decode(const QByteArray& text)
 {
-    if (text.trimmed().isEmpty())
+    if (text.size() > maxFileBytes || text.trimmed().isEmpty() || !nestsAtMost(text, maxNesting))
         return std::nullopt;
     Json parsed = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object())

@@ -88,8 +88,15 @@ public:
     // the file is readable and nothing needed repair.
     QFuture<bool> repairOnDisk();
 
-    // The decoder of the file content: none for empty or blank text, broken JSON or a JSON value
-    // that is not an object; null members are skipped.
+    // A settings file holds flat values and lists of texts, a few kilobytes in all. Larger or
+    // more deeply nested content is damage; refusing it keeps the recursive copies and writes of
+    // the values (and the ".bak" copy) safe from a file made to exhaust the stack or the memory.
+    static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
+    static constexpr int maxNesting = 8;
+
+    // The decoder of the file content: none for empty or blank text, broken JSON, a JSON value
+    // that is not an object, more than maxFileBytes or arrays and objects nested more than
+    // maxNesting deep; null members are skipped.
     static std::optional<Json> decode(const QByteArray& text);
     // Compact UTF-8 JSON.
     static QByteArray encode(const Json& map);

@@ -23,10 +23,12 @@ TEST(FmtNumbers, MoneyHasTwoDecimalsGroupsAndRoundsHalvesAwayFromZero)
         { 1234567.891, "1,234,567.89" },
         { 100, "100.00" },
         { 999.995, "1,000.00" },
-        // Stored in binary just below the half, but typed as these decimals.
-        { 1.005, "1.01" },
+        // Shown as r2 rounds: the double-precision product decides.
+        { 1.005, "1.00" },
+        { 2.345, "2.35" },
         { 2.675, "2.68" },
         { -2.675, "-2.68" },
+        { -0.125, "-0.13" },
         { 1.0049999999999997, "1.00" },
         { 0.125, "0.13" },
         { 0.1 + 0.2, "0.30" },
@@ -35,6 +37,8 @@ TEST(FmtNumbers, MoneyHasTwoDecimalsGroupsAndRoundsHalvesAwayFromZero)
         { -0.005, "-0.01" },
         { 1e15, "1,000,000,000,000,000.00" },
         { 123456789012.345, "123,456,789,012.35" },
+        { 9007199254740993.0, "9,007,199,254,740,992.00" },
+        { -1e22, "-10,000,000,000,000,000,000,000.00" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Fmt::money(c.value), QString::fromUtf8(c.expected)) << c.value;
@@ -99,7 +103,7 @@ TEST(FmtNumbers, OutputIgnoresTheInterfaceLocale)
     EXPECT_EQ(date, QStringLiteral("2025-01-05 09:07"));
 }
 
-TEST(FmtRounding, R2RoundsTheDecimalAsTypedHalvesAwayFromZero)
+TEST(FmtRounding, R2RoundsTheDoubleProductHalvesAwayFromZero)
 {
     const struct {
         double value;
@@ -107,16 +111,22 @@ TEST(FmtRounding, R2RoundsTheDecimalAsTypedHalvesAwayFromZero)
     } cases[] = {
         { 0.125, 0.13 },
         { -0.125, -0.13 },
-        { 1.005, 1.01 },
-        { -1.005, -1.01 },
+        // 1.005 * 100 lies just below 100.5 in double precision; 2.345 * 100 and 2.675 * 100
+        // round up to the half exactly.
+        { 1.005, 1.0 },
+        { -1.005, -1.0 },
+        { 2.345, 2.35 },
         { 2.675, 2.68 },
+        { -2.675, -2.68 },
         { 1.345, 1.35 },
-        { 10.075, 10.08 },
-        { 0.285, 0.29 },
+        { 10.075, 10.07 },
+        { 0.285, 0.28 },
         { 1.0049999999999997, 1.0 },
         { 1.004, 1.0 },
         { 123.456, 123.46 },
         { 1e16, 1e16 },
+        { 9007199254740993.0, 9007199254740992.0 },
+        { 1.7e308, 1.7e308 },
         { 2.5e-7, 0.0 },
     };
     for (const auto& c : cases)
@@ -136,7 +146,10 @@ TEST(FmtRounding, RoundWeightClampsPlaces)
         { 0, 2.5, 3 },
         { 0, -2.5, -3 },
         { -2, 1.5, 2 },
-        { 2, 1.005, 1.01 },
+        { 2, 1.005, 1.0 },
+        { 2, 2.675, 2.68 },
+        { 1, 0.15, 0.2 },
+        { 1, 0.35, 0.4 },
         { 3, 0.0005, 0.001 },
     };
     for (const auto& c : cases)

@@ -10,7 +10,7 @@
 namespace tavlo::test {
 
 // The real file system with faults on demand: renames that fail a number of times, writes that
-// fail or wait for a gate. Counts the writes per file name. Thread-safe.
+// fail or wait for a gate. Counts the reads and writes per file name. Thread-safe.
 class FileOpsFake : public FileOps {
 public:
     void failRenames(int times)
@@ -42,6 +42,11 @@ public:
         std::lock_guard lock(_mutex);
         return _writes.value(path);
     }
+    int readsOf(const QString& path)
+    {
+        std::lock_guard lock(_mutex);
+        return _reads.value(path);
+    }
     int renameCalls()
     {
         std::lock_guard lock(_mutex);
@@ -50,7 +55,14 @@ public:
 
     bool exists(const QString& path) override { return real().exists(path); }
     qint64 size(const QString& path) override { return real().size(path); }
-    std::optional<QByteArray> read(const QString& path) override { return real().read(path); }
+    std::optional<QByteArray> read(const QString& path) override
+    {
+        {
+            std::lock_guard lock(_mutex);
+            ++_reads[path];
+        }
+        return real().read(path);
+    }
     bool remove(const QString& path) override { return real().remove(path); }
     QStringList list(const QString& directory, const QString& namePrefix) override
     {
@@ -93,6 +105,7 @@ private:
     bool _hold = false;
     QString _failWriteSuffix;
     QHash<QString, int> _writes;
+    QHash<QString, int> _reads;
 };
 
 } // namespace tavlo::test

@@ -320,6 +320,69 @@ TEST_F(SafePrefsStoreTest, RepairOnDiskRewritesOnlyAnUnreadableFile)
     EXPECT_EQ(logs.last(), "app: repair: settings file rewritten from memory");
 }
 
+// `depth` nested arrays as the value of one key: {"tavlo.a":[[...]]}.
+QByteArray nested(int depth)
+{
+    return "{\"tavlo.a\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+}
+
+TEST_F(SafePrefsStoreTest, DeeplyNestedOrHugeFileIsDamageAndHealsFromAnUntouchedCopy)
+{
+    const struct {
+        const char* what;
+        QByteArray text;
+        bool readWhole; // whether the load may read the file at all
+    } cases[] = {
+        { "150,000 levels deep", nested(150000), true },
+        { "one level too deep", nested(SafePrefsStore::maxNesting), true },
+        { "deep without an object", QByteArray(150000, '{'), true },
+        { "larger than a settings file can be",
+            "{\"tavlo.a\":\"" + QByteArray(int(SafePrefsStore::maxFileBytes), 'x') + "\"}", false },
+    };
+    for (const auto& c : cases) {
+        for (const QString& name : QDir(_dir.path()).entryList(QDir::Files))
+            QFile::remove(QDir(_dir.path()).filePath(name));
+        put({}, c.text);
+        put(".bak", good);
+        logs.clear();
+        const int readsBefore = files.readsOf(path());
+
+        auto store = loaded();
+        EXPECT_EQ(store->heal(), PrefsHeal::restored) << c.what;
+        ASSERT_NE(store->peek("tavlo.b"), nullptr) << c.what;
+        EXPECT_EQ(*store->peek("tavlo.b"), "x") << c.what;
+        EXPECT_EQ(get(".bak"), good) << c.what;
+        EXPECT_EQ(get(), good) << c.what;
+        EXPECT_EQ(get(".damaged-20300102-030405"), c.text) << c.what;
+        EXPECT_EQ(logs.value(0), QString(damagedLog).replace("$DAMAGED", path(".damaged-20300102-030405")))
+            << c.what;
+        if (!c.readWhole)
+            EXPECT_EQ(files.readsOf(path()), readsBefore) << c.what;
+    }
+}
+
+TEST(SafePrefsStoreDecode, RefusesDeepNestingAndHugeTextWithoutParsingIt)
+{
+    const int limit = SafePrefsStore::maxNesting;
+    // The object itself is the first level.
+    EXPECT_TRUE(SafePrefsStore::decode(nested(limit - 1)));
+    EXPECT_FALSE(SafePrefsStore::decode(nested(limit)));
+    EXPECT_FALSE(SafePrefsStore::decode(nested(150000)));
+    EXPECT_FALSE(SafePrefsStore::decode("[" + nested(limit - 1) + "]"));
+
+    // Brackets inside texts, escaped quotes and backslashes included, are not nesting.
+    const QByteArray brackets(200, '[');
+    const auto inText = SafePrefsStore::decode("{\"a\":\"" + brackets + "\\\"{{\\\\\",\"b\":[\"]]]\"]}");
+    ASSERT_TRUE(inText);
+    EXPECT_EQ((*inText)["a"], (brackets + "\"{{\\").toStdString());
+    EXPECT_EQ((*inText)["b"][0], "]]]");
+
+    const QByteArray atLimit = "{\"a\":\"" + QByteArray(int(SafePrefsStore::maxFileBytes) - 8, 'x') + "\"}";
+    ASSERT_EQ(atLimit.size(), SafePrefsStore::maxFileBytes);
+    EXPECT_TRUE(SafePrefsStore::decode(atLimit));
+    EXPECT_FALSE(SafePrefsStore::decode(atLimit + " "));
+}
+
 TEST(SafePrefsStoreDecode, AcceptsOnlyObjects)
 {
     EXPECT_FALSE(SafePrefsStore::decode(""));

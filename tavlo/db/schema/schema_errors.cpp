@@ -24,4 +24,9 @@ RowReadError::RowReadError(const QString& table, const QString& column, const QS
 {
 }
 
+RowReadError::RowReadError(const QString& reason)
+    : AppError(QStringLiteral("Cannot read a row: ") + reason)
+{
+}
+
 } // namespace tavlo::db

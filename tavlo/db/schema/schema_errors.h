@@ -33,6 +33,8 @@ private:
 class RowReadError : public AppError {
 public:
     RowReadError(const QString& table, const QString& column, const QString& reason);
+    // A value read without its table and column at hand.
+    explicit RowReadError(const QString& reason);
     const QString& table() const { return _table; }
     const QString& column() const { return _column; }
 

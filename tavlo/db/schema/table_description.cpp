@@ -200,11 +200,10 @@ std::vector<SqlValue> TableDescription::readCells(const SqlRow& row, const QStri
             if (raw.isInteger()) {
                 out.push_back(raw);
             } else if (raw.isReal()) {
-                const double d = std::trunc(raw.toReal());
-                // Outside this range the conversion to a whole number is undefined.
-                if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+                const std::optional<qint64> whole = wholeNumberOf(raw.toReal());
+                if (!whole)
                     fail(QStringLiteral("holds %1, which is no whole number").arg(realText(raw.toReal())));
-                out.emplace_back(qint64(d));
+                out.emplace_back(*whole);
             } else {
                 bool ok = false;
                 const qint64 v = raw.toText().toLongLong(&ok);
