@@ -7,6 +7,8 @@ step() { echo "step $1: $(( SECONDS - step_start )) s"; step_start=$SECONDS; }
 step_start=$SECONDS
 bash scripts/install-deps.sh
 step packages
+bash scripts/check-layering.sh
+step layering
 jobs="$(nproc)"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_SANITIZE=ON -DTAVLO_TESTS=ON
 step configure

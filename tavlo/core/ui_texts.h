@@ -8,6 +8,10 @@
 // Each constant carries the name of its catalogue row.
 namespace tavlo::UiTexts {
 
+// The toggle that unfolds a long text: "How?" under a hint, "Details" under anything else.
+inline constexpr UiText howToggle { u"How?", u"كيف؟" };
+inline constexpr UiText detailsToggle { u"Details", u"التفاصيل" };
+
 // Start-up, error sentences and number entry.
 inline constexpr UiText startFailedHint { u"Your data is untouched. Press «Repair data»",
     u"بياناتك لم تُمس. اضغط «إصلاح البيانات»" };

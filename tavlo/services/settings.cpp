@@ -125,19 +125,19 @@ void Settings::set(const QString& name, const QVariant& value)
 void Settings::setPaperWidth(int width)
 {
     if (width != paperWidth())
-        _remove(QStringLiteral("printDots"));
-    set(QStringLiteral("paperWidth"), width);
+        _remove(printDotsKey());
+    set(paperWidthKey(), width);
 }
 
 void Settings::setWindowBounds(const QString& bounds)
 {
     if (bounds != windowBounds())
-        _put(QStringLiteral("windowBounds"), bounds.toStdString());
+        _put(windowBoundsKey(), bounds.toStdString());
 }
 
 std::optional<bool> Settings::invoiceTiles() const
 {
-    const Json* v = _raw(QStringLiteral("invoiceTiles"));
+    const Json* v = _raw(invoiceTilesKey());
     if (v && v->is_boolean())
         return v->get<bool>();
     return std::nullopt;
@@ -145,7 +145,7 @@ std::optional<bool> Settings::invoiceTiles() const
 
 QString Settings::touchKeyboard() const
 {
-    const QString v = _text(QStringLiteral("touchKeyboard"), {});
+    const QString v = _text(touchKeyboardKey(), {});
     if (v == QLatin1String("touch") || v == QLatin1String("always") || v == QLatin1String("off"))
         return v;
     return QStringLiteral("touch");
@@ -153,58 +153,58 @@ QString Settings::touchKeyboard() const
 
 qint64 Settings::defaultCurrency(int docType) const
 {
-    return _id(QStringLiteral("defCur.") + QString::number(docType), 0);
+    return _id(defaultCurrencyOfKey() + QString::number(docType), 0);
 }
 
 void Settings::setDefaultCurrency(int docType, qint64 currencyId)
 {
-    set(QStringLiteral("defCur.") + QString::number(docType), currencyId);
+    set(defaultCurrencyOfKey() + QString::number(docType), currencyId);
 }
 
 bool Settings::lineDiscount(int docType) const
 {
-    return _bool(QStringLiteral("lineDis.") + QString::number(docType), true);
+    return _bool(lineDiscountOfKey() + QString::number(docType), true);
 }
 
 void Settings::setLineDiscount(int docType, bool on)
 {
-    set(QStringLiteral("lineDis.") + QString::number(docType), on);
+    set(lineDiscountOfKey() + QString::number(docType), on);
 }
 
 bool Settings::discountPercent(int docType) const
 {
-    return _bool(QStringLiteral("disPercent.") + QString::number(docType), false);
+    return _bool(discountPercentOfKey() + QString::number(docType), false);
 }
 
 void Settings::setDiscountPercent(int docType, bool on)
 {
-    set(QStringLiteral("disPercent.") + QString::number(docType), on);
+    set(discountPercentOfKey() + QString::number(docType), on);
 }
 
 bool Settings::printColumn(const QString& column) const
 {
     const bool unset = column != QLatin1String("dis") && column != QLatin1String("unit");
-    return _bool(QStringLiteral("printCol.") + column, unset);
+    return _bool(printColumnOfKey() + column, unset);
 }
 
 void Settings::setPrintColumn(const QString& column, bool on)
 {
-    set(QStringLiteral("printCol.") + column, on);
+    set(printColumnOfKey() + column, on);
 }
 
 int Settings::printColumnWidth(const QString& column) const
 {
-    return _int(QStringLiteral("printColW.") + column, column == QLatin1String("name") ? 5 : 2);
+    return _int(printColumnWidthOfKey() + column, column == QLatin1String("name") ? 5 : 2);
 }
 
 void Settings::setPrintColumnWidth(const QString& column, int width)
 {
-    set(QStringLiteral("printColW.") + column, std::clamp(width, 1, 10));
+    set(printColumnWidthOfKey() + column, std::clamp(width, 1, 10));
 }
 
 std::optional<bool> Settings::foldOpen(const QString& scopedKey) const
 {
-    const Json* v = _raw(QStringLiteral("fold.") + scopedKey);
+    const Json* v = _raw(foldOfKey() + scopedKey);
     if (v && v->is_boolean())
         return v->get<bool>();
     return std::nullopt;
@@ -212,14 +212,14 @@ std::optional<bool> Settings::foldOpen(const QString& scopedKey) const
 
 QFuture<bool> Settings::setFoldOpen(const QString& scopedKey, bool open)
 {
-    return _put(QStringLiteral("fold.") + scopedKey, open);
+    return _put(foldOfKey() + scopedKey, open);
 }
 
 QStringList Settings::printHeaderLines() const
 {
     QStringList lines;
     for (int n = 1; n <= 3; ++n) {
-        const QString line = _text(QStringLiteral("printHeader%1").arg(n), {}).trimmed();
+        const QString line = _text(printHeaderOfKey() + QString::number(n), {}).trimmed();
         if (!line.isEmpty())
             lines << line;
     }
@@ -229,8 +229,8 @@ QStringList Settings::printHeaderLines() const
 QStringList Settings::printFooterLines(const QString& defaultFirstLine) const
 {
     QStringList lines;
-    for (const QString& raw : { _text(QStringLiteral("printFooter1"), defaultFirstLine),
-             _text(QStringLiteral("printFooter2"), {}) }) {
+    for (const QString& raw : { _text(printFooterOfKey() + QStringLiteral("1"), defaultFirstLine),
+             _text(printFooterOfKey() + QStringLiteral("2"), {}) }) {
         const QString line = raw.trimmed();
         if (!line.isEmpty())
             lines << line;
@@ -240,7 +240,7 @@ QStringList Settings::printFooterLines(const QString& defaultFirstLine) const
 
 std::optional<QString> Settings::printFooter(int n) const
 {
-    const Json* v = _raw(QStringLiteral("printFooter%1").arg(n));
+    const Json* v = _raw(printFooterOfKey() + QString::number(n));
     if (v && v->is_string())
         return QString::fromStdString(v->get_ref<const std::string&>());
     return std::nullopt;
@@ -248,12 +248,12 @@ std::optional<QString> Settings::printFooter(int n) const
 
 void Settings::setPrintHeader(int n, const QString& text)
 {
-    set(QStringLiteral("printHeader%1").arg(n), text);
+    set(printHeaderOfKey() + QString::number(n), text);
 }
 
 void Settings::setPrintFooter(int n, const QString& text)
 {
-    set(QStringLiteral("printFooter%1").arg(n), text);
+    set(printFooterOfKey() + QString::number(n), text);
 }
 
 int Settings::thermalDots() const
@@ -266,11 +266,11 @@ int Settings::thermalDots() const
 
 QString Settings::installId()
 {
-    const QString stored = _text(QStringLiteral("installId"), {});
+    const QString stored = _text(installIdKey(), {});
     if (!stored.isEmpty())
         return stored;
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-    _put(QStringLiteral("installId"), id.toStdString());
+    _put(installIdKey(), id.toStdString());
     return id;
 }
 
@@ -278,30 +278,30 @@ void Settings::recordBackup(bool ok, const QString& why)
 {
     const std::string now = isoText(_now()).toStdString();
     if (ok) {
-        _put(QStringLiteral("backupOkAt"), now);
+        _put(backupOkAtKey(), now);
         return;
     }
-    _put(QStringLiteral("backupFailedAt"), now);
-    _put(QStringLiteral("backupFailedWhy"), why.left(300).toStdString());
+    _put(backupFailedAtKey(), now);
+    _put(backupFailedWhyKey(), why.left(300).toStdString());
 }
 
 void Settings::setDeleteUndo(const QString& path, const QString& kind, const QDateTime& at)
 {
-    _put(QStringLiteral("deleteUndoKind"), kind.toStdString());
-    _put(QStringLiteral("deleteUndoAt"), isoText(at).toStdString());
-    set(QStringLiteral("deleteUndoPath"), path);
+    _put(deleteUndoKindKey(), kind.toStdString());
+    _put(deleteUndoAtKey(), isoText(at).toStdString());
+    set(deleteUndoPathKey(), path);
 }
 
 void Settings::setMaintUndo(const QString& path, const QString& what, const QDateTime& at)
 {
-    _put(QStringLiteral("maintUndoWhat"), what.toStdString());
-    _put(QStringLiteral("maintUndoAt"), isoText(at).toStdString());
-    set(QStringLiteral("maintUndoPath"), path);
+    _put(maintUndoWhatKey(), what.toStdString());
+    _put(maintUndoAtKey(), isoText(at).toStdString());
+    set(maintUndoPathKey(), path);
 }
 
 QString Settings::importUndoShop() const
 {
-    const Json* v = _raw(QStringLiteral("importUndoShop"));
+    const Json* v = _raw(importUndoShopKey());
     if (v && v->is_string())
         return QString::fromStdString(v->get_ref<const std::string&>());
     return shopName();
@@ -309,14 +309,14 @@ QString Settings::importUndoShop() const
 
 void Settings::setA4Printer(const QString& id, const QString& name)
 {
-    _put(QStringLiteral("a4PrinterUrl"), id.toStdString());
-    set(QStringLiteral("a4PrinterName"), name);
+    _put(a4PrinterUrlKey(), id.toStdString());
+    set(a4PrinterNameKey(), name);
 }
 
 void Settings::setReceiptPrinter(const QString& id, const QString& name)
 {
-    _put(QStringLiteral("receiptPrinterUrl"), id.toStdString());
-    set(QStringLiteral("receiptPrinterName"), name);
+    _put(receiptPrinterUrlKey(), id.toStdString());
+    set(receiptPrinterNameKey(), name);
 }
 
 QSet<QString> Settings::defaultLockedSections()
@@ -331,7 +331,7 @@ QSet<QString> Settings::defaultLockedSections()
 
 QSet<QString> Settings::lockedSections() const
 {
-    const Json* v = _raw(QStringLiteral("lockedSections"));
+    const Json* v = _raw(lockedSectionsKey());
     if (!v || !v->is_array())
         return defaultLockedSections();
     QSet<QString> out;
@@ -349,7 +349,7 @@ void Settings::setLockedSections(const QSet<QString>& sections)
     Json list = Json::array();
     for (const QString& s : sorted)
         list.push_back(s.toStdString());
-    _put(QStringLiteral("lockedSections"), std::move(list));
+    _put(lockedSectionsKey(), std::move(list));
     _notify();
 }
 
@@ -360,19 +360,19 @@ QString Settings::_hash(const QString& value)
 
 void Settings::setPassword(const QString& password)
 {
-    _put(QStringLiteral("passwordHash"), _hash(password).toStdString());
+    _put(passwordHashKey(), _hash(password).toStdString());
     _notify();
 }
 
 bool Settings::checkPassword(const QString& password)
 {
-    const QString stored = _text(QStringLiteral("passwordHash"), {});
+    const QString stored = _text(passwordHashKey(), {});
     return !stored.isEmpty() && _hash(password) == stored;
 }
 
 void Settings::setAdmin(const QString& password)
 {
-    _put(QStringLiteral("adminHash"), _hash(QStringLiteral("admin:") + password).toStdString());
+    _put(adminHashKey(), _hash(QStringLiteral("admin:") + password).toStdString());
     _notify();
 }
 
@@ -380,7 +380,7 @@ bool Settings::checkAdmin(const QString& password)
 {
     if (!hasAdmin())
         return false;
-    return _hash(QStringLiteral("admin:") + password) == _text(QStringLiteral("adminHash"), {});
+    return _hash(QStringLiteral("admin:") + password) == _text(adminHashKey(), {});
 }
 
 QString Settings::normalizeRecovery(const QString& code)
@@ -396,13 +396,13 @@ QString Settings::normalizeRecovery(const QString& code)
 
 QFuture<bool> Settings::setRecovery(const QString& code)
 {
-    return _put(QStringLiteral("recoveryHash"),
-        _hash(QStringLiteral("recovery:") + normalizeRecovery(code)).toStdString());
+    return _put(
+        recoveryHashKey(), _hash(QStringLiteral("recovery:") + normalizeRecovery(code)).toStdString());
 }
 
 bool Settings::checkRecovery(const QString& code)
 {
-    const QString stored = _text(QStringLiteral("recoveryHash"), {});
+    const QString stored = _text(recoveryHashKey(), {});
     const QString normal = normalizeRecovery(code);
     if (stored.isEmpty() || normal.isEmpty())
         return false;
@@ -411,8 +411,8 @@ bool Settings::checkRecovery(const QString& code)
 
 void Settings::clearAdmin()
 {
-    _remove(QStringLiteral("adminHash"));
-    _remove(QStringLiteral("recoveryHash"));
+    _remove(adminHashKey());
+    _remove(recoveryHashKey());
     _notify();
 }
 

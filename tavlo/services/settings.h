@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavlo/services/safe_prefs_store.h"
+#include "tavlo/services/settings_keys.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -39,186 +40,89 @@ public:
     // nothing. Notifies in every case. For the few keys that pages keep for themselves.
     void set(const QString& key, const QVariant& value);
 
-    // Plain keys.
-    QString shopName() const { return _text(QStringLiteral("shopName"), QString()); }
-    void setShopName(const QString& value) { set(QStringLiteral("shopName"), value); }
-    QString phone() const { return _text(QStringLiteral("phone"), QString()); }
-    void setPhone(const QString& value) { set(QStringLiteral("phone"), value); }
-    QString country() const { return _text(QStringLiteral("country"), QStringLiteral("SY")); }
-    void setCountry(const QString& value) { set(QStringLiteral("country"), value); }
-    QString locale() const { return _text(QStringLiteral("locale"), QStringLiteral("ar")); }
-    void setLocale(const QString& value) { set(QStringLiteral("locale"), value); }
-    QString themeId() const { return _text(QStringLiteral("theme"), QString()); }
-    void setThemeId(const QString& value) { set(QStringLiteral("theme"), value); }
-    QString currency() const { return _text(QStringLiteral("currency"), QStringLiteral("ل.س")); }
-    void setCurrency(const QString& value) { set(QStringLiteral("currency"), value); }
-    bool showRates() const { return _bool(QStringLiteral("showRates"), true); }
-    void setShowRates(bool value) { set(QStringLiteral("showRates"), value); }
-    bool showToday() const { return _bool(QStringLiteral("showToday"), true); }
-    void setShowToday(bool value) { set(QStringLiteral("showToday"), value); }
-    qint64 defaultUnit() const { return _id(QStringLiteral("defaultUnit"), 0); }
-    void setDefaultUnit(qint64 value) { set(QStringLiteral("defaultUnit"), value); }
-    QString invoiceStyle() const { return _text(QStringLiteral("invoiceStyle"), QStringLiteral("normal")); }
-    void setInvoiceStyle(const QString& value) { set(QStringLiteral("invoiceStyle"), value); }
-    bool taxEnabled() const { return _bool(QStringLiteral("taxEnabled"), false); }
-    void setTaxEnabled(bool value) { set(QStringLiteral("taxEnabled"), value); }
-    bool pricesIncludeTax() const { return _bool(QStringLiteral("pricesIncludeTax"), false); }
-    void setPricesIncludeTax(bool value) { set(QStringLiteral("pricesIncludeTax"), value); }
-    double saleTaxRate() const { return _real(QStringLiteral("saleTaxRate"), 0.0); }
-    void setSaleTaxRate(double value) { set(QStringLiteral("saleTaxRate"), value); }
-    double purchaseTaxRate() const { return _real(QStringLiteral("purchaseTaxRate"), 0.0); }
-    void setPurchaseTaxRate(double value) { set(QStringLiteral("purchaseTaxRate"), value); }
-    qint64 stockStore() const { return _id(QStringLiteral("stockStore"), 0); }
-    void setStockStore(qint64 value) { set(QStringLiteral("stockStore"), value); }
-    qint64 purchaseStore() const { return _id(QStringLiteral("purchaseStore"), 0); }
-    void setPurchaseStore(qint64 value) { set(QStringLiteral("purchaseStore"), value); }
-    qint64 saleStore() const { return _id(QStringLiteral("saleStore"), 0); }
-    void setSaleStore(qint64 value) { set(QStringLiteral("saleStore"), value); }
-    qint64 purchaseReturnStore() const { return _id(QStringLiteral("purchaseReturnStore"), 0); }
-    void setPurchaseReturnStore(qint64 value) { set(QStringLiteral("purchaseReturnStore"), value); }
-    qint64 saleReturnStore() const { return _id(QStringLiteral("saleReturnStore"), 0); }
-    void setSaleReturnStore(qint64 value) { set(QStringLiteral("saleReturnStore"), value); }
-    bool transferTwoStage() const { return _bool(QStringLiteral("transferTwoStage"), false); }
-    void setTransferTwoStage(bool value) { set(QStringLiteral("transferTwoStage"), value); }
-    QString printPaper() const { return _text(QStringLiteral("printPaper"), QStringLiteral("thermal")); }
-    void setPrintPaper(const QString& value) { set(QStringLiteral("printPaper"), value); }
-    int printDots() const { return _int(QStringLiteral("printDots"), 0); }
-    void setPrintDots(int value) { set(QStringLiteral("printDots"), std::clamp<int>(value, 0, 832)); }
-    double printMarginTop() const { return _real(QStringLiteral("printMarginTop"), 2.0); }
-    void setPrintMarginTop(double value)
-    {
-        set(QStringLiteral("printMarginTop"), std::clamp<double>(value, 0.0, 20.0));
+    // The keys of settings_keys.h: a getter and a setter for each plain and each clamped key, a
+    // getter for each key with a special setter, and `<name>Key()` naming each key in the store.
+#define TAVLO_SETTING_KEY(name, key)                                                                         \
+    static QString name##Key()                                                                               \
+    {                                                                                                        \
+        return QStringLiteral(key);                                                                          \
     }
-    double printMarginR() const { return _real(QStringLiteral("printMarginR"), 3.0); }
-    void setPrintMarginR(double value)
-    {
-        set(QStringLiteral("printMarginR"), std::clamp<double>(value, 0.0, 15.0));
+#define TAVLO_SETTING_GET(getter, key, kind, fallback)                                                       \
+    TAVLO_SETTING_KEY(getter, key)                                                                           \
+    settings_kind::kind##Value getter() const                                                                \
+    {                                                                                                        \
+        return _##kind(getter##Key(), fallback);                                                             \
     }
-    double printMarginL() const { return _real(QStringLiteral("printMarginL"), 3.0); }
-    void setPrintMarginL(double value)
-    {
-        set(QStringLiteral("printMarginL"), std::clamp<double>(value, 0.0, 15.0));
+#define TAVLO_SETTING_PLAIN(getter, setter, key, kind, fallback)                                             \
+    TAVLO_SETTING_GET(getter, key, kind, fallback)                                                           \
+    void setter(const settings_kind::kind##Value& value)                                                     \
+    {                                                                                                        \
+        set(getter##Key(), value);                                                                           \
     }
-    int printCutFeed() const { return _int(QStringLiteral("printCutFeed"), 5); }
-    void setPrintCutFeed(int value) { set(QStringLiteral("printCutFeed"), std::clamp<int>(value, 0, 12)); }
-    bool printNote() const { return _bool(QStringLiteral("printNote"), true); }
-    void setPrintNote(bool value) { set(QStringLiteral("printNote"), value); }
-    bool printMainEquivalent() const { return _bool(QStringLiteral("printMainEquivalent"), true); }
-    void setPrintMainEquivalent(bool value) { set(QStringLiteral("printMainEquivalent"), value); }
-    QString logoPath() const { return _text(QStringLiteral("logoPath"), QString()); }
-    void setLogoPath(const QString& value) { set(QStringLiteral("logoPath"), value); }
-    double a4Margin() const { return _real(QStringLiteral("a4Margin"), 10.0); }
-    void setA4Margin(double value) { set(QStringLiteral("a4Margin"), std::clamp<double>(value, 3.0, 30.0)); }
-    QString drawerMode() const { return _text(QStringLiteral("drawerMode"), QStringLiteral("none")); }
-    void setDrawerMode(const QString& value) { set(QStringLiteral("drawerMode"), value); }
-    QString drawerPort() const { return _text(QStringLiteral("drawerPort"), QString()); }
-    void setDrawerPort(const QString& value) { set(QStringLiteral("drawerPort"), value); }
-    int drawerBaud() const { return _int(QStringLiteral("drawerBaud"), 9600); }
-    void setDrawerBaud(int value) { set(QStringLiteral("drawerBaud"), value); }
-    bool drawerOnCashSale() const { return _bool(QStringLiteral("drawerOnCashSale"), true); }
-    void setDrawerOnCashSale(bool value) { set(QStringLiteral("drawerOnCashSale"), value); }
-    QString scaleMode() const { return _text(QStringLiteral("scaleMode"), QStringLiteral("manual")); }
-    void setScaleMode(const QString& value) { set(QStringLiteral("scaleMode"), value); }
-    QString scalePort() const { return _text(QStringLiteral("scalePort"), QString()); }
-    void setScalePort(const QString& value) { set(QStringLiteral("scalePort"), value); }
-    int scaleBaud() const { return _int(QStringLiteral("scaleBaud"), 9600); }
-    void setScaleBaud(int value) { set(QStringLiteral("scaleBaud"), value); }
-    int scaleProtocol() const { return _int(QStringLiteral("scaleProtocol"), 0); }
-    void setScaleProtocol(int value) { set(QStringLiteral("scaleProtocol"), value); }
-    int scaleDecimals() const { return _int(QStringLiteral("scaleDecimals"), 3); }
-    void setScaleDecimals(int value) { set(QStringLiteral("scaleDecimals"), std::clamp<int>(value, 0, 4)); }
-    bool scaleUnitLb() const { return _bool(QStringLiteral("scaleUnitLb"), false); }
-    void setScaleUnitLb(bool value) { set(QStringLiteral("scaleUnitLb"), value); }
-    int scaleTimeoutMs() const { return _int(QStringLiteral("scaleTimeoutMs"), 1500); }
-    void setScaleTimeoutMs(int value)
-    {
-        set(QStringLiteral("scaleTimeoutMs"), std::clamp<int>(value, 200, 10000));
+#define TAVLO_SETTING_CLAMPED(getter, setter, key, kind, fallback, low, high)                                \
+    TAVLO_SETTING_GET(getter, key, kind, fallback)                                                           \
+    void setter(const settings_kind::kind##Value& value)                                                     \
+    {                                                                                                        \
+        set(getter##Key(), std::clamp<settings_kind::kind##Value>(value, low, high));                        \
     }
-    int scaleStableReads() const { return _int(QStringLiteral("scaleStableReads"), 2); }
-    void setScaleStableReads(int value)
-    {
-        set(QStringLiteral("scaleStableReads"), std::clamp<int>(value, 1, 10));
-    }
-    bool scaleAutoWrite() const { return _bool(QStringLiteral("scaleAutoWrite"), true); }
-    void setScaleAutoWrite(bool value) { set(QStringLiteral("scaleAutoWrite"), value); }
-    bool scaleRejectZero() const { return _bool(QStringLiteral("scaleRejectZero"), true); }
-    void setScaleRejectZero(bool value) { set(QStringLiteral("scaleRejectZero"), value); }
-    QString scalePatterns() const { return _text(QStringLiteral("scalePatterns"), QStringLiteral("[]")); }
-    void setScalePatterns(const QString& value) { set(QStringLiteral("scalePatterns"), value); }
-    bool poleEnabled() const { return _bool(QStringLiteral("poleEnabled"), false); }
-    void setPoleEnabled(bool value) { set(QStringLiteral("poleEnabled"), value); }
-    QString polePort() const { return _text(QStringLiteral("polePort"), QString()); }
-    void setPolePort(const QString& value) { set(QStringLiteral("polePort"), value); }
-    int poleBaud() const { return _int(QStringLiteral("poleBaud"), 9600); }
-    void setPoleBaud(int value) { set(QStringLiteral("poleBaud"), value); }
-    int poleProtocol() const { return _int(QStringLiteral("poleProtocol"), 0); }
-    void setPoleProtocol(int value) { set(QStringLiteral("poleProtocol"), value); }
-    int poleCols() const { return _int(QStringLiteral("poleCols"), 20); }
-    void setPoleCols(int value) { set(QStringLiteral("poleCols"), std::clamp<int>(value, 8, 40)); }
-    QString poleIdleText() const { return _text(QStringLiteral("poleIdleText"), QString()); }
-    void setPoleIdleText(const QString& value) { set(QStringLiteral("poleIdleText"), value); }
-    bool custDispEnabled() const { return _bool(QStringLiteral("custDispEnabled"), false); }
-    void setCustDispEnabled(bool value) { set(QStringLiteral("custDispEnabled"), value); }
-    QString custDispScreen() const { return _text(QStringLiteral("custDispScreen"), QString()); }
-    void setCustDispScreen(const QString& value) { set(QStringLiteral("custDispScreen"), value); }
-    QString custDispImagePath() const { return _text(QStringLiteral("custDispImagePath"), QString()); }
-    void setCustDispImagePath(const QString& value) { set(QStringLiteral("custDispImagePath"), value); }
-    QString custDispWelcome() const { return _text(QStringLiteral("custDispWelcome"), QString()); }
-    void setCustDispWelcome(const QString& value) { set(QStringLiteral("custDispWelcome"), value); }
-    bool custDispLiveWeight() const { return _bool(QStringLiteral("custDispLiveWeight"), true); }
-    void setCustDispLiveWeight(bool value) { set(QStringLiteral("custDispLiveWeight"), value); }
-    QString backupDir() const { return _text(QStringLiteral("backupDir"), QString()); }
-    void setBackupDir(const QString& value) { set(QStringLiteral("backupDir"), value); }
-    QString importUndoPath() const { return _text(QStringLiteral("importUndoPath"), QString()); }
-    void setImportUndoPath(const QString& value) { set(QStringLiteral("importUndoPath"), value); }
-    bool requireLogin() const { return _bool(QStringLiteral("requireLogin"), false); }
-    void setRequireLogin(bool value) { set(QStringLiteral("requireLogin"), value); }
-
-    // Written by the special setters below, or by nothing in the program.
-    QString a4PrinterUrl() const { return _text(QStringLiteral("a4PrinterUrl"), QString()); }
-    QString a4PrinterName() const { return _text(QStringLiteral("a4PrinterName"), QString()); }
-    QString receiptPrinterUrl() const { return _text(QStringLiteral("receiptPrinterUrl"), QString()); }
-    QString receiptPrinterName() const { return _text(QStringLiteral("receiptPrinterName"), QString()); }
-    QString printerConn() const { return _text(QStringLiteral("printerConn"), QStringLiteral("bt")); }
-    QString printerMac() const { return _text(QStringLiteral("printerMac"), QString()); }
-    QString printerName() const { return _text(QStringLiteral("printerName"), QString()); }
-    QString printerUsbId() const { return _text(QStringLiteral("printerUsbId"), QString()); }
-    QString printerUsbName() const { return _text(QStringLiteral("printerUsbName"), QString()); }
-    int printerUsbBaud() const { return _int(QStringLiteral("printerUsbBaud"), 9600); }
-    QString backupFailedWhy() const { return _text(QStringLiteral("backupFailedWhy"), QString()); }
-    QString deleteUndoPath() const { return _text(QStringLiteral("deleteUndoPath"), QString()); }
-    QString deleteUndoKind() const { return _text(QStringLiteral("deleteUndoKind"), QString()); }
-    QString maintUndoPath() const { return _text(QStringLiteral("maintUndoPath"), QString()); }
-    QString userName() const { return _text(QStringLiteral("userName"), QString()); }
-    int paperWidth() const { return _int(QStringLiteral("paperWidth"), 58); }
-    int drawerPin() const { return _int(QStringLiteral("drawerPin"), 0); }
-    int custDispLines() const { return _int(QStringLiteral("custDispLines"), 153); }
-    int custDispTotals() const { return _int(QStringLiteral("custDispTotals"), 15); }
-    bool samplesLoaded() const { return _bool(QStringLiteral("samplesLoaded"), false); }
-    QString windowBounds() const { return _text(QStringLiteral("windowBounds"), QString()); }
+    TAVLO_SETTINGS_PLAIN(TAVLO_SETTING_PLAIN)
+    TAVLO_SETTINGS_CLAMPED(TAVLO_SETTING_CLAMPED)
+    TAVLO_SETTINGS_READ(TAVLO_SETTING_GET)
+    TAVLO_SETTINGS_SPECIAL(TAVLO_SETTING_KEY)
+#undef TAVLO_SETTING_CLAMPED
+#undef TAVLO_SETTING_PLAIN
+#undef TAVLO_SETTING_GET
+#undef TAVLO_SETTING_KEY
 
     // Special setters.
-    void setUserName(const QString& value) { set(QStringLiteral("userName"), value.trimmed()); }
+    void setUserName(const QString& value)
+    {
+        set(userNameKey(), value.trimmed());
+    }
     // On a change of width the printable width goes back to the paper's standard.
     void setPaperWidth(int width);
-    void setDrawerPin(int pin) { set(QStringLiteral("drawerPin"), pin == 1 ? 1 : 0); }
-    void setCustDispLines(int bits) { set(QStringLiteral("custDispLines"), bits & 511); }
-    void setCustDispTotals(int bits) { set(QStringLiteral("custDispTotals"), bits & 15); }
-    void setSamplesLoaded(bool) { set(QStringLiteral("samplesLoaded"), true); }
+    void setDrawerPin(int pin)
+    {
+        set(drawerPinKey(), pin == 1 ? 1 : 0);
+    }
+    void setCustDispLines(int bits)
+    {
+        set(custDispLinesKey(), bits & 511);
+    }
+    void setCustDispTotals(int bits)
+    {
+        set(custDispTotalsKey(), bits & 15);
+    }
+    void setSamplesLoaded(bool)
+    {
+        set(samplesLoadedKey(), true);
+    }
     // Silent; writes only when the text differs from the stored one.
     void setWindowBounds(const QString& bounds);
 
     // Copies per print, 1..2 also when read.
-    int printCopies() const { return std::clamp(_int(QStringLiteral("printCopies"), 1), 1, 2); }
-    void setPrintCopies(int copies) { set(QStringLiteral("printCopies"), std::clamp(copies, 1, 2)); }
+    int printCopies() const
+    {
+        return std::clamp(_int(printCopiesKey(), 1), 1, 2);
+    }
+    void setPrintCopies(int copies)
+    {
+        set(printCopiesKey(), std::clamp(copies, 1, 2));
+    }
 
     // None while the user has not chosen.
     std::optional<bool> invoiceTiles() const;
-    void setInvoiceTiles(bool on) { set(QStringLiteral("invoiceTiles"), on); }
+    void setInvoiceTiles(bool on)
+    {
+        set(invoiceTilesKey(), on);
+    }
 
     // "touch", "always" or "off"; anything else reads as "touch".
     QString touchKeyboard() const;
-    void setTouchKeyboard(const QString& policy) { set(QStringLiteral("touchKeyboard"), policy); }
+    void setTouchKeyboard(const QString& policy)
+    {
+        set(touchKeyboardKey(), policy);
+    }
 
     // Per document type or per column.
     qint64 defaultCurrency(int docType) const;
@@ -244,31 +148,73 @@ public:
     void setPrintFooter(int n, const QString& text);
 
     // Derived.
-    bool hasPassword() const { return !_text(QStringLiteral("passwordHash"), {}).isEmpty(); }
-    bool hasAdmin() const { return !_text(QStringLiteral("adminHash"), {}).isEmpty(); }
+    bool hasPassword() const
+    {
+        return !_text(passwordHashKey(), {}).isEmpty();
+    }
+    bool hasAdmin() const
+    {
+        return !_text(adminHashKey(), {}).isEmpty();
+    }
     int thermalDots() const;
-    bool printerIsUsb() const { return printerConn() == QLatin1String("usb"); }
-    bool printerReady() const { return printerIsUsb() ? !printerUsbId().isEmpty() : !printerMac().isEmpty(); }
-    bool scaleDevice() const { return scaleMode() == QLatin1String("device"); }
-    bool scaleLabels() const { return scaleMode() == QLatin1String("label"); }
+    bool printerIsUsb() const
+    {
+        return printerConn() == QLatin1String("usb");
+    }
+    bool printerReady() const
+    {
+        return printerIsUsb() ? !printerUsbId().isEmpty() : !printerMac().isEmpty();
+    }
+    bool scaleDevice() const
+    {
+        return scaleMode() == QLatin1String("device");
+    }
+    bool scaleLabels() const
+    {
+        return scaleMode() == QLatin1String("label");
+    }
 
     // The random salt of the password hashes, created (silently) on first use.
     QString installId();
 
     // Backup bookkeeping (silent) and undo points.
-    std::optional<QDateTime> backupOkAt() const { return _time(QStringLiteral("backupOkAt")); }
-    std::optional<QDateTime> backupFailedAt() const { return _time(QStringLiteral("backupFailedAt")); }
+    std::optional<QDateTime> backupOkAt() const
+    {
+        return _time(backupOkAtKey());
+    }
+    std::optional<QDateTime> backupFailedAt() const
+    {
+        return _time(backupFailedAtKey());
+    }
     void recordBackup(bool ok, const QString& why = {});
-    std::optional<QDateTime> deleteUndoAt() const { return _time(QStringLiteral("deleteUndoAt")); }
+    std::optional<QDateTime> deleteUndoAt() const
+    {
+        return _time(deleteUndoAtKey());
+    }
     void setDeleteUndo(const QString& path, const QString& kind, const QDateTime& at);
-    void clearDeleteUndo() { set(QStringLiteral("deleteUndoPath"), QString()); }
-    std::optional<QDateTime> maintUndoAt() const { return _time(QStringLiteral("maintUndoAt")); }
+    void clearDeleteUndo()
+    {
+        set(deleteUndoPathKey(), QString());
+    }
+    std::optional<QDateTime> maintUndoAt() const
+    {
+        return _time(maintUndoAtKey());
+    }
     void setMaintUndo(const QString& path, const QString& what, const QDateTime& at);
-    void clearMaintUndo() { set(QStringLiteral("maintUndoPath"), QString()); }
+    void clearMaintUndo()
+    {
+        set(maintUndoPathKey(), QString());
+    }
     // The shop name before the last ERP import; else the current shop name.
     QString importUndoShop() const;
-    void setImportUndoShop(const QString& name) { set(QStringLiteral("importUndoShop"), name); }
-    void setImportUndoCurrency(const QString& symbol) { set(QStringLiteral("importUndoCurrency"), symbol); }
+    void setImportUndoShop(const QString& name)
+    {
+        set(importUndoShopKey(), name);
+    }
+    void setImportUndoCurrency(const QString& symbol)
+    {
+        set(importUndoCurrencyKey(), symbol);
+    }
 
     // Printers: identifier and name together, one notice.
     void setA4Printer(const QString& id, const QString& name);
@@ -309,7 +255,10 @@ private:
     QFuture<bool> _put(const QString& key, SafePrefsStore::Json value);
     void _remove(const QString& key);
     QString _hash(const QString& value);
-    void _notify() { emit changed(); }
+    void _notify()
+    {
+        emit changed();
+    }
 
     SafePrefsStore& _store;
     std::function<QDateTime()> _now;

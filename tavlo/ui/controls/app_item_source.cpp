@@ -1,5 +1,9 @@
 #include "tavlo/ui/controls/app_item_source.h"
 
+#include "tavlo/ui/controls/ui_host.h"
+
+#include <QPromise>
+
 namespace tavlo {
 
 namespace {
@@ -45,12 +49,21 @@ QFuture<QList<ItemEntry>> AppItemSource::items(const QString& search)
     if (!_db)
         return closedFuture<QList<ItemEntry>>();
     QPointer<db::AppDatabase> database = _db;
+    auto promise = std::make_shared<QPromise<QList<ItemEntry>>>();
+    promise->start();
     // The filter reuses the search keys the database keeps, so it runs on the database's thread.
-    return _db->catalog().then(_db.data(), [database, search](const db::ItemList& list) {
-        if (!database)
-            throw DatabaseClosedError();
-        return entriesOf(*database->filterItems(list, search, 0));
+    // Should the database go first, the promise is dropped unfinished and the answer is cancelled.
+    whenFinished(_db->catalog(), _db.data(), [database, search, promise](QFuture<db::ItemList> done) {
+        try {
+            if (!database)
+                throw DatabaseClosedError();
+            promise->addResult(entriesOf(*database->filterItems(done.result(), search, 0)));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
     });
+    return promise->future();
 }
 
 QFuture<QList<qint64>> AppItemSource::storeIds()

@@ -1,5 +1,6 @@
 #include "tavlo/ui/controls/hint_text.h"
 
+#include "tavlo/core/ui_texts.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/short_lookup.h"
 
@@ -11,7 +12,7 @@ HintText::Found HintText::find(const L* l, const QString& text, const QString& s
 {
     const std::optional<ShortHint> entry = lookUpShort(l, text, shortKey);
     return { entry ? entry->longText : QString(),
-        entry && entry->isHint ? inLang(l, "How?", "كيف؟") : inLang(l, "Details", "التفاصيل") };
+        entry && entry->isHint ? inLang(l, UiTexts::howToggle) : inLang(l, UiTexts::detailsToggle) };
 }
 
 HintText::HintText(const L* l, const QString& text, const QString& shortKey, QWidget* parent,

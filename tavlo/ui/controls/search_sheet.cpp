@@ -3,28 +3,73 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/ui/controls/controls_look.h"
 #include "tavlo/ui/controls/lang_text.h"
-#include "tavlo/ui/controls/ui_host.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
+#include <QPainter>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace tavlo {
 
-SearchSheet::SearchSheet(const L* l, const QString& title, Query query, QWidget* parent)
-    : QDialog(parent)
+namespace {
+
+constexpr int searchRowSubtitleRole = Qt::UserRole + 2;
+
+// Paints a result row as its title over its subtitle; every row has the same height, so that the
+// view lays out 100,000 rows without measuring each.
+class SearchRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &base, painter, widget);
+
+        const QRect area = option.rect.adjusted(8, 6, -8, -6);
+        const QFontMetrics metrics(option.font);
+        const int line = metrics.height();
+        const Qt::Alignment align = Qt::AlignLeading | Qt::AlignVCenter;
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(QPalette::Text));
+        const QRect first(area.left(), area.top(), area.width(), line);
+        painter->drawText(QStyle::visualRect(option.direction, option.rect, first), int(align),
+            metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, area.width()));
+        painter->setPen(look::sub());
+        const QRect second(area.left(), area.top() + line + 2, area.width(), line);
+        painter->drawText(QStyle::visualRect(option.direction, option.rect, second), int(align),
+            metrics.elidedText(index.data(searchRowSubtitleRole).toString(), Qt::ElideRight, area.width()));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        const QFontMetrics metrics(option.font);
+        return { 200, 6 + metrics.height() + 2 + metrics.height() + 6 };
+    }
+};
+
+} // namespace
+
+SearchSheetBody::SearchSheetBody(const L* l, const QString& title, Query query, QWidget* parent)
+    : Page(parent)
     , _query(std::move(query))
 {
-    setObjectName(QStringLiteral("searchSheet"));
-    setWindowTitle(title);
-
+    setObjectName(QStringLiteral("searchBody"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 0);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
     auto* inputRow = new QHBoxLayout;
@@ -36,10 +81,19 @@ SearchSheet::SearchSheet(const L* l, const QString& title, Query query, QWidget*
     inputRow->addWidget(_input, 1);
     column->addLayout(inputRow);
 
+    _model = new RowModel<SearchRow>(
+        { { QString(), [](const SearchRow& r) { return QVariant(r.title); },
+            Qt::AlignLeading | Qt::AlignVCenter, {},
+            { { searchRowSubtitleRole, [](const SearchRow& r) { return QVariant(r.subtitle); } } } } },
+        this);
     _stack = new QStackedWidget(this);
-    _list = new QListWidget(this);
+    _list = new QListView(this);
     _list->setObjectName(QStringLiteral("searchList"));
     _list->setFrameShape(QFrame::NoFrame);
+    _list->setUniformItemSizes(true);
+    _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _list->setItemDelegate(new SearchRowDelegate(_list));
+    _list->setModel(_model);
     _nothing = new QLabel(inLang(l, "Nothing found", "لا نتائج"), this);
     _nothing->setObjectName(QStringLiteral("nothingFound"));
     _nothing->setAlignment(Qt::AlignCenter);
@@ -47,92 +101,73 @@ SearchSheet::SearchSheet(const L* l, const QString& title, Query query, QWidget*
     _stack->addWidget(_nothing);
     column->addWidget(_stack, 1);
 
-    connect(_input, &QLineEdit::textChanged, this, &SearchSheet::setSearchText);
+    connect(_input, &QLineEdit::textChanged, this, &SearchSheetBody::setSearchText);
+    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) { emit chosen(index.row()); });
     connect(
-        _list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(_list->row(item)); });
-    connect(_list, &QListWidget::itemActivated, this,
-        [this](QListWidgetItem* item) { choose(_list->row(item)); });
-
-    runQuery(QString());
+        _list, &QListView::activated, this, [this](const QModelIndex& index) { emit chosen(index.row()); });
 }
 
-void SearchSheet::setSearchText(const QString& text)
+void SearchSheetBody::setSearchText(const QString& text)
 {
     if (_input->text() != text) {
         _input->setText(text); // comes back here through textChanged
         return;
     }
     _queryText = text;
-    runQuery(text);
+    refresh();
 }
 
-void SearchSheet::runQuery(const QString& text)
+void SearchSheetBody::load()
 {
-    const quint64 serial = ++_serial;
-    QFuture<QList<SearchRow>> answer;
-    try {
-        answer = _query(text);
-    } catch (...) {
-        showNothing();
-        return;
-    }
-    whenFinished(answer, this, [this, serial](QFuture<QList<SearchRow>> done) {
-        if (serial != _serial)
-            return; // a newer query was started meanwhile
-        try {
-            showAnswer(done.isCanceled() || done.resultCount() == 0 ? QList<SearchRow>() : done.result());
-        } catch (...) {
-            showNothing();
-        }
-    });
+    fetch(_query(_queryText), [this](const QList<SearchRow>& rows) { showAnswer(rows); });
 }
 
-void SearchSheet::showAnswer(const QList<SearchRow>& rows)
+void SearchSheetBody::failed(std::exception_ptr error)
 {
-    _rows = rows;
-    _list->clear();
+    showNothing();
+    Page::failed(error);
+}
+
+void SearchSheetBody::showAnswer(QList<SearchRow> rows)
+{
     if (rows.isEmpty()) {
         showNothing();
         return;
     }
-    for (const SearchRow& row : rows) {
-        auto* item = new QListWidgetItem(_list);
-        auto* cell = new QWidget;
-        auto* lines = new QVBoxLayout(cell);
-        lines->setContentsMargins(8, 6, 8, 6);
-        lines->setSpacing(2);
-        auto* title = new QLabel(row.title, cell);
-        title->setObjectName(QStringLiteral("rowTitle"));
-        auto* subtitle = new QLabel(row.subtitle, cell);
-        subtitle->setObjectName(QStringLiteral("rowSubtitle"));
-        QPalette pal = subtitle->palette();
-        pal.setColor(QPalette::WindowText, look::sub());
-        subtitle->setPalette(pal);
-        lines->addWidget(title);
-        lines->addWidget(subtitle);
-        item->setSizeHint(cell->sizeHint());
-        _list->setItemWidget(item, cell);
-    }
+    _model->setRows(
+        std::vector<SearchRow>(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end())));
     _stack->setCurrentWidget(_list);
 }
 
-void SearchSheet::showNothing()
+void SearchSheetBody::showNothing()
 {
-    _rows.clear();
-    _list->clear();
+    _model->clear();
     _stack->setCurrentWidget(_nothing);
 }
 
-bool SearchSheet::showsNothingFound() const
+bool SearchSheetBody::showsNothingFound() const
 {
     return _stack->currentWidget() == _nothing;
 }
 
+SearchSheet::SearchSheet(const L* l, const QString& title, Query query, QWidget* parent)
+    : QDialog(parent)
+    , _body(new SearchSheetBody(l, title, std::move(query), this))
+{
+    setObjectName(QStringLiteral("searchSheet"));
+    setWindowTitle(title);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 0);
+    column->addWidget(_body);
+    connect(_body, &SearchSheetBody::chosen, this, &SearchSheet::choose);
+}
+
 void SearchSheet::choose(int index)
 {
-    if (index < 0 || index >= _rows.size())
+    const std::vector<SearchRow>& shown = rows();
+    if (index < 0 || index >= int(shown.size()))
         return;
-    _chosen = index;
+    _chosen = shown[size_t(index)];
     accept();
 }
 
@@ -140,7 +175,7 @@ void SearchSheet::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     placeAtBottom();
-    _input->setFocus();
+    _body->input()->setFocus();
 }
 
 void SearchSheet::placeAtBottom()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tavlo/ui/page.h"
+#include "tavlo/ui/row_model.h"
+
 #include <QDialog>
 #include <QFuture>
 #include <QList>
@@ -7,10 +10,12 @@
 
 #include <any>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QStackedWidget;
 
 namespace tavlo {
@@ -24,46 +29,74 @@ struct SearchRow {
     std::any row;
 };
 
-// A sheet rising from the bottom of the window with a search input over a list of results. Every
-// change of the search text starts a new query at once; only the latest query's answer is shown,
-// and the previous rows stay until it arrives. Choosing a row accepts the sheet.
-class SearchSheet : public QDialog {
+// The body of a search sheet: a search input over a list of results. Its load runs the query of
+// the current search text, so every change of the text starts a new query at once and only the
+// latest query's answer is shown; the previous rows stay until it arrives. A failed query shows
+// "Nothing found" and takes the page's error route.
+class SearchSheetBody : public Page {
     Q_OBJECT
 public:
     using Query = std::function<QFuture<QList<SearchRow>>(const QString&)>;
 
-    SearchSheet(const L* l, const QString& title, Query query, QWidget* parent = nullptr);
+    SearchSheetBody(const L* l, const QString& title, Query query, QWidget* parent = nullptr);
 
     QString queryText() const { return _queryText; }
-    // As if the user typed `text` into the search input.
     void setSearchText(const QString& text);
-    // The rows on screen, in order.
-    const QList<SearchRow>& rows() const { return _rows; }
-    // True while "Nothing found" is shown in place of the list.
+    const std::vector<SearchRow>& rows() const { return _model->rows(); }
     bool showsNothingFound() const;
+    QLineEdit* input() const { return _input; }
+
+signals:
+    // The user tapped or activated row `index`.
+    void chosen(int index);
+
+protected:
+    void load() override;
+    void failed(std::exception_ptr error) override;
+
+private:
+    void showAnswer(QList<SearchRow> rows);
+    void showNothing();
+
+    Query _query;
+    QString _queryText;
+    RowModel<SearchRow>* _model;
+    QLineEdit* _input;
+    QListView* _list;
+    QLabel* _nothing;
+    QStackedWidget* _stack;
+};
+
+// A sheet rising from the bottom of the window around a search body. Choosing a row accepts the
+// sheet.
+class SearchSheet : public QDialog {
+    Q_OBJECT
+public:
+    using Query = SearchSheetBody::Query;
+
+    SearchSheet(const L* l, const QString& title, Query query, QWidget* parent = nullptr);
+
+    SearchSheetBody* body() const { return _body; }
+    QString queryText() const { return _body->queryText(); }
+    // As if the user typed `text` into the search input.
+    void setSearchText(const QString& text) { _body->setSearchText(text); }
+    // The rows on screen, in order.
+    const std::vector<SearchRow>& rows() const { return _body->rows(); }
+    // True while "Nothing found" is shown in place of the list.
+    bool showsNothingFound() const { return _body->showsNothingFound(); }
     // As if the user tapped row `index`; accepts the sheet.
     void choose(int index);
     // The chosen row, or none.
-    const SearchRow* chosen() const { return _chosen >= 0 ? &_rows[_chosen] : nullptr; }
+    const SearchRow* chosen() const { return _chosen ? &*_chosen : nullptr; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void runQuery(const QString& text);
-    void showAnswer(const QList<SearchRow>& rows);
-    void showNothing();
     void placeAtBottom();
 
-    Query _query;
-    QString _queryText;
-    quint64 _serial = 0;
-    QList<SearchRow> _rows;
-    int _chosen = -1;
-    QLineEdit* _input;
-    QListWidget* _list;
-    QLabel* _nothing;
-    QStackedWidget* _stack;
+    SearchSheetBody* _body;
+    std::optional<SearchRow> _chosen;
 };
 
 } // namespace tavlo

@@ -1,6 +1,7 @@
 #include "tavlo/ui/shell/access_scope.h"
 
 #include "tavlo/core/short_texts.h"
+#include "tavlo/core/ui_texts.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/error_text.h"
@@ -100,7 +101,7 @@ void ContextX::snack(const QWidget* w, const QString& text, const std::optional<
         scope->snackBar()->showText(text);
         return;
     }
-    const QString label = inLang(scope->l(), "Details", "التفاصيل");
+    const QString label = UiTexts::detailsToggle.of(scope->l());
     QPointer<AppScope> guard(scope);
     const QString longText = *more;
     scope->snackBar()->showText(text, label, [guard, navigator, longText] {

@@ -6,6 +6,7 @@
 #include "quv_ui/src/shadow_effect.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/short_texts.h"
+#include "tavlo/core/ui_texts.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/error_text.h"
 #include "tavlo/ui/controls/lang_text.h"
@@ -75,14 +76,14 @@ ProblemCard::ProblemCard(ProblemPtr problem, std::shared_ptr<const L> l, QWidget
     _action->setProperty("quvKind", QStringLiteral("text"));
     if (_problem->isNotice()) {
         QString label = _problem->actionTitleOf ? _problem->actionTitleOf(*_l) : QString();
-        _action->setText(label.isEmpty() ? inLang(*_l, "Details", "التفاصيل") : label);
+        _action->setText(label.isEmpty() ? UiTexts::detailsToggle.of(*_l) : label);
         _action->setObjectName(QStringLiteral("noticeAction"));
         _action->setEnabled(static_cast<bool>(_problem->action));
     } else if (ErrorText::isDamagedDb(_problem->error)) {
-        _action->setText(inLang(*_l, "Repair data", "إصلاح البيانات"));
+        _action->setText(_l->repairData());
         _action->setObjectName(QStringLiteral("barRepair"));
     } else {
-        _action->setText(inLang(*_l, "Details", "التفاصيل"));
+        _action->setText(UiTexts::detailsToggle.of(*_l));
         _action->setObjectName(QStringLiteral("errorBarDetails"));
     }
     row->addWidget(_action, 0, Qt::AlignVCenter);

@@ -22,7 +22,7 @@
 namespace tavlo {
 
 LoginPage::LoginPage(std::function<void()> onPassed, QWidget* parent)
-    : QWidget(parent)
+    : Page(parent)
     , _onPassed(std::move(onPassed))
 {
     setObjectName(QStringLiteral("loginPage"));
@@ -48,7 +48,7 @@ LoginPage::LoginPage(std::function<void()> onPassed, QWidget* parent)
 
     _user = new QLineEdit(settings.userName());
     _user->setObjectName(QStringLiteral("loginUser"));
-    _user->setPlaceholderText(inLang(l, "User name", "اسم المستخدم"));
+    _user->setPlaceholderText(l.userName());
     _user->setLayoutDirection(Qt::LeftToRight);
     column->addWidget(new QLabel(_user->placeholderText()));
     column->addWidget(_user);
@@ -70,15 +70,13 @@ LoginPage::LoginPage(std::function<void()> onPassed, QWidget* parent)
     _failure->setPalette(pal);
     column->addWidget(_failure);
 
-    auto* button = new QPushButton(
-        quv::QuvSymbols::icon(0xEA77, colours.onPrimary), inLang(l, "Login", "تسجيل الدخول"));
+    auto* button = new QPushButton(quv::QuvSymbols::icon(0xEA77, colours.onPrimary), l.login());
     button->setObjectName(QStringLiteral("loginButton"));
     button->setProperty("quvKind", QStringLiteral("filled"));
     connect(button, &QPushButton::clicked, this, &LoginPage::login);
     column->addWidget(button);
     column->addSpacing(16);
-    auto* repairButton = new QPushButton(
-        quv::QuvSymbols::icon(0xE3F3, colours.primary), inLang(l, "Repair data", "إصلاح البيانات"));
+    auto* repairButton = new QPushButton(quv::QuvSymbols::icon(0xE3F3, colours.primary), l.repairData());
     repairButton->setObjectName(QStringLiteral("loginRepair"));
     repairButton->setProperty("quvKind", QStringLiteral("text"));
     repairButton->setIconSize(QSize(18, 18));
@@ -95,16 +93,14 @@ QString LoginPage::failureText() const
 
 void LoginPage::login()
 {
-    AppScope& scope = AppScope::of(this);
-    Settings& settings = scope.settings();
+    Settings& settings = this->settings();
     const QString name = _user->text().trimmed().toLower();
     const QString stored = settings.userName().toLower();
     const QString password = _password->text();
     const bool passes = (name == stored && settings.checkPassword(password)) || settings.checkAdmin(password);
     if (!passes) {
         _failed = true;
-        _failure->setText(
-            inLang(scope.l(), "Wrong user name or password", "اسم المستخدم أو كلمة السر خاطئة"));
+        _failure->setText(inLang(l(), "Wrong user name or password", "اسم المستخدم أو كلمة السر خاطئة"));
         return;
     }
     if (_onPassed)
@@ -113,16 +109,15 @@ void LoginPage::login()
 
 void LoginPage::repair()
 {
-    AppScope& scope = AppScope::of(this);
-    ControlContext ctx { this, &scope.l(), scope.host() };
+    const ControlContext ctx = control();
     TavloApp* app = TavloApp::of(this, false);
     if (!app) {
-        showDataRepair(ctx, &scope.settings(), &scope.db());
+        showDataRepair(ctx, &settings(), &db());
         return;
     }
     QPointer<TavloApp> root(app);
     showDataRepair(
-        ctx, &scope.settings(), &scope.db(),
+        ctx, &settings(), &db(),
         [root] { return root ? root->closeDatabase() : QtFuture::makeReadyFuture(); },
         [root] { return root ? root->reopenDatabase() : QtFuture::makeReadyFuture(); });
 }

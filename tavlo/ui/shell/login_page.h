@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "tavlo/ui/page.h"
 
 #include <functional>
 
@@ -10,8 +10,9 @@ class QLineEdit;
 namespace tavlo {
 
 // Asks for the user name and the login password (the admin password passes too) before home is
-// shown; also offers the data repair. Needs the access scope above it.
-class LoginPage : public QWidget {
+// shown; also offers the data repair. Needs the access scope above it; reads nothing from the
+// database.
+class LoginPage : public Page {
     Q_OBJECT
 public:
     explicit LoginPage(std::function<void()> onPassed, QWidget* parent);

@@ -170,9 +170,7 @@ QFuture<std::optional<LockLevel>> SettingsLock::_ask(QWidget* context, bool admi
         return ready(std::optional<LockLevel>());
     QVBoxLayout* column = nullptr;
     QDialog* dialog = newDialog(context, QStringLiteral("lockPasswordDialog"),
-        adminOnly ? inLang(l, "Admin password", "كلمة مرور المدير")
-                  : inLang(l, "Password for Settings", "كلمة مرور الإعدادات"),
-        column);
+        adminOnly ? l.adminPassword() : inLang(l, "Password for Settings", "كلمة مرور الإعدادات"), column);
     QLineEdit* field
         = passwordField(inLang(l, "Password", "كلمة السر"), QStringLiteral("lockPassword"), column);
     QObject::connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);

@@ -8,6 +8,7 @@
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/schema/newer_database_exception.h"
 #include "tavlo/l10n/app_localizations.h"
+#include "tavlo/services/diag.h"
 #include "tavlo/services/error_text.h"
 #include "tavlo/services/safe_text.h"
 #include "tavlo/ui/controls/hint_text.h"
@@ -43,7 +44,7 @@ bool isNewer(const std::exception_ptr& error)
 
 StartFailedPage::StartFailedPage(const QString& details, std::function<void()> onRetry, Settings* settings,
     std::exception_ptr error, std::shared_ptr<const L> l, UiHost* host, QWidget* parent)
-    : QWidget(parent)
+    : Page(parent)
     , _onRetry(std::move(onRetry))
     , _settings(settings)
     , _l(std::move(l))
@@ -81,8 +82,8 @@ StartFailedPage::StartFailedPage(const QString& details, std::function<void()> o
     column->addWidget(hintText);
     column->addSpacing(20);
     if (!_newer) {
-        auto* repairButton = new QPushButton(
-            quv::QuvSymbols::icon(0xE3F3, scheme.onPrimary), inLang(lang, "Repair data", "إصلاح البيانات"));
+        auto* repairButton
+            = new QPushButton(quv::QuvSymbols::icon(0xE3F3, scheme.onPrimary), lang.repairData());
         repairButton->setObjectName(QStringLiteral("startRepair"));
         repairButton->setProperty("quvKind", QStringLiteral("filled"));
         connect(repairButton, &QPushButton::clicked, this, &StartFailedPage::repair);
@@ -160,17 +161,17 @@ void StartFailedPage::retry()
 
 void StartFailedPage::repair()
 {
-    QPointer<StartFailedPage> self(this);
-    whenFinished(
-        showDataRepair(ControlContext { this, _l.get(), _host }, _settings), this, [self](QFuture<bool> f) {
-            bool swapped = false;
-            try {
-                swapped = f.result();
-            } catch (...) {
-            }
-            if (self && swapped)
-                self->retry();
-        });
+    act(showDataRepair(ControlContext { this, _l.get(), _host }, _settings), [this](bool swapped) {
+        if (swapped)
+            retry();
+    });
+}
+
+void StartFailedPage::failed(std::exception_ptr error)
+{
+    Diag::log(QStringLiteral("error"), ErrorText::details(error, std::nullopt));
+    if (_host)
+        _host->snack(ErrorText::explain(*_l, error));
 }
 
 void StartFailedPage::copyDetails()

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "tavlo/ui/controls/ui_host.h"
-
-#include <QWidget>
+#include "tavlo/ui/page.h"
 
 #include <exception>
 #include <functional>
@@ -18,7 +17,8 @@ class Settings;
 
 // Shown when the start-up failed: what happened in one title and one hint, "Retry", "Repair
 // data" (not for a database of a newer version) and the folded technical details with "Copy".
-class StartFailedPage : public QWidget {
+// No access scope is above it: it takes the settings, the texts and the host it is given.
+class StartFailedPage : public Page {
     Q_OBJECT
 public:
     StartFailedPage(const QString& details, std::function<void()> onRetry, Settings* settings,
@@ -34,6 +34,10 @@ public:
     void repair();
     void copyDetails();
     void toggleDetails();
+
+protected:
+    // Logged, and shown through the host given.
+    void failed(std::exception_ptr error) override;
 
 private:
     std::function<void()> _onRetry;

@@ -6,6 +6,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/start_probe.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/error_text.h"
@@ -86,8 +87,8 @@ QFuture<void> probeDatabase(db::AppDatabase& database, Settings& settings)
         promise->setException(e);
         promise->finish();
     };
-    whenFinished(database.run([](db::DbContext& c) { return c.select(QStringLiteral("SELECT 1")).size(); }),
-        QCoreApplication::instance(), [promise, dbp, sp, fail](QFuture<size_t> f) {
+    whenFinished(
+        db::probeOpen(database), QCoreApplication::instance(), [promise, dbp, sp, fail](QFuture<int> f) {
             try {
                 f.waitForFinished();
                 if (!dbp || !sp)

@@ -10,11 +10,15 @@
 
 namespace tavlo::test {
 
-// Keeps the dialogs it is asked to show (not shown on screen) and the snack texts, so that a
-// test can answer a dialog as a user would.
+// Keeps the dialogs it is asked to show and the snack texts, so that a test can answer a dialog as
+// a user would. A dialog is shown (without modality), so that the pages in it load as on screen.
 class FakeUiHost : public UiHost {
 public:
-    void showDialog(QDialog* dialog) override { dialogs.append(dialog); }
+    void showDialog(QDialog* dialog) override
+    {
+        dialogs.append(dialog);
+        dialog->show();
+    }
     void snack(const QString& text) override { snacks.append(text); }
 
     QDialog* last() const { return dialogs.isEmpty() ? nullptr : dialogs.last().data(); }

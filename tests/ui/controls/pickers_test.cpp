@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QTest>
 
@@ -146,8 +147,8 @@ TEST_F(PickersTest, ItemSheetFiltersAsTheUserTypesAndReturnsTheTappedRow)
     EXPECT_EQ(source.queries, (QStringList { "", "6", "60", "600" }));
     EXPECT_EQ(titles(s), (QStringList { "سكر", "شاي" }));
 
-    auto* list = s->findChild<QListWidget*>("searchList");
-    emit list->itemClicked(list->item(1));
+    auto* list = s->findChild<QListView*>("searchList");
+    emit list->clicked(list->model()->index(1, 0));
     const std::optional<ItemEntry> result = tavlo::test::await(picked);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->mid, 11);
@@ -254,7 +255,7 @@ TEST_F(PickersTest, PartySheetIsTitledByKindAndShowsTheTelephone)
         EXPECT_EQ(s->findChild<QLineEdit*>("searchInput")->placeholderText(), QString::fromUtf8(label));
         tavlo::test::spinFor(5);
         EXPECT_EQ(parties.asked, QList<int> { mType });
-        ASSERT_FALSE(s->rows().isEmpty());
+        ASSERT_FALSE(s->rows().empty());
         EXPECT_EQ(std::any_cast<PartyEntry>(s->rows()[0].row).mType, mType);
         if (mType == 1) {
             EXPECT_EQ(s->rows()[0].subtitle, "0991");

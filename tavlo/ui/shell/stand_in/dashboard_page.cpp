@@ -5,6 +5,7 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/app_scope.h"
+#include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/ui_host.h"
@@ -33,8 +34,7 @@ DashboardPage::DashboardPage(QWidget* parent)
     auto* body = new QWidget;
     auto* tiles = new QVBoxLayout(body);
     tiles->setContentsMargins(16, 16, 16, 16);
-    _settings = new QPushButton(
-        quv::QuvSymbols::icon(0xE8B8, quv::C::accent()), inLang(l, "Settings", "الإعدادات"));
+    _settings = new QPushButton(quv::QuvSymbols::icon(0xE8B8, quv::C::accent()), l.settings());
     _settings->setObjectName(QStringLiteral("dash.settings"));
     _settings->setProperty("quvKind", QStringLiteral("tonal"));
     _settings->setMinimumHeight(56);
@@ -56,7 +56,7 @@ void DashboardPage::openSettings()
         page->setObjectName(QStringLiteral("settingsPage"));
         auto* column = new QVBoxLayout(page);
         column->setContentsMargins(0, 0, 0, 0);
-        auto* bar = new quv::QuvAppBar(inLang(l, "Settings", "الإعدادات"));
+        auto* bar = new quv::QuvAppBar(l.settings());
         bar->setBackVisible(true);
         column->addWidget(bar);
         column->addStretch(1);

@@ -1,12 +1,14 @@
 #include "tavlo/ui/shell/stand_in/services.h"
 
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/start_probe.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/ui_host.h"
 
 #include <QDir>
 #include <QPointer>
+#include <QPromise>
 #include <QRegularExpression>
 
 namespace tavlo {
@@ -42,24 +44,28 @@ QFuture<void> BackupService::autoBackup(const QString& folder, Settings* setting
         return QtFuture::makeReadyFuture();
     }
     const QString path = QDir(folder).filePath(fileName(shopName, QDateTime::currentDateTime()));
-    return _db->backupTo(path)
-        .then([keep, path, folder] {
-            Diag::log(QStringLiteral("backup"), QStringLiteral("auto backup ok: ") + path);
-            QDir dir(folder);
-            QStringList files
-                = dir.entryList({ QStringLiteral("tavlo-backup*.sqlite") }, QDir::Files, QDir::Name);
-            while (files.size() > 10)
-                dir.remove(files.takeFirst());
-            return true;
-        })
-        .onFailed([fail](const std::exception& e) {
-            fail(QString::fromUtf8(e.what()));
-            return false;
-        })
-        .then(QCoreApplication::instance(), [keep](bool ok) {
-            if (ok && keep)
-                keep->recordBackup(true);
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    whenFinished(_db->backupTo(path), QCoreApplication::instance(),
+        [keep, path, folder, fail, promise](QFuture<void> done) {
+            try {
+                done.waitForFinished();
+                Diag::log(QStringLiteral("backup"), QStringLiteral("auto backup ok: ") + path);
+                QDir dir(folder);
+                QStringList files
+                    = dir.entryList({ QStringLiteral("tavlo-backup*.sqlite") }, QDir::Files, QDir::Name);
+                while (files.size() > 10)
+                    dir.remove(files.takeFirst());
+                if (keep)
+                    keep->recordBackup(true);
+            } catch (const std::exception& e) {
+                fail(QString::fromUtf8(e.what()));
+            } catch (...) {
+                fail(QStringLiteral("unknown failure"));
+            }
+            promise->finish();
         });
+    return promise->future();
 }
 
 QFuture<bool> showDataRepair(const ControlContext&, Settings*, db::AppDatabase*,
@@ -72,19 +78,20 @@ QFuture<bool> showDataRepair(const ControlContext&, Settings*, db::AppDatabase*,
 QFuture<void> Money::syncSymbol(db::AppDatabase& database, Settings& settings)
 {
     QPointer<Settings> keep(&settings);
-    return database
-        .run([](db::DbContext& c) -> std::optional<QString> {
-            const auto row = c.selectFirst(QStringLiteral(
-                "SELECT Code, ANa FROM tblCList WHERE IsMain = 1 ORDER BY IsDelete, CID LIMIT 1"));
-            if (!row)
-                return std::nullopt;
-            const QString code = row->value(QStringLiteral("Code")).toText();
-            return code.isEmpty() ? row->value(QStringLiteral("ANa")).toText() : code;
-        })
-        .then(QCoreApplication::instance(), [keep](std::optional<QString> symbol) {
-            if (symbol && keep && keep->currency() != *symbol)
-                keep->setCurrency(*symbol);
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    whenFinished(db::mainCurrencySymbol(database), QCoreApplication::instance(),
+        [keep, promise](QFuture<std::optional<QString>> done) {
+            try {
+                const std::optional<QString> symbol = done.result();
+                if (symbol && keep && keep->currency() != *symbol)
+                    keep->setCurrency(*symbol);
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
         });
+    return promise->future();
 }
 
 QFuture<void> ListWarmup::run(db::AppDatabase&)

@@ -1,0 +1,74 @@
+#include "tavlo/ui/page.h"
+
+#include "tavlo/ui/shell/access_scope.h"
+
+namespace tavlo {
+
+Page::Page(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+Page::~Page()
+{
+    // Streams stop before the page's own parts go.
+    _kept.clear();
+}
+
+void Page::refresh()
+{
+    ++_generation;
+    _kept.clear();
+    try {
+        load();
+    } catch (...) {
+        failed(std::current_exception());
+    }
+}
+
+void Page::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (_shownOnce)
+        return;
+    _shownOnce = true;
+    // A page refreshed before it was ever shown has its answers coming already.
+    if (_generation == 0)
+        refresh();
+}
+
+std::function<void(std::exception_ptr)> Page::streamFailure()
+{
+    QPointer<Page> self(this);
+    return [self](std::exception_ptr error) {
+        if (self)
+            self->failed(error);
+    };
+}
+
+void Page::failed(std::exception_ptr error)
+{
+    ContextX::snackError(this, error);
+}
+
+db::AppDatabase& Page::db() const
+{
+    return AppScope::of(this).db();
+}
+
+Settings& Page::settings() const
+{
+    return AppScope::of(this).settings();
+}
+
+const L& Page::l() const
+{
+    return AppScope::of(this).l();
+}
+
+ControlContext Page::control()
+{
+    return ContextX::control(this);
+}
+
+} // namespace tavlo

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "tavlo/ui/controls/ui_host.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace tavlo {
+
+class L;
+class Settings;
+namespace db {
+class AppDatabase;
+}
+
+// The base of every page and dialog body.
+//
+// Reads start in `load()`: at the first show, and again on each `refresh()`; never in the
+// constructor. A read's answer comes back through `fetch`, which applies it on the UI thread only
+// while the page exists and no newer load began. The user's actions (save, delete) go through
+// `act`, whose answer a reload never drops. Query streams handed to `keep` stop with the page and
+// are dropped when the next load starts (that load starts them again).
+//
+// Every failure of a read, an action or a stream takes one route, `failed`: the details go to the
+// log and the plain sentence to the snack bar.
+//
+// The database is looked up through the access scope on every use (`db()`): the file may be
+// reopened under the page, so no page keeps a pointer to it. UI thread only.
+class Page : public QWidget {
+    Q_OBJECT
+public:
+    explicit Page(QWidget* parent = nullptr);
+    ~Page() override;
+
+    // Starts a new load: what earlier loads still wait for is dropped, then `load()` runs.
+    void refresh();
+    // Loads begun so far (0 before the first show or refresh).
+    quint64 loads() const { return _generation; }
+
+protected:
+    // Where every read starts. The default reads nothing.
+    virtual void load() { }
+
+    // Calls `apply(result)` (or `apply()` for a future without a result) once `future` has
+    // finished, if the page still exists and no newer load began meanwhile. A failure, of the
+    // future or of `apply`, goes to `failed`; a failure of an overtaken read is dropped with it.
+    template <typename T, typename F> void fetch(QFuture<T> future, F apply)
+    {
+        _await(std::move(future), std::move(apply), true);
+    }
+
+    // As `fetch`, for the user's actions: the answer is applied even after a reload, but not once
+    // the page is gone.
+    template <typename T, typename F> void act(QFuture<T> future, F apply)
+    {
+        _await(std::move(future), std::move(apply), false);
+    }
+
+    // Holds a query stream (or any QObject that stops when deleted) until the page goes or the
+    // next load starts. Returns it.
+    template <typename S> S* keep(std::unique_ptr<S> stream)
+    {
+        S* raw = stream.get();
+        if (raw)
+            _kept.push_back(std::unique_ptr<QObject>(stream.release()));
+        return raw;
+    }
+    // How many kept streams are held now.
+    int keptCount() const { return int(_kept.size()); }
+
+    // The failure callback for a query stream: routes its errors to `failed` while the page lives.
+    std::function<void(std::exception_ptr)> streamFailure();
+
+    // The one error route: logs the details and shows the plain sentence in the snack bar.
+    virtual void failed(std::exception_ptr error);
+
+    // Looked up through the access scope on each call; they throw when there is no scope above.
+    db::AppDatabase& db() const;
+    Settings& settings() const;
+    const L& l() const;
+    ControlContext control();
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    template <typename T, typename F> void _await(QFuture<T> future, F apply, bool dropOnReload)
+    {
+        QPointer<Page> self(this);
+        const quint64 generation = _generation;
+        // The watcher is the page's child: once the page is gone, nothing is called.
+        whenFinished(std::move(future), this,
+            [self, apply = std::move(apply), generation, dropOnReload](QFuture<T> done) mutable {
+                if (!self || (dropOnReload && generation != self->_generation))
+                    return;
+                try {
+                    done.waitForFinished(); // rethrows the failure
+                    if constexpr (std::is_void_v<T>) {
+                        apply();
+                    } else {
+                        if (done.resultCount() == 0)
+                            throw CancelledRead();
+                        apply(done.result());
+                    }
+                } catch (...) {
+                    if (self)
+                        self->failed(std::current_exception());
+                }
+            });
+    }
+
+    // A read whose future ended without an answer.
+    struct CancelledRead : std::exception {
+        const char* what() const noexcept override { return "the read was cancelled"; }
+    };
+
+    quint64 _generation = 0;
+    bool _shownOnce = false;
+    std::vector<std::unique_ptr<QObject>> _kept;
+};
+
+} // namespace tavlo
