@@ -69,24 +69,6 @@ QFuture<bool> showDataRepair(const ControlContext&, Settings*, db::AppDatabase*,
     return QtFuture::makeReadyFuture(false);
 }
 
-QFuture<void> Money::syncSymbol(db::AppDatabase& database, Settings& settings)
-{
-    QPointer<Settings> keep(&settings);
-    return database
-        .run([](db::DbContext& c) -> std::optional<QString> {
-            const auto row = c.selectFirst(QStringLiteral(
-                "SELECT Code, ANa FROM tblCList WHERE IsMain = 1 ORDER BY IsDelete, CID LIMIT 1"));
-            if (!row)
-                return std::nullopt;
-            const QString code = row->value(QStringLiteral("Code")).toText();
-            return code.isEmpty() ? row->value(QStringLiteral("ANa")).toText() : code;
-        })
-        .then(QCoreApplication::instance(), [keep](std::optional<QString> symbol) {
-            if (symbol && keep && keep->currency() != *symbol)
-                keep->setCurrency(*symbol);
-        });
-}
-
 QFuture<void> ListWarmup::run(db::AppDatabase&)
 {
     return QtFuture::makeReadyFuture();
