@@ -14,19 +14,4 @@ QFuture<int> probeOpen(AppDatabase& database)
     return database.run([](DbContext& c) { return probeOpen(c); });
 }
 
-std::optional<QString> mainCurrencySymbol(DbContext& c)
-{
-    const auto row = c.selectFirst(
-        QStringLiteral("SELECT Code, ANa FROM tblCList WHERE IsMain = 1 ORDER BY IsDelete, CID LIMIT 1"));
-    if (!row)
-        return std::nullopt;
-    const QString code = row->value(QStringLiteral("Code")).toText();
-    return code.isEmpty() ? row->value(QStringLiteral("ANa")).toText() : code;
-}
-
-QFuture<std::optional<QString>> mainCurrencySymbol(AppDatabase& database)
-{
-    return database.run([](DbContext& c) { return mainCurrencySymbol(c); });
-}
-
 } // namespace tavlo::db

@@ -78,9 +78,9 @@ NumField::NumField(const L* l, const QString& label, NumFieldOptions options, QW
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
 
-    auto* caption = new QLabel(label, this);
-    caption->setObjectName(QStringLiteral("numLabel"));
-    column->addWidget(caption);
+    _caption = new QLabel(label, this);
+    _caption->setObjectName(QStringLiteral("numLabel"));
+    column->addWidget(_caption);
 
     // The number and its suffix read left to right in both languages.
     auto* rowBox = new QWidget(this);
@@ -94,18 +94,17 @@ NumField::NumField(const L* l, const QString& label, NumFieldOptions options, QW
     _input->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     _input->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhNoPredictiveText);
     _input->setValidator(new NumberFilter(_options.allowNegative, _input));
-    caption->setBuddy(_input);
+    _caption->setBuddy(_input);
     if (_options.fillColor) {
         QPalette pal = _input->palette();
         pal.setColor(QPalette::Base, *_options.fillColor);
         _input->setPalette(pal);
     }
     row->addWidget(_input, 1);
-    if (!_options.suffix.isEmpty()) {
-        auto* suffix = new QLabel(QStringLiteral(" ") + _options.suffix, rowBox);
-        suffix->setObjectName(QStringLiteral("numSuffix"));
-        row->addWidget(suffix);
-    }
+    _suffix = new QLabel(QStringLiteral(" ") + _options.suffix, rowBox);
+    _suffix->setObjectName(QStringLiteral("numSuffix"));
+    _suffix->setVisible(!_options.suffix.isEmpty());
+    row->addWidget(_suffix);
     if (_options.suffixIcon) {
         _options.suffixIcon->setParent(rowBox);
         row->addWidget(_options.suffixIcon);
@@ -154,6 +153,18 @@ void NumField::setErrorText(std::optional<QString> errorText)
 {
     _options.errorText = std::move(errorText);
     refreshError();
+}
+
+void NumField::setLabel(const QString& label)
+{
+    _caption->setText(label);
+}
+
+void NumField::setSuffix(const QString& suffix)
+{
+    _options.suffix = suffix;
+    _suffix->setText(QStringLiteral(" ") + suffix);
+    _suffix->setVisible(!suffix.isEmpty());
 }
 
 QString NumField::errorLine() const

@@ -45,6 +45,9 @@ public:
     QString text() const;
     void setText(const QString& text);
     void setErrorText(std::optional<QString> errorText);
+    // For fields whose caption or unit follow a choice made elsewhere.
+    void setLabel(const QString& label);
+    void setSuffix(const QString& suffix);
     // The error line shown, empty when none.
     QString errorLine() const;
     std::optional<double> value() const;
@@ -59,7 +62,9 @@ private:
     NumFieldOptions _options;
     bool _interacted = false;
     bool _focusedOnce = false;
+    QLabel* _caption;
     QLineEdit* _input;
+    QLabel* _suffix = nullptr;
     QLabel* _error;
 };
 

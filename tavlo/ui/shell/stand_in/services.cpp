@@ -1,7 +1,6 @@
 #include "tavlo/ui/shell/stand_in/services.h"
 
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/start_probe.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/ui_host.h"
@@ -73,25 +72,6 @@ QFuture<bool> showDataRepair(const ControlContext&, Settings*, db::AppDatabase*,
 {
     Diag::log(QStringLiteral("app"), QStringLiteral("data repair is not available in this build"));
     return QtFuture::makeReadyFuture(false);
-}
-
-QFuture<void> Money::syncSymbol(db::AppDatabase& database, Settings& settings)
-{
-    QPointer<Settings> keep(&settings);
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    whenFinished(db::mainCurrencySymbol(database), QCoreApplication::instance(),
-        [keep, promise](QFuture<std::optional<QString>> done) {
-            try {
-                const std::optional<QString> symbol = done.result();
-                if (symbol && keep && keep->currency() != *symbol)
-                    keep->setCurrency(*symbol);
-            } catch (...) {
-                promise->setException(std::current_exception());
-            }
-            promise->finish();
-        });
-    return promise->future();
 }
 
 QFuture<void> ListWarmup::run(db::AppDatabase&)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavlo/services/money.h"
+
 #include <QFuture>
 #include <QString>
 
@@ -41,12 +43,6 @@ private:
 QFuture<bool> showDataRepair(const ControlContext& ctx, Settings* settings,
     db::AppDatabase* database = nullptr, std::function<QFuture<void>()> close = {},
     std::function<QFuture<void>()> reopen = {});
-
-struct Money {
-    // Brings the setting "currency" in line with the main currency's symbol (its Code, else its
-    // Arabic name). A failure of the read reaches the caller.
-    static QFuture<void> syncSymbol(db::AppDatabase& database, Settings& settings);
-};
 
 struct ListWarmup {
     // Fills the item catalogue and the first sale list's memo; failures end it silently.
