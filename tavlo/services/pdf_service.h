@@ -1,0 +1,56 @@
+#pragma once
+
+#include "tavlo/services/pdf_layout.h"
+#include "tavlo/services/pdf_page_format.h"
+
+#include <QMarginsF>
+#include <QRegularExpression>
+#include <QString>
+
+namespace tavlo {
+
+class PdfFonts;
+class ReceiptDoc;
+class Settings;
+
+// Turns printable documents into PDF. A plain object over the settings, made for one use; the
+// faces are kept process-wide. This part holds what every layout shares: the roll format and its
+// margins, the faces, and the rules that choose the direction of each text.
+class PdfService {
+public:
+    explicit PdfService(const Settings& settings)
+        : _settings(settings)
+    {
+    }
+
+    // The 57 mm roll for paper below 80 mm, else the 80 mm roll.
+    PdfPageFormat _rollFormat() const;
+    // The page insets of a roll: the band the printer's head does not reach on each side, added
+    // to the user's margins; 2 mm at the bottom.
+    QMarginsF _rollMargin(const PdfPageFormat& format) const;
+    // The document faces, loaded once per process; throws AppError when an asset cannot be read.
+    static const PdfFonts& _fonts();
+
+    // A character of the Arabic block U+0600..U+06FF.
+    static const QRegularExpression& _arabic();
+    // An Arabic character, then groups of spaces, points, commas and hyphens followed by an
+    // Arabic character: the words of one Arabic phrase.
+    static const QRegularExpression& _arabicRun();
+    static bool hasArabic(const QString& text);
+
+    // One text block. In a right-to-left document it takes the page's direction; in a
+    // left-to-right one it is right to left when it has Arabic.
+    static pdf::BlockPtr _free(const QString& text, bool rtl, const pdf::TextStyle& style = {},
+        pdf::TextAlign align = pdf::TextAlign::Start);
+    // In a left-to-right document, a text of Arabic with Latin letters or digits becomes a flow of
+    // pieces, each script in its own direction; anything else is `_free`.
+    static pdf::BlockPtr _mixed(const QString& text, bool rtl, const pdf::TextStyle& style = {});
+    // The note line; in a left-to-right document an Arabic note sits right to left behind its
+    // caption.
+    static pdf::BlockPtr _noteText(const ReceiptDoc& doc, bool rtl, const pdf::TextStyle& style = {});
+
+private:
+    const Settings& _settings;
+};
+
+} // namespace tavlo
