@@ -11,7 +11,7 @@ cd "$work/repo"
 echo "clean clone of $(git rev-parse --short HEAD) in $work/repo, cores $cores"
 start=$SECONDS
 # ccache would hide the cost of a clean build.
-CCACHE_DISABLE=1 taskset -c "$cores" bash scripts/test.sh 2>&1 | tee "$work/ci.log" | grep -E '^(step|[0-9]+% tests passed|Total Test time)' || true
+CCACHE_DISABLE=1 taskset -c "$cores" bash scripts/test.sh 2>&1 | tee "$work/ci.log" | grep --line-buffered -E '^(step|[0-9]+% tests passed|Total Test time)' || true
 status=${PIPESTATUS[0]}
 echo "wall: $((SECONDS - start)) s, exit $status"
 log=build/test/.ninja_log
