@@ -5,9 +5,9 @@
 namespace tavlo {
 
 // What the spreadsheet readers accept before they give up with CountFileError::tooLarge. A shop's
-// biggest real files (100,000 items, a count per shelf) stay far below every default; the limits
-// are there so that a hostile or broken file cannot take the machine's memory or time. Tests pass
-// smaller ones.
+// biggest real files (100,000 items with nine columns: a worksheet part of about 35 MB) stay well
+// below every default; the limits are there so that a hostile or broken file cannot take the
+// machine's memory or more than a few seconds of the worker's time. Tests pass smaller ones.
 struct SheetLimits {
     // The picked file itself, CSV text or workbook.
     qint64 fileBytes = qint64(64) << 20;
@@ -22,9 +22,13 @@ struct SheetLimits {
     // together (counted while unpacking, not only taken from the sizes the archive claims), and
     // shared strings.
     int zipEntries = 10'000;
-    qint64 partBytes = qint64(128) << 20;
-    qint64 unpackedBytes = qint64(256) << 20;
+    qint64 partBytes = qint64(64) << 20;
+    qint64 unpackedBytes = qint64(128) << 20;
     qsizetype sharedStrings = qsizetype(1) << 22;
+    // XML elements of all parts read together: the parser's time grows with them (about a third
+    // of a microsecond each), so this bounds a read to a few seconds. The big items list above
+    // has about 3 million.
+    qint64 xmlElements = 6'000'000;
 };
 
 } // namespace tavlo

@@ -72,7 +72,7 @@ public:
             xlsxFail("not a zip");
     }
 
-    bool contains(const QString& path) const { return _index.contains(xlsxKey(path)); }
+    static QString key(const QString& path) { return xlsxKey(path); }
 
     // The part's text, or none when the archive has no such part.
     std::optional<QString> text(const QString& path)
@@ -127,7 +127,7 @@ private:
     qint64 _unpacked = 0;
 };
 
-template <typename Handler> void XlsxReader::_walk(const QString& text, Handler& handler)
+template <typename Handler> void XlsxReader::_walk(const QString& text, Handler& handler, _Budget& budget)
 {
     QXmlStreamReader xml(text);
     xml.setNamespaceProcessing(false);
@@ -136,6 +136,9 @@ template <typename Handler> void XlsxReader::_walk(const QString& text, Handler&
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
+            // The parser's time grows with the elements, whatever they are.
+            if (++budget.elements > budget.limits.xmlElements)
+                xlsxTooLarge();
             // The reader reports <x/> as a start and an end; the handlers want to know it closed
             // itself, as only the start then counts.
             const qint64 offset = xml.characterOffset();
@@ -191,7 +194,7 @@ QString XlsxReader::_join(const QString& base, const QString& target)
     return kept.join(u'/');
 }
 
-QList<XlsxReader::_Rel> XlsxReader::_relationships(const QString& part, const QString& base)
+QList<XlsxReader::_Rel> XlsxReader::_relationships(const QString& part, const QString& base, _Budget& budget)
 {
     QList<_Rel> rels;
     if (part.isEmpty())
@@ -211,11 +214,11 @@ QList<XlsxReader::_Rel> XlsxReader::_relationships(const QString& part, const QS
         void end(QStringView) { }
         void text(QStringView) { }
     } handler { rels, base };
-    _walk(part, handler);
+    _walk(part, handler, budget);
     return rels;
 }
 
-QList<std::pair<QString, QString>> XlsxReader::_visibleSheets(const QString& workbook)
+QList<std::pair<QString, QString>> XlsxReader::_visibleSheets(const QString& workbook, _Budget& budget)
 {
     QList<std::pair<QString, QString>> sheets;
     struct Handler {
@@ -232,11 +235,11 @@ QList<std::pair<QString, QString>> XlsxReader::_visibleSheets(const QString& wor
         void end(QStringView) { }
         void text(QStringView) { }
     } handler { sheets };
-    _walk(workbook, handler);
+    _walk(workbook, handler, budget);
     return sheets;
 }
 
-QStringList XlsxReader::_sharedStrings(const QString& part, const SheetLimits& limits)
+QStringList XlsxReader::_sharedStrings(const QString& part, _Budget& budget)
 {
     struct Handler {
         const SheetLimits& limits;
@@ -278,8 +281,8 @@ QStringList XlsxReader::_sharedStrings(const QString& part, const SheetLimits& l
                 xlsxTooLarge();
             strings.append(buffer);
         }
-    } handler { limits, {}, {} };
-    _walk(part, handler);
+    } handler { budget.limits, {}, {} };
+    _walk(part, handler, budget);
     return handler.strings;
 }
 
@@ -396,11 +399,6 @@ private:
         QString value = _cellValue(_type, _value, _inline, _shared);
         if (value.isEmpty())
             return;
-        if (_keep && _cellColumn >= _cells.size()) {
-            _cellCount += _cellColumn + 1 - _cells.size();
-            if (_cellCount > _limits.cells)
-                xlsxTooLarge();
-        }
         while (_cells.size() <= _cellColumn)
             _cells.append(QString());
         _cells[_cellColumn] = std::move(value);
@@ -408,9 +406,13 @@ private:
 
     void addRow()
     {
-        if (!_keep && !rows.isEmpty())
+        if (!_keep) {
+            if (rows.isEmpty())
+                rows.append({ _number, _cells });
             return;
-        if (rows.size() >= _limits.rows)
+        }
+        _cellCount += _cells.size();
+        if (rows.size() >= _limits.rows || _cellCount > _limits.cells)
             xlsxTooLarge();
         rows.append({ _number, _cells });
     }
@@ -431,11 +433,10 @@ private:
     qsizetype _cellCount = 0;
 };
 
-QList<SheetRow> XlsxReader::_rows(
-    const QString& sheet, const QStringList& shared, bool keep, const SheetLimits& limits)
+QList<SheetRow> XlsxReader::_rows(const QString& sheet, const QStringList& shared, bool keep, _Budget& budget)
 {
-    _RowBuilder builder(shared, keep, limits);
-    _walk(sheet, builder);
+    _RowBuilder builder(shared, keep, budget.limits);
+    _walk(sheet, builder, budget);
     return std::move(builder.rows);
 }
 
@@ -525,10 +526,11 @@ QString XlsxReader::plainNumber(const QString& text)
 SheetData XlsxReader::read(const QByteArray& bytes, const SheetLimits& limits)
 {
     _Package package(bytes, limits);
+    _Budget budget { limits };
 
     QList<_Rel> packageRels;
     if (const std::optional<QString> rels = package.text(QStringLiteral("_rels/.rels")))
-        packageRels = _relationships(*rels, QString());
+        packageRels = _relationships(*rels, QString(), budget);
     QString workbookPath = QStringLiteral("xl/workbook.xml");
     for (const _Rel& rel : packageRels) {
         if (rel.type.endsWith(u"/officeDocument")) {
@@ -546,7 +548,7 @@ SheetData XlsxReader::read(const QByteArray& bytes, const SheetLimits& limits)
     QList<_Rel> rels;
     if (const std::optional<QString> part
         = package.text(folder + QStringLiteral("_rels/") + fileName + QStringLiteral(".rels")))
-        rels = _relationships(*part, folder);
+        rels = _relationships(*part, folder, budget);
 
     QString sharedPath = folder + QStringLiteral("sharedStrings.xml");
     for (const _Rel& rel : rels) {
@@ -557,27 +559,39 @@ SheetData XlsxReader::read(const QByteArray& bytes, const SheetLimits& limits)
     }
     QStringList shared;
     if (const std::optional<QString> part = package.text(sharedPath))
-        shared = _sharedStrings(*part, limits);
+        shared = _sharedStrings(*part, budget);
 
+    // Sheets find their part by relationship id; a part named by several sheets is read once.
+    QHash<QString, QString> targetOfId;
+    for (const _Rel& rel : rels) {
+        if (!targetOfId.contains(rel.id))
+            targetOfId.insert(rel.id, rel.target);
+    }
+    QHash<QString, bool> partHasRows;
     SheetData result;
     bool found = false;
-    for (const auto& [name, id] : _visibleSheets(*workbook)) {
-        const auto rel = std::find_if(rels.cbegin(), rels.cend(), [&](const _Rel& r) { return r.id == id; });
-        if (rel == rels.cend())
+    for (const auto& [name, id] : _visibleSheets(*workbook, budget)) {
+        const auto target = targetOfId.constFind(id);
+        if (target == targetOfId.constEnd())
             continue;
-        const std::optional<QString> sheet = package.text(rel->target);
-        if (!sheet)
-            continue;
-        QList<SheetRow> rows = _rows(*sheet, shared, !found, limits);
-        if (rows.isEmpty())
-            continue;
-        if (!found) {
-            result.name = name;
-            result.rows = std::move(rows);
-            found = true;
-        } else {
-            result.otherSheets.append(name);
+        const QString key = _Package::key(*target);
+        auto seen = partHasRows.constFind(key);
+        if (seen == partHasRows.constEnd()) {
+            const std::optional<QString> sheet = package.text(*target);
+            QList<SheetRow> rows;
+            if (sheet)
+                rows = _rows(*sheet, shared, !found, budget);
+            if (!rows.isEmpty() && !found) {
+                result.name = name;
+                result.rows = std::move(rows);
+                found = true;
+                partHasRows.insert(key, true);
+                continue;
+            }
+            seen = partHasRows.insert(key, !rows.isEmpty());
         }
+        if (*seen)
+            result.otherSheets.append(name);
     }
     return result;
 }

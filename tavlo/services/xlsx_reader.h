@@ -48,19 +48,23 @@ private:
     };
     class _Package;
     class _RowBuilder;
+    // The limits of one read and the XML elements it has walked so far, over all parts.
+    struct _Budget {
+        const SheetLimits& limits;
+        qint64 elements = 0;
+    };
 
-    static QList<_Rel> _relationships(const QString& part, const QString& base);
+    static QList<_Rel> _relationships(const QString& part, const QString& base, _Budget& budget);
     static QString _join(const QString& base, const QString& target);
-    static QList<std::pair<QString, QString>> _visibleSheets(const QString& workbook);
-    static QStringList _sharedStrings(const QString& part, const SheetLimits& limits);
+    static QList<std::pair<QString, QString>> _visibleSheets(const QString& workbook, _Budget& budget);
+    static QStringList _sharedStrings(const QString& part, _Budget& budget);
     // All non-blank rows when `keep`; else at most the first (the sheet is still read to its end).
-    static QList<SheetRow> _rows(
-        const QString& sheet, const QStringList& shared, bool keep, const SheetLimits& limits);
+    static QList<SheetRow> _rows(const QString& sheet, const QStringList& shared, bool keep, _Budget& budget);
     static QString _cellValue(
         QStringView type, const QString& value, const QString& inlineText, const QStringList& shared);
     static std::optional<int> _column(QStringView reference);
     static QStringView _attr(const QXmlStreamAttributes& attributes, QStringView name);
-    template <typename Handler> static void _walk(const QString& text, Handler& handler);
+    template <typename Handler> static void _walk(const QString& text, Handler& handler, _Budget& budget);
 };
 
 } // namespace tavlo

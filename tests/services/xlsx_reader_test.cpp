@@ -387,7 +387,7 @@ TEST(XlsxReader, StopsUnpackingBeyondTheLimits)
     const qint64 mib = qint64(1) << 20;
     // A part beyond the real limit: it claims its size, so nothing is unpacked.
     EXPECT_TRUE(tooLarge([&] {
-        XlsxReader::read(test::zipOfPadded(without({ sheets[0] }), { { sheets[0], sheet, 129 * mib } }));
+        XlsxReader::read(test::zipOfPadded(without({ sheets[0] }), { { sheets[0], sheet, 65 * mib } }));
     }));
 
     SheetLimits limits;
@@ -403,6 +403,32 @@ TEST(XlsxReader, StopsUnpackingBeyondTheLimits)
     const SheetData below = XlsxReader::read(threeSheets(1), limits);
     EXPECT_EQ(below.name, "A");
     EXPECT_EQ(below.otherSheets, QStringList({ "B", "C" }));
+}
+
+TEST(XlsxReader, ReadsAPartNamedByManySheetsOnce)
+{
+    QByteArray sheets;
+    for (int i = 0; i < 1000; ++i)
+        sheets += "<sheet name=\"S" + QByteArray::number(i) + "\" r:id=\"" + (i % 2 ? "a" : "b") + "\"/>";
+    QByteArray rows;
+    for (int i = 0; i < 100; ++i)
+        rows += "<row><c><v>" + QByteArray::number(i) + "</v></c></row>";
+    const QByteArray bytes
+        = zipOf({ { "xl/workbook.xml", "<workbook><sheets>" + sheets + "</sheets></workbook>" },
+            { "xl/_rels/workbook.xml.rels",
+                "<Relationships><Relationship Id=\"a\" Target=\"full.xml\"/><Relationship Id=\"b\" "
+                "Target=\"empty.xml\"/><Relationship Id=\"a\" Target=\"empty.xml\"/></Relationships>" },
+            { "xl/full.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>" },
+            { "xl/empty.xml", "<worksheet/>" } });
+    // Read a thousand times, the parts would pass this limit.
+    SheetLimits limits;
+    limits.unpackedBytes = 64 << 10;
+    const SheetData data = XlsxReader::read(bytes, limits);
+    EXPECT_EQ(data.name, "S1");
+    EXPECT_EQ(data.rows.size(), 100);
+    ASSERT_EQ(data.otherSheets.size(), 499);
+    EXPECT_EQ(data.otherSheets.first(), "S3");
+    EXPECT_EQ(data.otherSheets.last(), "S999");
 }
 
 // Finds the central directory record of `name` and rewrites the unpacked size it claims.
@@ -475,6 +501,13 @@ TEST(XlsxReader, CapsRowsCellsStringsAndEntries)
     EXPECT_TRUE(tooLarge([&] { read(repeat("<row><c r=\"BL1\"><v>1</v></c></row>", 11)); }));
     EXPECT_EQ(read(row, repeat("<si/>", 10)).size(), 1);
     EXPECT_TRUE(tooLarge([&] { read(row, repeat("<si/>", 11)); }));
+    // Elements are counted over all parts: the workbook's other parts hold 7 of them, the
+    // worksheet 2 and the rows 102.
+    SheetLimits elements;
+    elements.xmlElements = 111;
+    const QByteArray empties = "<row>" + repeat("<c/>", 98) + "</row>";
+    EXPECT_EQ(XlsxReader::read(workbookOfRows(empties + row), elements).rows.size(), 1);
+    EXPECT_TRUE(tooLarge([&] { XlsxReader::read(workbookOfRows(empties + "<c/>" + row), elements); }));
     QList<ZipEntry> many = test::workbookParts({ { "S", row, {} } });
     while (many.size() < 20)
         many.append({ QStringLiteral("pad/%1").arg(many.size()), {} });
