@@ -28,7 +28,7 @@ struct SheetLimits {
     // XML elements of all parts read together: the parser's time grows with them (about a third
     // of a microsecond each), so this bounds a read to a few seconds. The big items list above
     // has about 3 million.
-    qint64 xmlElements = 6'000'000;
+    qint64 xmlElements = 4'000'000;
 };
 
 } // namespace tavlo
