@@ -148,6 +148,11 @@ inline constexpr UiText countImportDraftNote { u"Stock changes only when you pos
     u"المخزون لا يتغير حتى ترحّل الجرد" };
 inline constexpr UiText countImportLegacy { u"Old .xls or password-protected: resave as .xlsx",
     u"ملف xls قديم أو بكلمة مرور: احفظه xlsx" };
+inline constexpr UiText countImportDamaged { u"Can't read this file: choose .xlsx or .csv",
+    u"تعذرت قراءة الملف: اختر xlsx أو csv" };
+inline constexpr UiText countImportTooLarge { u"File too large: split it into smaller files",
+    u"الملف كبير جداً: قسّمه إلى ملفات أصغر" };
+inline constexpr UiText countImportNoRows { u"No rows found in this file", u"لا توجد أسطر في هذا الملف" };
 // {0}: the repeated items, {1}: the items already in this count.
 inline constexpr UiText countImportRepeated { u"Repeated: {0} · already in this count: {1}",
     u"مكررة: {0} · في هذا الجرد: {1}" };

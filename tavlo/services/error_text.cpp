@@ -345,12 +345,16 @@ const QRegularExpression& frameFile()
 QString ErrorText::explain(const L& l, const std::exception_ptr& error)
 {
     const Seen s = unwrapped(look(error));
+    if (const auto* file = dynamic_cast<const CountFileException*>(s.error))
+        return countFile(l, file->error());
     return sentence(l, classify(s.error));
 }
 
 QString ErrorText::explain(const L& l, const std::exception& error)
 {
     const Seen s = unwrapped(look(error));
+    if (const auto* file = dynamic_cast<const CountFileException*>(s.error))
+        return countFile(l, file->error());
     return sentence(l, classify(s.error));
 }
 
@@ -405,6 +409,19 @@ QString ErrorText::scaleLive(const L& l, const QString& code)
         return pick(l, u"The scale's port stopped answering: reconnecting…",
             u"توقف منفذ الميزان عن الرد: جارٍ إعادة الاتصال…");
     return pick(l, scaleErrorEn, scaleErrorAr);
+}
+
+QString ErrorText::countFile(const L& l, CountFileError error)
+{
+    switch (error) {
+    case CountFileError::legacyExcel:
+        return UiTexts::countImportLegacy.of(l);
+    case CountFileError::damaged:
+        break;
+    case CountFileError::tooLarge:
+        return UiTexts::countImportTooLarge.of(l);
+    }
+    return UiTexts::countImportDamaged.of(l);
 }
 
 std::optional<QString> ErrorText::placeKey(const std::optional<QString>& stack)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavlo/l10n/app_localizations.h"
+#include "tavlo/services/count_file_error.h"
 #include "tavlo/services/error_text_kind.h"
 
 #include <QString>
@@ -40,6 +41,8 @@ public:
     // Sentences for the problem codes of one scale reading and of the live weighing worker.
     static QString scale(const L& l, const QString& code);
     static QString scaleLive(const L& l, const QString& code);
+    // The sentence for a spreadsheet file that could not be read; explain() gives the same.
+    static QString countFile(const L& l, CountFileError error);
 
     // The program area that raised an error, from its stack: screens first, then services and
     // the database; none when no frame is in a known module.
