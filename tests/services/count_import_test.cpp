@@ -14,6 +14,8 @@
 namespace tavlo {
 namespace {
 
+using test::bytesOf;
+
 std::optional<CountFileError> failureOf(const QByteArray& bytes)
 {
     try {
@@ -22,14 +24,6 @@ std::optional<CountFileError> failureOf(const QByteArray& bytes)
         return e.error();
     }
     return std::nullopt;
-}
-
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
 }
 
 TEST(CountImport, ChoosesTheReaderByTheLeadingBytes)

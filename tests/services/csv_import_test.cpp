@@ -1,5 +1,6 @@
 #include "tavlo/services/csv_import.h"
 
+#include "support/test_support.h"
 #include "tavlo/services/count_file_error.h"
 
 #include <gtest/gtest.h>
@@ -7,13 +8,7 @@
 namespace tavlo {
 namespace {
 
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
+using test::bytesOf;
 
 TEST(CsvImport, DecodesByByteOrderMarkThenUtf8ThenLatin1)
 {

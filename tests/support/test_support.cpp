@@ -28,4 +28,12 @@ QString fixturePath(const QString& name)
     return QStringLiteral(TAVLO_FIXTURES_DIR "/") + name;
 }
 
+QByteArray bytesOf(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
 } // namespace tavlo::test

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <functional>
+#include <initializer_list>
 
 namespace tavlo::test {
 
@@ -32,5 +33,8 @@ template <typename T> T await(QFuture<T> future, int timeoutMs = 30000)
 
 // The directory of the small data files the tests use.
 QString fixturePath(const QString& name);
+
+// Bytes written as numbers, for byte-level cases.
+QByteArray bytesOf(std::initializer_list<int> values);
 
 } // namespace tavlo::test
