@@ -246,6 +246,22 @@ TEST_F(InvoiceLinesTest, StockLineNamesTheBaseUnitForALargerUnit)
     EXPECT_EQ(lines()._stockLine(*ar, cheese, true, 1.5), QStringLiteral("المتوفر: ") + lri + "1.50" + pdi);
 }
 
+TEST_F(InvoiceLinesTest, UnitsAndAttributesAreReadOncePerItem)
+{
+    InvoiceState& s = open(22);
+    const db::ItemView box = packedItem(2, 1, 12, 20);
+    const std::vector<db::UnitOption> units = await(lines()._units(box));
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[0].index, 1);
+    EXPECT_EQ(s.unitCache.at(box.mat.mid), units);
+    // The cache answers from then on, even when the item changed meanwhile.
+    s.unitCache[box.mat.mid].pop_back();
+    EXPECT_EQ(await(lines()._units(box)).size(), 1u);
+
+    EXPECT_TRUE(await(lines()._xdefs(box)).empty()) << "an item without attributes";
+    EXPECT_EQ(s.xdefCache.count(box.mat.mid), 1u);
+}
+
 TEST_F(InvoiceLinesTest, SubmittedCodesAddTheirItem)
 {
     InvoiceState& s = open(22);
