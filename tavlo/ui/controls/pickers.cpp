@@ -1,6 +1,7 @@
 #include "tavlo/ui/controls/pickers.h"
 
 #include "tavlo/core/format.h"
+#include "tavlo/l10n/app_localizations.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/search_sheet.h"
@@ -87,14 +88,18 @@ QFuture<std::optional<ItemEntry>> pickItem(
             return;
         }
         const L* l = ctx.l;
-        auto query = [&source, stock, l, symbol](const QString& text) {
-            return source.items(text).then([stock, l, symbol](QList<ItemEntry> items) {
+        // The rows are made wherever the item list is answered, which may be after the screen and
+        // its catalogue are gone: they take texts of their own.
+        std::shared_ptr<const L> texts
+            = l ? std::shared_ptr<const L>(lookupL(QLocale(l->localeCode()))) : nullptr;
+        auto query = [&source, stock, texts, symbol](const QString& text) {
+            return source.items(text).then([stock, texts, symbol](QList<ItemEntry> items) {
                 QList<SearchRow> rows;
                 rows.reserve(items.size());
                 for (ItemEntry item : items) {
                     if (stock)
                         item.stock = stock->value(item.mid, 0.0);
-                    rows.append({ item.aNa, itemSubtitle(l, item, symbol), item });
+                    rows.append({ item.aNa, itemSubtitle(texts.get(), item, symbol), item });
                 }
                 return rows;
             });

@@ -19,6 +19,14 @@ void CustDisplay::bind(Settings* settings)
     _settings = settings;
 }
 
+void CustDisplay::post(const CartSnapshot& cart)
+{
+    const QString text = cart.toJsonText();
+    if (text == _lastCart)
+        return;
+    _lastCart = text;
+}
+
 CustomerDisplayApp::CustomerDisplayApp(QWidget* parent)
     : QWidget(parent)
 {

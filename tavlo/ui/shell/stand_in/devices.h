@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavlo/ui/shell/stand_in/cart_snapshot.h"
+
 #include <QFuture>
 #include <QString>
 #include <QWidget>
@@ -21,9 +23,12 @@ public:
     // Follows that settings object; a second call with the same object does nothing.
     void bind(Settings* settings);
     Settings* bound() const { return _settings; }
+    // Hands the cart to the display; a cart equal to the last one posted is dropped.
+    void post(const CartSnapshot& cart);
 
 private:
     Settings* _settings = nullptr;
+    QString _lastCart;
 };
 
 // The whole screen of the customer display engine.

@@ -1,0 +1,268 @@
+#include "tavlo/ui/invoice/invoice_state.h"
+
+#include "tavlo/core/discount.h"
+#include "tavlo/core/format.h"
+#include "tavlo/services/money.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/currency/foreign_text.h"
+
+#include <QStringList>
+
+namespace tavlo {
+
+InvoiceState::InvoiceState(int iType, std::optional<QString> guid, std::optional<qint64> heldId)
+    : iType(iType)
+    , guid(std::move(guid))
+    , heldId(heldId)
+{
+}
+
+bool InvoiceState::_taxOn() const
+{
+    return settings && settings->taxEnabled();
+}
+
+bool InvoiceState::_inclusive() const
+{
+    return settings && settings->pricesIncludeTax();
+}
+
+std::optional<db::Currency> InvoiceState::_mainCur() const
+{
+    for (const db::Currency& c : currencies) {
+        if (c.isMain == 1)
+            return c;
+    }
+    return std::nullopt;
+}
+
+std::optional<db::Currency> InvoiceState::_curById(qint64 cid) const
+{
+    for (const db::Currency& c : currencies) {
+        if (c.cid == cid)
+            return c;
+    }
+    return std::nullopt;
+}
+
+bool InvoiceState::_tiles() const
+{
+    if (!_saleSide())
+        return false;
+    const std::optional<bool> chosen = settings ? settings->invoiceTiles() : std::nullopt;
+    return chosen.value_or(_wide());
+}
+
+QString InvoiceState::fallbackSymbol() const
+{
+    return settings ? settings->currency() : QStringLiteral("ل.س");
+}
+
+QString InvoiceState::docSymbol() const
+{
+    return Money::symbol(cur, fallbackSymbol());
+}
+
+// ---- Totals
+
+InvoiceState::LineTax InvoiceState::_lineTax(const InvoiceLine& line) const
+{
+    const double a = line.afterDis();
+    if (!_taxOn() || line.taxRate == 0)
+        return { a, 0 };
+    if (!_inclusive())
+        return { a, r2((a * line.taxRate) / 100) };
+    const double net = r2(a / (line.taxRate / 100 + 1));
+    return { net, r2(a - net) };
+}
+
+double InvoiceState::_matTotal() const
+{
+    double sum = 0;
+    for (const InvoiceLine& line : lines)
+        sum += _lineTax(line).net;
+    return r2(sum);
+}
+
+double InvoiceState::_taxTotal() const
+{
+    double sum = 0;
+    for (const InvoiceLine& line : lines)
+        sum += _lineTax(line).tax;
+    return r2(sum);
+}
+
+double InvoiceState::_disInput() const
+{
+    return Fmt::parse(invDisCtl).value_or(0);
+}
+
+double InvoiceState::_disBase() const
+{
+    return r2(_matTotal() + _taxTotal());
+}
+
+double InvoiceState::_dis() const
+{
+    return invDisPct ? Discount::toAmount(_disBase(), _disInput()) : _disInput();
+}
+
+double InvoiceState::_delivery() const
+{
+    return _saleSide() ? Fmt::parse(deliveryFeeCtl).value_or(0) : 0;
+}
+
+double InvoiceState::_total() const
+{
+    return r2(((_matTotal() + _taxTotal()) - _dis()) + _delivery());
+}
+
+PaidInfo InvoiceState::_paidInfo() const
+{
+    const std::optional<db::Currency> changeCur = [&] {
+        std::optional<db::Currency> byId = _curById(changeCid);
+        return byId ? byId : _mainCur();
+    }();
+    const QString fallback = fallbackSymbol();
+    PaidInfo info;
+    for (const PaidRow& row : paidRows) {
+        const std::optional<db::Currency> c = _curById(row.cid);
+        PaidPart part;
+        part.cid = row.cid;
+        part.sym = c ? Money::symbol(c, fallback) : fallback;
+        part.amt = Fmt::parse(row.amtCtl).value_or(0);
+        if (row.rate)
+            part.rate = *row.rate;
+        else if (cur && row.cid == cur->cid)
+            part.rate = rate;
+        else if (c && c->price > 0)
+            part.rate = c->price;
+        else
+            part.rate = 1;
+        info.parts.push_back(part);
+    }
+    info.changeCid = changeCur ? changeCur->cid : 0;
+    info.changeSym = Money::symbol(changeCur, fallback);
+    info.changeRate = rateIn(changeCur, cur, rate);
+    info.netMain = r2(_total() * rate);
+    return info;
+}
+
+CartSnapshot InvoiceState::_snapshot(const QString& currencySymbol) const
+{
+    const bool taxShown = _taxOn();
+    CartSnapshot snap;
+    double grossSum = 0;
+    double disSum = 0;
+    for (const InvoiceLine& line : lines) {
+        const LineTax lt = _lineTax(line);
+        const double dis = line.dis();
+        const QString answers = line.answersText();
+        CartLineSnap s;
+        s.name = answers.isEmpty() ? line.item.mat.aNa : line.item.mat.aNa + QStringLiteral(" - ") + answers;
+        s.nameEn = line.item.mat.eNa;
+        s.code = line.item.mat.code;
+        s.unit = line.unitName;
+        s.qty = line.qtyText();
+        s.price = Fmt::money(line.price);
+        s.dis = dis != 0 ? Fmt::money(dis) : QString();
+        s.tax = taxShown ? Fmt::money(lt.tax) : QString();
+        s.total = Fmt::money(lt.net);
+        s.totalInc = Fmt::money(r2(lt.net + lt.tax));
+        snap.lines.push_back(std::move(s));
+        grossSum += line.gross();
+        disSum += dis;
+    }
+    snap.sub = Fmt::money(r2(grossSum));
+    snap.dis = Fmt::money(r2(disSum + _dis()));
+    snap.tax = Fmt::money(_taxTotal());
+    snap.net = Fmt::money(_total());
+    const double delivery = _delivery();
+    snap.delivery = delivery != 0 ? Fmt::money(delivery) : QString();
+    snap.currency = currencySymbol;
+    if (_paidOn()) {
+        const PaidInfo info = _paidInfo();
+        if (!info.isEmpty()) {
+            QStringList paid;
+            for (const PaidPart& part : info.parts) {
+                if (part.amt != 0)
+                    paid.append(Fmt::money(part.amt) + u' ' + part.sym);
+            }
+            snap.paid = paid.join(QStringLiteral(" + "));
+            const double change = info.change();
+            if (change >= 0)
+                snap.change = Fmt::money(change) + u' ' + info.changeSym;
+        }
+    }
+    return snap;
+}
+
+// ---- Prices and stock figures
+
+double InvoiceState::_inDocCurrency(double mainAmount) const
+{
+    return r2(rate > 0 ? mainAmount / rate : mainAmount);
+}
+
+double InvoiceState::_priceFor(const db::ItemView& item, const db::UnitOption& unit) const
+{
+    const double base = _saleSide() ? unit.price : item.price.price3 * unit.factor;
+    return _inDocCurrency(base);
+}
+
+double InvoiceState::_rateFor(const db::ItemView& item) const
+{
+    if (!_taxOn())
+        return 0;
+    return _saleSide() ? item.mat.taxRate : item.mat.taxRate2;
+}
+
+double InvoiceState::_tilePrice(const db::ItemView& item) const
+{
+    return _inDocCurrency(item.price.price4);
+}
+
+double InvoiceState::_inInvoice(const db::ItemView& item) const
+{
+    double sum = 0;
+    for (const InvoiceLine& line : lines) {
+        if (line.item.mat.mid == item.mat.mid)
+            sum += line.qty * line.cu;
+    }
+    return sum;
+}
+
+std::map<qint64, double> InvoiceState::_takenByItem() const
+{
+    std::map<qint64, double> taken;
+    for (const InvoiceLine& line : lines)
+        taken[line.item.mat.mid] += line.qty * line.cu;
+    return taken;
+}
+
+bool InvoiceState::takesOut(int docType)
+{
+    return docType == 21 || docType == 22 || docType == 33 || docType == 122;
+}
+
+std::optional<double> InvoiceState::_stockOf(const db::ItemView& item) const
+{
+    if (item.mat.isMat == 11)
+        return std::nullopt;
+    if (stores.size() < 2)
+        return item.stock;
+    std::optional<qint64> want = wid;
+    if (!want) {
+        for (const db::Store& s : stores) {
+            if (s.isMain == 1) {
+                want = s.wid;
+                break;
+            }
+        }
+    }
+    if (!storeStock || !storeStockWid || !want || *storeStockWid != *want)
+        return std::nullopt;
+    return storeStock->value(item.mat.mid, 0.0);
+}
+
+} // namespace tavlo

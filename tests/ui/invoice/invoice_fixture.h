@@ -1,0 +1,97 @@
+#pragma once
+
+#include "tavlo/db/app_database.h"
+#include "tavlo/ui/invoice/invoice_lines.h"
+#include "tavlo/ui/invoice/invoice_state.h"
+#include "ui/page_fixture.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace tavlo::test {
+
+// An open invoice over the page fixture: its state (which outlives the screen), a screen under
+// the access scope and the line operations on both. Items are made in the real database or, for
+// the pure getters, by hand.
+class InvoiceTest : public PageTest {
+protected:
+    InvoiceState& open(int type)
+    {
+        state.emplace(type);
+        state->settings = settings.get();
+        state->loading = false;
+        return *state;
+    }
+
+    // The line operations on a shown screen over the open state.
+    InvoiceLines& lines()
+    {
+        if (!_lines) {
+            screen = new QWidget(root());
+            screen->show();
+            _lines = new InvoiceLines(*state, screen);
+            QObject::connect(_lines, &InvoiceLines::changed, [this] { ++changes; });
+            QObject::connect(_lines, &InvoiceLines::codeFocusRequested, [this] { ++focusRequests; });
+        }
+        return *_lines;
+    }
+
+    // After the screen was deleted: the next `lines()` makes a new one.
+    void resetLines()
+    {
+        _lines = nullptr;
+        screen = nullptr;
+    }
+
+    static db::ItemView handItem(qint64 mid, const QString& aNa, double price4, double price3 = 0)
+    {
+        db::ItemView v;
+        v.mat.mid = mid;
+        v.mat.aNa = aNa;
+        v.mat.eNa = aNa + QStringLiteral(" en");
+        v.mat.code = QStringLiteral("c%1").arg(mid);
+        v.price.mid = mid;
+        v.price.price4 = price4;
+        v.price.price3 = price3;
+        return v;
+    }
+
+    static db::Currency currency(qint64 cid, const QString& code, double price, bool main = false)
+    {
+        db::Currency c;
+        c.cid = cid;
+        c.code = code;
+        c.aNa = code;
+        c.price = price;
+        c.isMain = main ? 1 : 0;
+        return c;
+    }
+
+    // A saved item read back as every screen sees it.
+    db::ItemView saveItem(db::MatsCompanion row, double salePrice, double cost = 0, double unit2Price = 0)
+    {
+        const qint64 mid = await(database->saveItem(std::move(row), salePrice, cost, unit2Price));
+        return *await(database->itemById(mid));
+    }
+    db::ItemView saveItem(const QString& aNa, const QString& code, double salePrice, bool weighed = false)
+    {
+        db::MatsCompanion row;
+        row.aNa = aNa;
+        row.code = code;
+        row.uid = await(database->unitIdByName(weighed ? QStringLiteral("كغ") : QStringLiteral("قطعة")));
+        if (weighed)
+            row.scaleItem = 1;
+        return saveItem(std::move(row), salePrice);
+    }
+
+    std::optional<InvoiceState> state;
+    QWidget* screen = nullptr;
+    int changes = 0;
+    int focusRequests = 0;
+
+private:
+    InvoiceLines* _lines = nullptr;
+};
+
+} // namespace tavlo::test
