@@ -1,5 +1,7 @@
 #include "tavlo/services/paid_info.h"
 
+#include "tavlo/core/json_depth.h"
+
 #include "tavlo/services/money.h"
 
 #include <nlohmann/json.hpp>
@@ -16,31 +18,6 @@ namespace {
 
 // The format nests three levels; a deeper text is refused before it is parsed.
 constexpr int paidMaxDepth = 32;
-
-bool paidDepthWithin(const std::string& text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char ch : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (ch == '\\')
-                escaped = true;
-            else if (ch == '"')
-                inString = false;
-        } else if (ch == '"') {
-            inString = true;
-        } else if (ch == '[' || ch == '{') {
-            if (++depth > limit)
-                return false;
-        } else if (ch == ']' || ch == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
 
 // A member that is missing or null gives `fallback`; one that is not a number gives none.
 std::optional<double> paidReal(const PaidJsonValue& object, const char* key, double fallback)
@@ -185,7 +162,7 @@ std::optional<PaidInfo> PaidInfo::decode(const QString& text)
     if (text.trimmed().isEmpty())
         return std::nullopt;
     const std::string utf8 = text.toStdString();
-    if (!paidDepthWithin(utf8, paidMaxDepth))
+    if (!jsonNestsAtMost(utf8, paidMaxDepth))
         return std::nullopt;
     const PaidJsonValue j = PaidJsonValue::parse(utf8, nullptr, false);
     if (j.is_discarded() || !j.is_object())

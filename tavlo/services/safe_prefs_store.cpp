@@ -1,5 +1,6 @@
 #include "tavlo/services/safe_prefs_store.h"
 
+#include "tavlo/core/json_depth.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/services/diag.h"
 
@@ -82,33 +83,6 @@ std::optional<ReadPrefs> readPrefsFile(const Disk& disk, const QString& path)
     } catch (...) {
         return std::nullopt;
     }
-}
-
-// Whether arrays and objects nest at most `limit` deep, found without recursion; brackets
-// inside strings (escapes included) do not count. Broken JSON is left to the parser.
-bool nestsAtMost(const QByteArray& text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit)
-                return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
 }
 
 // Renames the unreadable file to a dated name and keeps only the three newest of those.
@@ -478,7 +452,8 @@ QFuture<bool> SafePrefsStore::repairOnDisk()
 
 std::optional<SafePrefsStore::Json> SafePrefsStore::decode(const QByteArray& text)
 {
-    if (text.size() > maxFileBytes || text.trimmed().isEmpty() || !nestsAtMost(text, maxNesting))
+    if (text.size() > maxFileBytes || text.trimmed().isEmpty()
+        || !jsonNestsAtMost(std::string_view(text.constData(), size_t(text.size())), maxNesting))
         return std::nullopt;
     Json parsed = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object())

@@ -1,5 +1,6 @@
 #include "tavlo/services/money.h"
 
+#include "services/shop_fixture.h"
 #include "support/test_support.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
@@ -145,26 +146,12 @@ TEST(CurrencyBookTest, ForeignnessSymbolsAndDocumentTexts)
 }
 
 // A real shop database and settings store.
-class MoneyDbTest : public ::testing::Test {
+class MoneyDbTest : public test::ShopTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(_dir.isValid());
-        db::AppDirs::setSupportDir(_dir.path());
-        SafePrefsStore::Options options;
-        options.directory = [dir = _dir.path()] { return dir; };
-        options.log = [](const QString&, const QString&) {};
-        store = std::make_unique<SafePrefsStore>(std::move(options));
-        settings = await(Settings::load(store.get()));
-        database = std::make_unique<db::AppDatabase>(db::AppDirs::databaseFile());
+        ShopTest::SetUp();
         mainId = await(database->mainCurrency())->cid;
-    }
-    void TearDown() override
-    {
-        await(database->close());
-        database.reset();
-        await(store->settled());
-        db::AppDirs::setSupportDir({});
     }
 
     qint64 addCurrency(const QString& aNa, const QString& code, double price)
@@ -176,10 +163,6 @@ protected:
         return await(database->saveCurrency(row));
     }
 
-    QTemporaryDir _dir;
-    std::unique_ptr<SafePrefsStore> store;
-    std::shared_ptr<Settings> settings;
-    std::unique_ptr<db::AppDatabase> database;
     qint64 mainId = 0;
 };
 

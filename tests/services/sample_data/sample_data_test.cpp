@@ -1,5 +1,6 @@
 #include "tavlo/services/sample_data.h"
 
+#include "services/shop_fixture.h"
 #include "support/test_support.h"
 #include "tavlo/db/app_dirs.h"
 
@@ -15,27 +16,8 @@ using db::DbContext;
 using db::SqlValue;
 using test::await;
 
-class SampleDataTest : public ::testing::Test {
+class SampleDataTest : public test::ShopTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(_dir.isValid());
-        db::AppDirs::setSupportDir(_dir.path());
-        SafePrefsStore::Options options;
-        options.directory = [dir = _dir.path()] { return dir; };
-        options.log = [](const QString&, const QString&) {};
-        store = std::make_unique<SafePrefsStore>(std::move(options));
-        settings = await(Settings::load(store.get()));
-        database = std::make_unique<AppDatabase>(db::AppDirs::databaseFile());
-    }
-    void TearDown() override
-    {
-        await(database->close());
-        database.reset();
-        await(store->settled());
-        db::AppDirs::setSupportDir({});
-    }
-
     SqlValue scalar(const QString& sql, const db::SqlArgs& args = {})
     {
         return await(database->run([sql, args](DbContext& c) { return c.scalar(sql, args); }));
@@ -48,11 +30,6 @@ protected:
 
     // 1 March 2024: nine days back crosses February's 29th.
     const QDateTime now = QDateTime(QDate(2024, 3, 1), QTime(8, 30));
-
-    QTemporaryDir _dir;
-    std::unique_ptr<SafePrefsStore> store;
-    std::shared_ptr<Settings> settings;
-    std::unique_ptr<AppDatabase> database;
 };
 
 TEST_F(SampleDataTest, LoadsTheWholeSetOnceAndRecordsItsGuids)
