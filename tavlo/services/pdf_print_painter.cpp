@@ -30,6 +30,9 @@ void setPaperOf(QPrinter& printer, const QSizeF& points)
 
 bool paintPdfOnPrinter(QPrinter& printer, const QByteArray& pdf, const QString& printerName)
 {
+    // Anything that does not even start as a PDF is refused before the reader sees it.
+    if (!pdf.startsWith("%PDF-"))
+        throw PrintError(PrintError::Reason::refused, printerName, QStringLiteral("the document is no PDF"));
     QByteArray bytes = pdf;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -5,6 +5,7 @@
 #include "support/test_support.h"
 #include "tavlo/services/pdf_document.h"
 #include "tavlo/services/pdf_fonts.h"
+#include "tavlo/services/pdf_print_painter.h"
 #include "tavlo/services/pdf_service.h"
 #include "tavlo/services/print_error.h"
 
@@ -14,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -66,6 +68,28 @@ TEST(SystemPrintServiceTest, TheDialogIsTheScreens)
     EXPECT_FALSE(test::await(service.printWithDialog("%PDF", QStringLiteral("job"), PdfPageFormat::a4())));
     ASSERT_EQ(dialogs->printed.size(), 1u);
     EXPECT_EQ(dialogs->printed[0], QByteArray("%PDF"));
+}
+
+TEST(PdfPrintPainterTest, PagesKeepTheirSizeOnAPrinterThatTakesNoPdf)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("painted.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    ASSERT_TRUE(
+        paintPdfOnPrinter(printer, pagesPdf(PdfPageFormat::a4(), 2, QStringLiteral("A4 page")), "file"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString info = test::popplerText(QStringLiteral("pdfinfo"), {}, file.readAll());
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595 x 842 pts"))))
+        << info.toStdString();
+
+    QPrinter other(QPrinter::HighResolution);
+    other.setOutputFormat(QPrinter::PdfFormat);
+    other.setOutputFileName(QDir(dir.path()).filePath(QStringLiteral("other.pdf")));
+    EXPECT_THROW(paintPdfOnPrinter(other, "not a pdf", "file"), PrintError);
 }
 
 // Prints to the CUPS queue that scripts/test-printers.sh sets up for the test run; its backend
@@ -141,8 +165,7 @@ TEST_F(CupsQueueTest, ATwoPageA4DocumentArrivesAsSent)
     EXPECT_EQ(got, bytes);
     const QString info = pdfinfo(got);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
-    EXPECT_TRUE(
-        info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595 x 842 pts \\(A4\\)"))))
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595 x 842 pts \\(A4\\)"))))
         << info.toStdString();
 }
 

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ TEST_F(PrintDialogsTest, TheSaveDialogGivesTheChosenPathOrNone)
     ASSERT_NE(dialog, nullptr);
     const QString path = QDir(dir.path()).filePath(QStringLiteral("Sale 3.pdf"));
     dialog->selectFile(path);
-    dialog->accept();
+    static_cast<QDialog*>(dialog)->accept();
     EXPECT_EQ(tavlo::test::await(chosen), std::optional<QString>(path));
 }
 
