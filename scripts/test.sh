@@ -15,5 +15,5 @@ step configure
 cmake --build build/test --parallel "$jobs"
 step build
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build/test --output-on-failure --parallel "$jobs"
+bash scripts/test-printers.sh run ctest --test-dir build/test --output-on-failure --parallel "$jobs"
 step tests

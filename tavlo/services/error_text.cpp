@@ -3,6 +3,7 @@
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/schema/schema_errors.h"
 #include "tavlo/services/file_ops.h"
+#include "tavlo/services/print_error.h"
 #include "tavlo/services/safe_text.h"
 
 #include <QHash>
@@ -269,6 +270,17 @@ QString sentence(const L& l, const Kind& k)
     return pick(l, u"An unexpected error in the program.", u"خطأ غير متوقع في البرنامج.");
 }
 
+// A print error names its printer; every other error gets the sentence of its kind.
+QString sentenceOf(const L& l, const Seen& s)
+{
+    if (const auto* print = dynamic_cast<const PrintError*>(s.error))
+        return (print->reason() == PrintError::Reason::notFound ? printerNotFound : printerRefused)
+            .of(l, { print->printerName() });
+    if (const auto* file = dynamic_cast<const CountFileException*>(s.error))
+        return ErrorText::countFile(l, file->error());
+    return sentence(l, classify(s.error));
+}
+
 QString detailsOf(const Seen& s, const std::optional<QString>& stack, bool raw)
 {
     QString text = s.typeName + QStringLiteral(": ") + (s.error ? messageOf(*s.error) : QString());
@@ -344,18 +356,12 @@ const QRegularExpression& frameFile()
 
 QString ErrorText::explain(const L& l, const std::exception_ptr& error)
 {
-    const Seen s = unwrapped(look(error));
-    if (const auto* file = dynamic_cast<const CountFileException*>(s.error))
-        return countFile(l, file->error());
-    return sentence(l, classify(s.error));
+    return sentenceOf(l, unwrapped(look(error)));
 }
 
 QString ErrorText::explain(const L& l, const std::exception& error)
 {
-    const Seen s = unwrapped(look(error));
-    if (const auto* file = dynamic_cast<const CountFileException*>(s.error))
-        return countFile(l, file->error());
-    return sentence(l, classify(s.error));
+    return sentenceOf(l, unwrapped(look(error)));
 }
 
 QString ErrorText::details(const std::exception_ptr& error, const std::optional<QString>& stack, bool raw)

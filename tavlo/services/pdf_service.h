@@ -3,25 +3,49 @@
 #include "tavlo/services/pdf_layout.h"
 #include "tavlo/services/pdf_page_format.h"
 
+#include <QByteArray>
+#include <QFuture>
 #include <QMarginsF>
 #include <QRegularExpression>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace tavlo {
 
 class PdfFonts;
+class PrintService;
 class ReceiptDoc;
 class Settings;
 
 // Turns printable documents into PDF. A plain object over the settings, made for one use; the
 // faces are kept process-wide. This part holds what every layout shares: the roll format and its
-// margins, the faces, and the rules that choose the direction of each text.
+// margins, the faces, the rules that choose the direction of each text, and the output of the
+// bytes to a printer or the print dialog through the print service.
 class PdfService {
 public:
-    explicit PdfService(const Settings& settings)
+    explicit PdfService(const Settings& settings, std::shared_ptr<PrintService> printer = {})
         : _settings(settings)
+        , _printer(std::move(printer))
     {
     }
+
+    // Lays a document out with the given number of copies in it (each starting on a new page).
+    using Builder = std::function<QByteArray(int copies)>;
+
+    // Without a printer (`printerUrl` empty) one document holding all copies goes to the print
+    // dialog; with one, a document of one copy is sent `copies` times, one job after the other,
+    // named "job (i/n)" when there is more than one. A failed copy stops the ones after it.
+    QFuture<void> _outCopies(const Builder& builder, int copies, const QString& jobName,
+        const PdfPageFormat& format, const QString& printerUrl, const QString& printerName) const;
+    // One job: the print dialog without a printer, else the printer directly. Logged under
+    // "printer"; a failure, and a printer that did not take the job, is the future's error (a
+    // cancelled dialog is none).
+    QFuture<void> _out(const QByteArray& bytes, const QString& jobName, const PdfPageFormat& format,
+        const QString& printerUrl, const QString& printerName) const;
+    // "{width}x{height}" in whole points, "roll" for the height of a roll.
+    static QString _sizeText(const PdfPageFormat& format);
 
     // The 57 mm roll for paper below 80 mm, else the 80 mm roll.
     PdfPageFormat _rollFormat() const;
@@ -51,6 +75,7 @@ public:
 
 private:
     const Settings& _settings;
+    std::shared_ptr<PrintService> _printer;
 };
 
 } // namespace tavlo

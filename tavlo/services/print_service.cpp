@@ -1,0 +1,47 @@
+#include "tavlo/services/print_service.h"
+
+#include "tavlo/services/file_ops.h"
+#include "tavlo/services/print_error.h"
+
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace tavlo {
+
+SystemPrintService::SystemPrintService(std::shared_ptr<PrintDialogs> dialogs, FileOps* files)
+    : _dialogs(std::move(dialogs))
+    , _files(files ? files : &FileOps::real())
+{
+}
+
+QFuture<bool> SystemPrintService::printDirect(const QByteArray& pdf, const QString& printerUrl,
+    const QString& printerName, const QString& jobName, const PdfPageFormat& format)
+{
+    // The promise form keeps an error's type: a plain run would wrap it.
+    return QtConcurrent::run([=](QPromise<bool>& promise) {
+        try {
+            promise.addResult(printDirectSync(pdf, printerUrl, printerName, jobName, format));
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    });
+}
+
+QFuture<bool> SystemPrintService::printWithDialog(
+    const QByteArray& pdf, const QString& jobName, const PdfPageFormat& format)
+{
+    return _dialogs->printWithDialog(pdf, jobName, format);
+}
+
+QFuture<bool> SystemPrintService::sharePdf(const QByteArray& pdf, const QString& fileName)
+{
+    FileOps* files = _files;
+    return _dialogs->chooseSavePath(fileName).then([files, pdf](const std::optional<QString>& path) {
+        if (!path || path->isEmpty())
+            return false;
+        files->writeFlushed(*path, pdf);
+        return true;
+    });
+}
+
+} // namespace tavlo

@@ -1,0 +1,99 @@
+#include "tavlo/ui/controls/print_dialogs.h"
+
+#include "tavlo/services/file_ops.h"
+#include "tavlo/services/pdf_print_painter.h"
+#include "tavlo/services/print_error.h"
+
+#include <QFileDialog>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace tavlo {
+
+namespace {
+
+template <typename T> QFuture<T> readyDialogAnswer(T value)
+{
+    QPromise<T> promise;
+    promise.start();
+    promise.addResult(std::move(value));
+    promise.finish();
+    return promise.future();
+}
+
+// What the dialog's printer gets: the bytes themselves for a PDF file, else the painted pages.
+bool printOnPicked(QPrinter& printer, const QByteArray& pdf)
+{
+    const QString name = printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        FileOps::real().writeFlushed(printer.outputFileName(), pdf);
+        return true;
+    }
+    if (!paintPdfOnPrinter(printer, pdf, name))
+        throw PrintError(
+            PrintError::Reason::refused, name, QStringLiteral("the printer did not finish the job"));
+    return true;
+}
+
+} // namespace
+
+WidgetPrintDialogs::WidgetPrintDialogs(ControlContext ctx)
+    : _ctx(std::move(ctx))
+{
+}
+
+QFuture<bool> WidgetPrintDialogs::printWithDialog(
+    const QByteArray& pdf, const QString& jobName, const PdfPageFormat& format)
+{
+    if (!_ctx.shown() || !_ctx.host)
+        return readyDialogAnswer(false);
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(jobName);
+    if (!format.isRoll())
+        printer->setPageSize(QPageSize(QSizeF(format.width, format.height), QPageSize::Point));
+    auto* dialog = new QPrintDialog(printer.get(), _ctx.screen);
+    dialog->setObjectName(QStringLiteral("printDialog"));
+    // The dialog uses the printer until it is deleted.
+    QObject::connect(dialog, &QObject::destroyed, [printer] {});
+
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> answer = promise->future();
+    runDialog<int>(
+        *_ctx.host, dialog, [](int code) { return code; }, QDialog::Rejected)
+        .then([promise, printer, pdf](int code) {
+            try {
+                promise->addResult(code == QDialog::Accepted && printOnPicked(*printer, pdf));
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
+    return answer;
+}
+
+QFuture<std::optional<QString>> WidgetPrintDialogs::chooseSavePath(const QString& suggestedName)
+{
+    if (!_ctx.shown() || !_ctx.host)
+        return readyDialogAnswer<std::optional<QString>>(std::nullopt);
+    auto* dialog = new QFileDialog(_ctx.screen);
+    dialog->setObjectName(QStringLiteral("saveDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(QStringLiteral("PDF (*.pdf)"));
+    dialog->setDefaultSuffix(QStringLiteral("pdf"));
+    dialog->selectFile(suggestedName);
+    return runDialog<std::optional<QString>>(
+        *_ctx.host, dialog,
+        [dialog](int code) -> std::optional<QString> {
+            const QStringList files = dialog->selectedFiles();
+            if (code != QDialog::Accepted || files.isEmpty() || files.first().isEmpty())
+                return std::nullopt;
+            return files.first();
+        },
+        std::nullopt);
+}
+
+} // namespace tavlo
