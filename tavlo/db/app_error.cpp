@@ -2,12 +2,6 @@
 
 namespace tavlo {
 
-AppError::AppError(QString message)
-    : _message(std::move(message))
-    , _utf8(_message.toStdString())
-{
-}
-
 SqliteError::SqliteError(int extendedCode, QString sqliteMessage, QString sql)
     : AppError(QStringLiteral("SQLite error %1: %2").arg(extendedCode).arg(sqliteMessage))
     , _extendedCode(extendedCode)

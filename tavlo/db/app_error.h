@@ -1,24 +1,10 @@
 #pragma once
 
+#include "tavlo/core/app_error.h"
+
 #include <QString>
 
-#include <exception>
-#include <string>
-
 namespace tavlo {
-
-// The one base of every failure the program raises on purpose. Screens catch it at the action and
-// show a plain sentence for it; `message` holds the technical text for the diagnostics log.
-class AppError : public std::exception {
-public:
-    explicit AppError(QString message);
-    const QString& message() const noexcept { return _message; }
-    const char* what() const noexcept override { return _utf8.c_str(); }
-
-private:
-    QString _message;
-    std::string _utf8;
-};
 
 // A failure reported by SQLite, with its extended result code (for example 2067 for a unique key).
 class SqliteError : public AppError {

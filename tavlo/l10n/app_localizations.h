@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavlo/db/app_error.h"
+#include "tavlo/core/app_error.h"
 
 #include <QLocale>
 #include <QString>
