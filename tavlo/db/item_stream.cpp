@@ -1,6 +1,7 @@
 #include "tavlo/db/item_stream.h"
 
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/db_worker.h"
 
 namespace tavlo::db {
 

@@ -1,5 +1,9 @@
 #include "tavlo/ui/controls/app_item_source.h"
 
+#include "tavlo/db/app_error.h"
+#include "tavlo/db/catalogue/catalogue.h"
+#include "tavlo/db/stock/stock.h"
+
 namespace tavlo {
 
 namespace {

@@ -6,6 +6,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/db_worker.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/error_text.h"

@@ -212,7 +212,7 @@ TEST_F(StockTest, HasPurchasesCountsOnlyLivePurchaseMoves)
 {
     const qint64 item = addItem("a");
     auto hasPurchases
-        = [&] { return await(db().run([&](DbContext& c) { return TestDb::_hasPurchases(c, item); })); };
+        = [&] { return await(db().run([&](DbContext& c) { return stock::hasPurchases(c, item); })); };
     addMove(item, main, 20, 1, 1, 1);
     addMove(item, main, 23, 1, 1);
     addMove(item, main, 120, 1, 1);

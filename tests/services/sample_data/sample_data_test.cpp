@@ -1,5 +1,8 @@
 #include "tavlo/services/sample_data.h"
 
+#include "tavlo/db/db_worker.h"
+#include "tavlo/db/schema/tables.h"
+
 #include "support/test_support.h"
 #include "tavlo/db/app_dirs.h"
 
