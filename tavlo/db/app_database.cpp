@@ -4,6 +4,7 @@
 #include "tavlo/db/app_database_call.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/db/catalogue/catalogue_cache.h"
+#include "tavlo/db/schema/tables.h"
 #include "tavlo/db/schema_setup/schema_setup.h"
 #include "tavlo/db/stock/stock_level_cache.h"
 

@@ -1,6 +1,7 @@
 // The asynchronous forms of the posting operations.
 #include "tavlo/db/app_database_call.h"
 #include "tavlo/db/posting/posting.h"
+#include "tavlo/db/schema/tables.h"
 
 namespace tavlo::db {
 

@@ -1,6 +1,7 @@
 // The asynchronous forms of the reports operations.
 #include "tavlo/db/app_database_call.h"
 #include "tavlo/db/reports/reports.h"
+#include "tavlo/db/schema/tables.h"
 
 namespace tavlo::db {
 

@@ -3,6 +3,7 @@
 #include "tavlo/db/catalogue/catalogue.h"
 #include "tavlo/db/catalogue/catalogue_cache.h"
 #include "tavlo/db/item_stream.h"
+#include "tavlo/db/schema/tables.h"
 
 #include <QRegularExpression>
 

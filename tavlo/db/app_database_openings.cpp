@@ -1,5 +1,6 @@
 // The asynchronous forms of the stock operations.
 #include "tavlo/db/app_database_call.h"
+#include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock.h"
 
 namespace tavlo::db {

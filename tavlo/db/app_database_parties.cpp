@@ -1,6 +1,7 @@
 // The asynchronous forms of the ledger operations.
 #include "tavlo/db/app_database_call.h"
 #include "tavlo/db/ledger/ledger.h"
+#include "tavlo/db/schema/tables.h"
 
 namespace tavlo::db {
 

@@ -1,6 +1,7 @@
 // The asynchronous forms of the catalogue operations.
 #include "tavlo/db/app_database_call.h"
 #include "tavlo/db/catalogue/catalogue.h"
+#include "tavlo/db/schema/tables.h"
 
 namespace tavlo::db {
 

@@ -2,6 +2,7 @@
 #include "tavlo/db/app_database_call.h"
 #include "tavlo/db/ledger/ledger.h"
 #include "tavlo/db/reports/reports.h"
+#include "tavlo/db/schema/tables.h"
 
 namespace tavlo::db {
 

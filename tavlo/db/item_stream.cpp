@@ -2,6 +2,7 @@
 
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/db_worker.h"
+#include "tavlo/db/schema/tables.h"
 
 namespace tavlo::db {
 

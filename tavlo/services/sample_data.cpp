@@ -5,6 +5,7 @@
 #include "tavlo/db/ledger/ledger.h"
 #include "tavlo/db/posting/posting.h"
 #include "tavlo/db/schema/guid.h"
+#include "tavlo/db/schema/tables.h"
 #include "tavlo/db/schema_setup/schema_setup.h"
 #include "tavlo/db/stock/stock.h"
 

@@ -3,6 +3,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/catalogue/catalogue.h"
 #include "tavlo/db/db_worker.h"
+#include "tavlo/db/schema/tables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,6 +3,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/db_worker.h"
 #include "tavlo/db/ledger/ledger.h"
+#include "tavlo/db/schema/tables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -10,6 +10,7 @@
 #include "tavlo/db/db_worker.h"
 #include "tavlo/db/reports/reports.h"
 #include "tavlo/db/sale_lines.h"
+#include "tavlo/db/schema/tables.h"
 
 #include <QCoreApplication>
 #include <QDir>

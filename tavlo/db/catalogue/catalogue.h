@@ -4,7 +4,9 @@
 // connection. Each write joins the caller's transaction, or runs in one of its own.
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/item_view.h"
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/schema/mat_categories_table.h"
+#include "tavlo/db/schema/mat_images_table.h"
+#include "tavlo/db/schema/units_table.h"
 #include "tavlo/db/x_answer.h"
 
 #include <QString>

@@ -3,6 +3,7 @@
 #include "tavlo/db/catalogue/catalogue.h"
 #include "tavlo/db/db_worker.h"
 #include "tavlo/db/failed_future.h"
+#include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock_level_cache.h"
 
 #include <QThread>

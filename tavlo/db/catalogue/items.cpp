@@ -1,6 +1,7 @@
 // The item catalogue, the item lookups and the item writes.
 #include "tavlo/db/catalogue/catalogue.h"
 #include "tavlo/db/posting/posting.h"
+#include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock.h"
 
 #include <QRegularExpression>

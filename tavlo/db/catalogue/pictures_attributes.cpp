@@ -1,6 +1,7 @@
 // Item pictures and item attributes with their choices.
 #include "tavlo/db/catalogue/catalogue.h"
 
+#include "tavlo/db/schema/tables.h"
 #include "tavlo/db/x_answer.h"
 
 #include <algorithm>

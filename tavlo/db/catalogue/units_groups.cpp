@@ -1,5 +1,6 @@
 // Units of measure and item groups.
 #include "tavlo/db/catalogue/catalogue.h"
+#include "tavlo/db/schema/tables.h"
 
 #include <unordered_map>
 

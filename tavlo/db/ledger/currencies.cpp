@@ -1,6 +1,7 @@
 // Currencies, their rates and the one main currency.
 #include "tavlo/db/ledger/ledger.h"
 #include "tavlo/db/master_save.h"
+#include "tavlo/db/schema/tables.h"
 
 namespace tavlo::db::ledger {
 

@@ -2,6 +2,7 @@
 #include "tavlo/db/ledger/ledger.h"
 
 #include "tavlo/core/doc_types.h"
+#include "tavlo/db/schema/tables.h"
 
 #include <algorithm>
 

@@ -5,7 +5,9 @@
 // the caller's transaction, or runs in one of its own.
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/ledger_types.h"
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/schema/c_list_table.h"
+#include "tavlo/db/schema/emp_prof_table.h"
+#include "tavlo/db/schema/expenses_table.h"
 
 #include <QDateTime>
 #include <QSet>

@@ -1,6 +1,7 @@
 // Parties, pay and delivery methods, expense kinds.
 #include "tavlo/db/ledger/ledger.h"
 #include "tavlo/db/master_save.h"
+#include "tavlo/db/schema/tables.h"
 
 namespace tavlo::db::ledger {
 

@@ -1,5 +1,6 @@
 // FIFO costing: the chunked re-cost of items' moves, the opening costs and the full-run marker.
 #include "tavlo/db/posting/posting.h"
+#include "tavlo/db/schema/tables.h"
 #include "tavlo/db/schema_setup/schema_setup.h"
 
 #include <QLocale>

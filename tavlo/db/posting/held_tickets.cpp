@@ -1,5 +1,6 @@
 // Held tickets: parked carts as JSON text in tblTavloHeld.
 #include "tavlo/db/posting/posting.h"
+#include "tavlo/db/schema/tables.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,6 +4,7 @@
 
 #include "tavlo/core/doc_types.h"
 #include "tavlo/db/schema/guid.h"
+#include "tavlo/db/schema/tables.h"
 
 #include <unordered_map>
 #include <unordered_set>

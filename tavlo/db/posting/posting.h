@@ -9,7 +9,9 @@
 #include "tavlo/db/invoice_profit.h"
 #include "tavlo/db/line_revenue.h"
 #include "tavlo/db/posting_errors.h"
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/schema/held_invoices_table.h"
+#include "tavlo/db/schema/mat_moves_table.h"
+#include "tavlo/db/schema/take_payments_table.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,5 +1,6 @@
 // Invoice profits and the FIFO stock value: read-only figures over the FIFO costs of the moves.
 #include "tavlo/db/posting/posting.h"
+#include "tavlo/db/schema/tables.h"
 
 namespace tavlo::db::posting {
 

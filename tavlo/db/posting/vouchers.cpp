@@ -1,5 +1,6 @@
 // Vouchers: receipt and payment vouchers in tblTakePayment.
 #include "tavlo/db/posting/posting.h"
+#include "tavlo/db/schema/tables.h"
 
 namespace tavlo::db::posting {
 

@@ -4,6 +4,7 @@
 
 #include "tavlo/db/id_map.h"
 #include "tavlo/db/sale_lines.h"
+#include "tavlo/db/schema/tables.h"
 #include "tavlo/db/x_answer.h"
 
 #include <algorithm>

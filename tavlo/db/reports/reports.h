@@ -5,7 +5,6 @@
 // connection.
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/report_types.h"
-#include "tavlo/db/schema/tables.h"
 
 #include <QDateTime>
 #include <QString>

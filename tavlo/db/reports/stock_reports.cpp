@@ -4,6 +4,7 @@
 #include "tavlo/db/stock/stock.h"
 
 #include "tavlo/db/id_map.h"
+#include "tavlo/db/schema/tables.h"
 #include "tavlo/db/sql_cursor.h"
 
 #include <map>

@@ -2,6 +2,7 @@
 #include "tavlo/db/schema_setup/schema_setup.h"
 
 #include "tavlo/db/app_error.h"
+#include "tavlo/db/schema/tables.h"
 
 #include <QFile>
 

@@ -4,7 +4,6 @@
 // default rows, the meta store, the file copy and the row counts, as functions of the worker's
 // connection.
 #include "tavlo/db/db_context.h"
-#include "tavlo/db/schema/tables.h"
 
 #include <QString>
 

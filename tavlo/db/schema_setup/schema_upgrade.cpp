@@ -1,6 +1,7 @@
 // Creation of a new file, the upgrade of older files to version 11 and the steps of every open.
 #include "tavlo/db/schema_setup/schema_setup.h"
 
+#include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock.h"
 
 namespace tavlo::db::schema_setup {

@@ -2,6 +2,7 @@
 #include "tavlo/db/stock/stock.h"
 
 #include "tavlo/db/posting/posting.h"
+#include "tavlo/db/schema/tables.h"
 
 #include <QtGlobal>
 

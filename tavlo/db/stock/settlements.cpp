@@ -1,6 +1,7 @@
 // Stock counts, damaged goods and count drafts.
 #include "tavlo/core/doc_types.h"
 #include "tavlo/db/posting/posting.h"
+#include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock.h"
 
 #include <algorithm>
@@ -153,8 +154,8 @@ void deleteSettlement(DbContext& c, const QString& guid)
         }
         c.execute(QStringLiteral("UPDATE tblMatSettlement SET IsDelete = 1, UpdatedAt = ? WHERE Guid = ?"),
             { QDateTime::currentDateTime(), guid }, { kSettlements });
-        c.execute(
-            QStringLiteral("UPDATE tblMatMoves SET IsDelete = 1 WHERE GUID_Mat = ?"), { guid }, { kSettlementMoves });
+        c.execute(QStringLiteral("UPDATE tblMatMoves SET IsDelete = 1 WHERE GUID_Mat = ?"), { guid },
+            { kSettlementMoves });
         if (!mids.empty())
             posting::fifoRecost(c, mids, since);
     });

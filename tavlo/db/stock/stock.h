@@ -4,8 +4,10 @@
 // count drafts, as functions of the worker's connection. Each write joins the caller's
 // transaction, or runs in one of its own.
 #include "tavlo/db/db_context.h"
-#include "tavlo/db/item_view.h"
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/schema/count_draft_lines_table.h"
+#include "tavlo/db/schema/settlements_table.h"
+#include "tavlo/db/schema/stocks_table.h"
+#include "tavlo/db/schema/table_description.h"
 #include "tavlo/db/stock_doc_types.h"
 
 #include <QDateTime>

@@ -2,6 +2,7 @@
 
 #include "tavlo/db/db_worker.h"
 #include "tavlo/db/failed_future.h"
+#include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock.h"
 
 #include <QThread>

@@ -1,4 +1,5 @@
 // Stores and stock on hand per store.
+#include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock.h"
 
 namespace tavlo::db::stock {

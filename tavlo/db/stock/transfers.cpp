@@ -1,5 +1,6 @@
 // Transfers between stores, in one stage or two through the transit store.
 #include "tavlo/core/doc_types.h"
+#include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock.h"
 
 #include <algorithm>
@@ -179,7 +180,8 @@ QString saveTransfer(DbContext& c, const TransferInput& input)
         } else {
             head.updatedAt = QDateTime::currentDateTime();
             updateRows(c, head, QStringLiteral("Guid = ?"), { guid });
-            c.execute(QStringLiteral("DELETE FROM tblMatMoves WHERE GUID_Mat = ?"), { guid }, { kTransferMoves });
+            c.execute(
+                QStringLiteral("DELETE FROM tblMatMoves WHERE GUID_Mat = ?"), { guid }, { kTransferMoves });
         }
 
         qint64 ord = 0;
@@ -248,8 +250,8 @@ void deleteTransfer(DbContext& c, const QString& guid)
         c.execute(QStringLiteral("UPDATE tblMatTransfer SET IsDelete = 1, IsPending = 0, UpdatedAt = ? "
                                  "WHERE Guid = ?"),
             { QDateTime::currentDateTime(), guid }, { kTransfers });
-        c.execute(
-            QStringLiteral("UPDATE tblMatMoves SET IsDelete = 1 WHERE GUID_Mat = ?"), { guid }, { kTransferMoves });
+        c.execute(QStringLiteral("UPDATE tblMatMoves SET IsDelete = 1 WHERE GUID_Mat = ?"), { guid },
+            { kTransferMoves });
     });
 }
 

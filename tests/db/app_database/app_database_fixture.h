@@ -10,6 +10,7 @@
 #include "tavlo/db/posting/posting.h"
 #include "tavlo/db/query_stream.h"
 #include "tavlo/db/reports/reports.h"
+#include "tavlo/db/schema/tables.h"
 #include "tavlo/db/schema_setup/schema_setup.h"
 #include "tavlo/db/stock/stock.h"
 

@@ -8,6 +8,7 @@
 #include "tavlo/db/ledger/ledger.h"
 #include "tavlo/db/posting/posting.h"
 #include "tavlo/db/query_stream.h"
+#include "tavlo/db/schema/tables.h"
 
 #include "support/test_support.h"
 

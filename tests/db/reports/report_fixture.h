@@ -5,6 +5,7 @@
 #include "tavlo/db/catalogue/catalogue.h"
 #include "tavlo/db/db_worker.h"
 #include "tavlo/db/reports/reports.h"
+#include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock.h"
 
 #include "support/test_support.h"
