@@ -9,14 +9,9 @@ namespace tavlo {
 
 // The one base of every failure the program raises on purpose. Screens catch it at the action and
 // show a plain sentence for it; `message` holds the technical text for the diagnostics log.
-// Defined here, in the lowest layer, so that every layer can raise it.
 class AppError : public std::exception {
 public:
-    explicit AppError(QString message)
-        : _message(std::move(message))
-        , _utf8(_message.toStdString())
-    {
-    }
+    explicit AppError(QString message);
     const QString& message() const noexcept { return _message; }
     const char* what() const noexcept override { return _utf8.c_str(); }
 

@@ -1,37 +1,17 @@
 #pragma once
 
-#include "tavlo/db/app_error.h"
-#include "tavlo/db/db_context.h"
-#include "tavlo/db/db_worker.h"
-#include "tavlo/db/fifo_engine.h"
-#include "tavlo/db/invoice_head.h"
-#include "tavlo/db/invoice_profit.h"
-#include "tavlo/db/item_stream.h"
-#include "tavlo/db/item_view.h"
-#include "tavlo/db/ledger_types.h"
-#include "tavlo/db/line_revenue.h"
-#include "tavlo/db/posting_errors.h"
-#include "tavlo/db/query_stream.h"
-#include "tavlo/db/report_types.h"
-#include "tavlo/db/schema/tables.h"
-#include "tavlo/db/stock_doc_types.h"
-#include "tavlo/db/x_answer.h"
+#include "tavlo/db/db_fwd.h"
+#include "tavlo/db/failed_future.h"
 
 #include <QDateTime>
 #include <QFuture>
-#include <QHash>
 #include <QMap>
 #include <QMetaObject>
 #include <QObject>
-#include <QPointer>
-#include <QPromise>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
-#include <any>
-#include <atomic>
-#include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,21 +21,12 @@
 
 namespace tavlo::db {
 
-// A future that has already failed with `error`.
-template <typename T> QFuture<T> failedFuture(std::exception_ptr error)
-{
-    QPromise<T> promise;
-    QFuture<T> future = promise.future();
-    promise.start();
-    promise.setException(error);
-    promise.finish();
-    return future;
-}
-
 // The one data-access object of the program: the shop database "tavlo.sqlite" at schema version 11.
-// Every operation returns a future and runs on the database worker; the overloads that take a
-// DbContext run on the worker inside the caller's job (and its transaction, when one is open).
-// Used from the UI thread.
+// Every operation returns a future and runs on the database worker: it forwards to the function of
+// its area module (tavlo/db/<area>/<area>.h), which takes the worker's DbContext and composes with
+// the others inside one job and one transaction. The answer memo and the catalogue and stock-level
+// caches live on this object's thread. Used from the UI thread; a caller includes the area header
+// of the rows and answers it reads.
 class AppDatabase : public QObject {
     Q_OBJECT
 public:
@@ -85,11 +56,21 @@ public:
     // Stops following table notices, then closes the connection; later calls fail with
     // DatabaseClosedError.
     QFuture<void> close();
-    bool isClosed() const { return _worker->isClosed(); }
+    bool isClosed() const;
 
-    // Runs fn(DbContext&) on the worker (plain, or in one transaction).
-    template <typename F> auto run(F&& fn) { return _worker->run(std::forward<F>(fn)); }
-    template <typename F> auto transaction(F&& fn) { return _worker->transaction(std::forward<F>(fn)); }
+    // Runs fn(DbContext&) on the worker (plain, or in one transaction); the caller includes
+    // "tavlo/db/db_worker.h". The area functions (tavlo/db/<area>/<area>.h) compose inside one job.
+    template <typename F, typename W = DbWorker> auto run(F&& fn)
+    {
+        return static_cast<W*>(worker())->run(std::forward<F>(fn));
+    }
+    template <typename F, typename W = DbWorker> auto transaction(F&& fn)
+    {
+        return static_cast<W*>(worker())->transaction(std::forward<F>(fn));
+    }
+
+    // The answer memo of this database (UI thread only).
+    AnswerMemo& memo() { return *_memo; }
 
     // A consistent copy of the open database at `path`; a file already there is replaced.
     QFuture<void> backupTo(const QString& path);
@@ -98,15 +79,11 @@ public:
     // Meta store: the program's own key/value bookkeeping inside the shop file.
     QFuture<std::optional<QString>> metaGet(const QString& key);
     QFuture<void> metaSet(const QString& key, const QString& value);
-    static std::optional<QString> metaGet(DbContext& c, const QString& key);
-    static void metaSet(DbContext& c, const QString& key, const QString& value);
 
     // Stores.
     QFuture<qint64> mainStoreId();
-    qint64 mainStoreId(DbContext& c);
     // The live ordinary stores, the main store first.
     QFuture<std::vector<Store>> stores();
-    static std::vector<Store> stores(DbContext& c);
     std::unique_ptr<QueryStream<std::vector<Store>>> watchStores(QObject* receiver,
         std::function<void(const std::vector<Store>&)> onAnswer,
         std::function<void(std::exception_ptr)> onError = {});
@@ -114,92 +91,67 @@ public:
     QFuture<std::vector<Store>> storesWith(std::optional<qint64> wid);
     // Any row, deleted and transit stores included.
     QFuture<std::optional<Store>> storeById(qint64 wid);
-    static std::optional<Store> storeById(DbContext& c, qint64 wid);
     QFuture<std::map<qint64, Store>> storeMap();
     QFuture<qint64> saveStore(StocksCompanion row);
-    qint64 saveStore(DbContext& c, StocksCompanion row);
     // False when refused: the main store, or a store still in use (see storeUses).
     QFuture<bool> deleteStore(qint64 wid);
     // What still uses the store, of "moves", "opening", "drafts", "pending", in this order.
     QFuture<QStringList> storeUses(qint64 wid);
-    static QStringList storeUses(DbContext& c, qint64 wid);
 
     // Stock on hand, in base units. stockOf and stockLevels give the moves alone over all stores
     // (callers add tblMats.FBalance); the per-store queries include the store's opening.
     QFuture<double> stockOf(qint64 mid);
-    static double stockOf(DbContext& c, qint64 mid);
     QFuture<double> stockOfIn(qint64 mid, qint64 wid);
-    static double stockOfIn(DbContext& c, qint64 mid, qint64 wid);
     // Cached until the next write to tblMatMoves; callers share the one read-only map.
     QFuture<StockLevels> stockLevels();
     QFuture<StockMap> stockLevelsIn(qint64 wid);
-    static StockMap stockLevelsIn(DbContext& c, qint64 wid);
     QFuture<StockMap> itemStockByStore(qint64 mid);
-    static StockMap itemStockByStore(DbContext& c, qint64 mid);
 
     // Opening quantities per store (tblMatBalance); tblMats.FBalance holds each item's sum.
     QFuture<StockMap> openingsIn(qint64 wid);
-    static StockMap openingsIn(DbContext& c, qint64 wid);
     QFuture<StockMap> openingsOf(qint64 mid);
-    static StockMap openingsOf(DbContext& c, qint64 mid);
     // All stores of one item (store id -> quantity), in one transaction; 0 removes the row.
     QFuture<void> saveOpenings(qint64 mid, QuantityList byStore);
     // All items of one store (item id -> quantity), in one transaction; 0 removes the row.
     QFuture<void> setOpenings(qint64 wid, QuantityList byItem);
     // Moves any difference between tblMats.FBalance and the item's store rows into the main store,
-    // for one item or all. The DbContext form joins the caller's transaction.
+    // for one item or all.
     QFuture<void> reconcileOpenings(std::optional<qint64> mid = std::nullopt);
-    void reconcileOpenings(DbContext& c, std::optional<qint64> mid = std::nullopt);
-
-    // FIFO costing hooks called by every write of openings. The FIFO engine is not built yet: both
-    // do nothing for now (app_database_fifo.cpp) and are where that engine plugs in.
-    void ensureOpeningCosts(DbContext& c, const std::vector<qint64>& mids);
-    void fifoRecost(DbContext& c, const std::vector<qint64>& mids, std::optional<QDateTime> from);
 
     // Invoices, vouchers, held tickets, FIFO costing and invoice profits.
-    // FIFO costing: rewrites Price1 of the costed moves of the items from their whole history. The
-    // DbContext form joins the caller's transaction (each chunk of 400 items is all-or-nothing) and
-    // calls progress on the worker; the future form runs each chunk as its own transaction and calls
-    // progress on this object's thread. Returns the number of moves changed (or that would change).
-    QFuture<int> fifoRecost(FifoRecostOptions options = {});
-    static int fifoRecost(DbContext& c, const FifoRecostOptions& options);
+    // FIFO costing: rewrites Price1 of the costed moves of the items from their whole history. Each
+    // chunk of 400 items runs as its own job and transaction, and progress is called on this
+    // object's thread (posting::fifoRecost joins the caller's transaction and calls it on the
+    // worker). Returns the number of moves changed (or that would change).
+    QFuture<int> fifoRecost();
+    QFuture<int> fifoRecost(FifoRecostOptions options);
     // Writes the missing "fifoOpen:" costs of the items that have an opening quantity.
     QFuture<void> ensureOpeningCosts(std::vector<qint64> mids);
     // Inserts or replaces the item's opening unit cost.
     QFuture<void> setOpeningCost(qint64 mid, double cost);
-    static void setOpeningCost(DbContext& c, qint64 mid, double cost);
     // True once a full real re-cost has been recorded ("fifo.applied").
     QFuture<bool> fifoApplied();
-    static bool fifoApplied(DbContext& c);
     // Item id -> opening unit cost, over every "fifoOpen:" row.
     QFuture<std::map<qint64, double>> fifoOpeningCosts();
-    static std::map<qint64, double> fifoOpeningCosts(DbContext& c);
 
     // Invoices (20 to 23): the head and its lines, posted in one transaction with the stock signs,
     // the first unit costs, the FIFO re-cost and, for a purchase, the items' purchase prices. The
     // answer is the head as stored (iid, wid and lTotal filled in). A head stored as deleted is
     // refused with DeletedDocumentError.
     QFuture<InvoiceHead> saveInvoice(InvoiceHead head, std::vector<MatMovesCompanion> lines);
-    void saveInvoice(DbContext& c, InvoiceHead& head, const std::vector<MatMovesCompanion>& lines);
     // The highest number stored for the type (deleted invoices count), plus 1.
     QFuture<qint64> nextInvoiceNumber(int type);
-    static qint64 nextInvoiceNumber(DbContext& c, int type);
     // The live lines, by Ord.
     QFuture<std::vector<MatMove>> linesOf(QString guid);
-    static std::vector<MatMove> linesOf(DbContext& c, const QString& guid);
     // Deleted invoices included.
     QFuture<std::optional<InvoiceHead>> invoiceByGuid(QString guid);
-    static std::optional<InvoiceHead> invoiceByGuid(DbContext& c, const QString& guid);
     // Logical delete of the head and its moves, with the FIFO re-cost.
     QFuture<void> deleteInvoice(QString guid);
-    static void deleteInvoice(DbContext& c, const QString& guid);
 
     // Vouchers (7 receipt, 8 payment): upsert on PID with LTotal = Total x rate; returns the PID.
     // A voucher stored as deleted is refused with DeletedDocumentError.
     QFuture<qint64> saveVoucher(TakePaymentsCompanion row);
-    static qint64 saveVoucher(DbContext& c, TakePaymentsCompanion row);
     QFuture<qint64> nextVoucherNumber(int type);
-    static qint64 nextVoucherNumber(DbContext& c, int type);
     QFuture<std::optional<Voucher>> voucherByGuid(QString guid);
     QFuture<void> deleteVoucher(QString guid);
 
@@ -222,11 +174,8 @@ public:
 
     // Revenue and FIFO cost of the live sales and sale returns of whole local days, newest first.
     QFuture<std::vector<InvoiceProfitRow>> invoiceProfits(QDateTime from, QDateTime to);
-    static std::vector<InvoiceProfitRow> invoiceProfits(
-        DbContext& c, const QDateTime& from, const QDateTime& to);
     // Quantity and FIFO value of the goods items (or the one item) at `at`, over all stores.
     QFuture<StockValueMap> fifoStockValue(std::optional<qint64> mid, QDateTime at);
-    static StockValueMap fifoStockValue(DbContext& c, std::optional<qint64> mid, const QDateTime& at);
 
     // Transfers between stores, stock counts, damaged goods and count drafts.
     // Transfers. A one-stage transfer puts the goods into the target at once; a two-stage one puts
@@ -234,16 +183,12 @@ public:
     // Fails with TransferArgumentError when from == to, TransferStateError when the stored transfer
     // has received or returned anything, TransferDeletedError when it was deleted. Returns the Guid.
     QFuture<QString> saveTransfer(TransferInput input);
-    QString saveTransfer(DbContext& c, const TransferInput& input);
     // The transit store ("Goods on the way"), made when missing.
     QFuture<qint64> transitStoreId();
-    static qint64 transitStoreId(DbContext& c);
     // Deleted transfers included.
     QFuture<std::optional<Transfer>> transferByGuid(const QString& guid);
-    static std::optional<Transfer> transferByGuid(DbContext& c, const QString& guid);
     // The lines by line number, with what was sent, received and returned.
     QFuture<std::vector<TransferLineState>> transferLines(const QString& guid);
-    static std::vector<TransferLineState> transferLines(DbContext& c, const QString& guid);
     // Receives line number -> quantity (base units) into the target, each cut to the line's open rest.
     QFuture<void> receiveTransfer(const QString& guid, std::map<qint64, double> quantities, QDateTime date);
     // Puts everything still on the way back into the source store.
@@ -258,20 +203,13 @@ public:
     // Stock counts (SetKind 0) and damaged goods (SetKind 1): settlements in one number sequence.
     // Without a store they go to the main store. Each posting re-costs the items of its entries.
     QFuture<qint64> nextSettlementNumber();
-    static qint64 nextSettlementNumber(DbContext& c);
     QFuture<QString> saveStockCount(
         QDateTime date, QString note, CountEntries entries, std::optional<qint64> wid = std::nullopt);
-    QString saveStockCount(DbContext& c, const QDateTime& date, const QString& note, const CountEntries& entries,
-        std::optional<qint64> wid = std::nullopt);
     QFuture<QString> saveDamaged(
         QDateTime date, QString note, DamagedEntries entries, std::optional<qint64> wid = std::nullopt);
-    QString saveDamaged(DbContext& c, const QDateTime& date, const QString& note, const DamagedEntries& entries,
-        std::optional<qint64> wid = std::nullopt);
     QFuture<void> deleteSettlement(const QString& guid);
-    void deleteSettlement(DbContext& c, const QString& guid);
     // The live lines with their items, by Ord.
     QFuture<std::vector<SettlementLine>> settlementLines(const QString& guid);
-    static std::vector<SettlementLine> settlementLines(DbContext& c, const QString& guid);
     // Live settlements of SetKind `kind`, newest first.
     std::unique_ptr<QueryStream<std::vector<Settlement>>> watchSettlements(int kind, QObject* receiver,
         std::function<void(const std::vector<Settlement>&)> onAnswer,
@@ -282,13 +220,11 @@ public:
     QFuture<qint64> saveCountDraft(
         std::optional<qint64> id, CountDraftEntries entries, QString note, std::optional<qint64> wid);
     QFuture<std::optional<CountDraft>> countDraftById(qint64 id);
-    static std::optional<CountDraft> countDraftById(DbContext& c, qint64 id);
     QFuture<std::vector<CountDraftLine>> countDraftLinesOf(qint64 id);
     QFuture<void> deleteCountDraft(qint64 id);
-    static void deleteCountDraft(DbContext& c, qint64 id);
     // Posts the count and, when a draft id is given, removes that draft, in one transaction.
-    QFuture<QString> postCount(std::optional<qint64> draftId, QDateTime date, QString note, CountEntries entries,
-        std::optional<qint64> wid);
+    QFuture<QString> postCount(std::optional<qint64> draftId, QDateTime date, QString note,
+        CountEntries entries, std::optional<qint64> wid);
     // Draft Num -> how many lines of other drafts of the same store name one of the items.
     QFuture<std::map<qint64, qint64>> overlappingDrafts(
         std::optional<qint64> leaveOut, std::vector<qint64> mids, std::optional<qint64> wid);
@@ -309,14 +245,13 @@ public:
     QFuture<ItemViews> allItems();
     // filterItems over the catalogue, answered at once and again after each write to items, prices
     // or moves; only the latest request's answer is delivered. Destroying the stream cancels it.
-    std::unique_ptr<ItemStream> watchItems(QObject* receiver, ItemStream::Answer onAnswer, QString search = {},
-        qint64 group = 0, ItemStream::Failure onError = {});
+    std::unique_ptr<ItemStream> watchItems(QObject* receiver, std::function<void(const ItemList&)> onAnswer,
+        QString search = {}, qint64 group = 0, std::function<void(std::exception_ptr)> onError = {});
     // Group 0: all items, -1: items without group, else that group's items; the search (trimmed,
     // any case) must occur in the name, English name or code. With neither, `list` itself.
     ItemList filterItems(const ItemList& list, const QString& search, qint64 group);
     // Deleted items too; the catalogue is not consulted.
     QFuture<std::optional<ItemView>> itemById(qint64 mid);
-    static std::optional<ItemView> itemById(DbContext& c, qint64 mid);
     // Live items whose Code is exactly the trimmed code, by MID.
     QFuture<ItemViews> itemsByCode(const QString& code);
     QFuture<std::optional<ItemView>> itemByCode(const QString& code);
@@ -329,26 +264,19 @@ public:
     // transaction. Returns the MID.
     QFuture<qint64> saveItem(
         MatsCompanion row, double salePrice, double cost, double unit2Price = 0.0, double unit3Price = 0.0);
-    qint64 saveItem(
-        DbContext& c, MatsCompanion row, double salePrice, double cost, double unit2Price, double unit3Price);
     // What still uses each item (all items when no ids are given); unused items are absent.
     QFuture<ItemUses> itemUses(std::optional<std::vector<qint64>> mids = std::nullopt);
-    static ItemUses itemUses(DbContext& c, const std::optional<std::vector<qint64>>& mids);
     // Logically deletes the unused items among the ids; returns them, each once.
     QFuture<std::vector<qint64>> deleteItems(std::vector<qint64> mids);
-    static std::vector<qint64> deleteItems(DbContext& c, const std::vector<qint64>& mids);
     // False when the item is in use.
     QFuture<bool> deleteItem(qint64 mid);
 
     // ---- Units
     // The live unit of that Arabic or English name, made when there is none; 0 for a blank name.
     QFuture<qint64> unitIdByName(const QString& name);
-    static qint64 unitIdByName(DbContext& c, const QString& name);
     // Always an insert; returns the new UID.
     QFuture<qint64> saveUnit(UnitsCompanion row);
-    static qint64 saveUnit(DbContext& c, UnitsCompanion row);
     QFuture<std::vector<Unit>> unitsList();
-    static std::vector<Unit> unitsList(DbContext& c);
     // The one to three units in which the item can be entered, base unit first.
     QFuture<std::vector<UnitOption>> unitOptions(const ItemView& item);
     static std::vector<UnitOption> unitOptions(const ItemView& item, const std::vector<Unit>& units);
@@ -356,13 +284,11 @@ public:
     // ---- Groups
     using GroupCounts = std::map<qint64, qint64>;
     QFuture<qint64> saveGroup(MatCategoriesCompanion row);
-    static qint64 saveGroup(DbContext& c, MatCategoriesCompanion row);
     // Releases the group's items, then marks it deleted; one transaction.
     QFuture<void> deleteGroup(qint64 id);
     // Ord 1, 2, 3 ... in the order given; one transaction.
     QFuture<void> reorderGroups(std::vector<qint64> ids);
     QFuture<std::vector<ItemGroup>> groupsList();
-    static std::vector<ItemGroup> groupsList(DbContext& c);
     std::unique_ptr<QueryStream<std::vector<ItemGroup>>> watchGroups(QObject* receiver,
         std::function<void(const std::vector<ItemGroup>&)> onAnswer,
         std::function<void(std::exception_ptr)> onError = {});
@@ -372,12 +298,10 @@ public:
         std::function<void(std::exception_ptr)> onError = {});
     // The live group of that Arabic or English name, made when there is none; none for a blank name.
     QFuture<std::optional<qint64>> groupIdByName(const QString& name);
-    static std::optional<qint64> groupIdByName(DbContext& c, const QString& name);
 
     // ---- Pictures
     // Replaces the item's pictures by the non-empty texts, at most five, in one row.
     QFuture<void> saveItemPictures(qint64 mid, std::vector<std::optional<QString>> texts);
-    static void saveItemPictures(DbContext& c, qint64 mid, const std::vector<std::optional<QString>>& texts);
     // Up to five pictures, over the item's rows in ID order.
     QFuture<QStringList> itemPictures(qint64 mid);
     // Item id -> one to five pictures; items without any are absent.
@@ -391,12 +315,10 @@ public:
     // Saves the attribute and makes its live choices the non-blank names, in their order; choices
     // are matched by ANa, revived or marked deleted, never removed. One transaction. Returns Id.
     QFuture<qint64> saveXCenter(XCentersCompanion row, QStringList names);
-    static qint64 saveXCenter(DbContext& c, XCentersCompanion row, const QStringList& names);
     // False when answers on live lines use the attribute.
     QFuture<bool> deleteXCenter(qint64 id);
     // Live attributes with their live choices, by Number, then Id.
     QFuture<std::vector<XCenterDef>> xCenterDefs();
-    static std::vector<XCenterDef> xCenterDefs(DbContext& c);
     // The live attributes the item's attribute list names, in xCenterDefs order.
     QFuture<std::vector<XCenterDef>> xCentersFor(const Mat& item);
     // The ids of an item attribute list; an unreadable text gives none.
@@ -414,7 +336,6 @@ public:
     // Master-data saves: with the key present they update the row (and UpdatedAt), without it they
     // insert it with its own GUID or a new one. They return the row's key.
     QFuture<qint64> saveParty(CustSuppCompanion row);
-    static qint64 saveParty(DbContext& c, CustSuppCompanion row);
     QFuture<qint64> saveCurrency(CListCompanion row);
     QFuture<qint64> savePayMethod(EmpProfCompanion row);
     QFuture<qint64> saveExpense(ExpensesCompanion row);
@@ -428,13 +349,10 @@ public:
 
     // Parties.
     QFuture<bool> partyHasMovements(qint64 mid);
-    static bool partyHasMovements(DbContext& c, qint64 mid);
     // Any row, deleted ones too.
     QFuture<std::optional<Party>> partyById(qint64 mid);
-    static std::optional<Party> partyById(DbContext& c, qint64 mid);
     // Live customers and suppliers together, by Arabic name.
     QFuture<std::vector<Party>> allParties();
-    static std::vector<Party> allParties(DbContext& c);
     // Live parties of one kind by Arabic name; a non-blank search keeps those whose names or
     // telephone hold it (LIKE, so Latin letters match in any case).
     std::unique_ptr<QueryStream<std::vector<Party>>> watchParties(int mType, const QString& search,
@@ -443,7 +361,6 @@ public:
     // Currencies: live ones, the main currency first, then by Arabic name.
     using CurrencyList = std::shared_ptr<const std::vector<Currency>>;
     QFuture<std::vector<Currency>> currencies();
-    static std::vector<Currency> currencies(DbContext& c);
     std::unique_ptr<QueryStream<std::vector<Currency>>> watchCurrencies(
         QObject* receiver, OnLedgerAnswer<std::vector<Currency>> onAnswer, OnLedgerError onError = {});
     // The same list through the answer memo; currenciesKept never reads the database.
@@ -456,25 +373,20 @@ public:
     std::unique_ptr<QueryStream<std::vector<Currency>>> watchAllCurrencies(
         QObject* receiver, OnLedgerAnswer<std::vector<Currency>> onAnswer, OnLedgerError onError = {});
     QFuture<std::optional<Currency>> mainCurrency();
-    static std::optional<Currency> mainCurrency(DbContext& c);
     QFuture<std::optional<Currency>> currencyById(qint64 cid);
-    static std::optional<Currency> currencyById(DbContext& c, qint64 cid);
     // Whether anything recorded (documents, prices, openings, credit limits) depends on the main
     // currency.
     QFuture<bool> hasMainCurrencyData();
-    static bool hasMainCurrencyData(DbContext& c);
     // Makes the currency the main one and re-bases every rate on it; false while data depends on
     // the main currency, or for a missing or deleted currency.
     QFuture<bool> setMainCurrency(qint64 cid);
 
     // Pay methods and delivery methods (Tp 50), by NatID.
     QFuture<std::vector<PayMethod>> payMethods(bool activeOnly = true);
-    static std::vector<PayMethod> payMethods(DbContext& c, bool activeOnly = true);
     std::unique_ptr<QueryStream<std::vector<PayMethod>>> watchPayMethods(
         QObject* receiver, OnLedgerAnswer<std::vector<PayMethod>> onAnswer, OnLedgerError onError = {});
     // The first active cash box, else the first active method.
     QFuture<std::optional<PayMethod>> defaultPayMethod();
-    static std::optional<PayMethod> defaultPayMethod(DbContext& c);
     QFuture<std::vector<PayMethod>> deliveryMethods();
     // Active or not.
     std::unique_ptr<QueryStream<std::vector<PayMethod>>> watchDeliveryMethods(
@@ -482,17 +394,14 @@ public:
 
     // Expense kinds, by ExpID.
     QFuture<std::vector<Expense>> expensesList();
-    static std::vector<Expense> expensesList(DbContext& c);
     std::unique_ptr<QueryStream<std::vector<Expense>>> watchExpenses(
         QObject* receiver, OnLedgerAnswer<std::vector<Expense>> onAnswer, OnLedgerError onError = {});
     QFuture<std::optional<Expense>> expenseById(qint64 expId);
-    static std::optional<Expense> expenseById(DbContext& c, qint64 expId);
 
     // Balances: credit invoices and vouchers naming the party by their local total, plus the
     // opening balance by party kind. Every live party has an entry; deleted ones only for their
     // documents.
     QFuture<PartyBalanceMap> partyBalances();
-    static PartyBalanceMap partyBalances(DbContext& c);
     QFuture<double> partyBalance(qint64 mid);
     // Over every document dated before that instant, opening included; 0 for an unknown party.
     QFuture<double> balanceBefore(qint64 mid, const QDateTime& date);
@@ -534,210 +443,32 @@ public:
     QFuture<TodaySummary> today(const QDateTime& t);
     // The whole days from..to cut by step "d", "w" (weeks start on Sunday) or "m"; newest first,
     // only buckets that received something.
-    QFuture<std::vector<PeriodBucket>> comparison(const QDateTime& from, const QDateTime& to, const QString& step);
+    QFuture<std::vector<PeriodBucket>> comparison(
+        const QDateTime& from, const QDateTime& to, const QString& step);
     // Profit per item of the sale lines of the period, largest profit first.
     QFuture<std::vector<ItemProfitRow>> itemProfit(const QDateTime& from, const QDateTime& to);
     // Quantity and revenue per attribute answer, by attribute name, then quantity descending.
     QFuture<std::vector<XCenterReportRow>> xCenterReport(const QDateTime& from, const QDateTime& to);
     // group: -1 items without group, 0 all, else that group. Price type 1 cost (FIFO), 3 last
     // purchase, 4 sale, else Price1. Rows in MID order, one per matching goods item.
-    QFuture<std::vector<InventoryRow>> inventoryReport(const QDateTime& from, const QDateTime& to, qint64 group,
-        std::optional<qint64> mid, int priceType, std::optional<qint64> wid);
+    QFuture<std::vector<InventoryRow>> inventoryReport(const QDateTime& from, const QDateTime& to,
+        qint64 group, std::optional<qint64> mid, int priceType, std::optional<qint64> wid);
     // Stock moves of the period, newest first; without a store the transfer legs are left out.
     QFuture<std::vector<StockMoveRow>> stockMovements(
         const QDateTime& from, const QDateTime& to, std::optional<qint64> mid, std::optional<qint64> wid);
     // Records the GUIDs of sample rows in tblTavloSample, in one transaction.
     QFuture<void> markSamples(QStringList guids);
 
-protected:
-    // One opening write: item, store, quantity.
-    struct OpeningEntry {
-        qint64 mid;
-        qint64 wid;
-        double quantity;
-    };
-
-    // Migration steps.
-    void _create(DbContext& c);
-    void _upgrade(DbContext& c, int from);
-    void _beforeOpen(DbContext& c);
-    // Creates the table unless sqlite_master lists one of that name.
-    static void _createTable(DbContext& c, const QString& table);
-    // Adds the column unless the table has one of that name in any case; true when it added it.
-    static bool _addColumn(DbContext& c, const QString& table, const QString& column);
-    void _seedDefaults(DbContext& c);
-
-    qint64 _ensureMainStore(DbContext& c);
-    void _writeOpenings(DbContext& c, const std::vector<OpeningEntry>& entries);
-    static bool _hasPurchases(DbContext& c, qint64 mid);
-
-    // Re-costs at most 400 items; the writes run in one transaction (or join the open one).
-    static int _recostChunk(
-        DbContext& c, const std::vector<qint64>& ids, std::optional<QDateTime> since, bool dryRun);
-    // The ids a re-cost covers: the given ones, distinct, in their first order; else every item.
-    static std::vector<qint64> _recostIds(DbContext& c, const std::optional<std::vector<qint64>>& mids);
-    struct RecostRun;
-    void _recostNext(std::shared_ptr<RecostRun> run);
-    // Earliest date and the item ids (first order) of a document's live moves.
-    struct DocMoves {
-        std::optional<QDateTime> date;
-        std::vector<qint64> mids;
-    };
-    static DocMoves _docMoves(DbContext& c, const QString& guid);
-    // Sets Price1 and Price3 of the item's price row; inserts none.
-    static void rememberPurchasePrice(DbContext& c, qint64 mid, double price);
-    // "alias.Col AS \"alias.Col\", ..." over the table's columns, for reading joined rows by prefix.
-    static QString _prefixedColumns(const TableDescription& table, const QString& alias);
-    static qint64 nextTransferNumber(DbContext& c);
-    // A two-stage transfer with a receipt or a return.
-    static bool _transferHasReceipts(DbContext& c, const Transfer& transfer);
-    // Inserts one transfer move (type 32 in or 33 out).
-    static void _transferLeg(DbContext& c, const QString& guid, int type, const TransferLineInput& line,
-        qint64 ord, const QDateTime& date, double cost, double quantity, qint64 wid);
-    static void _updatePending(DbContext& c, const Transfer& transfer);
-    // One settlement with its lines (item, type, quantity, book, counted), then the re-cost.
-    struct SettlementLineInput {
-        qint64 mid;
-        int type;
-        double quantity;
-        std::optional<double> book;
-        std::optional<double> counted;
-    };
-    QString _postSettlement(DbContext& c, int kind, const QDateTime& date, const QString& note,
-        const std::vector<qint64>& mids, const std::vector<SettlementLineInput>& lines, std::optional<qint64> wid);
-    // The search keys of a list, one per entry; built once per list object.
-    std::shared_ptr<const std::vector<QString>> _catalogKeys(const ItemList& list);
-    // Live groups by Ord, then ANa.
-    static QString _groupsQuery();
-    // Code and MID positions of the kept catalogue, built on the first lookup.
-    struct CatalogIndex {
-        QHash<QString, std::vector<int>> byCode; // positions by MID ascending
-        QHash<qint64, int> byMid;
-    };
-    const CatalogIndex& _catalogIndexNow();
-    void _onCatalogNotice(const QSet<QString>& tables);
-
-    // UI side: the kept catalogue and what follows it.
-    ItemList _catalogAnswer;
-    qint64 _catalogGeneration = 0;
-    QMetaObject::Connection _catalogSubscription;
-    std::shared_ptr<const CatalogIndex> _catalogIndex;
-    std::weak_ptr<const ItemViews> _keysFor;
-    std::shared_ptr<const std::vector<QString>> _keys;
-    // Whole local days: 00:00:00.000 and 23:59:59.999 of the calendar day of t.
-    static QDateTime _dayStart(const QDateTime& t);
-    static QDateTime _dayEnd(const QDateTime& t);
-    static std::vector<LedgerRow> _statement(
-        DbContext& c, qint64 mid, std::optional<QDateTime> from, QDateTime to, bool withCash);
-    static PartyPeriods _partyPeriods(DbContext& c, const QDateTime& from, const QDateTime& to);
-    // The document table of the type first, then the tables its lists join.
-    static QSet<QString> _docTables(int type);
-    static bool _sameDocs(const std::vector<DocSummary>& a, const std::vector<DocSummary>& b);
-    static bool _sameDays(const std::vector<DocDay>& a, const std::vector<DocDay>& b);
-    // The summary computed afresh.
-    QFuture<PeriodSummary> _summary(const QDateTime& from, const QDateTime& to);
-    // Gross profit of the sale lines whose head is dated between start and end, bounds as given.
-    QFuture<double> _profit(const QDateTime& start, const QDateTime& end);
-    static double _profit(DbContext& c, const QDateTime& start, const QDateTime& end);
-
-    // The answer memo: answers of read queries kept per key with the generation of the tables they
-    // were read from. UI thread only.
-    qint64 _gen(const QSet<QString>& tables);
-    void _keepAnswer(const QString& key, qint64 generation, std::any answer);
-
-    template <typename T> std::shared_ptr<const T> _keptNow(const QString& key, const QSet<QString>& tables)
-    {
-        if (isClosed())
-            return {};
-        return _keptAt<T>(key, _gen(tables));
-    }
-
-    // The kept answer when current; else compute's answer, kept when no write to `tables` was
-    // noticed while it ran.
-    template <typename T>
-    QFuture<std::shared_ptr<const T>> _keep(
-        const QString& key, const QSet<QString>& tables, std::function<QFuture<T>()> compute)
-    {
-        if (isClosed())
-            return failedFuture<std::shared_ptr<const T>>(std::make_exception_ptr(DatabaseClosedError()));
-        const qint64 g = _gen(tables);
-        if (auto kept = _keptAt<T>(key, g))
-            return QtFuture::makeReadyFuture(kept);
-        return compute().then(this, [this, key, tables, g](T value) {
-            auto answer = std::make_shared<const T>(std::move(value));
-            if (_gen(tables) == g)
-                _keepAnswer(key, g, std::any(answer));
-            return answer;
-        });
-    }
-
-    // A query stream whose first answer is the current kept one (delivered at once); the first
-    // live answer is left out when `same` finds it equal to that. Every live answer is kept.
-    template <typename T>
-    std::unique_ptr<QueryStream<T>> _keptWatch(const QString& key, const QSet<QString>& tables,
-        QObject* receiver, std::function<T(DbContext&)> query,
-        std::function<void(std::shared_ptr<const T>)> onAnswer,
-        std::function<void(std::exception_ptr)> onError, std::function<bool(const T&, const T&)> same)
-    {
-        auto pending = std::make_shared<std::shared_ptr<const T>>(_keptNow<T>(key, tables));
-        if (*pending)
-            onAnswer(*pending);
-        QPointer<AppDatabase> self(this);
-        return watch<T>(
-            _worker.get(), tables, receiver, std::move(query),
-            [self, key, tables, pending, onAnswer, same](const T& v) {
-                auto answer = std::make_shared<const T>(v);
-                if (self)
-                    self->_keepAnswer(key, self->_gen(tables), std::any(answer));
-                if (*pending) {
-                    const auto first = std::move(*pending);
-                    pending->reset();
-                    if (same && same(*first, v))
-                        return;
-                }
-                onAnswer(answer);
-            },
-            std::move(onError));
-    }
-
-    template <typename T> static bool _sameList(const std::vector<T>& a, const std::vector<T>& b)
-    {
-        return a == b;
-    }
-
 private:
-    template <typename T> std::shared_ptr<const T> _keptAt(const QString& key, qint64 generation) const
-    {
-        const auto it = _kept.find(key);
-        if (it == _kept.end() || it->second.generation != generation)
-            return {};
-        if (const auto* p = std::any_cast<std::shared_ptr<const T>>(&it->second.answer))
-            return *p;
-        return {};
-    }
-
-    void onTablesUpdated(const QSet<QString>& tables);
-
-    struct Kept {
-        qint64 generation = 0;
-        std::any answer;
-    };
+    // Fn(c, args...) as one job on the worker (defined in app_database_call.h).
+    template <auto Fn, typename... A> auto call(A&&... args);
 
     QString _path;
     std::unique_ptr<DbWorker> _worker;
-
-    // Worker side: the main store's WID, 0 until known.
-    std::atomic<qint64> _mainStoreId { 0 };
-
     // UI side.
-    QMetaObject::Connection _noticeSubscription;
-    bool _countingWrites = false;
-    QHash<QString, qint64> _writeCounts;
-    std::map<QString, Kept> _kept;
-    std::deque<QString> _keptOrder;
-    bool _watchingMoves = false;
-    qint64 _stockGeneration = 0;
-    StockLevels _stockLevels;
+    std::unique_ptr<AnswerMemo> _memo;
+    std::unique_ptr<StockLevelCache> _stockLevels;
+    std::unique_ptr<CatalogueCache> _catalogue;
 };
 
 } // namespace tavlo::db

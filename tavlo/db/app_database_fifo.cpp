@@ -1,243 +1,13 @@
-// FIFO costing: the chunked re-cost of items' moves, the opening costs and the full-run marker.
-#include "tavlo/db/app_database.h"
-
-#include <QLocale>
-
-#include <cmath>
-#include <limits>
-#include <unordered_map>
-#include <unordered_set>
+// The asynchronous forms of the posting operations.
+#include "tavlo/db/app_database_call.h"
+#include "tavlo/db/posting/posting.h"
+#include "tavlo/db/schema/tables.h"
 
 namespace tavlo::db {
 
 namespace {
 
-constexpr int kChunk = 400;
-const QString kOpenPrefix = QStringLiteral("fifoOpen:");
-const QString kAppliedKey = QStringLiteral("fifo.applied");
-
-QString placeholders(size_t n)
-{
-    QStringList marks;
-    marks.reserve(qsizetype(n));
-    for (size_t i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
-}
-
-SqlArgs idArgs(const std::vector<qint64>& ids)
-{
-    SqlArgs args;
-    args.reserve(ids.size());
-    for (qint64 id : ids)
-        args.emplace_back(id);
-    return args;
-}
-
-// The shortest decimal text that reads back as the same number.
-QString costText(double cost)
-{
-    return QString::number(cost, 'g', QLocale::FloatingPointShortest);
-}
-
-std::vector<std::vector<qint64>> chunksOf(const std::vector<qint64>& ids)
-{
-    std::vector<std::vector<qint64>> chunks;
-    for (size_t i = 0; i < ids.size(); i += kChunk)
-        chunks.emplace_back(
-            ids.begin() + qsizetype(i), ids.begin() + qsizetype(std::min(ids.size(), i + kChunk)));
-    return chunks;
-}
-
-void markApplied(DbContext& c)
-{
-    AppDatabase::metaSet(c, kAppliedKey, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
-}
-
-void writeMissingOpeningCosts(DbContext& c, const std::vector<qint64>& mids)
-{
-    for (const auto& chunk : chunksOf(mids)) {
-        // Meant as a plain statement: a first opening cost changes no figure anyone shows.
-        c.execute(QStringLiteral("INSERT OR IGNORE INTO tblTavloMeta (Key, Value) "
-                                 "SELECT 'fifoOpen:' || m.MID, CAST(CASE WHEN COALESCE(p.Price3, 0) > 0 "
-                                 "THEN p.Price3 ELSE COALESCE(p.Price1, 0.0) END AS TEXT) "
-                                 "FROM tblMats m LEFT JOIN tblMatPrices p ON p.MID = m.MID "
-                                 "WHERE m.FBalance > 0 AND m.MID IN (%1)")
-                      .arg(placeholders(chunk.size())),
-            idArgs(chunk));
-    }
-}
-
-struct ChunkItem {
-    qint64 mid = 0;
-    double fBalance = 0;
-    qint64 isMat = 1;
-    double price1 = 0;
-    double price3 = 0;
-};
-
-} // namespace
-
-// ---- One chunk
-
-int AppDatabase::_recostChunk(
-    DbContext& c, const std::vector<qint64>& ids, std::optional<QDateTime> since, bool dryRun)
-{
-    if (ids.empty())
-        return 0;
-    const QString in = placeholders(ids.size());
-    const SqlArgs args = idArgs(ids);
-
-    std::vector<ChunkItem> items;
-    for (const SqlRow& r : c.select(QStringLiteral("SELECT m.MID, m.FBalance, m.IsMat, p.Price1, p.Price3 "
-                                                   "FROM tblMats m LEFT JOIN tblMatPrices p ON p.MID = m.MID "
-                                                   "WHERE m.MID IN (%1)")
-                                        .arg(in),
-             args)) {
-        items.push_back(ChunkItem {
-            r.at(0).toInt(), r.at(1).toReal(0), r.at(2).toInt(1), r.at(3).toReal(0), r.at(4).toReal(0) });
-    }
-
-    SqlArgs keys;
-    keys.reserve(ids.size());
-    for (qint64 id : ids)
-        keys.emplace_back(kOpenPrefix + QString::number(id));
-    std::unordered_map<qint64, double> stored;
-    for (const SqlRow& r :
-        c.select(QStringLiteral("SELECT Key, Value FROM tblTavloMeta WHERE Key IN (%1)").arg(in), keys)) {
-        bool ok = false;
-        const qint64 mid = r.at(0).toText().mid(kOpenPrefix.size()).toLongLong(&ok);
-        if (ok)
-            stored[mid] = r.at(1).toReal(0);
-    }
-
-    std::unordered_map<qint64, std::vector<FifoMove>> moves;
-    for (const SqlRow& r :
-        c.select(QStringLiteral(
-                     "SELECT m.VID, m.MID, m.IType, m.Mode, m.Quant, m.Price, m.Dis, m.TaxTotal, m.GUID_Mat, "
-                     "m.Price1, m.Vdate, b.Guid, b.PrzWithTax, b.Dis, b.MatTotal, b.TaxTotal, b.Rate, "
-                     "COALESCE(b.Ret_Guid, s.Ret_Guid) "
-                     "FROM tblMatMoves m "
-                     "LEFT JOIN tblBayInvoice b ON b.Guid = m.GUID_Mat AND m.IType IN (20, 21) "
-                     "LEFT JOIN tblSaleInvoice s ON s.Guid = m.GUID_Mat AND m.IType IN (22, 23) "
-                     "WHERE m.IsDelete = 0 AND m.Mode <> 0 AND m.IType IN (20, 21, 22, 23, 120, 122) "
-                     "AND m.MID IN (%1)")
-                     .arg(in),
-            args)) {
-        FifoMove m;
-        m.vid = r.at(0).toInt();
-        m.t = int(r.at(2).toInt());
-        m.mode = int(r.at(3).toInt());
-        const double quant = r.at(4).toReal(0);
-        m.q = std::abs(quant);
-        m.g = r.at(8).toText();
-        m.p1 = r.at(9).toReal(0);
-        m.d = r.at(10).toInt(0);
-        if (!r.at(17).isNull())
-            m.ret = r.at(17).toText();
-        if (m.t == 20) {
-            const RevenueLine line { quant, r.at(5).toReal(0), r.at(6).toReal(0), r.at(7).toReal(0) };
-            if (r.at(11).isNull()) {
-                m.uin = purchaseUnitCost(line, nullptr);
-            } else {
-                const RevenueHead head { r.at(12).toInt(0) == 1, r.at(13).toReal(0), r.at(14).toReal(0),
-                    r.at(15).toReal(0), r.at(16).isNull() ? 1.0 : r.at(16).toReal(1) };
-                m.uin = purchaseUnitCost(line, &head);
-            }
-        }
-        moves[r.at(1).toInt()].push_back(std::move(m));
-    }
-
-    // Without a start every move counts: the lowest number stands for "from the beginning".
-    const qint64 sinceSecs = since && since->isValid() ? since->toMSecsSinceEpoch() / 1000
-                                                       : std::numeric_limits<qint64>::min();
-
-    std::vector<std::pair<qint64, double>> changes;
-    std::vector<std::pair<qint64, double>> openingsToWrite;
-    for (const ChunkItem& item : items) {
-        const auto mv = moves.find(item.mid);
-        if (mv == moves.end() || mv->second.empty() || item.isMat == 11)
-            continue;
-        double opening = 0;
-        if (const auto s = stored.find(item.mid); s != stored.end()) {
-            opening = s->second;
-        } else {
-            opening = item.price3 > 0 ? item.price3 : item.price1;
-            openingsToWrite.emplace_back(item.mid, opening);
-        }
-        const FifoResult result = FifoEngine::walk(mv->second, opening, opening, item.fBalance);
-        for (const FifoMove& m : mv->second) {
-            if (m.d < sinceSecs)
-                continue;
-            const auto cost = result.costs.find(m.vid);
-            if (cost == result.costs.end() || !std::isfinite(cost->second))
-                continue;
-            const double now = cost->second;
-            if (std::abs(now - m.p1) > 1e-7 * std::max(1.0, std::abs(now)))
-                changes.emplace_back(m.vid, now);
-        }
-    }
-
-    if (dryRun)
-        return int(changes.size());
-    if (changes.empty() && openingsToWrite.empty())
-        return 0;
-    c.transaction([&] {
-        for (const auto& [vid, cost] : changes)
-            c.execute(QStringLiteral("UPDATE tblMatMoves SET Price1 = ? WHERE VID = ?"), { cost, vid },
-                { QStringLiteral("tblMatMoves") });
-        for (const auto& [mid, cost] : openingsToWrite)
-            c.execute(QStringLiteral("INSERT OR REPLACE INTO tblTavloMeta (Key, Value) VALUES (?, ?)"),
-                { kOpenPrefix + QString::number(mid), costText(cost) }, { QStringLiteral("tblTavloMeta") });
-    });
-    return int(changes.size());
-}
-
-std::vector<qint64> AppDatabase::_recostIds(DbContext& c, const std::optional<std::vector<qint64>>& mids)
-{
-    std::vector<qint64> ids;
-    if (mids) {
-        std::unordered_set<qint64> seen;
-        for (qint64 id : *mids) {
-            if (seen.insert(id).second)
-                ids.push_back(id);
-        }
-        return ids;
-    }
-    for (const SqlRow& r : c.select(QStringLiteral("SELECT MID FROM tblMats")))
-        ids.push_back(r.at(0).toInt());
-    return ids;
-}
-
-// ---- Whole runs
-
-int AppDatabase::fifoRecost(DbContext& c, const FifoRecostOptions& options)
-{
-    const std::vector<qint64> ids = _recostIds(c, options.mids);
-    if (options.mids && ids.empty())
-        return 0;
-    int total = 0;
-    int done = 0;
-    for (const auto& chunk : chunksOf(ids)) {
-        total += _recostChunk(c, chunk, options.since, options.dryRun);
-        done += int(chunk.size());
-        if (options.progress)
-            options.progress(done, int(ids.size()));
-    }
-    if (!options.mids && !options.dryRun)
-        markApplied(c);
-    return total;
-}
-
-void AppDatabase::fifoRecost(DbContext& c, const std::vector<qint64>& mids, std::optional<QDateTime> from)
-{
-    FifoRecostOptions options;
-    options.mids = mids;
-    options.since = from;
-    fifoRecost(c, options);
-}
-
-struct AppDatabase::RecostRun {
+struct RecostRun {
     FifoRecostOptions options;
     std::vector<std::vector<qint64>> chunks;
     size_t next = 0;
@@ -247,47 +17,18 @@ struct AppDatabase::RecostRun {
     QPromise<int> promise;
 };
 
-QFuture<int> AppDatabase::fifoRecost(FifoRecostOptions options)
-{
-    if (isClosed())
-        return failedFuture<int>(std::make_exception_ptr(DatabaseClosedError()));
-    auto run = std::make_shared<RecostRun>();
-    run->options = std::move(options);
-    run->promise.start();
-    QFuture<int> answer = run->promise.future();
-    _worker->run([mids = run->options.mids](DbContext& c) { return _recostIds(c, mids); })
-        .then(this, [this, run](QFuture<std::vector<qint64>> f) {
-            try {
-                const std::vector<qint64> ids = f.result();
-                run->all = int(ids.size());
-                run->chunks = chunksOf(ids);
-            } catch (...) {
-                run->promise.setException(std::current_exception());
-                run->promise.finish();
-                return;
-            }
-            if (run->options.mids && run->chunks.empty()) {
-                run->promise.addResult(0);
-                run->promise.finish();
-                return;
-            }
-            _recostNext(run);
-        });
-    return answer;
-}
-
 // Each chunk is its own job and transaction, so the event loop turns (and progress shows) between
 // chunks, and chunks already written stay written when a later one fails.
-void AppDatabase::_recostNext(std::shared_ptr<RecostRun> run)
+void recostNext(DbWorker* worker, QObject* context, std::shared_ptr<RecostRun> run)
 {
     if (run->next >= run->chunks.size()) {
         const bool mark = !run->options.mids && !run->options.dryRun;
-        _worker
+        worker
             ->run([mark](DbContext& c) {
                 if (mark)
-                    markApplied(c);
+                    posting::markFifoApplied(c);
             })
-            .then(this, [run](QFuture<void> f) {
+            .then(context, [run](QFuture<void> f) {
                 try {
                     f.waitForFinished();
                     run->promise.addResult(run->changed);
@@ -300,10 +41,10 @@ void AppDatabase::_recostNext(std::shared_ptr<RecostRun> run)
     }
     std::vector<qint64> chunk = run->chunks[run->next++];
     const int size = int(chunk.size());
-    _worker
+    worker
         ->run([chunk = std::move(chunk), since = run->options.since, dry = run->options.dryRun](
-                  DbContext& c) { return _recostChunk(c, chunk, since, dry); })
-        .then(this, [this, run, size](QFuture<int> f) {
+                  DbContext& c) { return posting::recostChunk(c, chunk, since, dry); })
+        .then(context, [worker, context, run, size](QFuture<int> f) {
             try {
                 run->changed += f.result();
             } catch (...) {
@@ -314,58 +55,65 @@ void AppDatabase::_recostNext(std::shared_ptr<RecostRun> run)
             run->done += size;
             if (run->options.progress)
                 run->options.progress(run->done, run->all);
-            _recostNext(run);
+            recostNext(worker, context, run);
         });
 }
 
-// ---- Opening costs and the marker
+} // namespace
 
-void AppDatabase::ensureOpeningCosts(DbContext& c, const std::vector<qint64>& mids)
+QFuture<int> AppDatabase::fifoRecost()
 {
-    writeMissingOpeningCosts(c, mids);
+    return fifoRecost(FifoRecostOptions());
+}
+
+QFuture<int> AppDatabase::fifoRecost(FifoRecostOptions options)
+{
+    if (isClosed())
+        return failedFuture<int>(std::make_exception_ptr(DatabaseClosedError()));
+    auto run = std::make_shared<RecostRun>();
+    run->options = std::move(options);
+    run->promise.start();
+    QFuture<int> answer = run->promise.future();
+    DbWorker* worker = _worker.get();
+    worker->run([mids = run->options.mids](DbContext& c) { return posting::recostIds(c, mids); })
+        .then(this, [worker, this, run](QFuture<std::vector<qint64>> f) {
+            try {
+                const std::vector<qint64> ids = f.result();
+                run->all = int(ids.size());
+                run->chunks = posting::recostChunks(ids);
+            } catch (...) {
+                run->promise.setException(std::current_exception());
+                run->promise.finish();
+                return;
+            }
+            if (run->options.mids && run->chunks.empty()) {
+                run->promise.addResult(0);
+                run->promise.finish();
+                return;
+            }
+            recostNext(worker, this, run);
+        });
+    return answer;
 }
 
 QFuture<void> AppDatabase::ensureOpeningCosts(std::vector<qint64> mids)
 {
-    return _worker->run([mids = std::move(mids)](DbContext& c) { writeMissingOpeningCosts(c, mids); });
-}
-
-void AppDatabase::setOpeningCost(DbContext& c, qint64 mid, double cost)
-{
-    metaSet(c, kOpenPrefix + QString::number(mid), costText(cost));
+    return call<&posting::ensureOpeningCosts>(std::move(mids));
 }
 
 QFuture<void> AppDatabase::setOpeningCost(qint64 mid, double cost)
 {
-    return _worker->run([mid, cost](DbContext& c) { setOpeningCost(c, mid, cost); });
-}
-
-bool AppDatabase::fifoApplied(DbContext& c)
-{
-    return metaGet(c, kAppliedKey).has_value();
+    return call<&posting::setOpeningCost>(mid, cost);
 }
 
 QFuture<bool> AppDatabase::fifoApplied()
 {
-    return _worker->run([](DbContext& c) { return fifoApplied(c); });
-}
-
-std::map<qint64, double> AppDatabase::fifoOpeningCosts(DbContext& c)
-{
-    std::map<qint64, double> costs;
-    for (const SqlRow& r :
-        c.select(QStringLiteral("SELECT Key, Value FROM tblTavloMeta WHERE substr(Key, 1, ?) = ?"),
-            { int(kOpenPrefix.size()), kOpenPrefix })) {
-        bool ok = false;
-        const qint64 mid = r.at(0).toText().mid(kOpenPrefix.size()).toLongLong(&ok);
-        costs[ok ? mid : -1] = r.at(1).toReal(0);
-    }
-    return costs;
+    return call<&posting::fifoApplied>();
 }
 
 QFuture<std::map<qint64, double>> AppDatabase::fifoOpeningCosts()
 {
-    return _worker->run([](DbContext& c) { return fifoOpeningCosts(c); });
+    return call<&posting::fifoOpeningCosts>();
 }
 
 } // namespace tavlo::db

@@ -1,244 +1,33 @@
-// Invoices: posting a head with its lines, numbering, reading and the logical delete.
-#include "tavlo/db/app_database.h"
-
-#include "tavlo/core/doc_types.h"
-#include "tavlo/db/schema/guid.h"
-
-#include <unordered_map>
-#include <unordered_set>
+// The asynchronous forms of the posting operations.
+#include "tavlo/db/app_database_call.h"
+#include "tavlo/db/posting/posting.h"
+#include "tavlo/db/schema/tables.h"
 
 namespace tavlo::db {
 
-namespace {
-
-constexpr size_t kItemChunk = 500;
-
-const QString kSales = QStringLiteral("tblSaleInvoice");
-const QString kBuys = QStringLiteral("tblBayInvoice");
-const QString kMoves = QStringLiteral("tblMatMoves");
-
-const QString& headTable(qint64 type)
-{
-    return DocType::isSaleSide(int(type)) ? kSales : kBuys;
-}
-
-QString placeholders(size_t n)
-{
-    QStringList marks;
-    for (size_t i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
-}
-
-struct ItemFacts {
-    qint64 isMat = 1;
-    std::optional<double> price1;
-};
-
-// IsMat and the price row's Price1 of each item, 500 ids per statement.
-std::unordered_map<qint64, ItemFacts> itemFacts(DbContext& c, const std::vector<qint64>& mids)
-{
-    std::unordered_map<qint64, ItemFacts> facts;
-    for (size_t i = 0; i < mids.size(); i += kItemChunk) {
-        SqlArgs args;
-        for (size_t j = i; j < std::min(mids.size(), i + kItemChunk); ++j)
-            args.emplace_back(mids[j]);
-        const QString in = placeholders(args.size());
-        for (const SqlRow& r :
-            c.select(QStringLiteral("SELECT MID, IsMat FROM tblMats WHERE MID IN (%1)").arg(in), args))
-            facts[r.at(0).toInt()].isMat = r.at(1).toInt(1);
-        for (const SqlRow& r :
-            c.select(QStringLiteral("SELECT MID, Price1 FROM tblMatPrices WHERE MID IN (%1)").arg(in), args))
-            facts[r.at(0).toInt()].price1 = r.at(1).toReal(0);
-    }
-    return facts;
-}
-
-void appendDistinct(std::vector<qint64>& out, std::unordered_set<qint64>& seen, qint64 id)
-{
-    if (seen.insert(id).second)
-        out.push_back(id);
-}
-
-} // namespace
-
-AppDatabase::DocMoves AppDatabase::_docMoves(DbContext& c, const QString& guid)
-{
-    DocMoves moves;
-    for (const SqlRow& r : c.select(QStringLiteral("SELECT MID AS mid, MIN(Vdate) AS d FROM tblMatMoves "
-                                                   "WHERE GUID_Mat = ? AND IsDelete = 0 GROUP BY MID"),
-             { guid })) {
-        moves.mids.push_back(r.at(0).toInt());
-        const SqlValue d = r.at(1);
-        if (d.isNull())
-            continue;
-        const QDateTime at = QDateTime::fromSecsSinceEpoch(d.toInt());
-        if (!moves.date || at < *moves.date)
-            moves.date = at;
-    }
-    return moves;
-}
-
-void AppDatabase::rememberPurchasePrice(DbContext& c, qint64 mid, double price)
-{
-    c.execute(QStringLiteral("UPDATE tblMatPrices SET Price1 = ?, Price3 = ? WHERE MID = ?"),
-        { price, price, mid }, { QStringLiteral("tblMatPrices") });
-}
-
-// ---- Posting
-
-void AppDatabase::saveInvoice(DbContext& c, InvoiceHead& head, const std::vector<MatMovesCompanion>& lines)
-{
-    c.transaction([&] {
-        const QString& table = headTable(head.iType);
-        // Saving over a deleted head would post live moves that no list shows.
-        const SqlValue deleted
-            = c.scalar(QStringLiteral("SELECT MAX(IsDelete) FROM %1 WHERE Guid = ? OR IID = ?").arg(table),
-                { head.guid, head.iid ? SqlValue(*head.iid) : SqlValue() });
-        if (deleted.toInt(0) == 1)
-            throw DeletedDocumentError(head.guid);
-
-        if (!head.wid)
-            head.wid = mainStoreId(c);
-        const double rate = head.rate > 0 ? head.rate : 1.0;
-        head.lTotal = head.total * rate;
-
-        const DocMoves old = _docMoves(c, head.guid);
-        QDateTime since = head.iDate;
-        if (old.date && *old.date < since)
-            since = *old.date;
-
-        head.iid = DocType::isSaleSide(int(head.iType)) ? upsertRow(c, head.toSaleCompanion())
-                                                        : upsertRow(c, head.toBayCompanion());
-
-        c.execute(QStringLiteral("DELETE FROM tblMatMoves WHERE GUID_Mat = ?"), { head.guid }, { kMoves });
-
-        std::vector<qint64> lineMids;
-        std::unordered_set<qint64> seenLine;
-        for (const MatMovesCompanion& line : lines) {
-            if (line.mid.hasValue())
-                appendDistinct(lineMids, seenLine, line.mid.value());
-        }
-        const auto facts = itemFacts(c, lineMids);
-
-        const bool purchaseSide = head.iType == DocCode::Purchase || head.iType == DocCode::PurchaseReturn;
-        const int stockMode = DocType::stockMode(int(head.iType));
-        for (size_t j = 0; j < lines.size(); ++j) {
-            MatMovesCompanion m = lines[j];
-            if (!m.lnGuid.hasValue())
-                m.lnGuid = newGuid();
-            m.vid = Field<qint64>();
-            m.guidMat = head.guid;
-            m.iType = head.iType;
-            m.ord = qint64(j);
-            m.vDate = head.iDate;
-            m.wid = *head.wid;
-            const ItemFacts* item = nullptr;
-            if (m.mid.hasValue()) {
-                const auto it = facts.find(m.mid.value());
-                item = it == facts.end() ? nullptr : &it->second;
-            }
-            m.mode = qint64(item && item->isMat == 11 ? 0 : stockMode);
-            if (purchaseSide)
-                m.price1 = (m.price.hasValue() ? m.price.value() : 0.0) * rate;
-            else
-                m.price1 = item && item->price1 ? *item->price1 : 0.0;
-            insertRow(c, m);
-        }
-
-        std::vector<qint64> recost;
-        std::unordered_set<qint64> seen;
-        for (qint64 id : old.mids)
-            appendDistinct(recost, seen, id);
-        for (qint64 id : lineMids)
-            appendDistinct(recost, seen, id);
-        FifoRecostOptions options;
-        options.mids = std::move(recost);
-        options.since = since;
-        fifoRecost(c, options);
-
-        if (head.iType == DocCode::Purchase) {
-            for (const MatMovesCompanion& line : lines) {
-                if (line.mid.hasValue() && line.price.hasValue())
-                    rememberPurchasePrice(c, line.mid.value(), line.price.value() * rate);
-            }
-        }
-    });
-}
-
 QFuture<InvoiceHead> AppDatabase::saveInvoice(InvoiceHead head, std::vector<MatMovesCompanion> lines)
 {
-    return _worker->run([this, head = std::move(head), lines = std::move(lines)](DbContext& c) mutable {
-        saveInvoice(c, head, lines);
-        return head;
-    });
-}
-
-// ---- Numbers and reads
-
-qint64 AppDatabase::nextInvoiceNumber(DbContext& c, int type)
-{
-    const SqlValue n = c.scalar(
-        QStringLiteral("SELECT MAX(INum) AS n FROM %1 WHERE IType = ?").arg(headTable(type)), { type });
-    return n.isNull() ? 1 : n.toInt() + 1;
+    return call<&posting::postInvoice>(std::move(head), std::move(lines));
 }
 
 QFuture<qint64> AppDatabase::nextInvoiceNumber(int type)
 {
-    return _worker->run([type](DbContext& c) { return nextInvoiceNumber(c, type); });
-}
-
-std::vector<MatMove> AppDatabase::linesOf(DbContext& c, const QString& guid)
-{
-    return selectRows<MatMovesTable>(c,
-        QStringLiteral("SELECT * FROM tblMatMoves WHERE GUID_Mat = ? AND IsDelete = 0 ORDER BY Ord ASC"),
-        { guid });
+    return call<&posting::nextInvoiceNumber>(type);
 }
 
 QFuture<std::vector<MatMove>> AppDatabase::linesOf(QString guid)
 {
-    return _worker->run([guid = std::move(guid)](DbContext& c) { return linesOf(c, guid); });
-}
-
-std::optional<InvoiceHead> AppDatabase::invoiceByGuid(DbContext& c, const QString& guid)
-{
-    if (const auto sale = selectFirstRow<SaleInvoicesTable>(
-            c, QStringLiteral("SELECT * FROM tblSaleInvoice WHERE Guid = ?"), { guid }))
-        return InvoiceHead::fromSale(*sale);
-    if (const auto buy = selectFirstRow<BayInvoicesTable>(
-            c, QStringLiteral("SELECT * FROM tblBayInvoice WHERE Guid = ?"), { guid }))
-        return InvoiceHead::fromBay(*buy);
-    return std::nullopt;
+    return call<&posting::linesOf>(std::move(guid));
 }
 
 QFuture<std::optional<InvoiceHead>> AppDatabase::invoiceByGuid(QString guid)
 {
-    return _worker->run([guid = std::move(guid)](DbContext& c) { return invoiceByGuid(c, guid); });
-}
-
-// ---- Delete
-
-void AppDatabase::deleteInvoice(DbContext& c, const QString& guid)
-{
-    c.transaction([&] {
-        const DocMoves old = _docMoves(c, guid);
-        const QDateTime now = QDateTime::currentDateTime();
-        c.execute(QStringLiteral("UPDATE tblSaleInvoice SET IsDelete = 1, UpdatedAt = ? WHERE Guid = ?"),
-            { now, guid }, { kSales });
-        c.execute(QStringLiteral("UPDATE tblBayInvoice SET IsDelete = 1, UpdatedAt = ? WHERE Guid = ?"),
-            { now, guid }, { kBuys });
-        c.execute(
-            QStringLiteral("UPDATE tblMatMoves SET IsDelete = 1 WHERE GUID_Mat = ?"), { guid }, { kMoves });
-        FifoRecostOptions options;
-        options.mids = old.mids;
-        options.since = old.date;
-        fifoRecost(c, options);
-    });
+    return call<&posting::invoiceByGuid>(std::move(guid));
 }
 
 QFuture<void> AppDatabase::deleteInvoice(QString guid)
 {
-    return _worker->run([guid = std::move(guid)](DbContext& c) { deleteInvoice(c, guid); });
+    return call<&posting::deleteInvoice>(std::move(guid));
 }
 
 } // namespace tavlo::db

@@ -1,241 +1,17 @@
-// The item catalogue, the item lookups and the item writes.
-#include "tavlo/db/app_database.h"
+// The asynchronous forms of the catalogue operations.
+#include "tavlo/db/app_database_call.h"
+#include "tavlo/db/catalogue/catalogue.h"
+#include "tavlo/db/catalogue/catalogue_cache.h"
+#include "tavlo/db/item_stream.h"
+#include "tavlo/db/schema/tables.h"
 
 #include <QRegularExpression>
 
-#include <sqlite3.h>
-
-#include <algorithm>
-#include <numeric>
-#include <unordered_set>
-
 namespace tavlo::db {
-
-namespace {
-
-const QString kMats = QStringLiteral("tblMats");
-const QString kPrices = QStringLiteral("tblMatPrices");
-const QString kMoves = QStringLiteral("tblMatMoves");
-const QString kPricePrefix = QStringLiteral("p");
-
-constexpr int kDeleteSlice = 500;
-
-// tblMats with its price row under "p.<column>": one row per item, NULL prices without a price row.
-// The item columns come first, in schema order, so the catalogue can read them by position.
-QString itemSelect()
-{
-    static const QString sql = [] {
-        QStringList columns;
-        for (const ColumnInfo& col : MatsTable::instance().columns())
-            columns << QStringLiteral("tblMats.%1").arg(col.name());
-        for (const ColumnInfo& col : MatPricesTable::instance().columns())
-            columns << QStringLiteral("p.%1 AS \"p.%1\"").arg(col.name());
-        return QStringLiteral("SELECT %1 FROM tblMats LEFT JOIN tblMatPrices p ON p.MID = tblMats.MID ")
-            .arg(columns.join(QStringLiteral(", ")));
-    }();
-    return sql;
-}
-
-ItemView viewOf(const SqlRow& row)
-{
-    ItemView view;
-    view.mat = MatsTable::instance().read(row);
-    if (row.value(QStringLiteral("p.MID")).isNull())
-        view.price.mid = view.mat.mid;
-    else
-        view.price = MatPricesTable::instance().read(row, kPricePrefix);
-    return view;
-}
-
-// ---- The catalogue read
-// For 100,000 items the generated reader, which looks every cell up by name, costs more than the
-// query itself; the catalogue reads its cells by position instead. A cell of an unexpected kind
-// sends its row through the generated reader, which converts it or reports it.
-
-// Items made by one import share their audit times; converting a time to local time is the
-// dearest part of a cell, so each distinct value is converted once per read.
-using TimeMemo = QHash<qint64, QDateTime>;
-
-template <typename T> T cellAt(sqlite3_stmt* stmt, int i, bool& odd, TimeMemo& times)
-{
-    const int type = sqlite3_column_type(stmt, i);
-    if constexpr (IsOptional<T>::value) {
-        if (type == SQLITE_NULL)
-            return std::nullopt;
-        return cellAt<typename T::value_type>(stmt, i, odd, times);
-    } else if constexpr (std::is_same_v<T, qint64>) {
-        odd |= type != SQLITE_INTEGER;
-        return sqlite3_column_int64(stmt, i);
-    } else if constexpr (std::is_same_v<T, double>) {
-        odd |= type != SQLITE_FLOAT && type != SQLITE_INTEGER;
-        return sqlite3_column_double(stmt, i);
-    } else if constexpr (std::is_same_v<T, QString>) {
-        odd |= type != SQLITE_TEXT;
-        return QString::fromUtf8(
-            reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
-    } else {
-        static_assert(std::is_same_v<T, QDateTime>);
-        odd |= type != SQLITE_INTEGER;
-        const qint64 secs = sqlite3_column_int64(stmt, i);
-        auto it = times.find(secs);
-        if (it == times.end())
-            it = times.insert(secs, QDateTime::fromSecsSinceEpoch(secs));
-        return *it;
-    }
-}
-
-#define TAVLO_CATALOG_CELL(m, n, k, nl, d, c, s) r.m = cellAt<decltype(r.m)>(stmt, i++, odd, times);
-
-// The current row as the generated readers take it.
-SqlRow rowAt(sqlite3_stmt* stmt, const std::shared_ptr<const std::vector<QString>>& names)
-{
-    std::vector<SqlValue> values;
-    const int n = sqlite3_column_count(stmt);
-    values.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        switch (sqlite3_column_type(stmt, i)) {
-        case SQLITE_INTEGER:
-            values.emplace_back(qint64(sqlite3_column_int64(stmt, i)));
-            break;
-        case SQLITE_FLOAT:
-            values.emplace_back(sqlite3_column_double(stmt, i));
-            break;
-        case SQLITE_NULL:
-            values.emplace_back();
-            break;
-        default:
-            values.emplace_back(QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i)));
-        }
-    }
-    return SqlRow(names, std::move(values));
-}
-
-// Two texts in SQLite's binary order (by code point): negative, 0 or positive.
-int textOrder(const QString& a, const QString& b)
-{
-    const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
-    const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
-    const qsizetype n = std::min(a.size(), b.size());
-    qsizetype i = 0;
-    while (i < n && x[i] == y[i])
-        ++i;
-    if (i == n)
-        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-    // UTF-16 units sort surrogates below U+E000..U+FFFF; code points sort them above.
-    auto shift = [](char16_t u) { return u >= 0xD800 ? char16_t(u >= 0xE000 ? u - 0x800 : u + 0x2000) : u; };
-    return shift(x[i]) < shift(y[i]) ? -1 : 1;
-}
-
-std::shared_ptr<ItemViews> readCatalog(DbContext& c)
-{
-    const QString sql = itemSelect() + QStringLiteral("WHERE tblMats.IsDelete = 0");
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(c.handle(), text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
-        throw SqliteError(
-            sqlite3_extended_errcode(c.handle()), QString::fromUtf8(sqlite3_errmsg(c.handle())), sql);
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(stmt, sqlite3_finalize);
-
-    auto names = std::make_shared<std::vector<QString>>();
-    for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-        names->push_back(QString::fromUtf8(sqlite3_column_name(stmt, i)));
-    const int priceStart = MatsTable::columnCount;
-
-    ItemViews read;
-    TimeMemo times;
-    for (;;) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            throw SqliteError(
-                sqlite3_extended_errcode(c.handle()), QString::fromUtf8(sqlite3_errmsg(c.handle())), sql);
-        bool odd = false;
-        ItemView view;
-        {
-            Mat& r = view.mat;
-            int i = 0;
-            TAVLO_MATS_COLUMNS(TAVLO_CATALOG_CELL)
-        }
-        if (sqlite3_column_type(stmt, priceStart) == SQLITE_NULL) {
-            view.price.mid = view.mat.mid;
-        } else {
-            MatPrice& r = view.price;
-            int i = priceStart;
-            TAVLO_MATPRICES_COLUMNS(TAVLO_CATALOG_CELL)
-        }
-        if (odd)
-            view = viewOf(rowAt(stmt, names));
-        read.push_back(std::move(view));
-    }
-    // Sorted through positions: moving whole views about costs more than the comparisons.
-    std::vector<int> order(read.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&read](int x, int y) {
-        const Mat& a = read[size_t(x)].mat;
-        const Mat& b = read[size_t(y)].mat;
-        if (const int c = textOrder(a.aNa, b.aNa))
-            return c < 0;
-        return a.mid < b.mid;
-    });
-    auto views = std::make_shared<ItemViews>();
-    views->reserve(read.size());
-    for (int i : order)
-        views->push_back(std::move(read[size_t(i)]));
-    return views;
-}
-
-#undef TAVLO_CATALOG_CELL
-
-std::vector<qint64> midsOf(DbContext& c, const QString& sql)
-{
-    std::vector<qint64> mids;
-    for (const SqlRow& row : c.select(sql))
-        mids.push_back(row.value(QStringLiteral("mid")).toInt());
-    return mids;
-}
-
-} // namespace
-
-// ---- The catalogue
-
-void AppDatabase::_onCatalogNotice(const QSet<QString>& tables)
-{
-    if (!tables.contains(kMats) && !tables.contains(kPrices) && !tables.contains(kMoves))
-        return;
-    ++_catalogGeneration;
-    _catalogAnswer.reset();
-    _catalogIndex.reset();
-}
 
 QFuture<ItemList> AppDatabase::catalog()
 {
-    if (isClosed())
-        return failedFuture<ItemList>(std::make_exception_ptr(DatabaseClosedError()));
-    if (!_catalogSubscription) {
-        _catalogSubscription = connect(_worker.get(), &DbWorker::tablesUpdated, this,
-            [this](const QSet<QString>& tables) { _onCatalogNotice(tables); });
-    }
-    if (_catalogAnswer)
-        return QtFuture::makeReadyFuture(_catalogAnswer);
-    const qint64 generation = _catalogGeneration;
-    return _worker->run([](DbContext& c) { return readCatalog(c); })
-        .then(this,
-            [this, generation](std::shared_ptr<ItemViews> views) {
-                // Read only now: every notice that arrived meanwhile has already dropped old levels.
-                return stockLevels().then(this, [this, generation, views](const StockLevels& levels) {
-                    for (ItemView& v : *views)
-                        v.stock = v.mat.fBalance + levels->value(v.mat.mid, 0.0);
-                    ItemList list = std::move(views);
-                    if (_catalogGeneration == generation && !isClosed()) {
-                        _catalogAnswer = list;
-                        _catalogIndex.reset();
-                    }
-                    return list;
-                });
-            })
-        .unwrap();
+    return _catalogue->catalog();
 }
 
 QFuture<ItemViews> AppDatabase::allItems()
@@ -252,83 +28,14 @@ std::unique_ptr<ItemStream> AppDatabase::watchItems(
     return stream;
 }
 
-std::shared_ptr<const std::vector<QString>> AppDatabase::_catalogKeys(const ItemList& list)
-{
-    if (_keys && !_keysFor.expired() && _keysFor.lock() == list)
-        return _keys;
-    auto keys = std::make_shared<std::vector<QString>>();
-    if (list) {
-        keys->reserve(list->size());
-        const QChar lf(u'\n');
-        for (const ItemView& v : *list)
-            keys->push_back((v.mat.aNa + lf + v.mat.eNa + lf + v.mat.code).toLower());
-    }
-    _keysFor = list;
-    _keys = std::move(keys);
-    return _keys;
-}
-
 ItemList AppDatabase::filterItems(const ItemList& list, const QString& search, qint64 group)
 {
-    const QString needle = search.trimmed().toLower();
-    if (needle.isEmpty() && group == 0)
-        return list;
-    auto kept = std::make_shared<ItemViews>();
-    if (!list)
-        return kept;
-    std::shared_ptr<const std::vector<QString>> keys;
-    if (!needle.isEmpty())
-        keys = _catalogKeys(list);
-    for (size_t i = 0; i < list->size(); ++i) {
-        const ItemView& v = (*list)[i];
-        if (group == -1 && v.mat.catId.has_value())
-            continue;
-        if (group != 0 && group != -1 && v.mat.catId != group)
-            continue;
-        if (keys && !(*keys)[i].contains(needle))
-            continue;
-        kept->push_back(v);
-    }
-    return kept;
-}
-
-const AppDatabase::CatalogIndex& AppDatabase::_catalogIndexNow()
-{
-    if (!_catalogIndex) {
-        auto index = std::make_shared<CatalogIndex>();
-        const ItemViews& list = *_catalogAnswer;
-        index->byCode.reserve(qsizetype(list.size()));
-        index->byMid.reserve(qsizetype(list.size()));
-        for (int i = 0; i < int(list.size()); ++i) {
-            index->byCode[list[size_t(i)].mat.code].push_back(i);
-            index->byMid.insert(list[size_t(i)].mat.mid, i);
-        }
-        for (auto& positions : index->byCode) {
-            if (positions.size() > 1) {
-                std::sort(positions.begin(), positions.end(),
-                    [&](int a, int b) { return list[size_t(a)].mat.mid < list[size_t(b)].mat.mid; });
-            }
-        }
-        _catalogIndex = std::move(index);
-    }
-    return *_catalogIndex;
-}
-
-// ---- Lookups
-
-std::optional<ItemView> AppDatabase::itemById(DbContext& c, qint64 mid)
-{
-    const auto row = c.selectFirst(itemSelect() + QStringLiteral("WHERE tblMats.MID = ?"), { mid });
-    if (!row)
-        return std::nullopt;
-    ItemView view = viewOf(*row);
-    view.stock = view.mat.fBalance + stockOf(c, mid);
-    return view;
+    return _catalogue->filterItems(list, search, group);
 }
 
 QFuture<std::optional<ItemView>> AppDatabase::itemById(qint64 mid)
 {
-    return _worker->run([mid](DbContext& c) { return itemById(c, mid); });
+    return call<&catalogue::itemById>(mid);
 }
 
 QFuture<ItemViews> AppDatabase::itemsByCode(const QString& code)
@@ -336,25 +43,9 @@ QFuture<ItemViews> AppDatabase::itemsByCode(const QString& code)
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty())
         return QtFuture::makeReadyFuture(ItemViews());
-    if (_catalogAnswer && !isClosed()) {
-        ItemViews found;
-        const auto it = _catalogIndexNow().byCode.constFind(trimmed);
-        if (it != _catalogIndexNow().byCode.constEnd()) {
-            for (int i : *it)
-                found.push_back((*_catalogAnswer)[size_t(i)]);
-        }
-        return QtFuture::makeReadyFuture(std::move(found));
-    }
-    return _worker->run([trimmed](DbContext& c) {
-        ItemViews found;
-        for (const SqlRow& row : c.select(
-                 QStringLiteral("SELECT MID FROM tblMats WHERE Code = ? AND IsDelete = 0 ORDER BY MID ASC"),
-                 { trimmed })) {
-            if (auto view = itemById(c, row.value(QStringLiteral("MID")).toInt()))
-                found.push_back(std::move(*view));
-        }
-        return found;
-    });
+    if (std::optional<ItemViews> kept = _catalogue->keptByCode(trimmed))
+        return QtFuture::makeReadyFuture(std::move(*kept));
+    return call<&catalogue::itemsByCode>(trimmed);
 }
 
 QFuture<std::optional<ItemView>> AppDatabase::itemByCode(const QString& code)
@@ -372,142 +63,30 @@ QFuture<std::optional<ItemView>> AppDatabase::itemByNumber(const QString& text)
     const qint64 mid = ok ? trimmed.toLongLong(&ok) : 0;
     if (!ok)
         return QtFuture::makeReadyFuture(std::optional<ItemView>());
-    if (_catalogAnswer && !isClosed()) {
-        const auto& byMid = _catalogIndexNow().byMid;
-        const auto it = byMid.constFind(mid);
-        if (it == byMid.constEnd())
-            return QtFuture::makeReadyFuture(std::optional<ItemView>());
-        return QtFuture::makeReadyFuture(std::optional<ItemView>((*_catalogAnswer)[size_t(*it)]));
-    }
-    return _worker->run([mid](DbContext& c) -> std::optional<ItemView> {
-        if (!c.selectFirst(QStringLiteral("SELECT 1 FROM tblMats WHERE MID = ? AND IsDelete = 0"), { mid }))
-            return std::nullopt;
-        return itemById(c, mid);
-    });
-}
-
-// ---- Item writes
-
-qint64 AppDatabase::saveItem(
-    DbContext& c, MatsCompanion row, double salePrice, double cost, double unit2Price, double unit3Price)
-{
-    return c.transaction([&] {
-        const bool balanceGiven = row.fBalance.isPresent();
-        qint64 mid = 0;
-        if (row.mid.hasValue()) {
-            mid = row.mid.value();
-            row.mid = Field<qint64>::absent();
-            row.updatedAt = QDateTime::currentDateTime();
-            updateRows(c, row, QStringLiteral("MID = ?"), { mid });
-        } else {
-            if (!row.guid.hasValue())
-                row.guid = newGuid();
-            mid = insertRow(c, row);
-        }
-
-        const auto old = selectFirstRow<MatPricesTable>(
-            c, QStringLiteral("SELECT * FROM tblMatPrices WHERE MID = ?"), { mid });
-        // A cost basis set by a purchase survives a save that leaves the cost as it was.
-        const bool keepBasis = old && old->price1 > 0 && old->price3 == cost;
-        MatPricesCompanion price;
-        price.mid = mid;
-        price.price1 = keepBasis ? old->price1 : cost;
-        price.price3 = cost;
-        price.price4 = salePrice;
-        price.priceU1 = unit2Price;
-        price.priceU2 = unit3Price;
-        upsertRow(c, price);
-
-        bool recost = false;
-        if ((!old || old->price3 != cost) && !_hasPurchases(c, mid)) {
-            setOpeningCost(c, mid, cost);
-            recost = true;
-        }
-        if (balanceGiven)
-            reconcileOpenings(c, mid);
-        if (recost)
-            fifoRecost(c, { mid }, std::nullopt);
-        return mid;
-    });
+    if (std::optional<std::optional<ItemView>> kept = _catalogue->keptByMid(mid))
+        return QtFuture::makeReadyFuture(std::move(*kept));
+    return call<&catalogue::liveItemById>(mid);
 }
 
 QFuture<qint64> AppDatabase::saveItem(
     MatsCompanion row, double salePrice, double cost, double unit2Price, double unit3Price)
 {
-    return _worker->run([this, row = std::move(row), salePrice, cost, unit2Price, unit3Price](DbContext& c) {
-        return saveItem(c, row, salePrice, cost, unit2Price, unit3Price);
-    });
-}
-
-ItemUses AppDatabase::itemUses(DbContext& c, const std::optional<std::vector<qint64>>& mids)
-{
-    std::unordered_set<qint64> filter;
-    if (mids)
-        filter.insert(mids->begin(), mids->end());
-    ItemUses uses;
-    auto note = [&](qint64 mid, ItemUse why) {
-        if (!mids || filter.count(mid))
-            uses[mid].insert(why);
-    };
-    for (qint64 mid :
-        midsOf(c, QStringLiteral("SELECT DISTINCT MID AS mid FROM tblMatMoves WHERE IsDelete = 0")))
-        note(mid, ItemUse::documents);
-    for (qint64 mid :
-        midsOf(c, QStringLiteral("SELECT MID AS mid FROM tblMats WHERE IsDelete = 0 AND FBalance <> 0")))
-        note(mid, ItemUse::opening);
-    for (qint64 mid :
-        midsOf(c, QStringLiteral("SELECT DISTINCT MID AS mid FROM tblMatBalance WHERE FBalance <> 0")))
-        note(mid, ItemUse::opening);
-    for (qint64 mid : midsOf(c, QStringLiteral("SELECT DISTINCT MID AS mid FROM tblTavloCountLine")))
-        note(mid, ItemUse::countDraft);
-    for (const SqlRow& row : c.select(QStringLiteral("SELECT Json FROM tblTavloHeld"))) {
-        for (qint64 mid : heldItemIds(row.value(QStringLiteral("Json")).toText()))
-            note(mid, ItemUse::parked);
-    }
-    return uses;
+    return call<&catalogue::saveItem>(std::move(row), salePrice, cost, unit2Price, unit3Price);
 }
 
 QFuture<ItemUses> AppDatabase::itemUses(std::optional<std::vector<qint64>> mids)
 {
-    return _worker->run([mids = std::move(mids)](DbContext& c) { return itemUses(c, mids); });
-}
-
-std::vector<qint64> AppDatabase::deleteItems(DbContext& c, const std::vector<qint64>& mids)
-{
-    return c.transaction([&] {
-        const ItemUses uses = itemUses(c, mids);
-        std::vector<qint64> kept;
-        std::unordered_set<qint64> seen;
-        for (qint64 mid : mids) {
-            if (seen.insert(mid).second && !uses.count(mid))
-                kept.push_back(mid);
-        }
-        const QDateTime now = QDateTime::currentDateTime();
-        for (size_t start = 0; start < kept.size(); start += kDeleteSlice) {
-            const size_t end = std::min(kept.size(), start + kDeleteSlice);
-            SqlArgs args { now };
-            QStringList marks;
-            for (size_t i = start; i < end; ++i) {
-                args.emplace_back(kept[i]);
-                marks << QStringLiteral("?");
-            }
-            c.execute(QStringLiteral(
-                          "UPDATE tblMats SET IsDelete = 1, UpdatedAt = ? WHERE IsDelete = 0 AND MID IN (")
-                    + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                args, { kMats });
-        }
-        return kept;
-    });
+    return call<&catalogue::itemUses>(std::move(mids));
 }
 
 QFuture<std::vector<qint64>> AppDatabase::deleteItems(std::vector<qint64> mids)
 {
-    return _worker->run([mids = std::move(mids)](DbContext& c) { return deleteItems(c, mids); });
+    return call<&catalogue::deleteItems>(std::move(mids));
 }
 
 QFuture<bool> AppDatabase::deleteItem(qint64 mid)
 {
-    return _worker->run([mid](DbContext& c) { return !deleteItems(c, { mid }).empty(); });
+    return call<&catalogue::deleteItem>(mid);
 }
 
 } // namespace tavlo::db

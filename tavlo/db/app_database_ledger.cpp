@@ -1,181 +1,18 @@
-// Party balances, statements, debts and the per-party figures of a period.
-#include "tavlo/db/app_database.h"
-
-#include "tavlo/core/doc_types.h"
-
-#include <algorithm>
-#include <cmath>
-#include <limits>
+// The asynchronous forms of the ledger operations.
+#include "tavlo/db/app_database_call.h"
+#include "tavlo/db/ledger/ledger.h"
+#include "tavlo/db/schema/tables.h"
 
 namespace tavlo::db {
 
-namespace {
-
-const QString kSales = QStringLiteral("tblSaleInvoice");
-const QString kPurchases = QStringLiteral("tblBayInvoice");
-const QString kVouchers = QStringLiteral("tblTakePayment");
-const QString kParties = QStringLiteral("tblCustSupp");
-
-constexpr int kOnAccount = 2;
-constexpr double kDebtThreshold = 0.005;
-
-// A customer's opening adds to its balance, any other party's subtracts.
-double openingOf(const Party& p)
-{
-    return p.mType == PartyKind::Customer ? p.fBalance : -p.fBalance;
-}
-
-// The default text form of date-times in memo keys: local, to the millisecond.
-QString keyText(const QDateTime& t)
-{
-    return t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-}
-
-// Whole seconds since 1970 of the first stored instant not before t, and of the last not after it.
-qint64 secsFrom(const QDateTime& t)
-{
-    const qint64 ms = t.toMSecsSinceEpoch();
-    return ms / 1000 + (ms % 1000 > 0 ? 1 : 0);
-}
-qint64 secsTo(const QDateTime& t)
-{
-    const qint64 ms = t.toMSecsSinceEpoch();
-    return ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
-}
-
-QDateTime dateOf(const SqlValue& v)
-{
-    return QDateTime::fromSecsSinceEpoch(v.toInt());
-}
-
-std::optional<QDateTime> optionalDate(const SqlValue& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return dateOf(v);
-}
-
-LedgerRow invoiceRow(const SqlRow& r)
-{
-    LedgerRow row;
-    row.date = dateOf(r.value(QStringLiteral("IDate")));
-    row.type = int(r.value(QStringLiteral("IType")).toInt());
-    row.number = r.value(QStringLiteral("INum")).toInt();
-    row.guid = r.value(QStringLiteral("Guid")).toText();
-    row.note = r.value(QStringLiteral("IDoc")).toText();
-    row.payId = r.value(QStringLiteral("PayID")).toInt();
-    row.cid = r.value(QStringLiteral("CID")).toInt();
-    row.total = r.value(QStringLiteral("Total")).toReal();
-    row.rate = r.value(QStringLiteral("Rate")).toReal(1.0);
-    row.paidJson = r.value(QStringLiteral("PaidJson")).toText();
-    const double lTotal = r.value(QStringLiteral("LTotal")).toReal();
-    if (r.value(QStringLiteral("HowBill")).toInt() == kOnAccount) {
-        switch (row.type) {
-        case DocCode::Sale:
-        case DocCode::PurchaseReturn:
-        case DocCode::PaymentVoucher:
-            row.debit = lTotal;
-            break;
-        case DocCode::Purchase:
-        case DocCode::SaleReturn:
-        case DocCode::ReceiptVoucher:
-            row.credit = lTotal;
-            break;
-        default:
-            break;
-        }
-    } else {
-        const bool isReturn = row.type == DocCode::SaleReturn || row.type == DocCode::PurchaseReturn;
-        row.cash = isReturn ? -lTotal : lTotal;
-        row.isCash = true;
-    }
-    return row;
-}
-
-LedgerRow voucherRow(const SqlRow& r)
-{
-    LedgerRow row;
-    row.date = dateOf(r.value(QStringLiteral("Pdate")));
-    row.type = int(r.value(QStringLiteral("Ptype")).toInt());
-    row.number = r.value(QStringLiteral("Pnum")).toInt();
-    row.guid = r.value(QStringLiteral("Guid")).toText();
-    row.note = r.value(QStringLiteral("PDoc")).toText();
-    row.payId = r.value(QStringLiteral("PayID")).toInt();
-    row.cid = r.value(QStringLiteral("CID")).toInt();
-    row.total = r.value(QStringLiteral("Total")).toReal();
-    row.rate = r.value(QStringLiteral("Rate")).toReal(1.0);
-    const double lTotal = r.value(QStringLiteral("LTotal")).toReal();
-    if (row.type == DocCode::PaymentVoucher)
-        row.debit = lTotal;
-    else if (row.type == DocCode::ReceiptVoucher)
-        row.credit = lTotal;
-    return row;
-}
-
-// The counted documents of every party as (pid, d, dr, cr): credit invoices and vouchers naming
-// a party. Every row counts, so the parts are joined with UNION ALL.
-const char* const kCountedRows
-    = "SELECT CSid AS pid, IDate AS d, CASE WHEN IType = 22 THEN LTotal ELSE 0 END AS dr, "
-      "CASE WHEN IType = 22 THEN 0 ELSE LTotal END AS cr FROM tblSaleInvoice "
-      "WHERE IsDelete = 0 AND HowBill = 2 AND CSid IS NOT NULL "
-      "UNION ALL SELECT CSid, IDate, CASE WHEN IType = 21 THEN LTotal ELSE 0 END, "
-      "CASE WHEN IType = 21 THEN 0 ELSE LTotal END FROM tblBayInvoice "
-      "WHERE IsDelete = 0 AND HowBill = 2 AND CSid IS NOT NULL "
-      "UNION ALL SELECT CSid, Pdate, CASE WHEN Ptype = 8 THEN LTotal ELSE 0 END, "
-      "CASE WHEN Ptype = 8 THEN 0 ELSE LTotal END FROM tblTakePayment "
-      "WHERE IsDelete = 0 AND CSid IS NOT NULL AND CSid <> 0";
-
-} // namespace
-
-// ---- Periods
-
-QDateTime AppDatabase::_dayStart(const QDateTime& t)
-{
-    // Through the calendar: a day across a clock change is not 86,400 seconds long, and where
-    // midnight itself is skipped the day starts at its first moment.
-    return t.toLocalTime().date().startOfDay(Qt::LocalTime);
-}
-
-QDateTime AppDatabase::_dayEnd(const QDateTime& t)
-{
-    return t.toLocalTime().date().endOfDay(Qt::LocalTime);
-}
-
-// ---- Balances
-
-PartyBalanceMap AppDatabase::partyBalances(DbContext& c)
-{
-    PartyBalanceMap balances;
-    const SqlRows sums = c.select(QStringLiteral(
-        "SELECT pid, COALESCE(SUM(v), 0) AS bal FROM ("
-        "SELECT CSid AS pid, CASE WHEN IType = 22 THEN LTotal ELSE -LTotal END AS v FROM tblSaleInvoice "
-        "WHERE IsDelete = 0 AND HowBill = 2 AND CSid IS NOT NULL "
-        "UNION ALL SELECT CSid, CASE WHEN IType = 21 THEN LTotal ELSE -LTotal END FROM tblBayInvoice "
-        "WHERE IsDelete = 0 AND HowBill = 2 AND CSid IS NOT NULL "
-        "UNION ALL SELECT CSid, CASE WHEN Ptype = 8 THEN LTotal ELSE -LTotal END FROM tblTakePayment "
-        "WHERE IsDelete = 0 AND CSid IS NOT NULL AND CSid <> 0) GROUP BY pid"));
-    balances.reserve(qsizetype(sums.size()));
-    for (const SqlRow& r : sums)
-        balances.insert(r.value(QStringLiteral("pid")).toInt(), r.value(QStringLiteral("bal")).toReal(0.0));
-    // Openings come from the live parties only, read in one pass.
-    const SqlRows openings
-        = c.select(QStringLiteral("SELECT MID, MType, FBalance FROM tblCustSupp WHERE IsDelete = 0"));
-    for (const SqlRow& r : openings) {
-        const double fb = r.value(QStringLiteral("FBalance")).toReal();
-        const double opening = r.value(QStringLiteral("MType")).toInt() == PartyKind::Customer ? fb : -fb;
-        balances[r.value(QStringLiteral("MID")).toInt()] += opening;
-    }
-    return balances;
-}
-
 QFuture<PartyBalanceMap> AppDatabase::partyBalances()
 {
-    return _worker->run([](DbContext& c) { return partyBalances(c); });
+    return call<&ledger::partyBalances>();
 }
 
 QFuture<double> AppDatabase::partyBalance(qint64 mid)
 {
-    return _worker->run([mid](DbContext& c) { return partyBalances(c).value(mid, 0.0); });
+    return call<&ledger::partyBalance>(mid);
 }
 
 QFuture<double> AppDatabase::balanceBefore(qint64 mid, const QDateTime& date)
@@ -186,171 +23,38 @@ QFuture<double> AppDatabase::balanceBefore(qint64 mid, const QDateTime& date)
                 double moved = 0;
                 for (const LedgerRow& r : rows)
                     moved += r.debit - r.credit;
-                return _worker->run([mid, moved](DbContext& c) {
-                    const std::optional<Party> party = partyById(c, mid);
-                    return party ? openingOf(*party) + moved : 0.0;
-                });
+                return call<&ledger::balanceAfter>(mid, moved);
             })
         .unwrap();
-}
-
-// ---- Statements
-
-std::vector<LedgerRow> AppDatabase::_statement(
-    DbContext& c, qint64 mid, std::optional<QDateTime> from, QDateTime to, bool withCash)
-{
-    // Documents carry whole seconds, so these bounds keep exactly the instants from `from` to `to`.
-    const qint64 lo = from ? secsFrom(*from) : std::numeric_limits<qint64>::min();
-    const qint64 hi = secsTo(to);
-    const QString howBill = withCash ? QString() : QStringLiteral(" AND HowBill = 2");
-    std::vector<LedgerRow> rows;
-    for (const QString& table : { kSales, kPurchases }) {
-        const SqlRows found = c.select(QStringLiteral("SELECT * FROM %1 WHERE CSid = ?1 AND IsDelete = 0%2 "
-                                                      "AND IDate >= ?2 AND IDate <= ?3")
-                                           .arg(table, howBill),
-            { mid, lo, hi });
-        for (const SqlRow& r : found)
-            rows.push_back(invoiceRow(r));
-    }
-    const SqlRows vouchers
-        = c.select(QStringLiteral("SELECT * FROM tblTakePayment WHERE CSid = ?1 AND IsDelete = 0 "
-                                  "AND Pdate >= ?2 AND Pdate <= ?3"),
-            { mid, lo, hi });
-    for (const SqlRow& r : vouchers)
-        rows.push_back(voucherRow(r));
-    std::stable_sort(
-        rows.begin(), rows.end(), [](const LedgerRow& a, const LedgerRow& b) { return a.date < b.date; });
-    return rows;
 }
 
 QFuture<std::vector<LedgerRow>> AppDatabase::statement(
     qint64 mid, const QDateTime& to, std::optional<QDateTime> from, bool withCash)
 {
-    const QString key = QStringLiteral("statement|%1|%2|%3|%4")
-                            .arg(QString::number(mid), from ? keyText(*from) : QStringLiteral("null"),
-                                keyText(to), withCash ? QStringLiteral("true") : QStringLiteral("false"));
-    return _keep<std::vector<LedgerRow>>(key, { kSales, kPurchases, kVouchers },
-        [this, mid, to, from, withCash] {
-            return _worker->run(
-                [mid, to, from, withCash](DbContext& c) { return _statement(c, mid, from, to, withCash); });
-        })
+    return _memo
+        ->keep<std::vector<LedgerRow>>(ledger::statementKey(mid, to, from, withCash),
+            ledger::statementTables(),
+            [this, mid, to, from, withCash] { return call<&ledger::statement>(mid, from, to, withCash); })
         .then([](std::shared_ptr<const std::vector<LedgerRow>> kept) { return *kept; });
 }
 
-// ---- Debts
-
 QFuture<std::vector<PartyDebt>> AppDatabase::debts(int mType)
 {
-    return _worker->run([mType](DbContext& c) {
-        const PartyBalanceMap balances = partyBalances(c);
-        std::vector<PartyDebt> list;
-        for (Party& p : allParties(c)) {
-            if (p.mType != mType)
-                continue;
-            double amount = balances.value(p.mid, 0.0);
-            if (mType != PartyKind::Customer)
-                amount = -amount;
-            if (amount != 0 && std::abs(amount) >= kDebtThreshold)
-                list.emplace_back(std::move(p), amount);
-        }
-        std::stable_sort(list.begin(), list.end(),
-            [](const PartyDebt& a, const PartyDebt& b) { return a.second > b.second; });
-        return list;
-    });
+    return call<&ledger::debts>(mType);
 }
-
-// ---- Party periods
-
-PartyPeriods AppDatabase::_partyPeriods(DbContext& c, const QDateTime& from, const QDateTime& to)
-{
-    const qint64 start = secsFrom(_dayStart(from));
-    const qint64 end = secsTo(_dayEnd(to));
-    struct Moves {
-        double prev = 0;
-        double dr = 0;
-        double cr = 0;
-    };
-    QHash<qint64, Moves> moves;
-    const SqlRows a
-        = c.select(QStringLiteral("SELECT pid, "
-                                  "COALESCE(SUM(CASE WHEN d < ?1 THEN dr - cr ELSE 0 END), 0) AS prev, "
-                                  "COALESCE(SUM(CASE WHEN d BETWEEN ?1 AND ?2 THEN dr ELSE 0 END), 0) AS dr, "
-                                  "COALESCE(SUM(CASE WHEN d BETWEEN ?1 AND ?2 THEN cr ELSE 0 END), 0) AS cr "
-                                  "FROM (")
-                + QString::fromLatin1(kCountedRows) + QStringLiteral(") GROUP BY pid"),
-            { start, end });
-    for (const SqlRow& r : a) {
-        moves.insert(r.value(QStringLiteral("pid")).toInt(),
-            { r.value(QStringLiteral("prev")).toReal(), r.value(QStringLiteral("dr")).toReal(),
-                r.value(QStringLiteral("cr")).toReal() });
-    }
-    QHash<qint64, QDateTime> lastInvoice;
-    for (const SqlRow& r :
-        c.select(QStringLiteral("SELECT pid, MAX(d) AS d FROM ("
-                                "SELECT CSid AS pid, IDate AS d FROM tblSaleInvoice "
-                                "WHERE IsDelete = 0 AND CSid IS NOT NULL "
-                                "UNION ALL SELECT CSid, IDate FROM tblBayInvoice "
-                                "WHERE IsDelete = 0 AND CSid IS NOT NULL) GROUP BY pid"))) {
-        if (const auto d = optionalDate(r.value(QStringLiteral("d"))))
-            lastInvoice.insert(r.value(QStringLiteral("pid")).toInt(), *d);
-    }
-    QHash<qint64, QDateTime> lastVoucher;
-    for (const SqlRow& r : c.select(QStringLiteral("SELECT CSid AS pid, MAX(Pdate) AS d FROM tblTakePayment "
-                                                   "WHERE IsDelete = 0 AND CSid IS NOT NULL AND CSid <> 0 "
-                                                   "GROUP BY CSid"))) {
-        if (const auto d = optionalDate(r.value(QStringLiteral("d"))))
-            lastVoucher.insert(r.value(QStringLiteral("pid")).toInt(), *d);
-    }
-
-    PartyPeriods result;
-    for (Party& p : allParties(c)) {
-        PartyPeriodRow row;
-        const Moves m = moves.value(p.mid);
-        row.before = openingOf(p) + m.prev;
-        row.debit = m.dr;
-        row.credit = m.cr;
-        if (lastInvoice.contains(p.mid))
-            row.lastInvoice = lastInvoice.value(p.mid);
-        if (lastVoucher.contains(p.mid))
-            row.lastVoucher = lastVoucher.value(p.mid);
-        const qint64 kind = p.mType;
-        row.party = std::move(p);
-        auto it = std::find_if(result.kinds.begin(), result.kinds.end(),
-            [kind](const auto& entry) { return entry.first == kind; });
-        if (it == result.kinds.end()) {
-            result.kinds.emplace_back(kind, std::vector<PartyPeriodRow>());
-            it = result.kinds.end() - 1;
-        }
-        it->second.push_back(std::move(row));
-    }
-    return result;
-}
-
-namespace {
-
-QString periodsKey(const QDateTime& start, const QDateTime& end)
-{
-    return QStringLiteral("parties|") + keyText(start) + QLatin1Char('|') + keyText(end);
-}
-
-const QSet<QString>& periodTables()
-{
-    static const QSet<QString> tables { kSales, kPurchases, kVouchers, kParties };
-    return tables;
-}
-
-} // namespace
 
 QFuture<PartyPeriods> AppDatabase::partyPeriods(const QDateTime& from, const QDateTime& to)
 {
-    return _keep<PartyPeriods>(periodsKey(_dayStart(from), _dayEnd(to)), periodTables(), [this, from, to] {
-        return _worker->run([from, to](DbContext& c) { return _partyPeriods(c, from, to); });
-    }).then([](std::shared_ptr<const PartyPeriods> kept) { return *kept; });
+    return _memo
+        ->keep<PartyPeriods>(ledger::periodsKey(ledger::dayStart(from), ledger::dayEnd(to)),
+            ledger::periodTables(), [this, from, to] { return call<&ledger::partyPeriods>(from, to); })
+        .then([](std::shared_ptr<const PartyPeriods> kept) { return *kept; });
 }
 
 std::optional<PartyPeriods> AppDatabase::partyPeriodsKept(const QDateTime& from, const QDateTime& to)
 {
-    const auto kept = _keptNow<PartyPeriods>(periodsKey(_dayStart(from), _dayEnd(to)), periodTables());
+    const auto kept = _memo->keptNow<PartyPeriods>(
+        ledger::periodsKey(ledger::dayStart(from), ledger::dayEnd(to)), ledger::periodTables());
     if (!kept)
         return std::nullopt;
     return *kept;

@@ -1,171 +1,37 @@
-// Document lists and day lists.
-#include "tavlo/db/app_database.h"
-
-#include "tavlo/core/doc_types.h"
-
-#include <algorithm>
+// The asynchronous forms of the ledger operations.
+#include "tavlo/db/app_database_call.h"
+#include "tavlo/db/ledger/ledger.h"
+#include "tavlo/db/schema/tables.h"
 
 namespace tavlo::db {
 
 namespace {
 
-const QString kSales = QStringLiteral("tblSaleInvoice");
-const QString kPurchases = QStringLiteral("tblBayInvoice");
-const QString kVouchers = QStringLiteral("tblTakePayment");
-const QString kParties = QStringLiteral("tblCustSupp");
-const QString kExpenses = QStringLiteral("tblExpenses");
-
-bool isVoucher(int type)
-{
-    return type == DocCode::ReceiptVoucher || type == DocCode::PaymentVoucher;
-}
-
-// The table that holds documents of the type.
-const QString& docTableOf(int type)
-{
-    if (isVoucher(type))
-        return kVouchers;
-    return DocType::isSaleSide(type) ? kSales : kPurchases;
-}
-
-// The local day as it goes into memo keys: ISO-8601 to the millisecond, without a zone.
-QString isoDay(const QDateTime& day)
-{
-    return day.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-}
-
-bool sameInstant(const QDateTime& a, const QDateTime& b)
-{
-    return a == b && a.timeSpec() == b.timeSpec();
-}
-
-DocSummary summaryOf(const SqlRow& r)
-{
-    DocSummary s;
-    s.guid = r.value(QStringLiteral("guid")).toText();
-    s.type = int(r.value(QStringLiteral("t")).toInt());
-    s.number = r.value(QStringLiteral("n")).toInt();
-    s.date = QDateTime::fromSecsSinceEpoch(r.value(QStringLiteral("d")).toInt());
-    // A NULL name reads as empty text.
-    s.party = r.value(QStringLiteral("party")).toText();
-    s.total = r.value(QStringLiteral("total")).toReal();
-    s.lTotal = r.value(QStringLiteral("lt")).toReal();
-    s.howBill = int(r.value(QStringLiteral("how")).toInt());
-    s.cid = r.value(QStringLiteral("cid")).toInt();
-    s.rate = r.value(QStringLiteral("rate")).toReal(1.0);
-    return s;
-}
-
-std::vector<DocSummary> summariesOf(const SqlRows& rows)
-{
-    std::vector<DocSummary> list;
-    list.reserve(rows.size());
-    for (const SqlRow& r : rows)
-        list.push_back(summaryOf(r));
-    return list;
-}
-
-QString invoiceSelect(const QString& table)
-{
-    return QStringLiteral(
-               "SELECT h.Guid AS guid, h.IType AS t, h.INum AS n, h.IDate AS d, c.ANa AS party, "
-               "h.Total AS total, h.LTotal AS lt, h.HowBill AS how, h.CID AS cid, h.Rate AS rate FROM ")
-        + table + QStringLiteral(" h LEFT JOIN tblCustSupp c ON c.MID = h.CSid");
-}
-
-const QString kVoucherSelect = QStringLiteral(
-    "SELECT v.Guid AS guid, v.Ptype AS t, v.Pnum AS n, v.Pdate AS d, COALESCE(c.ANa, e.ANa, '') AS party, "
-    "v.Total AS total, v.LTotal AS lt, 0 AS how, v.CID AS cid, v.Rate AS rate FROM tblTakePayment v "
-    "LEFT JOIN tblCustSupp c ON c.MID = v.CSid LEFT JOIN tblExpenses e ON e.ExpID = v.ExpID");
-
-// Bound as whole seconds: the end of the day compares as 23:59:59, which is inside.
-SqlArgs dayArgs(int type, const QDateTime& start, const QDateTime& end)
-{
-    return { type, start, end };
-}
+const QString kListParties = QStringLiteral("tblCustSupp");
 
 } // namespace
-
-QSet<QString> AppDatabase::_docTables(int type)
-{
-    if (isVoucher(type))
-        return { kVouchers, kParties, kExpenses };
-    return { docTableOf(type), kParties };
-}
-
-bool AppDatabase::_sameDocs(const std::vector<DocSummary>& a, const std::vector<DocSummary>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const DocSummary& x = a[i];
-        const DocSummary& y = b[i];
-        if (x.guid != y.guid || x.number != y.number || !sameInstant(x.date, y.date) || x.party != y.party
-            || x.lTotal != y.lTotal || x.total != y.total || x.howBill != y.howBill)
-            return false;
-    }
-    return true;
-}
-
-bool AppDatabase::_sameDays(const std::vector<DocDay>& a, const std::vector<DocDay>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (!sameInstant(a[i].day, b[i].day) || a[i].count != b[i].count || a[i].total != b[i].total)
-            return false;
-    }
-    return true;
-}
-
-// ---- Day lists
 
 std::unique_ptr<QueryStream<std::vector<DocDay>>> AppDatabase::watchDocDays(
     int type, QObject* receiver, OnKeptAnswer<std::vector<DocDay>> onAnswer, OnLedgerError onError)
 {
-    const QString& table = docTableOf(type);
-    const QString typeColumn = isVoucher(type) ? QStringLiteral("Ptype") : QStringLiteral("IType");
-    const QString dateColumn = isVoucher(type) ? QStringLiteral("Pdate") : QStringLiteral("IDate");
-    const QString sql = QStringLiteral("SELECT %1 AS d, LTotal AS t FROM %2 WHERE %3 = ?1 AND IsDelete = 0 "
-                                       "ORDER BY %1 DESC")
-                            .arg(dateColumn, table, typeColumn);
-    const auto query = [sql, type](DbContext& c) {
-        std::vector<DocDay> days;
-        for (const SqlRow& r : c.select(sql, { type })) {
-            // The calendar day in local time, so a day across a clock change stays one day.
-            const QDateTime day
-                = QDateTime::fromSecsSinceEpoch(r.value(QStringLiteral("d")).toInt()).date().startOfDay();
-            if (days.empty() || days.back().day != day)
-                days.push_back(DocDay { day, 0, 0.0 });
-            days.back().count += 1;
-            days.back().total += r.value(QStringLiteral("t")).toReal();
-        }
-        return days;
-    };
-    return _keptWatch<std::vector<DocDay>>(QStringLiteral("days") + QString::number(type), { table },
-        receiver, query, std::move(onAnswer), std::move(onError), &AppDatabase::_sameDays);
+    return _memo->keptWatch<std::vector<DocDay>>(
+        ledger::daysKey(type), { ledger::docTable(type) }, receiver,
+        [type](DbContext& c) { return ledger::docDays(c, type); }, std::move(onAnswer), std::move(onError),
+        &ledger::sameDays);
 }
 
 std::shared_ptr<const std::vector<DocDay>> AppDatabase::docDaysKept(int type)
 {
-    return _keptNow<std::vector<DocDay>>(
-        QStringLiteral("days") + QString::number(type), { docTableOf(type) });
+    return _memo->keptNow<std::vector<DocDay>>(ledger::daysKey(type), { ledger::docTable(type) });
 }
-
-// ---- Documents of one day
 
 std::unique_ptr<QueryStream<std::vector<DocSummary>>> AppDatabase::watchInvoices(int type,
     const QDateTime& day, QObject* receiver, OnLedgerAnswer<std::vector<DocSummary>> onAnswer,
     OnLedgerError onError)
 {
-    const QString& table = docTableOf(type);
-    const QString sql = invoiceSelect(table)
-        + QStringLiteral(" WHERE h.IType = ?1 AND h.IsDelete = 0 AND h.IDate BETWEEN ?2 AND ?3 "
-                         "ORDER BY h.IDate DESC, h.INum DESC");
-    const SqlArgs args = dayArgs(type, _dayStart(day), _dayEnd(day));
     return watch<std::vector<DocSummary>>(
-        _worker.get(), { table, kParties }, receiver,
-        [sql, args](DbContext& c) { return summariesOf(c.select(sql, args)); }, std::move(onAnswer),
+        _worker.get(), { ledger::docTable(type), kListParties }, receiver,
+        [type, day](DbContext& c) { return ledger::invoicesOn(c, type, day); }, std::move(onAnswer),
         std::move(onError));
 }
 
@@ -173,86 +39,43 @@ std::unique_ptr<QueryStream<std::vector<DocSummary>>> AppDatabase::watchVouchers
     const QDateTime& day, QObject* receiver, OnLedgerAnswer<std::vector<DocSummary>> onAnswer,
     OnLedgerError onError)
 {
-    const QString sql = kVoucherSelect
-        + QStringLiteral(" WHERE v.Ptype = ?1 AND v.IsDelete = 0 AND v.Pdate BETWEEN ?2 AND ?3 "
-                         "ORDER BY v.Pdate DESC, v.Pnum DESC");
-    const SqlArgs args = dayArgs(type, _dayStart(day), _dayEnd(day));
     return watch<std::vector<DocSummary>>(
-        _worker.get(), { kVouchers, kParties, kExpenses }, receiver,
-        [sql, args](DbContext& c) { return summariesOf(c.select(sql, args)); }, std::move(onAnswer),
+        _worker.get(), { QStringLiteral("tblTakePayment"), kListParties, QStringLiteral("tblExpenses") },
+        receiver, [type, day](DbContext& c) { return ledger::vouchersOn(c, type, day); }, std::move(onAnswer),
         std::move(onError));
 }
 
 std::unique_ptr<QueryStream<std::vector<DocSummary>>> AppDatabase::watchDocsOn(int type, const QDateTime& day,
     QObject* receiver, OnKeptAnswer<std::vector<DocSummary>> onAnswer, OnLedgerError onError)
 {
-    const QString key = QStringLiteral("docs%1@%2").arg(type).arg(isoDay(day));
-    const QSet<QString> tables = _docTables(type);
-    const SqlArgs args = dayArgs(type, _dayStart(day), _dayEnd(day));
-    const QString sql = isVoucher(type) ? kVoucherSelect
-            + QStringLiteral(" WHERE v.Ptype = ?1 AND v.IsDelete = 0 AND v.Pdate BETWEEN ?2 AND ?3 "
-                             "ORDER BY v.Pdate DESC, v.Pnum DESC")
-                                        : invoiceSelect(docTableOf(type))
-            + QStringLiteral(" WHERE h.IType = ?1 AND h.IsDelete = 0 AND h.IDate BETWEEN ?2 AND ?3 "
-                             "ORDER BY h.IDate DESC, h.INum DESC");
-    return _keptWatch<std::vector<DocSummary>>(
-        key, tables, receiver, [sql, args](DbContext& c) { return summariesOf(c.select(sql, args)); },
-        std::move(onAnswer), std::move(onError), &AppDatabase::_sameDocs);
+    return _memo->keptWatch<std::vector<DocSummary>>(
+        ledger::docsKey(type, day), ledger::docTables(type), receiver,
+        [type, day](DbContext& c) { return ledger::docsOn(c, type, day); }, std::move(onAnswer),
+        std::move(onError), &ledger::sameDocs);
 }
 
 std::shared_ptr<const std::vector<DocSummary>> AppDatabase::docsOnKept(int type, const QDateTime& day)
 {
-    return _keptNow<std::vector<DocSummary>>(
-        QStringLiteral("docs%1@%2").arg(type).arg(isoDay(day)), _docTables(type));
+    return _memo->keptNow<std::vector<DocSummary>>(ledger::docsKey(type, day), ledger::docTables(type));
 }
-
-// ---- Periods and pickers
 
 QFuture<std::vector<DocSummary>> AppDatabase::accountingMovements(const QDateTime& from, const QDateTime& to)
 {
-    const QDateTime start = _dayStart(from);
-    const QDateTime end = _dayEnd(to);
-    return _worker->run([start, end](DbContext& c) {
-        std::vector<DocSummary> list;
-        for (const QString& table : { kSales, kPurchases }) {
-            const auto part = summariesOf(c.select(
-                invoiceSelect(table) + QStringLiteral(" WHERE h.IsDelete = 0 AND h.IDate BETWEEN ?1 AND ?2"),
-                { start, end }));
-            list.insert(list.end(), part.begin(), part.end());
-        }
-        const auto vouchers = summariesOf(
-            c.select(kVoucherSelect + QStringLiteral(" WHERE v.IsDelete = 0 AND v.Pdate BETWEEN ?1 AND ?2"),
-                { start, end }));
-        list.insert(list.end(), vouchers.begin(), vouchers.end());
-        std::stable_sort(list.begin(), list.end(),
-            [](const DocSummary& a, const DocSummary& b) { return a.date > b.date; });
-        return list;
-    });
+    return call<&ledger::accountingMovements>(from, to);
 }
 
 QFuture<std::vector<DocSummary>> AppDatabase::invoicesForParty(std::optional<qint64> partyId, int type)
 {
-    const QString& table = isVoucher(type) ? kPurchases : docTableOf(type);
-    return _worker->run([table, partyId, type](DbContext& c) {
-        QString sql = QStringLiteral("SELECT Guid AS guid, IType AS t, INum AS n, IDate AS d, '' AS party, "
-                                     "Total AS total, LTotal AS lt, HowBill AS how, CID AS cid, Rate AS rate "
-                                     "FROM %1 WHERE IType = ?1 AND IsDelete = 0")
-                          .arg(table);
-        SqlArgs args { type };
-        if (partyId) {
-            sql += QStringLiteral(" AND CSid = ?2");
-            args.push_back(*partyId);
-        }
-        sql += QStringLiteral(" ORDER BY IDate DESC");
-        return summariesOf(c.select(sql, args));
-    });
+    return call<&ledger::invoicesForParty>(partyId, type);
 }
 
 QMetaObject::Connection AppDatabase::watchMoneyTables(QObject* receiver, std::function<void()> onChange)
 {
     return connect(_worker.get(), &DbWorker::tablesUpdated, receiver,
         [onChange = std::move(onChange)](const QSet<QString>& tables) {
-            if (tables.contains(kSales) || tables.contains(kPurchases) || tables.contains(kVouchers))
+            if (tables.contains(QStringLiteral("tblSaleInvoice"))
+                || tables.contains(QStringLiteral("tblBayInvoice"))
+                || tables.contains(QStringLiteral("tblTakePayment")))
                 onChange();
         });
 }

@@ -1,59 +1,28 @@
-// Vouchers: receipt and payment vouchers in tblTakePayment.
-#include "tavlo/db/app_database.h"
+// The asynchronous forms of the posting operations.
+#include "tavlo/db/app_database_call.h"
+#include "tavlo/db/posting/posting.h"
+#include "tavlo/db/schema/tables.h"
 
 namespace tavlo::db {
 
-qint64 AppDatabase::saveVoucher(DbContext& c, TakePaymentsCompanion row)
-{
-    // Saving over a deleted voucher would report success for a row that stays deleted.
-    if (row.pid.hasValue() || row.guid.hasValue()) {
-        const SqlValue deleted
-            = c.scalar(QStringLiteral("SELECT MAX(IsDelete) FROM tblTakePayment WHERE PID = ? OR Guid = ?"),
-                { row.pid.toSql(), row.guid.toSql() });
-        if (deleted.toInt(0) == 1)
-            throw DeletedDocumentError(
-                row.guid.hasValue() ? row.guid.value() : QString::number(row.pid.value()));
-    }
-    const double rate = row.rate.hasValue() && row.rate.value() > 0 ? row.rate.value() : 1.0;
-    const double total = row.total.hasValue() ? row.total.value() : 0.0;
-    row.lTotal = total * rate;
-    row.updatedAt = QDateTime::currentDateTime();
-    row.createdAt = Field<QDateTime>();
-    row.isPost = Field<qint64>();
-    return upsertRow(c, row);
-}
-
 QFuture<qint64> AppDatabase::saveVoucher(TakePaymentsCompanion row)
 {
-    return _worker->run([row = std::move(row)](DbContext& c) { return saveVoucher(c, row); });
-}
-
-qint64 AppDatabase::nextVoucherNumber(DbContext& c, int type)
-{
-    const SqlValue n
-        = c.scalar(QStringLiteral("SELECT MAX(Pnum) AS n FROM tblTakePayment WHERE Ptype = ?"), { type });
-    return n.isNull() ? 1 : n.toInt() + 1;
+    return call<&posting::saveVoucher>(std::move(row));
 }
 
 QFuture<qint64> AppDatabase::nextVoucherNumber(int type)
 {
-    return _worker->run([type](DbContext& c) { return nextVoucherNumber(c, type); });
+    return call<&posting::nextVoucherNumber>(type);
 }
 
 QFuture<std::optional<Voucher>> AppDatabase::voucherByGuid(QString guid)
 {
-    return _worker->run([guid = std::move(guid)](DbContext& c) {
-        return selectFirstRow<TakePaymentsTable>(
-            c, QStringLiteral("SELECT * FROM tblTakePayment WHERE Guid = ?"), { guid });
-    });
+    return call<&posting::voucherByGuid>(std::move(guid));
 }
 
 QFuture<void> AppDatabase::deleteVoucher(QString guid)
 {
-    return _worker->run([guid = std::move(guid)](DbContext& c) {
-        c.execute(QStringLiteral("UPDATE tblTakePayment SET IsDelete = 1, UpdatedAt = ? WHERE Guid = ?"),
-            { QDateTime::currentDateTime(), guid }, { QStringLiteral("tblTakePayment") });
-    });
+    return call<&posting::deleteVoucher>(std::move(guid));
 }
 
 } // namespace tavlo::db

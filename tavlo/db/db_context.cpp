@@ -234,6 +234,7 @@ void DbContext::endTransaction(bool ok)
         return;
     if (_rollbackOnly) {
         _pending.clear();
+        _locals.clear();
         _rollbackOnly = false;
         // A failed COMMIT may already have ended the transaction.
         if (!sqlite3_get_autocommit(_db))
@@ -246,6 +247,7 @@ void DbContext::endTransaction(bool ok)
         execute(QStringLiteral("COMMIT"));
     } catch (...) {
         _pending.clear();
+        _locals.clear();
         if (!sqlite3_get_autocommit(_db))
             sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;

@@ -9,7 +9,9 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 #include <type_traits>
+#include <typeindex>
 #include <unordered_map>
 
 struct sqlite3;
@@ -88,6 +90,17 @@ public:
     // Notices are held back while the connection opens and migrates.
     void setNoticesEnabled(bool on) { _noticesEnabled = on; }
 
+    // A value of type T kept with this connection for the code that runs on it (for example the
+    // main store's id), value-initialised on first use. A rollback drops every such value, so none
+    // outlives the writes it may have been read from; hold no reference across a transaction.
+    template <typename T> T& local()
+    {
+        auto& slot = _locals[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
 private:
     sqlite3_stmt* prepare(const QString& sql);
     void release(sqlite3_stmt* stmt);
@@ -107,6 +120,7 @@ private:
     bool _rollbackOnly = false;
     bool _noticesEnabled = true;
     QSet<QString> _pending;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> _locals;
 
     // Prepared statements kept by their text, least recently used dropped first.
     std::list<QString> _lru;

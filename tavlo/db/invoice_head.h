@@ -1,6 +1,7 @@
 #pragma once
 
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/schema/bay_invoices_table.h"
+#include "tavlo/db/schema/sale_invoices_table.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,8 @@
 #include "tavlo/db/item_stream.h"
 
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/db_worker.h"
+#include "tavlo/db/schema/tables.h"
 
 namespace tavlo::db {
 

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/schema/mat_prices_table.h"
+#include "tavlo/db/schema/mats_table.h"
+#include "tavlo/db/schema/x_center_details_table.h"
+#include "tavlo/db/schema/x_centers_table.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/schema/mats_table.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "tavlo/db/app_error.h"
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/schema/count_drafts_table.h"
+#include "tavlo/db/schema/mat_moves_table.h"
+#include "tavlo/db/schema/mat_transfers_table.h"
+#include "tavlo/db/schema/mats_table.h"
 
 #include <QDateTime>
 #include <QString>

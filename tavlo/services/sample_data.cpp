@@ -1,6 +1,13 @@
 #include "tavlo/services/sample_data.h"
 
+#include "tavlo/db/catalogue/catalogue.h"
+#include "tavlo/db/db_worker.h"
+#include "tavlo/db/ledger/ledger.h"
+#include "tavlo/db/posting/posting.h"
 #include "tavlo/db/schema/guid.h"
+#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/schema_setup/schema_setup.h"
+#include "tavlo/db/stock/stock.h"
 
 #include <array>
 
@@ -127,7 +134,7 @@ QStringList writeDocuments(AppDatabase& db, DbContext& c, const Units& units, co
     size.aNa = QStringLiteral("الحجم (مثال)");
     size.eNa = QStringLiteral("Size (sample)");
     size.type = 1;
-    const qint64 sizeId = AppDatabase::saveXCenter(
+    const qint64 sizeId = catalogue::saveXCenter(
         c, size, { QStringLiteral("صغير"), QStringLiteral("وسط"), QStringLiteral("كبير") });
 
     const std::pair<const char*, const char*> groupNames[] = {
@@ -141,7 +148,7 @@ QStringList writeDocuments(AppDatabase& db, DbContext& c, const Units& units, co
         MatCategoriesCompanion row;
         row.aNa = ar(groupNames[g].first);
         row.eNa = en(groupNames[g].second);
-        groups[size_t(g + 1)] = AppDatabase::saveGroup(c, row);
+        groups[size_t(g + 1)] = catalogue::saveGroup(c, row);
     }
 
     std::array<qint64, ItemCount> items {};
@@ -161,8 +168,8 @@ QStringList writeDocuments(AppDatabase& db, DbContext& c, const Units& units, co
         row.scaleItem = s.byWeight ? 1 : 0;
         if (s.group)
             row.catId = groups[size_t(s.group)];
-        const qint64 mid = db.saveItem(c, row, s.salePrice, s.cost, s.unit2Price, 0.0);
-        const auto saved = AppDatabase::itemById(c, mid);
+        const qint64 mid = catalogue::saveItem(c, row, s.salePrice, s.cost, s.unit2Price, 0.0);
+        const auto saved = catalogue::itemById(c, mid);
         if (!saved)
             throw AppError(QStringLiteral("The sample item %1 was not saved").arg(mid));
         recorded << saved->mat.guid;
@@ -178,8 +185,8 @@ QStringList writeDocuments(AppDatabase& db, DbContext& c, const Units& units, co
         row.mType = s.mType;
         row.tel = QString::fromLatin1(s.tel);
         row.fBalance = s.opening;
-        const qint64 id = AppDatabase::saveParty(c, row);
-        const auto saved = AppDatabase::partyById(c, id);
+        const qint64 id = ledger::saveParty(c, row);
+        const auto saved = ledger::partyById(c, id);
         if (!saved)
             throw AppError(QStringLiteral("The sample party %1 was not saved").arg(id));
         recorded << saved->guid;
@@ -199,8 +206,7 @@ QStringList writeDocuments(AppDatabase& db, DbContext& c, const Units& units, co
     };
     std::vector<QString> invoiceGuids;
     for (const InvoiceSpec& s : invoiceSpecs()) {
-        InvoiceHead head(
-            newGuid(), when(s.daysAgo, s.hour), AppDatabase::nextInvoiceNumber(c, s.type), s.type);
+        InvoiceHead head(newGuid(), when(s.daysAgo, s.hour), posting::nextInvoiceNumber(c, s.type), s.type);
         head.howBill = s.howBill;
         if (s.party)
             head.csId = parties[size_t(*s.party)];
@@ -210,20 +216,20 @@ QStringList writeDocuments(AppDatabase& db, DbContext& c, const Units& units, co
             total += l.quant * l.price;
         head.matTotal = total;
         head.total = total;
-        db.saveInvoice(c, head, lineRows(s.lines));
+        posting::saveInvoice(c, head, lineRows(s.lines));
         recorded << head.guid;
         invoiceGuids.push_back(head.guid);
     }
 
     // The return of three eggs of invoice 6.
-    InvoiceHead ret(newGuid(), when(3, 16), AppDatabase::nextInvoiceNumber(c, 23), 23);
+    InvoiceHead ret(newGuid(), when(3, 16), posting::nextInvoiceNumber(c, 23), 23);
     ret.howBill = 2;
     ret.csId = parties[UmKhaled];
     ret.retGuid = invoiceGuids[5];
     ret.iDoc = QStringLiteral("بيض مكسور (مثال)");
     ret.matTotal = 5100;
     ret.total = 5100;
-    db.saveInvoice(c, ret, lineRows({ { Eggs, 3, 1700 } }));
+    posting::saveInvoice(c, ret, lineRows({ { Eggs, 3, 1700 } }));
     recorded << ret.guid;
 
     const auto voucher = [&](int type, double amount, const QDateTime& date, const QString& note,
@@ -232,7 +238,7 @@ QStringList writeDocuments(AppDatabase& db, DbContext& c, const Units& units, co
         TakePaymentsCompanion row;
         row.guid = guid;
         row.pType = type;
-        row.pNum = AppDatabase::nextVoucherNumber(c, type);
+        row.pNum = posting::nextVoucherNumber(c, type);
         row.pDate = date;
         if (party)
             row.csId = *party;
@@ -240,30 +246,30 @@ QStringList writeDocuments(AppDatabase& db, DbContext& c, const Units& units, co
             row.expId = *expense;
         row.total = amount;
         row.pDoc = note;
-        AppDatabase::saveVoucher(c, row);
+        posting::saveVoucher(c, row);
         recorded << guid;
     };
     voucher(7, 60000, when(6, 17), QStringLiteral("دفعة على الحساب (مثال)"), parties[AliAhmad], std::nullopt);
     voucher(7, 20000, when(1, 13), QStringLiteral("تسديد (مثال)"), parties[AlNour], std::nullopt);
     voucher(
         8, 200000, when(2, 15), QStringLiteral("دفعة من المستحق (مثال)"), parties[Wholesale], std::nullopt);
-    const std::vector<Expense> kinds = AppDatabase::expensesList(c);
+    const std::vector<Expense> kinds = ledger::expensesList(c);
     if (!kinds.empty())
         voucher(
             8, 150000, when(10, 9), QStringLiteral("أجرة الشهر (مثال)"), std::nullopt, kinds.front().expId);
 
-    const qint64 main = db.mainStoreId(c);
+    const qint64 main = stock::mainStoreId(c);
     const auto bookOf = [&](Item i) {
-        const auto view = AppDatabase::itemById(c, items[size_t(i)]);
+        const auto view = catalogue::itemById(c, items[size_t(i)]);
         return view ? view->stock : 0.0;
     };
     const double cola = bookOf(Cola);
     const double tomatoes = bookOf(Tomatoes);
-    recorded << db.saveStockCount(c, when(1, 21), QStringLiteral("جرد نهاية الأسبوع (مثال)"),
+    recorded << stock::saveStockCount(c, when(1, 21), QStringLiteral("جرد نهاية الأسبوع (مثال)"),
         { { items[Cola], CountQty { cola, cola - 2 } },
             { items[Tomatoes], CountQty { tomatoes, tomatoes + 1 } } },
         main);
-    recorded << db.saveDamaged(
+    recorded << stock::saveDamaged(
         c, when(1, 22), QStringLiteral("بيض مكسور عند التنزيل (مثال)"), { { items[Eggs], 6.0 } }, main);
     return recorded;
 }
@@ -277,10 +283,10 @@ QFuture<void> SampleData::load(AppDatabase& db, Settings& settings, std::optiona
     return db
         .run([](DbContext& c) {
             Units u;
-            u.piece = AppDatabase::unitIdByName(c, QStringLiteral("حبة"));
-            u.kilogram = AppDatabase::unitIdByName(c, QStringLiteral("كغ"));
-            u.carton = AppDatabase::unitIdByName(c, QStringLiteral("كرتون"));
-            u.bag = AppDatabase::unitIdByName(c, QStringLiteral("كيس"));
+            u.piece = catalogue::unitIdByName(c, QStringLiteral("حبة"));
+            u.kilogram = catalogue::unitIdByName(c, QStringLiteral("كغ"));
+            u.carton = catalogue::unitIdByName(c, QStringLiteral("كرتون"));
+            u.bag = catalogue::unitIdByName(c, QStringLiteral("كيس"));
             return u;
         })
         .then(d,

@@ -1,6 +1,9 @@
 #include "tavlo/ui/controls/app_party_source.h"
 
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/app_error.h"
+#include "tavlo/db/ledger/ledger.h"
+#include "tavlo/db/query_stream.h"
 
 #include <QPromise>
 

@@ -1,7 +1,18 @@
 #pragma once
 
+#include "tavlo/db/answer_memo.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/catalogue/catalogue.h"
+#include "tavlo/db/db_worker.h"
+#include "tavlo/db/item_stream.h"
+#include "tavlo/db/ledger/ledger.h"
+#include "tavlo/db/posting/posting.h"
+#include "tavlo/db/query_stream.h"
+#include "tavlo/db/reports/reports.h"
+#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/schema_setup/schema_setup.h"
+#include "tavlo/db/stock/stock.h"
 
 #include "support/test_support.h"
 
@@ -14,22 +25,6 @@
 namespace tavlo::db::test {
 
 using tavlo::test::await;
-
-// Opens the memo and internal steps to the tests.
-class TestDb : public AppDatabase {
-public:
-    using AppDatabase::_gen;
-    using AppDatabase::_hasPurchases;
-    using AppDatabase::_keep;
-    using AppDatabase::_keepAnswer;
-    using AppDatabase::_keptNow;
-    using AppDatabase::_keptWatch;
-    static bool sameList(const std::vector<QString>& a, const std::vector<QString>& b)
-    {
-        return _sameList(a, b);
-    }
-    using AppDatabase::AppDatabase;
-};
 
 // A database in a temporary support directory, opened through the directory provider.
 class AppDatabaseTest : public ::testing::Test {
@@ -48,14 +43,15 @@ protected:
     QString file() const { return AppDirs::databaseFile(); }
 
     // A new database object on the file; nothing runs until its first operation.
-    TestDb& openDb()
+    AppDatabase& openDb()
     {
         if (_db)
             await(_db->close());
-        _db = std::make_unique<TestDb>(file());
+        _db = std::make_unique<AppDatabase>(file());
         return *_db;
     }
-    TestDb& db() { return *_db; }
+    AppDatabase& db() { return *_db; }
+    AnswerMemo& memo() { return _db->memo(); }
 
     void closeDb()
     {
@@ -154,7 +150,7 @@ protected:
 
     QTemporaryDir _dir;
     std::vector<QSet<QString>> notices;
-    std::unique_ptr<TestDb> _db;
+    std::unique_ptr<AppDatabase> _db;
 };
 
 } // namespace tavlo::db::test

@@ -18,7 +18,7 @@ protected:
         AppDatabaseTest::SetUp();
         openDb();
         scalar("SELECT 1");
-        db()._gen({}); // starts the counting
+        memo().generation({}); // starts the counting
     }
 
     // A compute that counts its runs and answers the number of the run.
@@ -32,14 +32,14 @@ protected:
     // A real write to tblCustSupp, waited for until its notice has been counted.
     void writeParty()
     {
-        const qint64 before = db()._gen({ "tblCustSupp" });
+        const qint64 before = memo().generation({ "tblCustSupp" });
         exec("INSERT INTO tblCustSupp (GUID, MType, ANa) VALUES (?, 1, 'زبون')", { newGuid() },
             { "tblCustSupp" });
-        ASSERT_TRUE(spinUntil([&] { return db()._gen({ "tblCustSupp" }) > before; }));
+        ASSERT_TRUE(spinUntil([&] { return memo().generation({ "tblCustSupp" }) > before; }));
     }
     std::shared_ptr<const int> keep(const QString& key, const QSet<QString>& tables)
     {
-        return await(db()._keep<int>(key, tables, counting()));
+        return await(memo().keep<int>(key, tables, counting()));
     }
 
     int runs = 0;
@@ -61,9 +61,9 @@ TEST_F(MemoTest, WriteMakesOnlyTheAnswersOfItsTablesStale)
     keep("currencies", kCurrencies);
     ASSERT_EQ(runs, 3);
     writeParty();
-    EXPECT_EQ(db()._keptNow<int>("parties|1|2", kParties), nullptr);
-    EXPECT_EQ(db()._keptNow<int>("summary|1|2", kSummary), nullptr);
-    ASSERT_NE(db()._keptNow<int>("currencies", kCurrencies), nullptr);
+    EXPECT_EQ(memo().keptNow<int>("parties|1|2", kParties), nullptr);
+    EXPECT_EQ(memo().keptNow<int>("summary|1|2", kSummary), nullptr);
+    ASSERT_NE(memo().keptNow<int>("currencies", kCurrencies), nullptr);
     keep("currencies", kCurrencies);
     EXPECT_EQ(runs, 3);
     EXPECT_EQ(*keep("parties|1|2", kParties), 4);
@@ -79,8 +79,8 @@ TEST_F(MemoTest, AnswerComputedWhileATableWasWrittenIsReturnedButNotKept)
             return 7;
         });
     };
-    EXPECT_EQ(*await(db()._keep<int>("parties|a", kParties, writingCompute)), 7);
-    EXPECT_EQ(db()._keptNow<int>("parties|a", kParties), nullptr);
+    EXPECT_EQ(*await(memo().keep<int>("parties|a", kParties, writingCompute)), 7);
+    EXPECT_EQ(memo().keptNow<int>("parties|a", kParties), nullptr);
     keep("parties|a", kParties);
     EXPECT_EQ(runs, 2);
 }
@@ -91,8 +91,8 @@ TEST_F(MemoTest, FailingComputeReachesTheCallerAndKeepsNothing)
         ++runs;
         return db().run([](DbContext& c) { return int(c.scalar("SELECT * FROM noSuchTable").toInt()); });
     };
-    EXPECT_THROW(await(db()._keep<int>("k", kCurrencies, failing)), SqliteError);
-    EXPECT_EQ(db()._keptNow<int>("k", kCurrencies), nullptr);
+    EXPECT_THROW(await(memo().keep<int>("k", kCurrencies, failing)), SqliteError);
+    EXPECT_EQ(memo().keptNow<int>("k", kCurrencies), nullptr);
     keep("k", kCurrencies);
     EXPECT_EQ(runs, 2);
 }
@@ -100,23 +100,23 @@ TEST_F(MemoTest, FailingComputeReachesTheCallerAndKeepsNothing)
 TEST_F(MemoTest, FortyFirstKeyDropsTheFirstInsertedEvenWhenJustReplaced)
 {
     for (int i = 0; i < 40; ++i)
-        db()._keepAnswer(QStringLiteral("k%1").arg(i), 0, std::any(std::make_shared<const int>(i)));
+        memo().keepAnswer(QStringLiteral("k%1").arg(i), 0, std::any(std::make_shared<const int>(i)));
     // Replacing a key keeps its place and drops nothing.
-    db()._keepAnswer("k0", 0, std::any(std::make_shared<const int>(100)));
+    memo().keepAnswer("k0", 0, std::any(std::make_shared<const int>(100)));
     for (int i = 0; i < 40; ++i)
-        ASSERT_NE(db()._keptNow<int>(QStringLiteral("k%1").arg(i), {}), nullptr) << i;
-    EXPECT_EQ(*db()._keptNow<int>("k0", {}), 100);
+        ASSERT_NE(memo().keptNow<int>(QStringLiteral("k%1").arg(i), {}), nullptr) << i;
+    EXPECT_EQ(*memo().keptNow<int>("k0", {}), 100);
 
-    db()._keepAnswer("k40", 0, std::any(std::make_shared<const int>(40)));
-    EXPECT_EQ(db()._keptNow<int>("k0", {}), nullptr);
+    memo().keepAnswer("k40", 0, std::any(std::make_shared<const int>(40)));
+    EXPECT_EQ(memo().keptNow<int>("k0", {}), nullptr);
     for (int i = 1; i <= 40; ++i)
-        EXPECT_NE(db()._keptNow<int>(QStringLiteral("k%1").arg(i), {}), nullptr) << i;
+        EXPECT_NE(memo().keptNow<int>(QStringLiteral("k%1").arg(i), {}), nullptr) << i;
 }
 
 TEST_F(MemoTest, KeptNowOfAnotherTypeIsNone)
 {
     keep("k", kCurrencies);
-    EXPECT_EQ(db()._keptNow<QString>("k", kCurrencies), nullptr);
+    EXPECT_EQ(memo().keptNow<QString>("k", kCurrencies), nullptr);
 }
 
 struct WatchCase {
@@ -132,23 +132,23 @@ TEST_P(KeptWatchTest, DeliversTheKeptAnswerFirstAndLeavesOutAnEqualFirstLiveOne)
 {
     const WatchCase& wc = GetParam();
     const auto original = std::make_shared<const Names>(wc.kept);
-    db()._keepAnswer("currencies", db()._gen(kCurrencies), std::any(original));
+    memo().keepAnswer("currencies", memo().generation(kCurrencies), std::any(original));
     std::vector<Names> got;
     QObject receiver;
     const Names live = wc.live;
-    auto stream = db()._keptWatch<Names>(
+    auto stream = memo().keptWatch<Names>(
         "currencies", kCurrencies, &receiver, [live](DbContext&) { return live; },
         [&](std::shared_ptr<const Names> v) { got.push_back(*v); }, {},
-        [](const Names& a, const Names& b) { return TestDb::sameList(a, b); });
+        [](const Names& a, const Names& b) { return AnswerMemo::sameList(a, b); });
     // The kept answer arrives at once (a fast live answer may follow it within the call).
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.front(), wc.kept);
     // The live answer takes its place among the kept ones once it has come.
     ASSERT_TRUE(spinUntil([&] {
-        const auto kept = db()._keptNow<Names>("currencies", kCurrencies);
+        const auto kept = memo().keptNow<Names>("currencies", kCurrencies);
         return kept && kept.get() != original.get();
     }));
-    EXPECT_EQ(*db()._keptNow<Names>("currencies", kCurrencies), wc.live);
+    EXPECT_EQ(*memo().keptNow<Names>("currencies", kCurrencies), wc.live);
     EXPECT_EQ(got, wc.delivered);
 }
 
@@ -162,7 +162,7 @@ TEST_F(MemoTest, KeptWatchDeliversEveryLaterAnswer)
 {
     QObject receiver;
     std::vector<qint64> got;
-    auto stream = db()._keptWatch<qint64>(
+    auto stream = memo().keptWatch<qint64>(
         "parties", { "tblCustSupp" }, &receiver,
         [](DbContext& c) { return c.scalar("SELECT COUNT(*) FROM tblCustSupp").toInt(); },
         [&](std::shared_ptr<const qint64> v) { got.push_back(*v); }, {},

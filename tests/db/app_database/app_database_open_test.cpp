@@ -176,15 +176,15 @@ TEST_F(OpenTest, EveryCallOnAClosedDatabaseFailsWithTheClosedError)
     const std::function<QFuture<int>()> compute = [] { return QtFuture::makeReadyFuture(1); };
     await(db().metaSet("k", "v"));
     await(db().stockLevels());
-    await(db()._keep<int>("k", { "tblCList" }, compute));
+    await(memo().keep<int>("k", { "tblCList" }, compute));
     await(db().close());
     EXPECT_TRUE(db().isClosed());
     EXPECT_THROW(await(db().metaGet("k")), DatabaseClosedError);
     EXPECT_THROW(await(db().stockLevels()), DatabaseClosedError);
     EXPECT_THROW(await(db().stores()), DatabaseClosedError);
     EXPECT_THROW(await(db().reconcileOpenings()), DatabaseClosedError);
-    EXPECT_THROW(await(db()._keep<int>("k", { "tblCList" }, compute)), DatabaseClosedError);
-    EXPECT_EQ(db()._keptNow<int>("k", { "tblCList" }), nullptr);
+    EXPECT_THROW(await(memo().keep<int>("k", { "tblCList" }, compute)), DatabaseClosedError);
+    EXPECT_EQ(memo().keptNow<int>("k", { "tblCList" }), nullptr);
     // Closing twice is harmless.
     await(db().close());
 }

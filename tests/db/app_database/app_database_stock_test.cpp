@@ -101,6 +101,49 @@ TEST_F(StockTest, MainStoreIsTheLowestLiveMarkedOne)
     EXPECT_EQ(await(db().mainStoreId()), main);
 }
 
+// A main store read or made inside a transaction that rolls back is not remembered: the next
+// question reads the file again.
+TEST_F(StockTest, MainStoreSeenInsideARolledBackTransactionIsForgotten)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DbContext&)> inside;
+    };
+    const qint64 first = main;
+    const Case cases[] = {
+        { "made there",
+            [first](DbContext& c) {
+                StocksCompanion gone;
+                gone.wid = first;
+                gone.isDelete = 1;
+                stock::saveStore(c, gone);
+                EXPECT_NE(stock::mainStoreId(c), first);
+            } },
+        { "made main there",
+            [first](DbContext& c) {
+                StocksCompanion old;
+                old.wid = first;
+                old.isMain = 0;
+                stock::saveStore(c, old);
+                StocksCompanion other;
+                other.aNa = "مؤقت";
+                other.isMain = 1;
+                const qint64 wid = stock::saveStore(c, other);
+                EXPECT_EQ(stock::mainStoreId(c), wid);
+            } },
+    };
+    for (const Case& k : cases) {
+        EXPECT_THROW(await(db().transaction([&k](DbContext& c) {
+            k.inside(c);
+            throw AppError("stop");
+        })),
+            AppError)
+            << k.what;
+        EXPECT_EQ(await(db().mainStoreId()), main) << k.what;
+        EXPECT_EQ(count("tblStocks", QStringLiteral("WID = %1 AND IsDelete = 0").arg(main)), 1) << k.what;
+    }
+}
+
 TEST_F(StockTest, DeleteRefusesTheMainStoreAndStoresInUse)
 {
     EXPECT_FALSE(await(db().deleteStore(main)));
@@ -212,7 +255,7 @@ TEST_F(StockTest, HasPurchasesCountsOnlyLivePurchaseMoves)
 {
     const qint64 item = addItem("a");
     auto hasPurchases
-        = [&] { return await(db().run([&](DbContext& c) { return TestDb::_hasPurchases(c, item); })); };
+        = [&] { return await(db().run([&](DbContext& c) { return stock::hasPurchases(c, item); })); };
     addMove(item, main, 20, 1, 1, 1);
     addMove(item, main, 23, 1, 1);
     addMove(item, main, 120, 1, 1);

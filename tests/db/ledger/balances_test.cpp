@@ -220,8 +220,8 @@ TEST_F(BalancesTest, DayBoundsFollowTheCalendar)
 {
     for (const QDate day : { QDate(2024, 3, 10), QDate(2024, 11, 3), QDate(2024, 5, 1) }) {
         const QDateTime noon(day, QTime(12, 0));
-        EXPECT_EQ(LedgerDb::_dayStart(noon), QDateTime(day, QTime(0, 0)));
-        EXPECT_EQ(LedgerDb::_dayEnd(noon), QDateTime(day, QTime(23, 59, 59, 999)));
+        EXPECT_EQ(ledger::dayStart(noon), QDateTime(day, QTime(0, 0)));
+        EXPECT_EQ(ledger::dayEnd(noon), QDateTime(day, QTime(23, 59, 59, 999)));
     }
 }
 

@@ -146,12 +146,12 @@ TEST_F(DocumentListsTest, SamenessLooksAtWhatTheListShows)
     for (const Case& c : cases) {
         DocSummary other = base;
         c.change(other);
-        EXPECT_EQ(LedgerDb::_sameDocs({ base }, { other }), c.same) << c.what;
+        EXPECT_EQ(ledger::sameDocs({ base }, { other }), c.same) << c.what;
     }
-    EXPECT_FALSE(LedgerDb::_sameDocs({ base }, {}));
+    EXPECT_FALSE(ledger::sameDocs({ base }, {}));
     const DocDay day { at(2024, 5, 1, 0), 2, 5 };
-    EXPECT_TRUE(LedgerDb::_sameDays({ day }, { day }));
-    EXPECT_FALSE(LedgerDb::_sameDays({ day }, { DocDay { day.day, 2, 6 } }));
+    EXPECT_TRUE(ledger::sameDays({ day }, { day }));
+    EXPECT_FALSE(ledger::sameDays({ day }, { DocDay { day.day, 2, 6 } }));
 }
 
 TEST_F(DocumentListsTest, InvoicesForPartyListTheTypeNewestFirst)

@@ -1,8 +1,14 @@
 #pragma once
 
 #include "tavlo/core/doc_types.h"
+#include "tavlo/db/answer_memo.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/db_worker.h"
+#include "tavlo/db/ledger/ledger.h"
+#include "tavlo/db/posting/posting.h"
+#include "tavlo/db/query_stream.h"
+#include "tavlo/db/schema/tables.h"
 
 #include "support/test_support.h"
 
@@ -14,18 +20,6 @@ namespace tavlo::db::test {
 
 using tavlo::test::await;
 using tavlo::test::spinUntil;
-
-// Opens the ledger's internal steps to the tests.
-class LedgerDb : public AppDatabase {
-public:
-    using AppDatabase::_dayEnd;
-    using AppDatabase::_dayStart;
-    using AppDatabase::_docTables;
-    using AppDatabase::_gen;
-    using AppDatabase::_sameDays;
-    using AppDatabase::_sameDocs;
-    using AppDatabase::AppDatabase;
-};
 
 inline QDateTime at(int y, int m, int d, int h = 12, int min = 0, int s = 0)
 {
@@ -39,9 +33,9 @@ public:
     {
         ASSERT_TRUE(_dir.isValid());
         AppDirs::setSupportDir(_dir.path());
-        _db = std::make_unique<LedgerDb>(AppDirs::databaseFile());
+        _db = std::make_unique<AppDatabase>(AppDirs::databaseFile());
         exec("SELECT 1");
-        _db->_gen({}); // the memo counts writes from here on
+        _db->memo().generation({}); // the memo counts writes from here on
     }
     void TearDown() override
     {
@@ -50,7 +44,7 @@ public:
         AppDirs::setSupportDir({});
     }
 
-    LedgerDb& db() { return *_db; }
+    AppDatabase& db() { return *_db; }
 
     void exec(const QString& sql, const SqlArgs& args = {}, const QStringList& writes = {})
     {
@@ -63,9 +57,9 @@ public:
     // Waits until the memo has counted every notice of the work submitted so far.
     void settle()
     {
-        const qint64 before = db()._gen({ "marker" });
+        const qint64 before = db().memo().generation({ "marker" });
         exec("SELECT 1", {}, { "marker" });
-        ASSERT_TRUE(spinUntil([&] { return db()._gen({ "marker" }) > before; }));
+        ASSERT_TRUE(spinUntil([&] { return db().memo().generation({ "marker" }) > before; }));
     }
 
     qint64 addParty(int mType, const QString& name, double fBalance = 0, const QString& tel = {})
@@ -130,7 +124,7 @@ public:
     }
 
     QTemporaryDir _dir;
-    std::unique_ptr<LedgerDb> _db;
+    std::unique_ptr<AppDatabase> _db;
 };
 
 // Collects the answers of a stream.

@@ -149,8 +149,7 @@ TEST_F(FifoRecost, ChunksOf400ReportProgress)
     auto progress = std::make_shared<std::vector<std::pair<int, int>>>();
     FifoRecostOptions inside;
     inside.progress = [progress](int done, int total) { progress->emplace_back(done, total); };
-    EXPECT_EQ(
-        await(db().transaction([inside](DbContext& c) { return AppDatabase::fifoRecost(c, inside); })), 1);
+    EXPECT_EQ(await(db().transaction([inside](DbContext& c) { return posting::fifoRecost(c, inside); })), 1);
     EXPECT_EQ(*progress, (std::vector<std::pair<int, int>> { { 400, 401 }, { 401, 401 } }));
 }
 

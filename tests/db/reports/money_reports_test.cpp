@@ -27,8 +27,8 @@ TEST_F(MoneyReportTest, LineProfitFollowsTheNetRevenueRuleAndTurnsOnReturns)
             .dis = 10,
             .taxTotal = 5,
             .price1 = 30 });
-        EXPECT_NEAR(await(db()._profit(at(2024, 5, 5, 0), at(2024, 5, 5, 23, 59, 59))), k.profit, 1e-9);
-        EXPECT_NEAR(await(db()._summary(at(2024, 5, 5), at(2024, 5, 5))).grossProfit, k.profit, 1e-9);
+        EXPECT_NEAR(await(profit(at(2024, 5, 5, 0), at(2024, 5, 5, 23, 59, 59))), k.profit, 1e-9);
+        EXPECT_NEAR(await(freshSummary(at(2024, 5, 5), at(2024, 5, 5))).grossProfit, k.profit, 1e-9);
         const auto rows = await(db().itemProfit(at(2024, 5, 5), at(2024, 5, 5)));
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_NEAR(rows[0].revenue, k.revenue, 1e-9);
@@ -46,9 +46,9 @@ TEST_F(MoneyReportTest, ProfitUsesTheRateAsStoredAndSkipsDeletedAndOtherLines)
     addLine({ .doc = usd, .mid = mid, .quant = 1, .price = 1000, .isDelete = 1 });
     // A purchase line under a sale head's GUID is not a sale line.
     addLine({ .doc = usd, .type = 20, .mid = mid, .quant = 1, .price = 1000 });
-    EXPECT_NEAR(await(db()._profit(at(2024, 5, 5, 0), at(2024, 5, 5, 23, 59, 59))), 5.0, 1e-9);
+    EXPECT_NEAR(await(profit(at(2024, 5, 5, 0), at(2024, 5, 5, 23, 59, 59))), 5.0, 1e-9);
     // Outside the bounds: nothing, and a null sum reads 0.
-    EXPECT_EQ(await(db()._profit(at(2024, 5, 6, 0), at(2024, 5, 6, 23))), 0.0);
+    EXPECT_EQ(await(profit(at(2024, 5, 6, 0), at(2024, 5, 6, 23))), 0.0);
 }
 
 TEST_F(MoneyReportTest, SummaryAddsUpThePeriodAndTheCurrentBalances)
@@ -76,7 +76,7 @@ TEST_F(MoneyReportTest, SummaryAddsUpThePeriodAndTheCurrentBalances)
     const QString count = addSettlement(0, day);
     addLine({ .doc = count, .type = 122, .mid = mid, .quant = 100, .price1 = 1, .date = day });
 
-    const PeriodSummary s = await(db()._summary(at(2024, 5, 5, 18), at(2024, 5, 5, 8)));
+    const PeriodSummary s = await(freshSummary(at(2024, 5, 5, 18), at(2024, 5, 5, 8)));
     EXPECT_DOUBLE_EQ(s.sales, 150);
     EXPECT_DOUBLE_EQ(s.saleReturns, 7);
     EXPECT_DOUBLE_EQ(s.purchases, 230);
@@ -95,7 +95,7 @@ TEST_F(MoneyReportTest, SummaryAddsUpThePeriodAndTheCurrentBalances)
     EXPECT_DOUBLE_EQ(s.payables, 440);
 
     // The balances do not depend on the period.
-    const PeriodSummary empty = await(db()._summary(at(2023, 1, 1), at(2023, 1, 1)));
+    const PeriodSummary empty = await(freshSummary(at(2023, 1, 1), at(2023, 1, 1)));
     EXPECT_DOUBLE_EQ(empty.receivables, 45);
     EXPECT_DOUBLE_EQ(empty.payables, 440);
     EXPECT_EQ(empty.sales, 0);
@@ -109,7 +109,7 @@ TEST_F(MoneyReportTest, PeriodTakesWholeDaysBothEndsIncluded)
     addInvoice({ .date = at(2024, 5, 5, 0, 0, 0), .lTotal = 10 });
     addInvoice({ .date = at(2024, 5, 6, 23, 59, 59), .lTotal = 100 });
     addInvoice({ .date = at(2024, 5, 7, 0, 0, 0), .lTotal = 1000 });
-    EXPECT_DOUBLE_EQ(await(db()._summary(at(2024, 5, 5, 15), at(2024, 5, 6, 9))).sales, 110);
+    EXPECT_DOUBLE_EQ(await(freshSummary(at(2024, 5, 5, 15), at(2024, 5, 6, 9))).sales, 110);
 }
 
 TEST_F(MoneyReportTest, SummaryIsKeptUntilOneOfItsTablesIsWritten)

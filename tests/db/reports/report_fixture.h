@@ -2,6 +2,11 @@
 
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/catalogue/catalogue.h"
+#include "tavlo/db/db_worker.h"
+#include "tavlo/db/reports/reports.h"
+#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/stock/stock.h"
 
 #include "support/test_support.h"
 
@@ -12,14 +17,6 @@
 namespace tavlo::db::test {
 
 using tavlo::test::await;
-
-// Opens the computed summary and the profit to the tests.
-class ReportDb : public AppDatabase {
-public:
-    using AppDatabase::_profit;
-    using AppDatabase::_summary;
-    using AppDatabase::AppDatabase;
-};
 
 // Local date-time of a day at an hour.
 inline QDateTime at(int y, int m, int d, int h = 12, int min = 0, int s = 0)
@@ -34,7 +31,7 @@ protected:
     {
         ASSERT_TRUE(_dir.isValid());
         AppDirs::setSupportDir(_dir.path());
-        _db = std::make_unique<ReportDb>(AppDirs::databaseFile());
+        _db = std::make_unique<AppDatabase>(AppDirs::databaseFile());
         mainStore = await(_db->mainStoreId());
     }
     void TearDown() override
@@ -43,7 +40,18 @@ protected:
         _db.reset();
         AppDirs::setSupportDir({});
     }
-    ReportDb& db() { return *_db; }
+    AppDatabase& db() { return *_db; }
+
+    // The gross profit of the sale lines whose head is dated between start and end.
+    QFuture<double> profit(const QDateTime& start, const QDateTime& end)
+    {
+        return db().run([=](DbContext& c) { return reports::profit(c, start, end); });
+    }
+    // The period summary computed afresh, past the memo.
+    QFuture<PeriodSummary> freshSummary(const QDateTime& from, const QDateTime& to)
+    {
+        return db().run([=](DbContext& c) { return reports::periodSummary(c, from, to); });
+    }
 
     qint64 insert(const QString& sql, const SqlArgs& args, const QString& table)
     {
@@ -177,7 +185,7 @@ protected:
     }
 
     QTemporaryDir _dir;
-    std::unique_ptr<ReportDb> _db;
+    std::unique_ptr<AppDatabase> _db;
     qint64 mainStore = 0;
     qint64 _number = 0;
 };

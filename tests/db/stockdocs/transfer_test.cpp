@@ -36,7 +36,7 @@ TEST_F(TransferTest, SameSourceAndTargetFailsAndWritesNothing)
             EXPECT_EQ(e.message(), "from == to");
         }
         try {
-            await(db().run([this, in](DbContext& c) { return db().saveTransfer(c, in); }));
+            await(db().run([this, in](DbContext& c) { return stock::saveTransfer(c, in); }));
             ADD_FAILURE() << "saved";
         } catch (const TransferArgumentError&) {
         }

@@ -1,6 +1,7 @@
 #include "tavlo/ui/shell/stand_in/services.h"
 
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/db_worker.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/ui_host.h"

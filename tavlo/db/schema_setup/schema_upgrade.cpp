@@ -1,7 +1,10 @@
 // Creation of a new file, the upgrade of older files to version 11 and the steps of every open.
-#include "tavlo/db/app_database.h"
+#include "tavlo/db/schema_setup/schema_setup.h"
 
-namespace tavlo::db {
+#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/stock/stock.h"
+
+namespace tavlo::db::schema_setup {
 
 namespace {
 
@@ -54,12 +57,12 @@ void mapUnitTexts(DbContext& c)
 
 } // namespace
 
-void AppDatabase::_create(DbContext& c)
+void create(DbContext& c)
 {
     AppDatabaseSchema::createAll(c);
 }
 
-void AppDatabase::_createTable(DbContext& c, const QString& table)
+void createTable(DbContext& c, const QString& table)
 {
     const qint64 n
         = c.scalar(
@@ -70,7 +73,7 @@ void AppDatabase::_createTable(DbContext& c, const QString& table)
         createIfMissing(c, table);
 }
 
-bool AppDatabase::_addColumn(DbContext& c, const QString& table, const QString& column)
+bool addColumn(DbContext& c, const QString& table, const QString& column)
 {
     const QString definition = schemaTable(table).columnDefinition(column);
     if (definition.isEmpty())
@@ -86,13 +89,12 @@ bool AppDatabase::_addColumn(DbContext& c, const QString& table, const QString& 
     return true;
 }
 
-void AppDatabase::_upgrade(DbContext& c, int from)
+void upgrade(DbContext& c, int from)
 {
     if (from > kSchemaVersion)
         throw NewerDatabaseException(from, kSchemaVersion);
 
-    const auto add
-        = [&](const char* table, const char* column) { return _addColumn(c, q(table), q(column)); };
+    const auto add = [&](const char* table, const char* column) { return addColumn(c, q(table), q(column)); };
     const auto create = [&](const char* table) { createIfMissing(c, q(table)); };
     const char* const invoices[] = { "tblSaleInvoice", "tblBayInvoice" };
 
@@ -157,8 +159,8 @@ void AppDatabase::_upgrade(DbContext& c, int from)
         if (from < 9) {
             for (const char* col : { "Image2", "Image3", "Image4", "Image5" })
                 add("tblMatImage", col);
-            _createTable(c, q("tblTavloCount"));
-            _createTable(c, q("tblTavloCountLine"));
+            createTable(c, q("tblTavloCount"));
+            createTable(c, q("tblTavloCountLine"));
         }
         if (from < 10) {
             for (const char* t : { "tblSaleInvoice", "tblBayInvoice", "tblMatMoves" })
@@ -166,13 +168,13 @@ void AppDatabase::_upgrade(DbContext& c, int from)
         }
         if (from < 11) {
             for (const char* t : { "tblStocks", "tblMatBalance", "tblMatTransfer" })
-                _createTable(c, q(t));
+                createTable(c, q(t));
             const char* const documents[]
                 = { "tblSaleInvoice", "tblBayInvoice", "tblMatSettlement", "tblTavloCount" };
             for (const char* t : documents)
                 add(t, "Wid");
             add("tblMatMoves", "WID");
-            const qint64 main = _ensureMainStore(c);
+            const qint64 main = stock::ensureMainStore(c);
             for (const char* t : documents)
                 c.execute(
                     QStringLiteral("UPDATE %1 SET Wid = ? WHERE Wid IS NULL").arg(q(t)), { main }, { q(t) });
@@ -185,18 +187,18 @@ void AppDatabase::_upgrade(DbContext& c, int from)
     });
 }
 
-void AppDatabase::_beforeOpen(DbContext& c)
+void beforeOpen(DbContext& c)
 {
     c.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
-    _seedDefaults(c);
+    seedDefaults(c);
     c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_MatMoves_MID_WID ON tblMatMoves (MID, WID)"));
     c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_MatMoves_GUID ON tblMatMoves (GUID_Mat)"));
-    c.transaction([&] { reconcileOpenings(c); });
+    c.transaction([&] { stock::reconcileOpenings(c, std::nullopt); });
 }
 
-void AppDatabase::_seedDefaults(DbContext& c)
+void seedDefaults(DbContext& c)
 {
-    _ensureMainStore(c);
+    stock::ensureMainStore(c);
     const auto isEmpty = [&](const char* table) {
         return c.scalar(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(q(table))).toInt() == 0;
     };
@@ -231,4 +233,4 @@ void AppDatabase::_seedDefaults(DbContext& c)
     }
 }
 
-} // namespace tavlo::db
+} // namespace tavlo::db::schema_setup

@@ -1,0 +1,170 @@
+#include "tavlo/db/catalogue/catalogue_cache.h"
+
+#include "tavlo/db/catalogue/catalogue.h"
+#include "tavlo/db/db_worker.h"
+#include "tavlo/db/failed_future.h"
+#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/stock/stock_level_cache.h"
+
+#include <QThread>
+
+#include <algorithm>
+
+namespace tavlo::db {
+
+CatalogueCache::CatalogueCache(DbWorker* worker, QObject* context, StockLevelCache* levels)
+    : _worker(worker)
+    , _context(context)
+    , _levels(levels)
+    , _thread(QThread::currentThread())
+{
+}
+
+CatalogueCache::~CatalogueCache()
+{
+    QObject::disconnect(_subscription);
+}
+
+void CatalogueCache::assertThread() const
+{
+    Q_ASSERT(QThread::currentThread() == _thread);
+}
+
+bool CatalogueCache::kept() const
+{
+    return _answer && !_worker->isClosed();
+}
+
+void CatalogueCache::onTablesUpdated(const QSet<QString>& tables)
+{
+    assertThread();
+    if (!tables.contains(QStringLiteral("tblMats")) && !tables.contains(QStringLiteral("tblMatPrices"))
+        && !tables.contains(QStringLiteral("tblMatMoves")))
+        return;
+    ++_generation;
+    _answer.reset();
+    _index.reset();
+}
+
+QFuture<ItemList> CatalogueCache::catalog()
+{
+    assertThread();
+    if (_worker->isClosed())
+        return failedFuture<ItemList>(std::make_exception_ptr(DatabaseClosedError()));
+    if (!_subscription) {
+        _subscription = QObject::connect(_worker, &DbWorker::tablesUpdated, _context,
+            [this](const QSet<QString>& tables) { onTablesUpdated(tables); });
+    }
+    if (_answer)
+        return QtFuture::makeReadyFuture(_answer);
+    const qint64 generation = _generation;
+    return _worker->run([](DbContext& c) { return catalogue::readCatalogue(c); })
+        .then(_context,
+            [this, generation](std::shared_ptr<ItemViews> views) {
+                // Read only now: every notice that arrived meanwhile has already dropped old levels.
+                return _levels->levels().then(
+                    _context, [this, generation, views](const StockLevelCache::StockLevels& levels) {
+                        for (ItemView& v : *views)
+                            v.stock = v.mat.fBalance + levels->value(v.mat.mid, 0.0);
+                        ItemList list = std::move(views);
+                        if (_generation == generation && !_worker->isClosed()) {
+                            _answer = list;
+                            _index.reset();
+                        }
+                        return list;
+                    });
+            })
+        .unwrap();
+}
+
+std::shared_ptr<const std::vector<QString>> CatalogueCache::keysOf(const ItemList& list)
+{
+    if (_keys && !_keysFor.expired() && _keysFor.lock() == list)
+        return _keys;
+    auto keys = std::make_shared<std::vector<QString>>();
+    if (list) {
+        keys->reserve(list->size());
+        const QChar lf(u'\n');
+        for (const ItemView& v : *list)
+            keys->push_back((v.mat.aNa + lf + v.mat.eNa + lf + v.mat.code).toLower());
+    }
+    _keysFor = list;
+    _keys = std::move(keys);
+    return _keys;
+}
+
+ItemList CatalogueCache::filterItems(const ItemList& list, const QString& search, qint64 group)
+{
+    assertThread();
+    const QString needle = search.trimmed().toLower();
+    if (needle.isEmpty() && group == 0)
+        return list;
+    auto kept = std::make_shared<ItemViews>();
+    if (!list)
+        return kept;
+    std::shared_ptr<const std::vector<QString>> keys;
+    if (!needle.isEmpty())
+        keys = keysOf(list);
+    for (size_t i = 0; i < list->size(); ++i) {
+        const ItemView& v = (*list)[i];
+        if (group == -1 && v.mat.catId.has_value())
+            continue;
+        if (group != 0 && group != -1 && v.mat.catId != group)
+            continue;
+        if (keys && !(*keys)[i].contains(needle))
+            continue;
+        kept->push_back(v);
+    }
+    return kept;
+}
+
+const CatalogueCache::CatalogIndex& CatalogueCache::indexNow()
+{
+    if (!_index) {
+        auto index = std::make_shared<CatalogIndex>();
+        const ItemViews& list = *_answer;
+        index->byCode.reserve(qsizetype(list.size()));
+        index->byMid.reserve(qsizetype(list.size()));
+        for (int i = 0; i < int(list.size()); ++i) {
+            index->byCode[list[size_t(i)].mat.code].push_back(i);
+            index->byMid.insert(list[size_t(i)].mat.mid, i);
+        }
+        for (auto& positions : index->byCode) {
+            if (positions.size() > 1) {
+                std::sort(positions.begin(), positions.end(),
+                    [&](int a, int b) { return list[size_t(a)].mat.mid < list[size_t(b)].mat.mid; });
+            }
+        }
+        _index = std::move(index);
+    }
+    return *_index;
+}
+
+std::optional<ItemViews> CatalogueCache::keptByCode(const QString& code)
+{
+    assertThread();
+    if (!kept())
+        return std::nullopt;
+    ItemViews found;
+    const CatalogIndex& index = indexNow();
+    const auto it = index.byCode.constFind(code);
+    if (it != index.byCode.constEnd()) {
+        for (int i : *it)
+            found.push_back((*_answer)[size_t(i)]);
+    }
+    return found;
+}
+
+std::optional<std::optional<ItemView>> CatalogueCache::keptByMid(qint64 mid)
+{
+    assertThread();
+    if (!kept())
+        return std::nullopt;
+    const auto& byMid = indexNow().byMid;
+    const auto it = byMid.constFind(mid);
+    if (it == byMid.constEnd())
+        return std::optional<ItemView>();
+    return std::optional<ItemView>((*_answer)[size_t(*it)]);
+}
+
+} // namespace tavlo::db

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "tavlo/db/item_view.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QMetaObject>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QObject;
+class QThread;
+
+namespace tavlo::db {
+
+class DbWorker;
+class StockLevelCache;
+
+// The kept item catalogue: every live item by Arabic name with its prices and stock, read once and
+// kept until the next committed write to tblMats, tblMatPrices or tblMatMoves, with the search keys
+// and the code and MID index built from it on first use. It lives on the thread that made it (the
+// UI thread) and is used from there only.
+class CatalogueCache {
+public:
+    // Follows the worker's table notices, received in `context`, from the first read on; the stock
+    // comes from `levels`.
+    CatalogueCache(DbWorker* worker, QObject* context, StockLevelCache* levels);
+    ~CatalogueCache();
+    CatalogueCache(const CatalogueCache&) = delete;
+    CatalogueCache& operator=(const CatalogueCache&) = delete;
+
+    QFuture<ItemList> catalog();
+    // Group 0: all items, -1: items without group, else that group's items; the search (trimmed,
+    // any case) must occur in the name, English name or code. With neither, `list` itself.
+    ItemList filterItems(const ItemList& list, const QString& search, qint64 group);
+    // From the kept catalogue: the items whose Code is `code`, by MID; none when nothing is kept.
+    std::optional<ItemViews> keptByCode(const QString& code);
+    // From the kept catalogue: the item `mid` (none inside when it is not there); none when nothing
+    // is kept.
+    std::optional<std::optional<ItemView>> keptByMid(qint64 mid);
+
+private:
+    // Code and MID positions of the kept catalogue, built on the first lookup.
+    struct CatalogIndex {
+        QHash<QString, std::vector<int>> byCode; // positions by MID ascending
+        QHash<qint64, int> byMid;
+    };
+    void assertThread() const;
+    bool kept() const;
+    const CatalogIndex& indexNow();
+    // The search keys of a list, one per entry; built once per list object.
+    std::shared_ptr<const std::vector<QString>> keysOf(const ItemList& list);
+    void onTablesUpdated(const QSet<QString>& tables);
+
+    DbWorker* _worker;
+    QObject* _context;
+    StockLevelCache* _levels;
+    QThread* _thread;
+    ItemList _answer;
+    qint64 _generation = 0;
+    QMetaObject::Connection _subscription;
+    std::shared_ptr<const CatalogIndex> _index;
+    std::weak_ptr<const ItemViews> _keysFor;
+    std::shared_ptr<const std::vector<QString>> _keys;
+};
+
+} // namespace tavlo::db

@@ -1,0 +1,94 @@
+#pragma once
+
+// The names the database facade's declarations use, declared without their definitions, so that a
+// file naming AppDatabase pulls in no table or answer header. The aliases are the same types as in
+// their own headers (item_view.h, ledger_types.h, stock_doc_types.h, invoice_profit.h).
+#include <QHash>
+#include <QMap>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace tavlo::db {
+
+class AnswerMemo;
+class CatalogueCache;
+class DbContext;
+class DbWorker;
+class ItemStream;
+class StockLevelCache;
+struct DbMigration;
+template <typename T> class QueryStream;
+
+// Rows and partial rows of the tables.
+struct Currency;
+struct CListCompanion;
+struct CountDraft;
+struct CountDraftLine;
+struct CustSuppCompanion;
+struct EmpProfCompanion;
+struct Expense;
+struct ExpensesCompanion;
+struct HeldInvoice;
+struct ItemGroup;
+struct Mat;
+struct MatCategoriesCompanion;
+struct MatImage;
+struct MatMove;
+struct MatMovesCompanion;
+struct MatsCompanion;
+struct Party;
+struct PayMethod;
+struct Settlement;
+struct StocksCompanion;
+struct Store;
+struct TakePaymentsCompanion;
+struct Transfer;
+struct Unit;
+struct UnitsCompanion;
+struct Voucher;
+struct XCenter;
+struct XCentersCompanion;
+
+// Answers and inputs of the operations.
+struct CountDraftInfo;
+struct CountEntry;
+struct CountQty;
+struct DocDay;
+struct DocSummary;
+struct FifoRecostOptions;
+struct InventoryRow;
+struct InvoiceHead;
+struct InvoiceProfitRow;
+struct ItemProfitRow;
+struct ItemView;
+struct LedgerRow;
+struct PartyPeriods;
+struct PeriodBucket;
+struct PeriodSummary;
+struct StockMoveRow;
+struct TodaySummary;
+struct TransferInput;
+struct TransferLineState;
+struct TransferSummary;
+struct UnitOption;
+struct XCenterDef;
+struct XCenterReportRow;
+enum class ItemUse;
+
+using ItemViews = std::vector<ItemView>;
+using ItemList = std::shared_ptr<const ItemViews>;
+using ItemUseSet = std::set<ItemUse>;
+using ItemUses = std::map<qint64, ItemUseSet>;
+using PartyBalanceMap = QHash<qint64, double>;
+using PartyDebt = std::pair<Party, double>;
+using CountEntries = std::vector<std::pair<qint64, CountQty>>;
+using DamagedEntries = std::vector<std::pair<qint64, double>>;
+using CountDraftEntries = std::vector<std::pair<qint64, CountEntry>>;
+using SettlementLine = std::pair<MatMove, Mat>;
+using StockValueMap = QMap<qint64, std::pair<double, double>>;
+
+} // namespace tavlo::db

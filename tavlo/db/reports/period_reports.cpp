@@ -1,0 +1,342 @@
+#include "tavlo/db/catalogue/catalogue.h"
+#include "tavlo/db/ledger/ledger.h"
+#include "tavlo/db/reports/reports.h"
+
+#include "tavlo/db/id_map.h"
+#include "tavlo/db/sale_lines.h"
+#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/x_answer.h"
+
+#include <algorithm>
+
+namespace tavlo::db::reports {
+
+namespace {
+
+// The sale and sale-return lines that count, with their live head dated in ?1..?2.
+const QString kSaleLines = QStringLiteral(
+    " FROM tblMatMoves m CROSS JOIN tblSaleInvoice h ON h.Guid = m.GUID_Mat"
+    " WHERE m.IsDelete = 0 AND h.IsDelete = 0 AND m.IType IN (22, 23) AND h.IDate BETWEEN ?1 AND ?2");
+
+double sumOf(DbContext& c, const QString& sql, const QDateTime& start, const QDateTime& end)
+{
+    return c.scalar(sql, { start, end }).toReal(0.0);
+}
+
+qint64 countOf(DbContext& c, const QString& sql, const QDateTime& start, const QDateTime& end)
+{
+    return c.scalar(sql, { start, end }).toInt(0);
+}
+
+} // namespace
+
+// ---- Gross profit
+
+double profit(DbContext& c, const QDateTime& start, const QDateTime& end)
+{
+    double profit = 0;
+    forEachSaleLine(c, start, end, [&](const SaleLine& l) { profit += l.profit(); });
+    return profit;
+}
+
+// ---- Period summary
+
+// ---- Today
+
+// ---- Period comparison
+
+// ---- Item profit
+
+// ---- Attribute answers
+
+// ---- Sample rows
+
+void markSamples(DbContext& c, QStringList guids)
+{
+    c.transaction([&] {
+        for (const QString& guid : guids)
+            c.execute(QStringLiteral("INSERT INTO tblTavloSample (Guid) VALUES (?)"), { guid },
+                { QStringLiteral("tblTavloSample") });
+    });
+}
+
+TodaySummary today(DbContext& c, const QDateTime& t)
+{
+    const QDateTime start = ledger::dayStart(t);
+    const QDateTime end = ledger::dayEnd(t);
+    const auto row = c.selectFirst(
+        QStringLiteral("SELECT"
+                       " (SELECT COALESCE(SUM(CASE WHEN IType = 22 THEN LTotal ELSE -LTotal END), 0) "
+                       "FROM tblSaleInvoice"
+                       "   WHERE IsDelete = 0 AND IType IN (22, 23) AND IDate BETWEEN ?1 AND ?2) AS net,"
+                       " (SELECT COUNT(*) FROM tblSaleInvoice"
+                       "   WHERE IsDelete = 0 AND IType = 22 AND IDate BETWEEN ?1 AND ?2) AS cnt,"
+                       " (SELECT COALESCE(SUM(CASE WHEN IType = 22 THEN LTotal ELSE -LTotal END), 0) "
+                       "FROM tblSaleInvoice"
+                       "   WHERE IsDelete = 0 AND HowBill = 1)"
+                       " + (SELECT COALESCE(SUM(CASE WHEN IType = 21 THEN LTotal ELSE -LTotal END), 0) "
+                       "FROM tblBayInvoice"
+                       "   WHERE IsDelete = 0 AND HowBill = 1)"
+                       " + (SELECT COALESCE(SUM(CASE WHEN Ptype = 7 THEN LTotal ELSE -LTotal END), 0) "
+                       "FROM tblTakePayment"
+                       "   WHERE IsDelete = 0) AS box"),
+        { start, end });
+    TodaySummary s;
+    if (row) {
+        s.netSales = row->value(QStringLiteral("net")).toReal(0.0);
+        s.saleCount = row->value(QStringLiteral("cnt")).toInt(0);
+        s.cashBox = row->value(QStringLiteral("box")).toReal(0.0);
+    }
+    return s;
+}
+
+std::vector<ItemProfitRow> itemProfit(DbContext& c, const QDateTime& from, const QDateTime& to)
+{
+    const QDateTime start = ledger::dayStart(from);
+    const QDateTime end = ledger::dayEnd(to);
+    // SQLite can only group a million lines by sorting them, which costs several times the read;
+    // the lines are added up per item here instead.
+    struct Sums {
+        double q = 0;
+        double rev = 0;
+        double cost = 0;
+    };
+    IdMap<Sums> byItem;
+    forEachSaleLine(c, start, end, [&](const SaleLine& l) {
+        Sums& s = byItem[l.mid];
+        s.q += l.sign * l.quant;
+        s.rev += l.sign * l.revenue;
+        s.cost += l.sign * l.cost;
+    });
+    std::vector<std::pair<qint64, Sums>> grouped = byItem.entries();
+    std::sort(grouped.begin(), grouped.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    // The items, deleted ones too, at most 500 bound ids per statement.
+    std::map<qint64, Mat> items;
+    constexpr size_t kChunk = 500;
+    for (size_t at = 0; at < grouped.size(); at += kChunk) {
+        const size_t n = std::min(kChunk, grouped.size() - at);
+        SqlArgs ids;
+        QStringList marks;
+        for (size_t i = at; i < at + n; ++i) {
+            ids.push_back(grouped[i].first);
+            marks << QStringLiteral("?");
+        }
+        const auto rows = selectRows<MatsTable>(c,
+            QStringLiteral("SELECT * FROM tblMats WHERE MID IN (%1)").arg(marks.join(QLatin1Char(','))), ids);
+        for (const Mat& m : rows)
+            items.emplace(m.mid, m);
+    }
+
+    std::vector<ItemProfitRow> out;
+    out.reserve(grouped.size());
+    for (const auto& [mid, sums] : grouped) {
+        const auto it = items.find(mid);
+        if (it == items.end())
+            continue;
+        out.push_back(ItemProfitRow { it->second, sums.q, sums.rev, sums.cost });
+    }
+    std::stable_sort(out.begin(), out.end(),
+        [](const ItemProfitRow& a, const ItemProfitRow& b) { return a.profit() > b.profit(); });
+    return out;
+}
+
+std::vector<XCenterReportRow> xCenterReport(DbContext& c, const QDateTime& from, const QDateTime& to)
+{
+    const QDateTime start = ledger::dayStart(from);
+    const QDateTime end = ledger::dayEnd(to);
+    std::map<qint64, XCenterDef> defs;
+    for (XCenterDef& d : catalogue::xCenterDefs(c))
+        defs.emplace(d.attribute.id, std::move(d));
+
+    // This revenue leaves out the line tax and the head discount.
+    const SqlRows lines = c.select(
+        QStringLiteral(
+            "SELECT m.XCenter AS x, (CASE WHEN m.IType = 22 THEN 1.0 ELSE -1.0 END) * m.Quant AS q,"
+            " (CASE WHEN m.IType = 22 THEN 1.0 ELSE -1.0 END) * (m.Quant * m.Price - m.Dis) * h.Rate"
+            " AS rev")
+            + kSaleLines + QStringLiteral(" AND m.XCenter IS NOT NULL AND m.XCenter <> ''"),
+        { start, end });
+
+    std::map<QString, XCenterReportRow> byKey;
+    for (const SqlRow& r : lines) {
+        const double q = r.value(QStringLiteral("q")).toReal(0.0);
+        const double rev = r.value(QStringLiteral("rev")).toReal(0.0);
+        for (const XAnswer& a : XAnswer::listFrom(r.value(QStringLiteral("x")).toText())) {
+            const auto def = defs.find(a.id);
+            if (def == defs.end())
+                continue;
+            QString shown = a.text;
+            if (a.row > 0) {
+                const auto& choices = def->second.choices;
+                const auto choice = std::find_if(
+                    choices.begin(), choices.end(), [&](const XCenterChoice& ch) { return ch.id == a.row; });
+                if (choice != choices.end())
+                    shown = choice->aNa;
+            }
+            if (shown.isEmpty())
+                continue;
+            const QString key = QString::number(a.id) + QLatin1Char('|') + shown;
+            auto it = byKey.find(key);
+            if (it == byKey.end())
+                it = byKey.emplace(key, XCenterReportRow { def->second.attribute.aNa, shown, 0, 0 }).first;
+            it->second.quantity += q;
+            it->second.revenue += rev;
+        }
+    }
+
+    std::vector<XCenterReportRow> out;
+    out.reserve(byKey.size());
+    for (auto& [key, row] : byKey)
+        out.push_back(std::move(row));
+    std::stable_sort(out.begin(), out.end(), [](const XCenterReportRow& a, const XCenterReportRow& b) {
+        const int byName = QString::compare(a.attribute, b.attribute, Qt::CaseSensitive);
+        return byName != 0 ? byName < 0 : a.quantity > b.quantity;
+    });
+    return out;
+}
+
+PeriodSummary periodSummary(DbContext& c, const QDateTime& from, const QDateTime& to)
+{
+    const QDateTime start = ledger::dayStart(from);
+    const QDateTime end = ledger::dayEnd(to);
+    // The eighteen reads run as one job on the worker, outside a transaction.
+    const auto sum = [&](const char* sql) { return sumOf(c, QString::fromLatin1(sql), start, end); };
+    const auto cnt = [&](const char* sql) { return countOf(c, QString::fromLatin1(sql), start, end); };
+    PeriodSummary s;
+    s.sales = sum("SELECT SUM(LTotal) AS v FROM tblSaleInvoice WHERE IsDelete = 0 AND IType = 22 AND IDate "
+                  "BETWEEN ?1 AND ?2");
+    s.saleReturns = sum("SELECT SUM(LTotal) AS v FROM tblSaleInvoice WHERE IsDelete = 0 AND IType = 23 AND "
+                        "IDate BETWEEN ?1 AND ?2");
+    s.purchases = sum("SELECT SUM(LTotal) AS v FROM tblBayInvoice WHERE IsDelete = 0 AND IType = 20 AND "
+                      "IDate BETWEEN ?1 AND ?2");
+    s.purchaseReturns = sum("SELECT SUM(LTotal) AS v FROM tblBayInvoice WHERE IsDelete = 0 AND IType = 21 "
+                            "AND IDate BETWEEN ?1 AND ?2");
+    s.saleCount
+        = cnt("SELECT COUNT(*) AS v FROM tblSaleInvoice WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2");
+    s.purchaseCount
+        = cnt("SELECT COUNT(*) AS v FROM tblBayInvoice WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2");
+    s.voucherCount
+        = cnt("SELECT COUNT(*) AS v FROM tblTakePayment WHERE IsDelete = 0 AND Pdate BETWEEN ?1 AND ?2");
+    // The few write-offs lead, so their lines are found through the GUID index rather than by
+    // reading every move.
+    s.damaged = sum("SELECT SUM(m.Quant * m.Price1) AS v FROM tblMatSettlement t CROSS JOIN tblMatMoves m "
+                    "ON m.GUID_Mat = t.Guid WHERE t.SetKind = 1 AND t.IsDelete = 0 AND m.IsDelete = 0 "
+                    "AND m.Vdate BETWEEN ?1 AND ?2");
+    s.grossProfit = profit(c, start, end);
+    s.expenses = sum("SELECT SUM(LTotal) AS v FROM tblTakePayment WHERE IsDelete = 0 AND Ptype = 8 AND "
+                     "ExpID IS NOT NULL AND Pdate BETWEEN ?1 AND ?2");
+    s.receipts = sum("SELECT SUM(LTotal) AS v FROM tblTakePayment WHERE IsDelete = 0 AND Ptype = 7 AND "
+                     "Pdate BETWEEN ?1 AND ?2");
+    s.payments = sum("SELECT SUM(LTotal) AS v FROM tblTakePayment WHERE IsDelete = 0 AND Ptype = 8 AND "
+                     "Pdate BETWEEN ?1 AND ?2");
+    const double cashSales = sum("SELECT SUM(LTotal) AS v FROM tblSaleInvoice WHERE IsDelete = 0 AND "
+                                 "HowBill = 1 AND IType = 22 AND IDate BETWEEN ?1 AND ?2");
+    const double cashSaleReturns = sum("SELECT SUM(LTotal) AS v FROM tblSaleInvoice WHERE IsDelete = 0 AND "
+                                       "HowBill = 1 AND IType = 23 AND IDate BETWEEN ?1 AND ?2");
+    const double cashPurchases = sum("SELECT SUM(LTotal) AS v FROM tblBayInvoice WHERE IsDelete = 0 AND "
+                                     "HowBill = 1 AND IType = 20 AND IDate BETWEEN ?1 AND ?2");
+    const double cashPurchaseReturns = sum("SELECT SUM(LTotal) AS v FROM tblBayInvoice WHERE IsDelete = 0 "
+                                           "AND HowBill = 1 AND IType = 21 AND IDate BETWEEN ?1 AND ?2");
+    s.cashIn = cashSales + cashPurchaseReturns + s.receipts;
+    s.cashOut = cashSaleReturns + cashPurchases + s.payments;
+
+    // Reads 17 and 18: the current balances, whatever the period.
+    const PartyBalanceMap balances = ledger::partyBalances(c);
+    for (const Party& p : ledger::allParties(c)) {
+        const double balance = balances.value(p.mid, 0.0);
+        if (p.mType == 1 && balance >= 0.005)
+            s.receivables += balance;
+        else if (p.mType == 2 && -balance >= 0.005)
+            s.payables += -balance;
+    }
+    return s;
+}
+
+std::vector<PeriodBucket> comparison(
+    DbContext& c, const QDateTime& from, const QDateTime& to, const QString& step)
+{
+    const QDateTime start = ledger::dayStart(from);
+    const QDateTime end = ledger::dayEnd(to);
+    using Amounts = std::vector<std::pair<QDateTime, double>>;
+    const std::vector<DocSummary> documents = ledger::accountingMovements(c, from, to);
+    const std::pair<Amounts, Amounts> lines = [&] {
+        // Line profits are added up per head date first, so each date is made a local time once.
+        IdMap<double> byDate;
+        forEachSaleLine(c, start, end, [&](const SaleLine& l) { byDate[l.headDate] += l.profit(); });
+        Amounts profits;
+        profits.reserve(byDate.size());
+        for (const auto& [d, v] : byDate.entries())
+            profits.emplace_back(QDateTime::fromSecsSinceEpoch(d), v);
+        Amounts expenses;
+        for (const SqlRow& r :
+            c.select(QStringLiteral("SELECT Pdate AS d, LTotal AS v FROM tblTakePayment "
+                                    "WHERE IsDelete = 0 AND Ptype = 8 AND ExpID IS NOT NULL "
+                                    "AND Pdate BETWEEN ?1 AND ?2"),
+                { start, end }))
+            expenses.emplace_back(QDateTime::fromSecsSinceEpoch(r.value(QStringLiteral("d")).toInt()),
+                r.value(QStringLiteral("v")).toReal(0.0));
+        return std::make_pair(std::move(profits), std::move(expenses));
+    }();
+    {
+        const auto keyOf = [&step](const QDateTime& t) {
+            const QDate day = t.date();
+            if (step == QLatin1String("w")) // weeks begin on Sunday
+                return QDateTime(day.addDays(-(day.dayOfWeek() % 7)), QTime(0, 0));
+            if (step == QLatin1String("m"))
+                return QDateTime(QDate(day.year(), day.month(), 1), QTime(0, 0));
+            return ledger::dayStart(t);
+        };
+        const auto labelOf = [&step](const QDateTime& key) {
+            const QDate day = key.date();
+            QString label = QStringLiteral("%1-%2").arg(day.year()).arg(day.month(), 2, 10, QLatin1Char('0'));
+            if (step != QLatin1String("m"))
+                label += QStringLiteral("-%1").arg(day.day(), 2, 10, QLatin1Char('0'));
+            return label;
+        };
+        std::map<QDateTime, PeriodBucket> buckets;
+        const auto bucketOf = [&](const QDateTime& t) -> PeriodBucket& {
+            const QDateTime key = keyOf(t);
+            auto it = buckets.find(key);
+            if (it == buckets.end()) {
+                PeriodBucket b;
+                b.key = key;
+                b.label = labelOf(key);
+                it = buckets.emplace(key, std::move(b)).first;
+            }
+            return it->second;
+        };
+
+        for (const DocSummary& d : documents) {
+            switch (d.type) {
+            case 22:
+                bucketOf(d.date).sales += d.lTotal;
+                break;
+            case 23:
+                bucketOf(d.date).saleReturns += d.lTotal;
+                break;
+            case 20:
+                bucketOf(d.date).netPurchases += d.lTotal;
+                break;
+            case 21:
+                bucketOf(d.date).netPurchases -= d.lTotal;
+                break;
+            default: // vouchers add nothing here
+                break;
+            }
+        }
+        const auto& [profits, expenses] = lines;
+        for (const auto& [d, v] : profits)
+            bucketOf(d).grossProfit += v;
+        for (const auto& [d, v] : expenses)
+            bucketOf(d).expenses += v;
+
+        std::vector<PeriodBucket> out;
+        out.reserve(buckets.size());
+        for (auto it = buckets.rbegin(); it != buckets.rend(); ++it)
+            out.push_back(it->second);
+        return out;
+    }
+}
+
+} // namespace tavlo::db::reports

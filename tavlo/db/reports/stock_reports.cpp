@@ -1,0 +1,210 @@
+#include "tavlo/db/ledger/ledger.h"
+#include "tavlo/db/posting/posting.h"
+#include "tavlo/db/reports/reports.h"
+#include "tavlo/db/stock/stock.h"
+
+#include "tavlo/db/id_map.h"
+#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/sql_cursor.h"
+
+#include <map>
+
+namespace tavlo::db::reports {
+
+namespace {
+
+constexpr double kNoQuantity = 1e-9;
+
+// Quantities of one item over the counted moves.
+struct MovedQuantities {
+    double prev = 0;
+    double qin = 0;
+    double qout = 0;
+    double fq = 0;
+    double fv = 0;
+};
+
+bool countsForFifo(qint64 type)
+{
+    return type == 20 || type == 21 || type == 22 || type == 23 || type == 120 || type == 122;
+}
+
+// The sums per item over the moves that `where` keeps, for the period from `start` to `end`:
+//   prev  Quant x Mode of the moves dated before the period or without date,
+//   qin   Quant x Mode of the moves dated in the period with Mode > 0,
+//   qout  -Quant x Mode of those with Mode < 0,
+//   fq/fv Quant x Mode (x Price1) of the purchase, sale, count and write-off moves not dated
+//         after the period end (no date counts as 0).
+// SQLite would group a million moves by sorting them, or walk them in item order through the
+// (MID, WID) index with a random read each; one pass in table order, with the sums kept per item
+// here, is several times faster. A date that is neither a number nor NULL compares above every
+// number in SQLite, so such a move adds to no sum here either.
+IdMap<MovedQuantities> movedPerItem(
+    DbContext& c, const QString& where, const SqlArgs& args, const QDateTime& start, const QDateTime& end)
+{
+    const double lo = double(start.toSecsSinceEpoch());
+    const double hi = double(end.toSecsSinceEpoch());
+    IdMap<MovedQuantities> moved;
+    c.each(QStringLiteral("SELECT MID, Vdate, Mode, Quant, Price1, IType FROM tblMatMoves WHERE ") + where,
+        args, [&](const SqlCursor& r) {
+            const bool undated = r.isNull(1);
+            if (!undated && !r.isNumber(1))
+                return;
+            const double date = undated ? 0 : r.real(1);
+            const double mode = r.real(2);
+            const double moves = r.real(3) * mode;
+            MovedQuantities& q = moved[r.integer(0)];
+            if (date < lo)
+                q.prev += moves;
+            if (!undated && date >= lo && date <= hi) {
+                if (mode > 0)
+                    q.qin += moves;
+                else if (mode < 0)
+                    q.qout += -r.real(3) * mode;
+            }
+            if (date <= hi && countsForFifo(r.integer(5))) {
+                q.fq += moves;
+                q.fv += moves * r.real(4);
+            }
+        });
+    return moved;
+}
+
+} // namespace
+
+std::vector<InventoryRow> inventoryReport(DbContext& c, const QDateTime& from, const QDateTime& to,
+    qint64 group, std::optional<qint64> mid, int priceType, std::optional<qint64> wid)
+{
+    const QDateTime start = ledger::dayStart(from);
+    const QDateTime end = ledger::dayEnd(to);
+    // Without a store the transfer legs cancel out across stores and are left out.
+    SqlArgs args;
+    QString where = QStringLiteral("IsDelete = 0 AND Mode <> 0 AND ");
+    if (wid) {
+        where += QStringLiteral("WID = ?");
+        args.push_back(*wid);
+    } else {
+        where += QStringLiteral("IType NOT IN (32, 33)");
+    }
+    const IdMap<MovedQuantities> moved = movedPerItem(c, where, args, start, end);
+
+    const stock::StockMap openings = wid ? stock::openingsIn(c, *wid) : stock::StockMap();
+
+    std::map<qint64, QString> unitNames;
+    for (const SqlRow& r : c.select(QStringLiteral("SELECT UID, ANa FROM tblUnits")))
+        unitNames[r.value(QStringLiteral("UID")).toInt()] = r.value(QStringLiteral("ANa")).toText();
+
+    QString itemWhere = QStringLiteral("i.IsDelete = 0 AND i.IsMat <> 11");
+    SqlArgs itemArgs;
+    if (mid) {
+        itemWhere += QStringLiteral(" AND i.MID = ?");
+        itemArgs.push_back(*mid);
+    }
+    if (group == -1) {
+        itemWhere += QStringLiteral(" AND i.CATID IS NULL");
+    } else if (group != 0) {
+        itemWhere += QStringLiteral(" AND i.CATID = ?");
+        itemArgs.push_back(group);
+    }
+    const SqlRows items = c.select(QStringLiteral("SELECT i.*, p.Price1 AS pPrice1, p.Price3 AS pPrice3,"
+                                                  " p.Price4 AS pPrice4 FROM tblMats i"
+                                                  " LEFT JOIN tblMatPrices p ON p.MID = i.MID"
+                                                  " WHERE %1 ORDER BY i.MID")
+                                       .arg(itemWhere),
+        itemArgs);
+
+    // The FIFO unit value is item-wide over all stores, also when a store is chosen: then the
+    // store's sums above do not serve and the item-wide ones are read.
+    IdMap<MovedQuantities> itemWide;
+    std::map<qint64, double> openingCosts;
+    if (priceType == 1) {
+        openingCosts = posting::fifoOpeningCosts(c);
+        if (wid) {
+            QString fifoWhere
+                = QStringLiteral("IsDelete = 0 AND Mode <> 0 AND IType IN (20, 21, 22, 23, 120, 122)");
+            SqlArgs fifoArgs;
+            if (mid) {
+                fifoWhere += QStringLiteral(" AND MID = ?");
+                fifoArgs.push_back(*mid);
+            }
+            itemWide = movedPerItem(c, fifoWhere, fifoArgs, start, end);
+        }
+    }
+    const IdMap<MovedQuantities>& fifoSums = wid ? itemWide : moved;
+
+    std::vector<InventoryRow> out;
+    out.reserve(items.size());
+    for (const SqlRow& r : items) {
+        InventoryRow row;
+        row.item = MatsTable::instance().read(r);
+        const qint64 id = row.item.mid;
+        const auto unit = row.item.uid ? unitNames.find(*row.item.uid) : unitNames.end();
+        row.unitName = unit != unitNames.end() ? unit->second : row.item.unit;
+        row.opening = wid ? openings.value(id, 0.0) : row.item.fBalance;
+        const MovedQuantities* m = moved.find(id);
+        const MovedQuantities q = m ? *m : MovedQuantities {};
+        row.before = q.prev;
+        row.qtyIn = q.qin;
+        row.qtyOut = q.qout;
+
+        const double price1 = r.value(QStringLiteral("pPrice1")).toReal(0.0);
+        const double price3 = r.value(QStringLiteral("pPrice3")).toReal(0.0);
+        if (priceType == 1) {
+            const auto stored = openingCosts.find(id);
+            const double openingCost
+                = stored != openingCosts.end() ? stored->second : (price3 > 0 ? price3 : price1);
+            const MovedQuantities* w = fifoSums.find(id);
+            const double fq = w ? w->fq : 0.0;
+            const double fv = w ? w->fv : 0.0;
+            const double fifoQty = row.item.fBalance + fq;
+            const double fifoValue = row.item.fBalance * openingCost + fv;
+            row.unitValue = fifoQty > kNoQuantity ? fifoValue / fifoQty : price1;
+        } else if (priceType == 3) {
+            row.unitValue = price3;
+        } else if (priceType == 4) {
+            row.unitValue = r.value(QStringLiteral("pPrice4")).toReal(0.0);
+        } else {
+            row.unitValue = price1;
+        }
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::vector<StockMoveRow> stockMovements(DbContext& c, const QDateTime& from, const QDateTime& to,
+    std::optional<qint64> mid, std::optional<qint64> wid)
+{
+    const QDateTime start = ledger::dayStart(from);
+    const QDateTime end = ledger::dayEnd(to);
+    QString sql
+        = QStringLiteral("SELECT mv.Vdate AS d, mv.IType AS t, i.ANa AS name, mv.Quant * mv.Mode AS q,"
+                         " mv.WID AS wid FROM tblMatMoves mv JOIN tblMats i ON i.MID = mv.MID"
+                         " WHERE mv.IsDelete = 0 AND mv.Mode <> 0 AND mv.Vdate BETWEEN ? AND ?");
+    SqlArgs args { start, end };
+    if (mid) {
+        sql += QStringLiteral(" AND mv.MID = ?");
+        args.push_back(*mid);
+    }
+    if (wid) {
+        sql += QStringLiteral(" AND mv.WID = ?");
+        args.push_back(*wid);
+    } else {
+        sql += QStringLiteral(" AND mv.IType NOT IN (32, 33)");
+    }
+    sql += QStringLiteral(" ORDER BY mv.Vdate DESC, mv.VID DESC");
+    std::vector<StockMoveRow> out;
+    for (const SqlRow& r : c.select(sql, args)) {
+        StockMoveRow row;
+        row.date = QDateTime::fromSecsSinceEpoch(r.value(QStringLiteral("d")).toInt());
+        row.type = int(r.value(QStringLiteral("t")).toInt());
+        row.itemName = r.value(QStringLiteral("name")).toText();
+        row.quantity = r.value(QStringLiteral("q")).toReal();
+        const SqlValue w = r.value(QStringLiteral("wid"));
+        if (!w.isNull())
+            row.wid = w.toInt();
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+} // namespace tavlo::db::reports

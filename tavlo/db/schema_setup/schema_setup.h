@@ -1,0 +1,39 @@
+#pragma once
+
+// The schema area: creation of a new file, the upgrade of older ones, the steps of every open, the
+// default rows, the meta store, the file copy and the row counts, as functions of the worker's
+// connection.
+#include "tavlo/db/db_context.h"
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tavlo::db::schema_setup {
+
+// The schema version this program reads and writes.
+constexpr int kSchemaVersion = 11;
+
+// The live-row counts under "items", "parties", "sales", "purchases", "vouchers", "counts".
+using Counts = std::vector<std::pair<QString, qint64>>;
+
+// Creation of a new file, the upgrade of older files to version 11 and the steps of every open.
+// Migration steps.
+void create(DbContext& c);
+// Creates the table unless sqlite_master lists one of that name.
+void createTable(DbContext& c, const QString& table);
+// Adds the column unless the table has one of that name in any case; true when it added it.
+bool addColumn(DbContext& c, const QString& table, const QString& column);
+void upgrade(DbContext& c, int from);
+void beforeOpen(DbContext& c);
+void seedDefaults(DbContext& c);
+
+// The meta store, the file copy and the row counts.
+std::optional<QString> metaGet(DbContext& c, const QString& key);
+void metaSet(DbContext& c, const QString& key, const QString& value);
+void backupTo(DbContext& c, const QString& path);
+Counts counts(DbContext& c);
+
+} // namespace tavlo::db::schema_setup

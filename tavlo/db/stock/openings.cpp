@@ -1,0 +1,138 @@
+// Opening quantities per store and their reconciliation with tblMats.FBalance.
+#include "tavlo/db/stock/stock.h"
+
+#include "tavlo/db/posting/posting.h"
+#include "tavlo/db/schema/tables.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavlo::db::stock {
+
+namespace {
+
+constexpr int kResumSlice = 500;
+constexpr double kNoOpeningDifference = 1e-9;
+
+StockMap quantitiesBy(DbContext& c, const QString& sql, qint64 id, const QString& keyColumn)
+{
+    StockMap result;
+    for (const SqlRow& row : c.select(sql, { id }))
+        result.insert(row.value(keyColumn).toInt(), row.value(QStringLiteral("FBalance")).toReal());
+    return result;
+}
+
+} // namespace
+
+StockMap openingsIn(DbContext& c, qint64 wid)
+{
+    return quantitiesBy(c, QStringLiteral("SELECT MID, FBalance FROM tblMatBalance WHERE WID = ?"), wid,
+        QStringLiteral("MID"));
+}
+
+StockMap openingsOf(DbContext& c, qint64 mid)
+{
+    return quantitiesBy(c, QStringLiteral("SELECT WID, FBalance FROM tblMatBalance WHERE MID = ?"), mid,
+        QStringLiteral("WID"));
+}
+
+void saveOpenings(DbContext& c, qint64 mid, QuantityList byStore)
+{
+    c.transaction([&] {
+        std::vector<OpeningEntry> entries;
+        entries.reserve(byStore.size());
+        for (const auto& [wid, quantity] : byStore)
+            entries.push_back({ mid, wid, quantity });
+        writeOpenings(c, entries);
+    });
+}
+
+void setOpenings(DbContext& c, qint64 wid, QuantityList byItem)
+{
+    c.transaction([&] {
+        std::vector<OpeningEntry> entries;
+        entries.reserve(byItem.size());
+        for (const auto& [mid, quantity] : byItem)
+            entries.push_back({ mid, wid, quantity });
+        writeOpenings(c, entries);
+    });
+}
+
+void writeOpenings(DbContext& c, const std::vector<OpeningEntry>& entries)
+{
+    if (entries.empty())
+        return;
+    const QStringList balances { QStringLiteral("tblMatBalance") };
+    std::vector<qint64> touched;
+    for (const OpeningEntry& e : entries) {
+        if (std::find(touched.begin(), touched.end(), e.mid) == touched.end())
+            touched.push_back(e.mid);
+        if (e.quantity == 0.0) {
+            c.execute(QStringLiteral("DELETE FROM tblMatBalance WHERE MID = ? AND WID = ?"), { e.mid, e.wid },
+                balances);
+        } else {
+            c.execute(QStringLiteral("INSERT INTO tblMatBalance (MID, WID, FBalance) VALUES (?, ?, ?) "
+                                     "ON CONFLICT(MID, WID) DO UPDATE SET FBalance = excluded.FBalance"),
+                { e.mid, e.wid, e.quantity }, balances);
+        }
+    }
+    for (size_t start = 0; start < touched.size(); start += kResumSlice) {
+        const size_t end = std::min(touched.size(), start + kResumSlice);
+        SqlArgs ids;
+        QStringList marks;
+        for (size_t i = start; i < end; ++i) {
+            ids.emplace_back(touched[i]);
+            marks << QStringLiteral("?");
+        }
+        c.execute(QStringLiteral("UPDATE tblMats SET FBalance = (SELECT COALESCE(SUM(b.FBalance), 0) FROM "
+                                 "tblMatBalance b WHERE b.MID = tblMats.MID) WHERE MID IN (")
+                + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+            ids, { QStringLiteral("tblMats") });
+    }
+    posting::ensureOpeningCosts(c, touched);
+    posting::fifoRecost(c, touched, std::nullopt);
+}
+
+void reconcileOpenings(DbContext& c, std::optional<qint64> mid)
+{
+    // Joins the caller's transaction; on its own it is still all or nothing.
+    c.transaction([&] {
+        QString sql
+            = QStringLiteral("SELECT m.MID AS mid, m.FBalance - COALESCE((SELECT SUM(b.FBalance) FROM "
+                             "tblMatBalance b WHERE b.MID = m.MID), 0) AS d FROM tblMats m WHERE ");
+        SqlArgs args;
+        if (mid) {
+            sql += QStringLiteral("m.MID = ?");
+            args.emplace_back(*mid);
+        } else {
+            sql += QStringLiteral("1 = 1");
+        }
+        std::vector<std::pair<qint64, double>> differences;
+        for (const SqlRow& row : c.select(sql, args)) {
+            const double d = row.value(QStringLiteral("d")).toReal(0.0);
+            if (std::abs(d) > kNoOpeningDifference)
+                differences.emplace_back(row.value(QStringLiteral("mid")).toInt(), d);
+        }
+        if (differences.empty())
+            return;
+        const qint64 main = mainStoreId(c);
+        const StockMap current = openingsIn(c, main);
+        std::vector<OpeningEntry> entries;
+        for (const auto& [item, d] : differences)
+            entries.push_back({ item, main, current.value(item, 0.0) + d });
+        writeOpenings(c, entries);
+    });
+}
+
+bool hasPurchases(DbContext& c, qint64 mid)
+{
+    return c
+        .selectFirst(
+            QStringLiteral("SELECT 1 FROM tblMatMoves WHERE MID = ? AND IType = 20 AND IsDelete = 0 LIMIT 1"),
+            { mid })
+        .has_value();
+}
+
+} // namespace tavlo::db::stock

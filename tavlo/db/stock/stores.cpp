@@ -1,0 +1,207 @@
+// Stores and stock on hand per store.
+#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/stock/stock.h"
+
+namespace tavlo::db::stock {
+
+namespace {
+
+const QString kStocks = QStringLiteral("tblStocks");
+const QString kMoves = QStringLiteral("tblMatMoves");
+
+std::vector<Store> readStores(const SqlRows& rows)
+{
+    std::vector<Store> stores;
+    stores.reserve(rows.size());
+    for (const SqlRow& row : rows)
+        stores.push_back(StocksTable::instance().read(row));
+    return stores;
+}
+
+StockMap sumsBy(DbContext& c, const QString& sql, const SqlArgs& args)
+{
+    StockMap result;
+    for (const SqlRow& row : c.select(sql, args))
+        result.insert(row.value(QStringLiteral("k")).toInt(), row.value(QStringLiteral("q")).toReal(0.0));
+    return result;
+}
+
+// The main store's WID as this connection knows it, 0 until known.
+struct MainStoreCache {
+    qint64 wid = 0;
+};
+
+} // namespace
+
+// ---- The main store
+
+qint64 ensureMainStore(DbContext& c)
+{
+    const SqlValue found = c.scalar(QStringLiteral(
+        "SELECT WID FROM tblStocks WHERE IsMain = 1 AND IsDelete = 0 ORDER BY WID ASC LIMIT 1"));
+    if (!found.isNull()) {
+        c.local<MainStoreCache>().wid = found.toInt();
+        return found.toInt();
+    }
+    const qint64 wid = c.insert(
+        QStringLiteral("INSERT INTO tblStocks (GUID, WNo, ANa, ENa, IsMain) VALUES (?, ?, ?, ?, ?)"),
+        { newGuid(), QStringLiteral("1"), QStringLiteral("المستودع الرئيسي"), QStringLiteral("Main store"),
+            1 },
+        { kStocks });
+    // A store made inside a transaction may still be rolled back: remember it only once it is final.
+    c.local<MainStoreCache>().wid = c.inTransaction() ? 0 : wid;
+    return wid;
+}
+
+qint64 mainStoreId(DbContext& c)
+{
+    const qint64 cached = c.local<MainStoreCache>().wid;
+    return cached > 0 ? cached : ensureMainStore(c);
+}
+
+// ---- Store lists and lookups
+
+std::vector<Store> stores(DbContext& c)
+{
+    return readStores(c.select(QStringLiteral("SELECT * FROM tblStocks WHERE IsDelete = 0 AND IsTransit = 0 "
+                                              "ORDER BY IsMain DESC, Ord ASC, WID ASC")));
+}
+
+std::optional<Store> storeById(DbContext& c, qint64 wid)
+{
+    const auto row = c.selectFirst(QStringLiteral("SELECT * FROM tblStocks WHERE WID = ?"), { wid });
+    if (!row)
+        return std::nullopt;
+    return StocksTable::instance().read(*row);
+}
+
+std::vector<Store> storesWith(DbContext& c, std::optional<qint64> wid)
+{
+    std::vector<Store> list = stores(c);
+    if (!wid)
+        return list;
+    for (const Store& s : list) {
+        if (s.wid == *wid)
+            return list;
+    }
+    if (auto extra = storeById(c, *wid))
+        list.push_back(*extra);
+    return list;
+}
+
+std::map<qint64, Store> storeMap(DbContext& c)
+{
+    std::map<qint64, Store> map;
+    for (Store& s : readStores(c.select(QStringLiteral("SELECT * FROM tblStocks"))))
+        map.emplace(s.wid, std::move(s));
+    return map;
+}
+
+// ---- Writes
+
+qint64 saveStore(DbContext& c, StocksCompanion row)
+{
+    if (row.wid.hasValue()) {
+        const qint64 wid = row.wid.value();
+        row.wid = Field<qint64>::absent();
+        row.updatedAt = QDateTime::currentDateTime();
+        updateRows(c, row, QStringLiteral("WID = ?"), { wid });
+        // Which store is main may have changed.
+        if (row.isMain.isPresent() || row.isDelete.isPresent())
+            c.local<MainStoreCache>().wid = 0;
+        return wid;
+    }
+    const qint64 n
+        = c.scalar(QStringLiteral("SELECT COUNT(*) AS n FROM tblStocks WHERE IsTransit = 0")).toInt();
+    if (row.guid.isAbsent())
+        row.guid = newGuid();
+    if (row.wNo.isAbsent())
+        row.wNo = QString::number(n + 1);
+    if (row.ord.isAbsent())
+        row.ord = n + 1;
+    return insertRow(c, row);
+}
+
+QStringList storeUses(DbContext& c, qint64 wid)
+{
+    static const std::pair<const char*, const char*> probes[] = {
+        { "moves", "SELECT 1 FROM tblMatMoves WHERE IsDelete = 0 AND WID = ? LIMIT 1" },
+        { "opening", "SELECT 1 FROM tblMatBalance WHERE WID = ? AND FBalance <> 0 LIMIT 1" },
+        { "drafts", "SELECT 1 FROM tblTavloCount WHERE Wid = ? LIMIT 1" },
+        { "pending",
+            "SELECT 1 FROM tblMatTransfer WHERE IsDelete = 0 AND IsPending = 1 AND (Wid = ?1 OR Wid2 = ?1) "
+            "LIMIT 1" },
+    };
+    QStringList uses;
+    for (const auto& [key, sql] : probes) {
+        if (c.selectFirst(QString::fromLatin1(sql), { wid }))
+            uses << QString::fromLatin1(key);
+    }
+    return uses;
+}
+
+bool deleteStore(DbContext& c, qint64 wid)
+{
+    if (wid == mainStoreId(c))
+        return false;
+    if (!storeUses(c, wid).isEmpty())
+        return false;
+    c.execute(QStringLiteral("UPDATE tblStocks SET IsDelete = 1, UpdatedAt = ? WHERE WID = ?"),
+        { QDateTime::currentDateTime(), wid }, { kStocks });
+    c.execute(QStringLiteral("DELETE FROM tblMatBalance WHERE WID = ?"), { wid },
+        { QStringLiteral("tblMatBalance") });
+    return true;
+}
+
+// ---- Stock on hand
+
+double stockOf(DbContext& c, qint64 mid)
+{
+    return c
+        .scalar(
+            QStringLiteral("SELECT SUM(Quant * Mode) AS q FROM tblMatMoves WHERE IsDelete = 0 AND MID = ?"),
+            { mid })
+        .toReal(0.0);
+}
+
+double stockOfIn(DbContext& c, qint64 mid, qint64 wid)
+{
+    return c
+        .scalar(
+            QStringLiteral(
+                "SELECT COALESCE((SELECT SUM(FBalance) FROM tblMatBalance WHERE MID = ?1 AND WID = ?2), 0) "
+                "+ COALESCE((SELECT SUM(Quant * Mode) FROM tblMatMoves "
+                "WHERE IsDelete = 0 AND MID = ?1 AND WID = ?2), 0) AS q"),
+            { mid, wid })
+        .toReal(0.0);
+}
+
+StockMap stockLevels(DbContext& c)
+{
+    return sumsBy(c,
+        QStringLiteral("SELECT MID AS k, COALESCE(SUM(Quant * Mode), 0) AS q FROM tblMatMoves "
+                       "WHERE IsDelete = 0 GROUP BY MID"),
+        {});
+}
+
+StockMap stockLevelsIn(DbContext& c, qint64 wid)
+{
+    return sumsBy(c,
+        QStringLiteral("SELECT k, COALESCE(SUM(q), 0) AS q FROM ("
+                       "SELECT MID AS k, FBalance AS q FROM tblMatBalance WHERE WID = ?1 "
+                       "UNION ALL SELECT MID AS k, Quant * Mode AS q FROM tblMatMoves "
+                       "WHERE IsDelete = 0 AND WID = ?1) GROUP BY k"),
+        { wid });
+}
+
+StockMap itemStockByStore(DbContext& c, qint64 mid)
+{
+    return sumsBy(c,
+        QStringLiteral("SELECT k, COALESCE(SUM(q), 0) AS q FROM ("
+                       "SELECT WID AS k, FBalance AS q FROM tblMatBalance WHERE MID = ?1 "
+                       "UNION ALL SELECT WID AS k, Quant * Mode AS q FROM tblMatMoves "
+                       "WHERE IsDelete = 0 AND MID = ?1 AND WID IS NOT NULL) GROUP BY k"),
+        { mid });
+}
+
+} // namespace tavlo::db::stock
