@@ -1,6 +1,8 @@
 #include "tavlo/db/start_probe.h"
 
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/db_context.h"
+#include "tavlo/db/db_worker.h"
 
 namespace tavlo::db {
 

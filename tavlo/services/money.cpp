@@ -1,6 +1,9 @@
 #include "tavlo/services/money.h"
 
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/db_context.h"
+#include "tavlo/db/db_worker.h"
+#include "tavlo/db/ledger/ledger.h"
 #include "tavlo/services/settings.h"
 
 #include <QCoreApplication>
@@ -82,11 +85,11 @@ QFuture<std::optional<db::Currency>> Money::defaultFor(
         candidates.push_back(byType);
     return database.run([candidates](db::DbContext& c) -> std::optional<db::Currency> {
         for (qint64 cid : candidates) {
-            std::optional<db::Currency> row = db::AppDatabase::currencyById(c, cid);
+            std::optional<db::Currency> row = db::ledger::currencyById(c, cid);
             if (row && row->isDelete == 0)
                 return row;
         }
-        return db::AppDatabase::mainCurrency(c);
+        return db::ledger::mainCurrency(c);
     });
 }
 

@@ -10,6 +10,7 @@
 #include "tavlo/db/query_stream.h"
 #include "tavlo/db/schema/tables.h"
 
+#include "db/local_time_at.h"
 #include "support/test_support.h"
 
 #include <QTemporaryDir>
@@ -20,11 +21,6 @@ namespace tavlo::db::test {
 
 using tavlo::test::await;
 using tavlo::test::spinUntil;
-
-inline QDateTime at(int y, int m, int d, int h = 12, int min = 0, int s = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, min, s));
-}
 
 // A fresh shop database with helpers that write documents straight into the tables.
 class LedgerTest : public ::testing::Test {

@@ -1,7 +1,9 @@
 #include "posting_fixture.h"
 
 #include "tavlo/core/doc_types.h"
+#include "tavlo/db/db_worker.h"
 #include "tavlo/db/schema/schema_errors.h"
+#include "tavlo/db/stock/stock.h"
 
 #include <cmath>
 #include <functional>
@@ -9,11 +11,6 @@
 
 namespace tavlo::db::test {
 namespace {
-
-// The transfer number is an internal step of saving a transfer.
-struct TransferNumbers : AppDatabase {
-    using AppDatabase::nextTransferNumber;
-};
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -90,7 +87,7 @@ TEST_F(StoredRangeDb, OutOfRangeIntegersFailEveryReaderAsUnreadable)
         { "voucher number", "tblTakePayment", "Pnum",
             [&] { await(db().nextVoucherNumber(DocCode::ReceiptVoucher)); } },
         { "transfer number", "tblMatTransfer", "RNo",
-            [&] { await(db().run([](DbContext& c) { return TransferNumbers::nextTransferNumber(c); })); } },
+            [&] { await(db().run([](DbContext& c) { return stock::nextTransferNumber(c); })); } },
         { "item facts", "tblMats", "IsMat",
             [&] { save(head(DocCode::Sale, at(4, 1)), { line(mid, 1, 5) }); } },
         { "FIFO mode", "tblMatMoves", "Mode",

@@ -8,6 +8,7 @@
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock.h"
 
+#include "db/local_time_at.h"
 #include "support/test_support.h"
 
 #include <QTemporaryDir>
@@ -17,12 +18,6 @@
 namespace tavlo::db::test {
 
 using tavlo::test::await;
-
-// Local date-time of a day at an hour.
-inline QDateTime at(int y, int m, int d, int h = 12, int min = 0, int s = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, min, s));
-}
 
 // Documents written straight with SQL, so the queries are checked apart from the postings.
 class ReportTest : public ::testing::Test {

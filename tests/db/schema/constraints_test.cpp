@@ -166,7 +166,7 @@ TEST(Constraints, TheFileRefusesWhatBreaksItsKeys)
             0 },
     };
     for (const Case& k : cases) {
-        test::SchemaDb db;
+        tavlo::test::SchemaDb db;
         db.run(seed);
         const qint64 before = db.run(totalRows);
         try {

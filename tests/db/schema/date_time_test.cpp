@@ -9,7 +9,7 @@ using namespace tavlo::db;
 
 TEST(DateTimes, LocalTimeComesBackWithoutItsMilliseconds)
 {
-    test::SchemaDb db;
+    tavlo::test::SchemaDb db;
     const QDateTime written(QDate(2024, 7, 15), QTime(14, 5, 9, 678));
     const auto [stored, read] = db.run([&](DbContext& c) {
         insertRow(c, SettlementsCompanion { .guid = "s", .sNum = 1, .sDate = written });
@@ -36,7 +36,7 @@ TEST(DateTimes, StoredSecondsDoNotDependOnTheZone)
 
 TEST(DateTimes, DefaultNowIsTheInsertSecondInBothAuditColumns)
 {
-    test::SchemaDb db;
+    tavlo::test::SchemaDb db;
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     const auto row = db.run([](DbContext& c) {
         insertRow(c, CListCompanion { .guid = "c", .aNa = "ليرة" });

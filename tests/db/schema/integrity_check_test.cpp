@@ -124,7 +124,7 @@ TEST(IntegrityCheck, ErrorTextShowsThePartialRowAndEachFailure)
 // refused statement writes nothing.
 TEST(IntegrityCheck, FailureStopsBeforeAnySql)
 {
-    test::SchemaDb bare(false);
+    tavlo::test::SchemaDb bare(false);
     EXPECT_THROW(bare.run([](DbContext& c) { return insertRow(c, UnitsCompanion { .aNa = "قطعة" }); }),
         InvalidDataError);
     EXPECT_THROW(bare.run([](DbContext& c) {
@@ -132,7 +132,7 @@ TEST(IntegrityCheck, FailureStopsBeforeAnySql)
     }),
         InvalidDataError);
 
-    test::SchemaDb db;
+    tavlo::test::SchemaDb db;
     EXPECT_THROW(
         db.run([](DbContext& c) { return upsertRow(c, StocksCompanion { .guid = "g" }); }), InvalidDataError);
     EXPECT_EQ(db.run([](DbContext& c) { return c.scalar("SELECT COUNT(*) FROM tblStocks").toInt(); }), 0);

@@ -18,7 +18,7 @@ TEST(NewerDatabaseException, TextHasBothLinesWithTheVersions)
 
 TEST(NewerDatabaseException, KeepsItsTypeAcrossTheWorker)
 {
-    test::SchemaDb db(false);
+    tavlo::test::SchemaDb db(false);
     QFuture<void> f = db.worker().run([](DbContext&) { throw NewerDatabaseException(14, 11); });
     try {
         test::await(f);

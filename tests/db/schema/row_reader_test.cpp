@@ -87,7 +87,7 @@ TEST(RowReader, PrefixSelectsTheColumnsOfOneTable)
 
 TEST(RowReader, OneBadRowFailsTheWholeQuery)
 {
-    test::SchemaDb db(false);
+    tavlo::test::SchemaDb db(false);
     const QString good = "SELECT 1 AS MID, 2 AS WID, 0.5 AS FBalance UNION ALL SELECT 2, 3, 1.0";
     const QString bad = "SELECT 1 AS MID, 2 AS WID, 0.5 AS FBalance UNION ALL SELECT 2, NULL, 1.0";
     EXPECT_EQ(db.run([&](DbContext& c) { return selectRows<MatBalancesTable>(c, good); }).size(), 2u);

@@ -9,7 +9,7 @@ using namespace tavlo::db;
 
 TEST(RowValues, RowsReadFromOneStoredRowAreEqual)
 {
-    test::SchemaDb db;
+    tavlo::test::SchemaDb db;
     const auto [a, b] = db.run([](DbContext& c) {
         insertRow(c, MatsCompanion { .guid = "m", .aNa = "صنف", .uid2 = 3, .cu2 = 12.0 });
         const auto sql = QStringLiteral("SELECT * FROM tblMats");

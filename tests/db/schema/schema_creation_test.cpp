@@ -36,7 +36,7 @@ TEST(SchemaCreation, SchemaListsTheTablesInCreationOrder)
 
 TEST(SchemaCreation, NewFileGetsAllTablesOnceAndAgainChangesNothing)
 {
-    test::SchemaDb db;
+    tavlo::test::SchemaDb db;
     const QStringList first = db.run([](DbContext& c) { return masterTables(c); });
     QStringList names;
     for (const QString& entry : first)
@@ -119,7 +119,7 @@ TEST(SchemaCreation, ColumnDefinitionsForAddedColumns)
 // Every column a later version added has a definition that ALTER TABLE ... ADD COLUMN accepts.
 TEST(SchemaCreation, LaterColumnsCanBeAddedToOlderTables)
 {
-    test::SchemaDb db(false);
+    tavlo::test::SchemaDb db(false);
     db.run([](DbContext& c) {
         for (const TableDescription* t : AppDatabaseSchema::tables()) {
             QStringList first;

@@ -7,13 +7,13 @@ using namespace tavlo::db;
 
 namespace {
 
-const QDateTime kDay = QDateTime(QDate(2024, 7, 15), QTime(9, 30));
+const QDateTime kStatementsDay = QDateTime(QDate(2024, 7, 15), QTime(9, 30));
 
 } // namespace
 
 TEST(Statements, UpsertWritesOnlyTheGivenColumns)
 {
-    test::SchemaDb db;
+    tavlo::test::SchemaDb db;
     db.run([](DbContext& c) {
         insertRow(c, MatsCompanion { .guid = "m", .aNa = "صنف" });
         const qint64 first
@@ -30,30 +30,30 @@ TEST(Statements, UpsertWritesOnlyTheGivenColumns)
 // A head saved again with its IID keeps the columns no partial row gives: CreatedAt and IsPost.
 TEST(Statements, UpsertOfAStoredHeadKeepsCreatedAtAndIsPost)
 {
-    test::SchemaDb db;
+    tavlo::test::SchemaDb db;
     db.run([](DbContext& c) {
         const SaleInvoicesCompanion head {
-            .guid = "inv", .iType = 22, .iNum = 1, .iDate = kDay, .total = 10.0
+            .guid = "inv", .iType = 22, .iNum = 1, .iDate = kStatementsDay, .total = 10.0
         };
         const qint64 iid = upsertRow(c, head);
         c.execute("UPDATE tblSaleInvoice SET CreatedAt = 1000, IsPost = 1");
         SaleInvoicesCompanion again = head;
         again.iid = iid;
         again.total = 12.5;
-        again.updatedAt = kDay;
+        again.updatedAt = kStatementsDay;
         EXPECT_EQ(upsertRow(c, again), iid);
         const auto rows = selectRows<SaleInvoicesTable>(c, "SELECT * FROM tblSaleInvoice");
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].createdAt, QDateTime::fromSecsSinceEpoch(1000));
         EXPECT_EQ(rows[0].isPost, 1);
         EXPECT_EQ(rows[0].total, 12.5);
-        EXPECT_EQ(rows[0].updatedAt, kDay);
+        EXPECT_EQ(rows[0].updatedAt, kStatementsDay);
     });
 }
 
 TEST(Statements, UpsertOnAPairKey)
 {
-    test::SchemaDb db;
+    tavlo::test::SchemaDb db;
     db.run([](DbContext& c) {
         upsertRow(c, MatBalancesCompanion { .mid = 5, .wid = 2, .fBalance = 3.0 });
         upsertRow(c, MatBalancesCompanion { .mid = 5, .wid = 2, .fBalance = 7.5 });
@@ -65,7 +65,7 @@ TEST(Statements, UpsertOnAPairKey)
 
 TEST(Statements, UpsertNamesItsConflictTargetFromTheSchemaOnly)
 {
-    test::SchemaDb db;
+    tavlo::test::SchemaDb db;
     EXPECT_THROW(db.run([](DbContext& c) {
         return upsertRow(c, TavloMetaCompanion { .mKey = "k", .mValue = "v" }, { "Key) DO NOTHING; --" });
     }),
@@ -74,7 +74,7 @@ TEST(Statements, UpsertNamesItsConflictTargetFromTheSchemaOnly)
 
 TEST(Statements, EmptyInsertTakesTheDefaultsAndEmptyUpdateWritesNothing)
 {
-    test::SchemaDb db;
+    tavlo::test::SchemaDb db;
     QList<QSet<QString>> notices;
     QObject::connect(&db.worker(), &DbWorker::tablesUpdated, [&](const QSet<QString>& t) { notices << t; });
     db.run([](DbContext& c) { insertRow(c, MatsCompanion { .guid = "m", .aNa = "صنف" }); });
@@ -89,7 +89,7 @@ TEST(Statements, EmptyInsertTakesTheDefaultsAndEmptyUpdateWritesNothing)
 
 TEST(Statements, UpdateChangesOnlyTheGivenColumnsOfTheSelectedRows)
 {
-    test::SchemaDb db;
+    tavlo::test::SchemaDb db;
     db.run([](DbContext& c) {
         insertRow(c, HeldInvoicesCompanion { .iType = 22, .label = "أحمد", .json = "{\"a\":1}" });
         insertRow(c, HeldInvoicesCompanion { .iType = 20, .json = "{}" });
@@ -117,7 +117,7 @@ TEST(Statements, UpdateChangesOnlyTheGivenColumnsOfTheSelectedRows)
 
 TEST(Statements, AutoIncrementKeysAreNeverReused)
 {
-    test::SchemaDb db;
+    tavlo::test::SchemaDb db;
     db.run([](DbContext& c) {
         insertRow(c, HeldInvoicesCompanion { .iType = 22, .json = "{}" });
         const qint64 second = insertRow(c, HeldInvoicesCompanion { .iType = 22, .json = "{}" });
@@ -128,7 +128,7 @@ TEST(Statements, AutoIncrementKeysAreNeverReused)
 
 TEST(Statements, SelectReadsJoinedRowsByPrefix)
 {
-    test::SchemaDb db;
+    tavlo::test::SchemaDb db;
     db.run([](DbContext& c) {
         insertRow(c, MatsCompanion { .guid = "m", .aNa = "صنف" });
         insertRow(c, MatPricesCompanion { .mid = 1, .price4 = 5.0 });

@@ -4,6 +4,7 @@
 
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/schema/c_list_table.h"
 
 #include <QLineEdit>
 #include <QTest>
