@@ -17,12 +17,12 @@ if [[ $# -gt 0 && "$1" != --* ]]; then
   out="$1"
   shift
 fi
-mkdir -p "$out"
-out="$(cd "$out" && pwd -P)"
+out="$(realpath -m "$out")"
 if [[ "$out/" == "$repo/"* ]]; then
   echo "screenshots: the pictures go outside the repository, not to $out" >&2
   exit 64
 fi
+mkdir -p "$out"
 
 if ! command -v xvfb-run >/dev/null || ! command -v xauth >/dev/null; then
   bash scripts/install-deps.sh
