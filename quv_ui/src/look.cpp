@@ -1,4 +1,5 @@
 #include "quv_ui/src/look.h"
+#include "quv_ui/src/line_label.h"
 
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/palette.h"
@@ -76,7 +77,8 @@ QuvAppBar::QuvAppBar(const QString& title, QuvAppBarOptions options, QWidget* pa
     row->addWidget(_back);
     row->addSpacing(12);
 
-    _title = new QLabel(title, bar);
+    // A long title (a shop name) ends in an ellipsis instead of pushing the actions away.
+    _title = new QuvLineLabel(title, bar);
     _title->setObjectName(QStringLiteral("quvAppBarTitle"));
     QuvTextStyle titleStyle = look.title;
     titleStyle.colour = _foreground;

@@ -2,11 +2,11 @@
 
 #include "quv_ui/src/colour_ops.h"
 #include "quv_ui/src/fonts.h"
+#include "quv_ui/src/quv_style.h"
 #include "quv_ui/src/symbols.h"
 
 #include <QApplication>
-#include <QStyle>
-#include <QStyleFactory>
+#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -388,9 +388,11 @@ const QuvMaterialTheme& quvMaterialTheme(const QuvBarStyle& bars)
 void QuvMaterialTheme::applyTo(QApplication& app) const
 {
     QuvFonts::ensureLoaded();
-    if (app.style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
-        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-            QApplication::setStyle(fusion);
+    // The application owns its style and deletes it when it is replaced or the application goes.
+    static QPointer<QuvStyle> installed;
+    if (!installed) {
+        installed = new QuvStyle;
+        QApplication::setStyle(installed);
     }
     QApplication::setPalette(palette);
     QFont font = T::reg(scheme.onSurface, 14).font();

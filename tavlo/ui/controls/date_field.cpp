@@ -30,8 +30,12 @@ QFuture<std::optional<QDate>> CalendarDatePicker::pick(
     calendar->setSelectedDate(std::clamp(initial, first, last));
     column->addWidget(calendar);
     auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(inLang(_l, "Cancel", "إلغاء"), QDialogButtonBox::RejectRole)->setFlat(true);
-    buttons->addButton(inLang(_l, "OK", "موافق"), QDialogButtonBox::AcceptRole);
+    QPushButton* cancel = buttons->addButton(inLang(_l, "Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
+    cancel->setProperty("quvKind", QStringLiteral("text"));
+    cancel->setAutoDefault(false);
+    QPushButton* ok = buttons->addButton(inLang(_l, "OK", "موافق"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    ok->setProperty("quvKind", QStringLiteral("filled"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);

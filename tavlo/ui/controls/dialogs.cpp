@@ -34,11 +34,12 @@ QDialogButtonBox* cancelOk(const L* l, QDialog* dialog)
     auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* cancel = buttons->addButton(inLang(l, "Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setFlat(true);
+    cancel->setProperty("quvKind", QStringLiteral("text"));
     cancel->setAutoDefault(false);
     QPushButton* ok = buttons->addButton(inLang(l, "OK", "موافق"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("okButton"));
     ok->setDefault(true);
+    ok->setProperty("quvKind", QStringLiteral("filled"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
@@ -140,6 +141,7 @@ QFuture<void> showLongText(const ControlContext& ctx, const QString& text)
     QPushButton* ok = buttons->addButton(inLang(ctx.l, "OK", "موافق"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("okButton"));
     ok->setDefault(true);
+    ok->setProperty("quvKind", QStringLiteral("filled"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     column->addWidget(buttons);
     QFuture<bool> closed = runDialog<bool>(

@@ -1,22 +1,16 @@
 #pragma once
 
-#include <QLabel>
+#include "quv_ui/src/line_label.h"
 
 namespace tavlo {
 
 // A label of one line that, when it gets less room than its text needs, cuts the text with an
-// ellipsis at its end; text() keeps the whole text.
-class OneLineLabel : public QLabel {
+// ellipsis at its end; text() keeps the whole text. The kit's line label under the name the
+// shared controls use.
+class OneLineLabel : public quv::QuvLineLabel {
     Q_OBJECT
 public:
-    explicit OneLineLabel(const QString& text = {}, QWidget* parent = nullptr);
-
-    QSize minimumSizeHint() const override;
-    // The text as drawn at the current width.
-    QString shownText() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    using quv::QuvLineLabel::QuvLineLabel;
 };
 
 } // namespace tavlo

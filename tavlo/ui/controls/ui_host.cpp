@@ -1,5 +1,9 @@
 #include "tavlo/ui/controls/ui_host.h"
 
+#include <QApplication>
+#include <QLayout>
+#include <QScreen>
+
 namespace tavlo {
 
 WidgetUiHost::WidgetUiHost(std::function<void(const QString&)> snackSink)
@@ -17,6 +21,38 @@ void WidgetUiHost::snack(const QString& text)
 {
     if (_snackSink)
         _snackSink(text);
+}
+
+int dialogTitleWidth(const QString& title)
+{
+    // Title bars draw their text bold in the system font, at least as large as the program's.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + dialogTitleChrome;
+}
+
+void fitDialog(QDialog* dialog)
+{
+    dialog->ensurePolished();
+    QLayout* layout = dialog->layout();
+    if (layout)
+        layout->activate();
+    const QScreen* screen = dialog->parentWidget() ? dialog->parentWidget()->screen() : dialog->screen();
+    const QSize room = screen ? screen->availableGeometry().size() - QSize(32, 64) : QSize(4096, 4096);
+    const bool widthFixed = dialog->minimumWidth() == dialog->maximumWidth();
+    int width = dialog->sizeHint().expandedTo(dialog->minimumSize()).width();
+    if (!widthFixed) {
+        const int title = std::min(dialogTitleWidth(dialog->windowTitle()), room.width());
+        dialog->setMinimumWidth(std::max(dialog->minimumWidth(), title));
+        width = std::min(std::max(width, title), room.width());
+    }
+    int height = dialog->sizeHint().height();
+    if (layout && layout->hasHeightForWidth())
+        height = layout->totalHeightForWidth(width);
+    height = std::min(std::max(height, dialog->minimumHeight()), room.height());
+    // A size the dialog asked for itself (resize before showing) is kept when it is larger.
+    const QSize asked = dialog->testAttribute(Qt::WA_Resized) ? dialog->size() : QSize();
+    dialog->resize(QSize(width, height).expandedTo(asked).boundedTo(dialog->maximumSize()));
 }
 
 } // namespace tavlo

@@ -47,6 +47,16 @@ struct ControlContext {
     bool shown() const { return !screen.isNull(); }
 };
 
+// Room a window manager's title bar takes beside the title: icon, buttons and padding.
+inline constexpr int dialogTitleChrome = 170;
+
+// Sizes `dialog` to its content, never narrower than its window title needs in a title bar (a
+// dialog whose width its content fixes keeps it), and at most as large as the screen's free
+// area.
+void fitDialog(QDialog* dialog);
+// The width a title bar needs to show `title` whole.
+int dialogTitleWidth(const QString& title);
+
 // Shows `dialog` through the host and yields `read(resultCode)` once it closes; `read` runs while
 // the dialog still exists, so it can take the dialog's state. A dialog destroyed without closing
 // (its screen went away) yields `cancelled`. The dialog is deleted after it closed.
@@ -72,6 +82,7 @@ QFuture<T> runDialog(UiHost& host, QDialog* dialog, std::function<T(int)> read, 
         promise->finish();
     });
     QFuture<T> future = promise->future();
+    fitDialog(dialog);
     host.showDialog(dialog);
     return future;
 }

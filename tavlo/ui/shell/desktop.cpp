@@ -39,7 +39,7 @@ void Desktop::init()
             QList<QRect> screens;
             for (QScreen* screen : QGuiApplication::screens())
                 screens.append(screen->availableGeometry());
-            _window->setGeometry(onScreen(*bounds, screens));
+            _window->setGeometry(onScreen(*bounds, screens, frameOf(_window)));
         }
     }
     _window->installEventFilter(this);
@@ -66,21 +66,43 @@ std::optional<QRect> Desktop::parseBounds(const QString& text)
     return QRect(whole(v[0]), whole(v[1]), whole(v[2]), whole(v[3]));
 }
 
-QRect Desktop::onScreen(const QRect& bounds, const QList<QRect>& screens)
+QRect Desktop::onScreen(const QRect& bounds, const QList<QRect>& screens, const QMargins& frame)
 {
     if (screens.isEmpty())
         return bounds;
-    // Enough of the window to grab it by its title and drag it back.
+    // Enough of the window to grab it by its title and drag it back; the screen showing most.
+    const QRect* target = nullptr;
+    qint64 best = 0;
     for (const QRect& screen : screens) {
         const QRect seen = screen.intersected(bounds);
-        if (seen.width() >= 100 && seen.height() >= 50)
-            return bounds;
+        const qint64 area = qint64(seen.width()) * seen.height();
+        if (seen.width() >= 100 && seen.height() >= 50 && area > best) {
+            target = &screen;
+            best = area;
+        }
     }
-    const QRect& target = screens.first();
-    QRect moved = bounds;
-    moved.setSize(bounds.size().boundedTo(target.size()).expandedTo(QSize(minWidth, minHeight)));
-    moved.moveTopLeft(target.topLeft());
-    return moved;
+    const bool seen = target != nullptr;
+    if (!seen)
+        target = &screens.first();
+    const QRect inside = target->marginsRemoved(frame);
+    const QSize size = bounds.size().boundedTo(inside.size()).expandedTo(QSize(minWidth, minHeight));
+    if (seen && size == bounds.size())
+        return bounds;
+    QRect fitted(seen ? bounds.topLeft() : inside.topLeft(), size);
+    // Onto the screen, the title bar first when the window is taller than the screen.
+    fitted.moveLeft(std::max(std::min(fitted.left(), inside.right() - size.width() + 1), inside.left()));
+    fitted.moveTop(std::max(std::min(fitted.top(), inside.bottom() - size.height() + 1), inside.top()));
+    return fitted;
+}
+
+QMargins Desktop::frameOf(const QWidget* window)
+{
+    const QRect client = window->geometry();
+    const QRect outer = window->frameGeometry();
+    if (window->isVisible() && outer != client)
+        return QMargins(client.left() - outer.left(), client.top() - outer.top(),
+            outer.right() - client.right(), outer.bottom() - client.bottom());
+    return QMargins(0, typicalTitleBar, 0, 0);
 }
 
 void Desktop::toggleFullScreen()

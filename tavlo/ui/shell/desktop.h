@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -14,13 +15,16 @@ namespace tavlo {
 class Settings;
 
 // Ties the shop application to its main window: title, minimum size 900 x 600, the stored bounds
-// put back when valid (and moved onto a screen when none shows them), every move and resize
+// put back when valid (shrunk to fit the screen, and moved onto a screen when none shows them),
+// every move and resize
 // remembered, F11 full screen, and the close intercepted once for the close step.
 class Desktop : public QObject {
     Q_OBJECT
 public:
     static constexpr int minWidth = 900;
     static constexpr int minHeight = 600;
+    // The height of a title bar assumed while the window's own frame is not known.
+    static constexpr int typicalTitleBar = 32;
 
     Desktop(QWidget* window, Settings* settings, std::function<QFuture<void>()> closeStep,
         QObject* parent = nullptr);
@@ -33,8 +37,13 @@ public:
 
     // "left,top,width,height" read as stored bounds: four numbers, at least 900 x 600.
     static std::optional<QRect> parseBounds(const QString& text);
-    // The bounds moved onto the nearest of `screens` when none of them shows enough of them.
-    static QRect onScreen(const QRect& bounds, const QList<QRect>& screens);
+    // The bounds (of the client area) fitted to `screens`: kept where one screen shows enough of
+    // them to grab, otherwise moved onto the first; no larger than that screen's area less the
+    // window `frame`, and, once shrunk or moved, with the frame and its title bar wholly on it.
+    static QRect onScreen(const QRect& bounds, const QList<QRect>& screens, const QMargins& frame = {});
+    // The window's frame around its client area; a typical title bar while the platform has not
+    // told it yet.
+    static QMargins frameOf(const QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

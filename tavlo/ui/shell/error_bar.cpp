@@ -182,6 +182,8 @@ void showProblemDetails(const AppProblem& problem, const L& l)
     copy->setAutoDefault(false);
     QPushButton* ok = box->addButton(inLang(l, "OK", "موافق"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("okButton"));
+    ok->setDefault(true);
+    ok->setProperty("quvKind", QStringLiteral("filled"));
     QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(
         copy, &QPushButton::clicked, dialog, [details] { QGuiApplication::clipboard()->setText(details); });

@@ -9,6 +9,7 @@
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/controls/one_line_label.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/shell/stand_in/services.h"
 #include "tavlo/ui/shell/tavlo_app.h"
@@ -36,7 +37,8 @@ LoginPage::LoginPage(std::function<void()> onPassed, QWidget* parent)
     column->addStretch(1);
     column->addWidget(new quv::QuvGlyph(0xEA12, colours.primary, 56), 0, Qt::AlignHCenter);
     column->addSpacing(8);
-    auto* shop = new QLabel(settings.shopName());
+    // A long shop name ends in an ellipsis; centred text wider than the column would lose both ends.
+    auto* shop = new OneLineLabel(settings.shopName());
     shop->setObjectName(QStringLiteral("loginShop"));
     shop->setAlignment(Qt::AlignCenter);
     QFont large = shop->font();
@@ -83,7 +85,17 @@ LoginPage::LoginPage(std::function<void()> onPassed, QWidget* parent)
     connect(repairButton, &QPushButton::clicked, this, &LoginPage::repair);
     column->addWidget(repairButton, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    _password->setFocus();
+}
+
+void LoginPage::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    if (!_focusedOnce) {
+        _focusedOnce = true;
+        // The stored user name is already in its field (and an empty one is the right name when
+        // none is stored), so the password is what is left to type.
+        _password->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QString LoginPage::failureText() const
@@ -101,6 +113,9 @@ void LoginPage::login()
     if (!passes) {
         _failed = true;
         _failure->setText(inLang(l(), "Wrong user name or password", "اسم المستخدم أو كلمة السر خاطئة"));
+        // The next try starts from an empty password, with the cursor there.
+        _password->clear();
+        _password->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (_onPassed)

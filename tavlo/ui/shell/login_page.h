@@ -22,9 +22,13 @@ public:
     bool failed() const { return _failed; }
     QString failureText() const;
 
-    // The login button or Enter in the password field.
+    // The login button or Enter in the password field. A failure empties the password field and
+    // puts the cursor there.
     void login();
     void repair();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     std::function<void()> _onPassed;
@@ -32,6 +36,7 @@ private:
     QLineEdit* _password;
     QLabel* _failure;
     bool _failed = false;
+    bool _focusedOnce = false;
 };
 
 } // namespace tavlo

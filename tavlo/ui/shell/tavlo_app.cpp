@@ -41,7 +41,8 @@ bool& healFlag()
     return shown;
 }
 
-// The content fills the window up to 1400 wide; wider windows centre it at 1300 on wallDeep.
+// The content fills the window up to 1400 wide; wider windows centre it at 1300 on wallDeep. The
+// pages draw on the frame's background, so the content's own area keeps the page background.
 class WindowFrame : public QWidget {
 public:
     explicit WindowFrame(QWidget* content, QWidget* parent = nullptr)
@@ -63,7 +64,9 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), width() > 1400 ? quv::wallDeep() : quv::C::bg());
+        if (width() > 1400)
+            painter.fillRect(rect(), quv::wallDeep());
+        painter.fillRect(_content->geometry(), quv::C::bg());
     }
 
 private:
@@ -258,6 +261,7 @@ void TavloApp::_showHeal()
             "ملف الإعدادات كان تالفاً فبدأت الإعدادات من جديد؛ بياناتك لم تُمس");
     auto* dialog = new QDialog(_nav);
     dialog->setObjectName(QStringLiteral("healNotice"));
+    dialog->setWindowTitle(QStringLiteral("QUV Tavlo"));
     auto* column = new QVBoxLayout(dialog);
     column->addWidget(new quv::QuvGlyph(0xE869, quv::C::accent(), 40), 0, Qt::AlignHCenter);
     auto* hint = new HintText(&l, text);

@@ -1,5 +1,7 @@
 #include "fake_ui_host.h"
 
+#include "quv_ui/src/fx.h"
+#include "quv_ui/src/material.h"
 #include "tavlo/l10n/app_localizations_ar.h"
 #include "tavlo/l10n/app_localizations_en.h"
 #include "tavlo/ui/controls/dialogs.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -148,6 +151,35 @@ TEST_F(DialogsTest, LongTextShowsTheTextWithOneOk)
     button(dialog, "okButton")->click();
     tavlo::test::await(closed);
     EXPECT_TRUE(closed.isFinished());
+}
+
+TEST_F(DialogsTest, DialogsFitTheirTitleAndMarkTheirMainAction)
+{
+    quv::tavloTheme().applyTo(*qApp);
+    for (const L* l : { static_cast<const L*>(&ar), static_cast<const L*>(&en) }) {
+        const ControlContext c { screen.get(), l, &host };
+        confirm(c, QStringLiteral("Delete?"));
+        askPassword(c, {});
+        showLongText(c, QStringLiteral("A long text"));
+        for (const char* key : { "confirmDialog", "passwordDialog", "longTextDialog" }) {
+            SCOPED_TRACE(std::string(key) + (l->isEnglish() ? " en" : " ar"));
+            QDialog* d = nullptr;
+            for (const auto& shown : host.dialogs) {
+                if (shown && shown->objectName() == QLatin1String(key))
+                    d = shown;
+            }
+            ASSERT_NE(d, nullptr);
+            EXPECT_GE(d->width(), dialogTitleWidth(d->windowTitle()));
+            EXPECT_GE(d->minimumWidth(), dialogTitleWidth(d->windowTitle()));
+            EXPECT_GE(d->height(), d->minimumSizeHint().height());
+            EXPECT_EQ(button(d, "okButton")->property("quvKind").toString(), QStringLiteral("filled"));
+            if (QPushButton* cancel = button(d, "cancelButton"))
+                EXPECT_EQ(cancel->property("quvKind").toString(), QStringLiteral("text"));
+            d->reject();
+        }
+        host.dialogs.clear();
+    }
+    EXPECT_GT(dialogTitleWidth(QStringLiteral("أدخل كلمة المرور")), dialogTitleChrome);
 }
 
 TEST_F(DialogsTest, ScanOnlyRemindsThatScannersType)

@@ -3,6 +3,8 @@
 #include "tavlo/ui/shell/desktop.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace tavlo::test {
 
@@ -38,6 +40,37 @@ TEST(DesktopBounds, WindowOffEveryScreenIsMovedOntoTheFirst)
     EXPECT_EQ(Desktop::onScreen(QRect(5000, 5000, 2500, 1200), { screens[0] }), QRect(0, 0, 1920, 1040));
 }
 
+TEST(DesktopBounds, LargerThanTheScreenIsShrunkOntoItWithItsTitleBar)
+{
+    const QRect laptop(0, 0, 1366, 728); // 1366 x 768 less a task bar
+    const QMargins frame(8, 31, 8, 8);
+    struct Case {
+        const char* what;
+        QRect stored, expected;
+    };
+    const Case cases[] = {
+        { "fits: as stored", QRect(40, 60, 1200, 640), QRect(40, 60, 1200, 640) },
+        { "stored on a 1920 x 1080 monitor", QRect(10, 31, 1900, 1040), QRect(8, 31, 1350, 689) },
+        { "too wide only", QRect(100, 100, 1600, 600), QRect(8, 100, 1350, 600) },
+        { "too tall, title above the top", QRect(0, -20, 1000, 900), QRect(8, 31, 1000, 689) },
+    };
+    for (const Case& c : cases) {
+        const QRect got = Desktop::onScreen(c.stored, { laptop }, frame);
+        EXPECT_EQ(got, c.expected) << c.what;
+        EXPECT_TRUE(laptop.contains(got.marginsAdded(frame))) << c.what;
+    }
+    // A screen smaller than the minimum size: the minimum wins, the title bar stays on screen.
+    const QRect tiny = Desktop::onScreen(QRect(0, 0, 1280, 720), { QRect(0, 0, 800, 560) }, frame);
+    EXPECT_EQ(tiny.size(), QSize(900, 600));
+    EXPECT_EQ(tiny.top(), 31);
+}
+
+TEST(DesktopBounds, FrameIsThePlatformsOnceKnownElseATypicalTitleBar)
+{
+    QWidget window;
+    EXPECT_EQ(Desktop::frameOf(&window), QMargins(0, Desktop::typicalTitleBar, 0, 0));
+}
+
 class DesktopTest : public ShellTest { };
 
 TEST_F(DesktopTest, RestoresStoredBoundsAndSavesMovesSilently)
@@ -47,7 +80,11 @@ TEST_F(DesktopTest, RestoresStoredBoundsAndSavesMovesSilently)
     QWidget window;
     Desktop desktop(&window, settings.get(), [] { return QtFuture::makeReadyFuture(); });
     desktop.init();
-    EXPECT_EQ(window.geometry().size(), QSize(1000, 650));
+    // Restored as fitted to this screen (the offscreen one is smaller than the stored size).
+    EXPECT_EQ(window.geometry(),
+        Desktop::onScreen(QRect(0, 0, 1000, 650), { QGuiApplication::primaryScreen()->availableGeometry() },
+            Desktop::frameOf(&window)));
+
     EXPECT_EQ(window.minimumSize(), QSize(900, 600));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("QUV Tavlo"));
     int notices = 0;

@@ -1,6 +1,10 @@
 #include "shell_fixture.h"
 
+#include "tavlo/ui/controls/one_line_label.h"
 #include "tavlo/ui/shell/login_page.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
 
 namespace tavlo::test {
 
@@ -68,6 +72,48 @@ TEST_F(LoginPageTest, FailureLineStaysWhileTypingAndEnterLogsIn)
     emit page.passwordField()->returnPressed();
     EXPECT_EQ(passed, 1);
     EXPECT_NE(page.findChild<QPushButton*>(QStringLiteral("loginRepair")), nullptr);
+}
+
+TEST_F(LoginPageTest, PasswordHasTheFocusAtStartAndAfterAWrongPassword)
+{
+    for (const QString& stored : { QString(), QStringLiteral("Cashier") }) {
+        settings->setUserName(stored);
+        ScopedScreen scope(settings.get(), &host);
+        auto* page = new LoginPage([] {}, scope.screen);
+        auto* column = new QVBoxLayout(scope.screen);
+        column->addWidget(page);
+        scope.root.resize(1024, 768);
+        scope.root.show();
+        QApplication::setActiveWindow(&scope.root);
+        ASSERT_TRUE(spinUntil([&] { return page->passwordField()->hasFocus(); })) << stored.toStdString();
+        page->passwordField()->setText(QStringLiteral("nope"));
+        emit page->passwordField()->returnPressed();
+        EXPECT_TRUE(page->failed());
+        EXPECT_EQ(page->passwordField()->text(), QString());
+        EXPECT_EQ(page->userField()->text(), stored);
+        EXPECT_TRUE(page->passwordField()->hasFocus());
+    }
+}
+
+TEST_F(LoginPageTest, LongShopNameEndsInAnEllipsis)
+{
+    settings->setShopName(
+        QStringLiteral("سوبر ماركت النور العائلي للمواد الغذائية والمنظفات والأدوات المنزلية"));
+    ScopedScreen scope(settings.get(), &host);
+    scope.root.setLayoutDirection(Qt::RightToLeft);
+    auto* page = new LoginPage([] {}, scope.screen);
+    auto* column = new QVBoxLayout(scope.screen);
+    column->addWidget(page);
+    scope.root.resize(1024, 768);
+    scope.screen->resize(1024, 768);
+    scope.root.show();
+    spinFor(20);
+    auto* shop = page->findChild<OneLineLabel*>(QStringLiteral("loginShop"));
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->text(), settings->shopName());
+    EXPECT_TRUE(shop->shownText().endsWith(QStringLiteral("…")));
+    EXPECT_LE(shop->width(), 360);
+    EXPECT_LE(shop->fontMetrics().horizontalAdvance(shop->shownText()), shop->contentsRect().width() + 1);
 }
 
 } // namespace

@@ -107,6 +107,25 @@ TEST_F(SettingsLockTest, PromptLevelsFollowWhichPasswordWasTyped)
     EXPECT_EQ(await(asked), std::nullopt);
 }
 
+TEST_F(SettingsLockTest, PromptIsWideEnoughForItsWholeTitle)
+{
+    settings->setPassword("cash1");
+    for (const char* locale : { "ar", "en" }) {
+        settings->setLocale(QString::fromLatin1(locale));
+        ScopedScreen scoped(settings.get(), &host);
+        auto asked = SettingsLock::enter(scoped.screen);
+        QDialog* d = dialog(QStringLiteral("lockPasswordDialog"));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(),
+            QString::fromUtf8(locale == std::string("ar") ? "كلمة مرور الإعدادات" : "Password for Settings"));
+        EXPECT_GE(d->width(), dialogTitleWidth(d->windowTitle())) << locale;
+        EXPECT_EQ(d->findChild<QPushButton*>(QStringLiteral("okButton"))->property("quvKind").toString(),
+            QStringLiteral("filled"));
+        d->reject();
+        EXPECT_EQ(await(asked), std::nullopt);
+    }
+}
+
 TEST_F(SettingsLockTest, RecoveryCodesAreThreeGroupsOfTheAlphabetAndDiffer)
 {
     const QRegularExpression form(QStringLiteral("^[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}$"));

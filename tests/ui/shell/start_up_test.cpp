@@ -11,6 +11,9 @@
 
 #include <sqlite3.h>
 
+#include "quv_ui/src/fx.h"
+#include "quv_ui/src/palette.h"
+
 #include <QDir>
 #include <QLabel>
 
@@ -212,10 +215,27 @@ TEST_F(StartUpTest, HealNoticeShowsOnceAfterTheFirstFrame)
     ASSERT_TRUE(spinUntil([&] { return dialog(QStringLiteral("healNotice")) != nullptr; }));
     EXPECT_EQ(dialog(QStringLiteral("healNotice"))->findChild<HintText*>(QStringLiteral("healText"))->text(),
         QStringLiteral("Settings were damaged: restored from the last copy"));
+    EXPECT_EQ(dialog(QStringLiteral("healNotice"))->windowTitle(), QStringLiteral("QUV Tavlo"));
     const int shown = host.dialogs.size();
     b.app()->settings().setLocale(QStringLiteral("ar"));
     spinFor(50);
     EXPECT_EQ(host.dialogs.size(), shown);
+}
+
+TEST_F(StartUpTest, WideWindowsKeepThePageBackgroundInTheirCentredColumn)
+{
+    Bootstrap& b = start();
+    ASSERT_EQ(b.state(), Bootstrap::State::done);
+    b.resize(1920, 1080);
+    b.show();
+    spinFor(20);
+    const QImage wide = b.grab().toImage();
+    EXPECT_EQ(wide.pixelColor(5, 600).rgb(), quv::wallDeep().rgb()) << "beside the column";
+    EXPECT_EQ(wide.pixelColor(960, 600).rgb(), quv::C::bg().rgb()) << "inside the column";
+    EXPECT_EQ(wide.pixelColor(310 + 5, 600).rgb(), quv::C::bg().rgb()) << "at the column's start";
+    b.resize(1400, 900);
+    spinFor(20);
+    EXPECT_EQ(b.grab().toImage().pixelColor(5, 600).rgb(), quv::C::bg().rgb()) << "no side margins";
 }
 
 TEST_F(StartUpTest, CloseStepBacksUpIntoTheFolderAndWaitsForTheSettings)

@@ -1,12 +1,12 @@
-#include "tavlo/ui/controls/one_line_label.h"
+#include "quv_ui/src/line_label.h"
 
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
 
-namespace tavlo {
+namespace quv {
 
-OneLineLabel::OneLineLabel(const QString& text, QWidget* parent)
+QuvLineLabel::QuvLineLabel(const QString& text, QWidget* parent)
     : QLabel(text, parent)
 {
     setTextFormat(Qt::PlainText);
@@ -14,18 +14,18 @@ OneLineLabel::OneLineLabel(const QString& text, QWidget* parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-QSize OneLineLabel::minimumSizeHint() const
+QSize QuvLineLabel::minimumSizeHint() const
 {
     const QFontMetrics fm(font());
     return QSize(fm.horizontalAdvance(QStringLiteral("…")) + 2, QLabel::minimumSizeHint().height());
 }
 
-QString OneLineLabel::shownText() const
+QString QuvLineLabel::shownText() const
 {
     return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
 }
 
-void OneLineLabel::paintEvent(QPaintEvent*)
+void QuvLineLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     QStyleOption option;
@@ -34,4 +34,4 @@ void OneLineLabel::paintEvent(QPaintEvent*)
         isEnabled(), shownText(), foregroundRole());
 }
 
-} // namespace tavlo
+} // namespace quv

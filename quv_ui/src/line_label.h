@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QLabel>
+
+namespace quv {
+
+// A label of one line that, when it gets less room than its text needs, cuts the text with an
+// ellipsis at its (logical) end instead of clipping it; text() keeps the whole text. Its minimum
+// width is that of the ellipsis, so a long text never widens the layout around it.
+class QuvLineLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit QuvLineLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+    QSize minimumSizeHint() const override;
+    // The text as drawn at the current width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace quv

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the screenshot program (tools/screenshots) and photographs every screen in Arabic and
+# English at 1024 x 768 and 1920 x 1080 under a virtual display. Each picture runs over a fresh
+# temporary application-support folder; the user's own data is never touched.
+#
+#   bash scripts/screenshots.sh [OUT_DIR] [--only NAME,...] [--langs ar,en] [--sizes WxH,...] [--list]
+#
+# OUT_DIR defaults to /tmp/tavlo-shots and must lie outside the repository. The build goes to
+# build/shots (TAVLO_SHOTS_BUILD overrides it; a build folder configured with -DTAVLO_TOOLS=ON
+# works too).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+repo="$(pwd -P)"
+
+out="/tmp/tavlo-shots"
+if [[ $# -gt 0 && "$1" != --* ]]; then
+  out="$1"
+  shift
+fi
+out="$(realpath -m "$out")"
+if [[ "$out/" == "$repo/"* ]]; then
+  echo "screenshots: the pictures go outside the repository, not to $out" >&2
+  exit 64
+fi
+mkdir -p "$out"
+
+if ! command -v xvfb-run >/dev/null || ! command -v xauth >/dev/null; then
+  bash scripts/install-deps.sh
+fi
+
+build="${TAVLO_SHOTS_BUILD:-build/shots}"
+jobs="${TAVLO_JOBS:-$(nproc)}"
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_TESTS=OFF "${launcher[@]}"
+fi
+cmake -S . -B "$build" -DTAVLO_TOOLS=ON >/dev/null
+cmake --build "$build" --target screenshots --parallel "$jobs"
+
+screen="${TAVLO_SHOTS_SCREEN:-1920x1080x24}"
+xvfb-run -a -s "-screen 0 $screen" \
+  env QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+  "$build/tools/screenshots" --out "$out" "$@"
+echo "pictures in $out"

@@ -1,0 +1,243 @@
+// Photographs every reachable screen of the program in Arabic and English at 1024 x 768 and
+// 1920 x 1080, each in a process of its own over a fresh temporary application-support folder,
+// so the user's real data is never read or written. Run it under a display (scripts/screenshots.sh
+// starts Xvfb).
+//
+//   screenshots [--out DIR] [--only NAME,...] [--langs ar,en] [--sizes 1024x768,1920x1080] [--list]
+//
+// The pictures are DIR/<name>-<lang>-<width>x<height>.png (DIR defaults to /tmp/tavlo-shots).
+// The screens are the entries of shot_list.cpp. A dialog is drawn over the window where it opened,
+// under a plain stand-in of a window manager's title bar that cuts its title as a title bar does.
+
+#include "shot.h"
+#include "shot_steps.h"
+
+#include "tavlo/app_main.h"
+#include "tavlo/db/app_dirs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMainWindow>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+using tavlo::shots::Shot;
+using tavlo::shots::ShotContext;
+
+constexpr int shotTitleBarHeight = 28;
+constexpr int shotTitleButtonsWidth = 110;
+
+QStringList shotArgValues(const QStringList& args, const QString& flag, const QStringList& fallback)
+{
+    const int at = args.indexOf(flag);
+    if (at < 0)
+        return fallback;
+    if (at + 1 >= args.size()) {
+        std::fprintf(stderr, "screenshots: %s needs a value\n", qPrintable(flag));
+        std::exit(64);
+    }
+    return args.at(at + 1).split(u',', Qt::SkipEmptyParts);
+}
+
+std::optional<QSize> shotParseSize(const QString& text)
+{
+    const QStringList parts = text.split(u'x');
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool okW = false, okH = false;
+    const int w = parts[0].toInt(&okW), h = parts[1].toInt(&okH);
+    if (!okW || !okH || w < 320 || h < 240 || w > 8000 || h > 8000)
+        return std::nullopt;
+    return QSize(w, h);
+}
+
+const Shot* shotNamed(const QString& name)
+{
+    for (const Shot& shot : tavlo::shots::allShots()) {
+        if (shot.name == name)
+            return &shot;
+    }
+    return nullptr;
+}
+
+// The window with every other visible top-level window (dialogs, sheets, popups) drawn where it
+// stands, each dialog under a title bar of its width.
+QImage shotCapture(QMainWindow* window)
+{
+    QImage image = window->grab().toImage();
+    QPainter painter(&image);
+    const QPoint origin = window->geometry().topLeft();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == window || !top->isVisible())
+            continue;
+        const QRect g = top->geometry().translated(-origin);
+        if (qobject_cast<QDialog*>(top)) {
+            const QRect bar(g.left(), g.top() - shotTitleBarHeight, g.width(), shotTitleBarHeight);
+            painter.fillRect(bar, QColor(0xDD, 0xDD, 0xDD));
+            painter.setPen(QColor(0x22, 0x22, 0x22));
+            QFont font = QApplication::font();
+            font.setBold(true);
+            painter.setFont(font);
+            const QRect text = bar.adjusted(12, 0, -shotTitleButtonsWidth, 0);
+            const QString title
+                = QFontMetrics(font).elidedText(top->windowTitle(), Qt::ElideMiddle, text.width());
+            painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, title);
+            painter.setPen(QColor(0x99, 0x99, 0x99));
+            painter.drawRect(g.adjusted(-1, -shotTitleBarHeight - 1, 0, 0));
+        }
+        painter.drawImage(g.topLeft(), top->grab().toImage());
+    }
+    return image;
+}
+
+// One picture, in this process: the program started in `window` over `supportDir`.
+int shotRunOne(int argc, char** argv, const Shot& shot, const QString& lang, QSize size,
+    const QString& supportDir, const QString& file)
+{
+    // Nothing of the user's own folders is touched, whatever reads the standard paths.
+    qputenv("XDG_RUNTIME_DIR", supportDir.toUtf8());
+    for (const char* var : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
+        qputenv(var, QDir(supportDir).filePath(QString::fromLatin1(var).toLower()).toUtf8());
+    std::unique_ptr<QApplication> application(tavlo::createApplication(argc, argv));
+    QApplication::setOrganizationName(QStringLiteral("QUV"));
+    QApplication::setApplicationName(QStringLiteral("Tavlo"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    tavlo::db::AppDirs::setSupportDir(supportDir);
+
+    auto window = std::make_unique<QMainWindow>();
+    ShotContext ctx { supportDir, lang, window.get() };
+    if (shot.prepare)
+        shot.prepare(ctx);
+    window->setWindowTitle(QStringLiteral("QUV Tavlo"));
+    window->setGeometry(QRect(QPoint(0, 0), size));
+    tavlo::AppHost host;
+    host.window = window.get();
+    if (tavlo::appMain(host) != 0) {
+        std::fprintf(stderr, "screenshots: %s: the program did not start\n", qPrintable(shot.name));
+        return 1;
+    }
+    window->show();
+    window->activateWindow();
+    tavlo::shots::settle(100);
+    if (shot.open)
+        shot.open(ctx);
+    const bool shown = tavlo::shots::waitShown(shot.ready);
+    tavlo::shots::settle(500);
+    // A window manager activates the newest window; without one, do it here.
+    QWidget* active = window.get();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != window.get() && top->isVisible() && qobject_cast<QDialog*>(top))
+            active = top;
+    }
+    QApplication::setActiveWindow(active);
+    tavlo::shots::settle(200);
+    const QImage image = shotCapture(window.get());
+    if (!image.save(file)) {
+        std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
+        return 1;
+    }
+    if (!shown) {
+        std::fprintf(stderr, "screenshots: %s: \"%s\" never showed; the picture shows what did\n",
+            qPrintable(shot.name), qPrintable(shot.ready));
+        return 2;
+    }
+    return 0;
+}
+
+int shotRunAll(const QStringList& args)
+{
+    const QString out
+        = shotArgValues(args, QStringLiteral("--out"), { QStringLiteral("/tmp/tavlo-shots") }).value(0);
+    const QStringList only = shotArgValues(args, QStringLiteral("--only"), {});
+    const QStringList langs
+        = shotArgValues(args, QStringLiteral("--langs"), { QStringLiteral("ar"), QStringLiteral("en") });
+    const QStringList sizes = shotArgValues(
+        args, QStringLiteral("--sizes"), { QStringLiteral("1024x768"), QStringLiteral("1920x1080") });
+    for (const QString& lang : langs) {
+        if (lang != QLatin1String("ar") && lang != QLatin1String("en")) {
+            std::fprintf(stderr, "screenshots: unknown language %s (ar, en)\n", qPrintable(lang));
+            return 64;
+        }
+    }
+    for (const QString& name : only) {
+        if (!shotNamed(name)) {
+            std::fprintf(stderr, "screenshots: no screen named %s (see --list)\n", qPrintable(name));
+            return 64;
+        }
+    }
+    for (const QString& s : sizes) {
+        if (!shotParseSize(s)) {
+            std::fprintf(stderr, "screenshots: bad size %s (WIDTHxHEIGHT)\n", qPrintable(s));
+            return 64;
+        }
+    }
+    if (!QDir().mkpath(out)) {
+        std::fprintf(stderr, "screenshots: cannot create %s\n", qPrintable(out));
+        return 1;
+    }
+    int failures = 0;
+    for (const Shot& shot : tavlo::shots::allShots()) {
+        if (!only.isEmpty() && !only.contains(shot.name))
+            continue;
+        for (const QString& lang : langs) {
+            for (const QString& size : sizes) {
+                QTemporaryDir support(QDir(QDir::tempPath()).filePath(QStringLiteral("tavlo-shot-XXXXXX")));
+                if (!support.isValid()) {
+                    std::fprintf(stderr, "screenshots: no temporary folder\n");
+                    return 1;
+                }
+                const QString file
+                    = QDir(out).filePath(QStringLiteral("%1-%2-%3.png").arg(shot.name, lang, size));
+                QProcess child;
+                child.setProcessChannelMode(QProcess::ForwardedChannels);
+                child.start(QCoreApplication::applicationFilePath(),
+                    { QStringLiteral("--one"), shot.name, lang, size, support.path(), file });
+                const bool ended = child.waitForFinished(120000);
+                if (!ended)
+                    child.kill();
+                const bool ok = ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+                std::printf("%s %s\n", ok ? "ok    " : "FAILED", qPrintable(file));
+                std::fflush(stdout);
+                if (!ok)
+                    ++failures;
+            }
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    if (args.value(0) == QLatin1String("--one") && args.size() == 6) {
+        const Shot* shot = shotNamed(args[1]);
+        const auto size = shotParseSize(args[3]);
+        const QString support = QDir(args[4]).absolutePath();
+        // Only ever a folder the parent made in the temporary directory.
+        if (!shot || !size || !support.startsWith(QDir(QDir::tempPath()).absolutePath() + u'/')
+            || !QFileInfo(support).isDir())
+            return 64;
+        return shotRunOne(argc, argv, *shot, args[2], *size, support, args[5]);
+    }
+    if (args.contains(QLatin1String("--list"))) {
+        for (const Shot& shot : tavlo::shots::allShots())
+            std::printf("%s\n", qPrintable(shot.name));
+        return 0;
+    }
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        std::printf("screenshots [--out DIR] [--only NAME,...] [--langs ar,en] [--sizes WxH,...] [--list]\n");
+        return 0;
+    }
+    QCoreApplication application(argc, argv);
+    return shotRunAll(args);
+}

@@ -1,0 +1,118 @@
+#include "shot.h"
+#include "shot_steps.h"
+
+#include "tavlo/app_scope.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/dialogs.h"
+#include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/controls/search_sheet.h"
+
+#include <QMainWindow>
+
+namespace tavlo::shots {
+
+namespace {
+
+// The dashboard's context: where the shared dialogs of the home screen open from.
+ControlContext homeContext()
+{
+    QWidget* home = findShown(QStringLiteral("dashboardPage"));
+    if (!home)
+        qFatal("screenshots: the dashboard is not shown");
+    return ContextX::control(home);
+}
+
+QFuture<QList<SearchRow>> sampleItems(const L& l, const QString& text)
+{
+    const QList<SearchRow> all = {
+        { inLang(l, "Sugar 1 kg", "سكر 1 كغ"), QStringLiteral("6281000000014"), {} },
+        { inLang(l, "Rice, long grain, 5 kg bag", "رز طويل الحبة، كيس 5 كغ"), QStringLiteral("6281000000021"),
+            {} },
+        { inLang(l, "Sunflower oil 1.8 l", "زيت دوار الشمس 1.8 ل"), QStringLiteral("6281000000038"), {} },
+        { inLang(l, "Tea, black, 100 bags", "شاي أسود، 100 كيس"), QStringLiteral("6281000000045"), {} },
+    };
+    QList<SearchRow> rows;
+    for (const SearchRow& row : all) {
+        if (text.isEmpty() || row.title.contains(text, Qt::CaseInsensitive))
+            rows.append(row);
+    }
+    return QtFuture::makeReadyFuture(rows);
+}
+
+QList<Shot> makeShots()
+{
+    const auto plain = [](const ShotContext& ctx) { writeSettings(ctx); };
+    const auto login = [](const ShotContext& ctx) { writeSettings(ctx, withLogin()); };
+    const auto nothing = [](ShotContext&) {};
+    return {
+        { QStringLiteral("login"), login, nothing, QStringLiteral("loginPage") },
+        { QStringLiteral("login-wrong-password"), login,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("loginPassword"));
+                typeIntoFocus(QStringLiteral("0000"), true);
+            },
+            QStringLiteral("loginPage") },
+        { QStringLiteral("start-failure"), writeBrokenDatabase, nothing, QStringLiteral("startFailedPage") },
+        { QStringLiteral("start-failure-details"), writeBrokenDatabase,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("startDetails"));
+                click(QStringLiteral("startDetails"));
+            },
+            QStringLiteral("startDetailsText") },
+        { QStringLiteral("home"), plain, nothing, QStringLiteral("dashboardPage") },
+        { QStringLiteral("settings"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.settings"));
+                click(QStringLiteral("dash.settings"));
+            },
+            QStringLiteral("settingsPage") },
+        { QStringLiteral("settings-password"),
+            [](const ShotContext& ctx) {
+                QJsonObject values = withLogin();
+                values.insert(Settings::requireLoginKey(), false);
+                writeSettings(ctx, values);
+            },
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.settings"));
+                click(QStringLiteral("dash.settings"));
+            },
+            QStringLiteral("lockPasswordDialog") },
+        { QStringLiteral("password-prompt"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dashboardPage"));
+                askPassword(homeContext(), PasswordChecks {});
+            },
+            QStringLiteral("passwordDialog") },
+        { QStringLiteral("confirm"), plain,
+            [](ShotContext& ctx) {
+                waitShown(QStringLiteral("dashboardPage"));
+                confirm(homeContext(),
+                    ctx.lang == QLatin1String("en") ? QStringLiteral("Delete this item and its prices?")
+                                                    : QStringLiteral("حذف هذه المادة وأسعارها؟"));
+            },
+            QStringLiteral("confirmDialog") },
+        { QStringLiteral("healed-settings"), writeHealedSettings, nothing, QStringLiteral("healNotice") },
+        { QStringLiteral("search-sheet"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dashboardPage"));
+                const ControlContext home = homeContext();
+                const L* l = home.l;
+                auto* sheet = new SearchSheet(
+                    l, inLang(l, "Items", "المواد"),
+                    [l](const QString& text) { return sampleItems(*l, text); }, home.screen);
+                sheet->setAttribute(Qt::WA_DeleteOnClose);
+                home.host->showDialog(sheet);
+            },
+            QStringLiteral("searchList") },
+    };
+}
+
+} // namespace
+
+const QList<Shot>& allShots()
+{
+    static const QList<Shot> shots = makeShots();
+    return shots;
+}
+
+} // namespace tavlo::shots

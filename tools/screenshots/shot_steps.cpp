@@ -1,0 +1,136 @@
+#include "shot_steps.h"
+#include "shot.h"
+
+#include "tavlo/services/password_hash.h"
+#include "tavlo/services/safe_prefs_store.h"
+#include "tavlo/services/settings.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTest>
+#include <QThread>
+
+namespace tavlo::shots {
+
+namespace {
+
+const QString shotInstallId = QStringLiteral("screenshots");
+
+QByteArray settingsText(const ShotContext& ctx, QJsonObject values)
+{
+    values.insert(Settings::localeKey(), ctx.lang);
+    if (!values.contains(Settings::shopNameKey()))
+        values.insert(Settings::shopNameKey(), sampleShopName(ctx.lang));
+    values.insert(Settings::installIdKey(), shotInstallId);
+    QJsonObject stored;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        stored.insert(SafePrefsStore::keyPrefix() + it.key(), it.value());
+    return QJsonDocument(stored).toJson();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("screenshots: cannot write %s", qPrintable(path));
+}
+
+QString settingsPath(const ShotContext& ctx)
+{
+    return QDir(ctx.supportDir).filePath(SafePrefsStore::defaultFileName());
+}
+
+} // namespace
+
+QString sampleShopName(const QString& lang)
+{
+    return lang == QLatin1String("en")
+        ? QStringLiteral("Al Noor Family Supermarket for Groceries, Cleaning Supplies and Household Goods")
+        : QStringLiteral("سوبر ماركت النور العائلي للمواد الغذائية والمنظفات والأدوات المنزلية");
+}
+
+void writeSettings(const ShotContext& ctx, QJsonObject values)
+{
+    writeFile(settingsPath(ctx), settingsText(ctx, std::move(values)));
+}
+
+QJsonObject withLogin(QJsonObject values)
+{
+    values.insert(Settings::requireLoginKey(), true);
+    values.insert(Settings::passwordHashKey(), passwordHash(QStringLiteral("1234"), shotInstallId));
+    return values;
+}
+
+void writeHealedSettings(const ShotContext& ctx)
+{
+    writeFile(settingsPath(ctx) + QStringLiteral(".bak"), settingsText(ctx, {}));
+    writeFile(settingsPath(ctx), QByteArrayLiteral("{\"tavlo.locale\": \"ar\", \"tavlo.shop"));
+}
+
+void writeBrokenDatabase(const ShotContext& ctx)
+{
+    writeSettings(ctx);
+    writeFile(QDir(ctx.supportDir).filePath(QStringLiteral("tavlo.sqlite")),
+        QByteArray("This is not a database file. ").repeated(200));
+}
+
+QWidget* findShown(const QString& objectName)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        if (top->objectName() == objectName)
+            return top;
+        for (QWidget* w : top->findChildren<QWidget*>(objectName)) {
+            if (w->isVisible())
+                return w;
+        }
+    }
+    return nullptr;
+}
+
+bool waitShown(const QString& objectName, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!findShown(objectName)) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+void settle(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+bool click(const QString& objectName)
+{
+    auto* button = qobject_cast<QAbstractButton*>(findShown(objectName));
+    if (!button)
+        return false;
+    button->click();
+    return true;
+}
+
+void typeIntoFocus(const QString& text, bool enter)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        return;
+    QTest::keyClicks(target, text);
+    if (enter)
+        QTest::keyClick(target, Qt::Key_Return);
+}
+
+} // namespace tavlo::shots

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+class QWidget;
+
+namespace tavlo::shots {
+
+struct ShotContext;
+
+// The building blocks of the shot entries.
+
+// Writes the settings file of the support folder: the language of the run, the sample shop name
+// and the given values (keys without the store's prefix).
+void writeSettings(const ShotContext& ctx, QJsonObject values = {});
+// The same values plus a login password ("1234") and the login requirement.
+QJsonObject withLogin(QJsonObject values = {});
+// Settings whose file is damaged and whose ".bak" copy holds the settings of the run.
+void writeHealedSettings(const ShotContext& ctx);
+// A database file that is not a database, so the start fails.
+void writeBrokenDatabase(const ShotContext& ctx);
+
+// A long shop name in the language of the run.
+QString sampleShopName(const QString& lang);
+
+// The visible widget with this object name in any top-level window, or null.
+QWidget* findShown(const QString& objectName);
+// Runs the event loop until `objectName` is visible or `ms` have passed; false when it is not.
+bool waitShown(const QString& objectName, int ms = 15000);
+// Lets pending events, layouts and paints run for `ms`.
+void settle(int ms);
+// Clicks the button with this object name; false when there is none.
+bool click(const QString& objectName);
+// Types into the focused widget, then presses Enter when asked.
+void typeIntoFocus(const QString& text, bool enter);
+
+} // namespace tavlo::shots
