@@ -124,6 +124,12 @@ QLabel* aboutText(const QString& text, const quv::QuvTextStyle& style, Qt::Align
     return label;
 }
 
+// A number or an address reads left to right also inside Arabic text.
+QString aboutLeftToRight(QStringView text)
+{
+    return QChar(0x2066) + text.toString() + QChar(0x2069);
+}
+
 } // namespace
 
 AboutPage::AboutPage(QWidget* parent)
@@ -191,13 +197,13 @@ AboutPage::AboutPage(UrlLauncher* launcher, QWidget* parent)
     contacts->setObjectName(QStringLiteral("aboutContacts"));
     new quv::FlowLayout(contacts, 10);
     _chat = new QPushButton(quv::QuvSymbols::icon(aboutChatGlyph, ThemeText::primary()),
-        AboutTexts::whatsApp.of(texts) + QStringLiteral("  ") + AboutTexts::chatNumber.toString());
+        AboutTexts::whatsApp.of(texts) + QStringLiteral("  ") + aboutLeftToRight(AboutTexts::chatNumber));
     _chat->setObjectName(QStringLiteral("aboutWhatsApp"));
     _chat->setProperty("quvKind", QStringLiteral("tonal"));
     connect(_chat, &QPushButton::clicked, this, [this] { openAddress(AboutTexts::chatLink.toString()); });
     contacts->layout()->addWidget(_chat);
     _web = new QPushButton(quv::QuvSymbols::icon(aboutWebGlyph, ThemeText::primary()),
-        AboutTexts::website.of(texts) + QStringLiteral("  ") + AboutTexts::webDomain.toString());
+        AboutTexts::website.of(texts) + QStringLiteral("  ") + aboutLeftToRight(AboutTexts::webDomain));
     _web->setObjectName(QStringLiteral("aboutWebsite"));
     _web->setProperty("quvKind", QStringLiteral("outlined"));
     connect(_web, &QPushButton::clicked, this, [this] { openAddress(AboutTexts::webAddress.toString()); });

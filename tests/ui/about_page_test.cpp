@@ -106,7 +106,7 @@ TEST_F(AboutPageTest, AnAddressThatWillNotOpenIsShownInTheSnack)
     page->webButton()->click();
     ASSERT_TRUE(spinUntil([&] { return !snack().isEmpty(); }));
     EXPECT_EQ(snack(), launcher.opened.last());
-    EXPECT_TRUE(page->webButton()->text().endsWith(QUrl(launcher.opened.last()).host()));
+    EXPECT_TRUE(page->webButton()->text().contains(QUrl(launcher.opened.last()).host()));
 
     launcher.fails = true;
     page->chatButton()->click();
