@@ -7,10 +7,12 @@
 #include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/about_page.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/settings_lock.h"
+#include "tavlo/ui/theme_page.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -59,6 +61,27 @@ void DashboardPage::openSettings()
         auto* bar = new quv::QuvAppBar(l.settings());
         bar->setBackVisible(true);
         column->addWidget(bar);
+        // The settings page's "theme" and "about" entries, until that page comes.
+        auto* theme
+            = new QPushButton(l.theme() + QStringLiteral("  ·  ") + ThemePage::name(l, quv::QuvTheme::p()));
+        theme->setObjectName(QStringLiteral("settings.theme"));
+        QObject::connect(&quv::QuvTheme::changed(), &quv::QuvPaletteValue::valueChanged, theme, [theme] {
+            const L& now = AppScope::of(theme).l();
+            theme->setText(now.theme() + QStringLiteral("  ·  ") + ThemePage::name(now, quv::QuvTheme::p()));
+        });
+        QObject::connect(theme, &QPushButton::clicked, page, [page] {
+            whenFinished(SettingsLock::allow(page, QStringLiteral("theme")), page, [page](QFuture<bool> f) {
+                if (f.result())
+                    ThemePage::open(page);
+            });
+        });
+        auto* about = new QPushButton(l.about());
+        about->setObjectName(QStringLiteral("settings.about"));
+        QObject::connect(about, &QPushButton::clicked, page, [page] { AboutPage::open(page); });
+        for (QPushButton* entry : { theme, about }) {
+            entry->setMinimumHeight(48);
+            column->addWidget(entry);
+        }
         column->addStretch(1);
         if (Navigator* nav = Navigator::of(self)) {
             QObject::connect(bar, &quv::QuvAppBar::backPressed, nav, [nav] { nav->pop(); });
