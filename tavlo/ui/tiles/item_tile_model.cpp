@@ -2,18 +2,16 @@
 
 namespace tavlo {
 
-void ItemTileModel::setList(db::ItemList list)
+void ItemTileModel::setMatches(TileMatches matches)
 {
     beginResetModel();
-    _list = std::move(list);
+    _matches = std::move(matches);
     endResetModel();
 }
 
 const db::ItemView* ItemTileModel::itemAt(int row) const
 {
-    if (!_list || row < 0 || row >= int(_list->size()))
-        return nullptr;
-    return &(*_list)[size_t(row)];
+    return _matches.at(row);
 }
 
 void ItemTileModel::touchAll()
@@ -25,7 +23,7 @@ void ItemTileModel::touchAll()
 
 int ItemTileModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !_list ? 0 : int(_list->size());
+    return parent.isValid() ? 0 : _matches.count();
 }
 
 QVariant ItemTileModel::data(const QModelIndex& index, int role) const

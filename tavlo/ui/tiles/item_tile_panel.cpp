@@ -89,7 +89,7 @@ ItemTilePanel::~ItemTilePanel()
 {
     if (_debounce)
         ShellTimers::current().cancel(*_debounce);
-    // The stream goes before the model it feeds.
+    // The stream goes before the model it feeds; a filter on its way finds no panel.
     _itemsStream.reset();
 }
 
@@ -98,9 +98,19 @@ QString ItemTilePanel::wanted() const
     return (_query ? *_query : _search->text()).trimmed();
 }
 
-const db::ItemList& ItemTilePanel::shownItems() const
+bool ItemTilePanel::hasAnswer() const
 {
-    return _model->list();
+    return _model->matches().catalogue != nullptr;
+}
+
+int ItemTilePanel::shownCount() const
+{
+    return _model->rowCount();
+}
+
+const db::ItemView* ItemTilePanel::shownItem(int row) const
+{
+    return _model->itemAt(row);
 }
 
 bool ItemTilePanel::showsNothingFound() const
@@ -182,35 +192,62 @@ void ItemTilePanel::render()
     _nothing->setText(inLang(AppScope::find(this) ? &l() : nullptr, "Nothing found", "لا نتائج"));
     _chips->setSelected(shownGroup());
     if (_started) {
-        const QString key = QString::number(shownGroup()) + u'|' + _appliedQuery;
-        if (!_itemsStream || key != _itemsKey) {
-            _itemsKey = key;
-            ++_streamsStarted;
+        if (!_itemsStream) {
             QPointer<ItemTilePanel> self(this);
-            // The old stream goes first: its answers can no longer arrive.
-            _itemsStream.reset();
+            // The whole catalogue: the very list the database keeps, never a copy.
             _itemsStream = db().watchItems(
                 this,
                 [self](const db::ItemList& list) {
                     if (self)
-                        self->applyItems(list);
+                        self->onCatalogue(list);
                 },
-                _appliedQuery, shownGroup(), streamFailure());
+                QString(), 0, streamFailure());
+        }
+        const QString key = QString::number(shownGroup()) + u'|' + _appliedQuery;
+        if (key != _itemsKey) {
+            _itemsKey = key;
+            runFilter();
         }
     }
     _grid->viewport()->update();
     emit rebuilt();
 }
 
-void ItemTilePanel::applyItems(const db::ItemList& list)
+void ItemTilePanel::onCatalogue(const db::ItemList& catalogue)
 {
-    // The same list object again (a write elsewhere left it as it was): only the tiles repaint.
-    const bool same = _model->list() && list && _model->list() == list;
-    if (!same)
-        _model->setList(list);
-    else
-        _model->touchAll();
-    _stack->setCurrentWidget(list && list->empty() ? static_cast<QWidget*>(_nothing) : _grid);
+    if (catalogue != _catalogue)
+        _keys.reset();
+    _catalogue = catalogue;
+    runFilter();
+}
+
+void ItemTilePanel::runFilter()
+{
+    if (!_catalogue)
+        return; // runs when the catalogue arrives
+    ++_queriesRun;
+    const quint64 generation = ++_filterGeneration;
+    QPointer<ItemTilePanel> self(this);
+    whenFinished(TileFilter::inBackground(_catalogue, _keys, _appliedQuery, shownGroup()), this,
+        [self, generation](QFuture<TileMatches> done) {
+            if (!self || generation != self->_filterGeneration)
+                return;
+            try {
+                TileMatches matches = done.result();
+                if (matches.catalogue == self->_catalogue && matches.keys)
+                    self->_keys = matches.keys;
+                self->applyMatches(std::move(matches));
+            } catch (...) {
+                self->failed(std::current_exception());
+            }
+        });
+}
+
+void ItemTilePanel::applyMatches(TileMatches matches)
+{
+    const bool empty = matches.count() == 0;
+    _model->setMatches(std::move(matches));
+    _stack->setCurrentWidget(empty ? static_cast<QWidget*>(_nothing) : _grid);
 }
 
 void ItemTilePanel::rebuild()

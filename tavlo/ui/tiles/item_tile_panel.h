@@ -4,6 +4,7 @@
 #include "tavlo/db/item_view.h"
 #include "tavlo/ui/page.h"
 #include "tavlo/ui/shell/shell_timers.h"
+#include "tavlo/ui/tiles/tile_filter.h"
 
 #include <QFuture>
 #include <QString>
@@ -45,8 +46,10 @@ struct TileInputs {
 };
 
 // A searchable grid of item tiles under a strip of group chips. Typing is applied 200 ms after
-// the last change (clearing applies at once); the item stream is asked for again only when the
-// group shown or the applied search changes. A search runs over all groups, so the "All" chip is
+// the last change (clearing applies at once). The panel follows the catalogue through one item
+// stream and filters it on a worker into positions (no item is copied), again only when the group
+// shown or the applied search changes or a new catalogue arrives; only the latest filter's answer
+// is shown. A search runs over all groups, so the "All" chip is
 // selected while one is applied; picking a group ends the search. Pictures are loaded once per
 // panel and decoded off the UI thread at the tiles' size. Reads start at the first show. UI thread
 // only.
@@ -69,10 +72,12 @@ public:
     qint64 group() const { return _group; }
     qint64 shownGroup() const { return _appliedQuery.isEmpty() ? _group : 0; }
     QString itemsKey() const { return _itemsKey; }
-    // Item streams asked for so far.
-    int streamsStarted() const { return _streamsStarted; }
-    // The list the grid shows; null while the stream has sent nothing.
-    const db::ItemList& shownItems() const;
+    // Filters asked for so far.
+    int queriesRun() const { return _queriesRun; }
+    // Whether the grid shows an answer yet, and its items.
+    bool hasAnswer() const;
+    int shownCount() const;
+    const db::ItemView* shownItem(int row) const;
     bool showsNothingFound() const;
     bool picturesLoaded() const { return _picturesLoaded; }
     // Taps waiting behind the one that runs.
@@ -98,7 +103,9 @@ protected:
 private:
     void queryChanged();
     void render();
-    void applyItems(const db::ItemList& list);
+    void onCatalogue(const db::ItemList& catalogue);
+    void runFilter();
+    void applyMatches(TileMatches matches);
     void loadPictures();
     void runNextTap();
 
@@ -111,7 +118,10 @@ private:
     std::optional<ShellTimers::Id> _debounce;
     QString _itemsKey;
     std::unique_ptr<db::ItemStream> _itemsStream;
-    int _streamsStarted = 0;
+    db::ItemList _catalogue;
+    TileFilter::Keys _keys; // of _catalogue, once a search needed them
+    quint64 _filterGeneration = 0;
+    int _queriesRun = 0;
     std::deque<db::ItemView> _taps;
     bool _tapRunning = false;
 

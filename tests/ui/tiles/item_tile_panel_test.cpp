@@ -36,18 +36,18 @@ TEST_F(TilePanelTest, TypingIsApplied200msAfterTheLastKeystrokeAndClearingAtOnce
 {
     ItemTilePanel* p = panel();
     ASSERT_TRUE(shows(p, all));
-    const int streams = p->streamsStarted();
+    const int queries = p->queriesRun();
 
     fill(p, QStringLiteral("tileSearch"), QStringLiteral("m"));
     timers.advance(150);
     fill(p, QStringLiteral("tileSearch"), QStringLiteral("mi"));
     timers.advance(150);
     EXPECT_EQ(p->appliedQuery(), QString());
-    EXPECT_EQ(p->streamsStarted(), streams); // nothing asked while typing
+    EXPECT_EQ(p->queriesRun(), queries); // nothing asked while typing
     timers.advance(50);
     EXPECT_EQ(p->appliedQuery(), QStringLiteral("mi"));
     EXPECT_EQ(p->itemsKey(), QStringLiteral("0|mi"));
-    EXPECT_EQ(p->streamsStarted(), streams + 1);
+    EXPECT_EQ(p->queriesRun(), queries + 1);
     EXPECT_TRUE(shows(p, { QStringLiteral("milk"), QStringLiteral("mint") }));
 
     // Codes match as well, and spaces around the text do not count.
@@ -80,35 +80,48 @@ TEST_F(TilePanelTest, OnlyTheLatestSearchAnswerReachesTheGrid)
     std::vector<Names> seen;
     QObject::connect(
         p->grid()->model(), &QAbstractItemModel::modelReset, p, [&] { seen.push_back(names(p)); });
-    // A notice of a write drops the kept catalogue: the next searches wait on the held worker.
-    holdWorker();
-    emit database->worker()->tablesUpdated({ QStringLiteral("tblMats") });
+    // Two searches on their way at once: the older answer is dropped.
     fill(p, QStringLiteral("tileSearch"), QStringLiteral("mi"));
     timers.advance(200);
     fill(p, QStringLiteral("tileSearch"), QStringLiteral("br"));
     timers.advance(200);
-    EXPECT_TRUE(seen.empty());
-    releaseWorker();
     EXPECT_TRUE(shows(p, { QStringLiteral("bread") }));
     spinFor(50);
     EXPECT_EQ(seen, std::vector<Names>({ { QStringLiteral("bread") } }));
+}
+
+TEST_F(TilePanelTest, ANewCatalogueWhileReadingIsFilteredByTheLatestSearch)
+{
+    ItemTilePanel* p = panel();
+    ASSERT_TRUE(shows(p, all));
+    // A notice of a write: the catalogue is read again behind the held worker.
+    holdWorker();
+    emit database->worker()->tablesUpdated({ QStringLiteral("tblMats") });
+    fill(p, QStringLiteral("tileSearch"), QStringLiteral("m"));
+    timers.advance(200);
+    EXPECT_TRUE(shows(p, { QStringLiteral("milk"), QStringLiteral("mint") })); // the old catalogue meanwhile
+    releaseWorker();
+    addItem(QStringLiteral("mango"));
+    EXPECT_TRUE(shows(p, { QStringLiteral("mango"), QStringLiteral("milk"), QStringLiteral("mint") }));
 }
 
 TEST_F(TilePanelTest, RebuildsKeepTheStreamAndAWriteIsFollowed)
 {
     ItemTilePanel* p = panel();
     ASSERT_TRUE(shows(p, all));
-    const int streams = p->streamsStarted();
+    const int queries = p->queriesRun();
     p->rebuild();
     p->rebuild();
     p->pickGroup(0);
-    EXPECT_EQ(p->streamsStarted(), streams);
+    EXPECT_EQ(p->queriesRun(), queries);
 
+    // A write sends a new catalogue, filtered once more by the same search.
+    fill(p, QStringLiteral("tileSearch"), QStringLiteral("a"));
+    timers.advance(200);
+    ASSERT_TRUE(shows(p, { QStringLiteral("bread") }));
     addItem(QStringLiteral("apple"));
-    EXPECT_TRUE(shows(p,
-        { QStringLiteral("apple"), QStringLiteral("bread"), QStringLiteral("milk"),
-            QStringLiteral("mint") }));
-    EXPECT_EQ(p->streamsStarted(), streams);
+    EXPECT_TRUE(shows(p, { QStringLiteral("apple"), QStringLiteral("bread") }));
+    EXPECT_EQ(p->queriesRun(), queries + 2);
 }
 
 TEST_F(TilePanelTest, PickingAGroupEndsTheSearchAndASearchShowsAllGroups)
@@ -193,9 +206,9 @@ struct TapRecorder {
 
 const db::ItemView& itemOf(const ItemTilePanel* p, const QString& name)
 {
-    for (const db::ItemView& v : *p->shownItems()) {
-        if (v.mat.aNa == name)
-            return v;
+    for (int i = 0; i < p->shownCount(); ++i) {
+        if (p->shownItem(i)->mat.aNa == name)
+            return *p->shownItem(i);
     }
     throw std::logic_error("no such tile");
 }

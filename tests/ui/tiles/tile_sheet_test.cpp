@@ -46,8 +46,8 @@ TEST_F(TileSheetTest, TapsAddToTheDocumentTheTitleFollowsAndDoneCloses)
     ASSERT_NE(p->searchField(), nullptr); // its own search field
     ASSERT_TRUE(shows(p, { QStringLiteral("milk") }));
 
-    p->tap((*p->shownItems())[0]);
-    p->tap((*p->shownItems())[0]);
+    p->tap(*p->shownItem(0));
+    p->tap(*p->shownItem(0));
     ASSERT_TRUE(spinUntil([&] { return cart[milk] == 2 && !p->tapRunning(); }));
     EXPECT_TRUE(spinUntil([&] {
         return sheet->findChild<QLabel*>(QStringLiteral("tileSheetTitle"))->text()

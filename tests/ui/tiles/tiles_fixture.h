@@ -70,10 +70,8 @@ protected:
     static std::vector<QString> names(const ItemTilePanel* p)
     {
         std::vector<QString> out;
-        if (p->shownItems()) {
-            for (const db::ItemView& v : *p->shownItems())
-                out.push_back(v.mat.aNa);
-        }
+        for (int i = 0; i < p->shownCount(); ++i)
+            out.push_back(p->shownItem(i)->mat.aNa);
         return out;
     }
     // Runs the event loop until the panel shows exactly these names.
