@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavlo/db/query_stream.h"
 #include "tavlo/ui/controls/ui_host.h"
 
 #include <QFuture>

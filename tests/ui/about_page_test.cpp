@@ -2,6 +2,7 @@
 
 #include "quv_ui/src/look.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/schema/mats_table.h"
 #include "tavlo/ui/about/build_number.h"
 #include "tavlo/ui/about/url_launcher.h"
 #include "tavlo/ui/about_page.h"

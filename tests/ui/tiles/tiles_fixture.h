@@ -1,6 +1,9 @@
 #pragma once
 
 #include "tavlo/ui/tiles/item_tile_panel.h"
+
+#include "tavlo/db/schema/mat_categories_table.h"
+#include "tavlo/db/schema/mats_table.h"
 #include "ui/page_fixture.h"
 
 #include <QBuffer>
