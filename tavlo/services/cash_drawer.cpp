@@ -1,0 +1,104 @@
+#include "tavlo/services/cash_drawer.h"
+
+#include "tavlo/services/diag.h"
+#include "tavlo/services/serial_port.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/services/win_raw_printer.h"
+
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <functional>
+
+namespace tavlo {
+
+namespace {
+
+QString drawerErrorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+void drawerLogFailure(const QString& mode, const std::exception_ptr& error)
+{
+    Diag::log(
+        QStringLiteral("drawer"), QStringLiteral("FAILED mode %1: %2").arg(mode, drawerErrorText(error)));
+}
+
+QFuture<void> drawerFailed(const QString& mode, const CashDrawerError& error)
+{
+    const std::exception_ptr raised = std::make_exception_ptr(error);
+    drawerLogFailure(mode, raised);
+    QPromise<void> promise;
+    promise.start();
+    promise.setException(raised);
+    promise.finish();
+    return promise.future();
+}
+
+// One pulse on its own worker; the outcome is logged there, and an error reaches the future
+// with its type.
+QFuture<void> drawerRun(const QString& mode, std::function<void()> send, const QString& okLine)
+{
+    return QtConcurrent::run([mode, send = std::move(send), okLine](QPromise<void>& promise) {
+        try {
+            send();
+            Diag::log(QStringLiteral("drawer"), okLine);
+        } catch (...) {
+            drawerLogFailure(mode, std::current_exception());
+            promise.setException(std::current_exception());
+        }
+    });
+}
+
+} // namespace
+
+QByteArray CashDrawer::pulse(int pin)
+{
+    const char m = pin == 1 ? 1 : 0;
+    return QByteArray { "\x1b\x70", 2 } + m + QByteArray { "\x19\xfa", 2 };
+}
+
+QFuture<void> CashDrawer::kick(const Settings& settings)
+{
+    const QString mode = settings.drawerMode();
+    if (mode == QLatin1String("none"))
+        return QtFuture::makeReadyFuture();
+    const int pin = settings.drawerPin();
+    const QByteArray bytes = pulse(pin);
+
+    if (mode == QLatin1String("serial")) {
+        const QString port = settings.drawerPort();
+        const int baud = settings.drawerBaud();
+        if (port.trimmed().isEmpty())
+            return drawerFailed(mode, CashDrawerError(QStringLiteral("no port")));
+        return drawerRun(
+            mode, [port, bytes, baud] { WinSerial::writeOnce(port, bytes, baud); },
+            QStringLiteral("pulse pin %1 via %2 @%3 ok")
+                .arg(QString::number(pin), port, QString::number(baud)));
+    }
+
+    QString printer = settings.receiptPrinterName();
+    if (printer.isEmpty()) {
+        printer = WinRawPrinter::defaultPrinter();
+        if (printer.isEmpty())
+            return drawerFailed(mode, CashDrawerError(QStringLiteral("no printer")));
+        // The default printer may well be the A4 one; say where the pulse went.
+        Diag::log(QStringLiteral("drawer"),
+            QStringLiteral("no receipt printer chosen: pulse goes to the default printer \"%1\"")
+                .arg(printer));
+    }
+    return drawerRun(
+        mode, [printer, bytes] { WinRawPrinter::write(printer, bytes); },
+        QStringLiteral("pulse pin %1 via printer \"%2\" ok").arg(QString::number(pin), printer));
+}
+
+} // namespace tavlo

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace tavlo::test {
+
+// A pseudo-terminal standing in for a serial device: the program opens `path` as its port and the
+// test plays the device on the master side.
+class SerialPty {
+public:
+    SerialPty();
+    ~SerialPty();
+    SerialPty(const SerialPty&) = delete;
+    SerialPty& operator=(const SerialPty&) = delete;
+
+    bool ok() const { return _master >= 0; }
+    const QString& path() const { return _path; }
+
+    // What the device received: reads until `count` bytes have come or five seconds have passed.
+    QByteArray receive(int count);
+    // Everything the device has received so far, without waiting.
+    QByteArray drain();
+    // Sends bytes from the device to the port.
+    bool send(const QByteArray& bytes);
+
+private:
+    int _master = -1;
+    // Kept open so that the master side never sees the terminal hung up between the port's opens.
+    int _slave = -1;
+    QString _path;
+};
+
+} // namespace tavlo::test
