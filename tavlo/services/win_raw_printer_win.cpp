@@ -40,7 +40,7 @@ struct RawSpooler {
 
 template <typename Fn> Fn rawSpoolerBind(HMODULE library, const char* name)
 {
-    return library ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library, name))) : nullptr;
+    return library ? reinterpret_cast<Fn>(GetProcAddress(library, name)) : nullptr;
 }
 
 const RawSpooler& rawSpooler()
