@@ -111,16 +111,24 @@ void DbWorker::openConnection()
         if (_migration.targetVersion > 0) {
             const int stored = context->userVersion();
             if (stored == 0) {
-                if (_migration.create)
-                    _migration.create(*context);
+                // A first open is all or nothing: cut off half way, it leaves the file as it found it.
+                context->transaction([&] {
+                    if (_migration.create)
+                        _migration.create(*context);
+                    if (_migration.beforeOpen)
+                        _migration.beforeOpen(*context);
+                    context->setUserVersion(_migration.targetVersion);
+                });
             } else if (stored != _migration.targetVersion) {
                 if (_migration.upgrade)
                     _migration.upgrade(*context, stored, _migration.targetVersion);
             }
-            if (_migration.beforeOpen)
-                _migration.beforeOpen(*context);
-            if (stored != _migration.targetVersion)
-                context->setUserVersion(_migration.targetVersion);
+            if (stored != 0) {
+                if (_migration.beforeOpen)
+                    _migration.beforeOpen(*context);
+                if (stored != _migration.targetVersion)
+                    context->setUserVersion(_migration.targetVersion);
+            }
         }
         context->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
         context->setNoticesEnabled(true);

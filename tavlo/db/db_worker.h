@@ -21,7 +21,8 @@ namespace tavlo::db {
 // The steps that bring a file to the schema version the program reads. They run on the worker
 // before the first statement of a connection: `create` when the stored version is 0, `upgrade`
 // (stored, target) when it differs from the target, then `beforeOpen` at every open. The stored
-// version is written only once all of them succeeded.
+// version is written only once all of them succeeded. The first open of a file (stored version 0)
+// runs `create`, `beforeOpen` and the version write in one transaction.
 struct DbMigration {
     int targetVersion = 0; // 0: no migration, the file is used as it is
     std::function<void(DbContext&)> create;

@@ -1,6 +1,7 @@
 #include "tavlo/services/error_text.h"
 
 #include "tavlo/core/ui_texts.h"
+#include "tavlo/db/schema/foreign_database_error.h"
 #include "tavlo/db/schema/schema_errors.h"
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/print_error.h"
@@ -278,6 +279,9 @@ QString sentenceOf(const L& l, const Seen& s)
             .of(l, { print->printerName() });
     if (const auto* file = dynamic_cast<const CountFileException*>(s.error))
         return ErrorText::countFile(l, file->error());
+    if (dynamic_cast<const db::ForeignDatabaseError*>(s.error))
+        return pick(l, u"This data file belongs to another program; it was left untouched.",
+            u"ملف البيانات هذا لبرنامج آخر، ولم يُمس.");
     return sentence(l, classify(s.error));
 }
 

@@ -1,5 +1,6 @@
 #include "tavlo/services/error_text.h"
 
+#include "tavlo/db/schema/foreign_database_error.h"
 #include "tavlo/db/schema/schema_errors.h"
 #include "tavlo/l10n/app_localizations_ar.h"
 #include "tavlo/l10n/app_localizations_en.h"
@@ -175,6 +176,9 @@ TEST(ErrorTextExplain, OtherKinds)
             formatAr },
         { "std::stoi", thrownBy([] { (void)std::stoi("x"); }), formatEn, formatAr },
         { "format kind", raised(KindedError(ErrorKind::format, "bad xlsx")), formatEn, formatAr },
+        { "foreign file", raised(db::ForeignDatabaseError("/x/tavlo.sqlite", { "notes" })),
+            u"This data file belongs to another program; it was left untouched.",
+            u"ملف البيانات هذا لبرنامج آخر، ولم يُمس." },
         { "plain app error", raised(AppError("something")), unexpectedEn, unexpectedAr },
         { "aborted transaction", raised(TransactionAbortedError()), unexpectedEn, unexpectedAr },
         { "runtime error", raised(std::runtime_error("x")), unexpectedEn, unexpectedAr },

@@ -3,6 +3,7 @@
 #include "tavlo/db/stock/stock.h"
 
 #include "tavlo/core/doc_types.h"
+#include "tavlo/db/next_number.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/tables.h"
 
@@ -93,12 +94,24 @@ void saveInvoice(DbContext& c, InvoiceHead& head, const std::vector<MatMovesComp
 {
     c.transaction([&] {
         const QString& table = headTable(head.iType);
+        const std::optional<SqlRow> stored = c.selectFirst(
+            QStringLiteral("SELECT MAX(IsDelete) AS d, COUNT(*) AS n FROM %1 WHERE Guid = ? OR IID = ?")
+                .arg(table),
+            { head.guid, head.iid ? SqlValue(*head.iid) : SqlValue() });
         // Saving over a deleted head would post live moves that no list shows.
-        const SqlValue deleted
-            = c.scalar(QStringLiteral("SELECT MAX(IsDelete) FROM %1 WHERE Guid = ? OR IID = ?").arg(table),
-                { head.guid, head.iid ? SqlValue(*head.iid) : SqlValue() });
-        if (deleted.toInt(0) == 1)
+        if (stored && stored->at(0).toInt(0) == 1)
             throw DeletedDocumentError(head.guid);
+        // A new invoice numbered before another one of its type was saved would share that one's
+        // number: it takes the next free number here, and the head returned carries it.
+        if (!stored || stored->at(1).toInt(0) == 0) {
+            const qint64 taken = c.scalar(QStringLiteral("SELECT COUNT(*) AS n FROM %1 "
+                                                         "WHERE IType = ? AND INum = ? AND IsDelete = 0")
+                                              .arg(table),
+                                      { head.iType, head.iNum })
+                                     .toInt(0);
+            if (taken > 0)
+                head.iNum = nextInvoiceNumber(c, int(head.iType));
+        }
 
         if (!head.wid)
             head.wid = stock::mainStoreId(c);
@@ -172,9 +185,10 @@ void saveInvoice(DbContext& c, InvoiceHead& head, const std::vector<MatMovesComp
 
 qint64 nextInvoiceNumber(DbContext& c, int type)
 {
-    const SqlValue n = c.scalar(
-        QStringLiteral("SELECT MAX(INum) AS n FROM %1 WHERE IType = ?").arg(headTable(type)), { type });
-    return n.isNull() ? 1 : n.toInt() + 1;
+    const QString& table = headTable(type);
+    const SqlValue n
+        = c.scalar(QStringLiteral("SELECT MAX(INum) AS n FROM %1 WHERE IType = ?").arg(table), { type });
+    return numberAfter(n, table, QStringLiteral("INum"));
 }
 
 std::vector<MatMove> linesOf(DbContext& c, const QString& guid)

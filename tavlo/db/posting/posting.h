@@ -34,8 +34,9 @@ DocMoves docMoves(DbContext& c, const QString& guid);
 void rememberPurchasePrice(DbContext& c, qint64 mid, double price);
 // Invoices (20 to 23): the head and its lines, posted in one transaction with the stock signs,
 // the first unit costs, the FIFO re-cost and, for a purchase, the items' purchase prices. The
-// answer is the head as stored (iid, wid and lTotal filled in). A head stored as deleted is
-// refused with DeletedDocumentError.
+// answer is the head as stored (iid, wid and lTotal filled in). A new invoice whose number a live
+// invoice of its type holds gets the next free number. A head stored as deleted is refused with
+// DeletedDocumentError.
 void saveInvoice(DbContext& c, InvoiceHead& head, const std::vector<MatMovesCompanion>& lines);
 // The highest number stored for the type (deleted invoices count), plus 1.
 qint64 nextInvoiceNumber(DbContext& c, int type);
@@ -49,7 +50,8 @@ void deleteInvoice(DbContext& c, const QString& guid);
 InvoiceHead postInvoice(DbContext& c, InvoiceHead head, const std::vector<MatMovesCompanion>& lines);
 
 // Vouchers (7 receipt, 8 payment): upsert on PID with LTotal = Total x rate; returns the PID.
-// A voucher stored as deleted is refused with DeletedDocumentError.
+// A new voucher whose number a live voucher of its type holds gets the next free number. A
+// voucher stored as deleted is refused with DeletedDocumentError.
 qint64 saveVoucher(DbContext& c, TakePaymentsCompanion row);
 qint64 nextVoucherNumber(DbContext& c, int type);
 std::optional<Voucher> voucherByGuid(DbContext& c, QString guid);

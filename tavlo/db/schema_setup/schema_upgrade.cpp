@@ -1,6 +1,7 @@
 // Creation of a new file, the upgrade of older files to version 11 and the steps of every open.
 #include "tavlo/db/schema_setup/schema_setup.h"
 
+#include "tavlo/db/schema/foreign_database_error.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock.h"
 
@@ -55,10 +56,64 @@ void mapUnitTexts(DbContext& c)
     }
 }
 
+void seedAllDefaults(DbContext& c)
+{
+    stock::ensureMainStore(c);
+    const auto isEmpty = [&](const char* table) {
+        return c.scalar(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(q(table))).toInt() == 0;
+    };
+    if (isEmpty("tblCList")) {
+        c.insert(QStringLiteral("INSERT INTO tblCList (GUID, ANa, ENa, Code, Price, IsMain, SubCnt) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            { newGuid(), QStringLiteral("ليرة سورية"), QStringLiteral("Syrian pound"), QStringLiteral("ل.س"),
+                1.0, 1, 0 },
+            { q("tblCList") });
+    }
+    if (isEmpty("tblEmpProf")) {
+        c.insert(QStringLiteral("INSERT INTO tblEmpProf (GUID, ANa, ENa, Tp) VALUES (?, ?, ?, ?)"),
+            { newGuid(), QStringLiteral("الصندوق"), QStringLiteral("Cash"), 37 }, { q("tblEmpProf") });
+    }
+    if (isEmpty("tblExpenses")) {
+        static const std::pair<const char*, const char*> kinds[] = {
+            { "أجرة محل", "Shop rent" },
+            { "كهرباء", "Electricity" },
+            { "ماء", "Water" },
+            { "هاتف", "Phone" },
+            { "إنترنت", "Internet" },
+            { "مصاريف سيارة", "Car expenses" },
+            { "رواتب", "Salaries" },
+            { "نظافة", "Cleaning" },
+            { "صيانة", "Maintenance" },
+            { "مصاريف أخرى", "Other expenses" },
+        };
+        for (const auto& [ar, en] : kinds) {
+            c.insert(QStringLiteral("INSERT INTO tblExpenses (GUID, ANa, ENa) VALUES (?, ?, ?)"),
+                { newGuid(), QString::fromUtf8(ar), QString::fromUtf8(en) }, { q("tblExpenses") });
+        }
+    }
+}
+
+// A file without a schema version is taken only when it holds no tables but this schema's (none
+// at all, or those of a first open that did not finish); another program's file stays untouched.
+void refuseForeignFile(DbContext& c)
+{
+    QStringList foreign;
+    for (const SqlRow& row : c.select(QStringLiteral("SELECT name FROM sqlite_master "
+                                                     "WHERE type IN ('table', 'view') AND name NOT LIKE "
+                                                     "'sqlite\\_%' ESCAPE '\\' ORDER BY name"))) {
+        const QString name = row.at(0).toText();
+        if (!AppDatabaseSchema::table(name))
+            foreign << name;
+    }
+    if (!foreign.isEmpty())
+        throw ForeignDatabaseError(c.path(), foreign);
+}
+
 } // namespace
 
 void create(DbContext& c)
 {
+    refuseForeignFile(c);
     AppDatabaseSchema::createAll(c);
 }
 
@@ -198,39 +253,9 @@ void beforeOpen(DbContext& c)
 
 void seedDefaults(DbContext& c)
 {
-    stock::ensureMainStore(c);
-    const auto isEmpty = [&](const char* table) {
-        return c.scalar(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(q(table))).toInt() == 0;
-    };
-    if (isEmpty("tblCList")) {
-        c.insert(QStringLiteral("INSERT INTO tblCList (GUID, ANa, ENa, Code, Price, IsMain, SubCnt) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            { newGuid(), QStringLiteral("ليرة سورية"), QStringLiteral("Syrian pound"), QStringLiteral("ل.س"),
-                1.0, 1, 0 },
-            { q("tblCList") });
-    }
-    if (isEmpty("tblEmpProf")) {
-        c.insert(QStringLiteral("INSERT INTO tblEmpProf (GUID, ANa, ENa, Tp) VALUES (?, ?, ?, ?)"),
-            { newGuid(), QStringLiteral("الصندوق"), QStringLiteral("Cash"), 37 }, { q("tblEmpProf") });
-    }
-    if (isEmpty("tblExpenses")) {
-        static const std::pair<const char*, const char*> kinds[] = {
-            { "أجرة محل", "Shop rent" },
-            { "كهرباء", "Electricity" },
-            { "ماء", "Water" },
-            { "هاتف", "Phone" },
-            { "إنترنت", "Internet" },
-            { "مصاريف سيارة", "Car expenses" },
-            { "رواتب", "Salaries" },
-            { "نظافة", "Cleaning" },
-            { "صيانة", "Maintenance" },
-            { "مصاريف أخرى", "Other expenses" },
-        };
-        for (const auto& [ar, en] : kinds) {
-            c.insert(QStringLiteral("INSERT INTO tblExpenses (GUID, ANa, ENa) VALUES (?, ?, ?)"),
-                { newGuid(), QString::fromUtf8(ar), QString::fromUtf8(en) }, { q("tblExpenses") });
-        }
-    }
+    // All or nothing: an open cut off half way leaves no table with part of its defaults, which
+    // the next open would take as filled.
+    c.transaction([&] { seedAllDefaults(c); });
 }
 
 } // namespace tavlo::db::schema_setup

@@ -99,9 +99,9 @@ void reconcileOpenings(DbContext& c, std::optional<qint64> mid)
 {
     // Joins the caller's transaction; on its own it is still all or nothing.
     c.transaction([&] {
-        QString sql
-            = QStringLiteral("SELECT m.MID AS mid, m.FBalance - COALESCE((SELECT SUM(b.FBalance) FROM "
-                             "tblMatBalance b WHERE b.MID = m.MID), 0) AS d FROM tblMats m WHERE ");
+        QString sql = QStringLiteral(
+            "SELECT m.MID AS mid, m.FBalance AS f, COALESCE((SELECT SUM(b.FBalance) FROM tblMatBalance b "
+            "WHERE b.MID = m.MID), 0) AS o FROM tblMats m WHERE ");
         SqlArgs args;
         if (mid) {
             sql += QStringLiteral("m.MID = ?");
@@ -111,9 +111,19 @@ void reconcileOpenings(DbContext& c, std::optional<qint64> mid)
         }
         std::vector<std::pair<qint64, double>> differences;
         for (const SqlRow& row : c.select(sql, args)) {
-            const double d = row.value(QStringLiteral("d")).toReal(0.0);
+            const qint64 item = row.value(QStringLiteral("mid")).toInt();
+            const double balance = row.value(QStringLiteral("f")).toReal(0.0);
+            const double openings = row.value(QStringLiteral("o")).toReal(0.0);
+            // An infinite quantity has no finite opening to match; written, it would end as NaN in a
+            // NOT NULL column and fail every later open. The item is left as it is.
+            const double d = balance - openings;
+            if (!std::isfinite(d)) {
+                qWarning("Openings: item %lld has a quantity that is no finite number; not reconciled",
+                    static_cast<long long>(item));
+                continue;
+            }
             if (std::abs(d) > kNoOpeningDifference)
-                differences.emplace_back(row.value(QStringLiteral("mid")).toInt(), d);
+                differences.emplace_back(item, d);
         }
         if (differences.empty())
             return;

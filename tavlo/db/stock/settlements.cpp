@@ -1,5 +1,6 @@
 // Stock counts, damaged goods and count drafts.
 #include "tavlo/core/doc_types.h"
+#include "tavlo/db/next_number.h"
 #include "tavlo/db/posting/posting.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock.h"
@@ -60,7 +61,8 @@ QString placeholders(qsizetype n)
 
 qint64 nextSettlementNumber(DbContext& c)
 {
-    return c.scalar(QStringLiteral("SELECT MAX(SNum) AS n FROM tblMatSettlement")).toInt(0) + 1;
+    return numberAfter(c.scalar(QStringLiteral("SELECT MAX(SNum) AS n FROM tblMatSettlement")),
+        QStringLiteral("tblMatSettlement"), QStringLiteral("SNum"));
 }
 
 QString postSettlement(DbContext& c, int kind, const QDateTime& date, const QString& note,
@@ -238,7 +240,8 @@ qint64 saveCountDraft(DbContext& c, std::optional<qint64> id, CountDraftEntries 
                 QStringLiteral("DELETE FROM tblTavloCountLine WHERE CDID = ?"), { draftId }, { kDraftLines });
         } else {
             CountDraftsCompanion draft;
-            draft.num = c.scalar(QStringLiteral("SELECT MAX(Num) AS n FROM tblTavloCount")).toInt(0) + 1;
+            draft.num = numberAfter(c.scalar(QStringLiteral("SELECT MAX(Num) AS n FROM tblTavloCount")),
+                QStringLiteral("tblTavloCount"), QStringLiteral("Num"));
             draft.note = note;
             draft.wid = store;
             draftId = insertRow(c, draft);

@@ -1,5 +1,6 @@
 // Transfers between stores, in one stage or two through the transit store.
 #include "tavlo/core/doc_types.h"
+#include "tavlo/db/next_number.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock.h"
 
@@ -41,7 +42,8 @@ QString prefixedColumns(const TableDescription& table, const QString& alias)
 
 qint64 nextTransferNumber(DbContext& c)
 {
-    return c.scalar(QStringLiteral("SELECT MAX(RNo) AS n FROM tblMatTransfer")).toInt(0) + 1;
+    return numberAfter(c.scalar(QStringLiteral("SELECT MAX(RNo) AS n FROM tblMatTransfer")),
+        QStringLiteral("tblMatTransfer"), QStringLiteral("RNo"));
 }
 
 qint64 transitStoreId(DbContext& c)

@@ -1,5 +1,6 @@
 #include "app_database_fixture.h"
 #include "db/expected_tables.h"
+#include "tavlo/db/schema/foreign_database_error.h"
 
 #include <QCryptographicHash>
 
@@ -128,6 +129,91 @@ TEST_F(OpenTest, NewerFileIsRefusedAndLeftByteForByteUnchanged)
     }
     closeDb();
     EXPECT_EQ(fileHash(file()), before);
+}
+
+TEST_F(OpenTest, SeedingCutOffHalfWayLeavesNoPartOfTheKindsAndTheNextOpenSeedsThemAll)
+{
+    openDb();
+    exec("DELETE FROM tblExpenses");
+    // The fifth kind cannot be written, as if the program were stopped there.
+    exec(
+        "CREATE TRIGGER cutSeeding BEFORE INSERT ON tblExpenses WHEN (SELECT COUNT(*) FROM tblExpenses) >= 4 "
+        "BEGIN SELECT RAISE(ABORT, 'cut off'); END");
+    openDb();
+    EXPECT_THROW(scalar("SELECT 1"), SqliteError);
+    closeDb();
+    {
+        DbWorker plain(file());
+        EXPECT_EQ(await(plain.run([](DbContext& c) {
+            return c.scalar(QStringLiteral("SELECT COUNT(*) FROM tblExpenses"));
+        })).toInt(),
+            0);
+    }
+    runScript("DROP TRIGGER cutSeeding;");
+    openDb();
+    EXPECT_EQ(count("tblExpenses"), 10);
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT ENa) FROM tblExpenses").toInt(), 10);
+}
+
+TEST_F(OpenTest, FirstOpenCutOffHalfWayLeavesTheFileAsItWasAndTheNextOneCreatesAll)
+{
+    // A view in the place of a table the seeding writes makes the first open fail after the
+    // tables before it were created.
+    runScript("CREATE VIEW tblExpenses AS SELECT 1 AS ExpID WHERE 0;");
+    openDb();
+    EXPECT_THROW(scalar("SELECT 1"), SqliteError);
+    closeDb();
+    {
+        DbWorker plain(file());
+        const SqlRows left = await(plain.run([](DbContext& c) {
+            return c.select(QStringLiteral("SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite%'"));
+        }));
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].at(0).toText(), "tblExpenses");
+        EXPECT_EQ(await(plain.run([](DbContext& c) { return c.userVersion(); })), 0);
+    }
+    runScript("DROP VIEW tblExpenses;");
+    openDb();
+    EXPECT_EQ(scalar("PRAGMA user_version").toInt(), 11);
+    EXPECT_EQ(count("tblExpenses"), 10);
+    EXPECT_EQ(count("tblCList"), 1);
+    EXPECT_EQ(count("tblEmpProf"), 1);
+    EXPECT_EQ(count("tblStocks"), 1);
+}
+
+TEST_F(OpenTest, ForeignFileIsRefusedAndLeftByteForByteUnchanged)
+{
+    // Another program's table, also beside one that bears a name of this schema.
+    for (const char* script :
+        { "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); INSERT INTO notes VALUES (1, 'x');",
+            "CREATE TABLE tblMats (MID INTEGER PRIMARY KEY, Title TEXT); INSERT INTO tblMats VALUES (1, "
+            "'y');" }) {
+        runScript(script);
+        const QByteArray before = fileHash(file());
+        ASSERT_FALSE(before.isEmpty());
+        openDb();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                scalar("SELECT 1");
+                FAIL() << "the foreign file was taken over";
+            } catch (const ForeignDatabaseError& e) {
+                EXPECT_EQ(e.foreignTables(), QStringList { "notes" });
+                EXPECT_EQ(e.path(), file());
+            }
+        }
+        closeDb();
+        EXPECT_EQ(fileHash(file()), before);
+    }
+}
+
+TEST_F(OpenTest, EmptyFileIsCreatedLikeANewOne)
+{
+    QFile empty(file());
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    openDb();
+    EXPECT_EQ(scalar("PRAGMA user_version").toInt(), 11);
+    EXPECT_EQ(count("tblExpenses"), 10);
 }
 
 TEST_F(OpenTest, FailingUpgradeKeepsTheOldVersionAndEveryRow)

@@ -1,5 +1,7 @@
 #include "app_database_fixture.h"
 
+#include <cmath>
+
 namespace tavlo::db::test {
 namespace {
 
@@ -151,6 +153,22 @@ TEST_F(OpeningsTest, EveryOpenReconcilesOpeningsChangedByOtherMeans)
     exec("UPDATE tblMats SET FBalance = 12 WHERE MID = ?", { item });
     openDb();
     EXPECT_EQ(await(db().openingsIn(main)), (AppDatabase::StockMap { { item, 12.0 } }));
+}
+
+TEST_F(OpeningsTest, AnInfiniteQuantityIsLeftAloneAndEveryOpenStillSucceeds)
+{
+    const qint64 infinite = addItem("inf");
+    const qint64 item = addItem("a");
+    exec("UPDATE tblMats SET FBalance = 9e999 WHERE MID = ?", { infinite });
+    exec("UPDATE tblMats SET FBalance = -9e999 WHERE MID = ?", { addItem("-inf") });
+    exec("UPDATE tblMats SET FBalance = 3 WHERE MID = ?", { item });
+    for (int open = 0; open < 2; ++open) {
+        openDb();
+        EXPECT_EQ(await(db().openingsIn(main)), (AppDatabase::StockMap { { item, 3.0 } }));
+        EXPECT_TRUE(std::isinf(fBalance(infinite)));
+    }
+    EXPECT_NO_THROW(await(db().reconcileOpenings(infinite)));
+    EXPECT_TRUE(await(db().openingsOf(infinite)).isEmpty());
 }
 
 } // namespace

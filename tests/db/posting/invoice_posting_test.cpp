@@ -181,6 +181,29 @@ TEST_F(InvoicePosting, NumberingCountsDeletedInvoicesPerType)
     EXPECT_EQ(await(db().nextInvoiceNumber(DocCode::Purchase)), 1);
 }
 
+TEST_F(InvoicePosting, InvoicesNumberedBeforeEitherIsSavedGetDifferentNumbers)
+{
+    const qint64 a = item(1);
+    const InvoiceHead first = head(DocCode::Sale, at(3, 10));
+    const InvoiceHead second = head(DocCode::Sale, at(3, 10));
+    ASSERT_EQ(first.iNum, second.iNum);
+    const InvoiceHead savedFirst = save(first, { line(a, 1, 1) });
+    const InvoiceHead savedSecond = save(second, { line(a, 1, 1) });
+    EXPECT_EQ(savedFirst.iNum, 1);
+    EXPECT_EQ(savedSecond.iNum, 2);
+    EXPECT_EQ(await(db().invoiceByGuid(second.guid))->iNum, 2);
+
+    // A re-save keeps the number, although a live invoice of the type holds it (itself).
+    InvoiceHead edited = savedSecond;
+    edited.total = 5;
+    EXPECT_EQ(save(edited, { line(a, 2, 1) }).iNum, 2);
+    // The next free number counts deleted invoices; another type's numbers do not clash.
+    await(db().deleteInvoice(savedSecond.guid));
+    EXPECT_EQ(save(InvoiceHead(newGuid(), at(3, 11), 1, DocCode::Sale), { line(a, 1, 1) }).iNum, 3);
+    EXPECT_EQ(save(InvoiceHead(newGuid(), at(3, 11), 1, DocCode::SaleReturn), { line(a, 1, 1) }).iNum, 1);
+    EXPECT_EQ(count("tblSaleInvoice", "IType = 22 AND INum = 1"), 1);
+}
+
 TEST_F(InvoicePosting, FailingLineLeavesNothing)
 {
     const qint64 a = item(2, 2);

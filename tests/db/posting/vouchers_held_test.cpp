@@ -75,6 +75,30 @@ TEST_F(Vouchers, NumberingPerTypeCountsDeleted)
     await(db().deleteVoucher(newGuid()));
 }
 
+TEST_F(Vouchers, VouchersNumberedBeforeEitherIsSavedGetDifferentNumbers)
+{
+    const TakePaymentsCompanion first
+        = voucher(DocCode::ReceiptVoucher, await(db().nextVoucherNumber(7)), 1.0, 1);
+    const TakePaymentsCompanion second
+        = voucher(DocCode::ReceiptVoucher, await(db().nextVoucherNumber(7)), 1.0, 2);
+    ASSERT_EQ(first.pNum.value(), second.pNum.value());
+    const qint64 pid = await(db().saveVoucher(first));
+    await(db().saveVoucher(second));
+    EXPECT_EQ(await(db().voucherByGuid(first.guid.value()))->pNum, 1);
+    EXPECT_EQ(await(db().voucherByGuid(second.guid.value()))->pNum, 2);
+
+    // A re-save keeps the number; a payment voucher numbers apart from receipts.
+    TakePaymentsCompanion again = first;
+    again.pid = pid;
+    again.total = 9.0;
+    await(db().saveVoucher(again));
+    EXPECT_EQ(await(db().voucherByGuid(first.guid.value()))->pNum, 1);
+    const TakePaymentsCompanion payment = voucher(DocCode::PaymentVoucher, 1, 1.0, 3);
+    await(db().saveVoucher(payment));
+    EXPECT_EQ(await(db().voucherByGuid(payment.guid.value()))->pNum, 1);
+    EXPECT_EQ(count("tblTakePayment"), 3);
+}
+
 TEST_F(Vouchers, DeletedVoucherIsNotSavedAgain)
 {
     TakePaymentsCompanion v = voucher(DocCode::ReceiptVoucher, 1, 1.0, 10);
