@@ -277,6 +277,8 @@ void forgetCatalogue(AppDatabase& db)
         c.execute(
             QStringLiteral("SELECT 1"), {}, { QStringLiteral("tblMats"), QStringLiteral("tblMatMoves") });
     }));
+    // The notice reaches the caches through the event loop.
+    QCoreApplication::processEvents();
 }
 
 const char* const kItemScan = "SELECT * FROM tblMats LEFT JOIN tblMatPrices p ON p.MID = tblMats.MID "
@@ -360,6 +362,25 @@ void searchRows(const QString& file, int runs)
     std::sort(floorMs.begin(), floorMs.end());
     printRow("search as you type, 100,000 items, a keystroke",
         { tavloMs[tavloMs.size() / 2], tavloMs.back() }, { floorMs[floorMs.size() / 2], floorMs.back() });
+
+    // The positions answer: what a list as you type needs, no item copied.
+    tavloMs.clear();
+    for (int r = 0; r < runs; ++r) {
+        for (const QString& needle : typed) {
+            QElapsedTimer t;
+            t.start();
+            const std::vector<int> rows = db.filterItemRows(list, needle, 0);
+            tavloMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            floorScan(needle);
+            if (rows != found) {
+                std::fprintf(stderr, "search positions differ for %s\n", qPrintable(needle));
+                std::exit(1);
+            }
+        }
+    }
+    std::sort(tavloMs.begin(), tavloMs.end());
+    printRow("  the same, as positions (filterItemRows)", { tavloMs[tavloMs.size() / 2], tavloMs.back() },
+        { floorMs[floorMs.size() / 2], floorMs.back() });
     wait(db.close());
 }
 
@@ -393,6 +414,7 @@ void comparisonRow(const QString& file, int runs)
                     { QStringLiteral("tblSaleInvoice"), QStringLiteral("tblBayInvoice"),
                         QStringLiteral("tblMatMoves") });
             }));
+            QCoreApplication::processEvents();
         },
         [&] { wait(db.comparison(from, to, QStringLiteral("m"))); });
     wait(db.close());

@@ -99,15 +99,18 @@ void reconcileOpenings(DbContext& c, std::optional<qint64> mid)
 {
     // Joins the caller's transaction; on its own it is still all or nothing.
     c.transaction([&] {
-        QString sql
-            = QStringLiteral("SELECT m.MID AS mid, m.FBalance - COALESCE((SELECT SUM(b.FBalance) FROM "
-                             "tblMatBalance b WHERE b.MID = m.MID), 0) AS d FROM tblMats m WHERE ");
-        SqlArgs args;
+        // One pass over each table, grouped openings joined to the items, and only the items that
+        // differ come back: at every open nearly none do.
+        QString sql = QStringLiteral(
+            "SELECT m.MID AS mid, m.FBalance - COALESCE(b.s, 0) AS d FROM tblMats m LEFT JOIN "
+            "(SELECT MID, SUM(FBalance) AS s FROM tblMatBalance %1GROUP BY MID) b ON b.MID = m.MID "
+            "WHERE abs(m.FBalance - COALESCE(b.s, 0)) > ?1");
+        SqlArgs args { kNoOpeningDifference };
         if (mid) {
-            sql += QStringLiteral("m.MID = ?");
+            sql = sql.arg(QStringLiteral("WHERE MID = ?2 ")) + QStringLiteral(" AND m.MID = ?2");
             args.emplace_back(*mid);
         } else {
-            sql += QStringLiteral("1 = 1");
+            sql = sql.arg(QString());
         }
         std::vector<std::pair<qint64, double>> differences;
         for (const SqlRow& row : c.select(sql, args)) {
