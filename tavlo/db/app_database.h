@@ -250,6 +250,8 @@ public:
     // Group 0: all items, -1: items without group, else that group's items; the search (trimmed,
     // any case) must occur in the name, English name or code. With neither, `list` itself.
     ItemList filterItems(const ItemList& list, const QString& search, qint64 group);
+    // The same rule, answered as positions into `list`, ascending, without copying any item.
+    std::vector<int> filterItemRows(const ItemList& list, const QString& search, qint64 group);
     // Deleted items too; the catalogue is not consulted.
     QFuture<std::optional<ItemView>> itemById(qint64 mid);
     // Live items whose Code is exactly the trimmed code, by MID.

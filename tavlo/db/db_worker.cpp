@@ -108,6 +108,9 @@ void DbWorker::openConnection()
     });
     try {
         context->setNoticesEnabled(false);
+        // 16 MB of page cache in place of the 2 MB default: a shop's catalogue and a year of moves
+        // are read again and again.
+        context->execute(QStringLiteral("PRAGMA cache_size = -16000"));
         if (_migration.targetVersion > 0) {
             const int stored = context->userVersion();
             if (stored == 0) {

@@ -96,26 +96,59 @@ std::shared_ptr<const std::vector<QString>> CatalogueCache::keysOf(const ItemLis
 ItemList CatalogueCache::filterItems(const ItemList& list, const QString& search, qint64 group)
 {
     assertThread();
-    const QString needle = search.trimmed().toLower();
-    if (needle.isEmpty() && group == 0)
+    if (search.trimmed().isEmpty() && group == 0)
         return list;
     auto kept = std::make_shared<ItemViews>();
     if (!list)
         return kept;
-    std::shared_ptr<const std::vector<QString>> keys;
-    if (!needle.isEmpty())
-        keys = keysOf(list);
-    for (size_t i = 0; i < list->size(); ++i) {
-        const ItemView& v = (*list)[i];
-        if (group == -1 && v.mat.catId.has_value())
-            continue;
-        if (group != 0 && group != -1 && v.mat.catId != group)
-            continue;
-        if (keys && !(*keys)[i].contains(needle))
-            continue;
-        kept->push_back(v);
-    }
+    const std::vector<int> rows = filterItemRows(list, search, group);
+    kept->reserve(rows.size());
+    for (int i : rows)
+        kept->push_back((*list)[size_t(i)]);
     return kept;
+}
+
+std::vector<int> CatalogueCache::filterItemRows(const ItemList& list, const QString& search, qint64 group)
+{
+    assertThread();
+    std::vector<int> rows;
+    if (!list)
+        return rows;
+    const QString needle = search.trimmed().toLower();
+    const auto inGroup = [group](const ItemView& v) {
+        if (group == -1)
+            return !v.mat.catId.has_value();
+        return group == 0 || v.mat.catId == group;
+    };
+    if (needle.isEmpty()) {
+        rows.reserve(list->size());
+        for (size_t i = 0; i < list->size(); ++i) {
+            if (inGroup((*list)[i]))
+                rows.push_back(int(i));
+        }
+        return rows;
+    }
+    const std::vector<QString>& keys = *keysOf(list);
+    // A needle that extends the last one can only match among the last one's matches.
+    const bool narrows = !_lastRows.list.expired() && _lastRows.list.lock() == list
+        && _lastRows.group == group && needle.startsWith(_lastRows.needle);
+    if (narrows) {
+        rows.reserve(_lastRows.rows.size());
+        for (int i : _lastRows.rows) {
+            if (keys[size_t(i)].contains(needle))
+                rows.push_back(i);
+        }
+    } else {
+        for (size_t i = 0; i < list->size(); ++i) {
+            if (keys[i].contains(needle) && inGroup((*list)[i]))
+                rows.push_back(int(i));
+        }
+    }
+    _lastRows.list = list;
+    _lastRows.needle = needle;
+    _lastRows.group = group;
+    _lastRows.rows = rows;
+    return rows;
 }
 
 const CatalogueCache::CatalogIndex& CatalogueCache::indexNow()

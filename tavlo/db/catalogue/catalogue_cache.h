@@ -37,6 +37,8 @@ public:
     // Group 0: all items, -1: items without group, else that group's items; the search (trimmed,
     // any case) must occur in the name, English name or code. With neither, `list` itself.
     ItemList filterItems(const ItemList& list, const QString& search, qint64 group);
+    // The same rule as filterItems, answered as positions into `list`, ascending; nothing is copied.
+    std::vector<int> filterItemRows(const ItemList& list, const QString& search, qint64 group);
     // From the kept catalogue: the items whose Code is `code`, by MID; none when nothing is kept.
     std::optional<ItemViews> keptByCode(const QString& code);
     // From the kept catalogue: the item `mid` (none inside when it is not there); none when nothing
@@ -66,6 +68,15 @@ private:
     std::shared_ptr<const CatalogIndex> _index;
     std::weak_ptr<const ItemViews> _keysFor;
     std::shared_ptr<const std::vector<QString>> _keys;
+    // The last answer of filterItemRows: a search that extends its needle over the same list and
+    // group only has to look among these positions.
+    struct LastRows {
+        std::weak_ptr<const ItemViews> list;
+        QString needle;
+        qint64 group = 0;
+        std::vector<int> rows;
+    };
+    LastRows _lastRows;
 };
 
 } // namespace tavlo::db

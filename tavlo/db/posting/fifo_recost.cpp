@@ -187,9 +187,19 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
         for (const auto& [vid, cost] : changes)
             c.execute(QStringLiteral("UPDATE tblMatMoves SET Price1 = ? WHERE VID = ?"), { cost, vid },
                 { QStringLiteral("tblMatMoves") });
-        for (const auto& [mid, cost] : openingsToWrite)
-            c.execute(QStringLiteral("INSERT OR REPLACE INTO tblTavloMeta (Key, Value) VALUES (?, ?)"),
-                { kOpenPrefix + QString::number(mid), costText(cost) }, { QStringLiteral("tblTavloMeta") });
+        // The opening costs go in one statement per slice, not one per item.
+        constexpr size_t kMetaSlice = 200;
+        for (size_t start = 0; start < openingsToWrite.size(); start += kMetaSlice) {
+            const size_t end = std::min(openingsToWrite.size(), start + kMetaSlice);
+            QString sql = QStringLiteral("INSERT OR REPLACE INTO tblTavloMeta (Key, Value) VALUES ");
+            SqlArgs args;
+            for (size_t i = start; i < end; ++i) {
+                sql += i == start ? QStringLiteral("(?, ?)") : QStringLiteral(", (?, ?)");
+                args.emplace_back(kOpenPrefix + QString::number(openingsToWrite[i].first));
+                args.emplace_back(costText(openingsToWrite[i].second));
+            }
+            c.execute(sql, args, { QStringLiteral("tblTavloMeta") });
+        }
     });
     return int(changes.size());
 }

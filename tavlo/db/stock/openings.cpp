@@ -99,24 +99,25 @@ void reconcileOpenings(DbContext& c, std::optional<qint64> mid)
 {
     // Joins the caller's transaction; on its own it is still all or nothing.
     c.transaction([&] {
+        // One pass over each table, grouped openings joined to the items, and only the items that
+        // differ come back: at every open nearly none do.
         QString sql = QStringLiteral(
-            "SELECT m.MID AS mid, m.FBalance AS f, COALESCE((SELECT SUM(b.FBalance) FROM tblMatBalance b "
-            "WHERE b.MID = m.MID), 0) AS o FROM tblMats m WHERE ");
-        SqlArgs args;
+            "SELECT m.MID AS mid, m.FBalance - COALESCE(b.s, 0) AS d FROM tblMats m LEFT JOIN "
+            "(SELECT MID, SUM(FBalance) AS s FROM tblMatBalance %1GROUP BY MID) b ON b.MID = m.MID "
+            "WHERE abs(m.FBalance - COALESCE(b.s, 0)) > ?1");
+        SqlArgs args { kNoOpeningDifference };
         if (mid) {
-            sql += QStringLiteral("m.MID = ?");
+            sql = sql.arg(QStringLiteral("WHERE MID = ?2 ")) + QStringLiteral(" AND m.MID = ?2");
             args.emplace_back(*mid);
         } else {
-            sql += QStringLiteral("1 = 1");
+            sql = sql.arg(QString());
         }
         std::vector<std::pair<qint64, double>> differences;
         for (const SqlRow& row : c.select(sql, args)) {
             const qint64 item = row.value(QStringLiteral("mid")).toInt();
-            const double balance = row.value(QStringLiteral("f")).toReal(0.0);
-            const double openings = row.value(QStringLiteral("o")).toReal(0.0);
             // An infinite quantity has no finite opening to match; written, it would end as NaN in a
             // NOT NULL column and fail every later open. The item is left as it is.
-            const double d = balance - openings;
+            const double d = row.value(QStringLiteral("d")).toReal(0.0);
             if (!std::isfinite(d)) {
                 qWarning("Openings: item %lld has a quantity that is no finite number; not reconciled",
                     static_cast<long long>(item));

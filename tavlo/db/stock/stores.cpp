@@ -179,7 +179,8 @@ double stockOfIn(DbContext& c, qint64 mid, qint64 wid)
 StockMap stockLevels(DbContext& c)
 {
     return sumsBy(c,
-        QStringLiteral("SELECT MID AS k, COALESCE(SUM(Quant * Mode), 0) AS q FROM tblMatMoves "
+        // A plain scan: through the (MID, WID) index each move costs a table lookup, many times slower.
+        QStringLiteral("SELECT MID AS k, COALESCE(SUM(Quant * Mode), 0) AS q FROM tblMatMoves NOT INDEXED "
                        "WHERE IsDelete = 0 GROUP BY MID"),
         {});
 }

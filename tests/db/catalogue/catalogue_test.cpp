@@ -1,5 +1,6 @@
 #include "catalogue_fixture.h"
 
+#include <algorithm>
 #include <future>
 
 namespace tavlo::db::test {
@@ -218,6 +219,35 @@ TEST_F(FilterTest, AFreshListIsSearchedByItsOwnKeys)
     EXPECT_EQ(midsOf(db().filterItems(fresh, "toast", 0)), (std::vector<qint64> { bread }));
     // The older list still answers by its own entries.
     EXPECT_EQ(midsOf(db().filterItems(list, "bread", 0)), (std::vector<qint64> { bread }));
+}
+
+TEST_F(FilterTest, RowsAreThePositionsOfTheFilteredItemsAsOneTypes)
+{
+    const auto midsAt = [](const ItemList& l, const std::vector<int>& rows) {
+        std::vector<qint64> mids;
+        for (int i : rows)
+            mids.push_back((*l)[size_t(i)].mat.mid);
+        return mids;
+    };
+    // Typing on narrows the last answer; a changed group, a deleted key or a new list must not.
+    const struct {
+        QString search;
+        qint64 group;
+    } steps[] = { { "l", 0 }, { "li", 0 }, { "l", 0 }, { "l", 6 }, { "li", 6 }, { "", -1 }, { "o", 0 },
+        { "oi", 0 }, { "b", 0 } };
+    for (const auto& s : steps) {
+        const std::vector<int> rows = db().filterItemRows(list, s.search, s.group);
+        EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+        EXPECT_EQ(midsAt(list, rows), midsOf(db().filterItems(list, s.search, s.group)))
+            << s.search.toStdString() << " / " << s.group;
+    }
+    EXPECT_EQ(db().filterItemRows(list, "", 0).size(), list->size());
+    EXPECT_TRUE(db().filterItemRows(nullptr, "l", 0).empty());
+
+    ASSERT_EQ(midsAt(list, db().filterItemRows(list, "bread", 0)), (std::vector<qint64> { bread }));
+    exec(QStringLiteral("UPDATE tblMats SET ENa = 'Breadsticks' WHERE MID = ?"), { oil }, { "tblMats" });
+    const ItemList fresh = catalog();
+    EXPECT_EQ(midsAt(fresh, db().filterItemRows(fresh, "breads", 0)), (std::vector<qint64> { oil }));
 }
 
 // ---- Lookups, answered from the kept catalogue and from the file alike

@@ -1,0 +1,463 @@
+// Times the data core at shop scale beside the raw SQLite floor, both measured in the same run on the
+// same file: for each work its median and worst over many runs, the floor's median and the ratio.
+//
+//   perf_bench [runs] [folder]   (defaults: 7 runs, a temporary folder)
+//
+// Files made: 100,000 items (a quarter with one move), and a year of 100,000 invoices of ten lines
+// (1,000,000 moves) over 20,000 items, both written straight through the C API after the schema.
+#include "tavlo/db/app_database.h"
+#include "tavlo/db/db_worker.h"
+#include "tavlo/db/item_view.h"
+#include "tavlo/db/report_types.h"
+#include "tavlo/db/schema/guid.h"
+#include "tavlo/db/schema/tables.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace tavlo::db;
+
+namespace {
+
+template <typename T> T wait(QFuture<T> f)
+{
+    if (!f.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<T> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(f);
+        if (!f.isFinished())
+            loop.exec();
+    }
+    if constexpr (!std::is_void_v<T>)
+        return f.result();
+}
+
+struct Figures {
+    double median = 0;
+    double worst = 0;
+};
+
+Figures timeRuns(int runs, const std::function<void()>& before, const std::function<void()>& work)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        if (before)
+            before();
+        QElapsedTimer t;
+        t.start();
+        work();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return { ms[ms.size() / 2], ms.back() };
+}
+
+void printRow(const char* work, Figures tavlo, Figures floor)
+{
+    std::printf("| %-52s | %9.2f | %9.2f | %9.2f | %6.1fx |\n", work, tavlo.median, tavlo.worst, floor.median,
+        floor.median > 0 ? tavlo.median / floor.median : 0.0);
+    std::fflush(stdout);
+}
+
+// ---- Raw SQLite
+
+struct Raw {
+    sqlite3* db = nullptr;
+    explicit Raw(const QString& path, bool readOnly = true)
+    {
+        sqlite3_open_v2(
+            path.toUtf8().constData(), &db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~Raw() { sqlite3_close(db); }
+    void exec(const char* sql) const
+    {
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            std::fprintf(stderr, "sql: %s: %s\n", sql, error ? error : "?");
+            sqlite3_free(error);
+            std::exit(1);
+        }
+    }
+    sqlite3_stmt* prepare(const char* sql) const
+    {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "prepare: %s: %s\n", sql, sqlite3_errmsg(db));
+            std::exit(1);
+        }
+        return s;
+    }
+    // Steps through every row reading every column as its own type; returns the rows.
+    qint64 scan(const char* sql) const
+    {
+        sqlite3_stmt* s = prepare(sql);
+        qint64 rows = 0;
+        volatile qint64 sink = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            ++rows;
+            for (int i = 0; i < sqlite3_column_count(s); ++i) {
+                switch (sqlite3_column_type(s, i)) {
+                case SQLITE_INTEGER:
+                    sink = sink + sqlite3_column_int64(s, i);
+                    break;
+                case SQLITE_FLOAT:
+                    sink = sink + qint64(sqlite3_column_double(s, i));
+                    break;
+                case SQLITE_TEXT:
+                    sink = sink + sqlite3_column_bytes(s, i) + *sqlite3_column_text(s, i);
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        sqlite3_finalize(s);
+        return rows;
+    }
+};
+
+void makeSchema(const QString& path)
+{
+    QFile::remove(path);
+    AppDatabase db(path);
+    wait(db.run(
+        [](DbContext& c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM tblMats")).toInt(); }));
+    wait(db.close());
+}
+
+std::string guidText()
+{
+    return newGuid().toStdString();
+}
+
+void bindText(sqlite3_stmt* s, int i, const std::string& v)
+{
+    sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+}
+
+void makeItemsFile(const QString& path, int count)
+{
+    makeSchema(path);
+    Raw raw(path, false);
+    raw.exec("BEGIN");
+    sqlite3_stmt* mat = raw.prepare(
+        "INSERT INTO tblMats (GUID, Code, ANa, ENa, FBalance, CATID) VALUES (?, ?, ?, ?, ?, ?)");
+    sqlite3_stmt* price
+        = raw.prepare("INSERT INTO tblMatPrices (MID, Price1, Price3, Price4) VALUES (?, 1.5, 1.5, 2.25)");
+    sqlite3_stmt* move
+        = raw.prepare("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode, WID) "
+                      "VALUES (?, 'bench', 22, ?, 1, -1, 1)");
+    for (int i = 1; i <= count; ++i) {
+        bindText(mat, 1, guidText());
+        bindText(mat, 2, QStringLiteral("62%1").arg(i, 10, 10, QLatin1Char('0')).toStdString());
+        bindText(mat, 3, QStringLiteral("صنف رقم %1").arg((i * 7919) % count).toStdString());
+        bindText(mat, 4, QStringLiteral("Item %1").arg(i).toStdString());
+        sqlite3_bind_double(mat, 5, 0.0);
+        if (i % 3 == 0)
+            sqlite3_bind_null(mat, 6);
+        else
+            sqlite3_bind_int64(mat, 6, i % 40);
+        sqlite3_step(mat);
+        sqlite3_reset(mat);
+        const qint64 mid = sqlite3_last_insert_rowid(raw.db);
+        if (i % 10 != 0) {
+            sqlite3_bind_int64(price, 1, mid);
+            sqlite3_step(price);
+            sqlite3_reset(price);
+        }
+        if (i % 4 == 0) {
+            bindText(move, 1, guidText());
+            sqlite3_bind_int64(move, 2, mid);
+            sqlite3_step(move);
+            sqlite3_reset(move);
+        }
+    }
+    sqlite3_finalize(mat);
+    sqlite3_finalize(price);
+    sqlite3_finalize(move);
+    raw.exec("COMMIT");
+}
+
+// A year of sales (one in twenty a purchase) with ten lines each over `items` items.
+void makeYearFile(const QString& path, int items, int invoices, int linesPer)
+{
+    makeSchema(path);
+    Raw raw(path, false);
+    raw.exec("BEGIN");
+    sqlite3_stmt* mat = raw.prepare("INSERT INTO tblMats (GUID, ANa, Code) VALUES (?, ?, ?)");
+    sqlite3_stmt* price
+        = raw.prepare("INSERT INTO tblMatPrices (MID, Price1, Price3, Price4) VALUES (?, 100, 100, 150)");
+    for (int i = 0; i < items; ++i) {
+        bindText(mat, 1, guidText());
+        bindText(mat, 2, QStringLiteral("صنف %1").arg(i).toStdString());
+        bindText(mat, 3, std::to_string(6280000000000LL + i));
+        sqlite3_step(mat);
+        sqlite3_reset(mat);
+        sqlite3_bind_int64(price, 1, sqlite3_last_insert_rowid(raw.db));
+        sqlite3_step(price);
+        sqlite3_reset(price);
+    }
+    sqlite3_stmt* move
+        = raw.prepare("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Ord, Vdate, Quant, "
+                      "Price, TaxTotal, Price1, Mode, WID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 1)");
+    sqlite3_stmt* sale
+        = raw.prepare("INSERT INTO tblSaleInvoice (Guid, IType, INum, IDate, HowBill, MatTotal, "
+                      "TaxTotal, PrzWithTax, Dis, Total, LTotal, Wid) "
+                      "VALUES (?, ?, ?, ?, 1, ?, 0, 0, 0, ?, ?, 1)");
+    sqlite3_stmt* buy = raw.prepare("INSERT INTO tblBayInvoice (Guid, IType, INum, IDate, HowBill, MatTotal, "
+                                    "TaxTotal, PrzWithTax, Dis, Total, LTotal, Wid) "
+                                    "VALUES (?, ?, ?, ?, 1, ?, 0, 0, 0, ?, ?, 1)");
+    const qint64 end = QDateTime::currentDateTime().toSecsSinceEpoch();
+    const qint64 span = 365LL * 86400;
+    quint32 seed = 20240505;
+    const auto next = [&seed](quint32 bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    for (int n = 1; n <= invoices; ++n) {
+        const std::string guid = guidText();
+        const qint64 date = end - qint64(next(quint32(span)));
+        const bool purchase = n % 20 == 0;
+        const int type = purchase ? 20 : (n % 25 == 0 ? 23 : 22);
+        const int mode = type == 22 ? -1 : 1;
+        double total = 0;
+        for (int l = 0; l < linesPer; ++l) {
+            const qint64 mid = 1 + next(quint32(items));
+            const double quant = 1 + next(5);
+            const double p = purchase ? 100.0 + double(mid % 50) : 150.0 + double(next(70));
+            total += quant * p;
+            bindText(move, 1, guidText());
+            bindText(move, 2, guid);
+            sqlite3_bind_int(move, 3, type);
+            sqlite3_bind_int64(move, 4, mid);
+            sqlite3_bind_int(move, 5, l);
+            sqlite3_bind_int64(move, 6, date);
+            sqlite3_bind_double(move, 7, quant);
+            sqlite3_bind_double(move, 8, p);
+            sqlite3_bind_double(move, 9, 100.0 + double(mid % 50));
+            sqlite3_bind_int(move, 10, mode);
+            sqlite3_step(move);
+            sqlite3_reset(move);
+        }
+        sqlite3_stmt* head = purchase ? buy : sale;
+        bindText(head, 1, guid);
+        sqlite3_bind_int(head, 2, type);
+        sqlite3_bind_int(head, 3, n);
+        sqlite3_bind_int64(head, 4, date);
+        sqlite3_bind_double(head, 5, total);
+        sqlite3_bind_double(head, 6, total);
+        sqlite3_bind_double(head, 7, total);
+        sqlite3_step(head);
+        sqlite3_reset(head);
+    }
+    for (sqlite3_stmt* s : { mat, price, move, sale, buy })
+        sqlite3_finalize(s);
+    raw.exec("COMMIT");
+    raw.exec("ANALYZE");
+}
+
+// Drops the kept catalogue and stock levels, as a committed write to those tables does.
+void forgetCatalogue(AppDatabase& db)
+{
+    wait(db.run([](DbContext& c) {
+        c.execute(
+            QStringLiteral("SELECT 1"), {}, { QStringLiteral("tblMats"), QStringLiteral("tblMatMoves") });
+    }));
+    // The notice reaches the caches through the event loop.
+    QCoreApplication::processEvents();
+}
+
+const char* const kItemScan = "SELECT * FROM tblMats LEFT JOIN tblMatPrices p ON p.MID = tblMats.MID "
+                              "WHERE tblMats.IsDelete = 0 ORDER BY tblMats.ANa";
+const char* const kLevelScan
+    = "SELECT MID, SUM(Quant * Mode) FROM tblMatMoves NOT INDEXED WHERE IsDelete = 0 GROUP BY MID";
+
+void catalogueRows(const QString& file, const char* label, int runs)
+{
+    AppDatabase db(file);
+    wait(db.catalog());
+    const Figures tavlo = timeRuns(
+        runs, [&] { forgetCatalogue(db); }, [&] { wait(db.catalog()); });
+    wait(db.close());
+    Raw raw(file);
+    const Figures floor = timeRuns(runs, {}, [&] {
+        raw.scan(kItemScan);
+        raw.scan(kLevelScan);
+    });
+    printRow(label, tavlo, floor);
+}
+
+void searchRows(const QString& file, int runs)
+{
+    AppDatabase db(file);
+    const ItemList list = wait(db.catalog());
+    // What a cashier types, a key at a time.
+    const QStringList typed = { QStringLiteral("i"), QStringLiteral("it"), QStringLiteral("ite"),
+        QStringLiteral("item"), QStringLiteral("item "), QStringLiteral("item 9"), QStringLiteral("item 99"),
+        QStringLiteral("ص"), QStringLiteral("صن"), QStringLiteral("صنف"), QStringLiteral("62"),
+        QStringLiteral("6200") };
+
+    // The floor: the same keys kept as lower-case text, one pass collecting positions.
+    std::vector<QString> keys;
+    const auto buildKeys = [&] {
+        keys.clear();
+        keys.reserve(list->size());
+        for (const ItemView& v : *list)
+            keys.push_back((v.mat.aNa + QChar(u'\n') + v.mat.eNa + QChar(u'\n') + v.mat.code).toLower());
+    };
+    std::vector<int> found;
+    const auto floorScan = [&](const QString& needle) {
+        found.clear();
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i].contains(needle))
+                found.push_back(int(i));
+    };
+
+    // First keystroke: a fresh catalogue object each run, so the keys are built anew.
+    ItemList fresh;
+    const Figures firstTavlo = timeRuns(
+        runs, [&] { fresh = std::make_shared<const ItemViews>(*list); },
+        [&] { db.filterItems(fresh, typed.front(), 0); });
+    fresh.reset();
+    const Figures firstFloor = timeRuns(runs, {}, [&] {
+        buildKeys();
+        floorScan(typed.front());
+    });
+    printRow("first keystroke, 100,000 items (builds the keys)", firstTavlo, firstFloor);
+
+    db.filterItems(list, typed.front(), 0);
+    std::vector<double> tavloMs;
+    std::vector<double> floorMs;
+    buildKeys();
+    for (int r = 0; r < runs; ++r) {
+        for (const QString& needle : typed) {
+            QElapsedTimer t;
+            t.start();
+            const ItemList answer = db.filterItems(list, needle, 0);
+            tavloMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            floorScan(needle);
+            floorMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            if (answer->size() != found.size()) {
+                std::fprintf(stderr, "search answers differ for %s\n", qPrintable(needle));
+                std::exit(1);
+            }
+        }
+    }
+    std::sort(tavloMs.begin(), tavloMs.end());
+    std::sort(floorMs.begin(), floorMs.end());
+    printRow("search as you type, 100,000 items, a keystroke",
+        { tavloMs[tavloMs.size() / 2], tavloMs.back() }, { floorMs[floorMs.size() / 2], floorMs.back() });
+
+    // The positions answer: what a list as you type needs, no item copied.
+    tavloMs.clear();
+    for (int r = 0; r < runs; ++r) {
+        for (const QString& needle : typed) {
+            QElapsedTimer t;
+            t.start();
+            const std::vector<int> rows = db.filterItemRows(list, needle, 0);
+            tavloMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            floorScan(needle);
+            if (rows != found) {
+                std::fprintf(stderr, "search positions differ for %s\n", qPrintable(needle));
+                std::exit(1);
+            }
+        }
+    }
+    std::sort(tavloMs.begin(), tavloMs.end());
+    printRow("  the same, as positions (filterItemRows)", { tavloMs[tavloMs.size() / 2], tavloMs.back() },
+        { floorMs[floorMs.size() / 2], floorMs.back() });
+    wait(db.close());
+}
+
+void coldStartRow(const QString& file, int runs)
+{
+    const Figures tavlo = timeRuns(runs, {}, [&] {
+        AppDatabase db(file);
+        wait(db.catalog());
+        wait(db.close());
+    });
+    const Figures floor = timeRuns(runs, {}, [&] {
+        Raw raw(file);
+        raw.scan("PRAGMA quick_check");
+        raw.scan(kItemScan);
+        raw.scan(kLevelScan);
+    });
+    printRow("cold start (open, catalogue), 100,000 items", tavlo, floor);
+}
+
+void comparisonRow(const QString& file, int runs)
+{
+    AppDatabase db(file);
+    const QDateTime to = QDateTime::currentDateTime();
+    const QDateTime from = to.addYears(-1);
+    wait(db.comparison(from, to, QStringLiteral("m")));
+    const Figures tavlo = timeRuns(
+        runs,
+        [&] {
+            wait(db.run([](DbContext& c) {
+                c.execute(QStringLiteral("SELECT 1"), {},
+                    { QStringLiteral("tblSaleInvoice"), QStringLiteral("tblBayInvoice"),
+                        QStringLiteral("tblMatMoves") });
+            }));
+            QCoreApplication::processEvents();
+        },
+        [&] { wait(db.comparison(from, to, QStringLiteral("m"))); });
+    wait(db.close());
+    Raw raw(file);
+    const Figures floor = timeRuns(runs, {}, [&] {
+        raw.scan("SELECT IDate, IType, LTotal FROM tblSaleInvoice WHERE IsDelete = 0");
+        raw.scan("SELECT IDate, IType, LTotal FROM tblBayInvoice WHERE IsDelete = 0");
+        raw.scan("SELECT h.IDate, SUM(m.Quant * (m.Price - m.Price1)) FROM tblSaleInvoice h "
+                 "JOIN tblMatMoves m ON m.GUID_Mat = h.Guid WHERE h.IsDelete = 0 GROUP BY h.Guid");
+    });
+    printRow("comparison by month over the year", tavlo, floor);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7;
+    if (runs <= 0) {
+        std::fprintf(stderr, "usage: perf_bench [runs] [folder]\n");
+        return 2;
+    }
+    QTemporaryDir temp;
+    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temp.path();
+    QDir().mkpath(folder);
+    const QString items = QDir(folder).filePath(QStringLiteral("perf_items.sqlite"));
+    const QString year = QDir(folder).filePath(QStringLiteral("perf_year.sqlite"));
+    if (!QFile::exists(items)) {
+        std::fprintf(stderr, "making %s\n", qPrintable(items));
+        makeItemsFile(items, 100000);
+    }
+    if (!QFile::exists(year)) {
+        std::fprintf(stderr, "making %s\n", qPrintable(year));
+        makeYearFile(year, 20000, 100000, 10);
+    }
+
+    std::printf("runs: %d; times in ms\n", runs);
+    std::printf("| %-52s | %9s | %9s | %9s | %7s |\n", "work", "median", "worst", "floor", "ratio");
+    catalogueRows(items, "catalogue first load, 100,000 items", runs);
+    catalogueRows(year, "catalogue first load, year (20,000 items, 1M moves)", runs);
+    searchRows(items, runs);
+    coldStartRow(items, runs);
+    comparisonRow(year, runs);
+    return 0;
+}
