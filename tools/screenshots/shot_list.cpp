@@ -66,6 +66,22 @@ QList<Shot> makeShots()
                 click(QStringLiteral("dash.settings"));
             },
             QStringLiteral("settingsPage") },
+        { QStringLiteral("theme"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.settings"));
+                click(QStringLiteral("dash.settings"));
+                waitShown(QStringLiteral("settings.theme"));
+                click(QStringLiteral("settings.theme"));
+            },
+            QStringLiteral("themePage") },
+        { QStringLiteral("about"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.settings"));
+                click(QStringLiteral("dash.settings"));
+                waitShown(QStringLiteral("settings.about"));
+                click(QStringLiteral("settings.about"));
+            },
+            QStringLiteral("aboutPage") },
         { QStringLiteral("settings-password"),
             [](const ShotContext& ctx) {
                 QJsonObject values = withLogin();
