@@ -20,4 +20,8 @@ private:
     std::string _utf8;
 };
 
+// The technical text of any failure, for a log line: an AppError's message, another exception's
+// what(), or "unknown error".
+QString errorMessage(const std::exception_ptr& error);
+
 } // namespace tavlo

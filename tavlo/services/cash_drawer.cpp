@@ -1,5 +1,6 @@
 #include "tavlo/services/cash_drawer.h"
 
+#include "tavlo/core/app_error.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/serial_port.h"
 #include "tavlo/services/settings.h"
@@ -14,23 +15,10 @@ namespace tavlo {
 
 namespace {
 
-QString drawerErrorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 void drawerLogFailure(const QString& mode, const std::exception_ptr& error)
 {
     Diag::log(
-        QStringLiteral("drawer"), QStringLiteral("FAILED mode %1: %2").arg(mode, drawerErrorText(error)));
+        QStringLiteral("drawer"), QStringLiteral("FAILED mode %1: %2").arg(mode, errorMessage(error)));
 }
 
 QFuture<void> drawerFailed(const QString& mode, const CashDrawerError& error)

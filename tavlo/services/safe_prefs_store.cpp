@@ -1,5 +1,6 @@
 #include "tavlo/services/safe_prefs_store.h"
 
+#include "tavlo/core/app_error.h"
 #include "tavlo/core/json_depth.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/services/diag.h"
@@ -22,19 +23,6 @@ namespace {
 
 using Json = SafePrefsStore::Json;
 using Disk = SafePrefsStore::Disk;
-
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 // Writes through target + ".tmp" and renames it over the target. A rename refused by the file
 // system is tried five times in all (20, 40, 60, 80 ms apart); after that the text goes straight
@@ -382,7 +370,7 @@ void SafePrefsStore::_startSave()
             f.waitForFinished();
         } catch (...) {
             ok = false;
-            const QString why = errorText(std::current_exception());
+            const QString why = errorMessage(std::current_exception());
             qDebug().noquote() << QStringLiteral("Error saving preferences to disk: ") + why;
             _log(QStringLiteral("settings write failed: ") + why);
         }
