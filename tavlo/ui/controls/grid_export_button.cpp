@@ -14,6 +14,7 @@
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
 
 #include <QEvent>
+#include <QFutureWatcher>
 #include <QMenu>
 #include <QPointer>
 
@@ -143,8 +144,12 @@ QFuture<void> GridExportButton::_print(const ReportTable& table, bool share)
     const bool rtl = settings.locale() == u"ar";
     std::shared_ptr<TablePdf> pdf = _pdfMaker(settings);
     QFuture<void> out = share ? pdf->shareTable(table, rtl) : pdf->printTable(table, rtl);
-    // The service lives until its output is done.
-    return out.then([pdf] {});
+    // The service lives until its output is done, even when the button goes first, and is let go
+    // on this thread.
+    auto* keeper = new QFutureWatcher<void>();
+    QObject::connect(keeper, &QFutureWatcherBase::finished, keeper, [keeper, pdf] { keeper->deleteLater(); });
+    keeper->setFuture(out);
+    return out;
 }
 
 QFuture<void> GridExportButton::_saveCsv(const ReportTable& table)
