@@ -1,0 +1,168 @@
+#include "tavlo/ui/controls/grid_export_button.h"
+
+#include "quv_ui/src/fx.h"
+#include "quv_ui/src/look.h"
+#include "quv_ui/src/material.h"
+#include "quv_ui/src/symbols.h"
+#include "tavlo/app_scope.h"
+#include "tavlo/db/failed_future.h"
+#include "tavlo/l10n/grid_texts.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/services/table_export.h"
+#include "tavlo/services/table_pdf.h"
+#include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/controls/widget_table_save_dialogs.h"
+
+#include <QEvent>
+#include <QFutureWatcher>
+#include <QMenu>
+#include <QPointer>
+
+namespace tavlo {
+
+namespace {
+constexpr char32_t gridShareGlyph = 0xE80D;
+constexpr char32_t gridPrintGlyph = 0xE8AD;
+constexpr char32_t gridPdfGlyph = 0xE415;
+constexpr char32_t gridCsvGlyph = 0xF1BE;
+constexpr int gridMenuIconSize = 20;
+} // namespace
+
+GridExportButton::GridExportButton(TableOf tableOf, QList<GridExportEntry> extra, QWidget* parent)
+    : QToolButton(parent)
+    , _tableOf(std::move(tableOf))
+    , _extra(std::move(extra))
+    , _pdfMaker([](const Settings& settings) { return TablePdf::make(settings); })
+    , _menu(new QMenu(this))
+{
+    setObjectName(QStringLiteral("gridExport"));
+    setIconSize(QSize(24, 24));
+    setPopupMode(QToolButton::InstantPopup);
+    _menu->setObjectName(QStringLiteral("gridExportMenu"));
+    // Item height 48; the icon and a gap of 12 before the label.
+    _menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0px 16px 0px 8px; }"
+                                        "QMenu::icon { padding-left: 12px; padding-right: 12px; }"));
+    setMenu(_menu);
+    connect(_menu, &QMenu::aboutToShow, this, &GridExportButton::_fillMenu);
+    _render();
+}
+
+bool GridExportButton::event(QEvent* event)
+{
+    const bool handled = QToolButton::event(event);
+    if (event->type() == QEvent::Polish || event->type() == QEvent::ParentChange)
+        _render();
+    return handled;
+}
+
+void GridExportButton::_render()
+{
+    const AppScope* scope = AppScope::find(this);
+    const QString tip = inLang(scope ? &scope->l() : nullptr, GridTexts::share);
+    setToolTip(tip);
+    setAccessibleName(tip);
+    bool onBar = false;
+    for (const QWidget* w = parentWidget(); w && !onBar; w = w->parentWidget())
+        onBar = qobject_cast<const quv::QuvAppBar*>(w) != nullptr;
+    const auto& theme = quv::tavloTheme().components;
+    setIcon(quv::QuvSymbols::icon(gridShareGlyph, onBar ? theme.appBar.actionsIconColour : theme.iconColour));
+}
+
+QList<GridExportEntry> GridExportButton::entries()
+{
+    const AppScope* scope = AppScope::find(this);
+    const L* l = scope ? &scope->l() : nullptr;
+    QList<GridExportEntry> out {
+        { gridPrintGlyph, inLang(l, GridTexts::printA4),
+            [this] {
+                _run([this](const ReportTable& t) { return _print(t, false); });
+                return QtFuture::makeReadyFuture();
+            } },
+        { gridPdfGlyph, inLang(l, GridTexts::sharePdf),
+            [this] {
+                _run([this](const ReportTable& t) { return _print(t, true); });
+                return QtFuture::makeReadyFuture();
+            } },
+        { gridCsvGlyph, inLang(l, GridTexts::exportCsv),
+            [this] {
+                _run([this](const ReportTable& t) { return _saveCsv(t); });
+                return QtFuture::makeReadyFuture();
+            } },
+    };
+    out += _extra;
+    return out;
+}
+
+void GridExportButton::choose(int index)
+{
+    const QList<GridExportEntry> all = entries();
+    if (index < 0 || index >= all.size() || !all[index].action)
+        return;
+    all[index].action();
+}
+
+void GridExportButton::_fillMenu()
+{
+    _menu->clear();
+    const QColor colour = quv::tavloTheme().components.iconColour;
+    const QList<GridExportEntry> all = entries();
+    for (int i = 0; i < all.size(); ++i) {
+        QIcon icon = quv::QuvSymbols::icon(all[i].glyph, colour);
+        QAction* action = _menu->addAction(icon.pixmap(gridMenuIconSize, gridMenuIconSize), all[i].label);
+        connect(action, &QAction::triggered, this, [this, i] { choose(i); });
+    }
+}
+
+void GridExportButton::_run(const std::function<QFuture<void>(const ReportTable&)>& action)
+{
+    if (!_tableOf)
+        return;
+    const std::optional<ReportTable> table = _tableOf();
+    if (!table)
+        return;
+    QFuture<void> done;
+    try {
+        done = action(*table);
+    } catch (...) {
+        done = db::failedFuture<void>(std::current_exception());
+    }
+    // Nothing is shown once the button is gone: the watcher goes with it.
+    whenFinished(done, this, [this](QFuture<void> finished) {
+        try {
+            finished.waitForFinished();
+        } catch (...) {
+            const AppScope* scope = AppScope::find(this);
+            ContextX::snackError(this, std::current_exception(),
+                inLang(scope ? &scope->l() : nullptr, GridTexts::printingFailed));
+        }
+    });
+}
+
+QFuture<void> GridExportButton::_print(const ReportTable& table, bool share)
+{
+    Settings& settings = ContextX::settings(this);
+    const bool rtl = settings.locale() == u"ar";
+    std::shared_ptr<TablePdf> pdf = _pdfMaker(settings);
+    QFuture<void> out = share ? pdf->shareTable(table, rtl) : pdf->printTable(table, rtl);
+    // The service lives until its output is done, even when the button goes first, and is let go
+    // on this thread.
+    auto* keeper = new QFutureWatcher<void>();
+    QObject::connect(keeper, &QFutureWatcherBase::finished, keeper, [keeper, pdf] { keeper->deleteLater(); });
+    keeper->setFuture(out);
+    return out;
+}
+
+QFuture<void> GridExportButton::_saveCsv(const ReportTable& table)
+{
+    auto dialogs = std::make_shared<WidgetTableSaveDialogs>(ContextX::control(this));
+    QPointer<GridExportButton> self(this);
+    return TableExport::saveCsv(table, dialogs).then([self](std::optional<QString> file) {
+        if (!file || !self)
+            return;
+        const AppScope* scope = AppScope::find(self);
+        ContextX::snack(
+            self, inLang(scope ? &scope->l() : nullptr, GridTexts::saved) + QStringLiteral(": ") + *file);
+    });
+}
+
+} // namespace tavlo

@@ -1,0 +1,65 @@
+#include "tavlo/ui/controls/widget_table_save_dialogs.h"
+
+#include "tavlo/l10n/grid_texts.h"
+#include "tavlo/ui/controls/dialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPromise>
+
+namespace tavlo {
+
+namespace {
+
+template <typename T> QFuture<T> readyTableSaveAnswer(T value)
+{
+    QPromise<T> promise;
+    promise.start();
+    promise.addResult(std::move(value));
+    promise.finish();
+    return promise.future();
+}
+
+} // namespace
+
+WidgetTableSaveDialogs::WidgetTableSaveDialogs(ControlContext ctx)
+    : _ctx(std::move(ctx))
+{
+}
+
+QFuture<std::optional<QString>> WidgetTableSaveDialogs::chooseSavePath(
+    const QString& title, const QString& suggestedName, const QString& suffix)
+{
+    if (!_ctx.shown() || !_ctx.host)
+        return readyTableSaveAnswer<std::optional<QString>>(std::nullopt);
+    auto* dialog = new QFileDialog(_ctx.screen);
+    dialog->setObjectName(QStringLiteral("tableSaveDialog"));
+    dialog->setWindowTitle(title);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // The caller asks about the name it really writes, which may differ from the one typed.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog->setNameFilter(QStringLiteral("%1 (*.%2)").arg(suffix.toUpper(), suffix));
+    dialog->setDefaultSuffix(suffix);
+    dialog->selectFile(suggestedName);
+    return runDialog<std::optional<QString>>(
+        *_ctx.host, dialog,
+        [dialog](int code) -> std::optional<QString> {
+            const QStringList files = dialog->selectedFiles();
+            if (code != QDialog::Accepted || files.isEmpty() || files.first().isEmpty())
+                return std::nullopt;
+            return files.first();
+        },
+        std::nullopt);
+}
+
+QFuture<bool> WidgetTableSaveDialogs::confirmReplace(const QString& path)
+{
+    if (!_ctx.shown() || !_ctx.host)
+        return readyTableSaveAnswer(false);
+    const UiText& text = GridTexts::replaceFile;
+    const QStringView inForce = _ctx.l && _ctx.l->isEnglish() ? text.en : text.ar;
+    return confirm(_ctx, fillArgs(inForce, { QFileInfo(path).fileName() }));
+}
+
+} // namespace tavlo
