@@ -11,8 +11,11 @@ cd "$work/repo"
 echo "clean clone of $(git rev-parse --short HEAD) in $work/repo, cores $cores"
 start=$SECONDS
 # ccache would hide the cost of a clean build.
-CCACHE_DISABLE=1 taskset -c "$cores" bash scripts/test.sh 2>&1 | tee "$work/ci.log" | grep --line-buffered -E '^(step|[0-9]+% tests passed|Total Test time)' || true
+set +e
+CCACHE_DISABLE=1 taskset -c "$cores" bash scripts/test.sh 2>&1 | tee "$work/ci.log" |
+  grep --line-buffered -E '^(step|[0-9]+% tests passed|Total Test time|FAILED)'
 status=${PIPESTATUS[0]}
+set -e
 echo "wall: $((SECONDS - start)) s, exit $status"
 log=build/test/.ninja_log
 if [ -f "$log" ]; then
@@ -22,4 +25,5 @@ if [ -f "$log" ]; then
   awk -F'\t' 'NR > 1 { t = $4; sub(/\.dir\/.*/, "", t); sub(/.*CMakeFiles\//, "", t); s[t] += ($2 - $1) / 1000 }
     END { for (k in s) printf "%8.1f  %s\n", s[k], k }' "$log" | sort -rn | head -12
 fi
+echo "full log: $work/ci.log"
 exit "$status"
