@@ -3,6 +3,7 @@
 #include "quv_ui/src/colour_ops.h"
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/palette.h"
+#include "quv_ui/src/quv_style.h"
 #include "quv_ui/src/shadow_effect.h"
 #include "quv_ui/src/symbols.h"
 
@@ -301,6 +302,8 @@ void CoatCard::paintEvent(QPaintEvent*)
         painter.setPen(QPen(look.border, look.width));
         painter.drawPath(shape);
     }
+    if (_onTap && QuvStyle::showsFocusRing(this))
+        QuvStyle::paintFocusRing(painter, box.adjusted(half, half, -half, -half), r - half, C::accent());
 }
 
 void CoatCard::mousePressEvent(QMouseEvent* event)

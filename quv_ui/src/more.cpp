@@ -3,6 +3,7 @@
 #include "quv_ui/src/colour_ops.h"
 #include "quv_ui/src/flow_layout.h"
 #include "quv_ui/src/palette.h"
+#include "quv_ui/src/quv_style.h"
 #include "quv_ui/src/symbols.h"
 
 #include <QHBoxLayout>
@@ -52,13 +53,15 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (!isDown() && !underMouse())
-            return;
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(C::accent(), isDown() ? 0.12 : 0.06));
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+        if (isDown() || underMouse()) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withOpacity(C::accent(), isDown() ? 0.12 : 0.06));
+            painter.drawRoundedRect(QRectF(rect()), 8, 8);
+        }
+        if (QuvStyle::showsFocusRing(this))
+            QuvStyle::paintFocusRing(painter, QRectF(rect()), 8, C::accent());
     }
 };
 

@@ -119,13 +119,48 @@ bool QuvStyle::paintIconButton(QPushButton* button)
     painter.setFont(button->font());
     painter.setPen(button->palette().color(QPalette::ButtonText));
     drawIconLabel(label, &painter, button);
-    if (option.state & State_HasFocus) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(option);
-        focus.rect = style->subElementRect(SE_PushButtonFocusRect, &option, button);
-        style->drawPrimitive(PE_FrameFocusRect, &focus, &painter, button);
-    }
     return true;
+}
+
+bool QuvStyle::showsFocusRing(const QWidget* widget)
+{
+    return widget && widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void QuvStyle::paintFocusRing(QPainter& painter, const QRectF& area, double radius, const QColor& colour)
+{
+    // The stroke is centred on its path: half its width in from the inset keeps all of it inside.
+    const double in = focusRingInset + focusRingWidth / 2;
+    const QRectF ring = area.adjusted(in, in, -in, -in);
+    if (ring.width() <= 0 || ring.height() <= 0)
+        return;
+    const double r = std::max(0.0, radius - in);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, focusRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(ring, r, r);
+    painter.restore();
+}
+
+void QuvStyle::paintButtonFocus(QWidget* button) const
+{
+    if (!showsFocusRing(button))
+        return;
+    // The label's colour stands out on every kind of button, filled or clear.
+    QPainter painter(button);
+    const double radius = qobject_cast<QToolButton*>(button) ? 8 : 10;
+    paintFocusRing(painter, QRectF(button->rect()), radius, button->palette().color(QPalette::ButtonText));
+}
+
+void QuvStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    // Buttons get the ring after they are painted; the stock frame would draw a second mark.
+    if (element == PE_FrameFocusRect
+        && (qobject_cast<const QPushButton*>(widget) || qobject_cast<const QToolButton*>(widget)))
+        return;
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
 void QuvStyle::polish(QWidget* widget)
@@ -155,8 +190,14 @@ bool QuvStyle::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (event->type() == QEvent::Paint) {
-        if (auto* button = qobject_cast<QPushButton*>(watched); button && paintIconButton(button))
-            return true;
+        // The button paints itself (or is painted here), then the focus ring goes over it; the
+        // paint event is still being delivered, so the button may be painted on.
+        auto* widget = static_cast<QWidget*>(watched);
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (!button || !paintIconButton(button))
+            static_cast<QObject*>(widget)->event(event);
+        paintButtonFocus(widget);
+        return true;
     }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

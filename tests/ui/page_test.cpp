@@ -1,5 +1,6 @@
 #include "page_fixture.h"
 
+#include "tavlo/db/schema/stocks_table.h"
 #include "tavlo/services/error_text.h"
 #include "tavlo/ui/page.h"
 

@@ -181,13 +181,12 @@ void SearchSheet::showEvent(QShowEvent* event)
 void SearchSheet::placeAtBottom()
 {
     QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
-    const QRect area = window
-        ? window->geometry()
-        : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                            : QRect(0, 0, 800, 600));
     const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
-    const int screenHeight = screen ? screen->availableGeometry().height() : area.height();
-    const int height = std::min(area.height(), screenHeight * 3 / 4);
+    const QRect screenArea = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    const QRect area = window ? window->geometry() : screenArea;
+    // Three quarters of the window it rises over, so that a small window keeps its top in view;
+    // never taller than three quarters of the screen either.
+    const int height = std::min(area.height(), screenArea.height()) * 3 / 4;
     setGeometry(area.x(), area.y() + area.height() - height, area.width(), height);
 }
 
