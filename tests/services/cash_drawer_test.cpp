@@ -168,12 +168,20 @@ protected:
     {
         const QDeadlineTimer deadline(60000);
         while (!deadline.hasExpired()) {
-            for (const QString& name : jobFiles() - before) {
-                QFile file(QDir(outDir).filePath(name));
-                if (file.open(QIODevice::ReadOnly) && file.readAll() == bytes)
-                    return true;
-            }
+            if (jobHolds(bytes))
+                return true;
             QThread::msleep(50);
+        }
+        return false;
+    }
+
+    // Whether a job file new since the case began holds exactly `bytes` now.
+    bool jobHolds(const QByteArray& bytes) const
+    {
+        for (const QString& name : jobFiles() - before) {
+            QFile file(QDir(outDir).filePath(name));
+            if (file.open(QIODevice::ReadOnly) && file.readAll() == bytes)
+                return true;
         }
         return false;
     }
@@ -237,7 +245,8 @@ TEST_F(CashDrawerQueueTest, AnUnknownPrinterFailsAtOpening)
     } catch (const RawPrinterError& e) {
         EXPECT_EQ(e.message(), "OpenPrinter failed: ");
     }
-    EXPECT_TRUE((jobFiles() - before).isEmpty()) << "nothing reached the queue";
+    // Other test binaries print to the same queue meanwhile: only a job of these bytes counts.
+    EXPECT_FALSE(jobHolds("x")) << "nothing reached the queue";
 }
 
 } // namespace

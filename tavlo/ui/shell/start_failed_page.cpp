@@ -102,7 +102,10 @@ StartFailedPage::StartFailedPage(const QString& details, std::function<void()> o
     fold->setObjectName(QStringLiteral("startDetails"));
     fold->setText(inLang(lang, "Details for support", "تفاصيل للدعم الفني"));
     fold->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    fold->setArrowType(Qt::DownArrow);
+    // The kit's chevron rather than the style's arrow, which runs into the label in right to left.
+    const QColor chevronColour = scheme.primary;
+    fold->setIcon(quv::QuvSymbols::icon(0xE5CF, chevronColour));
+    fold->setIconSize(QSize(18, 18));
     fold->setAutoRaise(true);
     fold->setCheckable(true);
     column->addWidget(fold);
@@ -132,9 +135,9 @@ StartFailedPage::StartFailedPage(const QString& details, std::function<void()> o
     _detailsBox->hide();
     column->addWidget(_detailsBox);
     column->addStretch(1);
-    connect(fold, &QToolButton::toggled, this, [this, fold](bool) {
+    connect(fold, &QToolButton::toggled, this, [this, fold, chevronColour](bool) {
         toggleDetails();
-        fold->setArrowType(detailsOpen() ? Qt::UpArrow : Qt::DownArrow);
+        fold->setIcon(quv::QuvSymbols::icon(detailsOpen() ? quv::Sym::expandLess : 0xE5CF, chevronColour));
     });
 }
 
