@@ -58,7 +58,7 @@ void report(const char* what, std::vector<double>& ns)
 {
     std::sort(ns.begin(), ns.end());
     const auto at = [&ns](double q) { return ns[std::min(ns.size() - 1, size_t(q * double(ns.size())))]; };
-    std::printf("%-44s runs %7zu  median %8.3f us  p99 %8.3f us  worst %9.3f us\n", what, ns.size(),
+    std::printf("%-48s runs %7zu  median %8.3f us  p99 %8.3f us  worst %9.3f us\n", what, ns.size(),
         at(0.5) / 1e3, at(0.99) / 1e3, ns.back() / 1e3);
 }
 
@@ -148,6 +148,8 @@ int main(int argc, char** argv)
     lookups("findItem by code, from the database", 2, 2000);
     lookups("findItem by number, from the database", 1, 2000);
     waitFor(db.catalog());
+    // The code and number index of the kept catalogue is built on its first lookup.
+    lookups("findItem by code, first on the kept catalogue", 2, 1);
     lookups("findItem by code, kept catalogue", 2, 200000);
     lookups("findItem by number, kept catalogue", 1, 200000);
     return sink < 0 ? 1 : 0;
