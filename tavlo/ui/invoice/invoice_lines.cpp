@@ -3,6 +3,7 @@
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/invoice_texts.h"
+#include "tavlo/services/scale.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/app_item_source.h"
 #include "tavlo/ui/controls/lang_text.h"
@@ -10,7 +11,6 @@
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/invoice/invoice_state.h"
 #include "tavlo/ui/shell/access_scope.h"
-#include "tavlo/ui/shell/stand_in/scale_barcode.h"
 
 #include <QCoreApplication>
 #include <QDialog>
