@@ -4,6 +4,7 @@
 #include "tavlo/db/catalogue/catalogue.h"
 #include "tavlo/db/db_worker.h"
 #include "tavlo/db/schema/tables.h"
+#include "tools/support/wait_future.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,18 +17,7 @@ using namespace tavlo::db;
 
 namespace {
 
-template <typename T> T wait(QFuture<T> future)
-{
-    while (!future.isFinished()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::yieldCurrentThread();
-    }
-    QCoreApplication::processEvents();
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
+using tavlo::tools::wait;
 
 double msSince(const QElapsedTimer& t)
 {

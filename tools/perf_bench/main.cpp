@@ -11,6 +11,7 @@
 #include "tavlo/db/report_types.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/tables.h"
+#include "tools/support/wait_future.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,19 +33,7 @@ using namespace tavlo::db;
 
 namespace {
 
-template <typename T> T wait(QFuture<T> f)
-{
-    if (!f.isFinished()) {
-        QEventLoop loop;
-        QFutureWatcher<T> watcher;
-        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(f);
-        if (!f.isFinished())
-            loop.exec();
-    }
-    if constexpr (!std::is_void_v<T>)
-        return f.result();
-}
+using tavlo::tools::wait;
 
 struct Figures {
     double median = 0;

@@ -11,6 +11,7 @@
 #include "tavlo/db/reports/reports.h"
 #include "tavlo/db/sale_lines.h"
 #include "tavlo/db/schema/tables.h"
+#include "tools/support/wait_future.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,20 +29,7 @@ using namespace tavlo::db;
 
 namespace {
 
-// Waits in an event loop, so continuations bound to the UI thread run; no polling.
-template <typename T> T wait(QFuture<T> f)
-{
-    if (!f.isFinished()) {
-        QEventLoop loop;
-        QFutureWatcher<T> watcher;
-        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(f);
-        if (!f.isFinished())
-            loop.exec();
-    }
-    if constexpr (!std::is_void_v<T>)
-        return f.result();
-}
+using tavlo::tools::wait;
 
 void generate(AppDatabase& db, int invoices, int linesPer, int items)
 {

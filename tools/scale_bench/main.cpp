@@ -8,6 +8,7 @@
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/services/scale.h"
+#include "tools/support/wait_future.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -23,23 +24,12 @@ using namespace tavlo::db;
 
 namespace {
 
-template <typename T> T waitFor(QFuture<T> future)
-{
-    while (!future.isFinished()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::yieldCurrentThread();
-    }
-    QCoreApplication::processEvents();
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
+using tavlo::tools::wait;
 
 // Items coded 1..count, each with a price row.
 void fillItems(AppDatabase& db, int count)
 {
-    waitFor(db.transaction([count](DbContext& c) {
+    wait(db.transaction([count](DbContext& c) {
         for (int i = 1; i <= count; ++i) {
             const qint64 mid
                 = c.insert(QStringLiteral("INSERT INTO tblMats (GUID, Code, ANa) VALUES (?, ?, ?)"),
@@ -137,7 +127,7 @@ int main(int argc, char** argv)
         std::vector<double> ns = timeEach(runs, [&](int i) {
             ScaleScan scan = scans[size_t(i % 1000)];
             scan.matchBy = matchBy;
-            const std::optional<ItemView> item = waitFor(ScaleBarcode::findItem(db, scan));
+            const std::optional<ItemView> item = wait(ScaleBarcode::findItem(db, scan));
             if (!item)
                 std::fprintf(stderr, "missing item %s\n", qPrintable(scan.code));
             sink = sink + double(item ? item->mat.mid : 0);
@@ -147,7 +137,7 @@ int main(int argc, char** argv)
     // Before the catalogue is kept every lookup is a query on the database thread.
     lookups("findItem by code, from the database", 2, 2000);
     lookups("findItem by number, from the database", 1, 2000);
-    waitFor(db.catalog());
+    wait(db.catalog());
     // The code and number index of the kept catalogue is built on its first lookup.
     lookups("findItem by code, first on the kept catalogue", 2, 1);
     lookups("findItem by code, kept catalogue", 2, 200000);

@@ -11,6 +11,7 @@
 #include "tavlo/ui/tiles/item_tile_grid.h"
 #include "tavlo/ui/tiles/item_tile_panel.h"
 #include "tavlo/ui/tiles/tile_filter.h"
+#include "tools/support/wait_future.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,18 +29,7 @@ using namespace tavlo::db;
 
 namespace {
 
-template <typename T> T wait(QFuture<T> future)
-{
-    while (!future.isFinished()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::yieldCurrentThread();
-    }
-    QCoreApplication::processEvents();
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
+using tavlo::tools::wait;
 
 template <typename F> void spinUntil(F done)
 {
