@@ -496,7 +496,7 @@ void saveInvoiceRow(const QString& year, const QString& folder, int runs)
             sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, countStatement, &statements);
         }));
         const auto post = [&] {
-            InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, DocCode::Sale);
+            InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
             std::vector<MatMovesCompanion> lines;
             for (const BenchLine& b : benchLines(seed)) {
                 MatMovesCompanion m;
