@@ -108,9 +108,8 @@ void DbWorker::openConnection()
     });
     try {
         context->setNoticesEnabled(false);
-        // 16 MB of page cache in place of the 2 MB default: a shop's catalogue and a year of moves
-        // are read again and again.
-        context->execute(QStringLiteral("PRAGMA cache_size = -16000"));
+        // The page cache stays at SQLite's 2 MB: measured against 16 MB it reads the catalogue and
+        // the year no slower, the file's pages being in the system's cache anyway, and holds 14 MB less.
         if (_migration.targetVersion > 0) {
             const int stored = context->userVersion();
             if (stored == 0) {

@@ -1,16 +1,22 @@
 // Times the data core at shop scale beside the raw SQLite floor, both measured in the same run on the
 // same file: for each work its median and worst over many runs, the floor's median and the ratio.
 //
-//   perf_bench [runs] [folder]   (defaults: 7 runs, a temporary folder)
+//   perf_bench [--cache KiB] [runs] [folder]   (defaults: 7 runs, a temporary folder)
+//   perf_bench --memory [--cache KiB] [folder]  (peak memory of open, home and catalogue)
+//
+// --cache sets the page cache of every connection the program opens, for comparing sizes.
 //
 // Files made: 100,000 items (a quarter with one move), and a year of 100,000 invoices of ten lines
 // (1,000,000 moves) over 20,000 items, both written straight through the C API after the schema.
+#include "tavlo/core/doc_types.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/db_worker.h"
+#include "tavlo/db/invoice_head.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/report_types.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/tables.h"
+#include "tavlo/db/start_probe.h"
 #include "tools/support/wait_future.h"
 
 #include <QCoreApplication>
@@ -23,9 +29,13 @@
 
 #include <sqlite3.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +44,21 @@ using namespace tavlo::db;
 namespace {
 
 using tavlo::tools::wait;
+
+// The page cache asked for with --cache, in KiB; 0 leaves the connection as it opens.
+int gCacheKiB = 0;
+
+QString cachePragma()
+{
+    return QStringLiteral("PRAGMA cache_size = -%1").arg(gCacheKiB);
+}
+
+// Applies --cache to a database the program opened (its first job opens the connection).
+void applyCache(AppDatabase& db)
+{
+    if (gCacheKiB > 0)
+        wait(db.run([](DbContext& c) { c.execute(cachePragma()); }));
+}
 
 struct Figures {
     double median = 0;
@@ -70,6 +95,8 @@ struct Raw {
     {
         sqlite3_open_v2(
             path.toUtf8().constData(), &db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+        if (gCacheKiB > 0)
+            exec(cachePragma().toUtf8().constData());
     }
     ~Raw() { sqlite3_close(db); }
     void exec(const char* sql) const
@@ -278,6 +305,7 @@ const char* const kLevelScan
 void catalogueRows(const QString& file, const char* label, int runs)
 {
     AppDatabase db(file);
+    applyCache(db);
     wait(db.catalog());
     const Figures tavlo = timeRuns(
         runs, [&] { forgetCatalogue(db); }, [&] { wait(db.catalog()); });
@@ -293,6 +321,7 @@ void catalogueRows(const QString& file, const char* label, int runs)
 void searchRows(const QString& file, int runs)
 {
     AppDatabase db(file);
+    applyCache(db);
     const ItemList list = wait(db.catalog());
     // What a cashier types, a key at a time.
     const QStringList typed = { QStringLiteral("i"), QStringLiteral("it"), QStringLiteral("ite"),
@@ -377,6 +406,7 @@ void coldStartRow(const QString& file, int runs)
 {
     const Figures tavlo = timeRuns(runs, {}, [&] {
         AppDatabase db(file);
+        applyCache(db);
         wait(db.catalog());
         wait(db.close());
     });
@@ -389,9 +419,171 @@ void coldStartRow(const QString& file, int runs)
     printRow("cold start (open, catalogue), 100,000 items", tavlo, floor);
 }
 
+// Open and what home reads: the open probe and the kept currencies.
+void homeStartRow(const QString& file, int runs)
+{
+    const Figures tavlo = timeRuns(runs, {}, [&] {
+        AppDatabase db(file);
+        applyCache(db);
+        wait(probeOpen(db));
+        wait(db.currenciesKeptRead());
+        wait(db.close());
+    });
+    const Figures floor = timeRuns(runs, {}, [&] {
+        Raw raw(file);
+        raw.scan("SELECT 1");
+        raw.scan("SELECT * FROM tblCList");
+    });
+    printRow("cold start to home (open, probe, currencies), 100,000", tavlo, floor);
+}
+
+int countStatement(unsigned, void* counter, void*, void* sql)
+{
+    // Statements a trigger runs come as comments; only the caller's own count.
+    const char* text = static_cast<const char*>(sql);
+    if (!(text && text[0] == '-' && text[1] == '-'))
+        static_cast<std::atomic<qint64>*>(counter)->fetch_add(1);
+    return 0;
+}
+
+// The lines of one bench sale: twenty items of the year file's twenty thousand.
+struct BenchLine {
+    qint64 mid;
+    double quant;
+    double price;
+};
+
+std::vector<BenchLine> benchLines(quint32& seed)
+{
+    std::vector<BenchLine> lines;
+    for (int l = 0; l < 20; ++l) {
+        seed = seed * 1664525u + 1013904223u;
+        const qint64 mid = 1 + qint64((seed >> 8) % 20000u);
+        lines.push_back({ mid, 1.0 + double(l % 3), 150.0 + double(l) });
+    }
+    return lines;
+}
+
+// A sale of twenty lines posted on a copy of the year file; the floor inserts the same head and
+// lines raw in one transaction, on a second copy.
+void saveInvoiceRow(const QString& year, const QString& folder, int runs)
+{
+    const QString file = QDir(folder).filePath(QStringLiteral("perf_post.sqlite"));
+    const QString rawFile = QDir(folder).filePath(QStringLiteral("perf_post_raw.sqlite"));
+    for (const QString& f : { file, rawFile }) {
+        QFile::remove(f);
+        QFile::copy(year, f);
+    }
+    std::atomic<qint64> statements { 0 };
+    quint32 seed = 4242;
+    qint64 number = 500000;
+    Figures tavlo;
+    {
+        AppDatabase db(file);
+        applyCache(db);
+        wait(db.run([&statements](DbContext& c) {
+            sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, countStatement, &statements);
+        }));
+        const auto post = [&] {
+            InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
+            std::vector<MatMovesCompanion> lines;
+            for (const BenchLine& b : benchLines(seed)) {
+                MatMovesCompanion m;
+                m.mid = b.mid;
+                m.quant = b.quant;
+                m.price = b.price;
+                lines.push_back(m);
+                head.matTotal += b.quant * b.price;
+            }
+            head.total = head.matTotal;
+            wait(db.saveInvoice(std::move(head), std::move(lines)));
+        };
+        post();
+        statements = 0;
+        tavlo = timeRuns(runs, {}, post);
+        wait(db.run([](DbContext& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); }));
+        wait(db.close());
+    }
+    const double perPost = double(statements.load()) / runs;
+
+    seed = 4242;
+    number = 500000;
+    Raw raw(rawFile, false);
+    sqlite3_stmt* headInsert
+        = raw.prepare("INSERT INTO tblSaleInvoice (Guid, IType, INum, IDate, HowBill, MatTotal, TaxTotal, "
+                      "PrzWithTax, Dis, Total, LTotal, Wid) VALUES (?, 22, ?, ?, 1, ?, 0, 0, 0, ?, ?, 1)");
+    sqlite3_stmt* moveInsert = raw.prepare(
+        "INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Ord, Vdate, Quant, Price, Price1, "
+        "Mode, WID) VALUES (?, ?, 22, ?, ?, ?, ?, ?, 100, -1, 1)");
+    const auto rawPost = [&] {
+        const std::string guid = guidText();
+        const qint64 date = QDateTime::currentDateTime().toSecsSinceEpoch();
+        double total = 0;
+        raw.exec("BEGIN");
+        int ord = 0;
+        for (const BenchLine& b : benchLines(seed)) {
+            total += b.quant * b.price;
+            bindText(moveInsert, 1, guidText());
+            bindText(moveInsert, 2, guid);
+            sqlite3_bind_int64(moveInsert, 3, b.mid);
+            sqlite3_bind_int(moveInsert, 4, ord++);
+            sqlite3_bind_int64(moveInsert, 5, date);
+            sqlite3_bind_double(moveInsert, 6, b.quant);
+            sqlite3_bind_double(moveInsert, 7, b.price);
+            sqlite3_step(moveInsert);
+            sqlite3_reset(moveInsert);
+        }
+        bindText(headInsert, 1, guid);
+        sqlite3_bind_int64(headInsert, 2, ++number);
+        sqlite3_bind_int64(headInsert, 3, date);
+        sqlite3_bind_double(headInsert, 4, total);
+        sqlite3_bind_double(headInsert, 5, total);
+        sqlite3_bind_double(headInsert, 6, total);
+        sqlite3_step(headInsert);
+        sqlite3_reset(headInsert);
+        raw.exec("COMMIT");
+    };
+    rawPost();
+    const Figures floor = timeRuns(runs, {}, rawPost);
+    sqlite3_finalize(headInsert);
+    sqlite3_finalize(moveInsert);
+    printRow("saveInvoice, 20 lines, on the year file", tavlo, floor);
+    // The floor: BEGIN, the head, twenty lines, COMMIT.
+    constexpr double floorStatements = 23;
+    std::printf("| %-52s | %9.1f | %9s | %9.0f | %6.1fx |\n", "  statements per saveInvoice", perPost, "",
+        floorStatements, perPost / floorStatements);
+    std::fflush(stdout);
+}
+
+long peakKiB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Peak memory of a process that opens the item file, reaches home and loads the catalogue.
+int memoryRun(const QString& items)
+{
+    const long start = peakKiB();
+    AppDatabase db(items);
+    applyCache(db);
+    wait(probeOpen(db));
+    wait(db.currenciesKeptRead());
+    const long home = peakKiB();
+    const ItemList list = wait(db.catalog());
+    const long loaded = peakKiB();
+    std::printf(
+        "cache %d KiB: peak %ld KiB at start, %ld KiB at home, %ld KiB with the catalogue of %zu items\n",
+        gCacheKiB, start, home, loaded, list->size());
+    wait(db.close());
+    return 0;
+}
+
 void comparisonRow(const QString& file, int runs)
 {
     AppDatabase db(file);
+    applyCache(db);
     const QDateTime to = QDateTime::currentDateTime();
     const QDateTime from = to.addYears(-1);
     wait(db.comparison(from, to, QStringLiteral("m")));
@@ -422,31 +614,52 @@ void comparisonRow(const QString& file, int runs)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7;
+    QStringList args = app.arguments().mid(1);
+    const bool memory = args.removeAll(QStringLiteral("--memory")) > 0;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--cache")); at >= 0) {
+        gCacheKiB = at + 1 < args.size() ? args.at(at + 1).toInt() : 0;
+        if (gCacheKiB <= 0) {
+            std::fprintf(stderr, "--cache takes a size in KiB\n");
+            return 2;
+        }
+        args.remove(at, 2);
+    }
+    const int runs = memory ? 1 : (!args.isEmpty() ? args.takeFirst().toInt() : 7);
     if (runs <= 0) {
-        std::fprintf(stderr, "usage: perf_bench [runs] [folder]\n");
+        std::fprintf(
+            stderr, "usage: perf_bench [--cache KiB] [runs] [folder] | --memory [--cache KiB] [folder]\n");
         return 2;
     }
     QTemporaryDir temp;
-    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temp.path();
+    const QString folder = !args.isEmpty() ? args.takeFirst() : temp.path();
     QDir().mkpath(folder);
     const QString items = QDir(folder).filePath(QStringLiteral("perf_items.sqlite"));
     const QString year = QDir(folder).filePath(QStringLiteral("perf_year.sqlite"));
+    if (memory && !QFile::exists(items)) {
+        // Making the file here would count in the peak.
+        std::fprintf(stderr, "no %s: run the timing on this folder first\n", qPrintable(items));
+        return 2;
+    }
     if (!QFile::exists(items)) {
         std::fprintf(stderr, "making %s\n", qPrintable(items));
         makeItemsFile(items, 100000);
     }
+    if (memory)
+        return memoryRun(items);
     if (!QFile::exists(year)) {
         std::fprintf(stderr, "making %s\n", qPrintable(year));
         makeYearFile(year, 20000, 100000, 10);
     }
 
-    std::printf("runs: %d; times in ms\n", runs);
+    std::printf("runs: %d; times in ms; page cache: %s\n", runs,
+        gCacheKiB > 0 ? qPrintable(QStringLiteral("%1 KiB").arg(gCacheKiB)) : "as opened");
     std::printf("| %-52s | %9s | %9s | %9s | %7s |\n", "work", "median", "worst", "floor", "ratio");
     catalogueRows(items, "catalogue first load, 100,000 items", runs);
     catalogueRows(year, "catalogue first load, year (20,000 items, 1M moves)", runs);
     searchRows(items, runs);
     coldStartRow(items, runs);
+    homeStartRow(items, runs);
     comparisonRow(year, runs);
+    saveInvoiceRow(year, folder, runs);
     return 0;
 }

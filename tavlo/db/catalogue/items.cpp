@@ -145,7 +145,11 @@ std::shared_ptr<ItemViews> readCatalog(DbContext& c)
         names->push_back(QString::fromUtf8(sqlite3_column_name(stmt, i)));
     const int priceStart = MatsTable::columnCount;
 
-    ItemViews read;
+    auto views = std::make_shared<ItemViews>();
+    ItemViews& read = *views;
+    // Counted first, so the views are made once in place and never moved by a growing vector.
+    read.reserve(size_t(std::max<qint64>(
+        0, c.scalar(QStringLiteral("SELECT COUNT(*) FROM tblMats WHERE IsDelete = 0")).toInt(0))));
     TimeMemo times;
     for (;;) {
         const int rc = sqlite3_step(stmt);
@@ -182,10 +186,23 @@ std::shared_ptr<ItemViews> readCatalog(DbContext& c)
             return c < 0;
         return a.mid < b.mid;
     });
-    auto views = std::make_shared<ItemViews>();
-    views->reserve(read.size());
-    for (int i : order)
-        views->push_back(std::move(read[size_t(i)]));
+    // The order applied in place, one cycle at a time: no second full-size vector of views.
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (order[start] < 0 || size_t(order[start]) == start)
+            continue;
+        ItemView held = std::move(read[start]);
+        size_t at = start;
+        for (;;) {
+            const size_t from = size_t(order[at]);
+            order[at] = -1;
+            if (from == start) {
+                read[at] = std::move(held);
+                break;
+            }
+            read[at] = std::move(read[from]);
+            at = from;
+        }
+    }
     return views;
 }
 

@@ -184,9 +184,24 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
     if (changes.empty() && openingsToWrite.empty())
         return 0;
     c.transaction([&] {
-        for (const auto& [vid, cost] : changes)
-            c.execute(QStringLiteral("UPDATE tblMatMoves SET Price1 = ? WHERE VID = ?"), { cost, vid },
-                { QStringLiteral("tblMatMoves") });
+        // The new costs go in one statement per slice as well.
+        constexpr size_t kCostSlice = 400;
+        for (size_t start = 0; start < changes.size(); start += kCostSlice) {
+            const size_t end = std::min(changes.size(), start + kCostSlice);
+            QStringList rows;
+            SqlArgs args;
+            args.reserve(2 * (end - start));
+            for (size_t i = start; i < end; ++i) {
+                rows << QStringLiteral("(?, ?)");
+                args.emplace_back(changes[i].first);
+                args.emplace_back(changes[i].second);
+            }
+            c.execute(
+                QStringLiteral("WITH costed(vid, cost) AS (VALUES %1) UPDATE tblMatMoves "
+                               "SET Price1 = costed.cost FROM costed WHERE tblMatMoves.VID = costed.vid")
+                    .arg(rows.join(QStringLiteral(", "))),
+                args, { QStringLiteral("tblMatMoves") });
+        }
         // The opening costs go in one statement per slice, not one per item.
         constexpr size_t kMetaSlice = 200;
         for (size_t start = 0; start < openingsToWrite.size(); start += kMetaSlice) {

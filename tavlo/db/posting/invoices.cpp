@@ -38,23 +38,66 @@ struct ItemFacts {
     std::optional<double> price1;
 };
 
-// IsMat and the price row's Price1 of each item, 500 ids per statement.
+// IsMat and the price row's Price1 of each item, 500 ids per statement; a price row whose item is
+// missing still gives its price.
 std::unordered_map<qint64, ItemFacts> itemFacts(DbContext& c, const std::vector<qint64>& mids)
 {
     std::unordered_map<qint64, ItemFacts> facts;
     for (size_t i = 0; i < mids.size(); i += kItemChunk) {
         SqlArgs args;
-        for (size_t j = i; j < std::min(mids.size(), i + kItemChunk); ++j)
+        QStringList marks;
+        for (size_t j = i; j < std::min(mids.size(), i + kItemChunk); ++j) {
             args.emplace_back(mids[j]);
-        const QString in = invoiceMarks(args.size());
+            marks << QStringLiteral("?%1").arg(args.size());
+        }
+        const QString in = marks.join(QLatin1Char(','));
         for (const SqlRow& r :
-            c.select(QStringLiteral("SELECT MID, IsMat FROM tblMats WHERE MID IN (%1)").arg(in), args))
-            facts[r.at(0).toInt()].isMat = r.at(1).toInt(1);
-        for (const SqlRow& r :
-            c.select(QStringLiteral("SELECT MID, Price1 FROM tblMatPrices WHERE MID IN (%1)").arg(in), args))
-            facts[r.at(0).toInt()].price1 = r.at(1).toReal(0);
+            c.select(QStringLiteral("SELECT m.MID, m.IsMat, p.MID, p.Price1 FROM tblMats m "
+                                    "LEFT JOIN tblMatPrices p ON p.MID = m.MID "
+                                    "WHERE m.MID IN (%1) "
+                                    "UNION ALL SELECT p.MID, 1, p.MID, p.Price1 "
+                                    "FROM tblMatPrices p WHERE p.MID IN (%1) AND NOT EXISTS "
+                                    "(SELECT 1 FROM tblMats m WHERE m.MID = p.MID)")
+                         .arg(in),
+                args)) {
+            ItemFacts& f = facts[r.at(0).toInt()];
+            f.isMat = r.at(1).toInt(1);
+            if (!r.at(2).isNull())
+                f.price1 = r.at(3).toReal(0);
+        }
     }
     return facts;
+}
+
+// The last price of each item bought, in one statement per slice.
+void rememberPurchasePrices(DbContext& c, const std::vector<std::pair<qint64, double>>& prices)
+{
+    // A later line of the same item wins, as one update after another would have it.
+    std::vector<std::pair<qint64, double>> last;
+    std::unordered_map<qint64, size_t> at;
+    for (const auto& [mid, price] : prices) {
+        const auto [it, fresh] = at.emplace(mid, last.size());
+        if (fresh)
+            last.emplace_back(mid, price);
+        else
+            last[it->second].second = price;
+    }
+    constexpr size_t kPriceSlice = 400;
+    for (size_t start = 0; start < last.size(); start += kPriceSlice) {
+        const size_t end = std::min(last.size(), start + kPriceSlice);
+        QStringList rows;
+        SqlArgs args;
+        for (size_t i = start; i < end; ++i) {
+            rows << QStringLiteral("(?, ?)");
+            args.emplace_back(last[i].first);
+            args.emplace_back(last[i].second);
+        }
+        c.execute(QStringLiteral("WITH bought(mid, price) AS (VALUES %1) UPDATE tblMatPrices "
+                                 "SET Price1 = bought.price, Price3 = bought.price FROM bought "
+                                 "WHERE tblMatPrices.MID = bought.mid")
+                      .arg(rows.join(QStringLiteral(", "))),
+            args, { QStringLiteral("tblMatPrices") });
+    }
 }
 
 void appendDistinct(std::vector<qint64>& out, std::unordered_set<qint64>& seen, qint64 id)
@@ -94,24 +137,20 @@ void saveInvoice(DbContext& c, InvoiceHead& head, const std::vector<MatMovesComp
 {
     c.transaction([&] {
         const QString& table = headTable(head.iType);
-        const std::optional<SqlRow> stored = c.selectFirst(
-            QStringLiteral("SELECT MAX(IsDelete) AS d, COUNT(*) AS n FROM %1 WHERE Guid = ? OR IID = ?")
-                .arg(table),
-            { head.guid, head.iid ? SqlValue(*head.iid) : SqlValue() });
+        // The stored head, if any, and whether the number is taken, in one statement.
+        const std::optional<SqlRow> stored
+            = c.selectFirst(QStringLiteral("SELECT MAX(IsDelete) AS d, COUNT(*) AS n, "
+                                           "(SELECT COUNT(*) FROM %1 WHERE IType = ?3 AND INum = ?4 "
+                                           "AND IsDelete = 0) AS taken FROM %1 WHERE Guid = ?1 OR IID = ?2")
+                                .arg(table),
+                { head.guid, head.iid ? SqlValue(*head.iid) : SqlValue(), head.iType, head.iNum });
         // Saving over a deleted head would post live moves that no list shows.
         if (stored && stored->at(0).toInt(0) == 1)
             throw DeletedDocumentError(head.guid);
         // A new invoice numbered before another one of its type was saved would share that one's
         // number: it takes the next free number here, and the head returned carries it.
-        if (!stored || stored->at(1).toInt(0) == 0) {
-            const qint64 taken = c.scalar(QStringLiteral("SELECT COUNT(*) AS n FROM %1 "
-                                                         "WHERE IType = ? AND INum = ? AND IsDelete = 0")
-                                              .arg(table),
-                                      { head.iType, head.iNum })
-                                     .toInt(0);
-            if (taken > 0)
-                head.iNum = nextInvoiceNumber(c, int(head.iType));
-        }
+        if ((!stored || stored->at(1).toInt(0) == 0) && stored && stored->at(2).toInt(0) > 0)
+            head.iNum = nextInvoiceNumber(c, int(head.iType));
 
         if (!head.wid)
             head.wid = stock::mainStoreId(c);
@@ -138,6 +177,8 @@ void saveInvoice(DbContext& c, InvoiceHead& head, const std::vector<MatMovesComp
 
         const bool purchaseSide = head.iType == DocCode::Purchase || head.iType == DocCode::PurchaseReturn;
         const int stockMode = DocType::stockMode(int(head.iType));
+        std::vector<MatMovesCompanion> rows;
+        rows.reserve(lines.size());
         for (size_t j = 0; j < lines.size(); ++j) {
             MatMovesCompanion m = lines[j];
             if (!m.lnGuid.hasValue())
@@ -158,8 +199,9 @@ void saveInvoice(DbContext& c, InvoiceHead& head, const std::vector<MatMovesComp
                 m.price1 = (m.price.hasValue() ? m.price.value() : 0.0) * rate;
             else
                 m.price1 = item && item->price1 ? *item->price1 : 0.0;
-            insertRow(c, m);
+            rows.push_back(std::move(m));
         }
+        insertRows(c, rows);
 
         std::vector<qint64> recost;
         std::unordered_set<qint64> seen;
@@ -173,10 +215,12 @@ void saveInvoice(DbContext& c, InvoiceHead& head, const std::vector<MatMovesComp
         fifoRecost(c, options);
 
         if (head.iType == DocCode::Purchase) {
+            std::vector<std::pair<qint64, double>> bought;
             for (const MatMovesCompanion& line : lines) {
                 if (line.mid.hasValue() && line.price.hasValue())
-                    rememberPurchasePrice(c, line.mid.value(), line.price.value() * rate);
+                    bought.emplace_back(line.mid.value(), line.price.value() * rate);
             }
+            rememberPurchasePrices(c, bought);
         }
     });
 }

@@ -5,9 +5,11 @@
 #include "tavlo/db/id_map.h"
 #include "tavlo/db/sale_lines.h"
 #include "tavlo/db/schema/tables.h"
+#include "tavlo/db/sql_cursor.h"
 #include "tavlo/db/x_answer.h"
 
 #include <algorithm>
+#include <map>
 
 namespace tavlo::db::reports {
 
@@ -258,85 +260,121 @@ std::vector<PeriodBucket> comparison(
 {
     const QDateTime start = ledger::dayStart(from);
     const QDateTime end = ledger::dayEnd(to);
-    using Amounts = std::vector<std::pair<QDateTime, double>>;
-    const std::vector<DocSummary> documents = ledger::accountingMovements(c, from, to);
-    const std::pair<Amounts, Amounts> lines = [&] {
-        // Line profits are added up per head date first, so each date is made a local time once.
-        IdMap<double> byDate;
-        forEachSaleLine(c, start, end, [&](const SaleLine& l) { byDate[l.headDate] += l.profit(); });
-        Amounts profits;
-        profits.reserve(byDate.size());
-        for (const auto& [d, v] : byDate.entries())
-            profits.emplace_back(QDateTime::fromSecsSinceEpoch(d), v);
-        Amounts expenses;
-        for (const SqlRow& r :
-            c.select(QStringLiteral("SELECT Pdate AS d, LTotal AS v FROM tblTakePayment "
-                                    "WHERE IsDelete = 0 AND Ptype = 8 AND ExpID IS NOT NULL "
-                                    "AND Pdate BETWEEN ?1 AND ?2"),
-                { start, end }))
-            expenses.emplace_back(QDateTime::fromSecsSinceEpoch(r.value(QStringLiteral("d")).toInt()),
-                r.value(QStringLiteral("v")).toReal(0.0));
-        return std::make_pair(std::move(profits), std::move(expenses));
-    }();
-    {
-        const auto keyOf = [&step](const QDateTime& t) {
-            const QDate day = t.date();
-            if (step == QLatin1String("w")) // weeks begin on Sunday
-                return QDateTime(day.addDays(-(day.dayOfWeek() % 7)), QTime(0, 0));
-            if (step == QLatin1String("m"))
-                return QDateTime(QDate(day.year(), day.month(), 1), QTime(0, 0));
-            return ledger::dayStart(t);
-        };
-        const auto labelOf = [&step](const QDateTime& key) {
-            const QDate day = key.date();
-            QString label = QStringLiteral("%1-%2").arg(day.year()).arg(day.month(), 2, 10, QLatin1Char('0'));
-            if (step != QLatin1String("m"))
-                label += QStringLiteral("-%1").arg(day.day(), 2, 10, QLatin1Char('0'));
-            return label;
-        };
-        std::map<QDateTime, PeriodBucket> buckets;
-        const auto bucketOf = [&](const QDateTime& t) -> PeriodBucket& {
-            const QDateTime key = keyOf(t);
-            auto it = buckets.find(key);
-            if (it == buckets.end()) {
-                PeriodBucket b;
-                b.key = key;
-                b.label = labelOf(key);
-                it = buckets.emplace(key, std::move(b)).first;
-            }
-            return it->second;
-        };
+    const SqlArgs period { start, end };
 
-        for (const DocSummary& d : documents) {
-            switch (d.type) {
-            case 22:
-                bucketOf(d.date).sales += d.lTotal;
-                break;
-            case 23:
-                bucketOf(d.date).saleReturns += d.lTotal;
-                break;
-            case 20:
-                bucketOf(d.date).netPurchases += d.lTotal;
-                break;
-            case 21:
-                bucketOf(d.date).netPurchases -= d.lTotal;
-                break;
-            default: // vouchers add nothing here
-                break;
-            }
+    // What the buckets take of each document: its date, type and amount in the main currency, newest
+    // first as the document list gives them, so every bucket adds its amounts in the same order.
+    struct ComparedDoc {
+        qint64 secs;
+        int type;
+        double lTotal;
+    };
+    std::vector<ComparedDoc> documents;
+    const auto readDocs = [&](const QString& sql) {
+        c.each(sql, period, [&](const SqlCursor& r) {
+            documents.push_back({ r.integer(0), int(r.integer(1)), r.real(2) });
+        });
+    };
+    readDocs(QStringLiteral(
+        "SELECT IDate, IType, LTotal FROM tblSaleInvoice WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2"));
+    readDocs(QStringLiteral(
+        "SELECT IDate, IType, LTotal FROM tblBayInvoice WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2"));
+    // Vouchers add nothing but under an invoice's type.
+    readDocs(QStringLiteral("SELECT Pdate, Ptype, LTotal FROM tblTakePayment WHERE IsDelete = 0 "
+                            "AND Ptype IN (20, 21, 22, 23) AND Pdate BETWEEN ?1 AND ?2"));
+    std::stable_sort(documents.begin(), documents.end(),
+        [](const ComparedDoc& a, const ComparedDoc& b) { return a.secs > b.secs; });
+
+    // Line profits are added up per head date first.
+    IdMap<double> byDate;
+    forEachSaleLine(c, start, end, [&](const SaleLine& l) { byDate[l.headDate] += l.profit(); });
+    const std::vector<std::pair<qint64, double>> profits = byDate.entries();
+    std::vector<std::pair<qint64, double>> expenses;
+    c.each(QStringLiteral("SELECT Pdate AS d, LTotal AS v FROM tblTakePayment "
+                          "WHERE IsDelete = 0 AND Ptype = 8 AND ExpID IS NOT NULL "
+                          "AND Pdate BETWEEN ?1 AND ?2"),
+        period, [&](const SqlCursor& r) { expenses.emplace_back(r.integer(0), r.real(1)); });
+
+    const bool weeks = step == QLatin1String("w");
+    const bool months = step == QLatin1String("m");
+    // The first day of the bucket a local day falls in, and the first day of the next one.
+    const auto firstDayOf = [&](const QDate& day) {
+        if (weeks) // weeks begin on Sunday
+            return day.addDays(-(day.dayOfWeek() % 7));
+        if (months)
+            return QDate(day.year(), day.month(), 1);
+        return day;
+    };
+    const auto nextFirstDay = [&](const QDate& first) {
+        return weeks ? first.addDays(7) : (months ? first.addMonths(1) : first.addDays(1));
+    };
+    const auto labelOf = [&](const QDate& day) {
+        QString label = QStringLiteral("%1-%2").arg(day.year()).arg(day.month(), 2, 10, QLatin1Char('0'));
+        if (!months)
+            label += QStringLiteral("-%1").arg(day.day(), 2, 10, QLatin1Char('0'));
+        return label;
+    };
+
+    std::map<QDateTime, PeriodBucket> buckets;
+    // Each bucket covers the seconds from its first day's first moment to the next bucket's, so a
+    // time is placed by a search among the buckets met so far, not by a conversion to local time.
+    struct BucketSpan {
+        qint64 end;
+        PeriodBucket* bucket;
+    };
+    std::map<qint64, BucketSpan> spans;
+    const auto bucketOf = [&](qint64 secs) -> PeriodBucket& {
+        auto span = spans.upper_bound(secs);
+        if (span != spans.begin()) {
+            --span;
+            if (secs < span->second.end)
+                return *span->second.bucket;
         }
-        const auto& [profits, expenses] = lines;
-        for (const auto& [d, v] : profits)
-            bucketOf(d).grossProfit += v;
-        for (const auto& [d, v] : expenses)
-            bucketOf(d).expenses += v;
+        const QDate first = firstDayOf(QDateTime::fromSecsSinceEpoch(secs).date());
+        const QDateTime key
+            = months || weeks ? QDateTime(first, QTime(0, 0)) : first.startOfDay(Qt::LocalTime);
+        auto it = buckets.find(key);
+        if (it == buckets.end()) {
+            PeriodBucket b;
+            b.key = key;
+            b.label = labelOf(first);
+            it = buckets.emplace(key, std::move(b)).first;
+        }
+        const qint64 begin = first.startOfDay(Qt::LocalTime).toSecsSinceEpoch();
+        const qint64 after = nextFirstDay(first).startOfDay(Qt::LocalTime).toSecsSinceEpoch();
+        if (begin <= secs && secs < after)
+            spans[begin] = BucketSpan { after, &it->second };
+        return it->second;
+    };
 
-        std::vector<PeriodBucket> out;
-        out.reserve(buckets.size());
-        for (auto it = buckets.rbegin(); it != buckets.rend(); ++it)
-            out.push_back(it->second);
-        return out;
+    for (const ComparedDoc& d : documents) {
+        switch (d.type) {
+        case 22:
+            bucketOf(d.secs).sales += d.lTotal;
+            break;
+        case 23:
+            bucketOf(d.secs).saleReturns += d.lTotal;
+            break;
+        case 20:
+            bucketOf(d.secs).netPurchases += d.lTotal;
+            break;
+        case 21:
+            bucketOf(d.secs).netPurchases -= d.lTotal;
+            break;
+        default:
+            break;
+        }
     }
+    for (const auto& [d, v] : profits)
+        bucketOf(d).grossProfit += v;
+    for (const auto& [d, v] : expenses)
+        bucketOf(d).expenses += v;
+
+    std::vector<PeriodBucket> out;
+    out.reserve(buckets.size());
+    for (auto it = buckets.rbegin(); it != buckets.rend(); ++it)
+        out.push_back(it->second);
+    return out;
 }
 
 } // namespace tavlo::db::reports

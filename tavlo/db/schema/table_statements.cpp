@@ -1,5 +1,9 @@
 #include "tavlo/db/schema/table_statements.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+
 namespace tavlo::db {
 
 namespace {
@@ -40,6 +44,43 @@ qint64 insertColumns(DbContext& c, const TableDescription& table, const ColumnMa
                             .arg(table.actualName(), namesOf(columns).join(QStringLiteral(", ")),
                                 placeholders(int(columns.size())));
     return c.insert(sql, valuesOf(columns), writes);
+}
+
+void insertColumnRows(DbContext& c, const TableDescription& table, const std::vector<ColumnMap>& rows)
+{
+    const int limit = std::max(1, sqlite3_limit(c.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
+    const auto sameColumns = [](const ColumnMap& a, const ColumnMap& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+            [](const auto& x, const auto& y) { return x.first == y.first; });
+    };
+    size_t at = 0;
+    while (at < rows.size()) {
+        const ColumnMap& first = rows[at];
+        if (first.empty()) {
+            insertColumns(c, table, first);
+            ++at;
+            continue;
+        }
+        const size_t perRow = first.size();
+        const size_t most = std::max<size_t>(1, size_t(limit) / perRow);
+        size_t end = at + 1;
+        while (end < rows.size() && end - at < most && sameColumns(first, rows[end]))
+            ++end;
+        const QString one = QStringLiteral("(%1)").arg(placeholders(int(perRow)));
+        QStringList values;
+        SqlArgs args;
+        args.reserve((end - at) * perRow);
+        for (size_t i = at; i < end; ++i) {
+            values << one;
+            for (const auto& [name, value] : rows[i])
+                args.push_back(value);
+        }
+        c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                      .arg(table.actualName(), namesOf(first).join(QStringLiteral(", ")),
+                          values.join(QStringLiteral(", "))),
+            args, { table.actualName() });
+        at = end;
+    }
 }
 
 int updateColumns(DbContext& c, const TableDescription& table, const ColumnMap& columns, const QString& where,

@@ -16,6 +16,9 @@ namespace tavlo::db {
 
 // Untyped halves, for a column map that already passed its check.
 qint64 insertColumns(DbContext& c, const TableDescription& table, const ColumnMap& columns);
+// The rows in order, in as few statements as the bound-value limit allows: rows with the same
+// columns one after another share a statement. Row ids are given in order, as separate inserts would.
+void insertColumnRows(DbContext& c, const TableDescription& table, const std::vector<ColumnMap>& rows);
 int updateColumns(DbContext& c, const TableDescription& table, const ColumnMap& columns, const QString& where,
     const SqlArgs& whereArgs);
 qint64 upsertColumns(
@@ -34,6 +37,18 @@ template <typename C> qint64 insertRow(DbContext& c, const C& row)
 {
     checkIntegrity(row, true);
     return insertColumns(c, C::Table::instance(), row.columnMap());
+}
+
+// insertRow for many rows, in few statements.
+template <typename C> void insertRows(DbContext& c, const std::vector<C>& rows)
+{
+    std::vector<ColumnMap> maps;
+    maps.reserve(rows.size());
+    for (const C& row : rows) {
+        checkIntegrity(row, true);
+        maps.push_back(row.columnMap());
+    }
+    insertColumnRows(c, C::Table::instance(), maps);
 }
 
 // UPDATE of the present members in the rows `where` selects (SQL text of the caller's own, with `?`

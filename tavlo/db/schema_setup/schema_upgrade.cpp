@@ -248,6 +248,11 @@ void beforeOpen(DbContext& c)
     seedDefaults(c);
     c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_MatMoves_MID_WID ON tblMatMoves (MID, WID)"));
     c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_MatMoves_GUID ON tblMatMoves (GUID_Mat)"));
+    // Whether a number is taken is asked at every post; without these it reads every head.
+    c.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_SaleInvoice_Type_Num ON tblSaleInvoice (IType, INum)"));
+    c.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_BayInvoice_Type_Num ON tblBayInvoice (IType, INum)"));
     c.transaction([&] { stock::reconcileOpenings(c, std::nullopt); });
 }
 
