@@ -356,8 +356,9 @@ TEST_F(SafePrefsStoreTest, DeeplyNestedOrHugeFileIsDamageAndHealsFromAnUntouched
         EXPECT_EQ(get(".damaged-20300102-030405"), c.text) << c.what;
         EXPECT_EQ(logs.value(0), QString(damagedLog).replace("$DAMAGED", path(".damaged-20300102-030405")))
             << c.what;
-        if (!c.readWhole)
+        if (!c.readWhole) {
             EXPECT_EQ(files.readsOf(path()), readsBefore) << c.what;
+        }
     }
 }
 
