@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavlo/services/pdf_document.h"
 #include "tavlo/services/pdf_layout.h"
 #include "tavlo/services/pdf_page_format.h"
 
@@ -7,16 +8,20 @@
 #include <QFuture>
 #include <QMarginsF>
 #include <QRegularExpression>
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace tavlo {
 
 class PdfFonts;
 class PrintService;
 class ReceiptDoc;
+class ReceiptLine;
 class Settings;
 
 // Turns printable documents into PDF. A plain object over the settings, made for one use; the
@@ -30,6 +35,33 @@ public:
         , _printer(std::move(printer))
     {
     }
+
+    // Loads the shop logo of `logoPath` and prepares its PDF picture, so that the first print does
+    // not wait for it. Never fails: a failure is logged under "printer".
+    static QFuture<void> warmLogo(const Settings& settings);
+
+    // The receipt for the paper roll: one page per copy, each as tall as its content.
+    QFuture<QByteArray> buildRoll(const ReceiptDoc& doc, bool rtl, int copies = 1) const;
+    // The receipt on the receipt printer (or through the print dialog when none is chosen), as
+    // the job "title number".
+    QFuture<void> printRoll(const ReceiptDoc& doc, int copies = 1, bool rtl = true) const;
+    // A label taking the room the value leaves, a 6 pt gap, and the bold value at its natural
+    // width, aligned at their tops.
+    static pdf::BlockPtr row(const QString& label, const QString& value, bool rtl, bool bold = false,
+        std::optional<double> size = std::nullopt);
+
+    // The logo as a receipt prints it: its PDF picture and printed size; no bytes without a logo.
+    struct RollLogo {
+        QByteArray bytes;
+        QSizeF size;
+    };
+    // The logo of the settings fitted into a square of 0.6 x `printableWidth`.
+    QFuture<RollLogo> _rollLogo(double printableWidth) const;
+    // The blocks of one receipt, top to bottom.
+    std::vector<pdf::BlockPtr> _rollBlocks(const ReceiptDoc& doc, bool rtl, const RollLogo& logo) const;
+    pdf::PdfDocument _rollDocument(const ReceiptDoc& doc, bool rtl, int copies, const RollLogo& logo) const;
+    // "qty [unit] × price [  −discount]".
+    static QString _lineDetail(const ReceiptLine& line, bool unitColumn, bool discountColumn);
 
     // Lays a document out with the given number of copies in it (each starting on a new page).
     using Builder = std::function<QByteArray(int copies)>;

@@ -63,7 +63,7 @@ BlockPtr PdfService::_noteText(const ReceiptDoc& doc, bool rtl, const TextStyle&
     const QString& caption = doc.labels().note;
     if (rtl || caption.isEmpty() || !hasArabic(note))
         return _free(doc.noteLine(), rtl, style);
-    return row({ RowItem::natural(text(caption + QStringLiteral(": "), style)),
+    return pdf::row({ RowItem::natural(text(caption + QStringLiteral(": "), style)),
         RowItem::flex(text(note, style, Qt::RightToLeft, TextAlign::Left)) });
 }
 

@@ -10,6 +10,7 @@
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/error_text.h"
+#include "tavlo/services/pdf_service.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/hint_text.h"
@@ -161,7 +162,7 @@ TavloApp::TavloApp(std::shared_ptr<Settings> settings, std::shared_ptr<db::AppDa
     TouchKeyboard::instance().bind(s);
     _timers.append(ShellTimers::current().start(logoMs, this, [sp] {
         if (sp)
-            PdfService::warmLogo(sp);
+            PdfService::warmLogo(*sp);
     }));
     _timers.append(ShellTimers::current().start(warmMs, this, [this] { ListWarmup::run(*_db); }));
     SafePrefsStore* store = SafePrefsStore::instance();

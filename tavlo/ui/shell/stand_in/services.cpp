@@ -13,11 +13,6 @@
 
 namespace tavlo {
 
-QFuture<void> PdfService::warmLogo(Settings*)
-{
-    return QtFuture::makeReadyFuture();
-}
-
 QString BackupService::fileName(const QString& shopName, const QDateTime& at)
 {
     static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9_\\x{0600}-\\x{06FF}]+"));

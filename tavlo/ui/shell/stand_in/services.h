@@ -17,11 +17,6 @@ class AppDatabase;
 
 // Stand-ins of the services the shell calls at start, at close and for a repair.
 
-struct PdfService {
-    // Prepares the shop logo for PDF output when one is set; never fails.
-    static QFuture<void> warmLogo(Settings* settings);
-};
-
 class BackupService {
 public:
     explicit BackupService(db::AppDatabase* database)
