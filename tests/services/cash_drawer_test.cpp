@@ -1,5 +1,6 @@
 #include "tavlo/services/cash_drawer.h"
 
+#include "services/diag_lines.h"
 #include "services/serial_pty.h"
 #include "support/test_support.h"
 #include "tavlo/services/diag.h"
@@ -34,21 +35,7 @@ protected:
     }
     ~CashDrawerTest() override { Diag::close(); }
 
-    QStringList drawerLines()
-    {
-        Diag::flush();
-        QFile file(QDir(_logDir.path()).filePath(QStringLiteral("tavlo-diag.log")));
-        QStringList lines;
-        if (!file.open(QIODevice::ReadOnly))
-            return lines;
-        const QString marker = QStringLiteral(" [drawer] ");
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-            const qsizetype at = line.indexOf(marker);
-            if (at >= 0)
-                lines << line.mid(at + marker.size());
-        }
-        return lines;
-    }
+    QStringList drawerLines() { return test::diagLines(_logDir.path(), QStringLiteral("drawer")); }
 
     // The error text of a kick that must fail.
     QString kickFailure()

@@ -1,6 +1,7 @@
 #include "tavlo/services/logo.h"
 
 #include "pdf_test_support.h"
+#include "services/diag_lines.h"
 #include "support/test_support.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/pdf_service.h"
@@ -50,20 +51,7 @@ protected:
     }
 
     // The "printer" lines logged so far, without time stamp and tag.
-    QStringList printerLines()
-    {
-        Diag::flush();
-        QFile file(QDir(_logDir.path()).filePath(QStringLiteral("tavlo-diag.log")));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        QStringList lines;
-        const QString tag = QStringLiteral("[printer] ");
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-            const qsizetype at = line.indexOf(tag);
-            if (at >= 0)
-                lines << line.mid(at + tag.size());
-        }
-        return lines;
-    }
+    QStringList printerLines() { return test::diagLines(_logDir.path(), QStringLiteral("printer")); }
 
     QTemporaryDir _dir;
     QTemporaryDir _logDir;

@@ -2,6 +2,7 @@
 
 #include "pdf_test_support.h"
 #include "print_fakes.h"
+#include "services/diag_lines.h"
 #include "support/test_support.h"
 #include "tavlo/l10n/app_localizations_ar.h"
 #include "tavlo/l10n/app_localizations_en.h"
@@ -26,20 +27,7 @@ protected:
     ~PdfRoutingTest() override { Diag::close(); }
 
     // The "printer" lines logged so far, without time stamp and tag.
-    QStringList printerLines()
-    {
-        Diag::flush();
-        QFile file(QDir(_logDir.path()).filePath(QStringLiteral("tavlo-diag.log")));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        QStringList lines;
-        const QString tag = QStringLiteral("[printer] ");
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-            const qsizetype at = line.indexOf(tag);
-            if (at >= 0)
-                lines << line.mid(at + tag.size());
-        }
-        return lines;
-    }
+    QStringList printerLines() { return test::diagLines(_logDir.path(), QStringLiteral("printer")); }
 
     PdfService::Builder builder()
     {
