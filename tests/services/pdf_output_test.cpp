@@ -130,23 +130,6 @@ TEST(PdfOutputTest, OnlyTheProgramsFacesAreEmbeddedAndNaskhSetsTheArabic)
     EXPECT_TRUE(ours.contains(names)) << QStringList(names.values()).join(QLatin1Char(',')).toStdString();
 }
 
-QStringList textLines(const QByteArray& pdf)
-{
-    QString text
-        = popplerText(QStringLiteral("pdftotext"), { QStringLiteral("%pdf"), QStringLiteral("-") }, pdf);
-    // The extractor marks right-to-left stretches with embedding controls and gives Arabic
-    // letters in their presentation forms; neither is part of the text.
-    text.remove(
-        QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
-    text = text.normalized(QString::NormalizationForm_KC);
-    QStringList out;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (!line.simplified().isEmpty())
-            out << line.simplified();
-    }
-    return out;
-}
-
 TEST(PdfOutputTest, EnglishTextComesBackAsWritten)
 {
     const ReceiptLabels labels = invoiceLabels(LEn());
@@ -162,7 +145,7 @@ TEST(PdfOutputTest, EnglishTextComesBackAsWritten)
     QStringList expected;
     for (const QString& line : lines)
         expected << line.simplified();
-    EXPECT_EQ(textLines(doc.toPdf()), expected);
+    EXPECT_EQ(test::pdfTextLines(doc.toPdf()), expected);
 }
 
 TEST(PdfOutputTest, ArabicTextComesBackInLogicalOrder)
@@ -182,7 +165,7 @@ TEST(PdfOutputTest, ArabicTextComesBackInLogicalOrder)
 
     // The extractor may give a vowel mark before its letter; the marks are left out of the check.
     const QRegularExpression marks(QStringLiteral("\\p{Mn}"));
-    const QStringList got = textLines(doc.toPdf()).replaceInStrings(marks, QString());
+    const QStringList got = test::pdfTextLines(doc.toPdf()).replaceInStrings(marks, QString());
     ASSERT_EQ(got.size(), arabic.size() + mixed.size()) << got.join(QLatin1Char('\n')).toStdString();
     for (qsizetype i = 0; i < arabic.size(); ++i)
         EXPECT_EQ(got[i], QString(arabic[i]).remove(marks));

@@ -279,23 +279,6 @@ TEST_F(RollReceiptTest, TheLogoIsFittedIntoSixTenthsOfThePrintableWidth)
         pages.front().margins.top(), 0.01);
 }
 
-// pdftotext's lines, without the direction marks it adds and with the Arabic presentation forms
-// folded back.
-QStringList rollTextLines(const QByteArray& pdf)
-{
-    QString text
-        = popplerText(QStringLiteral("pdftotext"), { QStringLiteral("%pdf"), QStringLiteral("-") }, pdf);
-    text.remove(
-        QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
-    text = text.normalized(QString::NormalizationForm_KC);
-    QStringList out;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (!line.simplified().isEmpty())
-            out << line.simplified();
-    }
-    return out;
-}
-
 double rollPageHeight(const QByteArray& pdf)
 {
     const QString info = popplerText(QStringLiteral("pdfinfo"), {}, pdf);
@@ -332,7 +315,7 @@ TEST_F(RollReceiptTest, AnArabicSaleOn80MmComesBackFromThePdf)
     };
     const ReceiptDoc twenty = sale(20);
     const QByteArray bytes = await(pdf().buildRoll(twenty, true));
-    const QStringList lines = rollTextLines(bytes);
+    const QStringList lines = test::pdfTextLines(bytes);
     const QString all = lines.join(QLatin1Char('\n'));
     for (int i = 0; i < names.size(); ++i) {
         EXPECT_TRUE(lines.contains(names[i])) << names[i].toStdString();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,21 @@ QString popplerText(const QString& tool, const QStringList& arguments, const QBy
         return {};
     }
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QStringList pdfTextLines(const QByteArray& pdf)
+{
+    QString text
+        = popplerText(QStringLiteral("pdftotext"), { QStringLiteral("%pdf"), QStringLiteral("-") }, pdf);
+    text.remove(
+        QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+    text = text.normalized(QString::NormalizationForm_KC);
+    QStringList out;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (!line.simplified().isEmpty())
+            out << line.simplified();
+    }
+    return out;
 }
 
 } // namespace tavlo::test

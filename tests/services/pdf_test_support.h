@@ -35,4 +35,8 @@ pdf::LaidBox layPdf(const pdf::BlockPtr& block, bool rtl, double width = 400.0);
 // failed test.
 QString popplerText(const QString& tool, const QStringList& arguments, const QByteArray& pdf);
 
+// pdftotext's non-blank lines, simplified, without the direction marks it adds and with the Arabic
+// presentation forms folded back.
+QStringList pdfTextLines(const QByteArray& pdf);
+
 } // namespace tavlo::test

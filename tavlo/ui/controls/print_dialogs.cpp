@@ -14,15 +14,6 @@ namespace tavlo {
 
 namespace {
 
-template <typename T> QFuture<T> readyDialogAnswer(T value)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.addResult(std::move(value));
-    promise.finish();
-    return promise.future();
-}
-
 // What the dialog's printer gets: the bytes themselves for a PDF file, else the painted pages.
 bool printOnPicked(QPrinter& printer, const QByteArray& pdf)
 {
@@ -48,7 +39,7 @@ QFuture<bool> WidgetPrintDialogs::printWithDialog(
     const QByteArray& pdf, const QString& jobName, const PdfPageFormat& format)
 {
     if (!_ctx.shown() || !_ctx.host)
-        return readyDialogAnswer(false);
+        return QtFuture::makeReadyFuture(false);
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);
     if (!format.isRoll())
@@ -77,7 +68,7 @@ QFuture<bool> WidgetPrintDialogs::printWithDialog(
 QFuture<std::optional<QString>> WidgetPrintDialogs::chooseSavePath(const QString& suggestedName)
 {
     if (!_ctx.shown() || !_ctx.host)
-        return readyDialogAnswer<std::optional<QString>>(std::nullopt);
+        return QtFuture::makeReadyFuture(std::optional<QString>());
     auto* dialog = new QFileDialog(_ctx.screen);
     dialog->setObjectName(QStringLiteral("saveDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);

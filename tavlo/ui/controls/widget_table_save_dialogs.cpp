@@ -9,19 +9,6 @@
 
 namespace tavlo {
 
-namespace {
-
-template <typename T> QFuture<T> readyTableSaveAnswer(T value)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.addResult(std::move(value));
-    promise.finish();
-    return promise.future();
-}
-
-} // namespace
-
 WidgetTableSaveDialogs::WidgetTableSaveDialogs(ControlContext ctx)
     : _ctx(std::move(ctx))
 {
@@ -31,7 +18,7 @@ QFuture<std::optional<QString>> WidgetTableSaveDialogs::chooseSavePath(
     const QString& title, const QString& suggestedName, const QString& suffix)
 {
     if (!_ctx.shown() || !_ctx.host)
-        return readyTableSaveAnswer<std::optional<QString>>(std::nullopt);
+        return QtFuture::makeReadyFuture(std::optional<QString>());
     auto* dialog = new QFileDialog(_ctx.screen);
     dialog->setObjectName(QStringLiteral("tableSaveDialog"));
     dialog->setWindowTitle(title);
@@ -56,7 +43,7 @@ QFuture<std::optional<QString>> WidgetTableSaveDialogs::chooseSavePath(
 QFuture<bool> WidgetTableSaveDialogs::confirmReplace(const QString& path)
 {
     if (!_ctx.shown() || !_ctx.host)
-        return readyTableSaveAnswer(false);
+        return QtFuture::makeReadyFuture(false);
     const UiText& text = GridTexts::replaceFile;
     const QStringView inForce = _ctx.l && _ctx.l->isEnglish() ? text.en : text.ar;
     return confirm(_ctx, fillArgs(inForce, { QFileInfo(path).fileName() }));
