@@ -83,6 +83,15 @@ void InvoiceLines::_failed(std::exception_ptr error)
         ContextX::snackError(_screen, error);
 }
 
+std::function<void(std::exception_ptr)> InvoiceLines::_failThenFinish(std::shared_ptr<QPromise<void>> done)
+{
+    return [this, done](std::exception_ptr error) {
+        if (error)
+            _failed(error);
+        done->finish();
+    };
+}
+
 // ---- Adding
 
 QFuture<void> InvoiceLines::_addItem(
@@ -101,11 +110,7 @@ QFuture<void> InvoiceLines::_addItem(
         }
     }
     auto done = startedLinePromise<void>();
-    auto fail = [this, done](std::exception_ptr error) {
-        if (error)
-            _failed(error);
-        done->finish();
-    };
+    auto fail = _failThenFinish(done);
     onLineRead(
         _units(item), this,
         [this, item, price, qty, done, fail](std::vector<db::UnitOption> units) {
@@ -184,11 +189,7 @@ QFuture<void> InvoiceLines::_addByCode(const QString& code)
     if (!_shown())
         return QtFuture::makeReadyFuture();
     auto done = startedLinePromise<void>();
-    auto fail = [this, done](std::exception_ptr error) {
-        if (error)
-            _failed(error);
-        done->finish();
-    };
+    auto fail = _failThenFinish(done);
     onLineRead(
         _addByLabel(code), this,
         [this, code, done, fail](bool handled) {
@@ -228,11 +229,7 @@ QFuture<void> InvoiceLines::_addByCode(const QString& code)
 QFuture<void> InvoiceLines::_addFound(const QFuture<std::optional<db::ItemView>>& found)
 {
     auto done = startedLinePromise<void>();
-    auto fail = [this, done](std::exception_ptr error) {
-        if (error)
-            _failed(error);
-        done->finish();
-    };
+    auto fail = _failThenFinish(done);
     onLineRead(
         found, this,
         [this, done, fail](std::optional<db::ItemView> item) {
@@ -275,11 +272,7 @@ void InvoiceLines::_offerNewItem(const QString& code, const std::shared_ptr<QPro
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);
 
-    auto fail = [this, done](std::exception_ptr error) {
-        if (error)
-            _failed(error);
-        done->finish();
-    };
+    auto fail = _failThenFinish(done);
     onLineRead(
         runDialog<bool>(
             *ctx.host, dialog, [](int result) { return result == QDialog::Accepted; }, false),
@@ -367,11 +360,7 @@ QFuture<void> InvoiceLines::_search()
     if (!_shown())
         return QtFuture::makeReadyFuture();
     auto done = startedLinePromise<void>();
-    auto fail = [this, done](std::exception_ptr error) {
-        if (error)
-            _failed(error);
-        done->finish();
-    };
+    auto fail = _failThenFinish(done);
     QPointer<InvoiceLines> self(this);
     if (_state._tiles() && !_state._wide()) {
         const QString symbol = _state.docSymbol();

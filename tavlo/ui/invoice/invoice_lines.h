@@ -6,11 +6,13 @@
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QString>
 #include <QWidget>
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -82,6 +84,8 @@ private:
     bool _shown() const { return !_screen.isNull(); }
     ControlContext _control() const;
     void _failed(std::exception_ptr error);
+    // The failure route of a line operation: shown and logged, then the operation is over.
+    std::function<void(std::exception_ptr)> _failThenFinish(std::shared_ptr<QPromise<void>> done);
     void _appendLine(const db::ItemView& item, const db::UnitOption& base, double qty, double price);
     QFuture<void> _addFound(const QFuture<std::optional<db::ItemView>>& found);
     void _offerNewItem(const QString& code, const std::shared_ptr<QPromise<void>>& done);

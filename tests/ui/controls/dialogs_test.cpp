@@ -173,8 +173,9 @@ TEST_F(DialogsTest, DialogsFitTheirTitleAndMarkTheirMainAction)
             EXPECT_GE(d->minimumWidth(), dialogTitleWidth(d->windowTitle()));
             EXPECT_GE(d->height(), d->minimumSizeHint().height());
             EXPECT_EQ(button(d, "okButton")->property("quvKind").toString(), QStringLiteral("filled"));
-            if (QPushButton* cancel = button(d, "cancelButton"))
+            if (QPushButton* cancel = button(d, "cancelButton")) {
                 EXPECT_EQ(cancel->property("quvKind").toString(), QStringLiteral("text"));
+            }
             d->reject();
         }
         host.dialogs.clear();
