@@ -63,6 +63,30 @@ void onLineRead(QFuture<T> future, QObject* guard, Ok ok, Fail fail)
         });
 }
 
+// The answer of `read()` for the item, read once while the document is open and kept in `cache`
+// (a member of the state that `guard` works on).
+template <typename Cache, typename Read>
+auto cachedLineRead(Cache& cache, qint64 mid, QObject* guard, Read read) -> decltype(read())
+{
+    using T = typename Cache::mapped_type;
+    if (const auto it = cache.find(mid); it != cache.end())
+        return finishedLineFuture(it->second);
+    auto done = startedLinePromise<T>();
+    onLineRead(
+        read(), guard,
+        [&cache, mid, done](T answer) {
+            cache[mid] = answer;
+            done->addResult(std::move(answer));
+            done->finish();
+        },
+        [done](std::exception_ptr error) {
+            if (error)
+                done->setException(error);
+            done->finish();
+        });
+    return done->future();
+}
+
 } // namespace
 
 InvoiceLines::InvoiceLines(InvoiceState& state, QWidget* screen)
@@ -416,46 +440,14 @@ QString InvoiceLines::sheetTitle(const QString& symbol) const
 
 QFuture<std::vector<db::UnitOption>> InvoiceLines::_units(const db::ItemView& item)
 {
-    using Units = std::vector<db::UnitOption>;
-    const qint64 mid = item.mat.mid;
-    if (const auto it = _state.unitCache.find(mid); it != _state.unitCache.end())
-        return finishedLineFuture(it->second);
-    auto done = startedLinePromise<Units>();
-    onLineRead(
-        ContextX::db(_screen).unitOptions(item), this,
-        [this, mid, done](Units units) {
-            _state.unitCache[mid] = units;
-            done->addResult(std::move(units));
-            done->finish();
-        },
-        [done](std::exception_ptr error) {
-            if (error)
-                done->setException(error);
-            done->finish();
-        });
-    return done->future();
+    return cachedLineRead(_state.unitCache, item.mat.mid, this,
+        [this, item] { return ContextX::db(_screen).unitOptions(item); });
 }
 
 QFuture<std::vector<db::XCenterDef>> InvoiceLines::_xdefs(const db::ItemView& item)
 {
-    using Defs = std::vector<db::XCenterDef>;
-    const qint64 mid = item.mat.mid;
-    if (const auto it = _state.xdefCache.find(mid); it != _state.xdefCache.end())
-        return finishedLineFuture(it->second);
-    auto done = startedLinePromise<Defs>();
-    onLineRead(
-        ContextX::db(_screen).xCentersFor(item.mat), this,
-        [this, mid, done](Defs defs) {
-            _state.xdefCache[mid] = defs;
-            done->addResult(std::move(defs));
-            done->finish();
-        },
-        [done](std::exception_ptr error) {
-            if (error)
-                done->setException(error);
-            done->finish();
-        });
-    return done->future();
+    return cachedLineRead(_state.xdefCache, item.mat.mid, this,
+        [this, item] { return ContextX::db(_screen).xCentersFor(item.mat); });
 }
 
 // ---- Stock text
