@@ -63,6 +63,33 @@ QString InvoiceState::docSymbol() const
     return Money::symbol(cur, fallbackSymbol());
 }
 
+void InvoiceState::_setCurrency(std::optional<db::Currency> currency, std::optional<double> givenRate)
+{
+    cur = std::move(currency);
+    if (givenRate && *givenRate > 0)
+        rate = *givenRate;
+    else if (cur && cur->price > 0)
+        rate = cur->price;
+    else
+        rate = 1;
+    rateByHand = false;
+}
+
+void InvoiceState::_resetPaid(const std::vector<PaidPart>& parts, std::optional<qint64> givenChangeCid)
+{
+    paidRows.clear();
+    for (const PaidPart& part : parts)
+        paidRows.emplace_back(part.cid, Fmt::qty(part.amt), part.rate);
+    if (paidRows.empty())
+        paidRows.emplace_back(cur ? cur->cid : 0, QString());
+    if (givenChangeCid) {
+        changeCid = *givenChangeCid;
+    } else {
+        const std::optional<db::Currency> main = _mainCur();
+        changeCid = main ? main->cid : 0;
+    }
+}
+
 // ---- Totals
 
 InvoiceState::LineTax InvoiceState::_lineTax(const InvoiceLine& line) const

@@ -95,6 +95,8 @@ struct InvoiceState {
     bool _totalsOpen = true;
 
     // ---- Plain getters
+    // A new sale: it takes part in the held-ticket handling.
+    bool _ticketMode() const { return iType == 22 && !head; }
     bool _saleSide() const { return iType == 22 || iType == 23; }
     // A cash sale: the Paid rows are shown and used.
     bool _paidOn() const { return iType == 22 && howBill == 1; }
@@ -108,6 +110,15 @@ struct InvoiceState {
     QString fallbackSymbol() const;
     // The document currency's symbol.
     QString docSymbol() const;
+
+    // ---- Currency and payment rows, without repricing
+    // `cur` = the currency; `rate` = the given rate when above 0, else the currency's list rate
+    // when above 0, else 1. The rate is no longer one typed by hand.
+    void _setCurrency(std::optional<db::Currency> currency, std::optional<double> givenRate = std::nullopt);
+    // One Paid row per part (amount as `Fmt.qty`, its rate fixed), or one empty row in the
+    // document currency; the change currency is the given one, else the main currency, else 0.
+    void _resetPaid(
+        const std::vector<PaidPart>& parts = {}, std::optional<qint64> givenChangeCid = std::nullopt);
 
     // ---- Totals, in the order that decides the last cent
     struct LineTax {

@@ -250,5 +250,45 @@ TEST_F(InvoiceTotalsTest, LineJsonCarriesTheDiscountAmountAndTheAnswers)
     EXPECT_EQ(amount["xcenter"], "[]");
 }
 
+TEST_F(InvoiceTotalsTest, CurrencyRateFallsBackToTheListRateThenOne)
+{
+    InvoiceState& s = open(22);
+    s.rateByHand = true;
+    const db::Currency usd = currency(2, QStringLiteral("USD"), 13000);
+    db::Currency unpriced = currency(3, QStringLiteral("EUR"), 0);
+    struct Case {
+        std::optional<db::Currency> cur;
+        std::optional<double> given;
+        double rate;
+    };
+    for (const Case& c : std::vector<Case> { { usd, 12500, 12500 }, { usd, 0, 13000 }, { usd, -3, 13000 },
+             { usd, std::nullopt, 13000 }, { unpriced, std::nullopt, 1 },
+             { std::nullopt, std::nullopt, 1 } }) {
+        s._setCurrency(c.cur, c.given);
+        EXPECT_DOUBLE_EQ(s.rate, c.rate);
+        EXPECT_FALSE(s.rateByHand);
+    }
+}
+
+TEST_F(InvoiceTotalsTest, ResetPaidGivesOneEmptyRowInTheDocumentCurrency)
+{
+    InvoiceState& s = open(22);
+    s.currencies = { currency(1, QStringLiteral("SYP"), 1, true), currency(2, QStringLiteral("USD"), 13000) };
+    s._setCurrency(s.currencies[1]);
+    s._resetPaid();
+    ASSERT_EQ(s.paidRows.size(), 1u);
+    EXPECT_EQ(s.paidRows[0].cid, 2);
+    EXPECT_TRUE(s.paidRows[0].amtCtl.isEmpty());
+    EXPECT_FALSE(s.paidRows[0].rate);
+    EXPECT_EQ(s.changeCid, 1);
+
+    s._resetPaid({ PaidPart { 2, "$", 10, 13000 }, PaidPart { 1, "", 2500.5, 1 } }, 2);
+    ASSERT_EQ(s.paidRows.size(), 2u);
+    EXPECT_EQ(s.paidRows[0].amtCtl, Fmt::qty(10));
+    EXPECT_EQ(s.paidRows[1].amtCtl, Fmt::qty(2500.5));
+    EXPECT_EQ(s.paidRows[0].rate, 13000);
+    EXPECT_EQ(s.changeCid, 2);
+}
+
 } // namespace
 } // namespace tavlo::test
