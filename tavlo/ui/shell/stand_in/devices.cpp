@@ -1,6 +1,7 @@
 #include "tavlo/ui/shell/stand_in/devices.h"
 
 #include "tavlo/l10n/app_localizations.h"
+#include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/ui_host.h"
 
 #include <QLabel>
@@ -25,6 +26,65 @@ void CustDisplay::post(const CartSnapshot& cart)
     if (text == _lastCart)
         return;
     _lastCart = text;
+}
+
+bool CustDisplay::wanted(const Settings& settings)
+{
+    return settings.custDispEnabled() || settings.poleEnabled();
+}
+
+QFuture<void> CustDisplay::acquire(Settings* settings)
+{
+    ++_users;
+    bind(settings);
+    return QtFuture::makeReadyFuture();
+}
+
+void CustDisplay::release()
+{
+    if (_users == 0)
+        return;
+    if (--_users == 0)
+        _lastCart = CartSnapshot().toJsonText();
+}
+
+void CustDisplay::saleDone(const QString&, const QString&)
+{
+    ++_salesDone;
+    _lastCart = CartSnapshot().toJsonText();
+}
+
+ScaleDeviceConfig ScaleDeviceConfig::fromSettings(const Settings& settings)
+{
+    ScaleDeviceConfig c;
+    c.port = settings.scalePort();
+    c.baud = settings.scaleBaud();
+    c.protocol = settings.scaleProtocol();
+    c.unitLb = settings.scaleUnitLb();
+    c.decimals = settings.scaleDecimals();
+    c.timeoutMs = settings.scaleTimeoutMs();
+    c.stableReads = settings.scaleStableReads();
+    c.rejectZero = settings.scaleRejectZero();
+    return c;
+}
+
+ScaleLive& ScaleLive::instance()
+{
+    static ScaleLive live;
+    return live;
+}
+
+QFuture<void> ScaleLive::acquire(const ScaleDeviceConfig& config)
+{
+    ++_users;
+    _config = config;
+    return QtFuture::makeReadyFuture();
+}
+
+void ScaleLive::release()
+{
+    if (_users > 0)
+        --_users;
 }
 
 CustomerDisplayApp::CustomerDisplayApp(QWidget* parent)
@@ -55,6 +115,11 @@ HwWatch& HwWatch::instance()
 QFuture<void> HwWatch::atStart(Settings*)
 {
     return QtFuture::makeReadyFuture();
+}
+
+void HwWatch::saleOpened(Settings*)
+{
+    ++_salesOpened;
 }
 
 QFuture<void> HardwareCheckPage::openFrom(const ControlContext&)

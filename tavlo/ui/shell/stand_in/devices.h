@@ -20,15 +20,58 @@ struct ControlContext;
 class CustDisplay {
 public:
     static CustDisplay& instance();
+    // The customer display or the pole display is enabled.
+    static bool wanted(const Settings& settings);
     // Follows that settings object; a second call with the same object does nothing.
     void bind(Settings* settings);
     Settings* bound() const { return _settings; }
     // Hands the cart to the display; a cart equal to the last one posted is dropped.
     void post(const CartSnapshot& cart);
+    // One more sale screen uses the display, which follows the given settings.
+    QFuture<void> acquire(Settings* settings);
+    // One user less (never below 0); at 0 the cart is emptied.
+    void release();
+    int users() const { return _users; }
+    // After a saved sale: the cart becomes empty and the pole thanks with the total and change.
+    void saleDone(const QString& totalText, const QString& changeText);
+    int salesDone() const { return _salesDone; }
+    const QString& lastCart() const { return _lastCart; }
 
 private:
     Settings* _settings = nullptr;
     QString _lastCart;
+    int _users = 0;
+    int _salesDone = 0;
+};
+
+// The serial scale settings of the moment.
+struct ScaleDeviceConfig {
+    QString port;
+    int baud = 9600;
+    int protocol = 0;
+    bool unitLb = false;
+    int decimals = 3;
+    int timeoutMs = 1500;
+    int stableReads = 2;
+    bool rejectZero = true;
+
+    static ScaleDeviceConfig fromSettings(const Settings& settings);
+};
+
+// Live weighing: one process-wide reader shared by the screens that acquired it.
+class ScaleLive {
+public:
+    static ScaleLive& instance();
+    // One more user; the reader follows the given settings.
+    QFuture<void> acquire(const ScaleDeviceConfig& config);
+    // One user less (never below 0); at 0 the reader stops.
+    void release();
+    int users() const { return _users; }
+    const ScaleDeviceConfig& config() const { return _config; }
+
+private:
+    int _users = 0;
+    ScaleDeviceConfig _config;
 };
 
 // The whole screen of the customer display engine.
@@ -55,6 +98,12 @@ public:
     std::function<void(const HwNotice&)> onNotice;
     // The quick check of the configured devices; problems reach `onNotice`.
     QFuture<void> atStart(Settings* settings);
+    // A sale screen opened: a quick check, at most once a minute.
+    void saleOpened(Settings* settings);
+    int salesOpened() const { return _salesOpened; }
+
+private:
+    int _salesOpened = 0;
 };
 
 struct HardwareCheckPage {

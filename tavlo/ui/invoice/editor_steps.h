@@ -1,0 +1,49 @@
+#pragma once
+
+#include "tavlo/ui/controls/ui_host.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+
+#include <exception>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace tavlo {
+
+// Calls `ok` with the future's answer on the UI thread while `guard` lives; a failure, or a future
+// that ended without an answer, goes to `fail` (with a null error for the latter). Once `guard` is
+// gone neither is called.
+template <typename T, typename Ok, typename Fail>
+void editorStep(QFuture<T> future, QObject* guard, Ok ok, Fail fail)
+{
+    whenFinished(
+        std::move(future), guard, [ok = std::move(ok), fail = std::move(fail)](QFuture<T> done) mutable {
+            try {
+                done.waitForFinished();
+                if constexpr (std::is_void_v<T>) {
+                    ok();
+                } else {
+                    if (done.resultCount() == 0) {
+                        fail(std::exception_ptr());
+                        return;
+                    }
+                    ok(done.result());
+                }
+            } catch (...) {
+                fail(std::current_exception());
+            }
+        });
+}
+
+// A started promise, for the future an editor operation hands back.
+inline std::shared_ptr<QPromise<void>> editorPromise()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    return promise;
+}
+
+} // namespace tavlo

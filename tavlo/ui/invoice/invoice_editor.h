@@ -1,0 +1,142 @@
+#pragma once
+
+#include "tavlo/db/invoice_head.h"
+#include "tavlo/db/item_view.h"
+#include "tavlo/db/schema/tables.h"
+#include "tavlo/services/printing.h"
+#include "tavlo/ui/invoice/invoice_output.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QPromise>
+#include <QString>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tavlo {
+
+class L;
+class Settings;
+struct ControlContext;
+struct InvoiceState;
+struct UiText;
+
+// The invoice editor's life around its document: opening (devices, lists, the defaults of a new
+// document, a stored invoice loaded back), the header operations (party, currency, rate, header
+// discount mode, the invoice a return refers to), the per-store stock figures, and saving,
+// printing, deleting and the cash drawer. Device releases happen in `dispose`, once each.
+//
+// Lives as a child of the editor's screen and works on the screen's state, which must outlive
+// it. The database, the settings and the texts are looked up through the access scope above the
+// screen on every use. After every wait an operation goes on only while the screen is still
+// there; once it is gone nothing more happens and the operation's future completes cancelled.
+// Failures of reads and writes are logged and shown in the snack bar. UI thread only.
+class InvoiceEditor : public QObject {
+    Q_OBJECT
+public:
+    InvoiceEditor(InvoiceState& state, QWidget* screen);
+    ~InvoiceEditor() override;
+
+    // Where prints go, and how the drawer opens; tests put in their own.
+    InvoiceOutput output = InvoiceOutput::standard();
+    std::function<QFuture<void>(const Settings&)> kickDrawer;
+    // Reads a held ticket into the state (opening with a held ticket and no stored invoice);
+    // without it the editor only binds itself to the ticket's id.
+    std::function<QFuture<void>(qint64 hid)> loadTicket;
+
+    // ---- Opening
+    // The first call only: starts the load and acquires the devices the settings ask for.
+    void didChangeDependencies();
+    QFuture<void> _load();
+    // Resets the state to a new document of the page's type.
+    QFuture<void> _defaults();
+    // Ends loading: the page becomes editable and the store's stock is read.
+    void _doneLoading();
+    QFuture<void> _loadStoreStock();
+    // Releases the devices acquired at opening, each once.
+    void dispose();
+
+    // A deleted invoice (or one that could not be read completely) opens for viewing and printing
+    // only: save and delete refuse.
+    bool readOnly() const { return _deletedDoc || _partlyLoaded; }
+    // A save runs, from its first check to its end.
+    bool saveRunning() const { return _saveRunning; }
+
+    // ---- Header
+    void _setParty(const std::optional<db::Party>& party);
+    void _changeCurrency(const std::optional<db::Currency>& currency, bool manual = true);
+    void _rateTyped(double value);
+    void _setInvDisMode(bool isPercent);
+    QFuture<void> _pickReturnLink();
+
+    // ---- Save, print, delete, drawer
+    QFuture<void> _save(bool printAfter = false);
+    QFuture<void> _offerListRate();
+    // "thermal", "a4" or "pdf"; none takes the setting "printPaper".
+    QFuture<void> _print(const std::optional<QString>& mode = std::nullopt);
+    ReceiptDoc _receiptDoc() const;
+    QList<ReceiptRow> _receiptExtra() const;
+    QFuture<void> _openDrawer();
+    QFuture<void> _delete();
+
+signals:
+    // The state changed: the screen rebuilds.
+    void changed();
+    // The code field should take the focus.
+    void codeFocusRequested();
+    // The page should close: true after a save, false after a delete.
+    void closeRequested(bool result);
+
+private:
+    struct SaveRun;
+
+    bool _shown() const { return !_screen.isNull(); }
+    ControlContext _control() const;
+    const L& _l() const;
+    Settings& _settings() const;
+    QString _text(const UiText& text) const;
+    QString _text(const UiText& text, const QStringList& args) const;
+    void _snack(const QString& text);
+    void _failed(std::exception_ptr error, const std::optional<QString>& prefix = std::nullopt);
+    // The failure route of an operation: shown and logged, then its future finishes.
+    std::function<void(std::exception_ptr)> _failThenFinish(std::shared_ptr<QPromise<void>> done);
+
+    // Opening steps.
+    void _loadLists(std::shared_ptr<QPromise<void>> done);
+    void _loadDocument(std::shared_ptr<QPromise<void>> done);
+    void _loadBack(const db::InvoiceHead& stored, std::shared_ptr<QPromise<void>> done);
+    void _loadBackLines(const db::InvoiceHead& stored, std::shared_ptr<QPromise<void>> done);
+    void _loadBackLine(std::shared_ptr<const std::vector<db::MatMove>> rows, size_t i,
+        std::function<void()> finish, std::function<void(std::exception_ptr)> fail);
+    void _loadFailed(std::exception_ptr error, std::shared_ptr<QPromise<void>> done);
+    QFuture<std::vector<db::UnitOption>> _unitsOf(const db::ItemView& item);
+    QFuture<std::vector<db::XCenterDef>> _xdefsOf(const db::ItemView& item);
+
+    // Save steps, in order; each hands the run on or drops it.
+    void _refuse(const QString& message);
+    std::optional<QString> _plainChecks();
+    void _checkRequired(std::shared_ptr<SaveRun> run, size_t lineIndex);
+    void _checkCredit(std::shared_ptr<SaveRun> run);
+    void _checkStock(std::shared_ptr<SaveRun> run);
+    void _askStock(std::shared_ptr<SaveRun> run, const QStringList& names);
+    void _afterChecks(std::shared_ptr<SaveRun> run);
+    void _write(std::shared_ptr<SaveRun> run);
+    void _afterWrite(std::shared_ptr<SaveRun> run);
+    void _afterPrint(std::shared_ptr<SaveRun> run);
+    std::vector<db::MatMovesCompanion> _lineRows() const;
+    void _fillHead(db::InvoiceHead& head) const;
+
+    InvoiceState& _state;
+    QPointer<QWidget> _screen;
+    bool _saveRunning = false;
+    bool _deletedDoc = false;
+    bool _partlyLoaded = false;
+};
+
+} // namespace tavlo

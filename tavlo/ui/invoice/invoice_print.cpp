@@ -1,0 +1,112 @@
+#include "tavlo/core/format.h"
+#include "tavlo/l10n/invoice_editor_texts.h"
+#include "tavlo/services/money.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/doc_type_name.h"
+#include "tavlo/ui/currency/foreign_text.h"
+#include "tavlo/ui/invoice/editor_steps.h"
+#include "tavlo/ui/invoice/invoice_editor.h"
+#include "tavlo/ui/invoice/invoice_state.h"
+#include "tavlo/ui/shell/access_scope.h"
+
+#include <algorithm>
+
+namespace tavlo {
+
+QFuture<void> InvoiceEditor::_print(const std::optional<QString>& mode)
+{
+    if (!_shown())
+        return QtFuture::makeReadyFuture();
+    const Settings& settings = _settings();
+    const QString paper = mode.value_or(settings.printPaper());
+    const int copies = settings.printCopies();
+    const bool rtl = settings.locale() == QLatin1String("ar");
+    auto done = editorPromise();
+    auto fail = [this, done](std::exception_ptr error) {
+        _failed(error, _text(EditorTexts::printFailed));
+        done->finish();
+    };
+    QFuture<void> printed;
+    try {
+        // Built fresh for each print, so it shows the document as it is now.
+        const ReceiptDoc doc = _receiptDoc();
+        if (paper == QLatin1String("a4"))
+            printed = output.a4(settings, doc, copies, rtl);
+        else if (paper == QLatin1String("pdf"))
+            printed = output.pdf(settings, doc, rtl);
+        else
+            printed = output.roll(settings, doc, copies, rtl);
+    } catch (...) {
+        fail(std::current_exception());
+        return done->future();
+    }
+    editorStep(
+        printed, this, [done] { done->finish(); }, fail);
+    return done->future();
+}
+
+ReceiptDoc InvoiceEditor::_receiptDoc() const
+{
+    const InvoiceState& s = _state;
+    const Settings& settings = _settings();
+    const L& l = _l();
+    ReceiptDoc::Fields f;
+    f.shop = settings.shopName();
+    f.title = docTypeName(l, s.iType);
+    f.number = s.head ? s.head->iNum : 0;
+    f.date = s.date;
+    if (s.party)
+        f.party = s.party->aNa;
+    else
+        f.party = (s._saleSide() ? EditorTexts::cashCustomer : EditorTexts::cashSupplier).of(l);
+    f.payText = (s.howBill == 2 ? EditorTexts::credit : EditorTexts::cash).of(l);
+    f.currency = Money::symbol(s.cur, settings.currency());
+    for (const InvoiceLine& line : s.lines) {
+        const QString answers = line.answersText();
+        const QString name
+            = answers.isEmpty() ? line.item.mat.aNa : line.item.mat.aNa + QStringLiteral(" - ") + answers;
+        std::optional<int> decimals;
+        if (line.item.mat.scaleItem == 1)
+            decimals = int(std::clamp<qint64>(line.item.mat.scaleDigits, 0, 4));
+        f.lines.append(
+            ReceiptLine(name, line.qty, line.price, line.afterDis(), line.unitName, line.dis(), decimals));
+    }
+    f.subtotal = s._matTotal();
+    f.discount = s._dis();
+    f.tax = s._taxTotal();
+    f.delivery = s._delivery();
+    f.total = s._total();
+    f.labels = invoiceLabels(l);
+    f.extraRows = _receiptExtra();
+    f.header = settings.printHeaderLines();
+    f.footer = settings.printFooterLines(EditorTexts::thankYou.of(l));
+    f.note = settings.printNote() ? s.noteCtl.trimmed() : QString();
+    f.headRows = foreignPrintRows(l, s.cur, settings.currency(), s.rate);
+    return ReceiptDoc(std::move(f));
+}
+
+QList<ReceiptRow> InvoiceEditor::_receiptExtra() const
+{
+    const InvoiceState& s = _state;
+    const Settings& settings = _settings();
+    const L& l = _l();
+    QList<ReceiptRow> rows;
+    if (s.cur && s.cur->isMain != 1 && settings.printMainEquivalent())
+        rows.append(
+            { EditorTexts::net.of(l) + u' ' + settings.currency(), Fmt::money(round2(s._total() * s.rate)) });
+    if (s._paidOn()) {
+        const PaidInfo paid = s._paidInfo();
+        if (!paid.isEmpty()) {
+            for (const PaidPart& part : paid.parts) {
+                if (part.amt != 0)
+                    rows.append({ EditorTexts::paid.of(l), Fmt::money(part.amt) + u' ' + part.sym });
+            }
+            const double change = paid.change();
+            if (change > 0)
+                rows.append({ EditorTexts::change.of(l), Fmt::money(change) + u' ' + paid.changeSym });
+        }
+    }
+    return rows;
+}
+
+} // namespace tavlo

@@ -1,0 +1,568 @@
+#include "tavlo/core/discount.h"
+#include "tavlo/core/doc_types.h"
+#include "tavlo/core/format.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/db/schema/guid.h"
+#include "tavlo/l10n/invoice_editor_texts.h"
+#include "tavlo/services/money.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/dialogs.h"
+#include "tavlo/ui/controls/ui_host.h"
+#include "tavlo/ui/currency/list_rate.h"
+#include "tavlo/ui/invoice/editor_steps.h"
+#include "tavlo/ui/invoice/invoice_editor.h"
+#include "tavlo/ui/invoice/invoice_state.h"
+#include "tavlo/ui/shell/access_scope.h"
+#include "tavlo/ui/shell/stand_in/devices.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavlo {
+
+// One save from its first check to its end. While it lives the editor refuses a second save;
+// `end` (or, on a path that drops the run, the destructor) lets the next one in and finishes the
+// save's future.
+struct InvoiceEditor::SaveRun {
+    SaveRun(InvoiceEditor* owner, bool print)
+        : editor(owner)
+        , printAfter(print)
+        , done(editorPromise())
+    {
+        owner->_saveRunning = true;
+    }
+    ~SaveRun() { end(); }
+    SaveRun(const SaveRun&) = delete;
+    SaveRun& operator=(const SaveRun&) = delete;
+
+    void end()
+    {
+        if (ended)
+            return;
+        ended = true;
+        if (editor) {
+            editor->_saveRunning = false;
+            if (editor->_state.saving) {
+                editor->_state.saving = false;
+                emit editor->changed();
+            }
+        }
+        done->finish();
+    }
+
+    QPointer<InvoiceEditor> editor;
+    bool printAfter = false;
+    std::shared_ptr<QPromise<void>> done;
+    bool ended = false;
+    // The document had no stored head when the writing began.
+    bool wasNew = false;
+};
+
+void InvoiceEditor::_refuse(const QString& message)
+{
+    _snack(message);
+}
+
+QFuture<void> InvoiceEditor::_save(bool printAfter)
+{
+    // A second request while one runs (a double tap, a held shortcut) would post the document twice.
+    if (!_shown() || _saveRunning)
+        return QtFuture::makeReadyFuture();
+    if (readOnly()) {
+        _refuse(_text(_deletedDoc ? EditorTexts::deletedReadOnly : EditorTexts::partlyOpened));
+        return QtFuture::makeReadyFuture();
+    }
+    auto run = std::make_shared<SaveRun>(this, printAfter);
+    QFuture<void> future = run->done->future();
+    if (const std::optional<QString> refusal = _plainChecks()) {
+        _refuse(*refusal);
+        run->end();
+        return future;
+    }
+    _checkRequired(run, 0);
+    return future;
+}
+
+std::optional<QString> InvoiceEditor::_plainChecks()
+{
+    InvoiceState& s = _state;
+    if (s.lines.empty())
+        return _text(EditorTexts::addLine);
+    if (s.howBill == 2 && !s.party) {
+        s.headerOpen = true;
+        emit changed();
+        return _text(EditorTexts::creditNeedsParty);
+    }
+    for (size_t i = 0; i < s.lines.size(); ++i) {
+        const InvoiceLine& line = s.lines[i];
+        const QString ln = _text(EditorTexts::lineRef, { QString::number(i + 1), line.item.mat.aNa });
+        if (!std::isfinite(line.qty) || line.qty <= 0)
+            return _text(EditorTexts::qtyNotPositive, { ln });
+        if (line.qty * line.cu > 1e7)
+            return _text(EditorTexts::qtyTooLarge, { ln, Fmt::qty(line.qty) });
+        if (!std::isfinite(line.price) || line.price < 0 || line.price > 1e12)
+            return _text(EditorTexts::priceNotAccepted, { ln, Fmt::qty(line.price) });
+    }
+    if (!std::isfinite(s.rate) || s.rate <= 0) {
+        s.headerOpen = true;
+        emit changed();
+        return _text(EditorTexts::rateNotPositive);
+    }
+    for (const InvoiceLine& line : s.lines) {
+        const double dis = line.dis();
+        if (std::isnan(dis) || dis < 0 || dis > line.gross() + 0.005)
+            return _text(EditorTexts::lineDiscountTooLarge, { line.item.mat.aNa });
+    }
+    if (!Discount::valid(s.invDisPct, s._disBase(), s._disInput())) {
+        s._totalsOpen = true;
+        emit changed();
+        return _text(s.invDisPct ? EditorTexts::percentOver100 : EditorTexts::discountOverAmount);
+    }
+    if (s.iType == 22 && s.howBill == 1) {
+        const PaidInfo paid = s._paidInfo();
+        if (!paid.isEmpty() && paid.change() < -0.005)
+            return _text(EditorTexts::paidLess);
+    }
+    return std::nullopt;
+}
+
+void InvoiceEditor::_checkRequired(std::shared_ptr<SaveRun> run, size_t lineIndex)
+{
+    if (!_shown())
+        return run->end();
+    if (lineIndex >= _state.lines.size())
+        return _checkCredit(run);
+    const db::ItemView item = _state.lines[lineIndex].item;
+    editorStep(
+        _xdefsOf(item), this,
+        [this, run, lineIndex](std::vector<db::XCenterDef> defs) {
+            if (!_shown() || lineIndex >= _state.lines.size())
+                return run->end();
+            const InvoiceLine& line = _state.lines[lineIndex];
+            for (const db::XCenterDef& def : defs) {
+                if (def.attribute.required != 1)
+                    continue;
+                const bool answered = std::any_of(line.answers.begin(), line.answers.end(),
+                    [&](const db::XAnswer& a) { return a.id == def.attribute.id && !a.text.isEmpty(); });
+                if (!answered) {
+                    _refuse(_text(EditorTexts::requiredAnswer, { line.item.mat.aNa, def.attribute.aNa }));
+                    return run->end();
+                }
+            }
+            _checkRequired(run, lineIndex + 1);
+        },
+        [this, run](std::exception_ptr error) {
+            _failed(error);
+            run->end();
+        });
+}
+
+void InvoiceEditor::_checkCredit(std::shared_ptr<SaveRun> run)
+{
+    const InvoiceState& s = _state;
+    if (s.iType != 22 || s.howBill != 2 || !s.party || !(s.party->maxBalance > 0))
+        return _checkStock(run);
+    const db::Party party = *s.party;
+    const double net = round2(s._total() * s.rate);
+    editorStep(
+        ContextX::db(_screen).partyBalance(party.mid), this,
+        [this, run, party, net](double balance) {
+            if (!_shown())
+                return run->end();
+            // What this invoice already put on the account is not counted twice.
+            const std::optional<db::InvoiceHead>& stored = _state.head;
+            if (stored && stored->howBill == 2 && stored->csId == party.mid)
+                balance -= stored->lTotal;
+            if (balance + net > party.maxBalance + 0.005) {
+                _refuse(_text(EditorTexts::overCreditLimit,
+                    { party.aNa, Fmt::money(balance + net), Fmt::money(party.maxBalance) }));
+                return run->end();
+            }
+            _checkStock(run);
+        },
+        [this, run](std::exception_ptr error) {
+            _failed(error);
+            run->end();
+        });
+}
+
+void InvoiceEditor::_checkStock(std::shared_ptr<SaveRun> run)
+{
+    if (DocType::stockMode(_state.iType) >= 0)
+        return _afterChecks(run);
+    // What the document takes, per item in base units, in the order of each item's first line.
+    struct Need {
+        qint64 mid = 0;
+        double qty = 0;
+        QString name;
+    };
+    auto needs = std::make_shared<std::vector<Need>>();
+    for (const InvoiceLine& line : _state.lines) {
+        if (line.item.mat.isMat == 11)
+            continue;
+        auto it = std::find_if(
+            needs->begin(), needs->end(), [&](const Need& n) { return n.mid == line.item.mat.mid; });
+        if (it == needs->end())
+            it = needs->insert(needs->end(), Need { line.item.mat.mid, 0, line.item.mat.aNa });
+        it->qty += line.qty * line.cu;
+    }
+    if (needs->empty())
+        return _afterChecks(run);
+    auto fail = [this, run](std::exception_ptr error) {
+        _failed(error);
+        run->end();
+    };
+    const std::optional<QString> storedGuid
+        = _state.head ? std::optional<QString>(_state.head->guid) : std::nullopt;
+    editorStep(
+        ContextX::db(_screen).mainStoreId(), this,
+        [this, run, needs, fail, storedGuid](qint64 main) {
+            const qint64 store = _state.wid.value_or(main);
+            auto withStored = [this, run, needs, fail, main, store](std::vector<db::MatMove> stored) {
+                if (!_shown())
+                    return run->end();
+                auto levels = std::make_shared<std::vector<double>>(needs->size(), 0.0);
+                auto left = std::make_shared<size_t>(needs->size());
+                auto stopped = std::make_shared<bool>(false);
+                for (size_t i = 0; i < needs->size(); ++i) {
+                    editorStep(
+                        ContextX::db(_screen).stockOfIn((*needs)[i].mid, store), this,
+                        [this, run, needs, levels, left, stopped, stored, main, store, i](double level) {
+                            if (*stopped)
+                                return;
+                            (*levels)[i] = level;
+                            if (--*left > 0)
+                                return;
+                            QStringList short_;
+                            for (size_t k = 0; k < needs->size(); ++k) {
+                                const Need& need = (*needs)[k];
+                                // The stock without what this document took when it was stored.
+                                double without = (*levels)[k];
+                                for (const db::MatMove& m : stored) {
+                                    if (m.mid == need.mid && m.wid.value_or(main) == store)
+                                        without -= m.quant * double(m.mode);
+                                }
+                                if (without - need.qty < -1e-9)
+                                    short_.append(need.name);
+                            }
+                            if (short_.isEmpty())
+                                return _afterChecks(run);
+                            _askStock(run, short_);
+                        },
+                        [stopped, fail](std::exception_ptr error) {
+                            if (*stopped)
+                                return;
+                            *stopped = true;
+                            fail(error);
+                        });
+                }
+            };
+            if (!storedGuid)
+                return withStored({});
+            editorStep(ContextX::db(_screen).linesOf(*storedGuid), this, withStored, fail);
+        },
+        fail);
+}
+
+void InvoiceEditor::_askStock(std::shared_ptr<SaveRun> run, const QStringList& names)
+{
+    const ControlContext ctx = _control();
+    if (!ctx.shown() || !ctx.host)
+        return run->end();
+    auto* dialog = new QDialog(_screen);
+    dialog->setObjectName(QStringLiteral("stockWarningDialog"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* text = new QLabel(_text(EditorTexts::stockNegative) + names.join(QStringLiteral("، ")), dialog);
+    text->setObjectName(QStringLiteral("stockWarningText"));
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* cancel = buttons->addButton(_text(EditorTexts::cancel), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setFlat(true);
+    cancel->setAutoDefault(false);
+    QPushButton* goOn = buttons->addButton(_text(EditorTexts::continueAnyway), QDialogButtonBox::AcceptRole);
+    goOn->setObjectName(QStringLiteral("continueButton"));
+    goOn->setAutoDefault(false);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    editorStep(
+        runDialog<bool>(
+            *ctx.host, dialog, [](int code) { return code == QDialog::Accepted; }, false),
+        this,
+        [this, run](bool goOn) {
+            if (!goOn || !_shown())
+                return run->end();
+            _afterChecks(run);
+        },
+        [run](std::exception_ptr) { run->end(); });
+}
+
+QFuture<void> InvoiceEditor::_offerListRate()
+{
+    if (!_shown() || !_state.rateByHand)
+        return QtFuture::makeReadyFuture();
+    auto done = editorPromise();
+    auto fail = _failThenFinish(done);
+    editorStep(
+        offerListRate(_screen, _state.cur, _state.rate), this,
+        [this, done, fail](bool stored) {
+            if (!stored || !_shown())
+                return done->finish();
+            editorStep(
+                ContextX::db(_screen).currencies(), this,
+                [this, done](std::vector<db::Currency> currencies) {
+                    _state.currencies = std::move(currencies);
+                    if (_state.cur) {
+                        if (std::optional<db::Currency> again = _state._curById(_state.cur->cid))
+                            _state.cur = again;
+                    }
+                    emit changed();
+                    done->finish();
+                },
+                fail);
+        },
+        fail);
+    return done->future();
+}
+
+void InvoiceEditor::_afterChecks(std::shared_ptr<SaveRun> run)
+{
+    if (!_shown())
+        return run->end();
+    // The save goes on whatever the answer.
+    editorStep(
+        _offerListRate(), this, [this, run] { _write(run); }, [run](std::exception_ptr) { run->end(); });
+}
+
+void InvoiceEditor::_fillHead(db::InvoiceHead& head) const
+{
+    const InvoiceState& s = _state;
+    const Settings& settings = _settings();
+    head.iDate = s.date;
+    head.howBill = s.howBill;
+    head.csId = s.party ? std::optional<qint64>(s.party->mid) : std::nullopt;
+    head.iDoc = s.noteCtl.trimmed();
+    head.cid = s.cur ? s.cur->cid : 0;
+    head.rate = s.rate;
+    head.payId = s.howBill == 1 ? s.payId : 0;
+    head.matTotal = s._matTotal();
+    head.dis = s._dis();
+    head.disPct = s.invDisPct && s._disInput() != 0 ? std::optional<double>(s._disInput()) : std::nullopt;
+    head.taxRate
+        = settings.taxEnabled() ? (s._saleSide() ? settings.saleTaxRate() : settings.purchaseTaxRate()) : 0;
+    head.taxTotal = s._taxTotal();
+    head.total = s._total();
+    head.przWithTax = settings.taxEnabled() && settings.pricesIncludeTax() ? 1 : 0;
+    head.retGuid = s.retGuid;
+    head.deliveryId = s._saleSide() ? s.deliveryId : 0;
+    head.totDelivery = s._delivery();
+    head.paidJson = s.iType == 22 && s.howBill == 1 ? s._paidInfo().encode() : QString();
+    head.wid = s.wid;
+}
+
+std::vector<db::MatMovesCompanion> InvoiceEditor::_lineRows() const
+{
+    const int mode = DocType::stockMode(_state.iType);
+    std::vector<db::MatMovesCompanion> rows;
+    rows.reserve(_state.lines.size());
+    for (const InvoiceLine& line : _state.lines) {
+        db::MatMovesCompanion m;
+        if (line.lnGuid)
+            m.lnGuid = *line.lnGuid;
+        m.mid = line.item.mat.mid;
+        m.quant = line.qty * line.cu;
+        m.price = line.price / line.cu;
+        m.unit = line.unitNo;
+        m.cu = line.cu;
+        m.uid = line.uid;
+        m.dis = line.dis();
+        m.disPct = line.disPct;
+        m.taxRateLn = line.taxRate;
+        m.taxTotal = _state._lineTax(line).tax;
+        m.mode = line.item.mat.isMat == 11 ? 0 : mode;
+        if (line.answers.empty())
+            m.xCenter = nullptr;
+        else
+            m.xCenter = db::XAnswer::encode(line.answers);
+        rows.push_back(std::move(m));
+    }
+    return rows;
+}
+
+void InvoiceEditor::_write(std::shared_ptr<SaveRun> run)
+{
+    if (!_shown())
+        return run->end();
+    _state.saving = true;
+    emit changed();
+    run->wasNew = !_state.head;
+    auto fail = [this, run](std::exception_ptr error) {
+        _failed(error);
+        run->end();
+    };
+    auto post = [this, run, fail](db::InvoiceHead head) {
+        _fillHead(head);
+        editorStep(
+            ContextX::db(_screen).saveInvoice(std::move(head), _lineRows()), this,
+            [this, run, fail](db::InvoiceHead written) {
+                _state.head = written;
+                if (!_state.ticketId)
+                    return _afterWrite(run);
+                editorStep(
+                    ContextX::db(_screen).deleteHeld(*_state.ticketId), this,
+                    [this, run] {
+                        _state.ticketId.reset();
+                        _afterWrite(run);
+                    },
+                    fail);
+            },
+            fail);
+    };
+    if (_state.head)
+        return post(*_state.head);
+    editorStep(
+        ContextX::db(_screen).nextInvoiceNumber(_state.iType), this,
+        [this, post](
+            qint64 number) { post(db::InvoiceHead(db::newGuid(), _state.date, number, _state.iType)); },
+        fail);
+}
+
+void InvoiceEditor::_afterWrite(std::shared_ptr<SaveRun> run)
+{
+    if (!_shown())
+        return run->end();
+    // Only a sale posted now is done at the counter; a stored one saved again is not.
+    if (_state.displayHeld && run->wasNew) {
+        QString changeText;
+        if (_state._paidOn()) {
+            const PaidInfo paid = _state._paidInfo();
+            if (!paid.isEmpty() && paid.change() > 0)
+                changeText = Fmt::money(paid.change());
+        }
+        CustDisplay::instance().saleDone(Fmt::money(_state._total()), changeText);
+    }
+    _snack(_text(EditorTexts::saved));
+    if (!run->printAfter)
+        return _afterPrint(run);
+    editorStep(
+        _print(), this, [this, run] { _afterPrint(run); },
+        [this, run](std::exception_ptr) { _afterPrint(run); });
+}
+
+void InvoiceEditor::_afterPrint(std::shared_ptr<SaveRun> run)
+{
+    if (!_shown())
+        return run->end();
+    auto close = [this, run] {
+        QPointer<InvoiceEditor> self(this);
+        run->end();
+        if (self && _shown())
+            emit closeRequested(true);
+    };
+    const Settings& settings = _settings();
+    const bool cashSale = _state.iType == 22 && _state.howBill == 1;
+    // The drawer opens for the cash of a sale posted now, never for a stored one saved again.
+    if (!cashSale || !run->wasNew || settings.drawerMode() == QLatin1String("none")
+        || !settings.drawerOnCashSale() || !kickDrawer)
+        return close();
+    QFuture<void> kicked;
+    try {
+        kicked = kickDrawer(settings);
+    } catch (...) {
+        _failed(std::current_exception(), _text(EditorTexts::drawerFailed));
+        return close();
+    }
+    editorStep(kicked, this, close, [this, close](std::exception_ptr error) {
+        _failed(error, _text(EditorTexts::drawerFailed));
+        close();
+    });
+}
+
+// ---- Drawer and delete
+
+QFuture<void> InvoiceEditor::_openDrawer()
+{
+    if (!_shown())
+        return QtFuture::makeReadyFuture();
+    auto done = editorPromise();
+    auto kick = [this, done] {
+        if (!_shown())
+            return done->finish();
+        QFuture<void> kicked;
+        try {
+            kicked = kickDrawer ? kickDrawer(_settings()) : QtFuture::makeReadyFuture();
+        } catch (...) {
+            _failed(std::current_exception(), _text(EditorTexts::drawerFailed));
+            return done->finish();
+        }
+        editorStep(
+            kicked, this,
+            [this, done] {
+                _snack(_text(EditorTexts::drawerSent));
+                done->finish();
+            },
+            [this, done](std::exception_ptr error) {
+                _failed(error, _text(EditorTexts::drawerFailed));
+                done->finish();
+            });
+    };
+    Settings* settings = &_settings();
+    if (!settings->hasPassword() && !settings->hasAdmin()) {
+        kick();
+        return done->future();
+    }
+    QPointer<Settings> guarded(settings);
+    PasswordChecks checks {
+        [guarded](const QString& text) { return guarded && guarded->checkPassword(text); },
+        [guarded](const QString& text) { return guarded && guarded->checkAdmin(text); },
+    };
+    editorStep(
+        askPassword(_control(), checks), this,
+        [kick, done](bool allowed) {
+            if (!allowed)
+                return done->finish();
+            kick();
+        },
+        _failThenFinish(done));
+    return done->future();
+}
+
+QFuture<void> InvoiceEditor::_delete()
+{
+    if (!_shown() || !_state.head || _saveRunning)
+        return QtFuture::makeReadyFuture();
+    if (readOnly()) {
+        _refuse(_text(_deletedDoc ? EditorTexts::deletedReadOnly : EditorTexts::partlyOpened));
+        return QtFuture::makeReadyFuture();
+    }
+    auto done = editorPromise();
+    auto fail = _failThenFinish(done);
+    const QString guid = _state.head->guid;
+    editorStep(
+        confirm(_control(), _text(EditorTexts::deleteRecord)), this,
+        [this, guid, done, fail](bool ok) {
+            if (!ok || !_shown())
+                return done->finish();
+            editorStep(
+                ContextX::db(_screen).deleteInvoice(guid), this,
+                [this, done] {
+                    QPointer<InvoiceEditor> self(this);
+                    done->finish();
+                    if (self && _shown())
+                        emit closeRequested(false);
+                },
+                fail);
+        },
+        fail);
+    return done->future();
+}
+
+} // namespace tavlo
