@@ -46,4 +46,29 @@ inline std::shared_ptr<QPromise<void>> editorPromise()
     return promise;
 }
 
+// The answer of `read()` for the item, read once while the document is open and kept in `cache`
+// (a member of the state that `guard` works on).
+template <typename Cache, typename Read>
+auto editorCachedRead(Cache& cache, qint64 mid, QObject* guard, Read read) -> decltype(read())
+{
+    using T = typename Cache::mapped_type;
+    if (const auto it = cache.find(mid); it != cache.end())
+        return QtFuture::makeReadyFuture(it->second);
+    auto done = std::make_shared<QPromise<T>>();
+    done->start();
+    editorStep(
+        read(), guard,
+        [&cache, mid, done](T answer) {
+            cache[mid] = answer;
+            done->addResult(std::move(answer));
+            done->finish();
+        },
+        [done](std::exception_ptr error) {
+            if (error)
+                done->setException(error);
+            done->finish();
+        });
+    return done->future();
+}
+
 } // namespace tavlo

@@ -350,25 +350,14 @@ void InvoiceEditor::_loadBackLine(std::shared_ptr<const std::vector<db::MatMove>
 
 QFuture<std::vector<db::UnitOption>> InvoiceEditor::_unitsOf(const db::ItemView& item)
 {
-    if (const auto it = _state.unitCache.find(item.mat.mid); it != _state.unitCache.end())
-        return QtFuture::makeReadyFuture(it->second);
-    const qint64 mid = item.mat.mid;
-    return ContextX::db(_screen).unitOptions(item).then(this, [this, mid](std::vector<db::UnitOption> units) {
-        _state.unitCache[mid] = units;
-        return units;
-    });
+    return editorCachedRead(_state.unitCache, item.mat.mid, this,
+        [this, item] { return ContextX::db(_screen).unitOptions(item); });
 }
 
 QFuture<std::vector<db::XCenterDef>> InvoiceEditor::_xdefsOf(const db::ItemView& item)
 {
-    if (const auto it = _state.xdefCache.find(item.mat.mid); it != _state.xdefCache.end())
-        return QtFuture::makeReadyFuture(it->second);
-    const qint64 mid = item.mat.mid;
-    return ContextX::db(_screen).xCentersFor(item.mat).then(
-        this, [this, mid](std::vector<db::XCenterDef> defs) {
-            _state.xdefCache[mid] = defs;
-            return defs;
-        });
+    return editorCachedRead(_state.xdefCache, item.mat.mid, this,
+        [this, item] { return ContextX::db(_screen).xCentersFor(item.mat); });
 }
 
 QFuture<void> InvoiceEditor::_defaults()

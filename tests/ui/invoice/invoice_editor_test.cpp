@@ -324,6 +324,38 @@ TEST_F(InvoiceEditorTest, TheReturnLinkIsChosenClearedOrKept)
     EXPECT_EQ(state->wid, second);
 }
 
+TEST_F(InvoiceEditorTest, AHeldTicketIsReadThroughTheTicketsHook)
+{
+    openEditor(22, std::nullopt, 42, false);
+    std::vector<qint64> asked;
+    editor->loadTicket = [&](qint64 hid) {
+        asked.push_back(hid);
+        state->noteCtl = "from the ticket";
+        return QtFuture::makeReadyFuture();
+    };
+    editor->didChangeDependencies();
+    spinUntil([&] { return !state->loading; });
+    EXPECT_EQ(asked, std::vector<qint64> { 42 });
+    EXPECT_EQ(state->ticketId, 42);
+    EXPECT_EQ(state->noteCtl, "from the ticket");
+}
+
+TEST_F(InvoiceEditorTest, AScreenClosedWhileLoadingStopsQuietly)
+{
+    settings->setCustDispEnabled(true);
+    const int users = CustDisplay::instance().users();
+    openEditor(22, db::newGuid(), std::nullopt, false);
+    holdWorker();
+    editor->didChangeDependencies();
+    EXPECT_EQ(CustDisplay::instance().users(), users + 1);
+    delete page;
+    releaseWorker();
+    spinFor(50);
+    EXPECT_TRUE(state->loading) << "nothing more happened";
+    EXPECT_EQ(snack(), "");
+    EXPECT_EQ(CustDisplay::instance().users(), users);
+}
+
 TEST_F(InvoiceEditorTest, WithOneStoreNoStoreStockIsRead)
 {
     openEditor(22);

@@ -576,6 +576,25 @@ TEST_F(InvoiceSaveTest, DeleteAsksAndClosesWithoutResult)
     EXPECT_EQ(closes, std::vector<bool> { false });
 }
 
+TEST_F(InvoiceSaveTest, ATypedRateIsOfferedAsTheListRateAndTheSaveGoesOn)
+{
+    const qint64 usd = addCurrency("USD", 2);
+    InvoiceEditor& e = openEditor(22);
+    state->currencies = await(database->currencies());
+    e._changeCurrency(*await(database->currencyById(usd)));
+    addLine(service(), 1, 10);
+    e._rateTyped(2.5);
+    QFuture<void> saving = e._save();
+    QDialog* question = waitDialog("confirmDialog");
+    ASSERT_NE(question, nullptr);
+    press(question, "okButton");
+    await(saving);
+    EXPECT_EQ(closes, std::vector<bool> { true });
+    EXPECT_EQ(await(database->currencyById(usd))->price, 2.5);
+    EXPECT_EQ(state->cur->price, 2.5) << "the document currency is read again";
+    EXPECT_EQ(await(database->invoiceByGuid(state->head->guid))->rate, 2.5);
+}
+
 TEST_F(InvoiceSaveTest, ABoundTicketIsDeletedByTheSave)
 {
     const qint64 hid = await(database->holdInvoice(22, QStringLiteral("1"), QStringLiteral("{}")));
