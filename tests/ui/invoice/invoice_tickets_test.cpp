@@ -608,10 +608,35 @@ TEST_F(InvoiceTicketsTest, LeavingWhileASaveWritesParksNothing)
     const db::ItemView box = boxItem();
     InvoiceState& s = openNew();
     addLine(box, 1, 5);
+    // The save's write waits behind the held worker while the page is left.
+    holdWorker();
     s.saving = true;
+    QFuture<qint64> saveWrite = database->nextInvoiceNumber(22);
     tickets().parkOnLeave();
-    EXPECT_TRUE(held().empty());
+    closeScreen();
+    releaseWorker();
+    await(saveWrite);
+    s.saving = false;
+    EXPECT_TRUE(held().empty()) << "the cart sold is not parked as well";
     EXPECT_FALSE(s.parked);
+}
+
+TEST_F(InvoiceTicketsTest, ASecondSwitchWhileOneRunsDoesNothing)
+{
+    const db::ItemView box = boxItem();
+    InvoiceState& s = openNew();
+    addLine(box, 3, 5);
+    const qint64 other = hold(HeldTicket::encode(tickets()._toJson()));
+    holdWorker();
+    QFuture<void> first = tickets()._switchTicket(std::nullopt);
+    QFuture<void> second = tickets()._switchTicket(other);
+    EXPECT_TRUE(second.isFinished());
+    releaseWorker();
+    await(first);
+    EXPECT_TRUE(s.lines.empty());
+    EXPECT_FALSE(s.ticketId);
+    EXPECT_EQ(doneLoadings, 1);
+    EXPECT_EQ(held().size(), 2u) << "the ticket opened before and the cart left";
 }
 
 TEST_F(InvoiceTicketsTest, ParkOnLeavingWritesOnlyAnUnparkedNewSaleWithLines)
