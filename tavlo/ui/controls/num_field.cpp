@@ -144,6 +144,16 @@ void NumField::setText(const QString& text)
     _input->setText(text);
 }
 
+void NumField::setSuffixIcon(QWidget* icon)
+{
+    if (!icon)
+        return;
+    QWidget* rowBox = _input->parentWidget();
+    icon->setParent(rowBox);
+    rowBox->layout()->addWidget(icon);
+    icon->show();
+}
+
 std::optional<double> NumField::value() const
 {
     return Fmt::parse(_input->text());

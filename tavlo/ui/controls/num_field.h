@@ -48,6 +48,9 @@ public:
     // For fields whose caption or unit follow a choice made elsewhere.
     void setLabel(const QString& label);
     void setSuffix(const QString& suffix);
+    // A trailing control made for the input itself (a convert button fills it), so it can only
+    // come after the field; taken over by the field.
+    void setSuffixIcon(QWidget* icon);
     // The error line shown, empty when none.
     QString errorLine() const;
     std::optional<double> value() const;

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+
 namespace tavlo {
 
 InvoiceLine::InvoiceLine(db::ItemView item, int unitNo, double cu, std::optional<qint64> uid,
@@ -23,6 +25,12 @@ InvoiceLine::InvoiceLine(db::ItemView item, int unitNo, double cu, std::optional
     , lnGuid(std::move(lnGuid))
     , answers(std::move(answers))
 {
+}
+
+quint64 InvoiceLine::nextKey()
+{
+    static std::atomic<quint64> last { 0 };
+    return ++last;
 }
 
 double InvoiceLine::gross() const

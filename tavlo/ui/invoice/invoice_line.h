@@ -32,6 +32,11 @@ struct InvoiceLine {
     std::optional<QString> lnGuid; // kept when the document is saved again
     // One answer per attribute id, in the order they were given.
     std::vector<db::XAnswer> answers;
+    // Tells this line from the others while it is on the document (a copy is the same line): the
+    // card and the line editor find their line again by it after a wait.
+    quint64 key = nextKey();
+
+    static quint64 nextKey();
 
     // round2(qty x price).
     double gross() const;

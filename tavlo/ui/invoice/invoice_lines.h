@@ -42,6 +42,10 @@ public:
         std::function<QFuture<std::optional<Weighed>>(
             const ControlContext&, const db::ItemView&, const QString&, const QString&, double)>
             weightFor = tavlo::weightFor;
+        // The re-weighing of a line: the dialog starts from the line's weight.
+        std::function<QFuture<std::optional<Weighed>>(const ControlContext&, const db::ItemView&,
+            const QString&, const QString&, double, std::optional<double>)>
+            askWeight = tavlo::askWeight;
         std::function<QFuture<std::optional<db::ItemView>>(const ControlContext&, const QString&)> itemCard
             = ItemEditPage::open;
         std::function<QFuture<void>(const ControlContext&, std::function<double(const db::ItemView&)>,
@@ -73,6 +77,9 @@ public:
 
     // The header of the tile sheet: the number of lines and the net with the given symbol.
     QString sheetTitle(const QString& symbol) const;
+
+    // The screen the operations work for; null once it is gone.
+    QWidget* screen() const { return _screen.data(); }
 
 signals:
     // The state changed: the screen rebuilds.

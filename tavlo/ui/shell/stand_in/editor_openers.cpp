@@ -10,6 +10,12 @@ QFuture<std::optional<Weighed>> weightFor(
     return QtFuture::makeReadyFuture(std::optional<Weighed>());
 }
 
+QFuture<std::optional<Weighed>> askWeight(
+    const ControlContext&, const db::ItemView&, const QString&, const QString&, double, std::optional<double>)
+{
+    return QtFuture::makeReadyFuture(std::optional<Weighed>());
+}
+
 QFuture<std::optional<db::ItemView>> ItemEditPage::open(const ControlContext&, const QString&)
 {
     return QtFuture::makeReadyFuture(std::optional<db::ItemView>());

@@ -24,6 +24,11 @@ using Weighed = std::pair<double, double>;
 QFuture<std::optional<Weighed>> weightFor(const ControlContext& ctx, const db::ItemView& item,
     const QString& currencySymbol, const QString& unitName, double price);
 
+// The weight dialog; `initial` is the weight to start from (a re-weighing). None when cancelled.
+QFuture<std::optional<Weighed>> askWeight(const ControlContext& ctx, const db::ItemView& item,
+    const QString& currencySymbol, const QString& unitName, double price,
+    std::optional<double> initial = std::nullopt);
+
 struct ItemEditPage {
     // The item card of a new item whose barcode is preset to `code`; the saved item, or none
     // when it was left without saving.

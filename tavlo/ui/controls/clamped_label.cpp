@@ -1,0 +1,104 @@
+#include "tavlo/ui/controls/clamped_label.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace tavlo {
+
+ClampedLabel::ClampedLabel(const QString& text, int maxLines, QWidget* parent)
+    : QWidget(parent)
+    , _text(text)
+    , _maxLines(std::max(1, maxLines))
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void ClampedLabel::setText(const QString& text)
+{
+    if (text == _text)
+        return;
+    _text = text;
+    updateGeometry();
+    update();
+}
+
+QStringList ClampedLabel::_linesFor(int width) const
+{
+    QStringList out;
+    if (_text.isEmpty() || width <= 0)
+        return out;
+    const QFontMetrics metrics(font());
+    QTextLayout layout(_text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (int(out.size()) == _maxLines - 1) {
+            // The last line takes the rest, cut to the width.
+            out.append(metrics.elidedText(_text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
+            break;
+        }
+        out.append(_text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return out;
+}
+
+QStringList ClampedLabel::shownLines() const
+{
+    return _linesFor(width());
+}
+
+int ClampedLabel::heightForWidth(int width) const
+{
+    const int lines = std::max<int>(1, int(_linesFor(width).size()));
+    return lines * QFontMetrics(font()).lineSpacing();
+}
+
+QSize ClampedLabel::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int natural = metrics.horizontalAdvance(_text) + 1;
+    const int width = std::min(natural, 320);
+    return QSize(width, heightForWidth(width));
+}
+
+QSize ClampedLabel::minimumSizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return QSize(metrics.horizontalAdvance(QStringLiteral("…")) + 1, metrics.lineSpacing());
+}
+
+void ClampedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const QFontMetrics metrics(font());
+    int y = 0;
+    const Qt::Alignment side = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    for (const QString& line : _linesFor(width())) {
+        painter.drawText(QRect(0, y, width(), metrics.lineSpacing()), int(side | Qt::AlignVCenter), line);
+        y += metrics.lineSpacing();
+    }
+}
+
+void ClampedLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange)
+        updateGeometry();
+    QWidget::changeEvent(event);
+}
+
+} // namespace tavlo
