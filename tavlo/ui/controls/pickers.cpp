@@ -54,15 +54,6 @@ template <typename T> std::shared_ptr<QPromise<T>> startedPromise()
 
 } // namespace
 
-QString stockText(const L* l, double quantity, bool weighed, int decimals, const QString& unit)
-{
-    QString text = inLang(l, "In stock", "المتوفر") + QStringLiteral(": ") + QChar(0x2066)
-        + Fmt::qtyOf(quantity, weighed, decimals) + QChar(0x2069);
-    if (!unit.isEmpty())
-        text += QLatin1Char(' ') + unit;
-    return text;
-}
-
 QString itemSubtitle(const L* l, const ItemEntry& item, const QString& currency)
 {
     QString text = item.code + QStringLiteral("  ") + inLang(l, "Sale price", "سعر البيع")

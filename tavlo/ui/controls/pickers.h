@@ -2,6 +2,8 @@
 
 #include "tavlo/ui/controls/pick_sources.h"
 #include "tavlo/ui/controls/ui_host.h"
+// stockText, which the item sheet shows.
+#include "tavlo/ui/stores/store_widgets.h"
 
 #include <QFuture>
 #include <QString>
@@ -30,8 +32,5 @@ QFuture<CodeChoice> itemForCode(const ControlContext& ctx, ItemSource& source, c
 
 // The text under an item in the item sheet.
 QString itemSubtitle(const L* l, const ItemEntry& item, const QString& currency);
-
-// "In stock: " and the quantity, kept left to right inside Arabic text.
-QString stockText(const L* l, double quantity, bool weighed, int decimals, const QString& unit = {});
 
 } // namespace tavlo

@@ -1,5 +1,7 @@
 #include "tavlo/ui/tiles/tile_pictures.h"
 
+#include "tavlo/services/image_service.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -52,6 +54,7 @@ QByteArray TilePictures::bytes(qint64 mid) const
 
 QImage TilePictures::decodeAt(const QByteArray& bytes, std::optional<int> width)
 {
+    ImageService::limitDecoding();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -1,6 +1,5 @@
 #include "support/test_support.h"
 #include "tavlo/l10n/app_localizations_en.h"
-#include "tavlo/ui/shell/stand_in/image_service.h"
 #include "tavlo/ui/tiles/item_tile.h"
 #include "tavlo/ui/tiles/item_tile_grid.h"
 #include "tavlo/ui/tiles/thumb_pixels.h"
@@ -144,22 +143,6 @@ TEST(ItemTileGridLayout, ColumnsThatFitTilesAtMost130Wide)
             << c.width;
         EXPECT_NEAR(m.tileWidth, 0.8 * m.tileHeight, 1e-9);
     }
-}
-
-TEST(ImageServiceStandIn, DecodesBase64AfterADataPrefixAndLeavesOutWhatIsNot)
-{
-    EXPECT_EQ(ImageService::decode(QStringLiteral("aGVsbG8=")), QByteArray("hello"));
-    EXPECT_EQ(ImageService::decode(QStringLiteral("data:image/png;base64,aGVsbG8=")), QByteArray("hello"));
-    EXPECT_FALSE(ImageService::decode(QStringLiteral("data:aGVsbG8"))); // no comma: decoded whole
-    EXPECT_FALSE(ImageService::decode(QString()));
-    EXPECT_FALSE(ImageService::decode(QStringLiteral("not base64 at all!")));
-    EXPECT_FALSE(ImageService::decode(QStringLiteral("صورة")));
-
-    EXPECT_TRUE(await(ImageService::decodeAllInBackground({})).empty());
-    const auto bytes = await(ImageService::decodeAllInBackground(
-        { { 1, QStringLiteral("aGVsbG8=") }, { 2, QStringLiteral("%%%") }, { 3, QString() } }));
-    ASSERT_EQ(bytes.size(), 1u);
-    EXPECT_EQ(bytes.at(1), QByteArray("hello"));
 }
 
 QByteArray pngBytes(int width, int height)

@@ -11,16 +11,19 @@
 namespace tavlo::test {
 namespace {
 
+using TileAdd = std::function<QFuture<void>(const db::ItemView&)>;
+
 class TileSheetTest : public TilesTest {
 protected:
     QFuture<void> open()
     {
         return pickItemsByTiles(
             ContextX::control(root()), [this](const db::ItemView& v) { return cart[v.mat.mid]; },
-            [this](const db::ItemView& v) {
+            // Typed, so that the invoice editor's stand-in of the same name never matches better.
+            TileAdd([this](const db::ItemView& v) {
                 cart[v.mat.mid] += 1;
                 return QtFuture::makeReadyFuture();
-            },
+            }),
             [](const db::ItemView&) { return 2.5; },
             [](const db::ItemView&) { return std::optional<double>(); },
             [this] {
@@ -74,7 +77,7 @@ TEST_F(TileSheetTest, NoSheetOnceTheScreenIsGone)
     ControlContext ctx = ContextX::control(root());
     ctx.screen = nullptr;
     QFuture<void> closed = pickItemsByTiles(
-        ctx, {}, {}, {}, {}, [] { return QString(); }, false);
+        ctx, {}, TileAdd(), {}, {}, [] { return QString(); }, false);
     EXPECT_TRUE(closed.isFinished());
     EXPECT_TRUE(host.dialogs.isEmpty());
 }

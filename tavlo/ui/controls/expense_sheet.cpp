@@ -1,0 +1,110 @@
+#include "tavlo/ui/controls/expense_sheet.h"
+
+#include "tavlo/app_scope.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/controls/ui_host.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPointer>
+#include <QPromise>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace tavlo {
+
+ExpenseSheet::ExpenseSheet(const L* l, std::vector<db::Expense> kinds, QWidget* parent)
+    : QDialog(parent)
+    , _kinds(std::move(kinds))
+{
+    setObjectName(QStringLiteral("expenseSheet"));
+    setWindowTitle(inLang(l, "Expenses", "المصاريف"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 8);
+    _list = new QListWidget(this);
+    _list->setObjectName(QStringLiteral("expenseList"));
+    _list->setTextElideMode(Qt::ElideRight);
+    _list->setUniformItemSizes(true);
+    for (const db::Expense& kind : _kinds)
+        _list->addItem(kind.aNa);
+    column->addWidget(_list);
+    connect(
+        _list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(_list->row(item)); });
+    connect(_list, &QListWidget::itemActivated, this,
+        [this](QListWidgetItem* item) { choose(_list->row(item)); });
+}
+
+void ExpenseSheet::choose(int index)
+{
+    if (index < 0 || size_t(index) >= _kinds.size())
+        return;
+    _chosen = _kinds[size_t(index)];
+    accept();
+}
+
+void ExpenseSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    placeAtBottom();
+    _list->setFocus();
+}
+
+void ExpenseSheet::placeAtBottom()
+{
+    QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect screenArea = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    const QRect area = window ? window->geometry() : screenArea;
+    // As tall as the rows need, at most three quarters of the window it rises over.
+    const int rowHeight = std::max(_list->sizeHintForRow(0), fontMetrics().height() + 8);
+    const int wanted = int(_kinds.size()) * rowHeight + 2 * _list->frameWidth() + 16;
+    const int most = std::min(area.height(), screenArea.height()) * 3 / 4;
+    const int height = std::clamp(wanted, std::min(120, most), most);
+    setGeometry(area.x(), area.y() + area.height() - height, area.width(), height);
+}
+
+QFuture<std::optional<db::Expense>> pickExpense(QWidget* screen)
+{
+    using Result = std::optional<db::Expense>;
+    AppScope* scope = screen ? AppScope::find(screen) : nullptr;
+    if (!scope)
+        return QtFuture::makeReadyFuture(Result());
+    auto promise = std::make_shared<QPromise<Result>>();
+    promise->start();
+    QFuture<Result> result = promise->future();
+    QPointer<QWidget> caller(screen);
+    whenFinished(scope->db().expensesList(), QCoreApplication::instance(),
+        [promise, caller](QFuture<std::vector<db::Expense>> read) {
+            std::vector<db::Expense> kinds;
+            try {
+                kinds = read.result();
+            } catch (...) {
+                promise->setException(std::current_exception());
+                promise->finish();
+                return;
+            }
+            AppScope* found = caller ? AppScope::find(caller) : nullptr;
+            if (!found || !found->host()) {
+                promise->addResult(Result());
+                promise->finish();
+                return;
+            }
+            auto* sheet = new ExpenseSheet(&found->l(), std::move(kinds), caller);
+            QFuture<Result> closed = runDialog<Result>(
+                *found->host(), sheet,
+                [sheet](int code) { return code == QDialog::Accepted ? sheet->chosen() : Result(); },
+                Result());
+            whenFinished(closed, QCoreApplication::instance(), [promise](QFuture<Result> done) {
+                promise->addResult(done.result());
+                promise->finish();
+            });
+        });
+    return result;
+}
+
+} // namespace tavlo
