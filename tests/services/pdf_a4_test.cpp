@@ -236,6 +236,11 @@ TEST_F(A4LayoutTest, AVoucherPrintsTheHeadingRowAloneAndItsAmount)
         (QStringList { QStringLiteral("المبلغ $"), QStringLiteral("100.00"),
             QStringLiteral("بالعملة الرئيسية"), QStringLiteral("1,500,000.00 ل.س"),
             QStringLiteral("دفعة على الحساب") }));
+    // Without a logo the main column starts at the start edge.
+    EXPECT_TRUE(pages.front().body.byRole(QStringLiteral("image")).empty());
+    const pdf::LaidBox* shop = textBox(pages.front(), QStringLiteral("متجر الزاوية"));
+    ASSERT_TRUE(shop);
+    EXPECT_NEAR(shop->rect.right(), PdfPageFormat::a4().width - 10 * a4Mm, 1e-6);
     // No subtotal without discount, tax or delivery; one divider above the net row.
     EXPECT_FALSE(texts.contains(f.labels.subtotal));
     EXPECT_EQ(pages.front().body.byRole(QStringLiteral("rule")).size(), 1u);
