@@ -73,7 +73,7 @@ QFuture<PdfService::RollLogo> PdfService::_fittedLogo(double maxSide) const
         try {
             logo = loaded.result();
         } catch (...) {
-            // A logo that cannot be had is left out; the receipt still prints.
+            // A logo that cannot be had is left out; the document still prints.
         }
         if (!logo) {
             give({});
