@@ -137,8 +137,8 @@ void PdfDocument::_laySection(const Section& section, std::vector<LaidPage>& pag
         for (size_t i = 0; i < parts.parts.size(); ++i) {
             LaidBox& part = parts.parts[i];
             double needs = part.rect.height();
-            // A repeated heading keeps its first row with it.
-            const bool heading = parts.repeat && i == 0;
+            // A heading keeps its first row with it.
+            const bool heading = (parts.repeat || parts.keepFirstWithNext) && i == 0;
             if (heading && parts.parts.size() > 1)
                 needs += parts.parts[1].rect.height();
             if (y + needs > bottom + 1e-6 && !(fresh() && group.children.empty())) {

@@ -575,6 +575,7 @@ public:
         const std::vector<double> columns = _columnWidths(width);
         if (_spec.heading) {
             out.parts.push_back(_row(*_spec.heading, columns, width, ctx));
+            out.keepFirstWithNext = true;
             if (_spec.repeatHeading)
                 out.repeat = out.parts.back();
         }

@@ -122,6 +122,8 @@ struct LaidParts {
     QString role;
     std::vector<LaidBox> parts;
     std::optional<LaidBox> repeat;
+    // The first part (a heading) never stands alone at the foot of a page.
+    bool keepFirstWithNext = false;
 };
 
 class Block {

@@ -5,6 +5,8 @@
 #include "tavlo/services/pdf_page_format.h"
 
 #include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QFuture>
 #include <QMarginsF>
 #include <QRegularExpression>
@@ -22,6 +24,8 @@ class PdfFonts;
 class PrintService;
 class ReceiptDoc;
 class ReceiptLine;
+struct ReceiptLabels;
+struct ReportTable;
 class Settings;
 
 // Turns printable documents into PDF. A plain object over the settings, made for one use; the
@@ -50,18 +54,66 @@ public:
     static pdf::BlockPtr row(const QString& label, const QString& value, bool rtl, bool bold = false,
         std::optional<double> size = std::nullopt);
 
-    // The logo as a receipt prints it: its PDF picture and printed size; no bytes without a logo.
+    // The logo as a document prints it: its PDF picture and printed size; no bytes without a logo.
     struct RollLogo {
         QByteArray bytes;
         QSizeF size;
     };
     // The logo of the settings fitted into a square of 0.6 x `printableWidth`.
     QFuture<RollLogo> _rollLogo(double printableWidth) const;
+    // The logo of the settings fitted into a square of side `maxSide`; never fails: a logo that
+    // cannot be had is left out.
+    QFuture<RollLogo> _fittedLogo(double maxSide) const;
     // The blocks of one receipt, top to bottom.
     std::vector<pdf::BlockPtr> _rollBlocks(const ReceiptDoc& doc, bool rtl, const RollLogo& logo) const;
     pdf::PdfDocument _rollDocument(const ReceiptDoc& doc, bool rtl, int copies, const RollLogo& logo) const;
     // "qty [unit] × price [  −discount]".
     static QString _lineDetail(const ReceiptLine& line, bool unitColumn, bool discountColumn);
+
+    // The A4 invoice or voucher: one page flow per copy, each starting on a new page.
+    QFuture<QByteArray> build(const ReceiptDoc& doc, bool rtl, int copies = 1) const;
+    // The A4 layout on the A4 printer (or through the print dialog when none is chosen), as the
+    // job "title number".
+    QFuture<void> printA4(const ReceiptDoc& doc, int copies, bool rtl) const;
+    // The A4 layout, one copy, handed to the platform's share of a file as "title-number.pdf". A
+    // share the user cancelled is no error.
+    QFuture<void> sharePdf(const ReceiptDoc& doc, bool rtl) const;
+    // A totals line: the label at the start side, the bold value at the end side, centred
+    // vertically; 13 pt bold when `bold`, else 11 pt.
+    static pdf::BlockPtr kv(const QString& label, const QString& value, bool rtl, bool bold = false);
+    // The text of the line table's column `key` for `line`; empty for an unknown key.
+    static QString cell(const ReceiptLine& line, const QString& key);
+
+    // One column of the A4 line table.
+    struct A4Column {
+        QString key;
+        QString caption;
+        double width = 0.0;
+    };
+    // The shown columns in the order they stand from left to right on the page.
+    std::vector<A4Column> _a4Columns(const ReceiptLabels& labels, bool rtl) const;
+    // A4 portrait with `a4Margin` on all four sides.
+    QMarginsF _a4Margins() const;
+    std::vector<pdf::BlockPtr> _a4Blocks(const ReceiptDoc& doc, bool rtl, const RollLogo& logo) const;
+    pdf::PdfDocument _a4Document(const ReceiptDoc& doc, bool rtl, int copies, const RollLogo& logo) const;
+    // "title-number.pdf".
+    static QString _shareName(const ReceiptDoc& doc);
+
+    // A report table as one flowing A4 document: portrait below 8 columns, landscape from 8.
+    QFuture<QByteArray> buildTable(const ReportTable& table, bool rtl) const;
+    // One job named after the table's title on the A4 printer, or through the print dialog.
+    QFuture<void> printTable(const ReportTable& table, bool rtl = true) const;
+    // The same document handed to the platform's share of a file, named as the CSV export with
+    // ".pdf" in place of ".csv".
+    QFuture<void> shareTable(const ReportTable& table, bool rtl = true) const;
+    // One table cell: numeric columns left to right and aligned at the page's end side of the
+    // reading (right in a left-to-right document, left in a right-to-left one); others follow
+    // the document and are aligned at its start side.
+    static pdf::BlockPtr cell(const QString& text, bool numeric, bool rtl, bool bold = false);
+    static PdfPageFormat _tableFormat(const ReportTable& table);
+    // Throws AppError for a table without columns.
+    pdf::PdfDocument _tableDocument(const ReportTable& table, bool rtl, const QDateTime& now) const;
+    static QString _tableShareName(const QString& title, const QDate& today = QDate::currentDate());
 
     // Lays a document out with the given number of copies in it (each starting on a new page).
     using Builder = std::function<QByteArray(int copies)>;
@@ -76,6 +128,8 @@ public:
     // cancelled dialog is none).
     QFuture<void> _out(const QByteArray& bytes, const QString& jobName, const PdfPageFormat& format,
         const QString& printerUrl, const QString& printerName) const;
+    // Hands the bytes to the platform's share of a file; a cancelled share is no error.
+    QFuture<void> _share(const QByteArray& bytes, const QString& fileName) const;
     // "{width}x{height}" in whole points, "roll" for the height of a roll.
     static QString _sizeText(const PdfPageFormat& format);
 

@@ -56,6 +56,11 @@ QFuture<void> PdfService::warmLogo(const Settings& settings)
 
 QFuture<PdfService::RollLogo> PdfService::_rollLogo(double printableWidth) const
 {
+    return _fittedLogo(0.6 * printableWidth);
+}
+
+QFuture<PdfService::RollLogo> PdfService::_fittedLogo(double maxSide) const
+{
     auto out = std::make_shared<QPromise<RollLogo>>();
     out->start();
     QFuture<RollLogo> future = out->future();
@@ -63,28 +68,27 @@ QFuture<PdfService::RollLogo> PdfService::_rollLogo(double printableWidth) const
         out->addResult(std::move(logo));
         out->finish();
     };
-    ShopLogo::load(_settings.logoPath())
-        .then([give, printableWidth](QFuture<std::shared_ptr<ShopLogo>> loaded) {
-            std::shared_ptr<ShopLogo> logo;
+    ShopLogo::load(_settings.logoPath()).then([give, maxSide](QFuture<std::shared_ptr<ShopLogo>> loaded) {
+        std::shared_ptr<ShopLogo> logo;
+        try {
+            logo = loaded.result();
+        } catch (...) {
+            // A logo that cannot be had is left out; the document still prints.
+        }
+        if (!logo) {
+            give({});
+            return;
+        }
+        const QSizeF size = logo->fit(maxSide);
+        logo->pdfJpeg().then([give, size, logo](QFuture<QByteArray> jpeg) {
+            QByteArray bytes;
             try {
-                logo = loaded.result();
+                bytes = jpeg.result();
             } catch (...) {
-                // A logo that cannot be had is left out; the receipt still prints.
             }
-            if (!logo) {
-                give({});
-                return;
-            }
-            const QSizeF size = logo->fit(0.6 * printableWidth);
-            logo->pdfJpeg().then([give, size, logo](QFuture<QByteArray> jpeg) {
-                QByteArray bytes;
-                try {
-                    bytes = jpeg.result();
-                } catch (...) {
-                }
-                give({ bytes, bytes.isEmpty() ? QSizeF() : size });
-            });
+            give({ bytes, bytes.isEmpty() ? QSizeF() : size });
         });
+    });
     return future;
 }
 

@@ -126,6 +126,20 @@ QFuture<void> PdfService::_out(const QByteArray& bytes, const QString& jobName, 
     return sendPdfJob(_printer, bytes, jobName, format, printerUrl, printerName);
 }
 
+QFuture<void> PdfService::_share(const QByteArray& bytes, const QString& fileName) const
+{
+    if (!_printer)
+        return failedPrintFuture<void>(std::make_exception_ptr(AppError(QStringLiteral("no print service"))));
+    QFuture<bool> shared;
+    try {
+        shared = _printer->sharePdf(bytes, fileName);
+    } catch (...) {
+        return failedPrintFuture<void>(std::current_exception());
+    }
+    // Saved or cancelled, both are an ending; only an error is passed on.
+    return shared.then([](bool) {});
+}
+
 namespace {
 
 QFuture<void> sendPdfJob(const std::shared_ptr<PrintService>& printer, const QByteArray& bytes,

@@ -1,32 +1,37 @@
 #include "tavlo/services/table_pdf.h"
 
-#include "tavlo/core/app_error.h"
-#include "tavlo/db/failed_future.h"
+#include "tavlo/services/pdf_service.h"
+#include "tavlo/services/print_service.h"
 
 namespace tavlo {
 
 namespace {
 
-// Until the table layout of the PDF service lands, both outputs fail through the callers' usual
-// error route instead of pretending to print.
-class PendingTablePdf final : public TablePdf {
+class ServiceTablePdf final : public TablePdf {
 public:
-    QFuture<void> printTable(const ReportTable&, bool) override { return notYet(); }
-    QFuture<void> shareTable(const ReportTable&, bool) override { return notYet(); }
+    ServiceTablePdf(const Settings& settings, std::shared_ptr<PrintService> printer)
+        : _pdf(settings, std::move(printer))
+    {
+    }
+
+    QFuture<void> printTable(const ReportTable& table, bool rtl) override
+    {
+        return _pdf.printTable(table, rtl);
+    }
+    QFuture<void> shareTable(const ReportTable& table, bool rtl) override
+    {
+        return _pdf.shareTable(table, rtl);
+    }
 
 private:
-    static QFuture<void> notYet()
-    {
-        return db::failedFuture<void>(std::make_exception_ptr(
-            AppError(QStringLiteral("report table PDF output is not available yet"))));
-    }
+    PdfService _pdf;
 };
 
 } // namespace
 
-std::unique_ptr<TablePdf> TablePdf::make(const Settings&)
+std::unique_ptr<TablePdf> TablePdf::make(const Settings& settings, std::shared_ptr<PrintService> printer)
 {
-    return std::make_unique<PendingTablePdf>();
+    return std::make_unique<ServiceTablePdf>(settings, std::move(printer));
 }
 
 } // namespace tavlo

@@ -6,6 +6,7 @@
 
 namespace tavlo {
 
+class PrintService;
 class Settings;
 struct ReportTable;
 
@@ -21,8 +22,8 @@ public:
     // Shares the same PDF as "<TableExport::fileName without .csv>.pdf".
     virtual QFuture<void> shareTable(const ReportTable& table, bool rtl) = 0;
 
-    // The service made with the settings, which must outlive it.
-    static std::unique_ptr<TablePdf> make(const Settings& settings);
+    // The PDF service over the settings, which must outlive it, and the platform's print service.
+    static std::unique_ptr<TablePdf> make(const Settings& settings, std::shared_ptr<PrintService> printer);
 };
 
 } // namespace tavlo

@@ -91,6 +91,26 @@ TEST(PdfDocumentTest, AHeadingThatDoesNotRepeatIsPrintedOnce)
     EXPECT_FALSE(pages[0].footer.has_value());
 }
 
+TEST(PdfDocumentTest, AHeadingNeverStandsAloneAtTheFootOfAPage)
+{
+    // Leave room on the first page for the heading but not for the heading and a row.
+    const LaidBox probe = test::layPdf(table(numberedTable(1, false)), false, 595.275590551181 - 56);
+    const double heading = probe.children[0].rect.height();
+    const double line = probe.children[1].rect.height();
+    const double room = PdfPageFormat::a4().height - 56;
+    for (const bool repeat : { false, true }) {
+        PdfDocument doc(PdfFonts::get());
+        doc.add(a4Section({ gap(room - heading - line / 2), table(numberedTable(3, repeat)) }));
+        const auto pages = doc.layout();
+        ASSERT_EQ(pages.size(), 2u) << repeat;
+        EXPECT_TRUE(rowsOn(pages[0]).isEmpty()) << repeat;
+        EXPECT_EQ(rowsOn(pages[1]),
+            (QStringList { QStringLiteral("Item"), QStringLiteral("row 1"), QStringLiteral("row 2"),
+                QStringLiteral("row 3") }))
+            << repeat;
+    }
+}
+
 TEST(PdfDocumentTest, ATableWithoutRowsPrintsItsHeading)
 {
     PdfDocument doc(PdfFonts::get());

@@ -8,6 +8,8 @@
 #include "tavlo/services/pdf_print_painter.h"
 #include "tavlo/services/pdf_service.h"
 #include "tavlo/services/print_error.h"
+#include "tavlo/services/printing.h"
+#include "tavlo/services/report_table.h"
 
 #include <cups/cups.h>
 
@@ -190,6 +192,53 @@ TEST_F(CupsQueueTest, TwoCopiesOfARollAreTwoJobsOfOnePage)
             << info.toStdString();
         EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+162 x \\d+ pts"))))
             << info.toStdString();
+    }
+}
+
+TEST_F(CupsQueueTest, AnEightColumnTableAndTwoA4CopiesArriveAsLaidOut)
+{
+    test::PdfSettingsFixture fixture;
+    Settings& settings = fixture.settings();
+    settings.set(QStringLiteral("a4PrinterUrl"), queue);
+    settings.set(QStringLiteral("a4PrinterName"), QStringLiteral("Test queue"));
+    PdfService pdf(settings, std::make_shared<SystemPrintService>(std::make_shared<FakePrintDialogs>()));
+
+    ReportTable table;
+    table.title = uniqueJob(QStringLiteral("Movements"));
+    for (int c = 0; c < 8; ++c) {
+        table.headers << QStringLiteral("Col %1").arg(c);
+        table.widths << 1;
+        table.numeric << (c > 0);
+    }
+    for (int r = 1; r <= 150; ++r) {
+        QStringList row { QStringLiteral("Line %1").arg(r, 3, 10, QLatin1Char('0')) };
+        for (int c = 1; c < 8; ++c)
+            row << QString::number(r * 10 + c);
+        table.rows << row;
+    }
+    test::await(pdf.printTable(table, true));
+    const QByteArray got = received(table.title);
+    const QString info = pdfinfo(got);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+842 x 595 pts"))))
+        << info.toStdString();
+    const QString text = test::popplerText(
+        QStringLiteral("pdftotext"), { QStringLiteral("%pdf"), QStringLiteral("-") }, got);
+    for (int r = 1; r <= 150; ++r)
+        EXPECT_EQ(text.count(QStringLiteral("Line %1").arg(r, 3, 10, QLatin1Char('0'))), 1) << r;
+
+    ReceiptDoc::Fields f;
+    f.title = uniqueJob(QStringLiteral("Sale"));
+    f.number = 5;
+    f.labels.item = QStringLiteral("Item");
+    f.lines = { ReceiptLine(QStringLiteral("Tea"), 2, 1500, 3000) };
+    f.total = 3000;
+    test::await(pdf.printA4(ReceiptDoc(f), 2, false));
+    for (const QString& copy : { QStringLiteral(" 5 (1/2)"), QStringLiteral(" 5 (2/2)") }) {
+        const QByteArray job = received(f.title + copy);
+        EXPECT_TRUE(pdfinfo(job).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+        EXPECT_TRUE(test::popplerText(
+            QStringLiteral("pdftotext"), { QStringLiteral("%pdf"), QStringLiteral("-") }, job)
+                        .contains(QStringLiteral("Tea")));
     }
 }
 

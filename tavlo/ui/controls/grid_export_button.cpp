@@ -7,10 +7,12 @@
 #include "tavlo/app_scope.h"
 #include "tavlo/db/failed_future.h"
 #include "tavlo/l10n/grid_texts.h"
+#include "tavlo/services/print_service.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/services/table_export.h"
 #include "tavlo/services/table_pdf.h"
 #include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/controls/print_dialogs.h"
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
 
 #include <QEvent>
@@ -32,7 +34,11 @@ GridExportButton::GridExportButton(TableOf tableOf, QList<GridExportEntry> extra
     : QToolButton(parent)
     , _tableOf(std::move(tableOf))
     , _extra(std::move(extra))
-    , _pdfMaker([](const Settings& settings) { return TablePdf::make(settings); })
+    , _pdfMaker([this](const Settings& settings) {
+        return TablePdf::make(settings,
+            std::make_shared<SystemPrintService>(
+                std::make_shared<WidgetPrintDialogs>(ContextX::control(this))));
+    })
     , _menu(new QMenu(this))
 {
     setObjectName(QStringLiteral("gridExport"));

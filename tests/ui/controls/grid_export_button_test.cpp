@@ -162,12 +162,27 @@ TEST_F(GridExportButtonTest, ErrorsShowWithThePrintingFailedPrefix)
     ASSERT_TRUE(spinUntil([&] { return !snackBar->text().isEmpty(); }));
     EXPECT_TRUE(snackBar->text().startsWith(QStringLiteral("Printing failed: ")))
         << snackBar->text().toStdString();
+}
 
-    // The service as it stands until the table layout lands fails the same way.
+TEST_F(GridExportButtonTest, TheProgramsOwnServiceSavesTheTablesPdfWhereTheSaveDialogSays)
+{
     auto* plain = new GridExportButton([this] { return table; }, {}, place->screen);
-    snackBar->hide();
-    plain->choose(0);
-    ASSERT_TRUE(spinUntil([&] { return snackBar->text().startsWith(QStringLiteral("Printing failed: ")); }));
+    plain->choose(1);
+    QDialog* shown = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (shown = dialog(QStringLiteral("saveDialog"))) != nullptr; }));
+    auto* save = qobject_cast<QFileDialog*>(shown);
+    ASSERT_NE(save, nullptr);
+    const QString suggested = TableExport::fileName(QStringLiteral("Stock")).remove(QStringLiteral(".csv"))
+        + QStringLiteral(".pdf");
+    EXPECT_TRUE(save->selectedFiles().value(0).endsWith(suggested))
+        << save->selectedFiles().value(0).toStdString();
+    save->selectFile(at("stock.pdf"));
+    static_cast<QDialog*>(save)->accept();
+    ASSERT_TRUE(spinUntil([&] {
+        QFile file(at("stock.pdf"));
+        return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
+    }));
+    EXPECT_TRUE(snackBar->text().isEmpty()) << snackBar->text().toStdString();
 }
 
 TEST_F(GridExportButtonTest, CsvExportSavesAndTellsWhere)
