@@ -60,24 +60,62 @@ QList<Shot> makeShots()
             },
             QStringLiteral("startDetailsText") },
         { QStringLiteral("home"), plain, nothing, QStringLiteral("dashboardPage") },
+        { QStringLiteral("home-touch"),
+            [](const ShotContext& ctx) {
+                QJsonObject values;
+                values.insert(Settings::invoiceStyleKey(), QStringLiteral("touch"));
+                values.insert(Settings::shopNameKey(),
+                    ctx.lang == QLatin1String("en") ? QStringLiteral("Corner Grocery")
+                                                    : QStringLiteral("بقالة الحي"));
+                writeSettings(ctx, values);
+            },
+            nothing, QStringLiteral("dashboardPage") },
+        { QStringLiteral("reports"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.tile.reports"));
+                click(QStringLiteral("dash.tile.reports"));
+            },
+            QStringLiteral("reportsPage") },
+        { QStringLiteral("daily-summary"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.today"));
+                click(QStringLiteral("dash.today"));
+                waitShown(QStringLiteral("sum.share"));
+            },
+            QStringLiteral("summaryPage") },
+        { QStringLiteral("comparison"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.tile.reports"));
+                click(QStringLiteral("dash.tile.reports"));
+                waitShown(QStringLiteral("rep.comparison"));
+                click(QStringLiteral("rep.comparison"));
+                waitShown(QStringLiteral("cmp.nothing"));
+            },
+            QStringLiteral("comparisonPage") },
+        { QStringLiteral("coming"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.tile.sale"));
+                click(QStringLiteral("dash.tile.sale"));
+            },
+            QStringLiteral("comingPage") },
         { QStringLiteral("settings"), plain,
             [](ShotContext&) {
-                waitShown(QStringLiteral("dash.settings"));
-                click(QStringLiteral("dash.settings"));
+                waitShown(QStringLiteral("dash.tile.settings"));
+                click(QStringLiteral("dash.tile.settings"));
             },
             QStringLiteral("settingsPage") },
         { QStringLiteral("theme"), plain,
             [](ShotContext&) {
-                waitShown(QStringLiteral("dash.settings"));
-                click(QStringLiteral("dash.settings"));
+                waitShown(QStringLiteral("dash.tile.settings"));
+                click(QStringLiteral("dash.tile.settings"));
                 waitShown(QStringLiteral("settings.theme"));
                 click(QStringLiteral("settings.theme"));
             },
             QStringLiteral("themePage") },
         { QStringLiteral("about"), plain,
             [](ShotContext&) {
-                waitShown(QStringLiteral("dash.settings"));
-                click(QStringLiteral("dash.settings"));
+                waitShown(QStringLiteral("dash.tile.settings"));
+                click(QStringLiteral("dash.tile.settings"));
                 waitShown(QStringLiteral("settings.about"));
                 click(QStringLiteral("settings.about"));
             },
@@ -89,8 +127,8 @@ QList<Shot> makeShots()
                 writeSettings(ctx, values);
             },
             [](ShotContext&) {
-                waitShown(QStringLiteral("dash.settings"));
-                click(QStringLiteral("dash.settings"));
+                waitShown(QStringLiteral("dash.tile.settings"));
+                click(QStringLiteral("dash.tile.settings"));
             },
             QStringLiteral("lockPasswordDialog") },
         { QStringLiteral("password-prompt"), plain,
