@@ -299,6 +299,21 @@ TEST_F(DashboardTest, ADifferentDatabaseObjectBringsNewStreams)
     await(second.close());
 }
 
+TEST_F(DashboardTest, AFailingStreamIsShownAndLoggedAndHomeKeepsItsTiles)
+{
+    db::AppDatabase closed(QStringLiteral(":memory:"));
+    await(closed.close());
+    scope->setDb(&closed);
+    DashboardPage* page = start();
+    ASSERT_TRUE(spinUntil([&] { return !snack().isEmpty(); }));
+    EXPECT_FALSE(page->multiStore());
+    EXPECT_EQ(page->foldSections().size(), 5);
+    EXPECT_TRUE(log().contains(QStringLiteral("error")));
+    delete nav;
+    nav = nullptr;
+    scope->setDb(database.get());
+}
+
 } // namespace
 
 } // namespace tavlo::test

@@ -150,6 +150,26 @@ TEST_F(SummaryPageTest, ASaleInThePeriodShowsInTheFigures)
     EXPECT_TRUE(page->documentsLine().contains(QStringLiteral("Sales 1")));
 }
 
+TEST_F(SummaryPageTest, OnlyTheLatestPeriodsAnswerIsShown)
+{
+    await(database->transaction([](db::DbContext& c) {
+        c.execute(
+            QStringLiteral("INSERT INTO tblSaleInvoice (Guid, IType, INum, IDate, HowBill, MatTotal, Total,"
+                           " LTotal) VALUES ('old-sale', 22, 1, ?, 1, 70, 70, 70)"),
+            { QDateTime(QDate(2024, 1, 5), QTime(10, 0)) }, { QStringLiteral("tblSaleInvoice") });
+    }));
+    auto* page = add<SummaryPage>();
+    holdWorker();
+    page->show(); // today's query waits behind the held worker
+    page->setPeriod(QDate(2024, 1, 1).startOfDay(), QDate(2024, 1, 31).startOfDay());
+    EXPECT_EQ(page->asked(), 2);
+    releaseWorker();
+    ASSERT_TRUE(spinUntil([&] { return page->shown().has_value(); }));
+    spinFor(30);
+    EXPECT_EQ(page->shown()->saleCount, 1) << "today's answer, overtaken, is never shown";
+    EXPECT_EQ(page->rowAmount(QStringLiteral("sum.sales")), QStringLiteral("70.00"));
+}
+
 TEST_F(SummaryPageTest, AFailingQueryLeavesTheProgressIndicatorAndIsOnlyLogged)
 {
     db::AppDatabase closed(QStringLiteral(":memory:"));
