@@ -2,6 +2,7 @@
 #include "shot_steps.h"
 
 #include "tavlo/app_scope.h"
+#include "tavlo/services/sample_data.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/lang_text.h"
@@ -20,6 +21,20 @@ ControlContext homeContext()
     if (!home)
         qFatal("screenshots: the dashboard is not shown");
     return ContextX::control(home);
+}
+
+// Loads the sample data set into the running program's database and waits for it.
+void loadSampleData()
+{
+    waitShown(QStringLiteral("dashboardPage"));
+    QWidget* home = findShown(QStringLiteral("dashboardPage"));
+    if (!home)
+        qFatal("screenshots: the dashboard is not shown");
+    AppScope& scope = AppScope::of(home);
+    QFuture<void> done = SampleData::load(scope.db(), scope.settings());
+    while (!done.isFinished())
+        settle(20);
+    settle(300);
 }
 
 QFuture<QList<SearchRow>> sampleItems(const L& l, const QString& text)
@@ -60,24 +75,84 @@ QList<Shot> makeShots()
             },
             QStringLiteral("startDetailsText") },
         { QStringLiteral("home"), plain, nothing, QStringLiteral("dashboardPage") },
+        { QStringLiteral("home-touch"),
+            [](const ShotContext& ctx) {
+                QJsonObject values;
+                values.insert(Settings::invoiceStyleKey(), QStringLiteral("touch"));
+                values.insert(Settings::shopNameKey(),
+                    ctx.lang == QLatin1String("en") ? QStringLiteral("Corner Grocery")
+                                                    : QStringLiteral("بقالة الحي"));
+                writeSettings(ctx, values);
+            },
+            nothing, QStringLiteral("dashboardPage") },
+        { QStringLiteral("reports"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.tile.reports"));
+                click(QStringLiteral("dash.tile.reports"));
+            },
+            QStringLiteral("reportsPage") },
+        { QStringLiteral("daily-summary"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.today"));
+                click(QStringLiteral("dash.today"));
+                waitShown(QStringLiteral("sum.share"));
+            },
+            QStringLiteral("summaryPage") },
+        { QStringLiteral("comparison"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.tile.reports"));
+                click(QStringLiteral("dash.tile.reports"));
+                waitShown(QStringLiteral("rep.comparison"));
+                click(QStringLiteral("rep.comparison"));
+                waitShown(QStringLiteral("cmp.nothing"));
+            },
+            QStringLiteral("comparisonPage") },
+        { QStringLiteral("coming"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.tile.sale"));
+                click(QStringLiteral("dash.tile.sale"));
+            },
+            QStringLiteral("comingPage") },
+        { QStringLiteral("home-sample"), plain, [](ShotContext&) { loadSampleData(); },
+            QStringLiteral("dashboardPage") },
+        { QStringLiteral("daily-summary-sample"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                click(QStringLiteral("dash.today"));
+                waitShown(QStringLiteral("range.all"));
+                click(QStringLiteral("range.all"));
+                waitShown(QStringLiteral("sum.share"));
+            },
+            QStringLiteral("summaryPage") },
+        { QStringLiteral("comparison-sample"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                click(QStringLiteral("dash.tile.reports"));
+                waitShown(QStringLiteral("rep.comparison"));
+                click(QStringLiteral("rep.comparison"));
+                waitShown(QStringLiteral("range.all"));
+                click(QStringLiteral("range.all"));
+                settle(300);
+            },
+            QStringLiteral("comparisonPage") },
         { QStringLiteral("settings"), plain,
             [](ShotContext&) {
-                waitShown(QStringLiteral("dash.settings"));
-                click(QStringLiteral("dash.settings"));
+                waitShown(QStringLiteral("dash.tile.settings"));
+                click(QStringLiteral("dash.tile.settings"));
             },
             QStringLiteral("settingsPage") },
         { QStringLiteral("theme"), plain,
             [](ShotContext&) {
-                waitShown(QStringLiteral("dash.settings"));
-                click(QStringLiteral("dash.settings"));
+                waitShown(QStringLiteral("dash.tile.settings"));
+                click(QStringLiteral("dash.tile.settings"));
                 waitShown(QStringLiteral("settings.theme"));
                 click(QStringLiteral("settings.theme"));
             },
             QStringLiteral("themePage") },
         { QStringLiteral("about"), plain,
             [](ShotContext&) {
-                waitShown(QStringLiteral("dash.settings"));
-                click(QStringLiteral("dash.settings"));
+                waitShown(QStringLiteral("dash.tile.settings"));
+                click(QStringLiteral("dash.tile.settings"));
                 waitShown(QStringLiteral("settings.about"));
                 click(QStringLiteral("settings.about"));
             },
@@ -89,8 +164,8 @@ QList<Shot> makeShots()
                 writeSettings(ctx, values);
             },
             [](ShotContext&) {
-                waitShown(QStringLiteral("dash.settings"));
-                click(QStringLiteral("dash.settings"));
+                waitShown(QStringLiteral("dash.tile.settings"));
+                click(QStringLiteral("dash.tile.settings"));
             },
             QStringLiteral("lockPasswordDialog") },
         { QStringLiteral("password-prompt"), plain,

@@ -1,6 +1,7 @@
 #include "shot_steps.h"
 #include "shot.h"
 
+#include "quv_ui/src/dash.h"
 #include "tavlo/services/password_hash.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
@@ -116,7 +117,12 @@ void settle(int ms)
 
 bool click(const QString& objectName)
 {
-    auto* button = qobject_cast<QAbstractButton*>(findShown(objectName));
+    QWidget* target = findShown(objectName);
+    if (auto* card = qobject_cast<quv::CoatCard*>(target)) {
+        card->tap();
+        return true;
+    }
+    auto* button = qobject_cast<QAbstractButton*>(target);
     if (!button)
         return false;
     button->click();

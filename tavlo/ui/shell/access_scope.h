@@ -23,7 +23,7 @@ class AppDatabase;
 // The access scope of the shop application: the database, the settings and the texts of the
 // current language, attached to the root widget. Every widget below it (dialogs included, through
 // their parent) reaches it with `of`. The settings' notices reach its dependents as `changed`;
-// handing it a new database sends no notice.
+// handing it a different database sends `databaseChanged` (screens holding streams re-create them).
 class AppScope : public QObject {
     Q_OBJECT
 public:
@@ -36,7 +36,13 @@ public:
     static AppScope* find(const QWidget* widget);
 
     db::AppDatabase& db() const { return *_db; }
-    void setDb(db::AppDatabase* database) { _db = database; }
+    void setDb(db::AppDatabase* database)
+    {
+        if (database == _db)
+            return;
+        _db = database;
+        emit databaseChanged();
+    }
     Settings& settings() const { return *_settings; }
     // The catalogue of the setting "locale" (Arabic when unset or unknown).
     const L& l() const { return *_texts; }
@@ -52,6 +58,7 @@ public:
 
 signals:
     void changed();
+    void databaseChanged();
 
 private:
     void _takeLocale();

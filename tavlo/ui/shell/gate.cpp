@@ -3,9 +3,9 @@
 #include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/dashboard/dashboard_page.h"
 #include "tavlo/ui/shell/error_bar.h"
 #include "tavlo/ui/shell/login_page.h"
-#include "tavlo/ui/shell/stand_in/dashboard_page.h"
 
 #include <QVBoxLayout>
 

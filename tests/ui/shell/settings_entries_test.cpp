@@ -7,9 +7,9 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/pickers.h"
 #include "tavlo/ui/about_page.h"
+#include "tavlo/ui/dashboard/dashboard_page.h"
 #include "tavlo/ui/shell/bootstrap.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/shell/stand_in/dashboard_page.h"
 #include "tavlo/ui/shell/tavlo_app.h"
 #include "tavlo/ui/theme_page.h"
 
@@ -43,7 +43,7 @@ protected:
         EXPECT_NE(home, nullptr);
         if (!home)
             return nullptr;
-        home->openSettings();
+        home->openTile(QStringLiteral("settings"));
         EXPECT_TRUE(spinUntil([&] { return nav->top()->objectName() == QStringLiteral("settingsPage"); }));
         return nav;
     }

@@ -224,6 +224,10 @@ TEST_F(StartUpTest, HealNoticeShowsOnceAfterTheFirstFrame)
 
 TEST_F(StartUpTest, WideWindowsKeepThePageBackgroundInTheirCentredColumn)
 {
+    // A short home (no cards, every section folded), so that the sampled points show the page.
+    writeSettings(R"({"tavlo.showToday":false,"tavlo.showRates":false,"tavlo.fold.dashboard.sales":false,)"
+                  R"("tavlo.fold.dashboard.purchases":false,"tavlo.fold.dashboard.accounts":false,)"
+                  R"("tavlo.fold.dashboard.stock":false,"tavlo.fold.dashboard.other":false})");
     Bootstrap& b = start();
     ASSERT_EQ(b.state(), Bootstrap::State::done);
     b.resize(1920, 1080);

@@ -1,0 +1,164 @@
+#include "tavlo/ui/dashboard/home_labels.h"
+
+#include "quv_ui/src/symbols.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavlo {
+
+FitLabel::FitLabel(const quv::QuvTextStyle& style, QWidget* parent)
+    : QWidget(parent)
+    , _style(style)
+{
+    setFont(style.font());
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+void FitLabel::setText(const QString& text)
+{
+    if (text == _text)
+        return;
+    _text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+double FitLabel::drawnPointSize() const
+{
+    const QFont base = _style.font();
+    const double need = QFontMetricsF(base).horizontalAdvance(_text);
+    const double room = std::max(1, width());
+    if (need <= room)
+        return base.pointSizeF();
+    return std::max(1.0, base.pointSizeF() * room / need);
+}
+
+QSize FitLabel::sizeHint() const
+{
+    const QFontMetricsF m(_style.font());
+    return QSize(int(std::ceil(m.horizontalAdvance(_text))), int(std::ceil(m.height())));
+}
+
+QSize FitLabel::minimumSizeHint() const
+{
+    return QSize(0, sizeHint().height());
+}
+
+void FitLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QFont font = _style.font();
+    font.setPointSizeF(drawnPointSize());
+    painter.setFont(font);
+    painter.setPen(_style.colour.isValid() ? _style.colour : palette().color(QPalette::WindowText));
+    painter.drawText(
+        rect(), int(Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading)), _text);
+}
+
+LinesLabel::LinesLabel(const QString& text, const quv::QuvTextStyle& style, int lines, QWidget* parent)
+    : QWidget(parent)
+    , _text(text)
+    , _style(style)
+    , _lines(std::max(1, lines))
+{
+    setFont(style.font());
+    setAccessibleName(text);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QStringList LinesLabel::shownLines(int width) const
+{
+    QStringList out;
+    if (_text.isEmpty() || width <= 0)
+        return out;
+    const QFont font = _style.font();
+    const QFontMetricsF metrics(font);
+    QTextLayout layout(_text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (out.size() + 1 == _lines) {
+            // The last line takes the rest of the text, cut at the width.
+            out.append(metrics.elidedText(_text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
+            break;
+        }
+        out.append(_text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return out;
+}
+
+int LinesLabel::heightForWidth(int width) const
+{
+    const int lines = std::max<qsizetype>(1, shownLines(width).size());
+    return int(std::ceil(QFontMetricsF(_style.font()).lineSpacing() * double(lines)));
+}
+
+QSize LinesLabel::sizeHint() const
+{
+    const QFontMetricsF m(_style.font());
+    return QSize(int(std::ceil(std::min(m.horizontalAdvance(_text), 160.0))), heightForWidth(160));
+}
+
+QSize LinesLabel::minimumSizeHint() const
+{
+    return QSize(0, int(std::ceil(QFontMetricsF(_style.font()).lineSpacing())));
+}
+
+void LinesLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(_style.font());
+    painter.setPen(_style.colour.isValid() ? _style.colour : palette().color(QPalette::WindowText));
+    const QStringList lines = shownLines(width());
+    const double step = QFontMetricsF(_style.font()).lineSpacing();
+    const double top = std::max(0.0, (height() - step * double(lines.size())) / 2);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRectF box(0, top + step * i, width(), step);
+        painter.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, lines[i]);
+    }
+}
+
+DirectedGlyph::DirectedGlyph(char32_t cp, const QColor& colour, double px, QWidget* parent)
+    : QWidget(parent)
+    , _cp(cp)
+    , _colour(colour)
+    , _px(px)
+{
+    setFixedSize(sizeHint());
+}
+
+QSize DirectedGlyph::sizeHint() const
+{
+    const int side = int(std::ceil(_px));
+    return QSize(side, side);
+}
+
+void DirectedGlyph::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (mirrored()) {
+        painter.translate(width(), 0);
+        painter.scale(-1, 1);
+    }
+    quv::QuvSymbols::paint(painter, QRectF(rect()), _cp, _colour);
+}
+
+} // namespace tavlo

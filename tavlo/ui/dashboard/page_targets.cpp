@@ -1,0 +1,104 @@
+#include "tavlo/ui/dashboard/page_targets.h"
+
+#include "tavlo/ui/reports/comparison_page.h"
+#include "tavlo/ui/reports/reports_page.h"
+#include "tavlo/ui/reports/summary_page.h"
+#include "tavlo/ui/shell/stand_in/coming_page.h"
+#include "tavlo/ui/shell/stand_in/settings_page.h"
+
+#include <functional>
+#include <map>
+
+namespace tavlo::PageTargets {
+
+namespace {
+
+using MakePage = std::function<QWidget*(const QString& title, QWidget* parent)>;
+
+template <typename P> MakePage pageTarget()
+{
+    return [](const QString&, QWidget* parent) -> QWidget* { return new P(parent); };
+}
+
+// Home tiles. Null: the page is not in the program yet.
+const std::map<QString, MakePage>& tileTargets()
+{
+    static const std::map<QString, MakePage> targets {
+        { QStringLiteral("sale"), nullptr }, // document list of type 22
+        { QStringLiteral("touchSale"), nullptr }, // touch sale screen
+        { QStringLiteral("saleReturn"), nullptr }, // document list of type 23
+        { QStringLiteral("purchase"), nullptr }, // document list of type 20
+        { QStringLiteral("purchaseReturn"), nullptr }, // document list of type 21
+        { QStringLiteral("receipt"), nullptr }, // document list of type 7
+        { QStringLiteral("payment"), nullptr }, // document list of type 8
+        { QStringLiteral("statement"), nullptr }, // statement without a party
+        { QStringLiteral("parties"), nullptr }, // customers and suppliers
+        { QStringLiteral("items"), nullptr }, // items page
+        { QStringLiteral("stockCount"), nullptr }, // stock count page
+        { QStringLiteral("damaged"), nullptr }, // damaged goods list
+        { QStringLiteral("transfers"), nullptr }, // transfers page
+        { QStringLiteral("reports"), pageTarget<ReportsPage>() },
+    };
+    return targets;
+}
+
+// Entries of the reports menu.
+const std::map<QString, MakePage>& reportTargets()
+{
+    static const std::map<QString, MakePage> targets {
+        { QStringLiteral("summary"), pageTarget<SummaryPage>() },
+        { QStringLiteral("comparison"), pageTarget<ComparisonPage>() },
+        { QStringLiteral("itemProfit"), nullptr }, // item profit
+        { QStringLiteral("invoiceProfits"), nullptr }, // invoice profits
+        { QStringLiteral("xcenter"), nullptr }, // attributes report
+        { QStringLiteral("inventory"), nullptr }, // general item inventory
+        { QStringLiteral("movements"), nullptr }, // movements, no item, period or store given
+        { QStringLiteral("customerDebts"), nullptr }, // debts of kind 1
+        { QStringLiteral("supplierBalances"), nullptr }, // debts of kind 2
+    };
+    return targets;
+}
+
+QWidget* targetPage(
+    const std::map<QString, MakePage>& targets, const QString& id, const QString& title, QWidget* parent)
+{
+    const auto it = targets.find(id);
+    if (it != targets.end() && it->second)
+        return it->second(title, parent);
+    return new ComingPage(title, parent);
+}
+
+bool hasTarget(const std::map<QString, MakePage>& targets, const QString& id)
+{
+    const auto it = targets.find(id);
+    return it != targets.end() && it->second;
+}
+
+} // namespace
+
+QWidget* tilePage(const QString& tileId, const QString& title, QWidget* parent)
+{
+    return targetPage(tileTargets(), tileId, title, parent);
+}
+
+QWidget* reportPage(const QString& entryId, const QString& title, QWidget* parent)
+{
+    return targetPage(reportTargets(), entryId, title, parent);
+}
+
+QWidget* settingsPage(LockLevel level, QWidget* parent)
+{
+    return new SettingsPage(level, parent);
+}
+
+bool hasTilePage(const QString& tileId)
+{
+    return hasTarget(tileTargets(), tileId);
+}
+
+bool hasReportPage(const QString& entryId)
+{
+    return hasTarget(reportTargets(), entryId);
+}
+
+} // namespace tavlo::PageTargets

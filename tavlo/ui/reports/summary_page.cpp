@@ -1,0 +1,285 @@
+#include "tavlo/ui/reports/summary_page.h"
+
+#include "quv_ui/src/look.h"
+#include "quv_ui/src/palette.h"
+#include "quv_ui/src/symbols.h"
+#include "tavlo/app_scope.h"
+#include "tavlo/core/format.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/l10n/home_texts.h"
+#include "tavlo/services/diag.h"
+#include "tavlo/services/error_text.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/text_share.h"
+#include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/reports/range_bar.h"
+#include "tavlo/ui/reports/report_look.h"
+#include "tavlo/ui/shell/navigator.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tavlo {
+
+namespace {
+
+constexpr char32_t summaryShareGlyph = 0xE80D;
+
+QFrame* summaryDivider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(quv::C::line().name()));
+    return line;
+}
+
+} // namespace
+
+SummaryPage::SummaryPage(QWidget* parent)
+    : Page(parent)
+    , _from(QDateTime::currentDateTime())
+    , _to(_from)
+{
+    setObjectName(QStringLiteral("summaryPage"));
+    const L& texts = l();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _bar = new quv::QuvAppBar(HomeTexts::dailySummary.of(texts));
+    _bar->setBackVisible(true);
+    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
+        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
+            nav->pop();
+    });
+    column->addWidget(_bar);
+    QPointer<SummaryPage> self(this);
+    _range = new RangeBar(
+        _from, _to,
+        [self](const QDateTime& from, const QDateTime& to) {
+            if (self)
+                self->setPeriod(from, to);
+        },
+        nullptr, {}, this);
+    column->addWidget(_range);
+
+    _stack = new QStackedWidget;
+    _progress = new QProgressBar;
+    _progress->setObjectName(QStringLiteral("summaryProgress"));
+    _progress->setRange(0, 0);
+    _progress->setTextVisible(false);
+    _progress->setMaximumWidth(240);
+    auto* waiting = new QWidget;
+    auto* waitColumn = new QVBoxLayout(waiting);
+    waitColumn->addWidget(_progress, 0, Qt::AlignHCenter | Qt::AlignTop);
+    waitColumn->addStretch(1);
+    _stack->addWidget(waiting);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("summaryScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    _figures = new QWidget;
+    _figures->setObjectName(QStringLiteral("summaryFigures"));
+    _figureColumn = new QVBoxLayout(_figures);
+    _figureColumn->setContentsMargins(16, 8, 16, 16);
+    _figureColumn->setSpacing(6);
+    scroll->setWidget(_figures);
+    _stack->addWidget(scroll);
+    column->addWidget(_stack, 1);
+}
+
+void SummaryPage::setPeriod(const QDateTime& from, const QDateTime& to)
+{
+    _from = from;
+    _to = to;
+    _range->setRange(from, to);
+    refresh();
+}
+
+QFuture<db::PeriodSummary> SummaryPage::_summaryNow()
+{
+    const std::pair<QDateTime, QDateTime> period { _from, _to };
+    if (_askedFor && *_askedFor == period)
+        return _query;
+    _askedFor = period;
+    ++_asked;
+    try {
+        _query = db().summary(_from, _to);
+    } catch (...) {
+        _query = QtFuture::makeExceptionalFuture<db::PeriodSummary>(std::current_exception());
+    }
+    return _query;
+}
+
+void SummaryPage::load()
+{
+    QFuture<db::PeriodSummary> query = _summaryNow();
+    if (query.isFinished() && query.resultCount() > 0) {
+        _show(query.result());
+        return;
+    }
+    _clearFigures();
+    QPointer<SummaryPage> self(this);
+    fetch(query, [self](const db::PeriodSummary& summary) {
+        if (self)
+            self->_show(summary);
+    });
+}
+
+void SummaryPage::failed(std::exception_ptr error)
+{
+    Diag::log(QStringLiteral("error"), QStringLiteral("summary: ") + ErrorText::details(error));
+}
+
+void SummaryPage::_clearFigures()
+{
+    _shown.reset();
+    _stack->setCurrentIndex(0);
+}
+
+void SummaryPage::_show(const db::PeriodSummary& s)
+{
+    _shown = s;
+    while (QLayoutItem* item = _figureColumn->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    const L& texts = l();
+    auto* counts = new QLabel(documentsLine());
+    counts->setObjectName(QStringLiteral("sum.documents"));
+    counts->setWordWrap(true);
+    quv::QuvTextStyle small = ThemeText::bodySmall();
+    small.colour = ThemeText::outline();
+    small.applyTo(counts);
+    _figureColumn->addWidget(counts);
+    _figureColumn->addWidget(summaryDivider());
+
+    const auto row = [&](const QString& key, const QString& label, double amount, bool strong = false,
+                         std::optional<QColor> colour = std::nullopt) {
+        auto* line = new QWidget;
+        line->setObjectName(key);
+        auto* h = new QHBoxLayout(line);
+        h->setContentsMargins(0, 2, 0, 2);
+        auto* name = new QLabel(label);
+        auto* value = new QLabel(ReportLook::leftToRight(Fmt::money(amount)));
+        value->setObjectName(key + QStringLiteral(".amount"));
+        value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+        quv::QuvTextStyle nameStyle = ThemeText::bodyLarge();
+        quv::QuvTextStyle valueStyle = ThemeText::bodyLarge();
+        valueStyle.weight = 700;
+        if (strong) {
+            nameStyle.weight = 700;
+            valueStyle.size = 20;
+        }
+        if (colour)
+            valueStyle.colour = *colour;
+        nameStyle.applyTo(name);
+        valueStyle.applyTo(value);
+        h->addWidget(name, 1);
+        h->addWidget(value);
+        _figureColumn->addWidget(line);
+    };
+    row(QStringLiteral("sum.sales"), HomeTexts::sales.of(texts), s.sales);
+    row(QStringLiteral("sum.saleReturns"), HomeTexts::saleReturn.of(texts), s.saleReturns);
+    row(QStringLiteral("sum.purchases"), HomeTexts::purchases.of(texts), s.purchases);
+    row(QStringLiteral("sum.purchaseReturns"), HomeTexts::purchaseReturn.of(texts), s.purchaseReturns);
+    row(QStringLiteral("sum.damaged"), HomeTexts::damagedCost.of(texts), s.damaged);
+    _figureColumn->addWidget(summaryDivider());
+    row(QStringLiteral("sum.receipts"), HomeTexts::receipts.of(texts), s.receipts);
+    row(QStringLiteral("sum.payments"), HomeTexts::payments.of(texts), s.payments);
+    row(QStringLiteral("sum.expenses"), HomeTexts::expenses.of(texts), s.expenses);
+    row(QStringLiteral("sum.cashIn"), HomeTexts::cashIn.of(texts), s.cashIn);
+    row(QStringLiteral("sum.cashOut"), HomeTexts::cashOut.of(texts), s.cashOut);
+    _figureColumn->addWidget(summaryDivider());
+    row(QStringLiteral("sum.profit"),
+        HomeTexts::profit.of(texts) + QStringLiteral(" (") + HomeTexts::sales.of(texts) + QLatin1Char(')'),
+        s.grossProfit);
+    const double net = netProfit(s);
+    row(QStringLiteral("sum.net"), HomeTexts::profit.of(texts) + QLatin1Char(' ') + settings().currency(),
+        net, true, ReportLook::signColour(net));
+    _figureColumn->addWidget(summaryDivider());
+    row(QStringLiteral("sum.receivables"), HomeTexts::customerDebts.of(texts), s.receivables);
+    row(QStringLiteral("sum.payables"), HomeTexts::supplierDebts.of(texts), s.payables);
+    _figureColumn->addSpacing(12);
+    auto* shareButton = new QPushButton(
+        quv::QuvSymbols::icon(summaryShareGlyph, ThemeText::primary()), HomeTexts::share.of(texts));
+    shareButton->setObjectName(QStringLiteral("sum.share"));
+    shareButton->setProperty("quvKind", QStringLiteral("outlined"));
+    connect(shareButton, &QPushButton::clicked, this, &SummaryPage::share);
+    _figureColumn->addWidget(shareButton, 0, Qt::AlignHCenter);
+    _figureColumn->addStretch(1);
+    _stack->setCurrentIndex(1);
+}
+
+QString SummaryPage::documentsLine() const
+{
+    if (!_shown)
+        return {};
+    const L& texts = l();
+    const QString dot = QStringLiteral(" \u00B7 ");
+    return HomeTexts::documents.of(texts) + QStringLiteral(": ") + HomeTexts::sales.of(texts)
+        + QLatin1Char(' ') + QString::number(_shown->saleCount) + dot + HomeTexts::purchases.of(texts)
+        + QLatin1Char(' ') + QString::number(_shown->purchaseCount) + dot + HomeTexts::receipt.of(texts)
+        + QLatin1Char('/') + HomeTexts::payment.of(texts) + QLatin1Char(' ')
+        + QString::number(_shown->voucherCount);
+}
+
+QString SummaryPage::rowAmount(const QString& key) const
+{
+    const auto* value = _figures->findChild<QLabel*>(key + QStringLiteral(".amount"));
+    if (!value)
+        return {};
+    QString text = value->text();
+    text.remove(QChar(0x2066)).remove(QChar(0x2069));
+    return text;
+}
+
+QColor SummaryPage::rowColour(const QString& key) const
+{
+    const auto* value = _figures->findChild<QLabel*>(key + QStringLiteral(".amount"));
+    return value ? value->palette().color(QPalette::WindowText) : QColor();
+}
+
+QString SummaryPage::summaryText(const L& l, const QString& shopName, const QString& symbol,
+    const QDateTime& from, const QDateTime& to, const db::PeriodSummary& s)
+{
+    const auto line = [&](const UiText& label, double amount) {
+        return label.of(l) + QStringLiteral(": ") + Fmt::money(amount) + QLatin1Char(' ') + symbol;
+    };
+    const QStringList lines {
+        shopName + QStringLiteral(" - ") + HomeTexts::dailySummary.of(l),
+        Fmt::date(from) + QStringLiteral(" - ") + Fmt::date(to),
+        line(HomeTexts::sales, s.sales),
+        line(HomeTexts::saleReturn, s.saleReturns),
+        line(HomeTexts::purchases, s.purchases),
+        line(HomeTexts::purchaseReturn, s.purchaseReturns),
+        line(HomeTexts::damagedCost, s.damaged),
+        line(HomeTexts::expenses, s.expenses),
+        line(HomeTexts::profit, netProfit(s)),
+        line(HomeTexts::customerDebts, s.receivables),
+        line(HomeTexts::supplierDebts, s.payables),
+    };
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString SummaryPage::_text(const db::PeriodSummary& summary) const
+{
+    return summaryText(l(), settings().shopName(), settings().currency(), _from, _to, summary);
+}
+
+void SummaryPage::share()
+{
+    if (!_shown)
+        return;
+    TextShare::current().share(this, _text(*_shown));
+}
+
+} // namespace tavlo

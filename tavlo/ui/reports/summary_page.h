@@ -1,0 +1,88 @@
+#pragma once
+
+#include "tavlo/db/report_types.h"
+#include "tavlo/ui/page.h"
+
+#include <QDateTime>
+#include <QFuture>
+
+#include <optional>
+#include <utility>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace quv {
+class QuvAppBar;
+}
+
+namespace tavlo {
+
+class RangeBar;
+
+// The daily summary: the money figures of a period on one page, with the profit after expenses
+// and damaged goods, shared as text. One query per period: drawing the page again for any other
+// reason asks nothing new.
+class SummaryPage : public Page {
+    Q_OBJECT
+public:
+    explicit SummaryPage(QWidget* parent = nullptr);
+
+    QDateTime from() const { return _from; }
+    QDateTime to() const { return _to; }
+    // As the period bar reports a change.
+    void setPeriod(const QDateTime& from, const QDateTime& to);
+    // The query of the current period: the one asked before for the same (from, to), else a new
+    // one.
+    QFuture<db::PeriodSummary> _summaryNow();
+    // How many queries the page has asked so far.
+    int asked() const { return _asked; }
+    // The answer on show; none while it is awaited.
+    const std::optional<db::PeriodSummary>& shown() const { return _shown; }
+
+    // The text "Share" hands on.
+    QString _text(const db::PeriodSummary& summary) const;
+    static QString summaryText(const L& l, const QString& shopName, const QString& symbol,
+        const QDateTime& from, const QDateTime& to, const db::PeriodSummary& summary);
+    // The profit of the sales less expenses and damaged goods.
+    static double netProfit(const db::PeriodSummary& summary)
+    {
+        return summary.grossProfit - summary.expenses - summary.damaged;
+    }
+    // As a tap on "Share".
+    void share();
+
+    RangeBar* rangeBar() const { return _range; }
+    quv::QuvAppBar* appBar() const { return _bar; }
+    // The amount shown in the row with this key ("sum.sales", "sum.net", ...), as drawn.
+    QString rowAmount(const QString& key) const;
+    QColor rowColour(const QString& key) const;
+    QString documentsLine() const;
+
+protected:
+    void load() override;
+    // A failing query leaves the progress indicator in place; the failure is only logged.
+    void failed(std::exception_ptr error) override;
+
+private:
+    void _show(const db::PeriodSummary& summary);
+    void _clearFigures();
+
+    QDateTime _from;
+    QDateTime _to;
+    std::optional<std::pair<QDateTime, QDateTime>> _askedFor;
+    QFuture<db::PeriodSummary> _query;
+    int _asked = 0;
+    std::optional<db::PeriodSummary> _shown;
+    quv::QuvAppBar* _bar;
+    RangeBar* _range;
+    QStackedWidget* _stack;
+    QProgressBar* _progress;
+    QWidget* _figures;
+    QVBoxLayout* _figureColumn;
+};
+
+} // namespace tavlo

@@ -1,0 +1,61 @@
+#include "tavlo/ui/shell/stand_in/settings_page.h"
+
+#include "quv_ui/src/look.h"
+#include "quv_ui/src/palette.h"
+#include "tavlo/app_scope.h"
+#include "tavlo/l10n/app_localizations.h"
+#include "tavlo/ui/about_page.h"
+#include "tavlo/ui/shell/navigator.h"
+#include "tavlo/ui/theme_page.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tavlo {
+
+namespace {
+
+QString settingsThemeEntryText(const L& l)
+{
+    return l.theme() + QStringLiteral("  ·  ") + ThemePage::name(l, quv::QuvTheme::p());
+}
+
+} // namespace
+
+SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
+    : Page(parent)
+    , _level(level)
+{
+    setObjectName(QStringLiteral("settingsPage"));
+    const L& texts = l();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    _bar = new quv::QuvAppBar(texts.settings());
+    _bar->setBackVisible(true);
+    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
+        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
+            nav->pop();
+    });
+    column->addWidget(_bar);
+    auto* theme = new QPushButton(settingsThemeEntryText(texts));
+    theme->setObjectName(QStringLiteral("settings.theme"));
+    connect(&quv::QuvTheme::changed(), &quv::QuvPaletteValue::valueChanged, theme,
+        [theme] { theme->setText(settingsThemeEntryText(AppScope::of(theme).l())); });
+    connect(theme, &QPushButton::clicked, this, [this] {
+        QPointer<SettingsPage> self(this);
+        whenFinished(SettingsLock::allow(this, QStringLiteral("theme")), this, [self](QFuture<bool> f) {
+            if (self && f.result())
+                ThemePage::open(self);
+        });
+    });
+    auto* about = new QPushButton(texts.about());
+    about->setObjectName(QStringLiteral("settings.about"));
+    connect(about, &QPushButton::clicked, this, [this] { AboutPage::open(this); });
+    for (QPushButton* entry : { theme, about }) {
+        entry->setMinimumHeight(48);
+        column->addWidget(entry);
+    }
+    column->addStretch(1);
+}
+
+} // namespace tavlo

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "tavlo/ui/page.h"
+#include "tavlo/ui/shell/settings_lock.h"
+
+namespace quv {
+class QuvAppBar;
+}
+
+namespace tavlo {
+
+// Stands in for the settings page: its title, the level it was entered at, and its "theme" and
+// "about" entries.
+class SettingsPage : public Page {
+    Q_OBJECT
+public:
+    explicit SettingsPage(LockLevel level, QWidget* parent = nullptr);
+
+    LockLevel level() const { return _level; }
+    quv::QuvAppBar* appBar() const { return _bar; }
+
+private:
+    LockLevel _level;
+    quv::QuvAppBar* _bar;
+};
+
+} // namespace tavlo

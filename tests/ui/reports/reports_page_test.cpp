@@ -1,0 +1,110 @@
+#include "ui/page_fixture.h"
+
+#include "tavlo/ui/dashboard/page_targets.h"
+#include "tavlo/ui/fold.h"
+#include "tavlo/ui/reports/comparison_page.h"
+#include "tavlo/ui/reports/reports_page.h"
+#include "tavlo/ui/reports/summary_page.h"
+#include "tavlo/ui/shell/navigator.h"
+#include "tavlo/ui/shell/stand_in/coming_page.h"
+
+#include <QAbstractButton>
+
+namespace tavlo::test {
+
+namespace {
+
+class ReportsPageTest : public PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        FoldSection::setAnimationMs(0);
+    }
+    void TearDown() override
+    {
+        delete nav;
+        FoldSection::setAnimationMs(160);
+        PageTest::TearDown();
+    }
+    ReportsPage* start()
+    {
+        delete nav;
+        auto* home = new QWidget;
+        nav = new Navigator(home, root());
+        nav->resize(900, 800);
+        nav->show();
+        auto* page = new ReportsPage(nav);
+        nav->push(page);
+        return page;
+    }
+    FoldSection* section(ReportsPage* page, const QString& key)
+    {
+        return page->findChild<FoldSection*>(QStringLiteral("rep:") + key);
+    }
+
+    Navigator* nav = nullptr;
+};
+
+TEST_F(ReportsPageTest, NineEntriesInThreeSectionsEachOpeningItsReport)
+{
+    ReportsPage* page = start();
+    const auto sections = ReportsPage::sections(scope->l());
+    ASSERT_EQ(sections.size(), 3);
+    EXPECT_EQ(sections[0].key, QStringLiteral("sales"));
+    EXPECT_EQ(sections[1].key, QStringLiteral("stock"));
+    EXPECT_EQ(sections[2].key, QStringLiteral("accounts"));
+    int entries = 0;
+    for (const auto& s : sections) {
+        ASSERT_NE(section(page, s.key), nullptr);
+        EXPECT_EQ(section(page, s.key)->count(), int(s.entries.size()));
+        for (const auto& e : s.entries) {
+            ++entries;
+            auto* row = page->findChild<QAbstractButton*>(QStringLiteral("rep.") + e.id);
+            ASSERT_NE(row, nullptr) << e.id.toStdString();
+            row->click();
+            ASSERT_EQ(nav->depth(), 3) << e.id.toStdString();
+            QWidget* top = nav->top();
+            if (e.id == QLatin1String("summary"))
+                EXPECT_NE(qobject_cast<SummaryPage*>(top), nullptr);
+            else if (e.id == QLatin1String("comparison"))
+                EXPECT_NE(qobject_cast<ComparisonPage*>(top), nullptr);
+            else {
+                ASSERT_NE(qobject_cast<ComingPage*>(top), nullptr) << e.id.toStdString();
+                EXPECT_EQ(qobject_cast<ComingPage*>(top)->title(), e.label);
+            }
+            nav->pop();
+        }
+    }
+    EXPECT_EQ(entries, 9);
+}
+
+TEST_F(ReportsPageTest, SectionsFoldOneByOneOrAllTogetherAndStayFolded)
+{
+    ReportsPage* page = start();
+    section(page, "stock")->decide();
+    ASSERT_NE(section(page, "stock")->controller(), nullptr);
+    EXPECT_EQ(section(page, "stock")->storedKey(), QStringLiteral("reports.stock"));
+    section(page, "stock")->toggle();
+    EXPECT_EQ(section(page, "stock")->open(), false);
+    EXPECT_EQ(settings->foldOpen(QStringLiteral("reports.stock")), false);
+
+    page = start();
+    for (const char* key : { "sales", "stock", "accounts" })
+        section(page, key)->decide();
+    EXPECT_EQ(section(page, "stock")->open(), false) << "after a restart";
+    EXPECT_EQ(section(page, "sales")->open(), true);
+
+    auto* all = page->findChild<FoldAllButton*>();
+    ASSERT_NE(all, nullptr);
+    all->press();
+    for (const char* key : { "sales", "stock", "accounts" })
+        EXPECT_EQ(section(page, key)->open(), false) << key;
+    all->press();
+    for (const char* key : { "sales", "stock", "accounts" })
+        EXPECT_EQ(section(page, key)->open(), true) << key;
+}
+
+} // namespace
+
+} // namespace tavlo::test
