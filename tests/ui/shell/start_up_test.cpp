@@ -2,6 +2,8 @@
 
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/ui/controls/hint_text.h"
+#include "tavlo/ui/dashboard/dashboard_page.h"
+#include "tavlo/ui/dashboard/today_card.h"
 #include "tavlo/ui/shell/bootstrap.h"
 #include "tavlo/ui/shell/error_bar.h"
 #include "tavlo/ui/shell/gate.h"
@@ -183,6 +185,30 @@ TEST_F(StartUpTest, ReopenTakesTheSwappedFileIntoUse)
     EXPECT_THROW(await(old->metaGet("x")), DatabaseClosedError);
     await(app->db().metaSet("k", "v"));
     EXPECT_EQ(await(app->db().metaGet("k")), std::optional<QString>("v"));
+}
+
+TEST_F(StartUpTest, AReopenedDatabaseReachesHomeWithoutARestart)
+{
+    Bootstrap& b = start();
+    b.show();
+    TavloApp* app = b.app();
+    auto* home = app->findChild<DashboardPage*>();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return home->todayCard()->summary().has_value(); }));
+    await(app->reopenDatabase());
+    ASSERT_EQ(app->findChild<DashboardPage*>(), home) << "home stays; its streams move to the new object";
+
+    db::StocksCompanion store;
+    store.aNa = QStringLiteral("فرع");
+    await(app->db().saveStore(store));
+    EXPECT_TRUE(spinUntil([&] { return home->multiStore(); }));
+    await(app->db().transaction([](db::DbContext& c) {
+        c.execute(
+            QStringLiteral("INSERT INTO tblSaleInvoice (Guid, IType, INum, IDate, HowBill, Total, LTotal)"
+                           " VALUES ('after-reopen', 22, 1, ?, 1, 40, 40)"),
+            { QDateTime::currentDateTime() }, { QStringLiteral("tblSaleInvoice") });
+    }));
+    EXPECT_TRUE(spinUntil([&] { return home->todayCard()->summary()->saleCount == 1; }));
 }
 
 TEST_F(StartUpTest, ReopenThatFailsTwiceShowsTheStartFailurePage)
