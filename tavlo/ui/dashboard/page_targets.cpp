@@ -1,5 +1,6 @@
 #include "tavlo/ui/dashboard/page_targets.h"
 
+#include "tavlo/ui/invoice/invoice_page.h"
 #include "tavlo/ui/reports/comparison_page.h"
 #include "tavlo/ui/reports/reports_page.h"
 #include "tavlo/ui/reports/summary_page.h"
@@ -15,6 +16,14 @@ namespace {
 
 using MakePage = std::function<QWidget*(const QString& title, QWidget* parent)>;
 
+// The invoice editor of a new document, until the document lists come in front of it.
+MakePage invoiceTarget(int type)
+{
+    return [type](const QString&, QWidget* parent) -> QWidget* {
+        return new InvoicePage(type, std::nullopt, std::nullopt, parent);
+    };
+}
+
 template <typename P> MakePage pageTarget()
 {
     return [](const QString&, QWidget* parent) -> QWidget* { return new P(parent); };
@@ -24,11 +33,11 @@ template <typename P> MakePage pageTarget()
 const std::map<QString, MakePage>& tileTargets()
 {
     static const std::map<QString, MakePage> targets {
-        { QStringLiteral("sale"), nullptr }, // document list of type 22
+        { QStringLiteral("sale"), invoiceTarget(22) }, // until the document list of type 22
         { QStringLiteral("touchSale"), nullptr }, // touch sale screen
-        { QStringLiteral("saleReturn"), nullptr }, // document list of type 23
-        { QStringLiteral("purchase"), nullptr }, // document list of type 20
-        { QStringLiteral("purchaseReturn"), nullptr }, // document list of type 21
+        { QStringLiteral("saleReturn"), invoiceTarget(23) }, // until the document list of type 23
+        { QStringLiteral("purchase"), invoiceTarget(20) }, // until the document list of type 20
+        { QStringLiteral("purchaseReturn"), invoiceTarget(21) }, // until the document list of type 21
         { QStringLiteral("receipt"), nullptr }, // document list of type 7
         { QStringLiteral("payment"), nullptr }, // document list of type 8
         { QStringLiteral("statement"), nullptr }, // statement without a party

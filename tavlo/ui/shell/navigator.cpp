@@ -32,6 +32,7 @@ void Navigator::pop()
     removeWidget(page);
     page->deleteLater();
     setCurrentIndex(count() - 1);
+    emit popped(page);
 }
 
 } // namespace tavlo

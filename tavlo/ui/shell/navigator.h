@@ -18,6 +18,10 @@ public:
     void pop();
     QWidget* top() const { return currentWidget(); }
     int depth() const { return count(); }
+
+signals:
+    // The page was taken off the stack; it is deleted once control returns to the event loop.
+    void popped(QWidget* page);
 };
 
 } // namespace tavlo

@@ -2,10 +2,12 @@
 
 #include "quv_ui/src/dash.h"
 #include "tavlo/db/schema/guid.h"
+#include "tavlo/db/schema/stocks_table.h"
 #include "tavlo/ui/dashboard/dashboard_page.h"
 #include "tavlo/ui/dashboard/page_targets.h"
 #include "tavlo/ui/dashboard/today_card.h"
 #include "tavlo/ui/fold.h"
+#include "tavlo/ui/invoice/invoice_page.h"
 #include "tavlo/ui/reports/reports_page.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/stand_in/coming_page.h"
@@ -230,6 +232,9 @@ TEST_F(DashboardTest, EveryTileOpensAPageAndOneWithoutItsOwnPageOpensTheStandIn)
                 EXPECT_EQ(qobject_cast<SettingsPage*>(top)->level(), LockLevel::admin);
             } else if (t.id == QLatin1String("reports")) {
                 EXPECT_NE(qobject_cast<ReportsPage*>(top), nullptr);
+            } else if (PageTargets::hasTilePage(t.id)) {
+                // The document tiles open the invoice editor until the document lists come.
+                EXPECT_NE(qobject_cast<InvoicePage*>(top), nullptr) << t.id.toStdString();
             } else {
                 ASSERT_EQ(PageTargets::hasTilePage(t.id), false) << t.id.toStdString();
                 auto* coming = qobject_cast<ComingPage*>(top);

@@ -1,5 +1,6 @@
 #include "ui/page_fixture.h"
 
+#include "tavlo/l10n/app_localizations.h"
 #include "tavlo/ui/dashboard/today_card.h"
 #include "tavlo/ui/dashboard/today_source.h"
 #include "tavlo/ui/reports/summary_page.h"

@@ -420,11 +420,13 @@ TEST_F(InvoiceEditorTest, PrintsGoWhereThePaperSaysAndFailuresAreShown)
     EXPECT_EQ(printed[2].paper, "a4");
     EXPECT_EQ(e._receiptDoc().party(), "Cash supplier");
 
-    // The standard A4 output of this build says it is not there.
-    e.output = InvoiceOutput::standard();
+    // A failing printer is shown with its prefix and logged.
+    e.output.a4 = [](const Settings&, const ReceiptDoc&, int, bool) {
+        return db::failedFuture<void>(std::make_exception_ptr(AppError(QStringLiteral("paper jam"))));
+    };
     await(e._print());
     EXPECT_TRUE(snack().startsWith("Printing failed: ")) << snack().toStdString();
-    EXPECT_TRUE(log().contains("A4 output is not available yet"));
+    EXPECT_TRUE(log().contains("paper jam"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 
 #include "tavlo/db/schema/guid.h"
+#include "tavlo/db/schema/stocks_table.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/dashboard/dashboard_page.h"
 #include "tavlo/ui/dashboard/today_card.h"

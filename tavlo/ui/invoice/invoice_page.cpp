@@ -1,0 +1,918 @@
+#include "tavlo/ui/invoice/invoice_page.h"
+
+#include "quv_ui/src/fx.h"
+#include "quv_ui/src/look.h"
+#include "quv_ui/src/palette.h"
+#include "quv_ui/src/symbols.h"
+#include "tavlo/app_scope.h"
+#include "tavlo/core/format.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/l10n/invoice_page_texts.h"
+#include "tavlo/services/money.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/app_party_source.h"
+#include "tavlo/ui/controls/doc_type_name.h"
+#include "tavlo/ui/controls/hint_text.h"
+#include "tavlo/ui/controls/num_field.h"
+#include "tavlo/ui/controls/pay_method_field.h"
+#include "tavlo/ui/controls/pickers.h"
+#include "tavlo/ui/currency/currency_pickers.h"
+#include "tavlo/ui/currency/foreign_tag.h"
+#include "tavlo/ui/currency/foreign_text.h"
+#include "tavlo/ui/currency/rate_field.h"
+#include "tavlo/ui/invoice/invoice_editor.h"
+#include "tavlo/ui/invoice/invoice_lines.h"
+#include "tavlo/ui/invoice/invoice_state.h"
+#include "tavlo/ui/invoice/invoice_tickets.h"
+#include "tavlo/ui/invoice/line_card.h"
+#include "tavlo/ui/invoice/ticket_bar.h"
+#include "tavlo/ui/invoice/totals_panel.h"
+#include "tavlo/ui/shell/navigator.h"
+#include "tavlo/ui/shell/stand_in/coming_page.h"
+#include "tavlo/ui/shell/stand_in/devices.h"
+#include "tavlo/ui/stores/store_widgets.h"
+#include "tavlo/ui/tiles/item_tile_panel.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPromise>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavlo {
+
+namespace T = InvoicePageTexts;
+
+namespace {
+
+// A frame that reports a click anywhere on it: the summary strip.
+class InvoiceStripFrame : public QFrame {
+public:
+    std::function<void()> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
+            onTap();
+        QFrame::mouseReleaseEvent(event);
+    }
+};
+
+QToolButton* invoiceBarButton(char32_t glyph, const QString& tip, const QString& name)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(quv::QuvSymbols::icon(glyph, quv::C::ink()));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(24, 24));
+    button->setMinimumSize(48, 48);
+    return button;
+}
+
+QScrollArea* invoiceScroll(QWidget* inside)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(inside);
+    return scroll;
+}
+
+QFrame* invoiceRaised(QWidget* inside, int width)
+{
+    auto* panel = new QFrame;
+    panel->setObjectName(QStringLiteral("invoiceRaised"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    if (width > 0)
+        panel->setFixedWidth(width);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (inside)
+        column->addWidget(inside, 1);
+    return panel;
+}
+
+// The border of a credit document's strip: the kit's amber at 35 %.
+QColor invoiceAmberLine()
+{
+    QColor c = quv::C::amber();
+    c.setAlphaF(0.35f);
+    return c;
+}
+
+// Takes the piece out of whatever container held it, so that the old container can go.
+void invoiceDetach(QWidget* piece)
+{
+    if (piece && piece->parentWidget())
+        piece->setParent(nullptr);
+}
+
+} // namespace
+
+InvoicePage::InvoicePage(
+    int iType, std::optional<QString> guid, std::optional<qint64> heldId, QWidget* parent)
+    : Page(parent)
+    , _state(std::make_unique<InvoiceState>(iType, std::move(guid), heldId))
+{
+    setObjectName(QStringLiteral("invoicePage"));
+    const AppScope& scope = AppScope::of(this);
+    _state->settings = &scope.settings();
+    _state->windowWidth = width();
+    _datePicker = std::make_unique<CalendarDatePicker>(*scope.host(), &scope.l());
+
+    _lines = new InvoiceLines(*_state, this);
+    _editor = new InvoiceEditor(*_state, this);
+    _tickets = new InvoiceTickets(*_state, *_lines, this);
+    _editor->loadTicket = [this](qint64 hid) { return _tickets->loadTicket(hid); };
+    _tickets->defaults = [this] { return _editor->_defaults(); };
+    _tickets->doneLoading = [this] { _editor->_doneLoading(); };
+
+    connect(_lines, &InvoiceLines::changed, this, &InvoicePage::rebuild);
+    connect(_editor, &InvoiceEditor::changed, this, &InvoicePage::rebuild);
+    connect(_tickets, &InvoiceTickets::changed, this, &InvoicePage::rebuild);
+    auto focusCode = [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (_code && _code->isVisible())
+                _code->setFocus(Qt::OtherFocusReason);
+        });
+    };
+    connect(_lines, &InvoiceLines::codeFocusRequested, this, focusCode);
+    connect(_editor, &InvoiceEditor::codeFocusRequested, this, focusCode);
+    connect(_editor, &InvoiceEditor::closeRequested, this, [this](bool saved) { _close(saved); });
+    connect(_tickets, &InvoiceTickets::closeRequested, this, [this] { _close(false); });
+
+    _column = new QVBoxLayout(this);
+    _column->setContentsMargins(0, 0, 0, 0);
+    _column->setSpacing(0);
+    _buildAppBar();
+    _buildHeader();
+    _buildCodeEntry();
+
+    _linesBox = new QWidget;
+    _linesBox->setObjectName(QStringLiteral("invoiceLines"));
+    _linesColumn = new QVBoxLayout(_linesBox);
+    _linesColumn->setContentsMargins(12, 4, 12, 12);
+    _linesColumn->setSpacing(6);
+
+    _totals = new InvoiceTotalsPanel(*_state, &l(), this);
+    connect(_totals, &InvoiceTotalsPanel::changed, this, &InvoicePage::rebuild);
+    connect(_totals, &InvoiceTotalsPanel::saveRequested, this, [this](bool printAfter) {
+        if (!_state->saving && !_state->loading)
+            _editor->_save(printAfter);
+    });
+    connect(_totals, &InvoiceTotalsPanel::disModeRequested, this,
+        [this](bool percent) { _editor->_setInvDisMode(percent); });
+
+    _loadingView = new QWidget;
+    auto* spin = new QVBoxLayout(_loadingView);
+    auto* progress = new QProgressBar;
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumWidth(160);
+    spin->addStretch(1);
+    spin->addWidget(progress, 0, Qt::AlignCenter);
+    spin->addStretch(1);
+
+    _shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { _saveByKey(false); });
+    _shortcut(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { _saveByKey(true); });
+    _shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] {
+        if (_state->iType == 22 && !_state->head && !_state->loading)
+            _tickets->_switchTicket(std::nullopt);
+    });
+    _shortcut(QKeySequence(Qt::Key_F2), [this] {
+        if (_code && _code->isVisible())
+            _code->setFocus(Qt::ShortcutFocusReason);
+    });
+
+    _arrange(Arrangement::Loading);
+    rebuildNow();
+}
+
+InvoicePage::~InvoicePage()
+{
+    _editor->dispose();
+    // The operations and the widgets refer to the state: they go before it.
+    const QObjectList kids = children();
+    for (QObject* kid : kids)
+        delete kid;
+}
+
+QFuture<bool> InvoicePage::open(
+    QWidget* from, int iType, std::optional<QString> guid, std::optional<qint64> heldId)
+{
+    Navigator* nav = Navigator::of(from);
+    if (!nav)
+        return QtFuture::makeReadyFuture(false);
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    auto* page = new InvoicePage(iType, std::move(guid), heldId, nav);
+    auto saved = std::make_shared<bool>(false);
+    QObject::connect(page, &InvoicePage::finished, [saved](bool done) { *saved = done; });
+    QObject::connect(page, &QObject::destroyed, [promise, saved] {
+        promise->addResult(*saved);
+        promise->finish();
+    });
+    nav->push(page);
+    return promise->future();
+}
+
+void InvoicePage::load()
+{
+    if (_state->started)
+        return;
+    _editor->didChangeDependencies();
+    // A new sale left with lines goes back to the held tickets once the page is off the stack;
+    // the write is not waited for.
+    if (Navigator* nav = Navigator::of(this)) {
+        connect(nav, &Navigator::popped, this, [this](QWidget* page) {
+            if (page == this)
+                _tickets->parkOnLeave();
+        });
+    }
+}
+
+void InvoicePage::resizeEvent(QResizeEvent* event)
+{
+    Page::resizeEvent(event);
+    if (_state->windowWidth != width()) {
+        _state->windowWidth = width();
+        if (_wantedArrangement() != _arrangement)
+            rebuild();
+    }
+}
+
+void InvoicePage::_shortcut(const QKeySequence& keys, std::function<void()> run)
+{
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, std::move(run));
+}
+
+void InvoicePage::_saveByKey(bool printAfter)
+{
+    // A held key repeats: the editor's own guard refuses a second save while one is under way.
+    if (_state->saving || _state->loading || _editor->readOnly())
+        return;
+    _editor->_save(printAfter);
+}
+
+void InvoicePage::_openImport()
+{
+    // The spreadsheet import comes with its own screen; until then a plain page says so.
+    if (Navigator* nav = Navigator::of(this))
+        nav->push(new ComingPage(InvoicePageTexts::importExcel.of(l()), nav));
+}
+
+void InvoicePage::_close(bool saved)
+{
+    if (_closing)
+        return;
+    _closing = true;
+    emit finished(saved);
+    if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
+        nav->pop();
+}
+
+// ---- App bar
+
+void InvoicePage::_buildAppBar()
+{
+    const L& texts = l();
+    const int type = _state->iType;
+    _barCurrency
+        = new CurrencyDropdown({}, 0, [this](const db::Currency& c) { _editor->_changeCurrency(c, true); });
+    _barCurrency->setObjectName(QStringLiteral("invoiceCurrency"));
+    _tilesToggle = invoiceBarButton(0xE9B0, T::itemTiles.of(texts), QStringLiteral("invoice.tiles"));
+    _tilesToggle->setCheckable(true);
+    connect(
+        _tilesToggle, &QToolButton::clicked, this, [this] { settings().setInvoiceTiles(!_state->_tiles()); });
+    _drawer = invoiceBarButton(0xE8A1, T::openDrawer.of(texts), QStringLiteral("invoice.drawer"));
+    connect(_drawer, &QToolButton::clicked, this, [this] { _editor->_openDrawer(); });
+    _import = invoiceBarButton(0xE9FC, T::importExcel.of(texts), QStringLiteral("invoice.import"));
+    connect(_import, &QToolButton::clicked, this, [this] { _openImport(); });
+    _hold = invoiceBarButton(0xE034, T::hold.of(texts), QStringLiteral("invoice.hold"));
+    connect(_hold, &QToolButton::clicked, this, [this] { _tickets->_hold(); });
+    _print = invoiceBarButton(0xE8AD, T::print.of(texts), QStringLiteral("invoice.print"));
+    _print->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(_print);
+    const std::pair<const UiText*, QString> modes[] = { { &T::printRoll, QStringLiteral("thermal") },
+        { &T::printA4, QStringLiteral("a4") }, { &T::sharePdf, QStringLiteral("pdf") } };
+    for (const auto& [text, mode] : modes) {
+        QAction* entry = menu->addAction(text->of(texts));
+        entry->setObjectName(QStringLiteral("invoice.print.") + mode);
+        connect(entry, &QAction::triggered, this, [this, mode = mode] { _editor->_print(mode); });
+    }
+    _print->setMenu(menu);
+    _delete = invoiceBarButton(0xE872, QString(), QStringLiteral("invoice.delete"));
+    _delete->setAccessibleName(T::remove.of(texts));
+    connect(_delete, &QToolButton::clicked, this, [this] { _editor->_delete(); });
+
+    QList<QWidget*> actions { _barCurrency, _tilesToggle, _drawer, _import, _hold, _print, _delete };
+    _bar = new quv::QuvAppBar(docTypeName(texts, type), quv::QuvAppBarOptions().withActions(actions));
+    _bar->setObjectName(QStringLiteral("invoiceAppBar"));
+    _bar->setBackVisible(true);
+    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
+        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
+            nav->pop();
+    });
+    _column->addWidget(_bar);
+}
+
+void InvoicePage::_refreshAppBar()
+{
+    const InvoiceState& s = *_state;
+    const L& texts = l();
+    QString title = docTypeName(texts, s.iType);
+    if (s.head)
+        title += QStringLiteral("  #") + QString::number(s.head->iNum);
+    _bar->setTitle(title);
+
+    const bool manyCurrencies = s.currencies.size() > 1;
+    _barCurrency->setVisible(!s.loading && manyCurrencies);
+    if (_barCurrency->isVisible())
+        _barCurrency->update(s.currencies, s.cur ? s.cur->cid : 0);
+    _tilesToggle->setVisible(s._saleSide());
+    _tilesToggle->setChecked(s._tiles());
+    _drawer->setVisible(s.iType == 22 && settings().drawerMode() != QStringLiteral("none"));
+    _import->setVisible((s.iType == 20 || s.iType == 21) && !s.loading);
+    _hold->setVisible(!s.head && !s.loading);
+    _hold->setEnabled(!s.lines.empty());
+    _print->setVisible(bool(s.head));
+    _delete->setVisible(bool(s.head) && !_editor->readOnly());
+}
+
+// ---- Header
+
+void InvoicePage::_buildHeader()
+{
+    const L& texts = l();
+    const int type = _state->iType;
+    _header = new QWidget;
+    _header->setObjectName(QStringLiteral("invoiceHeader"));
+    auto* column = new QVBoxLayout(_header);
+    column->setContentsMargins(12, 8, 12, 4);
+    column->setSpacing(8);
+
+    auto* strip = new InvoiceStripFrame;
+    strip->onTap = [this] {
+        _state->headerOpen = !_state->headerOpen;
+        rebuild();
+    };
+    _strip = strip;
+    _strip->setObjectName(QStringLiteral("invoiceStrip"));
+    _strip->setCursor(Qt::PointingHandCursor);
+    auto* stripColumn = new QVBoxLayout(_strip);
+    stripColumn->setContentsMargins(12, 8, 12, 8);
+    _stripTag = new ForeignTag(QString());
+    _stripTag->setObjectName(QStringLiteral("invoiceForeign"));
+    stripColumn->addWidget(_stripTag, 0, Qt::AlignLeading);
+    auto* stripRow = new QHBoxLayout;
+    _stripText = new QLabel;
+    _stripText->setObjectName(QStringLiteral("invoiceStripText"));
+    _stripText->setWordWrap(true);
+    _stripText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _stripChevron = new QLabel;
+    stripRow->addWidget(_stripText, 1);
+    stripRow->addWidget(_stripChevron);
+    stripColumn->addLayout(stripRow);
+    column->addWidget(_strip);
+
+    _fields = new QWidget;
+    auto* fields = new QVBoxLayout(_fields);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(8);
+    _fieldsTag = new ForeignTag(QString());
+    _fieldsTag->setObjectName(QStringLiteral("invoiceForeign"));
+    fields->addWidget(_fieldsTag, 0, Qt::AlignLeading);
+
+    auto* dateRow = new QHBoxLayout;
+    _date = new DateField(
+        T::date.of(texts), _state->date,
+        [this](const QDateTime& picked) {
+            _state->date = picked;
+            rebuild();
+        },
+        *_datePicker);
+    _date->setObjectName(QStringLiteral("invoiceDate"));
+    auto* toggle = new QWidget;
+    auto* toggleRow = new QHBoxLayout(toggle);
+    toggleRow->setContentsMargins(0, 0, 0, 0);
+    toggleRow->setSpacing(0);
+    auto* group = new QButtonGroup(toggle);
+    _cashButton = new QPushButton(T::cash.of(texts));
+    _cashButton->setObjectName(QStringLiteral("invoiceCash"));
+    _creditButton = new QPushButton(T::credit.of(texts));
+    _creditButton->setObjectName(QStringLiteral("invoiceCredit"));
+    int segment = 1;
+    for (QPushButton* b : { _cashButton, _creditButton }) {
+        b->setCheckable(true);
+        b->setMinimumHeight(48);
+        group->addButton(b, segment++);
+        toggleRow->addWidget(b, 1);
+    }
+    connect(group, &QButtonGroup::idClicked, this, [this](int howBill) {
+        _state->howBill = howBill;
+        rebuild();
+    });
+    dateRow->addWidget(_date, 1);
+    dateRow->addWidget(toggle, 1);
+    fields->addLayout(dateRow);
+
+    auto* partyRow = new QHBoxLayout;
+    _partyCaption = new QLabel(_state->_saleSide() ? T::customer.of(texts) : T::supplier.of(texts));
+    _party = new QPushButton;
+    _party->setObjectName(QStringLiteral("invoiceParty"));
+    _party->setMinimumHeight(48);
+    _party->setStyleSheet(QStringLiteral("text-align: start; padding: 0 12px;"));
+    connect(_party, &QPushButton::clicked, this, &InvoicePage::_pickParty);
+    _partyClear = new QToolButton;
+    _partyClear->setObjectName(QStringLiteral("invoicePartyClear"));
+    _partyClear->setIcon(quv::QuvSymbols::icon(quv::Sym::close, quv::C::ink()));
+    _partyClear->setToolTip(T::clearParty.of(texts));
+    _partyClear->setAutoRaise(true);
+    _partyClear->setMinimumSize(48, 48);
+    connect(_partyClear, &QToolButton::clicked, this, [this] {
+        _state->party.reset();
+        rebuild();
+    });
+    partyRow->addWidget(_partyCaption);
+    partyRow->addWidget(_party, 1);
+    partyRow->addWidget(_partyClear);
+    fields->addLayout(partyRow);
+
+    _store = new StoreField({}, std::nullopt, T::store.of(texts), [this](qint64 wid) {
+        _state->wid = wid;
+        _editor->_loadStoreStock();
+        rebuild();
+    });
+    _store->setObjectName(QStringLiteral("invoiceStore"));
+    fields->addWidget(_store);
+
+    auto* currencyRow = new QHBoxLayout;
+    _currency = new CurrencyField(0, [this](const db::Currency& c) { _editor->_changeCurrency(c, true); });
+    _currency->setObjectName(QStringLiteral("invoiceCurrencyField"));
+    _payMethod = new PayMethodField(0, [this](qint64 payId) {
+        _state->payId = payId;
+        rebuild();
+    });
+    _payMethod->setObjectName(QStringLiteral("invoicePayMethod"));
+    currencyRow->addWidget(_currency, 1);
+    currencyRow->addWidget(_payMethod, 1);
+    fields->addLayout(currencyRow);
+
+    RateFieldOptions rateOptions;
+    rateOptions.onChanged = [this](double rate) { _editor->_rateTyped(rate); };
+    rateOptions.tinted = true;
+    _rate = new RateField(&texts, rateOptions);
+    _rate->setObjectName(QStringLiteral("invoiceRate"));
+    fields->addWidget(_rate);
+
+    _deliveryRow = new QWidget;
+    auto* deliveryRow = new QHBoxLayout(_deliveryRow);
+    deliveryRow->setContentsMargins(0, 0, 0, 0);
+    auto* deliveryColumn = new QVBoxLayout;
+    deliveryColumn->addWidget(new QLabel(T::delivery.of(texts)));
+    _delivery = new QComboBox;
+    _delivery->setObjectName(QStringLiteral("invoiceDelivery"));
+    _delivery->setMinimumHeight(40);
+    deliveryColumn->addWidget(_delivery);
+    connect(_delivery, &QComboBox::activated, this, [this](int index) {
+        _state->deliveryId = _delivery->itemData(index).toLongLong();
+        rebuild();
+    });
+    NumFieldOptions feeOptions;
+    feeOptions.onChanged = [this](std::optional<double>) {
+        _state->deliveryFeeCtl = _deliveryFee->text();
+        rebuild();
+    };
+    _deliveryFee = new NumField(&texts, T::deliveryFee.of(texts), feeOptions);
+    _deliveryFee->setObjectName(QStringLiteral("invoiceDeliveryFee"));
+    deliveryRow->addLayout(deliveryColumn, 3);
+    deliveryRow->addWidget(_deliveryFee, 2);
+    fields->addWidget(_deliveryRow);
+
+    _link = new QPushButton;
+    _link->setObjectName(QStringLiteral("invoiceLink"));
+    _link->setMinimumHeight(48);
+    _link->setStyleSheet(QStringLiteral("text-align: start; padding: 0 12px;"));
+    connect(_link, &QPushButton::clicked, this, [this] { _editor->_pickReturnLink(); });
+    fields->addWidget(_link);
+
+    _note = new QLineEdit;
+    _note->setObjectName(QStringLiteral("invoiceNote"));
+    _note->setPlaceholderText(T::note.of(texts));
+    _note->setMinimumHeight(40);
+    // The note does not rebuild: the strip shows it from the next rebuild.
+    connect(_note, &QLineEdit::textEdited, this, [this](const QString& text) { _state->noteCtl = text; });
+    fields->addWidget(_note);
+    column->addWidget(_fields);
+    (void)type;
+}
+
+QString InvoicePage::_partyText() const
+{
+    const InvoiceState& s = *_state;
+    if (s.party)
+        return s.party->aNa;
+    return s._saleSide() ? T::cashCustomer.of(l()) : T::cashSupplier.of(l());
+}
+
+std::optional<QString> InvoicePage::_foreignText() const
+{
+    return foreignText(_state->cur, _state->fallbackSymbol(), _state->rate);
+}
+
+QString InvoicePage::_summaryStrip() const
+{
+    const InvoiceState& s = *_state;
+    const L& texts = l();
+    QStringList parts;
+    parts << (s.howBill == 2 ? T::credit.of(texts) : T::cash.of(texts));
+    parts << _partyText();
+    if (!_foreignText())
+        parts << s.docSymbol();
+    parts << Fmt::date(s.date);
+    if (s.stores.size() > 1)
+        parts << storeName(s.stores, s.wid.value_or(0));
+    if (s._saleSide() && s.deliveryId != 0)
+        parts << T::deliveryFee.of(texts) + u' ' + Fmt::money(s._delivery());
+    if ((s.iType == 21 || s.iType == 23) && s.retGuid)
+        parts << T::linkedInvoice.of(texts);
+    if (!s.noteCtl.trimmed().isEmpty())
+        parts << T::note.of(texts) + QStringLiteral(": ") + s.noteCtl.trimmed();
+    return parts.join(QStringLiteral("  ·  "));
+}
+
+QString InvoicePage::summaryText() const
+{
+    return _strip && !_strip->isHidden() ? _stripText->text() : QString();
+}
+
+bool InvoicePage::headerFieldsShown() const
+{
+    return _fields && !_fields->isHidden() && _header && _header->parentWidget();
+}
+
+void InvoicePage::_pickParty()
+{
+    auto source = std::make_shared<AppPartySource>(db());
+    const int kind = _state->_saleSide() ? 1 : 2;
+    act(pickParty(control(), *source, kind), [this, source](const std::optional<PartyEntry>& picked) {
+        if (!picked)
+            return;
+        act(db().partyById(picked->mid), [this](const std::optional<db::Party>& party) {
+            if (party)
+                _editor->_setParty(party);
+        });
+    });
+}
+
+void InvoicePage::_lookUpLink()
+{
+    const std::optional<QString>& link = _state->retGuid;
+    if (_linkLooked == link)
+        return;
+    _linkLooked = link;
+    _linkText.clear();
+    if (!link || link->isEmpty())
+        return;
+    const QString wanted = *link;
+    act(db().invoiceByGuid(wanted), [this, wanted](const std::optional<db::InvoiceHead>& head) {
+        if (_state->retGuid != wanted)
+            return;
+        _linkText = head
+            ? u'#' + QString::number(head->iNum) + QStringLiteral("  ·  ") + Fmt::date(head->iDate)
+            : QString();
+        _refreshHeader();
+    });
+}
+
+void InvoicePage::_refreshHeader()
+{
+    const InvoiceState& s = *_state;
+    const L& texts = l();
+    const bool stripShown = !s._wide() || s._tiles();
+    const bool fieldsShown = s.headerOpen || (s._wide() && !s._tiles());
+    const std::optional<QString> foreign = _foreignText();
+
+    _strip->setVisible(stripShown);
+    if (stripShown) {
+        _stripTag->setVisible(bool(foreign));
+        if (foreign)
+            _stripTag->setText(*foreign);
+        _stripText->setText(_summaryStrip());
+        _stripText->setMaximumHeight(_stripText->fontMetrics().lineSpacing() * 2 + 2);
+        const char32_t chevron = s.headerOpen ? quv::Sym::expandLess : char32_t(0xE5CF);
+        _stripChevron->setPixmap(quv::QuvSymbols::pixmap(chevron, quv::C::muted(), 24, devicePixelRatioF()));
+        _strip->setProperty("credit", s.howBill == 2);
+        _strip->setStyleSheet(s.howBill == 2
+                ? QStringLiteral(
+                    "#invoiceStrip { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                      .arg(quv::tavloTheme().scheme.tertiaryContainer.name(),
+                          invoiceAmberLine().name(QColor::HexArgb))
+                : QStringLiteral(
+                    "#invoiceStrip { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                      .arg(quv::tavloTheme().scheme.surface.name(),
+                          quv::tavloTheme().scheme.outlineVariant.name()));
+    }
+
+    _fields->setVisible(fieldsShown);
+    if (!fieldsShown)
+        return;
+    _fieldsTag->setVisible(bool(foreign) && s._wide() && !s._tiles());
+    if (foreign)
+        _fieldsTag->setText(*foreign);
+    _date->setValue(s.date);
+    _cashButton->setChecked(s.howBill != 2);
+    _creditButton->setChecked(s.howBill == 2);
+    _party->setText(_partyText());
+    _partyClear->setVisible(bool(s.party));
+
+    _store->setVisible(s.stores.size() > 1);
+    if (s.stores.size() > 1)
+        _store->update(s.stores, s.wid);
+    _currency->setCid(s.cur ? s.cur->cid : 0);
+    _payMethod->setVisible(s.howBill == 1);
+    if (s.howBill == 1)
+        _payMethod->setNatId(s.payId);
+
+    const bool foreignCur = s.cur && s.cur->isMain != 1;
+    _rate->setVisible(foreignCur);
+    if (foreignCur)
+        _rate->update(s.rate, s.docSymbol(), s.fallbackSymbol());
+
+    const bool deliveryShown = s._saleSide() && !s.deliveryMethods.empty();
+    _deliveryRow->setVisible(deliveryShown);
+    if (deliveryShown) {
+        _delivery->clear();
+        _delivery->addItem(T::none.of(texts), qint64(0));
+        int chosen = 0;
+        for (const db::PayMethod& m : s.deliveryMethods) {
+            _delivery->addItem(m.aNa, m.natId);
+            if (m.natId == s.deliveryId)
+                chosen = _delivery->count() - 1;
+        }
+        _delivery->setCurrentIndex(chosen);
+        if (_deliveryFee->text() != s.deliveryFeeCtl)
+            _deliveryFee->setText(s.deliveryFeeCtl);
+        _deliveryFee->setEnabled(s.deliveryId != 0);
+    }
+
+    const bool linkShown = s.iType == 21 || s.iType == 23;
+    _link->setVisible(linkShown);
+    if (linkShown) {
+        _lookUpLink();
+        _link->setText(T::linkedInvoice.of(texts) + QStringLiteral(":  ")
+            + (_linkText.isEmpty() ? T::none.of(texts) : _linkText));
+    }
+    if (_note->text() != s.noteCtl)
+        _note->setText(s.noteCtl);
+}
+
+// ---- Code entry and lines
+
+void InvoicePage::_buildCodeEntry()
+{
+    const L& texts = l();
+    _codeRow = new QWidget;
+    _codeRow->setObjectName(QStringLiteral("invoiceCodeRow"));
+    auto* row = new QHBoxLayout(_codeRow);
+    row->setContentsMargins(12, 4, 12, 4);
+    row->setSpacing(4);
+    _code = new QLineEdit;
+    _code->setObjectName(QStringLiteral("invoiceCode"));
+    _code->setLayoutDirection(Qt::LeftToRight);
+    _code->setPlaceholderText(T::codeEntry.of(texts));
+    _code->setAccessibleName(T::codeEntry.of(texts));
+    _code->setMinimumHeight(48);
+    connect(_code, &QLineEdit::textEdited, this, [this](const QString& text) {
+        _state->codeCtl = text;
+        if (_state->_tiles() && _state->_wide())
+            rebuild();
+    });
+    auto submit = [this] {
+        _state->codeCtl = _code->text();
+        _lines->_submitCode();
+        _code->setText(_state->codeCtl);
+    };
+    connect(_code, &QLineEdit::returnPressed, this, submit);
+    _addItem = invoiceBarButton(0xE8B6, T::addItem.of(texts), QStringLiteral("invoiceAddItem"));
+    connect(_addItem, &QToolButton::clicked, this, [this] { _lines->_search(); });
+    _submit = invoiceBarButton(0xE5C8, T::codeEntry.of(texts), QStringLiteral("invoiceSubmitCode"));
+    connect(_submit, &QToolButton::clicked, this, submit);
+    row->addWidget(_code, 1);
+    row->addWidget(_addItem);
+    row->addWidget(_submit);
+}
+
+void InvoicePage::_refreshLines()
+{
+    while (QLayoutItem* item = _linesColumn->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const InvoiceState& s = *_state;
+    if (s.lines.empty()) {
+        auto* hint = new HintText(&l(), T::emptyLines.of(l()));
+        hint->setObjectName(QStringLiteral("invoiceEmptyHint"));
+        _linesColumn->addStretch(1);
+        _linesColumn->addWidget(hint, 0, Qt::AlignCenter);
+        _linesColumn->addStretch(1);
+        hint->show();
+        return;
+    }
+    const std::map<qint64, double> taken = s._takenByItem();
+    for (int i = 0; i < int(s.lines.size()); ++i) {
+        auto* card = new LineCard(*_state, *_lines, s.lines[size_t(i)], taken);
+        _linesColumn->addWidget(card);
+        card->show();
+    }
+    _linesColumn->addStretch(1);
+}
+
+// ---- Arrangement
+
+InvoicePage::Arrangement InvoicePage::_wantedArrangement() const
+{
+    if (_state->loading)
+        return Arrangement::Loading;
+    if (_state->_wide())
+        return _state->_tiles() ? Arrangement::TilesWide : Arrangement::Wide;
+    return Arrangement::Narrow;
+}
+
+void InvoicePage::_arrange(Arrangement arrangement)
+{
+    // The pieces outlive the containers: each arrangement puts them in new ones.
+    for (QWidget* piece : std::initializer_list<QWidget*> { _header, _codeRow, _linesBox, _totals,
+             _loadingView, static_cast<QWidget*>(_tilePanel), static_cast<QWidget*>(_ticketBar) })
+        invoiceDetach(piece);
+    if (_content) {
+        _column->removeWidget(_content);
+        _content->deleteLater();
+        _content = nullptr;
+    }
+    _arrangement = arrangement;
+    _content = new QWidget;
+    _content->setObjectName(QStringLiteral("invoiceContent"));
+    auto* column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _column->addWidget(_content, 1);
+
+    if (arrangement == Arrangement::Loading) {
+        column->addWidget(_loadingView, 1);
+        _loadingView->show();
+        return;
+    }
+    if (_state->_ticketMode()) {
+        if (!_ticketBar) {
+            _ticketBar = new TicketBar(
+                22, _state->ticketId, [this](std::optional<qint64> hid) { _tickets->_switchTicket(hid); },
+                [this](const db::HeldInvoice& row) { _tickets->_deleteTicket(row); });
+            _ticketBar->setObjectName(QStringLiteral("invoiceTicketBar"));
+        }
+        column->addWidget(_ticketBar);
+        _ticketBar->show();
+    } else if (_ticketBar) {
+        _ticketBar->deleteLater();
+        _ticketBar = nullptr;
+    }
+
+    auto* scrolled = new QWidget;
+    auto* scrolledColumn = new QVBoxLayout(scrolled);
+    scrolledColumn->setContentsMargins(0, 0, 0, 0);
+    scrolledColumn->setSpacing(0);
+    scrolledColumn->addWidget(_header);
+
+    if (arrangement == Arrangement::TilesWide) {
+        if (!_tilePanel) {
+            TileInputs inputs;
+            inputs.onTap = [this](const db::ItemView& item) { return _lines->_tapTile(item); };
+            inputs.qtyOf = [this](const db::ItemView& item) { return _state->_inInvoice(item); };
+            inputs.priceOf = [this](const db::ItemView& item) { return _state->_tilePrice(item); };
+            inputs.stockOf = [this](const db::ItemView& item) { return _state->_stockOf(item); };
+            inputs.takesOut = _state->_takesOut();
+            inputs.query = _state->codeCtl;
+            inputs.onClearQuery = [this] {
+                _state->codeCtl.clear();
+                rebuild();
+            };
+            _tilePanel = new ItemTilePanel(std::move(inputs));
+            _tilePanel->setObjectName(QStringLiteral("invoiceTilePanel"));
+        }
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto* start = new QVBoxLayout;
+        start->addWidget(_codeRow);
+        start->addWidget(_tilePanel, 1);
+        row->addLayout(start, 1);
+        scrolledColumn->addWidget(_linesBox);
+        scrolledColumn->addStretch(1);
+        auto* end = new QWidget;
+        auto* endColumn = new QVBoxLayout(end);
+        endColumn->setContentsMargins(0, 0, 0, 0);
+        endColumn->setSpacing(0);
+        endColumn->addWidget(invoiceScroll(scrolled), 1);
+        endColumn->addWidget(_totals);
+        row->addWidget(invoiceRaised(end, 400));
+        column->addLayout(row, 1);
+    } else if (arrangement == Arrangement::Wide) {
+        scrolledColumn->addWidget(_codeRow);
+        scrolledColumn->addWidget(_linesBox);
+        scrolledColumn->addStretch(1);
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        row->addWidget(invoiceScroll(scrolled), 1);
+        auto* totalsBox = new QWidget;
+        auto* totalsColumn = new QVBoxLayout(totalsBox);
+        totalsColumn->setContentsMargins(0, 0, 0, 0);
+        totalsColumn->addWidget(_totals);
+        totalsColumn->addStretch(1);
+        row->addWidget(invoiceRaised(invoiceScroll(totalsBox), 380));
+        column->addLayout(row, 1);
+    } else {
+        scrolledColumn->addWidget(_codeRow);
+        scrolledColumn->addWidget(_linesBox);
+        scrolledColumn->addStretch(1);
+        column->addWidget(invoiceScroll(scrolled), 1);
+        column->addWidget(invoiceRaised(_totals, 0));
+    }
+    for (QWidget* piece : { _header, _codeRow, _linesBox, static_cast<QWidget*>(_totals) })
+        piece->show();
+    if (_tilePanel && arrangement == Arrangement::TilesWide)
+        _tilePanel->show();
+}
+
+// ---- Rebuild
+
+void InvoicePage::rebuild()
+{
+    if (_rebuildPending)
+        return;
+    _rebuildPending = true;
+    QTimer::singleShot(0, this, &InvoicePage::rebuildNow);
+}
+
+void InvoicePage::rebuildNow()
+{
+    _rebuildPending = false;
+    InvoiceState& s = *_state;
+    const Arrangement wanted = _wantedArrangement();
+    const bool ticketBarWanted = wanted != Arrangement::Loading && s._ticketMode();
+    if (wanted != _arrangement || ticketBarWanted != bool(_ticketBar))
+        _arrange(wanted);
+    _refreshAppBar();
+    if (s.loading)
+        return;
+    _refreshHeader();
+    if (_code->text() != s.codeCtl)
+        _code->setText(s.codeCtl);
+    const bool tileSheet = s._tiles() && !s._wide();
+    _addItem->setIcon(quv::QuvSymbols::icon(tileSheet ? char32_t(0xE9B0) : char32_t(0xE8B6), quv::C::ink()));
+    _refreshLines();
+    _totals->refresh();
+    if (_tilePanel && _arrangement == Arrangement::TilesWide) {
+        _tilePanel->setQuery(s.codeCtl);
+        _tilePanel->rebuild();
+    }
+    if (_ticketBar)
+        _ticketBar->setCurrent(s.ticketId);
+    _postDisplay();
+}
+
+void InvoicePage::_postDisplay()
+{
+    if (!_state->displayHeld || _state->loading)
+        return;
+    const CartSnapshot cart = _state->_snapshot(_state->docSymbol());
+    QPointer<InvoicePage> self(this);
+    QTimer::singleShot(0, this, [self, cart] {
+        if (self && self->isVisible())
+            CustDisplay::instance().post(cart);
+    });
+}
+
+} // namespace tavlo

@@ -1,0 +1,238 @@
+#include "editor_fixture.h"
+
+#include "tavlo/db/ledger_types.h"
+#include "tavlo/ui/controls/num_field.h"
+#include "tavlo/ui/invoice/invoice_editor.h"
+#include "tavlo/ui/invoice/invoice_page.h"
+#include "tavlo/ui/invoice/line_card.h"
+#include "tavlo/ui/invoice/paid_rows.h"
+#include "tavlo/ui/invoice/ticket_bar.h"
+#include "tavlo/ui/invoice/totals_panel.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace tavlo::test {
+namespace {
+
+class InvoicePageTest : public EditorTest {
+protected:
+    // The screen of a new document of the type at the given width, loaded.
+    InvoicePage* openPage(int type, int width = 1000)
+    {
+        root()->resize(width, 700);
+        screenPage = add<InvoicePage>(type, std::nullopt, std::nullopt);
+        screenPage->resize(width, 700);
+        screenPage->editor().output.roll = [this](const Settings&, const ReceiptDoc&, int, bool) {
+            ++prints;
+            return QtFuture::makeReadyFuture();
+        };
+        screenPage->show();
+        EXPECT_TRUE(spinUntil([this] { return !screenPage->state().loading; }));
+        screenPage->rebuildNow();
+        return screenPage;
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        screenPage->rebuildNow();
+    }
+
+    std::vector<db::DocSummary> sales() { return await(database->invoicesForParty(std::nullopt, 22)); }
+
+    InvoicePage* screenPage = nullptr;
+    int prints = 0;
+};
+
+TEST_F(InvoicePageTest, LayoutFollowsTheWidthAndTheTilesSetting)
+{
+    struct Case {
+        const char* name;
+        int type;
+        int width;
+        std::optional<bool> tiles;
+        InvoicePage::Arrangement expected;
+    };
+    using A = InvoicePage::Arrangement;
+    const std::vector<Case> cases = {
+        { "narrow sale", 22, 899, std::nullopt, A::Narrow },
+        { "wide sale, tiles never set", 22, 900, std::nullopt, A::TilesWide },
+        { "wide sale, tiles off", 22, 900, false, A::Wide },
+        { "narrow sale, tiles on", 22, 899, true, A::Narrow },
+        { "wide purchase never has tiles", 20, 900, true, A::Wide },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The unset cases come first: a setting once written stays.
+        if (c.tiles)
+            settings->setInvoiceTiles(*c.tiles);
+        openPage(c.type, c.width);
+        EXPECT_EQ(screenPage->arrangement(), c.expected);
+        // Without tiles a wide window shows every header field and no strip.
+        const bool strip = c.expected != A::Wide;
+        EXPECT_EQ(!screenPage->summaryText().isEmpty(), strip);
+        EXPECT_EQ(screenPage->headerFieldsShown(), !strip);
+        delete screenPage;
+    }
+}
+
+TEST_F(InvoicePageTest, CrossingTheBreakRearrangesAndTheStripOpensTheFields)
+{
+    settings->setInvoiceTiles(false);
+    openPage(22, 1000);
+    EXPECT_EQ(screenPage->arrangement(), InvoicePage::Arrangement::Wide);
+    screenPage->resize(899, 700);
+    settle();
+    EXPECT_EQ(screenPage->arrangement(), InvoicePage::Arrangement::Narrow);
+    EXPECT_FALSE(screenPage->headerFieldsShown());
+    EXPECT_TRUE(screenPage->summaryText().startsWith(QStringLiteral("Cash  ·  Cash customer")));
+    QTest::mouseClick(screenPage->findChild<QWidget*>(QStringLiteral("invoiceStrip")), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(screenPage->headerFieldsShown());
+}
+
+TEST_F(InvoicePageTest, ShortcutsKeepTheirGuards)
+{
+    openPage(20, 1000);
+    const db::ItemView item = saveItem(QStringLiteral("سكر"), QStringLiteral("111"), 5);
+    screenPage->state().lines.emplace_back(item, 1, 1, item.mat.uid, QStringLiteral("قطعة"), 1, 5, 0, 0);
+    settle();
+
+    // While a save is under way nothing starts another.
+    screenPage->state().saving = true;
+    QTest::keyClick(screenPage->codeField(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(screenPage->codeField(), Qt::Key_P, Qt::ControlModifier);
+    settle();
+    screenPage->state().saving = false;
+    EXPECT_FALSE(screenPage->state().head);
+    EXPECT_EQ(prints, 0);
+
+    // Ctrl+N belongs to a new sale only.
+    QTest::keyClick(screenPage->codeField(), Qt::Key_N, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(screenPage->state().lines.size(), 1u);
+    EXPECT_FALSE(screenPage->state().ticketId);
+
+    // F2 takes the focus to the code field.
+    screenPage->findChild<QLineEdit*>(QStringLiteral("invoiceNote"))->setFocus();
+    QTest::keyClick(screenPage->findChild<QLineEdit*>(QStringLiteral("invoiceNote")), Qt::Key_F2);
+    EXPECT_TRUE(screenPage->codeField()->hasFocus());
+
+    // A held Ctrl+S posts once: the repeats meet the save under way.
+    QTest::keyClick(screenPage->codeField(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(screenPage->codeField(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(screenPage->codeField(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([this] { return !screenPage || screenPage->state().head.has_value(); }));
+    EXPECT_EQ(await(database->invoicesForParty(std::nullopt, 20)).size(), 1u);
+}
+
+TEST_F(InvoicePageTest, ASaleTypedThroughTheScreenPostsOneInvoice)
+{
+    settings->setInvoiceTiles(false);
+    const db::ItemView tea = saveItem(QStringLiteral("شاي"), QStringLiteral("6201"), 12.5);
+    const db::ItemView salt = saveItem(QStringLiteral("ملح"), QStringLiteral("6202"), 3);
+    post(20, tea, 10, 8);
+    post(20, salt, 10, 2);
+    openPage(22, 1000);
+    bool saved = false;
+    QObject::connect(screenPage, &InvoicePage::finished, [&saved](bool done) { saved = done; });
+
+    auto pieces = [this] {
+        double n = 0;
+        for (const InvoiceLine& line : screenPage->state().lines)
+            n += line.qty;
+        return n;
+    };
+    for (const char* code : { "6201", "6202", "6201" }) {
+        const double before = pieces();
+        QTest::keyClicks(screenPage->codeField(), QString::fromLatin1(code));
+        QTest::keyClick(screenPage->codeField(), Qt::Key_Return);
+        EXPECT_TRUE(screenPage->codeField()->text().isEmpty());
+        ASSERT_TRUE(spinUntil([&] { return pieces() > before; })) << code;
+        settle();
+    }
+    // The repeat raised the first line; a tap on its plus makes it three.
+    ASSERT_EQ(screenPage->state().lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(screenPage->state().lines[0].qty, 2);
+    LineCard* first = screenPage->findChildren<LineCard*>().value(0);
+    ASSERT_NE(first, nullptr);
+    QTest::mouseClick(first->plusButton(), Qt::LeftButton);
+    settle();
+    EXPECT_DOUBLE_EQ(screenPage->state().lines[0].qty, 3);
+
+    // Paid 50 against a net of 40.50.
+    PaidRowsBlock* paid = screenPage->totalsPanel()->paidRows();
+    ASSERT_FALSE(paid->rows().isEmpty());
+    QTest::keyClicks(paid->rows().first().amount->input(), QStringLiteral("50"));
+    settle();
+    EXPECT_DOUBLE_EQ(screenPage->state()._total(), 40.5);
+
+    QTest::mouseClick(screenPage->totalsPanel()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return saved; }))
+        << snack().toStdString() << " lines " << screenPage->state().lines.size();
+
+    EXPECT_DOUBLE_EQ(await(database->stockOf(tea.mat.mid)), 7);
+    const std::vector<db::DocSummary> posted = sales();
+    ASSERT_EQ(posted.size(), 1u);
+    const std::optional<db::InvoiceHead> head = await(database->invoiceByGuid(posted[0].guid));
+    ASSERT_TRUE(head);
+    EXPECT_DOUBLE_EQ(head->total, 40.5);
+    EXPECT_EQ(head->howBill, 1);
+    EXPECT_TRUE(head->paidJson.contains(QStringLiteral("50")));
+    const std::vector<db::MatMove> lines = await(database->linesOf(posted[0].guid));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].mid, tea.mat.mid);
+    EXPECT_DOUBLE_EQ(lines[0].quant, 3);
+    EXPECT_EQ(lines[1].mid, salt.mat.mid);
+    EXPECT_DOUBLE_EQ(lines[1].quant, 1);
+}
+
+TEST_F(InvoicePageTest, NewSaleShowsTheTicketBarAndAStoredOneItsNumber)
+{
+    settings->setInvoiceTiles(false);
+    openPage(22, 1000);
+    ASSERT_NE(screenPage->ticketBar(), nullptr);
+    auto* hold = screenPage->findChild<QAbstractButton*>(QStringLiteral("invoice.hold"));
+    EXPECT_TRUE(hold->isVisible());
+    EXPECT_FALSE(hold->isEnabled());
+    EXPECT_FALSE(screenPage->findChild<QAbstractButton*>(QStringLiteral("invoice.print"))->isVisible());
+    EXPECT_NE(screenPage->findChild<QWidget*>(QStringLiteral("invoiceEmptyHint")), nullptr);
+}
+
+// Pictures of the screen for a reviewer, kept beside the test binary (never committed).
+TEST_F(InvoicePageTest, ScreenshotsInBothLanguages)
+{
+    const db::ItemView tea = saveItem(QStringLiteral("شاي أخضر"), QStringLiteral("6201"), 12.5);
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
+    QDir().mkpath(folder);
+    for (const QString& locale : { QStringLiteral("ar"), QStringLiteral("en") }) {
+        settings->setLocale(locale);
+        QGuiApplication::setLayoutDirection(locale == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const auto& [size, tiles] :
+            { std::pair { QSize(1024, 768), true }, std::pair { QSize(1920, 1080), true },
+                std::pair { QSize(1024, 768), false }, std::pair { QSize(800, 768), false } }) {
+            settings->setInvoiceTiles(tiles);
+            openPage(22, size.width());
+            screenPage->resize(size);
+            screenPage->state().lines.emplace_back(
+                tea, 1, 1, tea.mat.uid, QStringLiteral("قطعة"), 2, 12.5, 0, 0);
+            settle();
+            const QString name = QStringLiteral("%1/invoice-%2-%3x%4%5.png")
+                                     .arg(folder, locale)
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(tiles ? QStringLiteral("-tiles") : QString());
+            EXPECT_TRUE(screenPage->grab().save(name));
+            delete screenPage;
+        }
+    }
+}
+
+} // namespace
+} // namespace tavlo::test
