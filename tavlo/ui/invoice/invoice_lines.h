@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavlo/db/item_view.h"
+#include "tavlo/ui/invoice/weight_dialog.h"
 #include "tavlo/ui/shell/stand_in/editor_openers.h"
 
 #include <QFuture>
@@ -39,9 +40,13 @@ public:
 
     // The screens these operations open; the defaults are the program's own, tests put in theirs.
     struct Openers {
+        // The last argument is the document's rate.
         std::function<QFuture<std::optional<Weighed>>(
-            const ControlContext&, const db::ItemView&, const QString&, const QString&, double)>
-            weightFor = tavlo::weightFor;
+            const ControlContext&, const db::ItemView&, const QString&, const QString&, double, double)>
+            weightFor = [](const ControlContext& ctx, const db::ItemView& item, const QString& symbol,
+                            const QString& unitName, double price, double rate) {
+                return tavlo::weightFor(ctx, item, symbol, unitName, price, rate);
+            };
         std::function<QFuture<std::optional<db::ItemView>>(const ControlContext&, const QString&)> itemCard
             = ItemEditPage::open;
         std::function<QFuture<void>(const ControlContext&, std::function<double(const db::ItemView&)>,

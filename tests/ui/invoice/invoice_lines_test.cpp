@@ -35,8 +35,8 @@ protected:
     {
         auto left = std::make_shared<std::vector<double>>(std::move(weights));
         lines().openers.weightFor = [this, left](const ControlContext&, const db::ItemView&,
-                                        const QString& sym, const QString& unit, double price) {
-            asked.push_back({ sym, unit, price });
+                                        const QString& sym, const QString& unit, double price, double rate) {
+            asked.push_back({ sym, unit, price, rate });
             if (left->empty())
                 return QtFuture::makeReadyFuture(std::optional<Weighed>());
             const double w = left->front();
@@ -49,6 +49,7 @@ protected:
         QString sym;
         QString unit;
         double price;
+        double rate;
     };
     std::vector<Asked> asked;
 };

@@ -4,12 +4,6 @@
 
 namespace tavlo {
 
-QFuture<std::optional<Weighed>> weightFor(
-    const ControlContext&, const db::ItemView&, const QString&, const QString&, double)
-{
-    return QtFuture::makeReadyFuture(std::optional<Weighed>());
-}
-
 QFuture<std::optional<db::ItemView>> ItemEditPage::open(const ControlContext&, const QString&)
 {
     return QtFuture::makeReadyFuture(std::optional<db::ItemView>());

@@ -7,22 +7,14 @@
 
 #include <functional>
 #include <optional>
-#include <utility>
 
 namespace tavlo {
 
 struct ControlContext;
 
 // Stand-ins of the screens the invoice editor opens while it adds lines, with the names and
-// signatures it calls: the weight of a weighed item, the item card for a new code and the tile
-// sheet. Each completes at once as if it had been left without a choice.
-
-// (weight, price): the weight in the item's weight unit and the unit price to use.
-using Weighed = std::pair<double, double>;
-
-// The weight of a new weighed line, or none when the weighing was cancelled.
-QFuture<std::optional<Weighed>> weightFor(const ControlContext& ctx, const db::ItemView& item,
-    const QString& currencySymbol, const QString& unitName, double price);
+// signatures it calls: the item card for a new code and the tile sheet. Each completes at once as
+// if it had been left without a choice.
 
 struct ItemEditPage {
     // The item card of a new item whose barcode is preset to `code`; the saved item, or none
