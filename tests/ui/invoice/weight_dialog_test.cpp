@@ -6,6 +6,7 @@
 #include "tavlo/ui/shell/access_scope.h"
 #include "ui/page_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -251,7 +252,8 @@ TEST_F(WeightTest, CancellingTheQuestionOpensTheDialogWhichConfirmsTheStableWeig
     wait(499);
     reading(1.25);
     wait(0);
-    EXPECT_FALSE(f.isFinished()) << "not before 500 ms";
+    EXPECT_FALSE(d->answer()) << "not before 500 ms";
+    EXPECT_TRUE(d->isVisible());
     wait(1);
     reading(1.25);
     wait(0);
@@ -341,6 +343,23 @@ TEST_F(WeightTest, ManualModeTakesATypedWeightAndRefusesNone)
     QTest::keyClick(d->findChild<NumField*>(QStringLiteral("weightField"))->input(), Qt::Key_Return);
     EXPECT_EQ(answerOf(f), (Weighed { 1.235, 12.5 }));
     EXPECT_TRUE(posted.empty()) << "no display in use";
+}
+
+TEST_F(WeightTest, TheWeightFieldTakesTheFocusOnlyWithoutALiveScale)
+{
+    for (const bool device : { false, true }) {
+        settings->setScaleMode(device ? QStringLiteral("device") : QStringLiteral("manual"));
+        host.dialogs.clear();
+        auto f = askWeight(ctx(), cheese, QStringLiteral("$"), QStringLiteral("kg"), 10);
+        WeightDialog* d = weightDialog();
+        QLineEdit* input = d->findChild<NumField*>(QStringLiteral("weightField"))->input();
+        d->activateWindow();
+        ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == d; }, 2000));
+        spinFor(20);
+        EXPECT_EQ(input->hasFocus(), !device) << (device ? "device mode" : "manual mode");
+        d->reject();
+        answerOf(f);
+    }
 }
 
 TEST_F(WeightTest, ScaleOffOffersOneReadingThatFillsTheField)
