@@ -25,6 +25,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -42,6 +43,9 @@ constexpr double weighSameWithin = 0.0005;
 constexpr qint64 weighRepeatSeconds = 4;
 // A stable candidate confirms itself once it has held this long.
 constexpr qint64 weighSettleMs = 500;
+// The dialog's least width and the room its title line leaves for the name.
+constexpr int weighDialogWidth = 360;
+constexpr double weighTitleWidth = 280;
 
 QString weighText(const L* l, const UiText& text)
 {
@@ -65,6 +69,27 @@ void weighColour(QWidget* widget, const QColor& colour)
 QColor weighErrorColour()
 {
     return quv::tavloTheme().scheme.error;
+}
+
+// The item's name in at most two lines of `width`, the second cut with an ellipsis.
+QString weighTitleLines(const QString& text, const QFont& font, double width)
+{
+    QStringList lines;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == 1) {
+            lines << QFontMetricsF(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
 }
 
 std::optional<Weighed> weighNone()
@@ -176,7 +201,7 @@ WeightDialog::WeightDialog(const ControlContext& ctx, const db::ItemView& item, 
     setObjectName(QStringLiteral("weightDialog"));
     setWindowTitle(item.mat.aNa);
     setLayoutDirection(_l->isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
-    setMinimumWidth(360);
+    setMinimumWidth(weighDialogWidth);
 
     const Settings& settings = ContextX::settings(ctx.screen);
     if (settings.scaleLabels())
@@ -192,15 +217,11 @@ WeightDialog::WeightDialog(const ControlContext& ctx, const db::ItemView& item, 
     titleRow->addWidget(new quv::QuvGlyph(weighScaleGlyph, ThemeText::primary(), 24, this), 0, Qt::AlignTop);
     auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("weightTitle"));
-    title->setWordWrap(true);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
     titleFont.setBold(true);
     title->setFont(titleFont);
-    const QFontMetrics titleMetrics(titleFont);
-    title->setText(
-        titleMetrics.elidedText(item.mat.aNa, Qt::ElideRight, 2 * 280 - titleMetrics.averageCharWidth() * 4));
-    title->setMaximumHeight(titleMetrics.lineSpacing() * 2 + 2);
+    title->setText(weighTitleLines(item.mat.aNa, titleFont, weighTitleWidth));
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
 

@@ -362,6 +362,27 @@ TEST_F(WeightTest, TheWeightFieldTakesTheFocusOnlyWithoutALiveScale)
     }
 }
 
+TEST_F(WeightTest, TheTitleShowsTheNameInAtMostTwoLines)
+{
+    QString name;
+    for (int i = 0; i < 40; ++i)
+        name += QStringLiteral("جبنة بيضاء ");
+    const db::ItemView longName = weighedItem(name.trimmed(), QStringLiteral("777"), 3);
+    for (const db::ItemView& item : { cheese, longName }) {
+        host.dialogs.clear();
+        auto f = askWeight(ctx(), item, QStringLiteral("$"), QStringLiteral("kg"), 10);
+        const QString title = labelText(weightDialog(), "weightTitle");
+        if (item.mat.mid == cheese.mat.mid) {
+            EXPECT_EQ(title, QStringLiteral("جبنة"));
+        } else {
+            EXPECT_EQ(title.count(u'\n'), 1);
+            EXPECT_TRUE(title.endsWith(QChar(0x2026))) << title.toStdString();
+        }
+        weightDialog()->reject();
+        answerOf(f);
+    }
+}
+
 TEST_F(WeightTest, ScaleOffOffersOneReadingThatFillsTheField)
 {
     deviceMode();
