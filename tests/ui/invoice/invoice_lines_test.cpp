@@ -495,5 +495,28 @@ TEST_F(InvoiceLinesTest, ScreenGoneWhileReadingAddsNothing)
     EXPECT_TRUE(s.unitCache.empty());
 }
 
+TEST_F(InvoiceLinesTest, AWeighedItemTakesTheLiveScalesStableWeight)
+{
+    ScaleLive scale([this] { return timers.now; });
+    WeighDevices devices;
+    devices.scale = &scale;
+    devices.nowMs = [this] { return timers.now; };
+    devices.setLive = [](const std::optional<LiveWeigh>&) {};
+    WeighDevices::setCurrent(&devices);
+    lastWeighed().reset();
+    settings->setScaleMode(QStringLiteral("device"));
+    InvoiceState& s = open(22);
+    const db::ItemView cheese = saveItem(QStringLiteral("جبنة"), QStringLiteral("222"), 2500, true);
+    scale.onReady();
+    scale.onReading(ScaleRead { true, 0.5004, true, {} });
+    await(lines()._tapTile(cheese));
+    WeighDevices::setCurrent(nullptr);
+    lastWeighed().reset();
+    ASSERT_EQ(s.lines.size(), 1u);
+    EXPECT_EQ(s.lines[0].qty, 0.5);
+    EXPECT_EQ(s.lines[0].price, 2500.0);
+    EXPECT_TRUE(host.dialogs.isEmpty());
+}
+
 } // namespace
 } // namespace tavlo::test

@@ -24,8 +24,9 @@ protected:
         scale = std::make_unique<ScaleLive>([this] { return timers.now; });
         devices.scale = scale.get();
         devices.nowMs = [this] { return timers.now; };
-        devices.readOnce = [this](const ScaleDeviceConfig&) {
+        devices.readOnce = [this](const ScaleDeviceConfig& config) {
             ++reads;
+            readPort = config.port;
             pendingRead = std::make_shared<QPromise<ScaleRead>>();
             pendingRead->start();
             return pendingRead->future();
@@ -118,6 +119,7 @@ protected:
     std::unique_ptr<ScaleLive> scale;
     WeighDevices devices;
     int reads = 0;
+    QString readPort;
     std::shared_ptr<QPromise<ScaleRead>> pendingRead;
     std::vector<std::optional<LiveWeigh>> posted;
     QWidget* screen = nullptr;
@@ -386,6 +388,7 @@ TEST_F(WeightTest, TheTitleShowsTheNameInAtMostTwoLines)
 TEST_F(WeightTest, ScaleOffOffersOneReadingThatFillsTheField)
 {
     deviceMode();
+    settings->setScalePort(QStringLiteral("COM3"));
     auto f = askWeight(ctx(), cheese, QStringLiteral("$"), QStringLiteral("kg"), 10);
     WeightDialog* d = weightDialog();
     auto* read = d->findChild<QPushButton*>(QStringLiteral("readScaleButton"));
@@ -396,6 +399,7 @@ TEST_F(WeightTest, ScaleOffOffersOneReadingThatFillsTheField)
     read->click();
     read->click();
     EXPECT_EQ(reads, 1) << "one reading at a time";
+    EXPECT_EQ(readPort, QStringLiteral("COM3"));
     EXPECT_EQ(read->text(), QStringLiteral("Reading the scale…"));
     EXPECT_FALSE(read->isEnabled());
     pendingRead->addResult(ScaleRead { false, 0, false, QStringLiteral("no reply") });
