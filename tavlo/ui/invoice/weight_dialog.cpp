@@ -188,7 +188,8 @@ QFuture<std::optional<Weighed>> askWeight(const ControlContext& ctx, const db::I
 WeightDialog::WeightDialog(const ControlContext& ctx, const db::ItemView& item, const QString& currencySymbol,
     const QString& unitName, double price, const WeighOptions& options, QWidget* parent)
     : QDialog(parent)
-    , _l(ctx.l ? ctx.l : &ContextX::l(ctx.screen))
+    , _texts(AppScope::of(ctx.screen).texts())
+    , _l(_texts.get())
     , _item(item)
     , _symbol(currencySymbol)
     , _unitName(unitName)
@@ -343,6 +344,8 @@ WeightDialog::WeightDialog(const ControlContext& ctx, const db::ItemView& item, 
     // Closed in any way: no more answers, and the display drops the weighing.
     connect(this, &QDialog::finished, this, [this] {
         _done = true;
+        if (_devices.scale)
+            disconnect(_devices.scale, nullptr, this, nullptr);
         _clearLive();
     });
 
@@ -379,7 +382,7 @@ void WeightDialog::_later(std::function<void()> fn)
 
 void WeightDialog::_rebuild()
 {
-    if (_rebuilding)
+    if (_rebuilding || _done)
         return;
     _rebuilding = true;
     const double w = _typedWeight();

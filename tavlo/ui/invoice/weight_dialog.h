@@ -8,6 +8,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -90,6 +91,8 @@ private:
     void _readScale();
     void _applyLabel(const QString& text);
 
+    // Held, so that a change of language while the dialog is open leaves its texts valid.
+    std::shared_ptr<const L> _texts;
     const L* _l;
     db::ItemView _item;
     QString _symbol;

@@ -580,5 +580,25 @@ TEST_F(WeightTest, AScreenThatGoesAwayEndsTheWeighingWithNone)
     EXPECT_FALSE(lastWeighed());
 }
 
+TEST_F(WeightTest, ALanguageChangeOrAClosedDialogLeavesNoDanglingTexts)
+{
+    settings->setLocale(QStringLiteral("ar"));
+    deviceMode(false);
+    auto open = askWeight(ctx(), cheese, QStringLiteral("$"), QStringLiteral("kg"), 10);
+    WeightDialog* d = weightDialog();
+    auto closed = askWeight(ctx(), cheese, QStringLiteral("$"), QStringLiteral("kg"), 10);
+    WeightDialog* gone = weightDialog();
+    gone->reject();
+    answerOf(closed);
+    // The language changes while one dialog is open and the other is not yet deleted.
+    settings->setLocale(QStringLiteral("en"));
+    reading(1.25);
+    wait(0);
+    EXPECT_EQ(labelText(d, "liveStatus"), QStringLiteral("الوزن الحي: 1.250"));
+    EXPECT_EQ(fieldText(d), QStringLiteral("1.250"));
+    press(d, QStringLiteral("okButton"));
+    EXPECT_EQ(answerOf(open), (Weighed { 1.25, 10.0 }));
+}
+
 } // namespace
 } // namespace tavlo::test
