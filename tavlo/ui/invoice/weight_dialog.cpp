@@ -58,6 +58,19 @@ QString weighPlain(double weight)
     return QString::number(weight, 'f', QLocale::FloatingPointShortest);
 }
 
+// Left to right whatever the language and whatever the names inside (an Arabic unit or symbol
+// would otherwise turn the line around).
+QString weighLeftToRight(const QString& text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
+// A name set apart, so that its direction does not reach the text around it.
+QString weighIsolated(const QString& text)
+{
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
 void weighColour(QWidget* widget, const QColor& colour)
 {
     QPalette pal = widget->palette();
@@ -387,10 +400,10 @@ void WeightDialog::_rebuild()
     _rebuilding = true;
     const double w = _typedWeight();
     const QString unit = _unitName.isEmpty() ? weighText(_l, WeightTexts::unit) : _unitName;
-    _priceLine->setText(weighText(_l, WeightTexts::pricePer) + unit + QStringLiteral(": ")
+    _priceLine->setText(weighText(_l, WeightTexts::pricePer) + weighIsolated(unit) + QStringLiteral(": ")
         + Fmt::withUnit(Fmt::money(_price), _symbol));
-    _resultLine->setText(Fmt::weight(w, _decimals) + QStringLiteral(" × ") + Fmt::money(_price)
-        + QStringLiteral(" = ") + Fmt::withUnit(Fmt::money(r2(w * _price)), _symbol));
+    _resultLine->setText(weighLeftToRight(Fmt::weight(w, _decimals) + QStringLiteral(" × ")
+        + Fmt::money(_price) + QStringLiteral(" = ") + Fmt::withUnit(Fmt::money(r2(w * _price)), _symbol)));
     if (_device) {
         _liveLine();
         _showStatus();
@@ -466,7 +479,7 @@ void WeightDialog::_showStatus()
             colour = ThemeText::primary();
         }
     }
-    _status->setText(text);
+    _status->setText(weighLeftToRight(text));
     weighColour(_status, colour);
     _statusIcon->setColour(colour);
     _readButton->setVisible(!running);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace tavlo::test {
 namespace {
@@ -91,9 +92,12 @@ protected:
     QDialog* question() { return dialog(QStringLiteral("confirmDialog")); }
 
     QString fieldText(QDialog* d) { return d->findChild<NumField*>(QStringLiteral("weightField"))->text(); }
+    // The label's text without the marks that keep its directions apart.
     QString labelText(QDialog* d, const char* key)
     {
-        return d->findChild<QLabel*>(QString::fromLatin1(key))->text();
+        QString text = d->findChild<QLabel*>(QString::fromLatin1(key))->text();
+        text.remove(QRegularExpression(QStringLiteral("[\u2066-\u2069]")));
+        return text;
     }
     void typeWeight(QDialog* d, const QString& text)
     {
@@ -561,6 +565,10 @@ TEST_F(WeightTest, ArabicRunsRightToLeftWithNumbersLeftToRight)
     EXPECT_EQ(labelText(d, "liveStatus"), QStringLiteral("الميزان مطفأ"));
     EXPECT_EQ(d->findChild<QWidget*>(QStringLiteral("liveLine"))->layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("resultLine"))->layoutDirection(), Qt::LeftToRight);
+    // An Arabic symbol at its end leaves the line left to right.
+    EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("resultLine"))->text(),
+        QChar(0x2066) + QStringLiteral("0.000 × 2,500.00 = 0.00") + Fmt::nbsp + QStringLiteral("ل.س")
+            + QChar(0x2069));
     EXPECT_EQ(
         d->findChild<NumField*>(QStringLiteral("weightField"))->input()->layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(d->findChild<QPushButton*>(QStringLiteral("okButton"))->text(), QStringLiteral("موافق"));
