@@ -146,7 +146,9 @@ QFuture<void> InvoiceLines::_addItem(
             const double unitPrice = price ? *price : _state._priceFor(item, base);
             if (item.mat.scaleItem == 1 && !qty) {
                 onLineRead(
-                    openers.weightFor(_control(), item, _state.docSymbol(), base.name, unitPrice), this,
+                    openers.weightFor(
+                        _control(), item, _state.docSymbol(), base.name, unitPrice, _state.rate),
+                    this,
                     [this, item, base, done](std::optional<Weighed> weighed) {
                         if (weighed)
                             _appendLine(item, base, weighed->first, weighed->second);
@@ -393,8 +395,7 @@ QFuture<void> InvoiceLines::_search()
                 _control(),
                 [self](const db::ItemView& item) { return self ? self->_state._inInvoice(item) : 0.0; },
                 [self](const db::ItemView& item) {
-                    if (self)
-                        self->_addItem(item);
+                    return self ? self->_addItem(item) : QtFuture::makeReadyFuture();
                 },
                 [self](const db::ItemView& item) { return self ? self->_state._tilePrice(item) : 0.0; },
                 [self](const db::ItemView& item) {

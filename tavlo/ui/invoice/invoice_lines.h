@@ -1,7 +1,9 @@
 #pragma once
 
 #include "tavlo/db/item_view.h"
+#include "tavlo/ui/invoice/weight_dialog.h"
 #include "tavlo/ui/shell/stand_in/editor_openers.h"
+#include "tavlo/ui/tiles/tile_sheet.h"
 
 #include <QFuture>
 #include <QObject>
@@ -39,17 +41,29 @@ public:
 
     // The screens these operations open; the defaults are the program's own, tests put in theirs.
     struct Openers {
+        // The last argument is the document's rate.
         std::function<QFuture<std::optional<Weighed>>(
-            const ControlContext&, const db::ItemView&, const QString&, const QString&, double)>
-            weightFor = tavlo::weightFor;
-        // The re-weighing of a line: the dialog starts from the line's weight.
+            const ControlContext&, const db::ItemView&, const QString&, const QString&, double, double)>
+            weightFor = [](const ControlContext& ctx, const db::ItemView& item, const QString& symbol,
+                            const QString& unitName, double price, double rate) {
+                return tavlo::weightFor(ctx, item, symbol, unitName, price, rate);
+            };
+        // The re-weighing of a line: the dialog starts from the line's weight; the last argument
+        // is the document's rate.
         std::function<QFuture<std::optional<Weighed>>(const ControlContext&, const db::ItemView&,
-            const QString&, const QString&, double, std::optional<double>)>
-            askWeight = tavlo::askWeight;
+            const QString&, const QString&, double, std::optional<double>, double)>
+            askWeight
+            = [](const ControlContext& ctx, const db::ItemView& item, const QString& symbol,
+                  const QString& unitName, double price, std::optional<double> initial, double rate) {
+                  WeighOptions options;
+                  options.initial = initial;
+                  options.rate = rate;
+                  return tavlo::askWeight(ctx, item, symbol, unitName, price, options);
+              };
         std::function<QFuture<std::optional<db::ItemView>>(const ControlContext&, const QString&)> itemCard
             = ItemEditPage::open;
         std::function<QFuture<void>(const ControlContext&, std::function<double(const db::ItemView&)>,
-            std::function<void(const db::ItemView&)>, std::function<double(const db::ItemView&)>,
+            std::function<QFuture<void>(const db::ItemView&)>, std::function<double(const db::ItemView&)>,
             std::function<std::optional<double>(const db::ItemView&)>, std::function<QString()>, bool)>
             tileSheet = pickItemsByTiles;
     };

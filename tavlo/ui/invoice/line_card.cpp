@@ -94,7 +94,7 @@ QFuture<void> LineCard::_reweigh(InvoiceState& state, InvoiceLines& lines, quint
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     whenFinished(lines.openers.askWeight(ContextX::control(screen), line->item, state.docSymbol(),
-                     line->unitName, line->price, line->qty),
+                     line->unitName, line->price, line->qty, state.rate),
         &lines, [&state, &lines, lineKey, done](QFuture<std::optional<Weighed>> answer) {
             std::optional<Weighed> weighed;
             try {

@@ -35,8 +35,8 @@ protected:
     {
         auto left = std::make_shared<std::vector<double>>(std::move(weights));
         lines().openers.weightFor = [this, left](const ControlContext&, const db::ItemView&,
-                                        const QString& sym, const QString& unit, double price) {
-            asked.push_back({ sym, unit, price });
+                                        const QString& sym, const QString& unit, double price, double rate) {
+            asked.push_back({ sym, unit, price, rate });
             if (left->empty())
                 return QtFuture::makeReadyFuture(std::optional<Weighed>());
             const double w = left->front();
@@ -49,6 +49,7 @@ protected:
         QString sym;
         QString unit;
         double price;
+        double rate;
     };
     std::vector<Asked> asked;
 };
@@ -454,7 +455,7 @@ TEST_F(InvoiceLinesTest, SearchOpensTheTileSheetOnANarrowTileWindowElseTheItemSh
     QString title;
     bool takesOut = false;
     lines().openers.tileSheet = [&](const ControlContext&, std::function<double(const db::ItemView&)> qtyOf,
-                                    std::function<void(const db::ItemView&)> onAdd,
+                                    std::function<QFuture<void>(const db::ItemView&)> onAdd,
                                     std::function<double(const db::ItemView&)> priceOf,
                                     std::function<std::optional<double>(const db::ItemView&)> stockOf,
                                     std::function<QString()> titleOf, bool out) {
@@ -492,6 +493,29 @@ TEST_F(InvoiceLinesTest, ScreenGoneWhileReadingAddsNothing)
     EXPECT_TRUE(adding.isFinished());
     EXPECT_TRUE(s.lines.empty());
     EXPECT_TRUE(s.unitCache.empty());
+}
+
+TEST_F(InvoiceLinesTest, AWeighedItemTakesTheLiveScalesStableWeight)
+{
+    ScaleLive scale([this] { return timers.now; });
+    WeighDevices devices;
+    devices.scale = &scale;
+    devices.nowMs = [this] { return timers.now; };
+    devices.setLive = [](const std::optional<LiveWeigh>&) {};
+    WeighDevices::setCurrent(&devices);
+    lastWeighed().reset();
+    settings->setScaleMode(QStringLiteral("device"));
+    InvoiceState& s = open(22);
+    const db::ItemView cheese = saveItem(QStringLiteral("جبنة"), QStringLiteral("222"), 2500, true);
+    scale.onReady();
+    scale.onReading(ScaleRead { true, 0.5004, true, {} });
+    await(lines()._tapTile(cheese));
+    WeighDevices::setCurrent(nullptr);
+    lastWeighed().reset();
+    ASSERT_EQ(s.lines.size(), 1u);
+    EXPECT_EQ(s.lines[0].qty, 0.5);
+    EXPECT_EQ(s.lines[0].price, 2500.0);
+    EXPECT_TRUE(host.dialogs.isEmpty());
 }
 
 } // namespace

@@ -131,7 +131,7 @@ TEST_F(LineCardTest, AWeighedLineIsWeighedAgainFromItsWeight)
     std::vector<std::optional<double>> initials;
     std::optional<Weighed> answer;
     lines().openers.askWeight = [&](const ControlContext&, const db::ItemView&, const QString&,
-                                    const QString& unit, double price, std::optional<double> initial) {
+                                    const QString& unit, double price, std::optional<double> initial, double) {
         EXPECT_EQ(unit, QStringLiteral("كغ"));
         EXPECT_EQ(price, 2500.0);
         initials.push_back(initial);

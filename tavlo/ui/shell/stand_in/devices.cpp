@@ -54,39 +54,6 @@ void CustDisplay::saleDone(const QString&, const QString&)
     _lastCart = CartSnapshot().toJsonText();
 }
 
-ScaleDeviceConfig ScaleDeviceConfig::fromSettings(const Settings& settings)
-{
-    ScaleDeviceConfig c;
-    c.port = settings.scalePort();
-    c.baud = settings.scaleBaud();
-    c.protocol = settings.scaleProtocol();
-    c.unitLb = settings.scaleUnitLb();
-    c.decimals = settings.scaleDecimals();
-    c.timeoutMs = settings.scaleTimeoutMs();
-    c.stableReads = settings.scaleStableReads();
-    c.rejectZero = settings.scaleRejectZero();
-    return c;
-}
-
-ScaleLive& ScaleLive::instance()
-{
-    static ScaleLive live;
-    return live;
-}
-
-QFuture<void> ScaleLive::acquire(const ScaleDeviceConfig& config)
-{
-    ++_users;
-    _config = config;
-    return QtFuture::makeReadyFuture();
-}
-
-void ScaleLive::release()
-{
-    if (_users > 0)
-        --_users;
-}
-
 CustomerDisplayApp::CustomerDisplayApp(QWidget* parent)
     : QWidget(parent)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavlo/ui/shell/stand_in/cart_snapshot.h"
+#include "tavlo/ui/shell/stand_in/scale_live.h"
 
 #include <QFuture>
 #include <QString>
@@ -42,36 +43,6 @@ private:
     QString _lastCart;
     int _users = 0;
     int _salesDone = 0;
-};
-
-// The serial scale settings of the moment.
-struct ScaleDeviceConfig {
-    QString port;
-    int baud = 9600;
-    int protocol = 0;
-    bool unitLb = false;
-    int decimals = 3;
-    int timeoutMs = 1500;
-    int stableReads = 2;
-    bool rejectZero = true;
-
-    static ScaleDeviceConfig fromSettings(const Settings& settings);
-};
-
-// Live weighing: one process-wide reader shared by the screens that acquired it.
-class ScaleLive {
-public:
-    static ScaleLive& instance();
-    // One more user; the reader follows the given settings.
-    QFuture<void> acquire(const ScaleDeviceConfig& config);
-    // One user less (never below 0); at 0 the reader stops.
-    void release();
-    int users() const { return _users; }
-    const ScaleDeviceConfig& config() const { return _config; }
-
-private:
-    int _users = 0;
-    ScaleDeviceConfig _config;
 };
 
 // The whole screen of the customer display engine.

@@ -4,28 +4,9 @@
 
 namespace tavlo {
 
-QFuture<std::optional<Weighed>> weightFor(
-    const ControlContext&, const db::ItemView&, const QString&, const QString&, double)
-{
-    return QtFuture::makeReadyFuture(std::optional<Weighed>());
-}
-
-QFuture<std::optional<Weighed>> askWeight(
-    const ControlContext&, const db::ItemView&, const QString&, const QString&, double, std::optional<double>)
-{
-    return QtFuture::makeReadyFuture(std::optional<Weighed>());
-}
-
 QFuture<std::optional<db::ItemView>> ItemEditPage::open(const ControlContext&, const QString&)
 {
     return QtFuture::makeReadyFuture(std::optional<db::ItemView>());
-}
-
-QFuture<void> pickItemsByTiles(const ControlContext&, std::function<double(const db::ItemView&)>,
-    std::function<void(const db::ItemView&)>, std::function<double(const db::ItemView&)>,
-    std::function<std::optional<double>(const db::ItemView&)>, std::function<QString()>, bool)
-{
-    return QtFuture::makeReadyFuture();
 }
 
 } // namespace tavlo

@@ -5,40 +5,20 @@
 #include <QFuture>
 #include <QString>
 
-#include <functional>
 #include <optional>
-#include <utility>
 
 namespace tavlo {
 
 struct ControlContext;
 
 // Stand-ins of the screens the invoice editor opens while it adds lines, with the names and
-// signatures it calls: the weight of a weighed item, the item card for a new code and the tile
-// sheet. Each completes at once as if it had been left without a choice.
-
-// (weight, price): the weight in the item's weight unit and the unit price to use.
-using Weighed = std::pair<double, double>;
-
-// The weight of a new weighed line, or none when the weighing was cancelled.
-QFuture<std::optional<Weighed>> weightFor(const ControlContext& ctx, const db::ItemView& item,
-    const QString& currencySymbol, const QString& unitName, double price);
-
-// The weight dialog; `initial` is the weight to start from (a re-weighing). None when cancelled.
-QFuture<std::optional<Weighed>> askWeight(const ControlContext& ctx, const db::ItemView& item,
-    const QString& currencySymbol, const QString& unitName, double price,
-    std::optional<double> initial = std::nullopt);
+// signatures it calls: the item card for a new code. Each completes at once as
+// if it had been left without a choice.
 
 struct ItemEditPage {
     // The item card of a new item whose barcode is preset to `code`; the saved item, or none
     // when it was left without saving.
     static QFuture<std::optional<db::ItemView>> open(const ControlContext& ctx, const QString& code);
 };
-
-// The bottom sheet of item tiles; completes when it closes.
-QFuture<void> pickItemsByTiles(const ControlContext& ctx, std::function<double(const db::ItemView&)> qtyOf,
-    std::function<void(const db::ItemView&)> onAdd, std::function<double(const db::ItemView&)> priceOf,
-    std::function<std::optional<double>(const db::ItemView&)> stockOf, std::function<QString()> title,
-    bool takesOut);
 
 } // namespace tavlo
