@@ -109,10 +109,36 @@ QList<Shot> makeShots()
             QStringLiteral("comparisonPage") },
         { QStringLiteral("coming"), plain,
             [](ShotContext&) {
+                waitShown(QStringLiteral("dash.tile.items"));
+                click(QStringLiteral("dash.tile.items"));
+            },
+            QStringLiteral("comingPage") },
+        { QStringLiteral("invoice-sale"), plain,
+            [](ShotContext&) {
                 waitShown(QStringLiteral("dash.tile.sale"));
                 click(QStringLiteral("dash.tile.sale"));
             },
-            QStringLiteral("comingPage") },
+            QStringLiteral("invoiceCode") },
+        { QStringLiteral("invoice-purchase"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.tile.purchase"));
+                click(QStringLiteral("dash.tile.purchase"));
+            },
+            QStringLiteral("invoiceCode") },
+        { QStringLiteral("invoice-sale-lines"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                click(QStringLiteral("dash.tile.sale"));
+                waitShown(QStringLiteral("invoiceCode"));
+                click(QStringLiteral("invoiceCode"));
+                typeIntoFocus(QStringLiteral("6281000000001"), true);
+                settle(300);
+                typeIntoFocus(QStringLiteral("6281000000009"), true);
+                settle(300);
+                typeIntoFocus(QStringLiteral("6281000000001"), true);
+                settle(300);
+            },
+            QStringLiteral("invoiceCode") },
         { QStringLiteral("home-sample"), plain, [](ShotContext&) { loadSampleData(); },
             QStringLiteral("dashboardPage") },
         { QStringLiteral("daily-summary-sample"), plain,

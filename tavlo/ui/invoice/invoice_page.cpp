@@ -423,6 +423,7 @@ void InvoicePage::_buildHeader()
     int segment = 1;
     for (QPushButton* b : { _cashButton, _creditButton }) {
         b->setCheckable(true);
+        b->setProperty("quvKind", QStringLiteral("segment"));
         b->setMinimumHeight(48);
         group->addButton(b, segment++);
         toggleRow->addWidget(b, 1);
@@ -733,10 +734,10 @@ void InvoicePage::_refreshLines()
     }
     const InvoiceState& s = *_state;
     if (s.lines.empty()) {
-        auto* hint = new HintText(&l(), T::emptyLines.of(l()));
+        auto* hint = new HintText(&l(), T::emptyLines.of(l()), {}, nullptr, std::nullopt, Qt::AlignCenter);
         hint->setObjectName(QStringLiteral("invoiceEmptyHint"));
         _linesColumn->addStretch(1);
-        _linesColumn->addWidget(hint, 0, Qt::AlignCenter);
+        _linesColumn->addWidget(hint);
         _linesColumn->addStretch(1);
         hint->show();
         return;
