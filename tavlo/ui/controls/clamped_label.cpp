@@ -1,5 +1,7 @@
 #include "tavlo/ui/controls/clamped_label.h"
 
+#include "tavlo/ui/controls/clamp_lines.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -30,30 +32,7 @@ void ClampedLabel::setText(const QString& text)
 
 QStringList ClampedLabel::_linesFor(int width) const
 {
-    QStringList out;
-    if (_text.isEmpty() || width <= 0)
-        return out;
-    const QFontMetrics metrics(font());
-    QTextLayout layout(_text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(layoutDirection());
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (int(out.size()) == _maxLines - 1) {
-            // The last line takes the rest, cut to the width.
-            out.append(metrics.elidedText(_text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
-            break;
-        }
-        out.append(_text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return out;
+    return clampLines(_text, font(), width, _maxLines, layoutDirection());
 }
 
 QStringList ClampedLabel::shownLines() const

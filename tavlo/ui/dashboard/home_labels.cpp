@@ -1,5 +1,7 @@
 #include "tavlo/ui/dashboard/home_labels.h"
 
+#include "tavlo/ui/controls/clamp_lines.h"
+
 #include "quv_ui/src/symbols.h"
 
 #include <QFontMetricsF>
@@ -77,31 +79,7 @@ LinesLabel::LinesLabel(const QString& text, const quv::QuvTextStyle& style, int 
 
 QStringList LinesLabel::shownLines(int width) const
 {
-    QStringList out;
-    if (_text.isEmpty() || width <= 0)
-        return out;
-    const QFont font = _style.font();
-    const QFontMetricsF metrics(font);
-    QTextLayout layout(_text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(layoutDirection());
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (out.size() + 1 == _lines) {
-            // The last line takes the rest of the text, cut at the width.
-            out.append(metrics.elidedText(_text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
-            break;
-        }
-        out.append(_text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return out;
+    return clampLines(_text, _style.font(), width, _lines, layoutDirection());
 }
 
 int LinesLabel::heightForWidth(int width) const

@@ -1,5 +1,7 @@
 #include "tavlo/ui/invoice/invoice_lines.h"
 
+#include "tavlo/ui/invoice/editor_steps.h"
+
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/invoice_texts.h"
@@ -37,54 +39,6 @@ template <typename T> std::shared_ptr<QPromise<T>> startedLinePromise()
 template <typename T> QFuture<T> finishedLineFuture(T value)
 {
     return QtFuture::makeReadyFuture(std::move(value));
-}
-
-// Calls `ok` with the future's answer on the UI thread while `guard` lives; a failure, or a
-// future that ended without an answer (null), goes to `fail`.
-template <typename T, typename Ok, typename Fail>
-void onLineRead(QFuture<T> future, QObject* guard, Ok ok, Fail fail)
-{
-    whenFinished(
-        std::move(future), guard, [ok = std::move(ok), fail = std::move(fail)](QFuture<T> done) mutable {
-            try {
-                done.waitForFinished();
-                if constexpr (std::is_void_v<T>) {
-                    ok();
-                } else {
-                    if (done.resultCount() == 0) {
-                        fail(std::exception_ptr());
-                        return;
-                    }
-                    ok(done.result());
-                }
-            } catch (...) {
-                fail(std::current_exception());
-            }
-        });
-}
-
-// The answer of `read()` for the item, read once while the document is open and kept in `cache`
-// (a member of the state that `guard` works on).
-template <typename Cache, typename Read>
-auto cachedLineRead(Cache& cache, qint64 mid, QObject* guard, Read read) -> decltype(read())
-{
-    using T = typename Cache::mapped_type;
-    if (const auto it = cache.find(mid); it != cache.end())
-        return finishedLineFuture(it->second);
-    auto done = startedLinePromise<T>();
-    onLineRead(
-        read(), guard,
-        [&cache, mid, done](T answer) {
-            cache[mid] = answer;
-            done->addResult(std::move(answer));
-            done->finish();
-        },
-        [done](std::exception_ptr error) {
-            if (error)
-                done->setException(error);
-            done->finish();
-        });
-    return done->future();
 }
 
 } // namespace
@@ -133,9 +87,9 @@ QFuture<void> InvoiceLines::_addItem(
             }
         }
     }
-    auto done = startedLinePromise<void>();
+    auto done = editorPromise();
     auto fail = _failThenFinish(done);
-    onLineRead(
+    editorStep(
         _units(item), this,
         [this, item, price, qty, done, fail](std::vector<db::UnitOption> units) {
             if (units.empty()) {
@@ -145,7 +99,7 @@ QFuture<void> InvoiceLines::_addItem(
             const db::UnitOption base = units.front();
             const double unitPrice = price ? *price : _state._priceFor(item, base);
             if (item.mat.scaleItem == 1 && !qty) {
-                onLineRead(
+                editorStep(
                     openers.weightFor(
                         _control(), item, _state.docSymbol(), base.name, unitPrice, _state.rate),
                     this,
@@ -175,7 +129,7 @@ QFuture<void> InvoiceLines::_tapTile(const db::ItemView& item)
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
-    auto done = startedLinePromise<void>();
+    auto done = editorPromise();
     auto after = [this, done] {
         if (!_state.codeCtl.isEmpty()) {
             _state.codeCtl.clear();
@@ -184,7 +138,7 @@ QFuture<void> InvoiceLines::_tapTile(const db::ItemView& item)
         emit codeFocusRequested();
         done->finish();
     };
-    onLineRead(_addItem(item), this, after, [after](std::exception_ptr) { after(); });
+    editorStep(_addItem(item), this, after, [after](std::exception_ptr) { after(); });
     return done->future();
 }
 
@@ -199,8 +153,8 @@ QFuture<void> InvoiceLines::_submitCode()
         emit changed();
     if (text.isEmpty())
         return QtFuture::makeReadyFuture();
-    auto done = startedLinePromise<void>();
-    onLineRead(
+    auto done = editorPromise();
+    editorStep(
         _addByCode(text), this,
         [this, done] {
             emit codeFocusRequested();
@@ -214,9 +168,9 @@ QFuture<void> InvoiceLines::_addByCode(const QString& code)
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
-    auto done = startedLinePromise<void>();
+    auto done = editorPromise();
     auto fail = _failThenFinish(done);
-    onLineRead(
+    editorStep(
         _addByLabel(code), this,
         [this, code, done, fail](bool handled) {
             if (handled) {
@@ -240,7 +194,7 @@ QFuture<void> InvoiceLines::_addByCode(const QString& code)
                     if (choice.cancelled) {
                         done->finish();
                     } else if (choice.item) {
-                        onLineRead(
+                        editorStep(
                             self->_addFound(ContextX::db(self->_screen).itemById(choice.item->mid)),
                             self.data(), [done] { done->finish(); }, fail);
                     } else {
@@ -254,16 +208,16 @@ QFuture<void> InvoiceLines::_addByCode(const QString& code)
 
 QFuture<void> InvoiceLines::_addFound(const QFuture<std::optional<db::ItemView>>& found)
 {
-    auto done = startedLinePromise<void>();
+    auto done = editorPromise();
     auto fail = _failThenFinish(done);
-    onLineRead(
+    editorStep(
         found, this,
         [this, done, fail](std::optional<db::ItemView> item) {
             if (!item) {
                 done->finish();
                 return;
             }
-            onLineRead(
+            editorStep(
                 _addItem(*item), this, [done] { done->finish(); }, fail);
         },
         fail);
@@ -299,7 +253,7 @@ void InvoiceLines::_offerNewItem(const QString& code, const std::shared_ptr<QPro
     column->addWidget(buttons);
 
     auto fail = _failThenFinish(done);
-    onLineRead(
+    editorStep(
         runDialog<bool>(
             *ctx.host, dialog, [](int result) { return result == QDialog::Accepted; }, false),
         this,
@@ -308,14 +262,14 @@ void InvoiceLines::_offerNewItem(const QString& code, const std::shared_ptr<QPro
                 done->finish();
                 return;
             }
-            onLineRead(
+            editorStep(
                 openers.itemCard(_control(), code), this,
                 [this, done, fail](std::optional<db::ItemView> item) {
                     if (!item) {
                         done->finish();
                         return;
                     }
-                    onLineRead(
+                    editorStep(
                         _addItem(*item), this, [done] { done->finish(); }, fail);
                 },
                 fail);
@@ -345,14 +299,14 @@ QFuture<bool> InvoiceLines::_addByLabel(const QString& text)
             _failed(error);
         answer(true);
     };
-    onLineRead(
+    editorStep(
         ScaleBarcode::findItem(ContextX::db(_screen), *scan), this,
         [this, scan = *scan, answer, fail](std::optional<db::ItemView> item) {
             if (!item) {
                 answer(false);
                 return;
             }
-            onLineRead(
+            editorStep(
                 _units(*item), this,
                 [this, scan, item = *item, answer, fail](std::vector<db::UnitOption> units) {
                     if (units.empty()) {
@@ -368,7 +322,7 @@ QFuture<bool> InvoiceLines::_addByLabel(const QString& text)
                     const auto [quantity, price]
                         = ScaleBarcode::quantityFor(inDocument, item.digits(), unitPrice);
                     if (quantity > 0) {
-                        onLineRead(
+                        editorStep(
                             _addItem(item, price, quantity), this, [answer] { answer(true); }, fail);
                         return;
                     }
@@ -385,12 +339,12 @@ QFuture<void> InvoiceLines::_search()
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
-    auto done = startedLinePromise<void>();
+    auto done = editorPromise();
     auto fail = _failThenFinish(done);
     QPointer<InvoiceLines> self(this);
     if (_state._tiles() && !_state._wide()) {
         const QString symbol = _state.docSymbol();
-        onLineRead(
+        editorStep(
             openers.tileSheet(
                 _control(),
                 [self](const db::ItemView& item) { return self ? self->_state._inInvoice(item) : 0.0; },
@@ -422,7 +376,7 @@ QFuture<void> InvoiceLines::_search()
                 done->finish();
                 return;
             }
-            onLineRead(
+            editorStep(
                 self->_addFound(ContextX::db(self->_screen).itemById(entry->mid)), self.data(),
                 [done] { done->finish(); }, fail);
         });
@@ -441,13 +395,13 @@ QString InvoiceLines::sheetTitle(const QString& symbol) const
 
 QFuture<std::vector<db::UnitOption>> InvoiceLines::_units(const db::ItemView& item)
 {
-    return cachedLineRead(_state.unitCache, item.mat.mid, this,
+    return editorCachedRead(_state.unitCache, item.mat.mid, this,
         [this, item] { return ContextX::db(_screen).unitOptions(item); });
 }
 
 QFuture<std::vector<db::XCenterDef>> InvoiceLines::_xdefs(const db::ItemView& item)
 {
-    return cachedLineRead(_state.xdefCache, item.mat.mid, this,
+    return editorCachedRead(_state.xdefCache, item.mat.mid, this,
         [this, item] { return ContextX::db(_screen).xCentersFor(item.mat); });
 }
 

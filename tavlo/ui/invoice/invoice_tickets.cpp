@@ -1,5 +1,7 @@
 #include "tavlo/ui/invoice/invoice_tickets.h"
 
+#include "tavlo/ui/invoice/editor_steps.h"
+
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/x_answer.h"
 #include "tavlo/l10n/ticket_texts.h"
@@ -28,37 +30,6 @@ namespace tavlo {
 
 namespace {
 
-std::shared_ptr<QPromise<void>> startedTicketPromise()
-{
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    return promise;
-}
-
-// Calls `ok` with the future's answer on the UI thread while `guard` lives; a failure, or a
-// future that ended without an answer (null), goes to `fail`.
-template <typename T, typename Ok, typename Fail>
-void afterTicketStep(QFuture<T> future, QObject* guard, Ok ok, Fail fail)
-{
-    whenFinished(
-        std::move(future), guard, [ok = std::move(ok), fail = std::move(fail)](QFuture<T> done) mutable {
-            try {
-                done.waitForFinished();
-                if constexpr (std::is_void_v<T>) {
-                    ok();
-                } else {
-                    if (done.resultCount() == 0) {
-                        fail(std::exception_ptr());
-                        return;
-                    }
-                    ok(done.result());
-                }
-            } catch (...) {
-                fail(std::current_exception());
-            }
-        });
-}
-
 // Every answer of the futures, in their order; the first failure goes to `fail`.
 template <typename T, typename Ok, typename Fail>
 void afterAllTicketSteps(std::vector<QFuture<T>> futures, QObject* guard, Ok ok, Fail fail)
@@ -67,7 +38,7 @@ void afterAllTicketSteps(std::vector<QFuture<T>> futures, QObject* guard, Ok ok,
         ok(std::vector<T>());
         return;
     }
-    afterTicketStep(
+    editorStep(
         QtFuture::whenAll(futures.begin(), futures.end()), guard,
         [ok, fail](const QList<QFuture<T>>& all) mutable {
             std::vector<T> answers;
@@ -266,7 +237,7 @@ QFuture<void> InvoiceTickets::_fromJson(const TicketJson& object)
     for (const TicketJson& line : HeldTicket::lines(object))
         itemReads.push_back(database.itemById(*HeldTicket::whole(line, "mid")));
 
-    auto done = startedTicketPromise();
+    auto done = editorPromise();
     auto fail = [done](std::exception_ptr error) {
         if (error)
             done->setException(error);
@@ -274,7 +245,7 @@ QFuture<void> InvoiceTickets::_fromJson(const TicketJson& object)
     };
     auto party = std::make_shared<std::optional<std::optional<db::Party>>>();
     auto afterParty = [this, object, currencyRead, itemReads, party, done, fail]() mutable {
-        afterTicketStep(
+        editorStep(
             currencyRead, this,
             [this, object, itemReads, party, done, fail](std::optional<db::Currency> currency) {
                 afterAllTicketSteps(
@@ -289,7 +260,7 @@ QFuture<void> InvoiceTickets::_fromJson(const TicketJson& object)
             fail);
     };
     if (partyRead) {
-        afterTicketStep(
+        editorStep(
             *partyRead, this,
             [party, afterParty](std::optional<db::Party> p) mutable {
                 *party = std::optional<std::optional<db::Party>>(std::move(p));
@@ -387,7 +358,7 @@ QFuture<void> InvoiceTickets::_resolveParkedLines()
     emit changed();
     if (reads.empty())
         return QtFuture::makeReadyFuture();
-    auto done = startedTicketPromise();
+    auto done = editorPromise();
     afterAllTicketSteps(
         std::move(reads), this,
         [this, mids, done](std::vector<std::vector<db::UnitOption>> units) {
@@ -425,7 +396,7 @@ QFuture<void> InvoiceTickets::_persistTicket()
     if (!_shown())
         return QtFuture::makeReadyFuture();
     db::AppDatabase& database = ContextX::db(_screen);
-    auto done = startedTicketPromise();
+    auto done = editorPromise();
     auto fail = [done](std::exception_ptr error) {
         if (error)
             done->setException(error);
@@ -436,7 +407,7 @@ QFuture<void> InvoiceTickets::_persistTicket()
         const QString label = _label();
         if (_state.ticketId)
             return database.updateHeld(*_state.ticketId, text, label);
-        afterTicketStep(
+        editorStep(
             database.holdInvoice(_state.iType, label, text), this,
             [this, done](qint64 hid) {
                 _state.ticketId = hid;
@@ -448,7 +419,7 @@ QFuture<void> InvoiceTickets::_persistTicket()
     if (!_state.ticketId)
         return QtFuture::makeReadyFuture();
     const qint64 hid = *_state.ticketId;
-    afterTicketStep(
+    editorStep(
         database.deleteHeld(hid), this,
         [this, hid, done] {
             if (_state.ticketId == hid)
@@ -489,8 +460,8 @@ QFuture<void> InvoiceTickets::_hold()
     column->addWidget(buttons);
     name->setFocus();
 
-    auto done = startedTicketPromise();
-    afterTicketStep(
+    auto done = editorPromise();
+    editorStep(
         runDialog<std::optional<QString>>(
             *ctx.host, dialog,
             [name](int result) {
@@ -526,10 +497,10 @@ QFuture<void> InvoiceTickets::_hold()
             };
             db::AppDatabase& database = ContextX::db(_screen);
             if (_state.ticketId) {
-                afterTicketStep(database.updateHeld(*_state.ticketId, text, label), this, after, fail);
+                editorStep(database.updateHeld(*_state.ticketId, text, label), this, after, fail);
                 return;
             }
-            afterTicketStep(
+            editorStep(
                 database.holdInvoice(_state.iType, label, text), this,
                 [this, after](qint64 hid) {
                     _state.ticketId = hid;
@@ -566,13 +537,13 @@ QFuture<void> InvoiceTickets::loadTicket(qint64 hid)
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
-    auto done = startedTicketPromise();
+    auto done = editorPromise();
     auto resolveThenFinish = [this, done] {
-        afterTicketStep(
+        editorStep(
             _resolveParkedLines(), this, [done] { done->finish(); },
             [done](std::exception_ptr) { done->finish(); });
     };
-    afterTicketStep(
+    editorStep(
         ContextX::db(_screen).heldById(hid), this,
         [this, hid, done, resolveThenFinish](std::optional<db::HeldInvoice> row) {
             if (!row) {
@@ -587,7 +558,7 @@ QFuture<void> InvoiceTickets::loadTicket(qint64 hid)
                 done->finish();
                 return;
             }
-            afterTicketStep(
+            editorStep(
                 _fromJson(object), this, resolveThenFinish, [this, hid, done](std::exception_ptr error) {
                     _unreadable(hid, error);
                     done->finish();
@@ -610,15 +581,15 @@ QFuture<void> InvoiceTickets::_switchTicket(std::optional<qint64> hid)
         return QtFuture::makeReadyFuture();
     _state.loading = true;
     emit changed();
-    auto done = startedTicketPromise();
-    afterTicketStep(
+    auto done = editorPromise();
+    editorStep(
         _persistTicket(), this,
         [this, hid, done] {
             if (!_shown()) {
                 done->finish();
                 return;
             }
-            afterTicketStep(
+            editorStep(
                 _runDefaults(), this,
                 [this, hid, done] {
                     if (!_shown()) {
@@ -632,7 +603,7 @@ QFuture<void> InvoiceTickets::_switchTicket(std::optional<qint64> hid)
                         done->finish();
                         return;
                     }
-                    afterTicketStep(
+                    editorStep(
                         loadTicket(*hid), this,
                         [this, done] {
                             _finishLoading();
@@ -669,12 +640,12 @@ QFuture<void> InvoiceTickets::_deleteTicket(const db::HeldInvoice& row)
     if (!ctx.shown() || _state.saving)
         return QtFuture::makeReadyFuture();
     const qint64 hid = row.hid;
-    auto done = startedTicketPromise();
+    auto done = editorPromise();
     auto fail = [this, done](std::exception_ptr error) {
         _failed(error);
         done->finish();
     };
-    afterTicketStep(
+    editorStep(
         confirm(ctx, inLang(ctx.l, TicketTexts::deleteRecord)), this,
         [this, hid, done, fail](bool ok) {
             // A save that began meanwhile deletes the bound ticket itself.
@@ -682,7 +653,7 @@ QFuture<void> InvoiceTickets::_deleteTicket(const db::HeldInvoice& row)
                 done->finish();
                 return;
             }
-            afterTicketStep(
+            editorStep(
                 ContextX::db(_screen).deleteHeld(hid), this,
                 [this, hid, done] {
                     if (!_shown() || _state.ticketId != hid || _state.loading) {
@@ -695,7 +666,7 @@ QFuture<void> InvoiceTickets::_deleteTicket(const db::HeldInvoice& row)
                     _extra = TicketJson::object();
                     _state.loading = true;
                     emit changed();
-                    afterTicketStep(
+                    editorStep(
                         _runDefaults(), this,
                         [this, done] {
                             _finishLoading();

@@ -1,5 +1,7 @@
 #include "tavlo/ui/invoice/weight_dialog.h"
 
+#include "tavlo/ui/controls/clamp_lines.h"
+
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/format.h"
@@ -87,22 +89,7 @@ QColor weighErrorColour()
 // The item's name in at most two lines of `width`, the second cut with an ellipsis.
 QString weighTitleLines(const QString& text, const QFont& font, double width)
 {
-    QStringList lines;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == 1) {
-            lines << QFontMetricsF(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines.join(u'\n');
+    return clampLines(text, font, width, 2).join(u'\n');
 }
 
 std::optional<Weighed> weighNone()

@@ -1,5 +1,7 @@
 #include "tavlo/ui/tiles/item_tile.h"
 
+#include "tavlo/ui/controls/clamp_lines.h"
+
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/format.h"
@@ -36,23 +38,7 @@ QFont tileFont(int px, QFont::Weight weight = QFont::Normal)
 // and their total height.
 QStringList wrapped(const QString& text, const QFont& font, double width, int maxLines)
 {
-    QStringList lines;
-    const QFontMetricsF metrics(font);
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            lines << metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
+    return clampLines(text, font, width, maxLines);
 }
 
 void drawLines(
