@@ -3,6 +3,7 @@
 //
 //   perf_bench [--cache KiB] [runs] [folder]   (defaults: 7 runs, a temporary folder)
 //   perf_bench --memory [--cache KiB] [folder]  (peak memory of open, home and catalogue)
+//   --journals adds the raw post under each journal mode and sync level
 //
 // --cache sets the page cache of every connection the program opens, for comparing sizes.
 //
@@ -148,7 +149,8 @@ struct Raw {
 
 void makeSchema(const QString& path)
 {
-    QFile::remove(path);
+    for (const char* suffix : { "", "-wal", "-shm", "-journal" })
+        QFile::remove(path + QLatin1String(suffix));
     AppDatabase db(path);
     wait(db.run(
         [](DbContext& c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM tblMats")).toInt(); }));
@@ -345,17 +347,19 @@ void searchRows(const QString& file, int runs)
                 found.push_back(int(i));
     };
 
-    // First keystroke: a fresh catalogue object each run, so the keys are built anew.
-    ItemList fresh;
+    // First keystroke: the first search after a fresh catalogue load, as a cashier meets it.
     const Figures firstTavlo = timeRuns(
-        runs, [&] { fresh = std::make_shared<const ItemViews>(*list); },
-        [&] { db.filterItems(fresh, typed.front(), 0); });
-    fresh.reset();
+        runs,
+        [&] {
+            forgetCatalogue(db);
+            wait(db.catalog());
+        },
+        [&] { db.filterItemRows(wait(db.catalog()), typed.front(), 0); });
     const Figures firstFloor = timeRuns(runs, {}, [&] {
         buildKeys();
         floorScan(typed.front());
     });
-    printRow("first keystroke, 100,000 items (builds the keys)", firstTavlo, firstFloor);
+    printRow("first keystroke after a catalogue load, 100,000 items", firstTavlo, firstFloor);
 
     db.filterItems(list, typed.front(), 0);
     std::vector<double> tavloMs;
@@ -464,51 +468,22 @@ std::vector<BenchLine> benchLines(quint32& seed)
     return lines;
 }
 
-// A sale of twenty lines posted on a copy of the year file; the floor inserts the same head and
-// lines raw in one transaction, on a second copy.
-void saveInvoiceRow(const QString& year, const QString& folder, int runs)
+// A database file with the files SQLite keeps beside it.
+void removeWithCompanions(const QString& file)
 {
-    const QString file = QDir(folder).filePath(QStringLiteral("perf_post.sqlite"));
-    const QString rawFile = QDir(folder).filePath(QStringLiteral("perf_post_raw.sqlite"));
-    for (const QString& f : { file, rawFile }) {
-        QFile::remove(f);
-        QFile::copy(year, f);
-    }
-    std::atomic<qint64> statements { 0 };
+    for (const char* suffix : { "", "-wal", "-shm", "-journal" })
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+// The raw floor of a post: the same head and twenty lines inserted in one transaction, `runs`
+// times, on `file` under the given journal mode and sync level.
+Figures rawPostFigures(const QString& file, const QString& journal, int synchronous, int runs)
+{
     quint32 seed = 4242;
     qint64 number = 500000;
-    Figures tavlo;
-    {
-        AppDatabase db(file);
-        applyCache(db);
-        wait(db.run([&statements](DbContext& c) {
-            sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, countStatement, &statements);
-        }));
-        const auto post = [&] {
-            InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
-            std::vector<MatMovesCompanion> lines;
-            for (const BenchLine& b : benchLines(seed)) {
-                MatMovesCompanion m;
-                m.mid = b.mid;
-                m.quant = b.quant;
-                m.price = b.price;
-                lines.push_back(m);
-                head.matTotal += b.quant * b.price;
-            }
-            head.total = head.matTotal;
-            wait(db.saveInvoice(std::move(head), std::move(lines)));
-        };
-        post();
-        statements = 0;
-        tavlo = timeRuns(runs, {}, post);
-        wait(db.run([](DbContext& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); }));
-        wait(db.close());
-    }
-    const double perPost = double(statements.load()) / runs;
-
-    seed = 4242;
-    number = 500000;
-    Raw raw(rawFile, false);
+    Raw raw(file, false);
+    raw.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(journal).toUtf8().constData());
+    raw.exec(QStringLiteral("PRAGMA synchronous = %1").arg(synchronous).toUtf8().constData());
     sqlite3_stmt* headInsert
         = raw.prepare("INSERT INTO tblSaleInvoice (Guid, IType, INum, IDate, HowBill, MatTotal, TaxTotal, "
                       "PrzWithTax, Dis, Total, LTotal, Wid) VALUES (?, 22, ?, ?, 1, ?, 0, 0, 0, ?, ?, 1)");
@@ -547,7 +522,83 @@ void saveInvoiceRow(const QString& year, const QString& folder, int runs)
     const Figures floor = timeRuns(runs, {}, rawPost);
     sqlite3_finalize(headInsert);
     sqlite3_finalize(moveInsert);
-    printRow("saveInvoice, 20 lines, on the year file", tavlo, floor);
+    return floor;
+}
+
+// The raw post under each journal mode and sync level a shop's file could use, on copies of the
+// year file: what the choice costs. NORMAL in WAL mode is listed for scale only: a power cut may
+// take back the last commits, so a sale acknowledged could be lost.
+void journalRows(const QString& year, const QString& folder, int runs)
+{
+    const QString file = QDir(folder).filePath(QStringLiteral("perf_journal.sqlite"));
+    const std::pair<const char*, int> settings[]
+        = { { "DELETE", 2 }, { "TRUNCATE", 2 }, { "PERSIST", 2 }, { "WAL", 2 }, { "WAL", 1 } };
+    for (const auto& [journal, sync] : settings) {
+        removeWithCompanions(file);
+        QFile::copy(year, file);
+        const Figures floor = rawPostFigures(file, QLatin1String(journal), sync, runs);
+        printRow(qPrintable(
+                     QStringLiteral("  raw post, %1, synchronous %2").arg(QLatin1String(journal)).arg(sync)),
+            floor, floor);
+    }
+    removeWithCompanions(file);
+}
+
+// A sale of twenty lines posted on a copy of the year file; the floor inserts the same head and
+// lines raw in one transaction, on a second copy.
+void saveInvoiceRow(const QString& year, const QString& folder, int runs)
+{
+    const QString file = QDir(folder).filePath(QStringLiteral("perf_post.sqlite"));
+    const QString rawFile = QDir(folder).filePath(QStringLiteral("perf_post_raw.sqlite"));
+    for (const QString& f : { file, rawFile }) {
+        removeWithCompanions(f);
+        QFile::copy(year, f);
+    }
+    std::atomic<qint64> statements { 0 };
+    QString journal;
+    int synchronous = 0;
+    quint32 seed = 4242;
+    qint64 number = 500000;
+    Figures tavlo;
+    {
+        AppDatabase db(file);
+        applyCache(db);
+        wait(db.run([&statements](DbContext& c) {
+            sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, countStatement, &statements);
+        }));
+        const auto post = [&] {
+            InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
+            std::vector<MatMovesCompanion> lines;
+            for (const BenchLine& b : benchLines(seed)) {
+                MatMovesCompanion m;
+                m.mid = b.mid;
+                m.quant = b.quant;
+                m.price = b.price;
+                lines.push_back(m);
+                head.matTotal += b.quant * b.price;
+            }
+            head.total = head.matTotal;
+            wait(db.saveInvoice(std::move(head), std::move(lines)));
+        };
+        post();
+        const auto [mode, sync] = wait(db.run([](DbContext& c) {
+            return std::make_pair(c.scalar(QStringLiteral("PRAGMA journal_mode")).toText(),
+                c.scalar(QStringLiteral("PRAGMA synchronous")).toInt());
+        }));
+        journal = mode;
+        synchronous = int(sync);
+        statements = 0;
+        tavlo = timeRuns(runs, {}, post);
+        wait(db.run([](DbContext& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); }));
+        wait(db.close());
+    }
+    const double perPost = double(statements.load()) / runs;
+
+    const Figures floor = rawPostFigures(rawFile, journal, synchronous, runs);
+    printRow(qPrintable(QStringLiteral("saveInvoice, 20 lines, on the year file (%1, sync %2)")
+                            .arg(journal)
+                            .arg(synchronous)),
+        tavlo, floor);
     // The floor: BEGIN, the head, twenty lines, COMMIT.
     constexpr double floorStatements = 23;
     std::printf("| %-52s | %9.1f | %9s | %9.0f | %6.1fx |\n", "  statements per saveInvoice", perPost, "",
@@ -573,9 +624,11 @@ int memoryRun(const QString& items)
     const long home = peakKiB();
     const ItemList list = wait(db.catalog());
     const long loaded = peakKiB();
-    std::printf(
-        "cache %d KiB: peak %ld KiB at start, %ld KiB at home, %ld KiB with the catalogue of %zu items\n",
-        gCacheKiB, start, home, loaded, list->size());
+    const size_t found = db.filterItemRows(list, QStringLiteral("i"), 0).size();
+    const long searched = peakKiB();
+    std::printf("cache %d KiB: peak %ld KiB at start, %ld KiB at home, %ld KiB with the catalogue of %zu "
+                "items, %ld KiB after a first search (%zu found)\n",
+        gCacheKiB, start, home, loaded, list->size(), searched, found);
     wait(db.close());
     return 0;
 }
@@ -616,6 +669,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool memory = args.removeAll(QStringLiteral("--memory")) > 0;
+    const bool journals = args.removeAll(QStringLiteral("--journals")) > 0;
     if (const qsizetype at = args.indexOf(QStringLiteral("--cache")); at >= 0) {
         gCacheKiB = at + 1 < args.size() ? args.at(at + 1).toInt() : 0;
         if (gCacheKiB <= 0) {
@@ -661,5 +715,7 @@ int main(int argc, char** argv)
     homeStartRow(items, runs);
     comparisonRow(year, runs);
     saveInvoiceRow(year, folder, runs);
+    if (journals)
+        journalRows(year, folder, runs);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "catalogue_fixture.h"
 
+#include "tavlo/db/catalogue/item_search.h"
+
 #include <algorithm>
 #include <future>
 
@@ -199,15 +201,46 @@ TEST_F(FilterTest, SearchAndGroupCombine)
     } cases[] = {
         { "  MILK ", 0, { milk } }, // trimmed, any case, in the English name
         { "34", 0, { milk } }, // middle of the code
-        { "ab-1", 0, { milk } }, { "بز", 0, { bread } }, // Arabic as typed
-        { "l", 0, { milk, oil } }, { "", -1, { bread } }, // no group
-        { "", 5, { milk } }, { "", 7, {} }, { "oil", 5, {} }, // both must match
-        { "oil", 6, { oil } }, { "l", -1, {} }, { " \n", 5, { milk } }, // a blank search is no search
+        { "ab-1", 0, { milk } },
+        { "بز", 0, { bread } }, // Arabic as typed
+        { "l", 0, { milk, oil } },
+        { "", -1, { bread } }, // no group
+        { "", 5, { milk } },
+        { "", 7, {} },
+        { "oil", 5, {} }, // both must match
+        { "oil", 6, { oil } },
+        { "l", -1, {} },
+        { " \n", 5, { milk } }, // a blank search is no search
+        // Across the name, English name and code of one item, never across two items.
+        { "milk 1l\nab", 0, { milk } },
+        { "1234\nخبز", 0, {} },
+        { "778\nزيت", 0, {} },
     };
     for (const auto& k : cases) {
         const ItemList got = db().filterItems(list, k.search, k.group);
         EXPECT_EQ(midsOf(got), k.expected) << k.search.toStdString() << " / " << k.group;
     }
+}
+
+TEST_F(FilterTest, TheCatalogueComesWithItsSearchKeysWhichGoWithIt)
+{
+    ItemSearchKeys keys = db().searchKeysOf(list);
+    ASSERT_TRUE(keys);
+    ASSERT_EQ(keys->size(), list->size());
+    EXPECT_EQ(keys->key(1).toString(), "خبز\nbread\n778");
+    // A list made from it has none until it is searched.
+    const ItemList copy = db().filterItems(list, "", 5);
+    EXPECT_FALSE(db().searchKeysOf(copy));
+    EXPECT_EQ(midsOf(db().filterItems(copy, "milk", 0)), (std::vector<qint64> { milk }));
+
+    std::weak_ptr<const ItemKeys> held = keys;
+    keys.reset();
+    exec(QStringLiteral("UPDATE tblMats SET ENa = 'Toast' WHERE MID = ?"), { bread }, { "tblMats" });
+    const ItemList fresh = catalog();
+    EXPECT_TRUE(db().searchKeysOf(fresh));
+    EXPECT_FALSE(held.expired());
+    list.reset();
+    EXPECT_TRUE(held.expired());
 }
 
 TEST_F(FilterTest, AFreshListIsSearchedByItsOwnKeys)

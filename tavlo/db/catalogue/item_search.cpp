@@ -1,0 +1,95 @@
+#include "tavlo/db/catalogue/item_search.h"
+
+#include <algorithm>
+
+namespace tavlo::db {
+
+ItemSearchKeys ItemSearch::keysOf(const ItemViews& items)
+{
+    auto keys = std::make_shared<ItemKeys>();
+    keys->starts.reserve(items.size() + 1);
+    qsizetype length = 0;
+    for (const ItemView& v : items)
+        length += v.mat.aNa.size() + v.mat.eNa.size() + v.mat.code.size() + 3;
+    keys->text.reserve(length);
+    const QChar lf(u'\n');
+    for (const ItemView& v : items) {
+        keys->starts.push_back(keys->text.size());
+        // Lowered entry by entry, as a key of its own would be.
+        keys->text += (v.mat.aNa + lf + v.mat.eNa + lf + v.mat.code).toLower();
+        keys->text += lf;
+    }
+    keys->starts.push_back(keys->text.size());
+    keys->text.squeeze();
+    return keys;
+}
+
+QString ItemSearch::needleOf(const QString& search)
+{
+    return search.trimmed().toLower();
+}
+
+bool ItemSearch::inGroup(const ItemView& item, qint64 group)
+{
+    if (group == -1)
+        return !item.mat.catId.has_value();
+    return group == 0 || item.mat.catId == group;
+}
+
+std::vector<int> ItemSearch::rows(const ItemViews& items, const ItemKeys* keys, const QString& needle,
+    qint64 group, const std::vector<int>* among)
+{
+    std::vector<int> out;
+    if (needle.isEmpty()) {
+        const auto keep = [&](size_t i) { return inGroup(items[i], group); };
+        if (among) {
+            for (int i : *among) {
+                if (i >= 0 && size_t(i) < items.size() && keep(size_t(i)))
+                    out.push_back(i);
+            }
+            return out;
+        }
+        out.reserve(items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (keep(i))
+                out.push_back(int(i));
+        }
+        return out;
+    }
+    if (!keys || keys->size() != items.size())
+        return out;
+    if (among) {
+        out.reserve(among->size());
+        for (int i : *among) {
+            if (i >= 0 && size_t(i) < items.size() && keys->key(size_t(i)).contains(needle)
+                && inGroup(items[size_t(i)], group))
+                out.push_back(i);
+        }
+        return out;
+    }
+    // One pass over the whole text; a hit is kept when it lies inside one entry's key, and the
+    // search goes on at the next entry.
+    const QStringView text(keys->text);
+    const std::vector<qsizetype>& starts = keys->starts;
+    size_t entry = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(needle, from);
+        if (at < 0)
+            break;
+        entry = size_t(std::upper_bound(starts.begin() + qsizetype(entry), starts.end(), at) - starts.begin())
+            - 1;
+        if (entry >= items.size())
+            break;
+        if (at + needle.size() <= starts[entry + 1] - 1) {
+            if (inGroup(items[entry], group))
+                out.push_back(int(entry));
+            from = starts[entry + 1];
+        } else {
+            from = at + 1;
+        }
+    }
+    return out;
+}
+
+} // namespace tavlo::db
