@@ -3,7 +3,8 @@
 //
 //   perf_bench [--cache KiB] [runs] [folder]   (defaults: 7 runs, a temporary folder)
 //   perf_bench --memory [--cache KiB] [folder]  (peak memory of open, home and catalogue)
-//   --journals adds the raw post under each journal mode and sync level
+//   --journals adds the raw post under each journal mode and sync level; --only catalogue|search|
+//   start|comparison|post runs that work alone
 //
 // --cache sets the page cache of every connection the program opens, for comparing sizes.
 //
@@ -475,6 +476,15 @@ void removeWithCompanions(const QString& file)
         QFile::remove(file + QLatin1String(suffix));
 }
 
+// A copy of a closed database file: commits still in its -wal file belong to it.
+void copyWithCompanions(const QString& from, const QString& to)
+{
+    removeWithCompanions(to);
+    QFile::copy(from, to);
+    if (QFile::exists(from + QStringLiteral("-wal")))
+        QFile::copy(from + QStringLiteral("-wal"), to + QStringLiteral("-wal"));
+}
+
 // The raw floor of a post: the same head and twenty lines inserted in one transaction, `runs`
 // times, on `file` under the given journal mode and sync level.
 Figures rawPostFigures(const QString& file, const QString& journal, int synchronous, int runs)
@@ -534,8 +544,7 @@ void journalRows(const QString& year, const QString& folder, int runs)
     const std::pair<const char*, int> settings[]
         = { { "DELETE", 2 }, { "TRUNCATE", 2 }, { "PERSIST", 2 }, { "WAL", 2 }, { "WAL", 1 } };
     for (const auto& [journal, sync] : settings) {
-        removeWithCompanions(file);
-        QFile::copy(year, file);
+        copyWithCompanions(year, file);
         const Figures floor = rawPostFigures(file, QLatin1String(journal), sync, runs);
         printRow(qPrintable(
                      QStringLiteral("  raw post, %1, synchronous %2").arg(QLatin1String(journal)).arg(sync)),
@@ -550,10 +559,15 @@ void saveInvoiceRow(const QString& year, const QString& folder, int runs)
 {
     const QString file = QDir(folder).filePath(QStringLiteral("perf_post.sqlite"));
     const QString rawFile = QDir(folder).filePath(QStringLiteral("perf_post_raw.sqlite"));
-    for (const QString& f : { file, rawFile }) {
-        removeWithCompanions(f);
-        QFile::copy(year, f);
+    {
+        // Both copies carry what the program's open adds to the file (indexes), so that the
+        // floor writes the same schema.
+        AppDatabase db(year);
+        wait(db.run([](DbContext& c) { return c.scalar(QStringLiteral("SELECT 1")).toInt(); }));
+        wait(db.close());
     }
+    for (const QString& f : { file, rawFile })
+        copyWithCompanions(year, f);
     std::atomic<qint64> statements { 0 };
     QString journal;
     int synchronous = 0;
@@ -670,6 +684,11 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     const bool memory = args.removeAll(QStringLiteral("--memory")) > 0;
     const bool journals = args.removeAll(QStringLiteral("--journals")) > 0;
+    QString only;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--only")); at >= 0) {
+        only = at + 1 < args.size() ? args.at(at + 1) : QString();
+        args.remove(at, std::min<qsizetype>(2, args.size() - at));
+    }
     if (const qsizetype at = args.indexOf(QStringLiteral("--cache")); at >= 0) {
         gCacheKiB = at + 1 < args.size() ? args.at(at + 1).toInt() : 0;
         if (gCacheKiB <= 0) {
@@ -708,13 +727,21 @@ int main(int argc, char** argv)
     std::printf("runs: %d; times in ms; page cache: %s\n", runs,
         gCacheKiB > 0 ? qPrintable(QStringLiteral("%1 KiB").arg(gCacheKiB)) : "as opened");
     std::printf("| %-52s | %9s | %9s | %9s | %7s |\n", "work", "median", "worst", "floor", "ratio");
-    catalogueRows(items, "catalogue first load, 100,000 items", runs);
-    catalogueRows(year, "catalogue first load, year (20,000 items, 1M moves)", runs);
-    searchRows(items, runs);
-    coldStartRow(items, runs);
-    homeStartRow(items, runs);
-    comparisonRow(year, runs);
-    saveInvoiceRow(year, folder, runs);
+    const auto wanted = [&only](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
+    if (wanted("catalogue")) {
+        catalogueRows(items, "catalogue first load, 100,000 items", runs);
+        catalogueRows(year, "catalogue first load, year (20,000 items, 1M moves)", runs);
+    }
+    if (wanted("search"))
+        searchRows(items, runs);
+    if (wanted("start")) {
+        coldStartRow(items, runs);
+        homeStartRow(items, runs);
+    }
+    if (wanted("comparison"))
+        comparisonRow(year, runs);
+    if (wanted("post"))
+        saveInvoiceRow(year, folder, runs);
     if (journals)
         journalRows(year, folder, runs);
     return 0;

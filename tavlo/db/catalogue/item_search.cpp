@@ -11,15 +11,33 @@ ItemSearchKeys ItemSearch::keysOf(const ItemViews& items)
     qsizetype length = 0;
     for (const ItemView& v : items)
         length += v.mat.aNa.size() + v.mat.eNa.size() + v.mat.code.size() + 3;
-    keys->text.reserve(length);
+    QString text;
+    text.reserve(length);
     const QChar lf(u'\n');
     for (const ItemView& v : items) {
-        keys->starts.push_back(keys->text.size());
-        // Lowered entry by entry, as a key of its own would be.
-        keys->text += (v.mat.aNa + lf + v.mat.eNa + lf + v.mat.code).toLower();
-        keys->text += lf;
+        keys->starts.push_back(text.size());
+        text += v.mat.aNa;
+        text += lf;
+        text += v.mat.eNa;
+        text += lf;
+        text += v.mat.code;
+        text += lf;
     }
-    keys->starts.push_back(keys->text.size());
+    keys->starts.push_back(text.size());
+    // Lowered in one pass, in place. Lowering maps each character alone, so the keys stay where
+    // they were, unless a character lowers to more than one (U+0130): then entry by entry.
+    const qsizetype before = text.size();
+    keys->text = std::move(text).toLower();
+    if (keys->text.size() != before) {
+        keys->text.clear();
+        keys->starts.clear();
+        for (const ItemView& v : items) {
+            keys->starts.push_back(keys->text.size());
+            keys->text += (v.mat.aNa + lf + v.mat.eNa + lf + v.mat.code).toLower();
+            keys->text += lf;
+        }
+        keys->starts.push_back(keys->text.size());
+    }
     keys->text.squeeze();
     return keys;
 }

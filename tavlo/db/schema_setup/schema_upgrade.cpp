@@ -255,6 +255,11 @@ void beforeOpen(DbContext& c)
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_SaleInvoice_Type_Num ON tblSaleInvoice (IType, INum)"));
     c.execute(
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_BayInvoice_Type_Num ON tblBayInvoice (IType, INum)"));
+    // The FIFO re-cost of a post reads every move of the items it names; from this index alone they
+    // come as a few neighbouring pages instead of one table page per move, scattered over the year.
+    c.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_MatMoves_Fifo ON tblMatMoves "
+                       "(MID, IsDelete, Mode, IType, Vdate, Quant, Price, Dis, TaxTotal, Price1, GUID_Mat)"));
     reconcileOpeningsIfChanged(c);
 }
 

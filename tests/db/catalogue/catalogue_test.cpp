@@ -243,6 +243,27 @@ TEST_F(FilterTest, TheCatalogueComesWithItsSearchKeysWhichGoWithIt)
     EXPECT_TRUE(held.expired());
 }
 
+TEST(ItemSearchKeysTest, EachKeyIsItsEntryLoweredAlsoWhenACharacterLowersToTwo)
+{
+    for (const QString& first : { QStringLiteral("Ab"), QStringLiteral("İb") }) {
+        ItemViews items(3);
+        items[0].mat.aNa = first;
+        items[0].mat.code = "X1";
+        items[1].mat.aNa = "حليب";
+        items[1].mat.eNa = "MILK";
+        items[2].mat.eNa = "milk";
+        const ItemSearchKeys keys = ItemSearch::keysOf(items);
+        ASSERT_EQ(keys->size(), 3u);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const ItemView& v = items[i];
+            EXPECT_EQ(keys->key(i).toString(), (v.mat.aNa + '\n' + v.mat.eNa + '\n' + v.mat.code).toLower());
+        }
+        EXPECT_EQ(ItemSearch::rows(items, keys.get(), "milk", 0), (std::vector<int> { 1, 2 }));
+        EXPECT_EQ(ItemSearch::rows(items, keys.get(), "x1", 0), (std::vector<int> { 0 }));
+        EXPECT_EQ(ItemSearch::rows(items, keys.get(), "b\n\nx", 0), (std::vector<int> { 0 }));
+    }
+}
+
 TEST_F(FilterTest, AFreshListIsSearchedByItsOwnKeys)
 {
     ASSERT_EQ(midsOf(db().filterItems(list, "bread", 0)), (std::vector<qint64> { bread }));
