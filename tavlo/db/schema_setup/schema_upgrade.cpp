@@ -255,11 +255,13 @@ void beforeOpen(DbContext& c)
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_SaleInvoice_Type_Num ON tblSaleInvoice (IType, INum)"));
     c.execute(
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_BayInvoice_Type_Num ON tblBayInvoice (IType, INum)"));
-    // The FIFO re-cost of a post reads every move of the items it names; from this index alone they
-    // come as a few neighbouring pages instead of one table page per move, scattered over the year.
-    c.execute(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_MatMoves_Fifo ON tblMatMoves "
-                       "(MID, IsDelete, Mode, IType, Vdate, Quant, Price, Dis, TaxTotal, Price1, GUID_Mat)"));
+    // The FIFO re-cost of a post reads every live stock move of the items it names; from this index
+    // alone they are a few neighbouring pages instead of one table page per move, scattered over the
+    // year. Partial, so that only the queries of stock moves that count (Mode <> 0) can take it: a
+    // report that scans every move keeps the table's own order.
+    c.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS IX_MatMoves_FifoLive ON tblMatMoves (MID, IsDelete, Mode, IType, Vdate, "
+        "Quant, Price, Dis, TaxTotal, Price1, GUID_Mat, WID) WHERE IsDelete = 0 AND Mode <> 0"));
     reconcileOpeningsIfChanged(c);
 }
 
