@@ -12,6 +12,7 @@
 // (1,000,000 moves) over 20,000 items, both written straight through the C API after the schema.
 #include "tavlo/core/doc_types.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/item_search.h"
 #include "tavlo/db/db_worker.h"
 #include "tavlo/db/invoice_head.h"
 #include "tavlo/db/item_view.h"
@@ -361,6 +362,9 @@ void searchRows(const QString& file, int runs)
         floorScan(typed.front());
     });
     printRow("first keystroke after a catalogue load, 100,000 items", firstTavlo, firstFloor);
+    const Figures keysTavlo = timeRuns(runs, {}, [&] { ItemSearch::keysOf(*list); });
+    const Figures keysFloor = timeRuns(runs, {}, buildKeys);
+    printRow("  search keys of 100,000 items (on the worker)", keysTavlo, keysFloor);
 
     db.filterItems(list, typed.front(), 0);
     std::vector<double> tavloMs;

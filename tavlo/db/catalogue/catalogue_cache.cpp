@@ -8,9 +8,8 @@
 
 #include <QThread>
 
-#include <utility>
-
 #include <algorithm>
+#include <utility>
 
 namespace tavlo::db {
 

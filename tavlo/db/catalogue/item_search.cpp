@@ -4,6 +4,35 @@
 
 namespace tavlo::db {
 
+namespace {
+
+// Arabic letters have no case; a shop's names are Arabic and ASCII nearly always.
+bool caselessArabic(char16_t c)
+{
+    return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF)
+        || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+// Lowers `text` in place, as QString::toLower would, when it holds only ASCII and caseless Arabic
+// (far quicker than the general tables); false, and `text` untouched, otherwise.
+bool lowerArabicAndAscii(QString& text)
+{
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (in[i] >= 0x80 && !caselessArabic(in[i]))
+            return false;
+    }
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (out[i] >= u'A' && out[i] <= u'Z')
+            out[i] = char16_t(out[i] + (u'a' - u'A'));
+    }
+    return true;
+}
+
+} // namespace
+
 ItemSearchKeys ItemSearch::keysOf(const ItemViews& items)
 {
     auto keys = std::make_shared<ItemKeys>();
@@ -24,10 +53,10 @@ ItemSearchKeys ItemSearch::keysOf(const ItemViews& items)
         text += lf;
     }
     keys->starts.push_back(text.size());
-    // Lowered in one pass, in place. Lowering maps each character alone, so the keys stay where
-    // they were, unless a character lowers to more than one (U+0130): then entry by entry.
+    // Lowered in place. Lowering maps each character alone, so the keys stay where they were,
+    // unless a character lowers to more than one (U+0130): then entry by entry.
     const qsizetype before = text.size();
-    keys->text = std::move(text).toLower();
+    keys->text = lowerArabicAndAscii(text) ? std::move(text) : std::move(text).toLower();
     if (keys->text.size() != before) {
         keys->text.clear();
         keys->starts.clear();

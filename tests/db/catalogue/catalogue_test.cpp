@@ -245,7 +245,8 @@ TEST_F(FilterTest, TheCatalogueComesWithItsSearchKeysWhichGoWithIt)
 
 TEST(ItemSearchKeysTest, EachKeyIsItsEntryLoweredAlsoWhenACharacterLowersToTwo)
 {
-    for (const QString& first : { QStringLiteral("Ab"), QStringLiteral("İb") }) {
+    // Only ASCII and Arabic, another letter with case, and one that lowers to two characters.
+    for (const QString& first : { QStringLiteral("Ab"), QStringLiteral("Éb"), QStringLiteral("İb") }) {
         ItemViews items(3);
         items[0].mat.aNa = first;
         items[0].mat.code = "X1";
