@@ -252,6 +252,9 @@ public:
     ItemList filterItems(const ItemList& list, const QString& search, qint64 group);
     // The same rule, answered as positions into `list`, ascending, without copying any item.
     std::vector<int> filterItemRows(const ItemList& list, const QString& search, qint64 group);
+    // The search keys of `list` when they are at hand (a catalogue answer's always are); else none.
+    // For a filter run off the UI thread by the same rule (ItemSearch).
+    ItemSearchKeys searchKeysOf(const ItemList& list) const;
     // Deleted items too; the catalogue is not consulted.
     QFuture<std::optional<ItemView>> itemById(qint64 mid);
     // Live items whose Code is exactly the trimmed code, by MID.

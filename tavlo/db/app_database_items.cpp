@@ -33,6 +33,11 @@ ItemList AppDatabase::filterItems(const ItemList& list, const QString& search, q
     return _catalogue->filterItems(list, search, group);
 }
 
+ItemSearchKeys AppDatabase::searchKeysOf(const ItemList& list) const
+{
+    return _catalogue->searchKeysOf(list);
+}
+
 std::vector<int> AppDatabase::filterItemRows(const ItemList& list, const QString& search, qint64 group)
 {
     return _catalogue->filterItemRows(list, search, group);

@@ -2,7 +2,8 @@
 
 // The names the database facade's declarations use, declared without their definitions, so that a
 // file naming AppDatabase pulls in no table or answer header. The aliases are the same types as in
-// their own headers (item_view.h, ledger_types.h, stock_doc_types.h, invoice_profit.h).
+// their own headers (item_view.h, catalogue/item_search.h, ledger_types.h, stock_doc_types.h,
+// invoice_profit.h).
 #include <QHash>
 #include <QMap>
 
@@ -81,6 +82,8 @@ enum class ItemUse;
 
 using ItemViews = std::vector<ItemView>;
 using ItemList = std::shared_ptr<const ItemViews>;
+struct ItemKeys;
+using ItemSearchKeys = std::shared_ptr<const ItemKeys>;
 using ItemUseSet = std::set<ItemUse>;
 using ItemUses = std::map<qint64, ItemUseSet>;
 using PartyBalanceMap = QHash<qint64, double>;

@@ -88,6 +88,18 @@ void DbWorker::loop()
     closeConnection();
 }
 
+void DbWorker::useDurableJournal(DbContext& context)
+{
+    // Set only once the file is known to be this program's (a newer or foreign file is left as it
+    // is). WAL with a sync at every commit: a committed post survives a power cut, as with the
+    // rollback journal, at one sync per commit instead of about three. The mode stays with the file;
+    // closing the last connection folds the -wal file back into it and deletes it.
+    context.scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
+    context.execute(QStringLiteral("PRAGMA synchronous = FULL"));
+    // After a large write (an import) the -wal file shrinks back to this at each checkpoint.
+    context.scalar(QStringLiteral("PRAGMA journal_size_limit = 16777216"));
+}
+
 void DbWorker::openConnection()
 {
     sqlite3* handle = nullptr;
@@ -132,6 +144,8 @@ void DbWorker::openConnection()
                     context->setUserVersion(_migration.targetVersion);
             }
         }
+        if (_migration.targetVersion > 0)
+            useDurableJournal(*context);
         context->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
         context->setNoticesEnabled(true);
     } catch (...) {

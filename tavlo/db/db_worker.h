@@ -95,6 +95,8 @@ private:
     void submit(Job job);
     void loop();
     void openConnection();
+    // The journal mode and sync level of the program's own file.
+    static void useDurableJournal(DbContext& context);
     void closeConnection();
 
     QString _path;

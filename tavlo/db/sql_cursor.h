@@ -21,6 +21,7 @@ public:
 
     bool isNull(int column) const { return sqlite3_column_type(_stmt, column) == SQLITE_NULL; }
     bool isText(int column) const { return sqlite3_column_type(_stmt, column) == SQLITE_TEXT; }
+    bool isInteger(int column) const { return sqlite3_column_type(_stmt, column) == SQLITE_INTEGER; }
     // An INTEGER or REAL cell.
     bool isNumber(int column) const
     {
@@ -33,7 +34,8 @@ public:
     std::string_view utf8(int column) const
     {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, column));
-        return text ? std::string_view(text, size_t(sqlite3_column_bytes(_stmt, column))) : std::string_view();
+        return text ? std::string_view(text, size_t(sqlite3_column_bytes(_stmt, column)))
+                    : std::string_view();
     }
 
 private:

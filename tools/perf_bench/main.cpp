@@ -3,6 +3,8 @@
 //
 //   perf_bench [--cache KiB] [runs] [folder]   (defaults: 7 runs, a temporary folder)
 //   perf_bench --memory [--cache KiB] [folder]  (peak memory of open, home and catalogue)
+//   --journals adds the raw post under each journal mode and sync level; --only catalogue|search|
+//   start|comparison|post runs that work alone
 //
 // --cache sets the page cache of every connection the program opens, for comparing sizes.
 //
@@ -10,6 +12,7 @@
 // (1,000,000 moves) over 20,000 items, both written straight through the C API after the schema.
 #include "tavlo/core/doc_types.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/item_search.h"
 #include "tavlo/db/db_worker.h"
 #include "tavlo/db/invoice_head.h"
 #include "tavlo/db/item_view.h"
@@ -148,7 +151,8 @@ struct Raw {
 
 void makeSchema(const QString& path)
 {
-    QFile::remove(path);
+    for (const char* suffix : { "", "-wal", "-shm", "-journal" })
+        QFile::remove(path + QLatin1String(suffix));
     AppDatabase db(path);
     wait(db.run(
         [](DbContext& c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM tblMats")).toInt(); }));
@@ -345,17 +349,22 @@ void searchRows(const QString& file, int runs)
                 found.push_back(int(i));
     };
 
-    // First keystroke: a fresh catalogue object each run, so the keys are built anew.
-    ItemList fresh;
+    // First keystroke: the first search after a fresh catalogue load, as a cashier meets it.
     const Figures firstTavlo = timeRuns(
-        runs, [&] { fresh = std::make_shared<const ItemViews>(*list); },
-        [&] { db.filterItems(fresh, typed.front(), 0); });
-    fresh.reset();
+        runs,
+        [&] {
+            forgetCatalogue(db);
+            wait(db.catalog());
+        },
+        [&] { db.filterItemRows(wait(db.catalog()), typed.front(), 0); });
     const Figures firstFloor = timeRuns(runs, {}, [&] {
         buildKeys();
         floorScan(typed.front());
     });
-    printRow("first keystroke, 100,000 items (builds the keys)", firstTavlo, firstFloor);
+    printRow("first keystroke after a catalogue load, 100,000 items", firstTavlo, firstFloor);
+    const Figures keysTavlo = timeRuns(runs, {}, [&] { ItemSearch::keysOf(*list); });
+    const Figures keysFloor = timeRuns(runs, {}, buildKeys);
+    printRow("  search keys of 100,000 items (on the worker)", keysTavlo, keysFloor);
 
     db.filterItems(list, typed.front(), 0);
     std::vector<double> tavloMs;
@@ -464,51 +473,31 @@ std::vector<BenchLine> benchLines(quint32& seed)
     return lines;
 }
 
-// A sale of twenty lines posted on a copy of the year file; the floor inserts the same head and
-// lines raw in one transaction, on a second copy.
-void saveInvoiceRow(const QString& year, const QString& folder, int runs)
+// A database file with the files SQLite keeps beside it.
+void removeWithCompanions(const QString& file)
 {
-    const QString file = QDir(folder).filePath(QStringLiteral("perf_post.sqlite"));
-    const QString rawFile = QDir(folder).filePath(QStringLiteral("perf_post_raw.sqlite"));
-    for (const QString& f : { file, rawFile }) {
-        QFile::remove(f);
-        QFile::copy(year, f);
-    }
-    std::atomic<qint64> statements { 0 };
+    for (const char* suffix : { "", "-wal", "-shm", "-journal" })
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+// A copy of a closed database file: commits still in its -wal file belong to it.
+void copyWithCompanions(const QString& from, const QString& to)
+{
+    removeWithCompanions(to);
+    QFile::copy(from, to);
+    if (QFile::exists(from + QStringLiteral("-wal")))
+        QFile::copy(from + QStringLiteral("-wal"), to + QStringLiteral("-wal"));
+}
+
+// The raw floor of a post: the same head and twenty lines inserted in one transaction, `runs`
+// times, on `file` under the given journal mode and sync level.
+Figures rawPostFigures(const QString& file, const QString& journal, int synchronous, int runs)
+{
     quint32 seed = 4242;
     qint64 number = 500000;
-    Figures tavlo;
-    {
-        AppDatabase db(file);
-        applyCache(db);
-        wait(db.run([&statements](DbContext& c) {
-            sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, countStatement, &statements);
-        }));
-        const auto post = [&] {
-            InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
-            std::vector<MatMovesCompanion> lines;
-            for (const BenchLine& b : benchLines(seed)) {
-                MatMovesCompanion m;
-                m.mid = b.mid;
-                m.quant = b.quant;
-                m.price = b.price;
-                lines.push_back(m);
-                head.matTotal += b.quant * b.price;
-            }
-            head.total = head.matTotal;
-            wait(db.saveInvoice(std::move(head), std::move(lines)));
-        };
-        post();
-        statements = 0;
-        tavlo = timeRuns(runs, {}, post);
-        wait(db.run([](DbContext& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); }));
-        wait(db.close());
-    }
-    const double perPost = double(statements.load()) / runs;
-
-    seed = 4242;
-    number = 500000;
-    Raw raw(rawFile, false);
+    Raw raw(file, false);
+    raw.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(journal).toUtf8().constData());
+    raw.exec(QStringLiteral("PRAGMA synchronous = %1").arg(synchronous).toUtf8().constData());
     sqlite3_stmt* headInsert
         = raw.prepare("INSERT INTO tblSaleInvoice (Guid, IType, INum, IDate, HowBill, MatTotal, TaxTotal, "
                       "PrzWithTax, Dis, Total, LTotal, Wid) VALUES (?, 22, ?, ?, 1, ?, 0, 0, 0, ?, ?, 1)");
@@ -547,7 +536,87 @@ void saveInvoiceRow(const QString& year, const QString& folder, int runs)
     const Figures floor = timeRuns(runs, {}, rawPost);
     sqlite3_finalize(headInsert);
     sqlite3_finalize(moveInsert);
-    printRow("saveInvoice, 20 lines, on the year file", tavlo, floor);
+    return floor;
+}
+
+// The raw post under each journal mode and sync level a shop's file could use, on copies of the
+// year file: what the choice costs. NORMAL in WAL mode is listed for scale only: a power cut may
+// take back the last commits, so a sale acknowledged could be lost.
+void journalRows(const QString& year, const QString& folder, int runs)
+{
+    const QString file = QDir(folder).filePath(QStringLiteral("perf_journal.sqlite"));
+    const std::pair<const char*, int> settings[]
+        = { { "DELETE", 2 }, { "TRUNCATE", 2 }, { "PERSIST", 2 }, { "WAL", 2 }, { "WAL", 1 } };
+    for (const auto& [journal, sync] : settings) {
+        copyWithCompanions(year, file);
+        const Figures floor = rawPostFigures(file, QLatin1String(journal), sync, runs);
+        printRow(qPrintable(
+                     QStringLiteral("  raw post, %1, synchronous %2").arg(QLatin1String(journal)).arg(sync)),
+            floor, floor);
+    }
+    removeWithCompanions(file);
+}
+
+// A sale of twenty lines posted on a copy of the year file; the floor inserts the same head and
+// lines raw in one transaction, on a second copy.
+void saveInvoiceRow(const QString& year, const QString& folder, int runs)
+{
+    const QString file = QDir(folder).filePath(QStringLiteral("perf_post.sqlite"));
+    const QString rawFile = QDir(folder).filePath(QStringLiteral("perf_post_raw.sqlite"));
+    {
+        // Both copies carry what the program's open adds to the file (indexes), so that the
+        // floor writes the same schema.
+        AppDatabase db(year);
+        wait(db.run([](DbContext& c) { return c.scalar(QStringLiteral("SELECT 1")).toInt(); }));
+        wait(db.close());
+    }
+    for (const QString& f : { file, rawFile })
+        copyWithCompanions(year, f);
+    std::atomic<qint64> statements { 0 };
+    QString journal;
+    int synchronous = 0;
+    quint32 seed = 4242;
+    qint64 number = 500000;
+    Figures tavlo;
+    {
+        AppDatabase db(file);
+        applyCache(db);
+        wait(db.run([&statements](DbContext& c) {
+            sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, countStatement, &statements);
+        }));
+        const auto post = [&] {
+            InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
+            std::vector<MatMovesCompanion> lines;
+            for (const BenchLine& b : benchLines(seed)) {
+                MatMovesCompanion m;
+                m.mid = b.mid;
+                m.quant = b.quant;
+                m.price = b.price;
+                lines.push_back(m);
+                head.matTotal += b.quant * b.price;
+            }
+            head.total = head.matTotal;
+            wait(db.saveInvoice(std::move(head), std::move(lines)));
+        };
+        post();
+        const auto [mode, sync] = wait(db.run([](DbContext& c) {
+            return std::make_pair(c.scalar(QStringLiteral("PRAGMA journal_mode")).toText(),
+                c.scalar(QStringLiteral("PRAGMA synchronous")).toInt());
+        }));
+        journal = mode;
+        synchronous = int(sync);
+        statements = 0;
+        tavlo = timeRuns(runs, {}, post);
+        wait(db.run([](DbContext& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); }));
+        wait(db.close());
+    }
+    const double perPost = double(statements.load()) / runs;
+
+    const Figures floor = rawPostFigures(rawFile, journal, synchronous, runs);
+    printRow(qPrintable(QStringLiteral("saveInvoice, 20 lines, on the year file (%1, sync %2)")
+                            .arg(journal)
+                            .arg(synchronous)),
+        tavlo, floor);
     // The floor: BEGIN, the head, twenty lines, COMMIT.
     constexpr double floorStatements = 23;
     std::printf("| %-52s | %9.1f | %9s | %9.0f | %6.1fx |\n", "  statements per saveInvoice", perPost, "",
@@ -573,9 +642,11 @@ int memoryRun(const QString& items)
     const long home = peakKiB();
     const ItemList list = wait(db.catalog());
     const long loaded = peakKiB();
-    std::printf(
-        "cache %d KiB: peak %ld KiB at start, %ld KiB at home, %ld KiB with the catalogue of %zu items\n",
-        gCacheKiB, start, home, loaded, list->size());
+    const size_t found = db.filterItemRows(list, QStringLiteral("i"), 0).size();
+    const long searched = peakKiB();
+    std::printf("cache %d KiB: peak %ld KiB at start, %ld KiB at home, %ld KiB with the catalogue of %zu "
+                "items, %ld KiB after a first search (%zu found)\n",
+        gCacheKiB, start, home, loaded, list->size(), searched, found);
     wait(db.close());
     return 0;
 }
@@ -616,6 +687,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool memory = args.removeAll(QStringLiteral("--memory")) > 0;
+    const bool journals = args.removeAll(QStringLiteral("--journals")) > 0;
+    QString only;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--only")); at >= 0) {
+        only = at + 1 < args.size() ? args.at(at + 1) : QString();
+        args.remove(at, std::min<qsizetype>(2, args.size() - at));
+    }
     if (const qsizetype at = args.indexOf(QStringLiteral("--cache")); at >= 0) {
         gCacheKiB = at + 1 < args.size() ? args.at(at + 1).toInt() : 0;
         if (gCacheKiB <= 0) {
@@ -654,12 +731,22 @@ int main(int argc, char** argv)
     std::printf("runs: %d; times in ms; page cache: %s\n", runs,
         gCacheKiB > 0 ? qPrintable(QStringLiteral("%1 KiB").arg(gCacheKiB)) : "as opened");
     std::printf("| %-52s | %9s | %9s | %9s | %7s |\n", "work", "median", "worst", "floor", "ratio");
-    catalogueRows(items, "catalogue first load, 100,000 items", runs);
-    catalogueRows(year, "catalogue first load, year (20,000 items, 1M moves)", runs);
-    searchRows(items, runs);
-    coldStartRow(items, runs);
-    homeStartRow(items, runs);
-    comparisonRow(year, runs);
-    saveInvoiceRow(year, folder, runs);
+    const auto wanted = [&only](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
+    if (wanted("catalogue")) {
+        catalogueRows(items, "catalogue first load, 100,000 items", runs);
+        catalogueRows(year, "catalogue first load, year (20,000 items, 1M moves)", runs);
+    }
+    if (wanted("search"))
+        searchRows(items, runs);
+    if (wanted("start")) {
+        coldStartRow(items, runs);
+        homeStartRow(items, runs);
+    }
+    if (wanted("comparison"))
+        comparisonRow(year, runs);
+    if (wanted("post"))
+        saveInvoiceRow(year, folder, runs);
+    if (journals)
+        journalRows(year, folder, runs);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 namespace tavlo::db {
 
@@ -58,15 +59,27 @@ QFuture<ItemList> CatalogueCache::catalog()
     if (_answer)
         return QtFuture::makeReadyFuture(_answer);
     const qint64 generation = _generation;
-    return _worker->run([](DbContext& c) { return catalogue::readCatalogue(c); })
+    using Read = std::pair<std::shared_ptr<ItemViews>, ItemSearchKeys>;
+    // The keys are made on the worker with the list: the first keystroke costs what any other does.
+    return _worker
+        ->run([](DbContext& c) {
+            std::shared_ptr<ItemViews> views = catalogue::readCatalogue(c);
+            ItemSearchKeys keys = ItemSearch::keysOf(*views);
+            return Read(std::move(views), std::move(keys));
+        })
         .then(_context,
-            [this, generation](std::shared_ptr<ItemViews> views) {
+            [this, generation](Read read) {
                 // Read only now: every notice that arrived meanwhile has already dropped old levels.
-                return _levels->levels().then(
-                    _context, [this, generation, views](const StockLevelCache::StockLevels& levels) {
+                return _levels->levels().then(_context,
+                    [this, generation, views = std::move(read.first), keys = std::move(read.second)](
+                        const StockLevelCache::StockLevels& levels) {
                         for (ItemView& v : *views)
                             v.stock = v.mat.fBalance + levels->value(v.mat.mid, 0.0);
-                        ItemList list = std::move(views);
+                        // The list owns its keys: they live exactly as long as it does.
+                        auto held
+                            = std::make_shared<std::pair<ItemViews, ItemSearchKeys>>(std::move(*views), keys);
+                        ItemList list(held, &held->first);
+                        _catalogueKeys = { list, held->second };
                         if (_generation == generation && !_worker->isClosed()) {
                             _answer = list;
                             _index.reset();
@@ -77,20 +90,24 @@ QFuture<ItemList> CatalogueCache::catalog()
         .unwrap();
 }
 
-std::shared_ptr<const std::vector<QString>> CatalogueCache::keysOf(const ItemList& list)
+ItemSearchKeys CatalogueCache::searchKeysOf(const ItemList& list) const
 {
-    if (_keys && !_keysFor.expired() && _keysFor.lock() == list)
-        return _keys;
-    auto keys = std::make_shared<std::vector<QString>>();
-    if (list) {
-        keys->reserve(list->size());
-        const QChar lf(u'\n');
-        for (const ItemView& v : *list)
-            keys->push_back((v.mat.aNa + lf + v.mat.eNa + lf + v.mat.code).toLower());
-    }
-    _keysFor = list;
-    _keys = std::move(keys);
-    return _keys;
+    assertThread();
+    if (!list)
+        return nullptr;
+    if (!_catalogueKeys.list.expired() && _catalogueKeys.list.lock() == list)
+        return _catalogueKeys.keys.lock();
+    if (_otherKeys.keys && !_otherKeys.list.expired() && _otherKeys.list.lock() == list)
+        return _otherKeys.keys;
+    return nullptr;
+}
+
+ItemSearchKeys CatalogueCache::keysOf(const ItemList& list)
+{
+    if (ItemSearchKeys keys = searchKeysOf(list))
+        return keys;
+    _otherKeys = { list, list ? ItemSearch::keysOf(*list) : std::make_shared<const ItemKeys>() };
+    return _otherKeys.keys;
 }
 
 ItemList CatalogueCache::filterItems(const ItemList& list, const QString& search, qint64 group)
@@ -114,36 +131,14 @@ std::vector<int> CatalogueCache::filterItemRows(const ItemList& list, const QStr
     std::vector<int> rows;
     if (!list)
         return rows;
-    const QString needle = search.trimmed().toLower();
-    const auto inGroup = [group](const ItemView& v) {
-        if (group == -1)
-            return !v.mat.catId.has_value();
-        return group == 0 || v.mat.catId == group;
-    };
-    if (needle.isEmpty()) {
-        rows.reserve(list->size());
-        for (size_t i = 0; i < list->size(); ++i) {
-            if (inGroup((*list)[i]))
-                rows.push_back(int(i));
-        }
-        return rows;
-    }
-    const std::vector<QString>& keys = *keysOf(list);
+    const QString needle = ItemSearch::needleOf(search);
+    if (needle.isEmpty())
+        return ItemSearch::rows(*list, nullptr, needle, group);
+    const ItemSearchKeys keys = keysOf(list);
     // A needle that extends the last one can only match among the last one's matches.
     const bool narrows = !_lastRows.list.expired() && _lastRows.list.lock() == list
         && _lastRows.group == group && needle.startsWith(_lastRows.needle);
-    if (narrows) {
-        rows.reserve(_lastRows.rows.size());
-        for (int i : _lastRows.rows) {
-            if (keys[size_t(i)].contains(needle))
-                rows.push_back(i);
-        }
-    } else {
-        for (size_t i = 0; i < list->size(); ++i) {
-            if (keys[i].contains(needle) && inGroup((*list)[i]))
-                rows.push_back(int(i));
-        }
-    }
+    rows = ItemSearch::rows(*list, keys.get(), needle, group, narrows ? &_lastRows.rows : nullptr);
     _lastRows.list = list;
     _lastRows.needle = needle;
     _lastRows.group = group;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavlo/db/catalogue/item_search.h"
 #include "tavlo/db/item_view.h"
 
 #include <QFuture>
@@ -21,8 +22,9 @@ class DbWorker;
 class StockLevelCache;
 
 // The kept item catalogue: every live item by Arabic name with its prices and stock, read once and
-// kept until the next committed write to tblMats, tblMatPrices or tblMatMoves, with the search keys
-// and the code and MID index built from it on first use. It lives on the thread that made it (the
+// kept until the next committed write to tblMats, tblMatPrices or tblMatMoves. Its search keys are
+// made with it on the worker, so no search waits for them; the code and MID index is built on first
+// use. It lives on the thread that made it (the
 // UI thread) and is used from there only.
 class CatalogueCache {
 public:
@@ -39,6 +41,8 @@ public:
     ItemList filterItems(const ItemList& list, const QString& search, qint64 group);
     // The same rule as filterItems, answered as positions into `list`, ascending; nothing is copied.
     std::vector<int> filterItemRows(const ItemList& list, const QString& search, qint64 group);
+    // The search keys of `list` when they are at hand (a catalogue answer's always are); else none.
+    ItemSearchKeys searchKeysOf(const ItemList& list) const;
     // From the kept catalogue: the items whose Code is `code`, by MID; none when nothing is kept.
     std::optional<ItemViews> keptByCode(const QString& code);
     // From the kept catalogue: the item `mid` (none inside when it is not there); none when nothing
@@ -54,8 +58,8 @@ private:
     void assertThread() const;
     bool kept() const;
     const CatalogIndex& indexNow();
-    // The search keys of a list, one per entry; built once per list object.
-    std::shared_ptr<const std::vector<QString>> keysOf(const ItemList& list);
+    // The search keys of a list; made here, once per list object, for a list that is no catalogue.
+    ItemSearchKeys keysOf(const ItemList& list);
     void onTablesUpdated(const QSet<QString>& tables);
 
     DbWorker* _worker;
@@ -66,8 +70,18 @@ private:
     qint64 _generation = 0;
     QMetaObject::Connection _subscription;
     std::shared_ptr<const CatalogIndex> _index;
-    std::weak_ptr<const ItemViews> _keysFor;
-    std::shared_ptr<const std::vector<QString>> _keys;
+    // The keys of the last catalogue answer (which owns them: they go with it), and of the last
+    // other list searched (kept here).
+    struct CatalogueKeys {
+        std::weak_ptr<const ItemViews> list;
+        std::weak_ptr<const ItemKeys> keys;
+    };
+    struct KeysFor {
+        std::weak_ptr<const ItemViews> list;
+        ItemSearchKeys keys;
+    };
+    CatalogueKeys _catalogueKeys;
+    KeysFor _otherKeys;
     // The last answer of filterItemRows: a search that extends its needle over the same list and
     // group only has to look among these positions.
     struct LastRows {

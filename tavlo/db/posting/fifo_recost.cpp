@@ -2,6 +2,7 @@
 #include "tavlo/db/posting/posting.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/schema_setup/schema_setup.h"
+#include "tavlo/db/sql_cursor.h"
 
 #include <QLocale>
 
@@ -70,6 +71,32 @@ void writeMissingOpeningCosts(DbContext& c, const std::vector<qint64>& mids)
     }
 }
 
+// A cell read as SqlValue::toInt reads it: a REAL out of the whole-number range is unreadable.
+qint64 recostWholeAt(const SqlCursor& r, int column, qint64 fallback)
+{
+    if (r.isInteger(column))
+        return r.integer(column);
+    if (r.isNumber(column))
+        return SqlValue(r.real(column)).toInt(fallback);
+    if (r.isText(column)) {
+        const std::string_view bytes = r.utf8(column);
+        return SqlValue(QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))).toInt(fallback);
+    }
+    return fallback;
+}
+
+// A cell read as SqlValue::toReal reads it.
+double recostRealAt(const SqlCursor& r, int column, double fallback)
+{
+    if (r.isNumber(column))
+        return r.real(column);
+    if (r.isText(column)) {
+        const std::string_view bytes = r.utf8(column);
+        return SqlValue(QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))).toReal(fallback);
+    }
+    return fallback;
+}
+
 struct ChunkItem {
     qint64 mid = 0;
     double fBalance = 0;
@@ -112,42 +139,49 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
             stored[mid] = r.at(1).toReal(0);
     }
 
+    // Streamed: an item with a long history has thousands of moves, read here as cells, not rows.
+    // A sale's head is looked up for a sale return only: no other move's cost follows from it.
     std::unordered_map<qint64, std::vector<FifoMove>> moves;
-    for (const SqlRow& r :
-        c.select(QStringLiteral(
-                     "SELECT m.VID, m.MID, m.IType, m.Mode, m.Quant, m.Price, m.Dis, m.TaxTotal, m.GUID_Mat, "
-                     "m.Price1, m.Vdate, b.Guid, b.PrzWithTax, b.Dis, b.MatTotal, b.TaxTotal, b.Rate, "
-                     "COALESCE(b.Ret_Guid, s.Ret_Guid) "
-                     "FROM tblMatMoves m "
-                     "LEFT JOIN tblBayInvoice b ON b.Guid = m.GUID_Mat AND m.IType IN (20, 21) "
-                     "LEFT JOIN tblSaleInvoice s ON s.Guid = m.GUID_Mat AND m.IType IN (22, 23) "
-                     "WHERE m.IsDelete = 0 AND m.Mode <> 0 AND m.IType IN (20, 21, 22, 23, 120, 122) "
-                     "AND m.MID IN (%1)")
-                     .arg(in),
-            args)) {
-        FifoMove m;
-        m.vid = r.at(0).toInt();
-        m.t = int(r.at(2).toInt());
-        m.mode = int(r.at(3).toInt());
-        const double quant = r.at(4).toReal(0);
-        m.q = std::abs(quant);
-        m.g = r.at(8).toText();
-        m.p1 = r.at(9).toReal(0);
-        m.d = r.at(10).toInt(0);
-        if (!r.at(17).isNull())
-            m.ret = r.at(17).toText();
-        if (m.t == 20) {
-            const RevenueLine line { quant, r.at(5).toReal(0), r.at(6).toReal(0), r.at(7).toReal(0) };
-            if (r.at(11).isNull()) {
-                m.uin = purchaseUnitCost(line, nullptr);
-            } else {
-                const RevenueHead head { r.at(12).toInt(0) == 1, r.at(13).toReal(0), r.at(14).toReal(0),
-                    r.at(15).toReal(0), r.at(16).isNull() ? 1.0 : r.at(16).toReal(1) };
-                m.uin = purchaseUnitCost(line, &head);
+    const auto textAt = [](const SqlCursor& r, int column) {
+        const std::string_view bytes = r.utf8(column);
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    };
+    c.each(QStringLiteral(
+               "SELECT m.VID, m.MID, m.IType, m.Mode, m.Quant, m.Price, m.Dis, m.TaxTotal, m.GUID_Mat, "
+               "m.Price1, m.Vdate, b.Guid, b.PrzWithTax, b.Dis, b.MatTotal, b.TaxTotal, b.Rate, "
+               "COALESCE(b.Ret_Guid, s.Ret_Guid) "
+               "FROM tblMatMoves m "
+               "LEFT JOIN tblBayInvoice b ON b.Guid = m.GUID_Mat AND m.IType IN (20, 21) "
+               "LEFT JOIN tblSaleInvoice s ON s.Guid = m.GUID_Mat AND m.IType = 23 "
+               "WHERE m.IsDelete = 0 AND m.Mode <> 0 AND m.IType IN (20, 21, 22, 23, 120, 122) "
+               "AND m.MID IN (%1)")
+               .arg(in),
+        args, [&](const SqlCursor& r) {
+            FifoMove m;
+            m.vid = recostWholeAt(r, 0, 0);
+            m.t = int(recostWholeAt(r, 2, 0));
+            m.mode = int(recostWholeAt(r, 3, 0));
+            const double quant = recostRealAt(r, 4, 0);
+            m.q = std::abs(quant);
+            m.g = textAt(r, 8);
+            m.p1 = recostRealAt(r, 9, 0);
+            m.d = recostWholeAt(r, 10, 0);
+            if (!r.isNull(17))
+                m.ret = textAt(r, 17);
+            if (m.t == 20) {
+                const RevenueLine line { quant, recostRealAt(r, 5, 0), recostRealAt(r, 6, 0),
+                    recostRealAt(r, 7, 0) };
+                if (r.isNull(11)) {
+                    m.uin = purchaseUnitCost(line, nullptr);
+                } else {
+                    const RevenueHead head { recostWholeAt(r, 12, 0) == 1, recostRealAt(r, 13, 0),
+                        recostRealAt(r, 14, 0), recostRealAt(r, 15, 0),
+                        r.isNull(16) ? 1.0 : recostRealAt(r, 16, 1) };
+                    m.uin = purchaseUnitCost(line, &head);
+                }
             }
-        }
-        moves[r.at(1).toInt()].push_back(std::move(m));
-    }
+            moves[recostWholeAt(r, 1, 0)].push_back(std::move(m));
+        });
 
     // Without a start every move counts: the lowest number stands for "from the beginning".
     const qint64 sinceSecs

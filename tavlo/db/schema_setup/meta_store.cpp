@@ -25,9 +25,16 @@ void metaSet(DbContext& c, const QString& key, const QString& value)
 
 void backupTo(DbContext& c, const QString& path)
 {
-    if (QFile::exists(path) && !QFile::remove(path))
-        throw AppError(QStringLiteral("Could not replace the file %1").arg(path));
-    // The target is bound, so no path can break out of the statement.
+    // A -wal or -shm file left beside an older copy of that name would be read into the new copy
+    // as its own when it is opened: they go with the file they belonged to.
+    for (const QString& file : { path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
+             path + QStringLiteral("-journal") }) {
+        if (QFile::exists(file) && !QFile::remove(file))
+            throw AppError(QStringLiteral("Could not replace the file %1").arg(file));
+    }
+    // Read through the connection, the copy holds every commit, also those still in the -wal
+    // file, and is one whole file of its own. The target is bound, so no path can break out of the
+    // statement.
     c.execute(QStringLiteral("VACUUM INTO ?"), { path });
 }
 

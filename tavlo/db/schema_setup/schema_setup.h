@@ -28,6 +28,9 @@ void createTable(DbContext& c, const QString& table);
 bool addColumn(DbContext& c, const QString& table, const QString& column);
 void upgrade(DbContext& c, int from);
 void beforeOpen(DbContext& c);
+// The reconciliation of every item's openings, run only when a write since the last one may have
+// set them apart (triggers leave a mark in tblTavloMeta) or the file does not carry the triggers yet.
+void reconcileOpeningsIfChanged(DbContext& c);
 void seedDefaults(DbContext& c);
 
 // The meta store, the file copy and the row counts.

@@ -5,6 +5,8 @@
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock.h"
 
+#include <iterator>
+
 namespace tavlo::db::schema_setup {
 
 namespace {
@@ -253,7 +255,81 @@ void beforeOpen(DbContext& c)
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_SaleInvoice_Type_Num ON tblSaleInvoice (IType, INum)"));
     c.execute(
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_BayInvoice_Type_Num ON tblBayInvoice (IType, INum)"));
-    c.transaction([&] { stock::reconcileOpenings(c, std::nullopt); });
+    // The FIFO re-cost of a post reads every live stock move of the items it names; from this index
+    // alone they are a few neighbouring pages instead of one table page per move, scattered over the
+    // year. Partial, so that only the queries of stock moves that count (Mode <> 0) can take it: a
+    // report that scans every move keeps the table's own order.
+    c.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS IX_MatMoves_FifoLive ON tblMatMoves (MID, IsDelete, Mode, IType, Vdate, "
+        "Quant, Price, Dis, TaxTotal, Price1, GUID_Mat, WID) WHERE IsDelete = 0 AND Mode <> 0"));
+    reconcileOpeningsIfChanged(c);
+}
+
+namespace {
+
+const QString kOpeningsChanged = QStringLiteral("openings.changed");
+
+// The mark, written so that it meets no conflict: a conflict policy of the statement that fires a
+// trigger (an upsert's) overrides the trigger's own.
+const char* const kOpeningsMark
+    = "BEGIN INSERT INTO tblTavloMeta (Key, Value) SELECT 'openings.changed', '1' WHERE NOT EXISTS "
+      "(SELECT 1 FROM tblTavloMeta WHERE Key = 'openings.changed'); END";
+
+// Every write that can set tblMats.FBalance apart from its store openings leaves the mark, whoever
+// makes it; the open reconciles only when the mark is there. An item deleted needs no mark: the
+// reconciliation looks at the items there are.
+const char* const kOpeningsTriggers[][2] = {
+    { "TR_Openings_MatInsert",
+        "CREATE TRIGGER IF NOT EXISTS TR_Openings_MatInsert AFTER INSERT ON tblMats "
+        "WHEN NEW.FBalance <> 0 OR EXISTS (SELECT 1 FROM tblMatBalance WHERE MID = NEW.MID) " },
+    { "TR_Openings_MatUpdate",
+        "CREATE TRIGGER IF NOT EXISTS TR_Openings_MatUpdate AFTER UPDATE OF MID, FBalance ON tblMats "
+        "WHEN NEW.FBalance IS NOT OLD.FBalance OR NEW.MID IS NOT OLD.MID " },
+    { "TR_Openings_BalanceInsert",
+        "CREATE TRIGGER IF NOT EXISTS TR_Openings_BalanceInsert AFTER INSERT ON tblMatBalance " },
+    { "TR_Openings_BalanceUpdate",
+        "CREATE TRIGGER IF NOT EXISTS TR_Openings_BalanceUpdate AFTER UPDATE ON tblMatBalance " },
+    { "TR_Openings_BalanceDelete",
+        "CREATE TRIGGER IF NOT EXISTS TR_Openings_BalanceDelete AFTER DELETE ON tblMatBalance " },
+};
+
+} // namespace
+
+void reconcileOpeningsIfChanged(DbContext& c)
+{
+    c.transaction([&] {
+        QStringList names;
+        SqlArgs args;
+        for (const auto& trigger : kOpeningsTriggers) {
+            names << QStringLiteral("?");
+            args.emplace_back(QString::fromLatin1(trigger[0]));
+        }
+        // One look at the schema and the mark; a file that lacks a trigger has had writes no mark
+        // recorded.
+        const std::optional<SqlRow> state = c.selectFirst(
+            QStringLiteral(
+                "SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (%1)), "
+                "EXISTS (SELECT 1 FROM tblTavloMeta WHERE Key = ?%2)")
+                .arg(names.join(QLatin1Char(',')))
+                .arg(args.size() + 1),
+            [&] {
+                SqlArgs all = args;
+                all.emplace_back(kOpeningsChanged);
+                return all;
+            }());
+        const bool armed = state && state->at(0).toInt(0) == qint64(std::size(kOpeningsTriggers));
+        const bool marked = state && state->at(1).toInt(0) != 0;
+        if (armed && !marked)
+            return;
+        if (!armed) {
+            for (const auto& trigger : kOpeningsTriggers)
+                c.execute(QString::fromLatin1(trigger[1]) + QLatin1String(kOpeningsMark));
+        }
+        stock::reconcileOpenings(c, std::nullopt);
+        // The reconciliation's own writes leave the mark too; what it wrote is in line.
+        c.execute(QStringLiteral("DELETE FROM tblTavloMeta WHERE Key = ?"), { kOpeningsChanged },
+            { QStringLiteral("tblTavloMeta") });
+    });
 }
 
 void seedDefaults(DbContext& c)

@@ -16,6 +16,16 @@ template <typename T> QFuture<T> closedFuture()
     return db::failedFuture<T>(std::make_exception_ptr(DatabaseClosedError()));
 }
 
+// The entries of the items at `rows` of `list`: no item is copied on the way.
+QList<ItemEntry> entriesAt(const db::ItemViews& list, const std::vector<int>& rows)
+{
+    QList<ItemEntry> entries;
+    entries.reserve(qsizetype(rows.size()));
+    for (int i : rows)
+        entries << AppItemSource::entryOf(list[size_t(i)]);
+    return entries;
+}
+
 QList<ItemEntry> entriesOf(const db::ItemViews& views)
 {
     QList<ItemEntry> entries;
@@ -60,7 +70,9 @@ QFuture<QList<ItemEntry>> AppItemSource::items(const QString& search)
         try {
             if (!database)
                 throw DatabaseClosedError();
-            promise->addResult(entriesOf(*database->filterItems(done.result(), search, 0)));
+            const db::ItemList list = done.result();
+            promise->addResult(
+                list ? entriesAt(*list, database->filterItemRows(list, search, 0)) : QList<ItemEntry>());
         } catch (...) {
             promise->setException(std::current_exception());
         }

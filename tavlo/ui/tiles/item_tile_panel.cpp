@@ -215,8 +215,9 @@ void ItemTilePanel::render()
 
 void ItemTilePanel::onCatalogue(const db::ItemList& catalogue)
 {
+    // The database made the catalogue's keys with it; the filter only makes its own without them.
     if (catalogue != _catalogue)
-        _keys.reset();
+        _keys = db().searchKeysOf(catalogue);
     _catalogue = catalogue;
     runFilter();
 }

@@ -20,12 +20,7 @@ const db::ItemView* TileMatches::at(int row) const
 
 TileFilter::Keys TileFilter::keysOf(const db::ItemViews& items)
 {
-    auto keys = std::make_shared<std::vector<QString>>();
-    keys->reserve(items.size());
-    const QChar lf(u'\n');
-    for (const db::ItemView& v : items)
-        keys->push_back((v.mat.aNa + lf + v.mat.eNa + lf + v.mat.code).toLower());
-    return keys;
+    return db::ItemSearch::keysOf(items);
 }
 
 TileMatches TileFilter::match(db::ItemList catalogue, Keys keys, const QString& search, qint64 group)
@@ -33,24 +28,13 @@ TileMatches TileFilter::match(db::ItemList catalogue, Keys keys, const QString& 
     TileMatches out;
     out.catalogue = std::move(catalogue);
     out.keys = std::move(keys);
-    const QString needle = search.trimmed().toLower();
+    const QString needle = db::ItemSearch::needleOf(search);
     if (!out.catalogue || (needle.isEmpty() && group == 0))
         return out;
     if (!needle.isEmpty() && (!out.keys || out.keys->size() != out.catalogue->size()))
         out.keys = keysOf(*out.catalogue);
-    const db::ItemViews& items = *out.catalogue;
-    auto rows = std::make_shared<std::vector<int>>();
-    for (size_t i = 0; i < items.size(); ++i) {
-        const db::ItemView& v = items[i];
-        if (group == -1 && v.mat.catId.has_value())
-            continue;
-        if (group != 0 && group != -1 && v.mat.catId != group)
-            continue;
-        if (!needle.isEmpty() && !(*out.keys)[i].contains(needle))
-            continue;
-        rows->push_back(int(i));
-    }
-    out.rows = std::move(rows);
+    out.rows = std::make_shared<const std::vector<int>>(
+        db::ItemSearch::rows(*out.catalogue, out.keys.get(), needle, group));
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavlo/db/catalogue/item_search.h"
 #include "tavlo/db/item_view.h"
 
 #include <QFuture>
@@ -16,18 +17,17 @@ struct TileMatches {
     db::ItemList catalogue;
     std::shared_ptr<const std::vector<int>> rows;
     // The search keys of this catalogue, worked out on the way when they were not given.
-    std::shared_ptr<const std::vector<QString>> keys;
+    db::ItemSearchKeys keys;
 
     int count() const;
     const db::ItemView* at(int row) const;
 };
 
-// The tile panel's filter, by the catalogue's rule: group 0 keeps every item, -1 the items without
-// group, another id that group's items; a search (trimmed, any case) keeps the items whose Arabic
-// name, English name or code contains it. Pure functions of immutable input, so they run on a
-// worker while the catalogue is shared with the UI thread.
+// The tile panel's filter: the catalogue's own search rule (db::ItemSearch) run off the UI thread.
+// Pure functions of immutable input, so they run on a worker while the catalogue is shared with the
+// UI thread.
 struct TileFilter {
-    using Keys = std::shared_ptr<const std::vector<QString>>;
+    using Keys = db::ItemSearchKeys;
 
     // The lower-case search key of every item.
     static Keys keysOf(const db::ItemViews& items);

@@ -299,6 +299,43 @@ TEST_F(OpenTest, BackupWritesACopyAtAPathWithAnApostropheAndReplacesAnOldFile)
     EXPECT_FALSE(QFile::exists(_dir.filePath("it")));
 }
 
+TEST_F(OpenTest, BackupTakesCommitsStillInTheWalAndDropsCompanionsOfTheFileItReplaces)
+{
+    openDb();
+    // Committed, and still in the -wal file while the connection is open.
+    await(db().metaSet("shop", "one"));
+    ASSERT_TRUE(QFile::exists(file() + "-wal"));
+    const QString target = _dir.filePath("copy.sqlite");
+    await(db().backupTo(target));
+    // An older copy's companions, which the next open of the new copy would take as its own.
+    for (const char* suffix : { "-wal", "-shm" }) {
+        QFile stale(target + QLatin1String(suffix));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write(QByteArray(4096, 'x'));
+    }
+    await(db().metaSet("shop", "two"));
+    await(db().backupTo(target));
+    closeDb();
+    EXPECT_FALSE(QFile::exists(target + "-wal"));
+    EXPECT_FALSE(QFile::exists(target + "-shm"));
+    AppDatabase copy(target);
+    EXPECT_EQ(
+        await(copy.run([](DbContext& c) { return c.scalar("PRAGMA integrity_check").toText(); })), "ok");
+    EXPECT_EQ(await(copy.metaGet("shop")), std::optional<QString>("two"));
+    await(copy.close());
+}
+
+TEST_F(OpenTest, TheFileIsWrittenThroughAWalSyncedAtEveryCommitAndWholeOnceClosed)
+{
+    openDb();
+    EXPECT_EQ(scalar("PRAGMA journal_mode").toText(), "wal");
+    EXPECT_EQ(scalar("PRAGMA synchronous").toInt(), 2);
+    await(db().metaSet("shop", "one"));
+    closeDb();
+    EXPECT_FALSE(QFile::exists(file() + "-wal"));
+    EXPECT_FALSE(QFile::exists(file() + "-shm"));
+}
+
 TEST_F(OpenTest, CountsTakeLiveRowsOnly)
 {
     openDb();

@@ -155,6 +155,59 @@ TEST_F(OpeningsTest, EveryOpenReconcilesOpeningsChangedByOtherMeans)
     EXPECT_EQ(await(db().openingsIn(main)), (AppDatabase::StockMap { { item, 12.0 } }));
 }
 
+TEST_F(OpeningsTest, AnOpenReconcilesOnlyAfterAWriteThatCanSetOpeningsApart)
+{
+    const auto marked = [this] { return count("tblTavloMeta", "Key = 'openings.changed'") > 0; };
+    const qint64 item = addItem("a");
+    const qint64 other = addItem("b");
+    openDb();
+    EXPECT_FALSE(marked());
+    // Writes that leave the openings as they are leave no mark.
+    exec("UPDATE tblMats SET ANa = 'x', FBalance = FBalance WHERE MID = ?", { item });
+    exec("DELETE FROM tblMats WHERE MID = ?", { other });
+    EXPECT_FALSE(marked());
+
+    struct Write {
+        const char* name;
+        const char* sql;
+        bool inBranch;
+    };
+    const Write writes[] = {
+        { "item's quantity", "UPDATE tblMats SET FBalance = 5 WHERE MID = ?", false },
+        { "new item with a quantity", "INSERT INTO tblMats (GUID, ANa, FBalance) VALUES ('n' || ?, 'n', 2)",
+            false },
+        { "store opening added", "INSERT INTO tblMatBalance (MID, WID, FBalance) VALUES (?, ?, 1)", true },
+        { "store opening changed", "UPDATE tblMatBalance SET FBalance = FBalance + 1 WHERE MID = ?", false },
+        { "store opening removed", "DELETE FROM tblMatBalance WHERE MID = ? AND WID = ?", true },
+    };
+    for (const Write& w : writes) {
+        exec(QString::fromLatin1(w.sql), w.inBranch ? SqlArgs { item, branch } : SqlArgs { item });
+        EXPECT_TRUE(marked()) << w.name;
+        openDb();
+        EXPECT_FALSE(marked()) << w.name;
+        // In line again: every item's quantity is the sum of its store openings.
+        EXPECT_EQ(count("tblMats m",
+                      "abs(m.FBalance - (SELECT COALESCE(SUM(b.FBalance), 0) FROM tblMatBalance "
+                      "b WHERE b.MID = m.MID)) > 1e-9"),
+            0)
+            << w.name;
+    }
+}
+
+TEST_F(OpeningsTest, AFileWithoutTheChangeTriggersIsReconciledAndGetsThem)
+{
+    const qint64 item = addItem("a");
+    closeDb();
+    // As another program, or this one before it kept the mark, would leave it.
+    runScript("DROP TRIGGER TR_Openings_MatUpdate; UPDATE tblMats SET FBalance = 8;");
+    openDb();
+    EXPECT_EQ(await(db().openingsIn(main)), (AppDatabase::StockMap { { item, 8.0 } }));
+    EXPECT_EQ(count("sqlite_master", "type = 'trigger' AND name LIKE 'TR_Openings_%'"), 5);
+    exec("UPDATE tblMats SET FBalance = 9 WHERE MID = ?", { item });
+    openDb();
+    EXPECT_EQ(await(db().openingsIn(main)), (AppDatabase::StockMap { { item, 9.0 } }));
+}
+
 TEST_F(OpeningsTest, AnInfiniteQuantityIsLeftAloneAndEveryOpenStillSucceeds)
 {
     const qint64 infinite = addItem("inf");

@@ -1,5 +1,7 @@
 #include "catalogue_fixture.h"
 
+#include "tavlo/db/catalogue/item_search.h"
+
 #include <algorithm>
 #include <future>
 
@@ -199,14 +201,67 @@ TEST_F(FilterTest, SearchAndGroupCombine)
     } cases[] = {
         { "  MILK ", 0, { milk } }, // trimmed, any case, in the English name
         { "34", 0, { milk } }, // middle of the code
-        { "ab-1", 0, { milk } }, { "بز", 0, { bread } }, // Arabic as typed
-        { "l", 0, { milk, oil } }, { "", -1, { bread } }, // no group
-        { "", 5, { milk } }, { "", 7, {} }, { "oil", 5, {} }, // both must match
-        { "oil", 6, { oil } }, { "l", -1, {} }, { " \n", 5, { milk } }, // a blank search is no search
+        { "ab-1", 0, { milk } },
+        { "بز", 0, { bread } }, // Arabic as typed
+        { "l", 0, { milk, oil } },
+        { "", -1, { bread } }, // no group
+        { "", 5, { milk } },
+        { "", 7, {} },
+        { "oil", 5, {} }, // both must match
+        { "oil", 6, { oil } },
+        { "l", -1, {} },
+        { " \n", 5, { milk } }, // a blank search is no search
+        // Across the name, English name and code of one item, never across two items.
+        { "milk 1l\nab", 0, { milk } },
+        { "1234\nخبز", 0, {} },
+        { "778\nزيت", 0, {} },
     };
     for (const auto& k : cases) {
         const ItemList got = db().filterItems(list, k.search, k.group);
         EXPECT_EQ(midsOf(got), k.expected) << k.search.toStdString() << " / " << k.group;
+    }
+}
+
+TEST_F(FilterTest, TheCatalogueComesWithItsSearchKeysWhichGoWithIt)
+{
+    ItemSearchKeys keys = db().searchKeysOf(list);
+    ASSERT_TRUE(keys);
+    ASSERT_EQ(keys->size(), list->size());
+    EXPECT_EQ(keys->key(1).toString(), "خبز\nbread\n778");
+    // A list made from it has none until it is searched.
+    const ItemList copy = db().filterItems(list, "", 5);
+    EXPECT_FALSE(db().searchKeysOf(copy));
+    EXPECT_EQ(midsOf(db().filterItems(copy, "milk", 0)), (std::vector<qint64> { milk }));
+
+    std::weak_ptr<const ItemKeys> held = keys;
+    keys.reset();
+    exec(QStringLiteral("UPDATE tblMats SET ENa = 'Toast' WHERE MID = ?"), { bread }, { "tblMats" });
+    const ItemList fresh = catalog();
+    EXPECT_TRUE(db().searchKeysOf(fresh));
+    EXPECT_FALSE(held.expired());
+    list.reset();
+    EXPECT_TRUE(held.expired());
+}
+
+TEST(ItemSearchKeysTest, EachKeyIsItsEntryLoweredAlsoWhenACharacterLowersToTwo)
+{
+    // Only ASCII and Arabic, another letter with case, and one that lowers to two characters.
+    for (const QString& first : { QStringLiteral("Ab"), QStringLiteral("Éb"), QStringLiteral("İb") }) {
+        ItemViews items(3);
+        items[0].mat.aNa = first;
+        items[0].mat.code = "X1";
+        items[1].mat.aNa = "حليب";
+        items[1].mat.eNa = "MILK";
+        items[2].mat.eNa = "milk";
+        const ItemSearchKeys keys = ItemSearch::keysOf(items);
+        ASSERT_EQ(keys->size(), 3u);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const ItemView& v = items[i];
+            EXPECT_EQ(keys->key(i).toString(), (v.mat.aNa + '\n' + v.mat.eNa + '\n' + v.mat.code).toLower());
+        }
+        EXPECT_EQ(ItemSearch::rows(items, keys.get(), "milk", 0), (std::vector<int> { 1, 2 }));
+        EXPECT_EQ(ItemSearch::rows(items, keys.get(), "x1", 0), (std::vector<int> { 0 }));
+        EXPECT_EQ(ItemSearch::rows(items, keys.get(), "b\n\nx", 0), (std::vector<int> { 0 }));
     }
 }
 
