@@ -1,0 +1,450 @@
+#include "tavlo/db/db_context.h"
+#include "tavlo/l10n/app_localizations.h"
+#include "tavlo/ui/controls/hint_text.h"
+#include "tavlo/ui/controls/num_field.h"
+#include "tavlo/ui/controls/short_body.h"
+#include "tavlo/ui/invoice/invoice_lines.h"
+#include "tavlo/ui/invoice/invoice_state.h"
+#include "tavlo/ui/items/item_card_row.h"
+#include "tavlo/ui/items/item_edit_page.h"
+#include "tavlo/ui/items/unit_row.h"
+#include "tavlo/ui/shell/navigator.h"
+#include "ui/page_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace tavlo::test {
+namespace {
+
+TEST(ItemCardRow, ColumnsFromInputs)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ItemCardInput&)> set;
+        ItemCardTax tax;
+        std::function<void(const db::MatsCompanion&)> check;
+    };
+    const Case cases[] = {
+        { "unit 2 without factor is dropped, unit 3 pair kept",
+            [](ItemCardInput& in) {
+                in.uid2 = 7;
+                in.uid3 = 8;
+                in.cu3 = 12;
+            },
+            {},
+            [](const db::MatsCompanion& r) {
+                EXPECT_TRUE(r.uid2.isNull());
+                EXPECT_EQ(r.cu2.value(), 0.0);
+                EXPECT_EQ(r.uid3.value(), 8);
+                EXPECT_EQ(r.cu3.value(), 12.0);
+            } },
+        { "factor without unit is written as no unit and 0", [](ItemCardInput& in) { in.cu2 = 6; }, {},
+            [](const db::MatsCompanion& r) {
+                EXPECT_TRUE(r.uid2.isNull());
+                EXPECT_EQ(r.cu2.value(), 0.0);
+            } },
+        { "empty tax fields take the settings' rates when tax is on", [](ItemCardInput&) {}, { true, 15, 5 },
+            [](const db::MatsCompanion& r) {
+                EXPECT_EQ(r.taxRate.value(), 15.0);
+                EXPECT_EQ(r.taxRate2.value(), 5.0);
+            } },
+        { "empty tax fields are 0 when tax is off", [](ItemCardInput&) {}, { false, 15, 5 },
+            [](const db::MatsCompanion& r) {
+                EXPECT_EQ(r.taxRate.value(), 0.0);
+                EXPECT_EQ(r.taxRate2.value(), 0.0);
+            } },
+        { "a tax field holding 0 keeps 0",
+            [](ItemCardInput& in) {
+                in.taxSale = 0;
+                in.taxBuy = 0;
+            },
+            { true, 15, 5 },
+            [](const db::MatsCompanion& r) {
+                EXPECT_EQ(r.taxRate.value(), 0.0);
+                EXPECT_EQ(r.taxRate2.value(), 0.0);
+            } },
+        { "ScaleDigits 7 is clamped to 4", [](ItemCardInput& in) { in.digits = QStringLiteral(" 7 "); }, {},
+            [](const db::MatsCompanion& r) { EXPECT_EQ(r.scaleDigits.value(), 4); } },
+        { "unreadable decimals are 3", [](ItemCardInput& in) { in.digits = QStringLiteral("x"); }, {},
+            [](const db::MatsCompanion& r) { EXPECT_EQ(r.scaleDigits.value(), 3); } },
+        { "negative decimals are 0", [](ItemCardInput& in) { in.digits = QStringLiteral("-2"); }, {},
+            [](const db::MatsCompanion& r) { EXPECT_EQ(r.scaleDigits.value(), 0); } },
+        { "a service is saved with IsMat 11, no scale and no opening",
+            [](ItemCardInput& in) {
+                in.service = true;
+                in.scale = true;
+                in.opening = 9;
+                in.digits = QStringLiteral("2");
+            },
+            {},
+            [](const db::MatsCompanion& r) {
+                EXPECT_EQ(r.isMat.value(), 11);
+                EXPECT_EQ(r.scaleItem.value(), 0);
+                EXPECT_EQ(r.fBalance.value(), 0.0);
+                EXPECT_EQ(r.scaleDigits.value(), 2);
+            } },
+        { "goods with an opening, weighed",
+            [](ItemCardInput& in) {
+                in.scale = true;
+                in.opening = 9;
+            },
+            {},
+            [](const db::MatsCompanion& r) {
+                EXPECT_EQ(r.isMat.value(), 1);
+                EXPECT_EQ(r.scaleItem.value(), 1);
+                EXPECT_EQ(r.fBalance.value(), 9.0);
+            } },
+        { "per-store openings leave FBalance absent",
+            [](ItemCardInput& in) {
+                in.perStore = true;
+                in.opening = 9;
+            },
+            {}, [](const db::MatsCompanion& r) { EXPECT_TRUE(r.fBalance.isAbsent()); } },
+        { "names trimmed, attributes ascending, new item without id",
+            [](ItemCardInput& in) {
+                in.aNa = QStringLiteral("  شاي ");
+                in.code = QStringLiteral(" 12 ");
+                in.xIds = { 5, 2 };
+            },
+            {},
+            [](const db::MatsCompanion& r) {
+                EXPECT_EQ(r.aNa.value(), QStringLiteral("شاي"));
+                EXPECT_EQ(r.code.value(), QStringLiteral("12"));
+                EXPECT_EQ(r.xCenterList.value(), db::AppDatabase::xCenterListJson({ 2, 5 }));
+                EXPECT_TRUE(r.mid.isAbsent());
+                EXPECT_TRUE(r.guid.isAbsent());
+                EXPECT_TRUE(r.unit.isAbsent());
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemCardInput in;
+        in.aNa = QStringLiteral("a");
+        in.digits = QStringLiteral("3");
+        c.set(in);
+        c.check(itemCardRow(in, c.tax));
+    }
+}
+
+TEST(ItemCardRow, AFieldLeftAloneGivesItsExactValue)
+{
+    const double price = 1000.0 / 12;
+    const KeptNumber kept = KeptNumber::of(price);
+    EXPECT_EQ(kept.initialText, QStringLiteral("83.3333"));
+    EXPECT_EQ(kept.read(kept.initialText), price);
+    EXPECT_EQ(kept.read(QStringLiteral("83.3333")), price);
+    EXPECT_EQ(kept.read(QStringLiteral("83.5")), 83.5);
+    EXPECT_EQ(kept.read(QString()), std::nullopt);
+    EXPECT_EQ(KeptNumber::of(0.00125).read(QStringLiteral("0.0013")), 0.00125);
+    const KeptNumber blank = KeptNumber::of(0, true);
+    EXPECT_EQ(blank.initialText, QString());
+    EXPECT_EQ(blank.read(QString()), std::nullopt);
+}
+
+TEST(ItemCardRow, UsesTextInBothLanguages)
+{
+    const std::unique_ptr<L> enL = lookupL(QStringLiteral("en"));
+    const std::unique_ptr<L> arL = lookupL(QStringLiteral("ar"));
+    const L* en = enL.get();
+    const L* ar = arL.get();
+    const db::ItemUseSet all { db::ItemUse::parked, db::ItemUse::documents, db::ItemUse::opening,
+        db::ItemUse::countDraft };
+    EXPECT_EQ(itemUsesText(en, all),
+        QStringLiteral("it has documents, it has an opening quantity, it is in an open count draft, it is "
+                       "on a parked invoice"));
+    EXPECT_EQ(itemUsesText(ar, { db::ItemUse::opening, db::ItemUse::parked }),
+        QStringLiteral("لها كمية أول المدة، في فاتورة معلّقة"));
+}
+
+TEST(UnitRowLayout, BreaksBelow480)
+{
+    QWidget a, b, c;
+    UnitRow row(&a, &b, &c);
+    row.resize(479, 80);
+    row.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(row.oneLine());
+    row.resize(480, 80);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(row.oneLine());
+    row.setParent(nullptr);
+    a.setParent(nullptr);
+    b.setParent(nullptr);
+    c.setParent(nullptr);
+}
+
+class ItemCardTest : public PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        home = new QWidget;
+        nav = new Navigator(home, root());
+        nav->resize(800, 600);
+        nav->show();
+    }
+
+    // Lets the card's chained loads arrive.
+    void settle()
+    {
+        for (int i = 0; i < 6; ++i) {
+            await(database->run([](db::DbContext&) {}));
+            QCoreApplication::processEvents();
+        }
+    }
+
+    ItemEditPage* card(ItemEditArgs args, QFuture<std::optional<db::ItemView>>* result = nullptr)
+    {
+        auto future = ItemEditPage::open(nav, std::move(args));
+        if (result)
+            *result = future;
+        auto* page = qobject_cast<ItemEditPage*>(nav->top());
+        settle();
+        return page;
+    }
+
+    db::ItemView item(const QString& aNa, const QString& code, double sale, double buy, double opening = 0)
+    {
+        db::MatsCompanion row;
+        row.aNa = aNa;
+        row.code = code;
+        row.fBalance = opening;
+        const qint64 mid = await(database->saveItem(std::move(row), sale, buy));
+        return *await(database->itemById(mid));
+    }
+
+    QString confirmText()
+    {
+        QDialog* asked = dialog(QStringLiteral("confirmDialog"));
+        return asked ? asked->findChild<ShortBody*>()->hint()->text() : QString();
+    }
+
+    QWidget* home = nullptr;
+    Navigator* nav = nullptr;
+};
+
+TEST_F(ItemCardTest, ANameChangeKeepsExactPrices)
+{
+    const db::ItemView stored = item(QStringLiteral("شاي"), QStringLiteral("1"), 1000.0 / 12, 0.00125);
+    QFuture<std::optional<db::ItemView>> result;
+    ItemEditPage* page = card({ stored, {}, {} }, &result);
+    EXPECT_EQ(page->_sale->text(), QStringLiteral("83.3333"));
+    page->_aNa->setText(QStringLiteral("شاي أخضر"));
+    page->_save();
+    const std::optional<db::ItemView> saved = await(result);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->mat.aNa, QStringLiteral("شاي أخضر"));
+    EXPECT_EQ(saved->price.price4, 1000.0 / 12);
+    EXPECT_EQ(saved->price.price3, 0.00125);
+    EXPECT_EQ(saved->price.price1, stored.price.price1);
+    EXPECT_EQ(snack(), QStringLiteral("Saved"));
+}
+
+TEST_F(ItemCardTest, Price1FollowsOnlyAChangedPurchasePrice)
+{
+    const db::ItemView stored = item(QStringLiteral("شاي"), QStringLiteral("1"), 10, 4);
+    // The cost basis a purchase left behind differs from the typed purchase price.
+    await(database->run([mid = stored.mat.mid](db::DbContext& c) {
+        c.execute(QStringLiteral("UPDATE tblMatPrices SET Price1 = 3.5 WHERE MID = ?"), { db::SqlValue(mid) },
+            { QStringLiteral("tblMatPrices") });
+    }));
+    const db::ItemView before = *await(database->itemById(stored.mat.mid));
+    ASSERT_EQ(before.price.price1, 3.5);
+
+    QFuture<std::optional<db::ItemView>> first;
+    ItemEditPage* page = card({ before, {}, {} }, &first);
+    page->_sale->setText(QStringLiteral("12"));
+    page->_save();
+    std::optional<db::ItemView> saved = await(first);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->price.price4, 12.0);
+    EXPECT_EQ(saved->price.price1, 3.5);
+
+    QFuture<std::optional<db::ItemView>> second;
+    page = card({ *saved, {}, {} }, &second);
+    page->_buy->setText(QStringLiteral("6"));
+    page->_save();
+    saved = await(second);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->price.price3, 6.0);
+    EXPECT_EQ(saved->price.price1, 6.0);
+}
+
+TEST_F(ItemCardTest, ASharedBarcodeIsAskedWithTheOtherNames)
+{
+    item(QStringLiteral("أول"), QStringLiteral("555"), 1, 0);
+    item(QStringLiteral("ثان"), QStringLiteral("555"), 1, 0);
+    ItemEditArgs args;
+    args.code = QStringLiteral("555");
+    QFuture<std::optional<db::ItemView>> result;
+    ItemEditPage* page = card(args, &result);
+    EXPECT_EQ(page->_code->text(), QStringLiteral("555"));
+    page->_aNa->setText(QStringLiteral("ثالث"));
+    page->_save();
+    ASSERT_TRUE(spinUntil([&] { return dialog(QStringLiteral("confirmDialog")) != nullptr; }));
+    EXPECT_EQ(confirmText(), QStringLiteral("Barcode already on: أول، ثان. Save anyway?"));
+    press(dialog(QStringLiteral("confirmDialog")), QStringLiteral("cancelButton"));
+    settle();
+    EXPECT_EQ(await(database->itemsByCode(QStringLiteral("555"))).size(), 2u);
+    EXPECT_FALSE(result.isFinished());
+
+    host.dialogs.clear();
+    page->_save();
+    ASSERT_TRUE(spinUntil([&] { return dialog(QStringLiteral("confirmDialog")) != nullptr; }));
+    press(dialog(QStringLiteral("confirmDialog")), QStringLiteral("okButton"));
+    ASSERT_TRUE(await(result));
+    EXPECT_EQ(await(database->itemsByCode(QStringLiteral("555"))).size(), 3u);
+}
+
+TEST_F(ItemCardTest, TheArabicBarcodeQuestionAndOwnCodeAsksNothing)
+{
+    settings->setLocale(QStringLiteral("ar"));
+    const db::ItemView own = item(QStringLiteral("أول"), QStringLiteral("77"), 1, 0);
+    item(QStringLiteral("ثان"), QStringLiteral("78"), 1, 0);
+    QFuture<std::optional<db::ItemView>> result;
+    ItemEditPage* page = card({ own, {}, {} }, &result);
+    EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
+    // Its own row is not counted.
+    page->_save();
+    ASSERT_TRUE(await(result));
+    EXPECT_TRUE(host.dialogs.isEmpty());
+
+    page = card({ *await(database->itemById(own.mat.mid)), {}, {} });
+    page->_code->setText(QStringLiteral("78"));
+    page->_save();
+    ASSERT_TRUE(spinUntil([&] { return dialog(QStringLiteral("confirmDialog")) != nullptr; }));
+    EXPECT_EQ(confirmText(), QStringLiteral("الباركود موجود على: ثان. تحفظ رغم ذلك؟"));
+}
+
+TEST_F(ItemCardTest, AnEmptyNameStopsTheSave)
+{
+    ItemEditPage* page = card({});
+    page->_save();
+    settle();
+    EXPECT_EQ(page->nameError()->text(), QStringLiteral("Required"));
+    EXPECT_FALSE(page->nameError()->isHidden());
+    EXPECT_EQ(nav->top(), page);
+}
+
+TEST_F(ItemCardTest, ARefusedDeleteSaysWhy)
+{
+    const db::ItemView stored = item(QStringLiteral("شاي"), QStringLiteral("1"), 1, 0, 5);
+    ItemEditPage* page = card({ stored, {}, {} });
+    page->_delete();
+    ASSERT_TRUE(spinUntil([&] { return dialog(QStringLiteral("confirmDialog")) != nullptr; }));
+    EXPECT_EQ(confirmText(), QStringLiteral("Delete this record?"));
+    press(dialog(QStringLiteral("confirmDialog")), QStringLiteral("okButton"));
+    ASSERT_TRUE(spinUntil([&] { return !snack().isEmpty(); }));
+    EXPECT_EQ(snack(), QStringLiteral("Cannot delete: it has an opening quantity"));
+    EXPECT_EQ(nav->top(), page);
+    EXPECT_EQ(await(database->itemById(stored.mat.mid))->mat.isDelete, 0);
+}
+
+TEST_F(ItemCardTest, AnUnusedItemIsDeletedAndTheCardCloses)
+{
+    const db::ItemView stored = item(QStringLiteral("شاي"), QStringLiteral("1"), 1, 0);
+    QFuture<std::optional<db::ItemView>> result;
+    ItemEditPage* page = card({ stored, {}, {} }, &result);
+    page->_delete();
+    ASSERT_TRUE(spinUntil([&] { return dialog(QStringLiteral("confirmDialog")) != nullptr; }));
+    press(dialog(QStringLiteral("confirmDialog")), QStringLiteral("okButton"));
+    EXPECT_FALSE(await(result).has_value());
+    EXPECT_EQ(await(database->itemById(stored.mat.mid))->mat.isDelete, 1);
+}
+
+TEST_F(ItemCardTest, PicturesWaitForTheStoredOnes)
+{
+    const db::ItemView stored = item(QStringLiteral("شاي"), QStringLiteral("1"), 1, 0);
+    await(database->saveItemPictures(stored.mat.mid, { QStringLiteral("QUJD"), QStringLiteral("REVG") }));
+    holdWorker();
+    auto future = ItemEditPage::open(nav, { stored, {}, {} });
+    auto* page = qobject_cast<ItemEditPage*>(nav->top());
+    QCoreApplication::processEvents();
+    // The stored pictures have not answered: a change is refused and the area is disabled.
+    EXPECT_FALSE(page->_pictureArea->isEnabled());
+    EXPECT_FALSE(page->_changePictures({ QStringLiteral("WFla") }));
+    releaseWorker();
+    settle();
+    EXPECT_TRUE(page->_pictureArea->isEnabled());
+    EXPECT_EQ(page->_pictures, (QStringList { QStringLiteral("QUJD"), QStringLiteral("REVG") }));
+
+    EXPECT_TRUE(page->_changePictures({ QStringLiteral("REVG"), QStringLiteral("WFla") }));
+    page->_save();
+    ASSERT_TRUE(await(future));
+    EXPECT_EQ(await(database->itemPictures(stored.mat.mid)),
+        (QStringList { QStringLiteral("REVG"), QStringLiteral("WFla") }));
+}
+
+TEST_F(ItemCardTest, NewItemTakesTheDefaultUnitAndTaxRowFollowsTheSetting)
+{
+    const qint64 box = await(database->unitIdByName(QStringLiteral("علبة")));
+    settings->setDefaultUnit(box);
+    settings->setTaxEnabled(false);
+    ItemEditPage* page = card({});
+    EXPECT_EQ(page->_uid, box);
+    EXPECT_TRUE(page->taxRow()->isHidden());
+
+    settings->setDefaultUnit(999999);
+    settings->setTaxEnabled(true);
+    page = card({});
+    ASSERT_FALSE(page->_units.empty());
+    EXPECT_EQ(page->_uid, page->_units.front().uid);
+    EXPECT_FALSE(page->taxRow()->isHidden());
+}
+
+TEST_F(ItemCardTest, TwoStoresGetOneOpeningFieldEach)
+{
+    db::StocksCompanion second;
+    second.aNa = QStringLiteral("الثاني");
+    const qint64 wid = await(database->saveStore(second));
+    const db::ItemView stored = item(QStringLiteral("شاي"), QStringLiteral("1"), 1, 0);
+    await(database->saveOpenings(stored.mat.mid, { { wid, 2.5 } }));
+    QFuture<std::optional<db::ItemView>> result;
+    ItemEditPage* page = card({ *await(database->itemById(stored.mat.mid)), {}, {} }, &result);
+    ASSERT_EQ(page->_stores.size(), 2u);
+    EXPECT_TRUE(page->_open->isHidden());
+    ASSERT_EQ(page->_storeOpen.size(), 2u);
+    EXPECT_EQ(page->_storeOpen.at(wid)->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(page->_storeOpen.at(page->_stores.front().wid)->text(), QString());
+
+    page->_storeOpen.at(wid)->setText(QString());
+    page->_storeOpen.at(page->_stores.front().wid)->setText(QStringLiteral("4"));
+    page->_save();
+    const std::optional<db::ItemView> saved = await(result);
+    ASSERT_TRUE(saved);
+    const auto openings = await(database->openingsOf(stored.mat.mid));
+    EXPECT_FALSE(openings.contains(wid));
+    EXPECT_EQ(saved->mat.fBalance, 4.0);
+}
+
+TEST_F(ItemCardTest, TheEditorsCreateItemOpensTheRealCard)
+{
+    InvoiceState state(22);
+    state.settings = settings.get();
+    state.loading = false;
+    auto* screen = new QWidget;
+    nav->push(screen);
+    auto* lines = new InvoiceLines(state, screen);
+
+    QFuture<void> added = lines->_addByCode(QStringLiteral("555"));
+    ASSERT_TRUE(spinUntil([&] { return dialog(QStringLiteral("noItemDialog")) != nullptr; }));
+    press(dialog(QStringLiteral("noItemDialog")), QStringLiteral("createItemButton"));
+    ASSERT_TRUE(spinUntil([&] { return qobject_cast<ItemEditPage*>(nav->top()) != nullptr; }));
+    auto* page = qobject_cast<ItemEditPage*>(nav->top());
+    settle();
+    EXPECT_EQ(page->_code->text(), QStringLiteral("555"));
+    page->_aNa->setText(QStringLiteral("جديد"));
+    page->_sale->setText(QStringLiteral("7"));
+    page->_save();
+    await(added);
+    ASSERT_EQ(state.lines.size(), 1u);
+    EXPECT_EQ(state.lines[0].item.mat.code, QStringLiteral("555"));
+    EXPECT_EQ(nav->top(), screen);
+}
+
+} // namespace
+} // namespace tavlo::test
