@@ -30,6 +30,7 @@ namespace tavlo {
 
 InvoiceEditor::InvoiceEditor(InvoiceState& state, QWidget* screen)
     : QObject(screen)
+    , output(InvoiceOutput::standard(screen))
     , kickDrawer(CashDrawer::kick)
     , _state(state)
     , _screen(screen)

@@ -44,7 +44,7 @@ public:
     ~InvoiceEditor() override;
 
     // Where prints go, and how the drawer opens; tests put in their own.
-    InvoiceOutput output = InvoiceOutput::standard();
+    InvoiceOutput output;
     std::function<QFuture<void>(const Settings&)> kickDrawer;
     // Reads a held ticket into the state (opening with a held ticket and no stored invoice);
     // without it the editor only binds itself to the ticket's id.

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace tavlo {
 
 class Settings;
@@ -17,9 +19,9 @@ struct InvoiceOutput {
     std::function<QFuture<void>(const Settings&, const ReceiptDoc&, int copies, bool rtl)> a4;
     std::function<QFuture<void>(const Settings&, const ReceiptDoc&, bool rtl)> pdf;
 
-    // The roll through the PDF service; A4 and PDF are not offered by this build yet and fail
-    // with an error that says so.
-    static InvoiceOutput standard();
+    // The program's PDF service, printing through the system's print service and the print and
+    // save dialogs of `screen`.
+    static InvoiceOutput standard(QWidget* screen);
 };
 
 } // namespace tavlo

@@ -420,6 +420,18 @@ TEST_F(InvoiceEditorTest, PrintsGoWhereThePaperSaysAndFailuresAreShown)
     EXPECT_EQ(printed[2].paper, "a4");
     EXPECT_EQ(e._receiptDoc().party(), "Cash supplier");
 
+    // The program's own output reaches the print dialog of the screen for A4 and the save dialog
+    // for a shared PDF.
+    e.output = InvoiceOutput::standard(page);
+    QFuture<void> onPaper = e._print(QStringLiteral("a4"));
+    EXPECT_NE(waitDialog("printDialog"), nullptr);
+    host.last()->reject();
+    await(onPaper);
+    QFuture<void> shared = e._print(QStringLiteral("pdf"));
+    EXPECT_NE(waitDialog("saveDialog"), nullptr);
+    host.last()->reject();
+    await(shared);
+
     // A failing printer is shown with its prefix and logged.
     e.output.a4 = [](const Settings&, const ReceiptDoc&, int, bool) {
         return db::failedFuture<void>(std::make_exception_ptr(AppError(QStringLiteral("paper jam"))));
