@@ -573,6 +573,7 @@ void TouchSalePage::_refreshChips()
         connect(chip, &QPushButton::clicked, this, [this, i] { act(_tapChip(i), [] {}); });
         connect(remove, &QToolButton::clicked, this, [this, i] { _dec(i); });
         _stripLayout->insertWidget(int(i), chip);
+        chip->show();
         _chips.append(chip);
         _chipDeletes.append(remove);
     }

@@ -17,6 +17,7 @@
 #include "tavlo/ui/shell/stand_in/devices.h"
 #include "tavlo/ui/tiles/item_tile_panel.h"
 #include "tavlo/ui/touch/touch_sale_page.h"
+#include "ui/controls/fake_ui_host.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -315,6 +316,36 @@ TEST_F(TouchSaleTest, CartLinesGrowShrinkAndShowOnTheDisplay)
     EXPECT_EQ(CustDisplay::instance().users(), 0);
 }
 
+TEST_F(TouchSaleTest, WeighedItemsTakeTheirWeightFromTheDialog)
+{
+    const db::ItemView fruit = saveItem(QStringLiteral("تفاح"), QStringLiteral("7001"), 8, true);
+    openTouch();
+    auto weigh
+        = [this](QFuture<void> op, const char* weight, const char* button, const char* shown = nullptr) {
+              QDialog* d = waitDialog(QStringLiteral("weightDialog"));
+              ASSERT_NE(d, nullptr);
+              QLineEdit* input = d->findChild<NumField*>(QStringLiteral("weightField"))->input();
+              if (shown)
+                  EXPECT_EQ(input->text(), QString::fromLatin1(shown));
+              input->clear();
+              FakeUiHost::type(input, QString::fromLatin1(weight));
+              press(d, QString::fromLatin1(button));
+              run(op);
+              host.dialogs.clear();
+          };
+    weigh(touch->_add(fruit), "1.25", "okButton");
+    ASSERT_EQ(touch->state().cart.size(), 1u);
+    EXPECT_DOUBLE_EQ(touch->state().cart[0].qty, 1.25);
+    EXPECT_DOUBLE_EQ(touch->state().cart[0].price, 8);
+    weigh(touch->_add(fruit), "3", "cancelButton");
+    EXPECT_EQ(touch->state().cart.size(), 1u) << "a cancelled weighing adds nothing";
+
+    // A tap on the chip weighs the line again, from its weight.
+    weigh(touch->_tapChip(0), "2", "okButton", "1.250");
+    ASSERT_EQ(touch->state().cart.size(), 1u);
+    EXPECT_DOUBLE_EQ(touch->state().cart[0].qty, 2);
+}
+
 TEST_F(TouchSaleTest, ACurrencyChangeRepricesTheCartAndTheKeptAmounts)
 {
     const db::ItemView tea = saveItem(QStringLiteral("شاي"), QStringLiteral("6201"), 100);
@@ -398,6 +429,22 @@ TEST_F(TouchSaleTest, ScannedLabelsAndCodes)
     ASSERT_EQ(touch->state().cart.size(), 1u);
     EXPECT_DOUBLE_EQ(touch->state().cart[0].qty, 1.25);
     EXPECT_DOUBLE_EQ(touch->state().cart[0].price, 20);
+
+    // A total-price label is in the main currency: 40.00 at 5 a dollar is 8 dollars, 2 kg at 4.
+    settings->setScalePatterns(ScalePattern::encodeList({ ScalePattern::pricePreset(QStringLiteral("p")) }));
+    db::Currency usd;
+    usd.cid = addCurrency(QStringLiteral("USD"), 5);
+    usd.code = QStringLiteral("USD");
+    usd.price = 5;
+    touch->_clear();
+    touch->_changeCurrency(usd);
+    touch->scanCode = [](const ControlContext&) {
+        return QtFuture::makeReadyFuture(std::optional<QString>(QStringLiteral("2000042040000")));
+    };
+    run(touch->_scan());
+    ASSERT_EQ(touch->state().cart.size(), 1u);
+    EXPECT_DOUBLE_EQ(touch->state().cart[0].price, 4);
+    EXPECT_DOUBLE_EQ(touch->state().cart[0].qty, 2);
 }
 
 TEST_F(TouchSaleTest, TicketsParkSwitchAndDelete)
