@@ -119,7 +119,13 @@ QFuture<void> TouchSalePage::_loadTicket(std::optional<qint64> hid)
     if (!hid)
         return _setDefaultCurrency();
     auto done = touchSalePromise(this);
-    auto fail = touchSaleFail(done);
+    // A ticket that could not be read is let go, so that no later parking overwrites it.
+    auto fail = [this, hid, done](std::exception_ptr error) {
+        if (_s.ticketId == hid)
+            _s.ticketId.reset();
+        rebuild();
+        touchSaleFail(done)(error);
+    };
     auto finishWith = [this, done, fail](QFuture<void> step) {
         editorStep(
             step, this, [done] { done->finish(); }, fail);

@@ -532,6 +532,46 @@ TEST_F(TouchSaleTest, TroubleLoadingATicketNeverLeavesTheScreenBusy)
     await(database->run([](db::DbContext& c) {
         c.execute(QStringLiteral("ALTER TABLE tblTavloHeldAway RENAME TO tblTavloHeld"));
     }));
+
+    // A ticket that cannot be read for a database error is let go: the next parking makes a new
+    // ticket and the unread one keeps its lines.
+    const QString text
+        = QStringLiteral(R"({"cid":null,"lines":[{"mid":%1,"qty":4,"price":10}]})").arg(tea.mat.mid);
+    const qint64 kept = await(database->holdInvoice(22, QString(), text));
+    touch->_clear();
+    run(touch->_switch(std::nullopt));
+    await(database->run([](db::DbContext& c) {
+        c.execute(QStringLiteral("ALTER TABLE tblTavloHeld RENAME TO tblTavloHeldAway"));
+    }));
+    snackBar->hide();
+    run(touch->_switch(kept));
+    EXPECT_FALSE(touch->state().busy);
+    EXPECT_FALSE(touch->state().ticketId);
+    EXPECT_FALSE(snack().isEmpty());
+    await(database->run([](db::DbContext& c) {
+        c.execute(QStringLiteral("ALTER TABLE tblTavloHeldAway RENAME TO tblTavloHeld"));
+    }));
+    run(touch->_add(tea));
+    run(touch->_persist());
+    EXPECT_NE(touch->state().ticketId, kept);
+    EXPECT_EQ(await(database->heldById(kept))->json, text);
+}
+
+TEST_F(TouchSaleTest, NothingHappensOnceTheScreenIsGone)
+{
+    const db::ItemView tea = saveItem(QStringLiteral("شاي"), QStringLiteral("6201"), 10);
+    const qint64 hid = await(database->holdInvoice(
+        22, QString(), QStringLiteral(R"({"lines":[{"mid":%1,"qty":4,"price":10}]})").arg(tea.mat.mid)));
+    openTouch();
+    holdWorker();
+    QFuture<void> switching = touch->_switch(hid);
+    QFuture<void> stock = touch->_loadStock();
+    delete touch;
+    touch = nullptr;
+    releaseWorker();
+    EXPECT_TRUE(spinUntil([&] { return switching.isFinished() && stock.isFinished(); }));
+    spinFor(20);
+    EXPECT_TRUE(await(database->heldById(hid)));
 }
 
 TEST_F(TouchSaleTest, StockPerStoreOnTheTiles)
