@@ -6,6 +6,7 @@
 #include "tavlo/ui/reports/summary_page.h"
 #include "tavlo/ui/shell/stand_in/coming_page.h"
 #include "tavlo/ui/shell/stand_in/settings_page.h"
+#include "tavlo/ui/touch/touch_sale_page.h"
 
 #include <functional>
 #include <map>
@@ -34,7 +35,7 @@ const std::map<QString, MakePage>& tileTargets()
 {
     static const std::map<QString, MakePage> targets {
         { QStringLiteral("sale"), invoiceTarget(22) }, // until the document list of type 22
-        { QStringLiteral("touchSale"), nullptr }, // touch sale screen
+        { QStringLiteral("touchSale"), pageTarget<TouchSalePage>() },
         { QStringLiteral("saleReturn"), invoiceTarget(23) }, // until the document list of type 23
         { QStringLiteral("purchase"), invoiceTarget(20) }, // until the document list of type 20
         { QStringLiteral("purchaseReturn"), invoiceTarget(21) }, // until the document list of type 21

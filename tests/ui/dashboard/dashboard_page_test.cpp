@@ -13,6 +13,7 @@
 #include "tavlo/ui/shell/stand_in/coming_page.h"
 #include "tavlo/ui/shell/stand_in/settings_page.h"
 #include "tavlo/ui/theme_page.h"
+#include "tavlo/ui/touch/touch_sale_page.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -232,6 +233,8 @@ TEST_F(DashboardTest, EveryTileOpensAPageAndOneWithoutItsOwnPageOpensTheStandIn)
                 EXPECT_EQ(qobject_cast<SettingsPage*>(top)->level(), LockLevel::admin);
             } else if (t.id == QLatin1String("reports")) {
                 EXPECT_NE(qobject_cast<ReportsPage*>(top), nullptr);
+            } else if (t.id == QLatin1String("touchSale")) {
+                EXPECT_NE(qobject_cast<TouchSalePage*>(top), nullptr);
             } else if (PageTargets::hasTilePage(t.id)) {
                 // The document tiles open the invoice editor until the document lists come.
                 EXPECT_NE(qobject_cast<InvoicePage*>(top), nullptr) << t.id.toStdString();

@@ -1,0 +1,622 @@
+#include "tavlo/ui/touch/touch_sale_page.h"
+
+#include "quv_ui/src/fx.h"
+#include "quv_ui/src/look.h"
+#include "quv_ui/src/material.h"
+#include "quv_ui/src/palette.h"
+#include "quv_ui/src/symbols.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/l10n/touch_sale_texts.h"
+#include "tavlo/services/money.h"
+#include "tavlo/services/scale.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/services/store_defaults.h"
+#include "tavlo/ui/controls/app_item_source.h"
+#include "tavlo/ui/controls/pickers.h"
+#include "tavlo/ui/controls/scan_page.h"
+#include "tavlo/ui/currency/currency_pickers.h"
+#include "tavlo/ui/currency/foreign_tag.h"
+#include "tavlo/ui/currency/foreign_text.h"
+#include "tavlo/ui/invoice/ticket_bar.h"
+#include "tavlo/ui/invoice/weight_dialog.h"
+#include "tavlo/ui/shell/access_scope.h"
+#include "tavlo/ui/shell/error_report.h"
+#include "tavlo/ui/shell/navigator.h"
+#include "tavlo/ui/shell/stand_in/devices.h"
+#include "tavlo/ui/tiles/item_tile_panel.h"
+#include "tavlo/ui/touch/touch_sale_steps.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavlo {
+
+namespace T = TouchSaleTexts;
+
+namespace {
+
+constexpr int touchStripHeight = 44;
+constexpr char32_t touchScanGlyph = 0xF206;
+constexpr char32_t touchWeighedGlyph = 0xEB5F;
+constexpr char32_t touchCheckoutGlyph = 0xEB88;
+
+} // namespace
+
+TouchSalePage::TouchSalePage(QWidget* parent)
+    : Page(parent)
+{
+    setObjectName(QStringLiteral("touchSalePage"));
+    scanCode = [](const ControlContext& ctx) { return ScanPage::scan(ctx); };
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    _currency = new CurrencyDropdown(
+        {}, 0, [this](const db::Currency& c) { _changeCurrency(c); }, true);
+    _currency->setObjectName(QStringLiteral("touchCurrency"));
+    _currency->hide();
+    _scanButton = new QToolButton;
+    _scanButton->setObjectName(QStringLiteral("touchScan"));
+    _scanButton->setAutoRaise(true);
+    _scanButton->setIconSize(QSize(24, 24));
+    _scanButton->setMinimumSize(48, 48);
+    connect(_scanButton, &QToolButton::clicked, this, [this] { act(_scan(), [] {}); });
+    _bar = new quv::QuvAppBar(
+        T::title.of(l()), quv::QuvAppBarOptions().withActions({ _currency, _scanButton }));
+    _bar->setObjectName(QStringLiteral("touchAppBar"));
+    _bar->setBackVisible(true);
+    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
+        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
+            nav->pop();
+    });
+    column->addWidget(_bar);
+
+    _ticketBar = new TicketBar(
+        22, std::nullopt, [this](std::optional<qint64> hid) { _switch(hid); },
+        [this](const db::HeldInvoice& row) { _deleteTicket(row); });
+    _ticketBar->setObjectName(QStringLiteral("touchTicketBar"));
+    column->addWidget(_ticketBar);
+
+    TileInputs inputs;
+    inputs.onTap
+        = [this](const db::ItemView& item) { return _s.busy ? QtFuture::makeReadyFuture() : _add(item); };
+    inputs.qtyOf = [this](const db::ItemView& item) { return _s.qtyOf(item); };
+    inputs.priceOf = [this](const db::ItemView& item) { return _s._price(item); };
+    inputs.stockOf = [this](const db::ItemView& item) { return _s._stockOf(item); };
+    inputs.takesOut = true;
+    _tiles = new ItemTilePanel(std::move(inputs));
+    _tiles->setObjectName(QStringLiteral("touchTilePanel"));
+    column->addWidget(_tiles, 1);
+
+    // The raised bottom panel: cart strip, foreign tag and summary row.
+    auto* panel = new QFrame;
+    _panel = panel;
+    panel->setObjectName(QStringLiteral("touchPanel"));
+    panel->setStyleSheet(
+        QStringLiteral("#touchPanel { background: %1; }").arg(quv::tavloTheme().scheme.surface.name()));
+    auto* shadow = new QGraphicsDropShadowEffect(panel);
+    shadow->setColor(quv::panelShadow());
+    shadow->setBlurRadius(16);
+    shadow->setOffset(0, -2);
+    panel->setGraphicsEffect(shadow);
+    auto* panelColumn = new QVBoxLayout(panel);
+    panelColumn->setContentsMargins(12, 8, 12, 8);
+    panelColumn->setSpacing(6);
+
+    _strip = new QScrollArea;
+    _strip->setObjectName(QStringLiteral("touchCartStrip"));
+    _strip->setFrameShape(QFrame::NoFrame);
+    _strip->setFixedHeight(touchStripHeight);
+    _strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _strip->setWidgetResizable(true);
+    _stripRow = new QWidget;
+    _stripLayout = new QHBoxLayout(_stripRow);
+    _stripLayout->setContentsMargins(0, 0, 0, 0);
+    _stripLayout->setSpacing(6);
+    _stripLayout->addStretch(1);
+    _strip->setWidget(_stripRow);
+    _strip->hide();
+    panelColumn->addWidget(_strip);
+
+    _foreign = new ForeignTag(QString());
+    _foreign->setObjectName(QStringLiteral("touchForeign"));
+    _foreign->hide();
+    auto* tagRow = new QHBoxLayout;
+    tagRow->setContentsMargins(0, 0, 0, 0);
+    tagRow->addWidget(_foreign);
+    tagRow->addStretch(1);
+    panelColumn->addLayout(tagRow);
+
+    auto* summaryRow = new QHBoxLayout;
+    summaryRow->setContentsMargins(0, 0, 0, 0);
+    summaryRow->setSpacing(8);
+    _summary = new QLabel;
+    _summary->setObjectName(QStringLiteral("touchSummary"));
+    QFont bold = _summary->font();
+    bold.setPixelSize(16);
+    bold.setBold(true);
+    _summary->setFont(bold);
+    summaryRow->addWidget(_summary, 1);
+    _clearButton = new QPushButton;
+    _clearButton->setObjectName(QStringLiteral("touchClear"));
+    _clearButton->setProperty("quvKind", QStringLiteral("text"));
+    connect(_clearButton, &QPushButton::clicked, this, [this] { _clear(); });
+    summaryRow->addWidget(_clearButton);
+    _checkoutButton = new QPushButton;
+    _checkoutButton->setObjectName(QStringLiteral("touchCheckout"));
+    _checkoutButton->setProperty("quvKind", QStringLiteral("filled"));
+    _checkoutButton->setMinimumHeight(44);
+    connect(_checkoutButton, &QPushButton::clicked, this, [this] { _checkout(); });
+    summaryRow->addWidget(_checkoutButton);
+    panelColumn->addLayout(summaryRow);
+    column->addWidget(panel);
+
+    rebuildNow();
+}
+
+TouchSalePage::~TouchSalePage()
+{
+    if (_s.scaleHeld) {
+        _s.scaleHeld = false;
+        ScaleLive::instance().release();
+    }
+    if (_s.displayHeld) {
+        _s.displayHeld = false;
+        CustDisplay::instance().release();
+    }
+    // The widgets and the pending steps refer to the state: they go before it.
+    const QObjectList kids = children();
+    for (QObject* kid : kids)
+        delete kid;
+}
+
+// ---- Opening and leaving
+
+void TouchSalePage::load()
+{
+    if (_s.started)
+        return;
+    _s.started = true;
+    Settings& st = settings();
+    if (st.scaleMode() == QLatin1String("device")) {
+        _s.scaleHeld = true;
+        ScaleLive::instance().acquire(ScaleDeviceConfig::fromSettings(st));
+    }
+    if (CustDisplay::wanted(st)) {
+        _s.displayHeld = true;
+        CustDisplay::instance().acquire(&st);
+    }
+    // After the first frame, so that neither the check nor the reads delay the screen.
+    QTimer::singleShot(0, this, [this] {
+        HwWatch::instance().saleOpened(&settings());
+        act(_initCurrency(), [] {});
+    });
+    if (Navigator* nav = Navigator::of(this)) {
+        connect(nav, &Navigator::popped, this, [this](QWidget* page) {
+            if (page == this)
+                _leave();
+        });
+    }
+}
+
+void TouchSalePage::_leave()
+{
+    if (_s.cart.empty())
+        return;
+    // The screen is going: the write is started and not waited for; a failure reaches the error
+    // bar.
+    const QString text = HeldTicket::encode(_s._toJson());
+    QFuture<void> write = _s.ticketId ? db().updateHeld(*_s.ticketId, text)
+                                      : db().holdInvoice(22, QString(), text).then([](qint64) {});
+    whenFinished(write, QCoreApplication::instance(), [](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            ErrorReport::report(std::current_exception());
+        }
+    });
+}
+
+// ---- The cart
+
+QString TouchSalePage::symbol() const
+{
+    return Money::symbol(_s.cur, settings().currency());
+}
+
+std::vector<ScalePattern> TouchSalePage::_patterns() const
+{
+    const Settings& st = settings();
+    if (!st.scaleLabels())
+        return {};
+    return ScalePattern::decodeList(st.scalePatterns());
+}
+
+QFuture<QString> TouchSalePage::_unitName(const db::ItemView& item)
+{
+    auto done = std::make_shared<QPromise<QString>>();
+    done->start();
+    QObject::connect(this, &QObject::destroyed, [done] { done->finish(); });
+    editorStep(
+        db().unitOptions(item), this,
+        [done](const std::vector<db::UnitOption>& units) {
+            done->addResult(units.empty() ? QString() : units.front().name);
+            done->finish();
+        },
+        [done](std::exception_ptr error) {
+            if (error)
+                done->setException(error);
+            done->finish();
+        });
+    return done->future();
+}
+
+QFuture<void> TouchSalePage::_add(
+    const db::ItemView& item, std::optional<double> price, std::optional<double> qty)
+{
+    const double p = price ? *price : _s._price(item);
+    if (!TouchSaleState::weighed(item) || qty) {
+        _s.addLine(item, qty.value_or(1), p);
+        rebuild();
+        return QtFuture::makeReadyFuture();
+    }
+    auto done = touchSalePromise(this);
+    auto fail = touchSaleFail(done);
+    editorStep(
+        _unitName(item), this,
+        [this, item, p, done, fail](const QString& unit) {
+            editorStep(
+                weightFor(control(), item, symbol(), unit, p, _s.rate), this,
+                [this, item, done](const std::optional<Weighed>& weighed) {
+                    if (weighed) {
+                        _s.addLine(item, weighed->first, weighed->second);
+                        rebuild();
+                    }
+                    done->finish();
+                },
+                fail);
+        },
+        fail);
+    return done->future();
+}
+
+QFuture<void> TouchSalePage::_tapChip(size_t index)
+{
+    if (index >= _s.cart.size())
+        return QtFuture::makeReadyFuture();
+    const TouchCartLine line = _s.cart[index];
+    if (!TouchSaleState::weighed(line.item)) {
+        _s.cart[index].qty += 1;
+        rebuild();
+        return QtFuture::makeReadyFuture();
+    }
+    auto done = touchSalePromise(this);
+    auto fail = touchSaleFail(done);
+    editorStep(
+        _unitName(line.item), this,
+        [this, index, line, done, fail](const QString& unit) {
+            WeighOptions options;
+            options.initial = line.qty;
+            options.rate = _s.rate;
+            editorStep(
+                askWeight(control(), line.item, symbol(), unit, line.price, options), this,
+                [this, index, mid = line.item.mat.mid, done](const std::optional<Weighed>& weighed) {
+                    // The cart may have changed while the dialog was open.
+                    if (weighed && index < _s.cart.size() && _s.cart[index].item.mat.mid == mid) {
+                        _s.cart[index].qty = weighed->first;
+                        _s.cart[index].price = weighed->second;
+                        rebuild();
+                    }
+                    done->finish();
+                },
+                fail);
+        },
+        fail);
+    return done->future();
+}
+
+void TouchSalePage::_dec(size_t index)
+{
+    _s._dec(index);
+    rebuild();
+}
+
+void TouchSalePage::_clear()
+{
+    _s.cart.clear();
+    rebuild();
+}
+
+QFuture<void> TouchSalePage::_scan()
+{
+    auto done = touchSalePromise(this);
+    auto fail = touchSaleFail(done);
+    QPointer<TouchSalePage> self(this);
+    // A plain code: the item that carries it, picked among several when it is not unique.
+    auto byCode = [self, done, fail](const QString& code) {
+        auto source = std::make_shared<AppItemSource>(&self->db());
+        whenFinished(itemForCode(self->control(), *source, code), QCoreApplication::instance(),
+            [self, source, done, fail](QFuture<CodeChoice> answer) {
+                if (!self) {
+                    done->finish();
+                    return;
+                }
+                CodeChoice choice;
+                try {
+                    answer.waitForFinished();
+                    if (answer.resultCount() == 0) {
+                        done->finish();
+                        return;
+                    }
+                    choice = answer.result();
+                } catch (...) {
+                    fail(std::current_exception());
+                    return;
+                }
+                if (choice.cancelled) {
+                    done->finish();
+                    return;
+                }
+                if (!choice.item) {
+                    ContextX::snack(self, T::noItem.of(self->l()));
+                    done->finish();
+                    return;
+                }
+                editorStep(
+                    self->db().itemById(choice.item->mid), self.data(),
+                    [self, done, fail](const std::optional<db::ItemView>& item) {
+                        if (!item) {
+                            ContextX::snack(self, T::noItem.of(self->l()));
+                            done->finish();
+                            return;
+                        }
+                        editorStep(
+                            self->_add(*item), self.data(), [done] { done->finish(); }, fail);
+                    },
+                    fail);
+            });
+    };
+    editorStep(
+        scanCode(control()), this,
+        [this, done, fail, byCode](const std::optional<QString>& code) {
+            if (!code) {
+                done->finish();
+                return;
+            }
+            const std::optional<ScaleScan> label = ScaleBarcode::tryParse(_patterns(), *code);
+            if (!label) {
+                byCode(*code);
+                return;
+            }
+            editorStep(
+                ScaleBarcode::findItem(db(), *label), this,
+                [this, label, code = *code, done, fail, byCode](const std::optional<db::ItemView>& item) {
+                    if (!item) {
+                        byCode(code);
+                        return;
+                    }
+                    // A total-price label is in the main currency; the unit price is in the
+                    // document's.
+                    ScaleScan scan = *label;
+                    if (scan.mode == 2 && _s.rate > 0)
+                        scan.value = scan.value / _s.rate;
+                    const auto [quantity, price]
+                        = ScaleBarcode::quantityFor(scan, item->digits(), _s._price(*item));
+                    if (quantity > 0) {
+                        editorStep(
+                            _add(*item, price, quantity), this, [done] { done->finish(); }, fail);
+                        return;
+                    }
+                    ContextX::snack(this, T::noWeight.of(l()));
+                    done->finish();
+                },
+                fail);
+        },
+        fail);
+    return done->future();
+}
+
+// ---- The currency and the stock
+
+void TouchSalePage::_setCurrency(std::optional<db::Currency> currency, std::optional<double> rate)
+{
+    _s._setCurrency(std::move(currency), rate);
+    rebuild();
+}
+
+void TouchSalePage::_changeCurrency(const db::Currency& currency)
+{
+    _s._changeCurrency(currency);
+    rebuild();
+}
+
+QFuture<void> TouchSalePage::_setDefaultCurrency()
+{
+    auto done = touchSalePromise(this);
+    editorStep(
+        Money::defaultFor(db(), settings(), 22), this,
+        [this, done](const std::optional<db::Currency>& currency) {
+            _setCurrency(currency);
+            done->finish();
+        },
+        touchSaleFail(done));
+    return done->future();
+}
+
+QFuture<void> TouchSalePage::_initCurrency()
+{
+    auto done = touchSalePromise(this);
+    auto fail = touchSaleFail(done);
+    QFuture<std::vector<db::Currency>> list = db().currencies();
+    QFuture<std::optional<db::Currency>> wanted = Money::defaultFor(db(), settings(), 22);
+    editorStep(
+        list, this,
+        [this, wanted, done, fail](const std::vector<db::Currency>& currencies) {
+            editorStep(
+                wanted, this,
+                [this, currencies, done, fail](const std::optional<db::Currency>& currency) {
+                    _s.currencies = currencies;
+                    if (_s.cart.empty() && !_s.ticketId)
+                        _s._setCurrency(currency);
+                    rebuild();
+                    editorStep(
+                        _loadStock(), this, [done] { done->finish(); }, fail);
+                },
+                fail);
+        },
+        fail);
+    return done->future();
+}
+
+QFuture<void> TouchSalePage::_loadStock()
+{
+    auto done = touchSalePromise(this);
+    auto fail = touchSaleFail(done);
+    editorStep(
+        db().stores(), this,
+        [this, done, fail](const std::vector<db::Store>& stores) {
+            if (stores.size() < 2) {
+                _s.stores = stores;
+                _s.stock.reset();
+                rebuild();
+                done->finish();
+                return;
+            }
+            auto readIn = [this, stores, done, fail](qint64 wid) {
+                editorStep(
+                    db().stockLevelsIn(wid), this,
+                    [this, stores, done](const db::AppDatabase::StockMap& levels) {
+                        _s.stores = stores;
+                        _s.stock = levels;
+                        rebuild();
+                        done->finish();
+                    },
+                    fail);
+            };
+            if (const std::optional<qint64> wid = _s.ticketStore(stores))
+                readIn(*wid);
+            else
+                editorStep(defaultStoreFor(db(), settings(), 22), this, readIn, fail);
+        },
+        fail);
+    return done->future();
+}
+
+// ---- The screen
+
+QList<QPushButton*> TouchSalePage::chips() const
+{
+    return _chips;
+}
+
+QList<QToolButton*> TouchSalePage::chipDeletes() const
+{
+    return _chipDeletes;
+}
+
+void TouchSalePage::rebuild()
+{
+    if (_rebuildPending)
+        return;
+    _rebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (_rebuildPending)
+            rebuildNow();
+    });
+}
+
+void TouchSalePage::_refreshChips()
+{
+    for (QPushButton* chip : std::as_const(_chips)) {
+        chip->hide();
+        chip->deleteLater();
+    }
+    _chips.clear();
+    _chipDeletes.clear();
+    const QColor ink = quv::C::ink();
+    for (size_t i = 0; i < _s.cart.size(); ++i) {
+        const TouchCartLine& line = _s.cart[i];
+        auto* chip = new QPushButton(_stripRow);
+        chip->setObjectName(QStringLiteral("touchChip%1").arg(i));
+        chip->setProperty("quvKind", QStringLiteral("chip"));
+        chip->setFocusPolicy(Qt::NoFocus);
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        auto* row = new QHBoxLayout(chip);
+        row->setContentsMargins(10, 2, 4, 2);
+        row->setSpacing(6);
+        if (TouchSaleState::weighed(line.item)) {
+            auto* weighed = new quv::QuvGlyph(touchWeighedGlyph, ink, 16, chip);
+            weighed->setObjectName(QStringLiteral("touchChipWeighed"));
+            row->addWidget(weighed);
+        }
+        auto* label = new QLabel(TouchSaleState::chipText(line), chip);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(label);
+        auto* remove = new QToolButton(chip);
+        remove->setObjectName(QStringLiteral("touchChipDelete%1").arg(i));
+        remove->setAutoRaise(true);
+        remove->setFocusPolicy(Qt::NoFocus);
+        remove->setIconSize(QSize(16, 16));
+        remove->setIcon(quv::QuvSymbols::icon(quv::Sym::close, ink));
+        row->addWidget(remove);
+        chip->setMinimumSize(row->sizeHint().width(), 32);
+        connect(chip, &QPushButton::clicked, this, [this, i] { act(_tapChip(i), [] {}); });
+        connect(remove, &QToolButton::clicked, this, [this, i] { _dec(i); });
+        _stripLayout->insertWidget(int(i), chip);
+        chip->show();
+        _chips.append(chip);
+        _chipDeletes.append(remove);
+    }
+}
+
+void TouchSalePage::rebuildNow()
+{
+    _rebuildPending = false;
+    const L& texts = l();
+    setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
+    _bar->setTitle(T::title.of(texts));
+    _scanButton->setIcon(quv::QuvSymbols::icon(touchScanGlyph, quv::C::ink()));
+    _clearButton->setText(T::clear.of(texts));
+    _checkoutButton->setText(T::checkout.of(texts));
+    _checkoutButton->setIcon(quv::QuvSymbols::icon(touchCheckoutGlyph, quv::tavloTheme().scheme.onPrimary));
+
+    _currency->update(_s.currencies, _s.cur ? _s.cur->cid : 0);
+    _currency->setVisible(_s.currencies.size() > 1);
+    _ticketBar->setCurrent(_s.ticketId);
+    _tiles->rebuild();
+
+    _refreshChips();
+    _strip->setVisible(!_s.cart.empty());
+    const std::optional<QString> foreign = foreignText(_s.cur, settings().currency(), _s.rate);
+    _foreign->setVisible(bool(foreign));
+    if (foreign)
+        _foreign->setText(*foreign);
+    _summary->setText(_s.summaryText(texts, symbol()));
+    _clearButton->setEnabled(!_s.cart.empty());
+    _checkoutButton->setEnabled(!_s.cart.empty() && !_s.busy);
+    _postDisplay();
+}
+
+void TouchSalePage::_postDisplay()
+{
+    if (!_s.displayHeld || _s.busy)
+        return;
+    const CartSnapshot cart = _s._snapshot(symbol());
+    QPointer<TouchSalePage> self(this);
+    QTimer::singleShot(0, this, [self, cart] {
+        if (self && self->isVisible() && !self->_s.busy)
+            CustDisplay::instance().post(cart);
+    });
+}
+
+} // namespace tavlo

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "tavlo/db/item_view.h"
+#include "tavlo/db/schema/tables.h"
+#include "tavlo/ui/invoice/held_ticket_json.h"
+#include "tavlo/ui/invoice/touch_ticket.h"
+#include "tavlo/ui/shell/stand_in/cart_snapshot.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace tavlo {
+
+class L;
+
+// What the touch sale screen holds: the cart in one document currency, the keys of its ticket
+// that the screen only passes on, and the stores and stock its tiles show. Plain data with the
+// rules that need no database; the screen owns it and the tests drive it.
+struct TouchSaleState {
+    std::vector<TouchCartLine> cart;
+    // Every key of the current ticket's JSON but "lines".
+    TicketJson extra = TicketJson::object();
+    std::optional<qint64> ticketId;
+    // A checkout or a ticket switch is running.
+    bool busy = false;
+    std::optional<db::Currency> cur;
+    double rate = 1;
+    std::vector<db::Currency> currencies;
+    bool scaleHeld = false;
+    bool displayHeld = false;
+    bool started = false;
+    std::vector<db::Store> stores;
+    // In the chosen store; read only with at least two stores.
+    std::optional<QMap<qint64, double>> stock;
+
+    static bool weighed(const db::ItemView& item) { return item.mat.scaleItem == 1; }
+
+    // The sum of the lines' nets, not rounded again.
+    double _total() const;
+    // The sale price of the base unit in the document currency.
+    double _price(const db::ItemView& item) const;
+    // None for a service or while the stock of the chosen store is not read.
+    std::optional<double> _stockOf(const db::ItemView& item) const;
+    // The quantity of the item over the cart's lines.
+    double qtyOf(const db::ItemView& item) const;
+
+    // The currency, at `givenRate` when that is above 0, else at its own rate (1 without one).
+    void _setCurrency(std::optional<db::Currency> currency, std::optional<double> givenRate = std::nullopt);
+    // The dropdown's change: the currency at its own rate, the cart and the kept amounts repriced.
+    void _changeCurrency(const db::Currency& currency);
+
+    // A counted item raises its first line, else a new line is appended; a weighed item always
+    // makes a new line.
+    void addLine(const db::ItemView& item, double qty, double price);
+    // A counted line above 1 loses 1; any other line goes.
+    void _dec(size_t index);
+    // The store whose stock the tiles show, when the ticket names one of `listed`.
+    std::optional<qint64> ticketStore(const std::vector<db::Store>& listed) const;
+
+    TicketJson _toJson(const QDateTime& now = QDateTime::currentDateTime()) const;
+    CartSnapshot _snapshot(const QString& symbol) const;
+    // "Cart: 3  ·  1,250.00 USD".
+    QString summaryText(const L& l, const QString& symbol) const;
+    // The chip of a line: the Arabic name, " ×" and the quantity.
+    static QString chipText(const TouchCartLine& line);
+};
+
+} // namespace tavlo
