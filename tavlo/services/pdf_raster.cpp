@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QPdfDocument>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
@@ -36,7 +37,14 @@ std::vector<QImage> PdfRaster::pagesSync(const QByteArray& pdf, double dpi)
 
 QFuture<std::vector<QImage>> PdfRaster::pages(const QByteArray& pdf, double dpi)
 {
-    return QtConcurrent::run([pdf, dpi] { return pagesSync(pdf, dpi); });
+    // The error is handed on as it is (a plain throw out of the worker would arrive wrapped).
+    return QtConcurrent::run([pdf, dpi](QPromise<std::vector<QImage>>& promise) {
+        try {
+            promise.addResult(pagesSync(pdf, dpi));
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    });
 }
 
 } // namespace tavlo

@@ -246,8 +246,10 @@ TEST(PdfRasterTest, EveryPageBecomesAPictureOfItsSizeAtTheResolution)
     }
     const std::vector<QImage> pages = await(PdfRaster::pages(doc.toPdf(), 120));
     ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(pages[0].size(), QSize(qRound(210 / 25.4 * 120), qRound(297 / 25.4 * 120)));
-    EXPECT_EQ(pages[1].size(), QSize(qRound(297 / 25.4 * 120), qRound(210 / 25.4 * 120)));
+    // The PDF keeps its page sizes in whole points.
+    EXPECT_NEAR(pages[0].width(), 210 / 25.4 * 120, 1.5);
+    EXPECT_NEAR(pages[0].height(), 297 / 25.4 * 120, 1.5);
+    EXPECT_EQ(pages[1].size(), pages[0].size().transposed());
     EXPECT_EQ(pages[0].format(), QImage::Format_RGBA8888);
 
     QFuture<std::vector<QImage>> bad = PdfRaster::pages(QByteArray("not a pdf"), 120);
