@@ -188,8 +188,14 @@ void paintPdfBox(QPainter& painter, const LaidBox& box)
         }
         break;
     }
+    if (box.clip) {
+        painter.save();
+        painter.setClipRect(box.rect, Qt::IntersectClip);
+    }
     for (const LaidBox& child : box.children)
         paintPdfBox(painter, child);
+    if (box.clip)
+        painter.restore();
     // Frames last, so that the fills of neighbours do not cover them.
     if (box.border && box.borderWidth > 0) {
         painter.setPen(QPen(*box.border, box.borderWidth));

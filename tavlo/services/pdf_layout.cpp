@@ -498,6 +498,39 @@ private:
     Cross _cross;
 };
 
+class PdfCanvasBlock final : public Block {
+public:
+    PdfCanvasBlock(std::vector<CanvasItem> items, double height)
+        : _items(std::move(items))
+        , _height(height)
+    {
+    }
+
+    double naturalWidth(const LayoutContext& ctx) const override
+    {
+        double right = 0.0;
+        for (const CanvasItem& item : _items)
+            right = std::max(right, item.at.x() + item.width.value_or(item.block->naturalWidth(ctx)));
+        return right;
+    }
+
+    LaidBox lay(double width, const LayoutContext& ctx) const override
+    {
+        LaidBox out = pdfGroup(QStringLiteral("canvas"), width, _height);
+        out.clip = true;
+        for (const CanvasItem& item : _items) {
+            LaidBox laid = item.block->lay(item.width.value_or(item.block->naturalWidth(ctx)), ctx);
+            laid.translate(item.at.x(), item.at.y());
+            out.children.push_back(std::move(laid));
+        }
+        return out;
+    }
+
+private:
+    std::vector<CanvasItem> _items;
+    double _height;
+};
+
 class PdfBoxBlock final : public Block {
 public:
     PdfBoxBlock(BlockPtr child, BoxSpec spec)
@@ -670,6 +703,11 @@ BlockPtr column(std::vector<BlockPtr> children, Cross cross)
 BlockPtr flow(std::vector<BlockPtr> children, double spacing, double runSpacing, Cross cross)
 {
     return std::make_shared<PdfFlowBlock>(std::move(children), spacing, runSpacing, cross);
+}
+
+BlockPtr canvas(std::vector<CanvasItem> items, double height)
+{
+    return std::make_shared<PdfCanvasBlock>(std::move(items), height);
 }
 
 BlockPtr box(BlockPtr child, const BoxSpec& spec)

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QMarginsF>
+#include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -73,6 +74,8 @@ struct LaidBox {
     std::optional<QColor> background;
     std::optional<QColor> border;
     double borderWidth = 0.0;
+    // What the children paint beyond the group's rectangle is cut off.
+    bool clip = false;
 
     // Text: the text as given, its base direction, where its lines sit, its font and colour (also
     // the colour of a rule).
@@ -172,6 +175,17 @@ BlockPtr column(std::vector<BlockPtr> children, Cross cross = Cross::Stretch);
 // places them vertically within a run.
 BlockPtr flow(
     std::vector<BlockPtr> children, double spacing, double runSpacing = 0.0, Cross cross = Cross::End);
+
+// A child of a canvas at its offset from the canvas's top left corner, `width` wide (its natural
+// width when none is given).
+struct CanvasItem {
+    BlockPtr block;
+    QPointF at;
+    std::optional<double> width;
+};
+// A band of fixed height across the width given, whose children sit at their offsets from its left
+// edge whatever the document's direction; what reaches beyond the band is cut off.
+BlockPtr canvas(std::vector<CanvasItem> items, double height);
 
 struct BoxSpec {
     std::optional<double> width;

@@ -133,6 +133,18 @@ public:
     // "{width}x{height}" in whole points, "roll" for the height of a roll.
     static QString _sizeText(const PdfPageFormat& format);
 
+    // Test prints. The test receipt goes through `printRoll` (one copy, right to left) with
+    // `shopText` as the shop; the A4 test page is the job "A4 test" on the A4 printer; the margin
+    // ruler is the job "Margin test" on the receipt printer. Without a chosen printer each goes
+    // to the print dialog.
+    QFuture<void> testRoll(const QString& shopText) const;
+    QFuture<void> testA4(const QString& text) const;
+    QFuture<void> marginTestRoll() const;
+    static ReceiptDoc _testReceipt(const QString& shopText, const QString& currency, const QDateTime& now);
+    pdf::PdfDocument _a4TestDocument(const QString& text, const QDateTime& now) const;
+    // The ruler over the full width of the roll and the box inside the margins.
+    pdf::PdfDocument _marginTestDocument() const;
+
     // The 57 mm roll for paper below 80 mm, else the 80 mm roll.
     PdfPageFormat _rollFormat() const;
     // The page insets of a roll: the band the printer's head does not reach on each side, added

@@ -4,7 +4,12 @@
 #include "quv_ui/src/palette.h"
 #include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
+#include "tavlo/services/pdf_service.h"
+#include "tavlo/services/print_service.h"
+#include "tavlo/services/settings.h"
 #include "tavlo/ui/about_page.h"
+#include "tavlo/ui/controls/print_dialogs.h"
+#include "tavlo/ui/print_preview.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/theme_page.h"
 
@@ -51,11 +56,28 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
     auto* about = new QPushButton(texts.about());
     about->setObjectName(QStringLiteral("settings.about"));
     connect(about, &QPushButton::clicked, this, [this] { AboutPage::open(this); });
-    for (QPushButton* entry : { theme, about }) {
+    // The print design section's preview and the receipt printer's test prints.
+    auto* preview = new QPushButton(texts.printPreview());
+    preview->setObjectName(QStringLiteral("settings.printPreview"));
+    connect(preview, &QPushButton::clicked, this, [this] { PrintPreviewPage::open(this); });
+    auto* testPrint = new QPushButton(texts.testPrint());
+    testPrint->setObjectName(QStringLiteral("settings.testPrint"));
+    connect(testPrint, &QPushButton::clicked, this,
+        [this] { act(_pdf().testRoll(settings().shopName()), [] {}); });
+    auto* marginTest = new QPushButton(texts.marginTest());
+    marginTest->setObjectName(QStringLiteral("settings.marginTest"));
+    connect(marginTest, &QPushButton::clicked, this, [this] { act(_pdf().marginTestRoll(), [] {}); });
+    for (QPushButton* entry : { theme, preview, testPrint, marginTest, about }) {
         entry->setMinimumHeight(48);
         column->addWidget(entry);
     }
     column->addStretch(1);
+}
+
+PdfService SettingsPage::_pdf()
+{
+    return PdfService(
+        settings(), std::make_shared<SystemPrintService>(std::make_shared<WidgetPrintDialogs>(control())));
 }
 
 } // namespace tavlo

@@ -9,8 +9,10 @@ class QuvAppBar;
 
 namespace tavlo {
 
-// Stands in for the settings page: its title, the level it was entered at, and its "theme" and
-// "about" entries.
+class PdfService;
+
+// Stands in for the settings page: its title, the level it was entered at, and its "theme",
+// print preview, test print, margin test and "about" entries.
 class SettingsPage : public Page {
     Q_OBJECT
 public:
@@ -20,6 +22,9 @@ public:
     quv::QuvAppBar* appBar() const { return _bar; }
 
 private:
+    // For one print, over the current settings and the program's print service.
+    PdfService _pdf();
+
     LockLevel _level;
     quv::QuvAppBar* _bar;
 };

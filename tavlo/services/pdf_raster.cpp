@@ -1,0 +1,50 @@
+#include "tavlo/services/pdf_raster.h"
+
+#include "tavlo/core/app_error.h"
+
+#include <QBuffer>
+#include <QPdfDocument>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+namespace tavlo {
+
+std::vector<QImage> PdfRaster::pagesSync(const QByteArray& pdf, double dpi)
+{
+    if (!(dpi > 0) || !std::isfinite(dpi))
+        throw AppError(QStringLiteral("no resolution to draw the pages at"));
+    QByteArray bytes = pdf;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
+        throw AppError(QStringLiteral("the document is no readable PDF"));
+    std::vector<QImage> out;
+    for (int page = 0; page < document.pageCount(); ++page) {
+        const QSizeF points = document.pagePointSize(page);
+        const QSize pixels(
+            qMax(1, qRound(points.width() * dpi / 72.0)), qMax(1, qRound(points.height() * dpi / 72.0)));
+        QImage image = document.render(page, pixels);
+        if (image.isNull())
+            throw AppError(QStringLiteral("page %1 of the document could not be drawn").arg(page + 1));
+        out.push_back(image.convertToFormat(QImage::Format_RGBA8888));
+    }
+    return out;
+}
+
+QFuture<std::vector<QImage>> PdfRaster::pages(const QByteArray& pdf, double dpi)
+{
+    // The error is handed on as it is (a plain throw out of the worker would arrive wrapped).
+    return QtConcurrent::run([pdf, dpi](QPromise<std::vector<QImage>>& promise) {
+        try {
+            promise.addResult(pagesSync(pdf, dpi));
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    });
+}
+
+} // namespace tavlo
