@@ -4,7 +4,9 @@
 #include "quv_ui/src/palette.h"
 #include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
+#include "tavlo/l10n/currency_texts.h"
 #include "tavlo/ui/about_page.h"
+#include "tavlo/ui/currencies/currencies_page.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/theme_page.h"
 
@@ -48,10 +50,19 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
                 ThemePage::open(self);
         });
     });
+    auto* currencies = new QPushButton(CurrencyTexts::title.of(texts));
+    currencies->setObjectName(QStringLiteral("settings.currencies"));
+    connect(currencies, &QPushButton::clicked, this, [this] {
+        QPointer<SettingsPage> self(this);
+        whenFinished(SettingsLock::allow(this, QStringLiteral("currencies")), this, [self](QFuture<bool> f) {
+            if (self && f.result())
+                CurrenciesPage::open(self);
+        });
+    });
     auto* about = new QPushButton(texts.about());
     about->setObjectName(QStringLiteral("settings.about"));
     connect(about, &QPushButton::clicked, this, [this] { AboutPage::open(this); });
-    for (QPushButton* entry : { theme, about }) {
+    for (QPushButton* entry : { theme, currencies, about }) {
         entry->setMinimumHeight(48);
         column->addWidget(entry);
     }

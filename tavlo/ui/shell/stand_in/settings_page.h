@@ -9,8 +9,8 @@ class QuvAppBar;
 
 namespace tavlo {
 
-// Stands in for the settings page: its title, the level it was entered at, and its "theme" and
-// "about" entries.
+// Stands in for the settings page: its title, the level it was entered at, and its "theme",
+// "currencies" and "about" entries.
 class SettingsPage : public Page {
     Q_OBJECT
 public:
