@@ -23,6 +23,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -37,6 +38,7 @@ constexpr char32_t currencyStarGlyph = 0xE838; // star
 constexpr char32_t currencyStarOutlineGlyph = 0xE83A; // star_border
 constexpr char32_t currencyAddGlyph = 0xE145; // add
 constexpr int currencyIsMainRole = Qt::UserRole + 3;
+constexpr int currencyRowHeight = 60;
 
 // Paints a currency row: the star, the title and the second line below it.
 class CurrencyRowDelegate : public QStyledItemDelegate {
@@ -45,7 +47,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
-        return QSize(option.rect.width(), 60);
+        return QSize(option.rect.width(), currencyRowHeight);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -132,11 +134,24 @@ CurrenciesPage::CurrenciesPage(QWidget* parent)
     _list->setFrameShape(QFrame::NoFrame);
     _list->setUniformItemSizes(true);
     _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A shop has a handful of currencies: the list is as tall as its rows and the page scrolls.
+    _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _list->setFixedHeight(0);
     connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (const db::Currency* row = _model->rowAt(index.row()))
             _edit(*row);
     });
-    column->addWidget(_list, 1);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("currencies.scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    bodyColumn->addWidget(_list);
 
     _defaults = new QWidget;
     _defaults->setObjectName(QStringLiteral("currencies.defaults"));
@@ -166,8 +181,11 @@ CurrenciesPage::CurrenciesPage(QWidget* parent)
         _defaultFields.insert(type, field);
     }
     defaultsColumn->addLayout(form);
-    column->addWidget(_defaults);
+    bodyColumn->addWidget(_defaults);
     _defaults->hide();
+    bodyColumn->addStretch(1);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
 
     _add = new QPushButton(quv::QuvSymbols::icon(currencyAddGlyph, quv::C::onAccent()), QString(), this);
     _add->setObjectName(QStringLiteral("currencies.add"));
@@ -239,6 +257,7 @@ void CurrenciesPage::load()
 void CurrenciesPage::_take(const std::vector<db::Currency>& rows)
 {
     _model->setRows(rows);
+    _list->setFixedHeight(_model->rowCount() * currencyRowHeight);
     _renderDefaults();
 }
 

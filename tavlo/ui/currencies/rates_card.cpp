@@ -32,7 +32,7 @@ namespace tavlo {
 namespace {
 
 constexpr char32_t ratesExchangeGlyph = 0xEB70; // currency_exchange
-constexpr char32_t ratesChevronGlyph = 0xE5CB;
+constexpr char32_t ratesChevronGlyph = 0xE5CC; // chevron_right, mirrored right to left
 constexpr char32_t ratesEditGlyph = 0xE3C9; // edit
 constexpr char32_t ratesClockGlyph = 0xE8B5; // schedule
 const QString ratesTileKey = QStringLiteral("rates.tile.");
@@ -60,6 +60,7 @@ RatesCard::RatesCard(QWidget* parent)
             .withShadow(false)
             .withOnTap([this] { openCurrencies(); }));
     header->setObjectName(QStringLiteral("rates.header"));
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* head = new QHBoxLayout(header->child());
     head->setContentsMargins(0, 0, 0, 0);
     head->setSpacing(10);
@@ -83,6 +84,7 @@ RatesCard::RatesCard(QWidget* parent)
     _grid->setColumnStretch(0, 1);
     _grid->setColumnStretch(1, 1);
     column->addWidget(tiles);
+    column->addStretch(1);
 
     _card = new quv::CoatCard(inner,
         quv::CoatCardSpec()
