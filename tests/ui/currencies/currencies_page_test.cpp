@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace tavlo::test {
 
@@ -394,6 +395,48 @@ TEST_F(CurrenciesPageTest, InArabicThePageRunsRightToLeft)
     EXPECT_EQ(d->rateField()->field()->input()->layoutDirection(), Qt::LeftToRight)
         << "numbers run left to right";
     d->reject();
+}
+
+TEST_F(CurrenciesPageTest, APageGoneWhileTheMainCurrencyIsReadOpensNoDialog)
+{
+    CurrenciesPage* page = start();
+    waitRows(page, 1);
+    const int dialogs = host.dialogs.size();
+    holdWorker();
+    page->_edit(std::nullopt);
+    delete page;
+    releaseWorker();
+    spinFor(50);
+    EXPECT_EQ(host.dialogs.size(), dialogs);
+}
+
+TEST_F(CurrenciesPageTest, AFailingListIsShownAndLogged)
+{
+    db::AppDatabase closed(QStringLiteral(":memory:"));
+    await(closed.close());
+    scope->setDb(&closed);
+    CurrenciesPage* page = start();
+    ASSERT_TRUE(spinUntil([&] { return !snack().isEmpty(); }));
+    EXPECT_TRUE(page->currencies().empty());
+    EXPECT_TRUE(log().contains(QStringLiteral("error")));
+    delete page;
+    scope->setDb(database.get());
+}
+
+TEST_F(CurrenciesPageTest, ADifferentDatabaseObjectBringsANewList)
+{
+    addCurrency(QStringLiteral("دولار"), QStringLiteral("$"), 13000);
+    CurrenciesPage* page = start();
+    waitRows(page, 2);
+    QTemporaryDir other;
+    db::AppDatabase second(other.filePath(QStringLiteral("tavlo.sqlite")));
+    await(db::probeOpen(second));
+    scope->setDb(&second);
+    waitRows(page, 1);
+    EXPECT_FALSE(page->defaultsSection()->isVisible());
+    delete page;
+    scope->setDb(database.get());
+    await(second.close());
 }
 
 TEST_F(CurrenciesPageTest, TheSettingsPageOpensTheCurrencies)
