@@ -13,6 +13,7 @@
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/currencies/rates_card.h"
 #include "tavlo/ui/dashboard/home_labels.h"
 #include "tavlo/ui/dashboard/page_targets.h"
 #include "tavlo/ui/dashboard/tile_grid_layout.h"
@@ -20,7 +21,6 @@
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/settings_lock.h"
-#include "tavlo/ui/shell/stand_in/rates_card.h"
 #include "tavlo/ui/theme_page.h"
 
 #include <QLabel>

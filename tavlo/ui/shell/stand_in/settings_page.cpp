@@ -4,11 +4,13 @@
 #include "quv_ui/src/palette.h"
 #include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
+#include "tavlo/l10n/currency_texts.h"
 #include "tavlo/services/pdf_service.h"
 #include "tavlo/services/print_service.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/about_page.h"
 #include "tavlo/ui/controls/print_dialogs.h"
+#include "tavlo/ui/currencies/currencies_page.h"
 #include "tavlo/ui/print_preview.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/theme_page.h"
@@ -53,6 +55,15 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
                 ThemePage::open(self);
         });
     });
+    auto* currencies = new QPushButton(CurrencyTexts::title.of(texts));
+    currencies->setObjectName(QStringLiteral("settings.currencies"));
+    connect(currencies, &QPushButton::clicked, this, [this] {
+        QPointer<SettingsPage> self(this);
+        whenFinished(SettingsLock::allow(this, QStringLiteral("currencies")), this, [self](QFuture<bool> f) {
+            if (self && f.result())
+                CurrenciesPage::open(self);
+        });
+    });
     auto* about = new QPushButton(texts.about());
     about->setObjectName(QStringLiteral("settings.about"));
     connect(about, &QPushButton::clicked, this, [this] { AboutPage::open(this); });
@@ -67,7 +78,7 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
     auto* marginTest = new QPushButton(texts.marginTest());
     marginTest->setObjectName(QStringLiteral("settings.marginTest"));
     connect(marginTest, &QPushButton::clicked, this, [this] { act(_pdf().marginTestRoll(), [] {}); });
-    for (QPushButton* entry : { theme, preview, testPrint, marginTest, about }) {
+    for (QPushButton* entry : { theme, currencies, preview, testPrint, marginTest, about }) {
         entry->setMinimumHeight(48);
         column->addWidget(entry);
     }

@@ -1,0 +1,416 @@
+#include "tavlo/ui/currencies/currencies_page.h"
+
+#include "quv_ui/src/look.h"
+#include "quv_ui/src/palette.h"
+#include "quv_ui/src/symbols.h"
+#include "tavlo/app_scope.h"
+#include "tavlo/core/format.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/l10n/currency_texts.h"
+#include "tavlo/services/money.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/dialogs.h"
+#include "tavlo/ui/controls/doc_type_name.h"
+#include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/controls/ui_host.h"
+#include "tavlo/ui/currencies/currency_edit_dialog.h"
+#include "tavlo/ui/shell/navigator.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavlo {
+
+namespace {
+
+constexpr char32_t currencyStarGlyph = 0xE838; // star
+constexpr char32_t currencyStarOutlineGlyph = 0xE83A; // star_border
+constexpr char32_t currencyAddGlyph = 0xE145; // add
+constexpr int currencyIsMainRole = Qt::UserRole + 3;
+constexpr int currencyRowHeight = 60;
+
+// Paints a currency row: the star, the title and the second line below it.
+class CurrencyRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return QSize(option.rect.width(), currencyRowHeight);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.text.clear();
+        base.icon = QIcon();
+        const QWidget* view = option.widget;
+        QStyle* style = view ? view->style() : nullptr;
+        if (style)
+            style->drawControl(QStyle::CE_ItemViewItem, &base, painter, view);
+
+        const bool rtl = option.direction == Qt::RightToLeft;
+        const QRect r = option.rect.adjusted(16, 6, -16, -6);
+        const QRect star
+            = QStyle::visualRect(option.direction, r, QRect(r.left(), r.center().y() - 12, 24, 24));
+        const bool isMain = index.data(currencyIsMainRole).toBool();
+        painter->save();
+        quv::QuvSymbols::paint(*painter, star, isMain ? currencyStarGlyph : currencyStarOutlineGlyph,
+            isMain ? quv::C::amber() : quv::C::muted());
+        const QRect text = QStyle::visualRect(
+            option.direction, r, QRect(r.left() + 40, r.top(), r.width() - 40, r.height()));
+        const Qt::Alignment side = (rtl ? Qt::AlignRight : Qt::AlignLeft);
+        QFont titleFont = option.font;
+        titleFont.setWeight(QFont::DemiBold);
+        painter->setFont(titleFont);
+        painter->setPen(quv::C::ink());
+        const QRect top(text.left(), text.top(), text.width(), text.height() / 2);
+        painter->drawText(top, int(side | Qt::AlignBottom),
+            QFontMetrics(titleFont).elidedText(
+                index.data(Qt::DisplayRole).toString(), Qt::ElideRight, top.width()));
+        QFont subFont = option.font;
+        subFont.setPointSizeF(std::max(7.0, subFont.pointSizeF() - 1));
+        painter->setFont(subFont);
+        painter->setPen(quv::C::muted());
+        const QRect bottom(text.left(), top.bottom() + 2, text.width(), text.height() - top.height() - 2);
+        painter->drawText(bottom, int(side | Qt::AlignTop),
+            QFontMetrics(subFont).elidedText(
+                index.data(CurrenciesPage::subtitleRole).toString(), Qt::ElideRight, bottom.width()));
+        painter->restore();
+    }
+};
+
+} // namespace
+
+CurrenciesPage::CurrenciesPage(QWidget* parent)
+    : Page(parent)
+{
+    setObjectName(QStringLiteral("currenciesPage"));
+    const L& texts = l();
+    setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _bar = new quv::QuvAppBar(CurrencyTexts::title.of(texts));
+    _bar->setObjectName(QStringLiteral("currenciesAppBar"));
+    _bar->setBackVisible(true);
+    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
+        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
+            nav->pop();
+    });
+    column->addWidget(_bar);
+
+    QPointer<CurrenciesPage> self(this);
+    std::vector<RowColumn<db::Currency>> columns;
+    columns.emplace_back(
+        CurrencyTexts::title.of(texts), [](const db::Currency& c) { return QVariant(rowTitle(c)); },
+        Qt::AlignLeading | Qt::AlignVCenter, nullptr,
+        std::vector<std::pair<int, RowColumn<db::Currency>::Cell>> {
+            { subtitleRole,
+                [self](const db::Currency& c) {
+                    if (!self)
+                        return QVariant();
+                    return QVariant(rowSubtitle(self->l(), c, self->settings().currency()));
+                } },
+            { currencyIsMainRole, [](const db::Currency& c) { return QVariant(c.isMain == 1); } },
+        });
+    _model = new RowModel<db::Currency>(std::move(columns), this);
+    _list = new QListView;
+    _list->setObjectName(QStringLiteral("currencies.list"));
+    _list->setModel(_model);
+    _list->setItemDelegate(new CurrencyRowDelegate(_list));
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setUniformItemSizes(true);
+    _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A shop has a handful of currencies: the list is as tall as its rows and the page scrolls.
+    _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _list->setFixedHeight(0);
+    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (const db::Currency* row = _model->rowAt(index.row()))
+            _edit(*row);
+    });
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("currencies.scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    bodyColumn->addWidget(_list);
+
+    _defaults = new QWidget;
+    _defaults->setObjectName(QStringLiteral("currencies.defaults"));
+    auto* defaultsColumn = new QVBoxLayout(_defaults);
+    defaultsColumn->setContentsMargins(16, 8, 16, 16);
+    auto* heading = new QLabel(CurrencyTexts::defaultsHeading.of(texts));
+    quv::QuvTextStyle headingStyle = ThemeText::titleSmall();
+    headingStyle.weight = 700;
+    headingStyle.applyTo(heading);
+    defaultsColumn->addWidget(heading);
+    auto* hint = new QLabel(CurrencyTexts::defaultsHint.of(texts));
+    quv::QuvTextStyle hintStyle = ThemeText::bodySmall();
+    hintStyle.colour = quv::C::muted();
+    hintStyle.applyTo(hint);
+    hint->setWordWrap(true);
+    defaultsColumn->addWidget(hint);
+    auto* form = new QFormLayout;
+    for (const int type : docTypes) {
+        auto* field = new QComboBox;
+        field->setObjectName(QStringLiteral("defCur.") + QString::number(type));
+        field->setAccessibleName(docTypeName(texts, type));
+        connect(field, &QComboBox::activated, this, [this, field, type](int index) {
+            const qint64 chosen = field->itemData(index).toLongLong();
+            settings().setDefaultCurrency(type, chosen);
+        });
+        form->addRow(docTypeName(texts, type), field);
+        _defaultFields.insert(type, field);
+    }
+    defaultsColumn->addLayout(form);
+    bodyColumn->addWidget(_defaults);
+    _defaults->hide();
+    bodyColumn->addStretch(1);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+
+    _add = new QPushButton(quv::QuvSymbols::icon(currencyAddGlyph, quv::C::onAccent()), QString(), this);
+    _add->setObjectName(QStringLiteral("currencies.add"));
+    _add->setProperty("quvKind", QStringLiteral("fab"));
+    _add->setToolTip(CurrencyTexts::add.of(texts));
+    _add->setAccessibleName(CurrencyTexts::add.of(texts));
+    _add->setIconSize(QSize(24, 24));
+    connect(_add, &QPushButton::clicked, this, [this] { _edit(std::nullopt); });
+    auto* addRow = new QHBoxLayout;
+    addRow->setContentsMargins(16, 8, 16, 16);
+    addRow->addStretch(1);
+    addRow->addWidget(_add);
+    column->addLayout(addRow);
+
+    if (AppScope* scope = AppScope::find(this)) {
+        // A new main symbol and chosen defaults show at once.
+        connect(scope, &AppScope::changed, this, &CurrenciesPage::_render);
+        connect(scope, &AppScope::databaseChanged, this, &CurrenciesPage::refresh);
+    }
+}
+
+void CurrenciesPage::open(QWidget* from)
+{
+    Navigator* nav = Navigator::of(from);
+    if (!nav)
+        return;
+    nav->push(new CurrenciesPage(nav));
+}
+
+QString CurrenciesPage::rowTitle(const db::Currency& currency)
+{
+    const QString sym = currency.code;
+    if (sym.isEmpty())
+        return currency.aNa;
+    return currency.aNa + QStringLiteral("  (") + sym + QLatin1Char(')');
+}
+
+QString CurrenciesPage::rowSubtitle(const L& l, const db::Currency& currency, const QString& mainSym)
+{
+    if (currency.isMain == 1)
+        return CurrencyTexts::mainCurrency.of(l);
+    return Money::rateQuote(Money::symbol(currency, mainSym), mainSym, currency.price);
+}
+
+qint64 CurrenciesPage::shownDefault(const Settings& settings, const std::vector<db::Currency>& live, int type)
+{
+    const qint64 stored = settings.defaultCurrency(type);
+    if (stored <= 0)
+        return 0;
+    for (const db::Currency& c : live) {
+        if (c.cid == stored)
+            return c.isMain == 1 ? 0 : stored;
+    }
+    return 0;
+}
+
+void CurrenciesPage::load()
+{
+    QPointer<CurrenciesPage> self(this);
+    keep(db().watchCurrencies(
+        this,
+        [self](const std::vector<db::Currency>& rows) {
+            if (self)
+                self->_take(rows);
+        },
+        streamFailure()));
+}
+
+void CurrenciesPage::_take(const std::vector<db::Currency>& rows)
+{
+    _model->setRows(rows);
+    _list->setFixedHeight(_model->rowCount() * currencyRowHeight);
+    _renderDefaults();
+}
+
+void CurrenciesPage::_render()
+{
+    // The subtitles read the main symbol when drawn.
+    if (!_model->rows().empty())
+        emit _model->dataChanged(_model->index(0, 0), _model->index(_model->rowCount() - 1, 0));
+    _list->viewport()->update();
+    _renderDefaults();
+}
+
+void CurrenciesPage::_renderDefaults()
+{
+    const std::vector<db::Currency>& live = _model->rows();
+    _defaults->setVisible(live.size() > 1);
+    const L& texts = l();
+    QList<QPair<QString, qint64>> entries { { CurrencyTexts::systemCurrency.of(texts), 0 } };
+    for (const db::Currency& c : live) {
+        if (c.isMain != 1)
+            entries.append({ c.aNa, c.cid });
+    }
+    for (const int type : docTypes) {
+        QComboBox* field = _defaultFields.value(type);
+        const QSignalBlocker quiet(field);
+        bool same = field->count() == entries.size();
+        for (int i = 0; same && i < entries.size(); ++i)
+            same = field->itemText(i) == entries[i].first
+                && field->itemData(i).toLongLong() == entries[i].second;
+        if (!same) {
+            field->clear();
+            for (const auto& [text, cid] : entries)
+                field->addItem(text, QVariant::fromValue<qint64>(cid));
+        }
+        const qint64 shown = shownDefault(settings(), live, type);
+        field->setCurrentIndex(std::max(0, field->findData(QVariant::fromValue<qint64>(shown))));
+    }
+}
+
+void CurrenciesPage::_done()
+{
+    ++_actionsDone;
+    emit acted();
+}
+
+void CurrenciesPage::_edit(const std::optional<db::Currency>& currency)
+{
+    QPointer<CurrenciesPage> self(this);
+    act(db().mainCurrency(), [self, currency](const std::optional<db::Currency>& main) {
+        AppScope* scope = self ? AppScope::find(self) : nullptr;
+        if (!scope || !scope->host() || !self->isVisible())
+            return;
+        const QString mainSym = Money::symbol(main, scope->settings().currency());
+        auto* dialog = new CurrencyEditDialog(scope->l(), currency, mainSym, self);
+        QPointer<CurrencyEditDialog> guard(dialog);
+        QFuture<CurrencyEdit> answer = runDialog<CurrencyEdit>(
+            *scope->host(), dialog, [guard](int) { return guard->answer(guard->action()); }, CurrencyEdit {});
+        self->act(answer, [self, currency](const CurrencyEdit& edit) {
+            if (self)
+                self->_apply(currency, edit);
+        });
+    });
+}
+
+void CurrenciesPage::_apply(const std::optional<db::Currency>& currency, const CurrencyEdit& edit)
+{
+    if (!isVisible())
+        return;
+    switch (edit.action) {
+    case CurrencyEdit::Action::cancel:
+        return _done();
+    case CurrencyEdit::Action::remove:
+        if (currency)
+            return _delete(*currency);
+        return _done();
+    case CurrencyEdit::Action::setMain:
+        if (currency)
+            return _setMain(*currency);
+        return _done();
+    case CurrencyEdit::Action::save:
+        return _save(currency, edit);
+    }
+}
+
+void CurrenciesPage::_delete(const db::Currency& currency)
+{
+    for (const int type : docTypes) {
+        if (settings().defaultCurrency(type) == currency.cid) {
+            ContextX::snack(this, CurrencyTexts::isDefault.of(l()));
+            return _done();
+        }
+    }
+    QPointer<CurrenciesPage> self(this);
+    act(db().deleteCurrency(currency.cid), [self](bool deleted) {
+        if (!deleted)
+            ContextX::snack(self, CurrencyTexts::inUse.of(self->l()));
+        self->_done();
+    });
+}
+
+void CurrenciesPage::_setMain(const db::Currency& currency)
+{
+    QPointer<CurrenciesPage> self(this);
+    act(db().hasMainCurrencyData(), [self, currency](bool held) {
+        if (held) {
+            ContextX::snack(self, CurrencyTexts::mainLocked.of(self->l()));
+            return self->_done();
+        }
+        // The Arabic question mark in both languages.
+        const QString question
+            = CurrencyTexts::setMain.of(self->l()) + QStringLiteral(": ") + currency.aNa + QChar(0x061F);
+        self->act(confirm(self->control(), question), [self, currency](bool yes) {
+            if (!yes)
+                return self->_done();
+            self->act(self->db().setMainCurrency(currency.cid), [self, cid = currency.cid](bool changed) {
+                if (!changed) {
+                    ContextX::snack(self, CurrencyTexts::mainLocked.of(self->l()));
+                    return self->_done();
+                }
+                Settings& s = self->settings();
+                for (const int type : docTypes) {
+                    if (s.defaultCurrency(type) == cid)
+                        s.setDefaultCurrency(type, 0);
+                }
+                self->act(Money::syncSymbol(self->db(), s), [self] { self->_done(); });
+            });
+        });
+    });
+}
+
+void CurrenciesPage::_save(const std::optional<db::Currency>& currency, const CurrencyEdit& edit)
+{
+    const QString aNa = edit.aNa.trimmed();
+    if (aNa.isEmpty())
+        return _done();
+    const bool isMain = currency && currency->isMain == 1;
+    db::CListCompanion row;
+    if (currency)
+        row.cid = currency->cid;
+    row.aNa = aNa;
+    row.eNa = edit.eNa.trimmed();
+    row.code = edit.code.trimmed();
+    row.price = isMain ? 1.0 : (edit.rate > 0 ? edit.rate : 1.0);
+    // A count of decimals out of any sensible range counts as not a number.
+    const std::optional<double> decimals = Fmt::parse(edit.decimals);
+    row.subCnt = decimals && std::abs(*decimals) <= 1e12 ? qint64(std::llround(*decimals)) : qint64(2);
+    QPointer<CurrenciesPage> self(this);
+    act(db().saveCurrency(row), [self, isMain](qint64) {
+        if (!isMain)
+            return self->_done();
+        // A new symbol or name of the main currency reaches the setting "currency".
+        self->act(Money::syncSymbol(self->db(), self->settings()), [self] { self->_done(); });
+    });
+}
+
+} // namespace tavlo
