@@ -29,7 +29,7 @@
 
 namespace tavlo {
 
-namespace T = PrintPreviewTexts;
+namespace PreviewT = PrintPreviewTexts;
 
 namespace {
 
@@ -52,22 +52,22 @@ ReceiptDoc sampleReceipt(const L& l, const Settings& settings, const QString& un
     ReceiptDoc::Fields f;
     f.shop = settings.shopName();
     f.title = docTypeName(l, previewSaleType);
-    f.party = T::party.of(l);
-    f.payText = T::payText.of(l);
+    f.party = PreviewT::party.of(l);
+    f.payText = PreviewT::payText.of(l);
     f.currency = settings.currency();
     f.number = 1;
     f.date = QDateTime::currentDateTime();
     f.lines = {
-        ReceiptLine(T::item.of(l, { QStringLiteral("1") }), 2, 1500, 3000, unitName),
-        ReceiptLine(T::item.of(l, { QStringLiteral("2") }), 1, 4000, 3600, unitName, 400),
-        ReceiptLine(T::item.of(l, { QStringLiteral("3") }), 0.85, 2000, 1700, QString(), 0, 3),
+        ReceiptLine(PreviewT::item.of(l, { QStringLiteral("1") }), 2, 1500, 3000, unitName),
+        ReceiptLine(PreviewT::item.of(l, { QStringLiteral("2") }), 1, 4000, 3600, unitName, 400),
+        ReceiptLine(PreviewT::item.of(l, { QStringLiteral("3") }), 0.85, 2000, 1700, QString(), 0, 3),
     };
     f.subtotal = 8300;
     f.total = 8300;
     f.labels = invoiceLabels(l);
     f.header = settings.printHeaderLines();
-    f.footer = settings.printFooterLines(T::thanks.of(l));
-    f.note = settings.printNote() ? T::note.of(l) : QString();
+    f.footer = settings.printFooterLines(PreviewT::thanks.of(l));
+    f.note = settings.printNote() ? PreviewT::note.of(l) : QString();
     return ReceiptDoc(std::move(f));
 }
 
@@ -79,7 +79,7 @@ PrintPreviewPage::PrintPreviewPage(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    _bar = new quv::QuvAppBar(T::title.of(texts));
+    _bar = new quv::QuvAppBar(PreviewT::title.of(texts));
     _bar->setBackVisible(true);
     connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
         if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
@@ -114,7 +114,7 @@ PrintPreviewPage::PrintPreviewPage(QWidget* parent)
     _sheetColumn->setContentsMargins(16, 16, 16, 16);
     _sheetColumn->setSpacing(16);
     auto* hint
-        = new HintText(&texts, T::hint.of(texts), {}, nullptr, ThemeText::bodySmall(), Qt::AlignHCenter);
+        = new HintText(&texts, PreviewT::hint.of(texts), {}, nullptr, ThemeText::bodySmall(), Qt::AlignHCenter);
     _sheetColumn->addWidget(hint);
     _sheetColumn->addStretch(1);
     _scroll->setWidget(body);
@@ -189,7 +189,7 @@ void PrintPreviewPage::failed(std::exception_ptr error)
 {
     // A render that failed says so on the page; nothing is logged.
     _pictures.clear();
-    _error->setText(T::failed.of(l()) + QLatin1Char('\n') + errorMessage(error));
+    _error->setText(PreviewT::failed.of(l()) + QLatin1Char('\n') + errorMessage(error));
     _stack->setCurrentWidget(_error);
 }
 

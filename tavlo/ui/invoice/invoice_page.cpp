@@ -53,7 +53,7 @@
 
 namespace tavlo {
 
-namespace T = InvoicePageTexts;
+namespace PageT = InvoicePageTexts;
 
 namespace {
 
@@ -299,21 +299,21 @@ void InvoicePage::_buildAppBar()
     _barCurrency
         = new CurrencyDropdown({}, 0, [this](const db::Currency& c) { _editor->_changeCurrency(c, true); });
     _barCurrency->setObjectName(QStringLiteral("invoiceCurrency"));
-    _tilesToggle = invoiceBarButton(0xE9B0, T::itemTiles.of(texts), QStringLiteral("invoice.tiles"));
+    _tilesToggle = invoiceBarButton(0xE9B0, PageT::itemTiles.of(texts), QStringLiteral("invoice.tiles"));
     _tilesToggle->setCheckable(true);
     connect(
         _tilesToggle, &QToolButton::clicked, this, [this] { settings().setInvoiceTiles(!_state->_tiles()); });
-    _drawer = invoiceBarButton(0xE8A1, T::openDrawer.of(texts), QStringLiteral("invoice.drawer"));
+    _drawer = invoiceBarButton(0xE8A1, PageT::openDrawer.of(texts), QStringLiteral("invoice.drawer"));
     connect(_drawer, &QToolButton::clicked, this, [this] { _editor->_openDrawer(); });
-    _import = invoiceBarButton(0xE9FC, T::importExcel.of(texts), QStringLiteral("invoice.import"));
+    _import = invoiceBarButton(0xE9FC, PageT::importExcel.of(texts), QStringLiteral("invoice.import"));
     connect(_import, &QToolButton::clicked, this, [this] { _openImport(); });
-    _hold = invoiceBarButton(0xE034, T::hold.of(texts), QStringLiteral("invoice.hold"));
+    _hold = invoiceBarButton(0xE034, PageT::hold.of(texts), QStringLiteral("invoice.hold"));
     connect(_hold, &QToolButton::clicked, this, [this] { _tickets->_hold(); });
-    _print = invoiceBarButton(0xE8AD, T::print.of(texts), QStringLiteral("invoice.print"));
+    _print = invoiceBarButton(0xE8AD, PageT::print.of(texts), QStringLiteral("invoice.print"));
     _print->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(_print);
-    const std::pair<const UiText*, QString> modes[] = { { &T::printRoll, QStringLiteral("thermal") },
-        { &T::printA4, QStringLiteral("a4") }, { &T::sharePdf, QStringLiteral("pdf") } };
+    const std::pair<const UiText*, QString> modes[] = { { &PageT::printRoll, QStringLiteral("thermal") },
+        { &PageT::printA4, QStringLiteral("a4") }, { &PageT::sharePdf, QStringLiteral("pdf") } };
     for (const auto& [text, mode] : modes) {
         QAction* entry = menu->addAction(text->of(texts));
         entry->setObjectName(QStringLiteral("invoice.print.") + mode);
@@ -321,7 +321,7 @@ void InvoicePage::_buildAppBar()
     }
     _print->setMenu(menu);
     _delete = invoiceBarButton(0xE872, QString(), QStringLiteral("invoice.delete"));
-    _delete->setAccessibleName(T::remove.of(texts));
+    _delete->setAccessibleName(PageT::remove.of(texts));
     connect(_delete, &QToolButton::clicked, this, [this] { _editor->_delete(); });
 
     QList<QWidget*> actions { _barCurrency, _tilesToggle, _drawer, _import, _hold, _print, _delete };
@@ -404,7 +404,7 @@ void InvoicePage::_buildHeader()
 
     auto* dateRow = new QHBoxLayout;
     _date = new DateField(
-        T::date.of(texts), _state->date,
+        PageT::date.of(texts), _state->date,
         [this](const QDateTime& picked) {
             _state->date = picked;
             rebuild();
@@ -416,9 +416,9 @@ void InvoicePage::_buildHeader()
     toggleRow->setContentsMargins(0, 0, 0, 0);
     toggleRow->setSpacing(0);
     auto* group = new QButtonGroup(toggle);
-    _cashButton = new QPushButton(T::cash.of(texts));
+    _cashButton = new QPushButton(PageT::cash.of(texts));
     _cashButton->setObjectName(QStringLiteral("invoiceCash"));
-    _creditButton = new QPushButton(T::credit.of(texts));
+    _creditButton = new QPushButton(PageT::credit.of(texts));
     _creditButton->setObjectName(QStringLiteral("invoiceCredit"));
     int segment = 1;
     for (QPushButton* b : { _cashButton, _creditButton }) {
@@ -437,7 +437,7 @@ void InvoicePage::_buildHeader()
     fields->addLayout(dateRow);
 
     auto* partyRow = new QHBoxLayout;
-    _partyCaption = new QLabel(_state->_saleSide() ? T::customer.of(texts) : T::supplier.of(texts));
+    _partyCaption = new QLabel(_state->_saleSide() ? PageT::customer.of(texts) : PageT::supplier.of(texts));
     _party = new QPushButton;
     _party->setObjectName(QStringLiteral("invoiceParty"));
     _party->setMinimumHeight(48);
@@ -446,7 +446,7 @@ void InvoicePage::_buildHeader()
     _partyClear = new QToolButton;
     _partyClear->setObjectName(QStringLiteral("invoicePartyClear"));
     _partyClear->setIcon(quv::QuvSymbols::icon(quv::Sym::close, quv::C::ink()));
-    _partyClear->setToolTip(T::clearParty.of(texts));
+    _partyClear->setToolTip(PageT::clearParty.of(texts));
     _partyClear->setAutoRaise(true);
     _partyClear->setMinimumSize(48, 48);
     connect(_partyClear, &QToolButton::clicked, this, [this] {
@@ -458,7 +458,7 @@ void InvoicePage::_buildHeader()
     partyRow->addWidget(_partyClear);
     fields->addLayout(partyRow);
 
-    _store = new StoreField({}, std::nullopt, T::store.of(texts), [this](qint64 wid) {
+    _store = new StoreField({}, std::nullopt, PageT::store.of(texts), [this](qint64 wid) {
         _state->wid = wid;
         _editor->_loadStoreStock();
         rebuild();
@@ -489,7 +489,7 @@ void InvoicePage::_buildHeader()
     auto* deliveryRow = new QHBoxLayout(_deliveryRow);
     deliveryRow->setContentsMargins(0, 0, 0, 0);
     auto* deliveryColumn = new QVBoxLayout;
-    deliveryColumn->addWidget(new QLabel(T::delivery.of(texts)));
+    deliveryColumn->addWidget(new QLabel(PageT::delivery.of(texts)));
     _delivery = new QComboBox;
     _delivery->setObjectName(QStringLiteral("invoiceDelivery"));
     _delivery->setMinimumHeight(40);
@@ -503,7 +503,7 @@ void InvoicePage::_buildHeader()
         _state->deliveryFeeCtl = _deliveryFee->text();
         rebuild();
     };
-    _deliveryFee = new NumField(&texts, T::deliveryFee.of(texts), feeOptions);
+    _deliveryFee = new NumField(&texts, PageT::deliveryFee.of(texts), feeOptions);
     _deliveryFee->setObjectName(QStringLiteral("invoiceDeliveryFee"));
     deliveryRow->addLayout(deliveryColumn, 3);
     deliveryRow->addWidget(_deliveryFee, 2);
@@ -518,7 +518,7 @@ void InvoicePage::_buildHeader()
 
     _note = new QLineEdit;
     _note->setObjectName(QStringLiteral("invoiceNote"));
-    _note->setPlaceholderText(T::note.of(texts));
+    _note->setPlaceholderText(PageT::note.of(texts));
     _note->setMinimumHeight(40);
     // The note does not rebuild: the strip shows it from the next rebuild.
     connect(_note, &QLineEdit::textEdited, this, [this](const QString& text) { _state->noteCtl = text; });
@@ -532,7 +532,7 @@ QString InvoicePage::_partyText() const
     const InvoiceState& s = *_state;
     if (s.party)
         return s.party->aNa;
-    return s._saleSide() ? T::cashCustomer.of(l()) : T::cashSupplier.of(l());
+    return s._saleSide() ? PageT::cashCustomer.of(l()) : PageT::cashSupplier.of(l());
 }
 
 std::optional<QString> InvoicePage::_foreignText() const
@@ -545,7 +545,7 @@ QString InvoicePage::_summaryStrip() const
     const InvoiceState& s = *_state;
     const L& texts = l();
     QStringList parts;
-    parts << (s.howBill == 2 ? T::credit.of(texts) : T::cash.of(texts));
+    parts << (s.howBill == 2 ? PageT::credit.of(texts) : PageT::cash.of(texts));
     parts << _partyText();
     if (!_foreignText())
         parts << s.docSymbol();
@@ -553,11 +553,11 @@ QString InvoicePage::_summaryStrip() const
     if (s.stores.size() > 1)
         parts << storeName(s.stores, s.wid.value_or(0));
     if (s._saleSide() && s.deliveryId != 0)
-        parts << T::deliveryFee.of(texts) + u' ' + Fmt::money(s._delivery());
+        parts << PageT::deliveryFee.of(texts) + u' ' + Fmt::money(s._delivery());
     if ((s.iType == 21 || s.iType == 23) && s.retGuid)
-        parts << T::linkedInvoice.of(texts);
+        parts << PageT::linkedInvoice.of(texts);
     if (!s.noteCtl.trimmed().isEmpty())
-        parts << T::note.of(texts) + QStringLiteral(": ") + s.noteCtl.trimmed();
+        parts << PageT::note.of(texts) + QStringLiteral(": ") + s.noteCtl.trimmed();
     return parts.join(QStringLiteral("  ·  "));
 }
 
@@ -663,7 +663,7 @@ void InvoicePage::_refreshHeader()
     _deliveryRow->setVisible(deliveryShown);
     if (deliveryShown) {
         _delivery->clear();
-        _delivery->addItem(T::none.of(texts), qint64(0));
+        _delivery->addItem(PageT::none.of(texts), qint64(0));
         int chosen = 0;
         for (const db::PayMethod& m : s.deliveryMethods) {
             _delivery->addItem(m.aNa, m.natId);
@@ -680,8 +680,8 @@ void InvoicePage::_refreshHeader()
     _link->setVisible(linkShown);
     if (linkShown) {
         _lookUpLink();
-        _link->setText(T::linkedInvoice.of(texts) + QStringLiteral(":  ")
-            + (_linkText.isEmpty() ? T::none.of(texts) : _linkText));
+        _link->setText(PageT::linkedInvoice.of(texts) + QStringLiteral(":  ")
+            + (_linkText.isEmpty() ? PageT::none.of(texts) : _linkText));
     }
     if (_note->text() != s.noteCtl)
         _note->setText(s.noteCtl);
@@ -700,8 +700,8 @@ void InvoicePage::_buildCodeEntry()
     _code = new QLineEdit;
     _code->setObjectName(QStringLiteral("invoiceCode"));
     _code->setLayoutDirection(Qt::LeftToRight);
-    _code->setPlaceholderText(T::codeEntry.of(texts));
-    _code->setAccessibleName(T::codeEntry.of(texts));
+    _code->setPlaceholderText(PageT::codeEntry.of(texts));
+    _code->setAccessibleName(PageT::codeEntry.of(texts));
     _code->setMinimumHeight(48);
     connect(_code, &QLineEdit::textEdited, this, [this](const QString& text) {
         _state->codeCtl = text;
@@ -714,9 +714,9 @@ void InvoicePage::_buildCodeEntry()
         _code->setText(_state->codeCtl);
     };
     connect(_code, &QLineEdit::returnPressed, this, submit);
-    _addItem = invoiceBarButton(0xE8B6, T::addItem.of(texts), QStringLiteral("invoiceAddItem"));
+    _addItem = invoiceBarButton(0xE8B6, PageT::addItem.of(texts), QStringLiteral("invoiceAddItem"));
     connect(_addItem, &QToolButton::clicked, this, [this] { _lines->_search(); });
-    _submit = invoiceBarButton(0xE5C8, T::codeEntry.of(texts), QStringLiteral("invoiceSubmitCode"));
+    _submit = invoiceBarButton(0xE5C8, PageT::codeEntry.of(texts), QStringLiteral("invoiceSubmitCode"));
     connect(_submit, &QToolButton::clicked, this, submit);
     row->addWidget(_code, 1);
     row->addWidget(_addItem);
@@ -734,7 +734,7 @@ void InvoicePage::_refreshLines()
     }
     const InvoiceState& s = *_state;
     if (s.lines.empty()) {
-        auto* hint = new HintText(&l(), T::emptyLines.of(l()), {}, nullptr, std::nullopt, Qt::AlignCenter);
+        auto* hint = new HintText(&l(), PageT::emptyLines.of(l()), {}, nullptr, std::nullopt, Qt::AlignCenter);
         hint->setObjectName(QStringLiteral("invoiceEmptyHint"));
         _linesColumn->addStretch(1);
         _linesColumn->addWidget(hint);

@@ -34,7 +34,7 @@
 
 namespace tavlo {
 
-namespace T = ItemCardTexts;
+namespace CardT = ItemCardTexts;
 
 namespace {
 
@@ -107,7 +107,7 @@ ItemEditPage::ItemEditPage(ItemEditArgs args, QWidget* parent)
         _xIds = std::set<qint64>(ids.begin(), ids.end());
         _digits = QString::number(std::clamp<qint64>(m.scaleDigits, 0, 4));
     } else {
-        _title = T::add.of(texts) + QStringLiteral(" - ") + T::items.of(texts);
+        _title = CardT::add.of(texts) + QStringLiteral(" - ") + CardT::items.of(texts);
         _catId = _args.group;
         _digits = QStringLiteral("3");
         // Nothing stored to wait for.
@@ -158,7 +158,7 @@ void ItemEditPage::_buildForm()
 
     QList<QWidget*> actions;
     if (!_isNew()) {
-        QToolButton* remove = itemCardButton(0xE872, T::remove.of(texts), QStringLiteral("item.delete"));
+        QToolButton* remove = itemCardButton(0xE872, CardT::remove.of(texts), QStringLiteral("item.delete"));
         connect(remove, &QToolButton::clicked, this, [this] { _delete(); });
         actions << remove;
     }
@@ -183,7 +183,7 @@ void ItemEditPage::_buildForm()
     _pictureArea = new QFrame;
     _pictureArea->setObjectName(QStringLiteral("itemPictures"));
     auto* pictureColumn = new QVBoxLayout(_pictureArea);
-    pictureColumn->addWidget(new QLabel(T::pictures.of(texts)));
+    pictureColumn->addWidget(new QLabel(CardT::pictures.of(texts)));
     pictureColumn->addWidget(new HintText(&texts, UiTexts::picturesHint.of(texts)));
     _form->addWidget(_pictureArea);
 
@@ -191,13 +191,13 @@ void ItemEditPage::_buildForm()
     _code = new QLineEdit(m ? m->code : _args.code.value_or(QString()));
     _code->setObjectName(QStringLiteral("item.code"));
     _code->setLayoutDirection(Qt::LeftToRight);
-    QToolButton* scan = itemCardButton(0xE4F7, T::scan.of(texts), QStringLiteral("item.scan"));
+    QToolButton* scan = itemCardButton(0xE4F7, CardT::scan.of(texts), QStringLiteral("item.scan"));
     connect(scan, &QToolButton::clicked, this, [this] { _scan(); });
-    _form->addWidget(itemCardLabelled(T::barcode.of(texts), _code, scan));
+    _form->addWidget(itemCardLabelled(CardT::barcode.of(texts), _code, scan));
 
     _aNa = new QLineEdit(m ? m->aNa : QString());
     _aNa->setObjectName(QStringLiteral("item.aNa"));
-    auto* nameBox = itemCardLabelled(T::name.of(texts), _aNa);
+    auto* nameBox = itemCardLabelled(CardT::name.of(texts), _aNa);
     _nameError = new QLabel;
     _nameError->setObjectName(QStringLiteral("item.aNa.error"));
     _nameError->setStyleSheet(QStringLiteral("color: %1").arg(quv::C::danger().name()));
@@ -207,11 +207,11 @@ void ItemEditPage::_buildForm()
 
     _eNa = new QLineEdit(m ? m->eNa : QString());
     _eNa->setObjectName(QStringLiteral("item.eNa"));
-    _form->addWidget(itemCardLabelled(T::nameEn.of(texts), _eNa));
+    _form->addWidget(itemCardLabelled(CardT::nameEn.of(texts), _eNa));
 
     _group = new QComboBox;
     _group->setObjectName(QStringLiteral("item.group"));
-    _group->setPlaceholderText(T::noGroup.of(texts));
+    _group->setPlaceholderText(CardT::noGroup.of(texts));
     connect(_group, &QComboBox::activated, this, [this](int index) {
         if (_building)
             return;
@@ -219,17 +219,17 @@ void ItemEditPage::_buildForm()
         _catId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
         _redraw();
     });
-    QToolButton* newGroup = itemCardButton(0xE145, T::newGroup.of(texts), QStringLiteral("item.newGroup"));
+    QToolButton* newGroup = itemCardButton(0xE145, CardT::newGroup.of(texts), QStringLiteral("item.newGroup"));
     connect(newGroup, &QToolButton::clicked, this, [this] { _newGroup(); });
-    _form->addWidget(itemCardLabelled(T::group.of(texts), _group, newGroup));
+    _form->addWidget(itemCardLabelled(CardT::group.of(texts), _group, newGroup));
 
-    _service = new QCheckBox(T::service.of(texts));
+    _service = new QCheckBox(CardT::service.of(texts));
     _service->setObjectName(QStringLiteral("item.service"));
     _service->setChecked(m && m->isMat == 11);
     connect(_service, &QCheckBox::toggled, this, [this] { _redraw(); });
     _form->addWidget(_service);
 
-    _scale = new QCheckBox(T::scale.of(texts));
+    _scale = new QCheckBox(CardT::scale.of(texts));
     _scale->setObjectName(QStringLiteral("item.scale"));
     _scale->setChecked(m && m->scaleItem == 1);
     connect(_scale, &QCheckBox::toggled, this, [this] { _redraw(); });
@@ -246,19 +246,19 @@ void ItemEditPage::_buildForm()
         _digits = QString::number(_digitsBox->itemData(index).toInt());
         _redraw();
     });
-    _digitsRow = itemCardLabelled(T::weightDecimals.of(texts), _digitsBox);
+    _digitsRow = itemCardLabelled(CardT::weightDecimals.of(texts), _digitsBox);
     _form->addWidget(_digitsRow);
 
     const QString symbol = settings().currency();
     NumFieldOptions priced;
     priced.suffix = symbol;
-    _sale = new NumField(&texts, T::salePrice.of(texts), priced);
+    _sale = new NumField(&texts, CardT::salePrice.of(texts), priced);
     _sale->setObjectName(QStringLiteral("item.sale"));
-    _buy = new NumField(&texts, T::purchasePrice.of(texts), priced);
+    _buy = new NumField(&texts, CardT::purchasePrice.of(texts), priced);
     _buy->setObjectName(QStringLiteral("item.buy"));
     _form->addWidget(itemCardPair(_sale, _buy));
 
-    _open = new NumField(&texts, T::openingQty.of(texts));
+    _open = new NumField(&texts, CardT::openingQty.of(texts));
     _open->setObjectName(QStringLiteral("item.open"));
     _form->addWidget(_open);
     _storesBox = new QWidget;
@@ -272,9 +272,9 @@ void ItemEditPage::_buildForm()
     _balanceColumn->setContentsMargins(0, 0, 0, 0);
     _form->addWidget(_balanceBox);
 
-    _taxSale = new NumField(&texts, T::saleTax.of(texts));
+    _taxSale = new NumField(&texts, CardT::saleTax.of(texts));
     _taxSale->setObjectName(QStringLiteral("item.taxSale"));
-    _taxBuy = new NumField(&texts, T::purchaseTax.of(texts));
+    _taxBuy = new NumField(&texts, CardT::purchaseTax.of(texts));
     _taxBuy->setObjectName(QStringLiteral("item.taxBuy"));
     _taxRow = itemCardPair(_taxSale, _taxBuy);
     _form->addWidget(_taxRow);
@@ -289,12 +289,12 @@ void ItemEditPage::_buildForm()
     }
 
     const QList<QWidget*> units
-        = foldSections({ new FoldHeading(T::units.of(texts), QStringLiteral("units")), _buildUnits() });
+        = foldSections({ new FoldHeading(CardT::units.of(texts), QStringLiteral("units")), _buildUnits() });
     for (QWidget* w : units)
         _form->addWidget(w);
     _attributesAt = _form->count();
 
-    _saveButton = new QPushButton(T::save.of(texts));
+    _saveButton = new QPushButton(CardT::save.of(texts));
     _saveButton->setObjectName(QStringLiteral("item.save"));
     _saveButton->setDefault(true);
     connect(_saveButton, &QPushButton::clicked, this, [this] { _save(); });
@@ -324,26 +324,26 @@ QWidget* ItemEditPage::_buildUnits()
             _redraw();
         });
         QToolButton* add
-            = itemCardButton(0xE145, T::newUnitTitle.of(texts), QStringLiteral("item.newUnit%1").arg(which));
+            = itemCardButton(0xE145, CardT::newUnitTitle.of(texts), QStringLiteral("item.newUnit%1").arg(which));
         connect(add, &QToolButton::clicked, this, [this, which] { _newUnit(which); });
         return itemCardLabelled(caption, combo, add);
     };
 
-    column->addWidget(unitBox(1, T::baseUnit.of(texts), _unit1));
+    column->addWidget(unitBox(1, CardT::baseUnit.of(texts), _unit1));
 
-    _cu2 = new NumField(&texts, T::factor.of(texts));
+    _cu2 = new NumField(&texts, CardT::factor.of(texts));
     _cu2->setObjectName(QStringLiteral("item.cu2"));
-    _pU1 = new NumField(&texts, T::unitPrice.of(texts));
+    _pU1 = new NumField(&texts, CardT::unitPrice.of(texts));
     _pU1->setObjectName(QStringLiteral("item.pU1"));
-    _row2 = new UnitRow(unitBox(2, T::unit2.of(texts), _unit2), _cu2, _pU1);
+    _row2 = new UnitRow(unitBox(2, CardT::unit2.of(texts), _unit2), _cu2, _pU1);
     column->addWidget(_row2);
-    column->addWidget(new HintText(&texts, T::unitHint.of(texts)));
+    column->addWidget(new HintText(&texts, CardT::unitHint.of(texts)));
 
-    _cu3 = new NumField(&texts, T::factor.of(texts));
+    _cu3 = new NumField(&texts, CardT::factor.of(texts));
     _cu3->setObjectName(QStringLiteral("item.cu3"));
-    _pU2 = new NumField(&texts, T::unitPrice.of(texts));
+    _pU2 = new NumField(&texts, CardT::unitPrice.of(texts));
     _pU2->setObjectName(QStringLiteral("item.pU2"));
-    _row3 = new UnitRow(unitBox(3, T::unit3.of(texts), _unit3), _cu3, _pU2);
+    _row3 = new UnitRow(unitBox(3, CardT::unit3.of(texts), _unit3), _cu3, _pU2);
     column->addWidget(_row3);
 
     if (_args.item) {
@@ -404,7 +404,7 @@ void ItemEditPage::_fillGroups()
 {
     _building = true;
     _group->clear();
-    _group->addItem(T::noGroup.of(l()));
+    _group->addItem(CardT::noGroup.of(l()));
     int shown = -1;
     for (const db::ItemGroup& g : _groups) {
         if (_catId && g.catId == *_catId)
@@ -425,7 +425,7 @@ void ItemEditPage::_fillUnits()
         combo->clear();
         int shown = -1;
         if (combo != _unit1) {
-            combo->addItem(T::noUnit.of(l()));
+            combo->addItem(CardT::noUnit.of(l()));
             if (!uid)
                 shown = 0;
         }
@@ -447,11 +447,11 @@ void ItemEditPage::_fillStores()
         field->setParent(this);
     itemCardClear(_storesColumn);
     if (_stores.size() >= 2) {
-        _storesColumn->addWidget(new QLabel(T::openingPerStore.of(texts)));
+        _storesColumn->addWidget(new QLabel(CardT::openingPerStore.of(texts)));
         for (const db::Store& s : _stores) {
             NumField*& field = _storeOpen[s.wid];
             if (!field) {
-                field = new NumField(&texts, T::openingQty.of(texts));
+                field = new NumField(&texts, CardT::openingQty.of(texts));
                 field->setObjectName(QStringLiteral("item.open.%1").arg(s.wid));
                 field->setFixedWidth(140);
                 _keep(field, KeptNumber::of(_openings.value(s.wid, 0.0), true));
@@ -476,7 +476,7 @@ void ItemEditPage::_fillBalance()
     itemCardClear(_balanceColumn);
     if (_stockRows.empty())
         return;
-    _balanceColumn->addWidget(new QLabel(T::balancePerStore.of(l())));
+    _balanceColumn->addWidget(new QLabel(CardT::balancePerStore.of(l())));
     const bool weighed = _scale->isChecked();
     for (const auto& [wid, qty] : _stockRows) {
         auto* row = new QWidget;
@@ -519,7 +519,7 @@ void ItemEditPage::_fillAttributes()
         flow->addWidget(chip, 0, Qt::AlignLeading);
     }
     const QList<QWidget*> section
-        = foldSections({ new FoldHeading(T::attributes.of(l()), QStringLiteral("attributes")), _chipsBox });
+        = foldSections({ new FoldHeading(CardT::attributes.of(l()), QStringLiteral("attributes")), _chipsBox });
     _attributesSection = section.value(0);
     _form->insertWidget(_attributesAt, _attributesSection);
 }
@@ -645,18 +645,18 @@ void ItemEditPage::_newUnit(int which)
     const L& texts = l();
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("newUnitDialog"));
-    dialog->setWindowTitle(T::newUnitTitle.of(texts));
+    dialog->setWindowTitle(CardT::newUnitTitle.of(texts));
     dialog->setLayoutDirection(layoutDirection());
     auto* column = new QVBoxLayout(dialog);
-    column->addWidget(new QLabel(T::newUnitTitle.of(texts)));
+    column->addWidget(new QLabel(CardT::newUnitTitle.of(texts)));
     auto* name = new QLineEdit;
     name->setObjectName(QStringLiteral("newUnitName"));
-    name->setPlaceholderText(T::name.of(texts));
+    name->setPlaceholderText(CardT::name.of(texts));
     column->addWidget(name);
     auto* buttons = new QDialogButtonBox;
-    QPushButton* cancel = buttons->addButton(T::cancel.of(texts), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(CardT::cancel.of(texts), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    QPushButton* save = buttons->addButton(T::save.of(texts), QDialogButtonBox::AcceptRole);
+    QPushButton* save = buttons->addButton(CardT::save.of(texts), QDialogButtonBox::AcceptRole);
     save->setObjectName(QStringLiteral("saveButton"));
     save->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
@@ -680,7 +680,7 @@ bool ItemEditPage::_validate()
 {
     bool ok = true;
     if (_aNa->text().trimmed().isEmpty()) {
-        _nameError->setText(T::required.of(l()));
+        _nameError->setText(CardT::required.of(l()));
         _nameError->show();
         ok = false;
     } else {
@@ -802,7 +802,7 @@ void ItemEditPage::_readBack(qint64 id)
     act(db().itemById(id), [this](const std::optional<db::ItemView>& saved) {
         if (_closing)
             return;
-        ContextX::snack(this, T::saved.of(l()));
+        ContextX::snack(this, CardT::saved.of(l()));
         _close(saved);
     });
 }
@@ -812,7 +812,7 @@ void ItemEditPage::_delete()
     if (_closing || _isNew())
         return;
     const qint64 mid = _args.item->mat.mid;
-    act(confirm(control(), T::deleteRecord.of(l())), [this, mid](bool ok) {
+    act(confirm(control(), CardT::deleteRecord.of(l())), [this, mid](bool ok) {
         if (!ok || _closing)
             return;
         act(db().deleteItem(mid), [this, mid](bool deleted) {
@@ -825,9 +825,9 @@ void ItemEditPage::_delete()
             act(db().itemUses(std::vector<qint64> { mid }), [this, mid](const db::ItemUses& uses) {
                 const auto found = uses.find(mid);
                 if (found == uses.end() || found->second.empty())
-                    ContextX::snack(this, T::cannotDeleteDocuments.of(l()));
+                    ContextX::snack(this, CardT::cannotDeleteDocuments.of(l()));
                 else
-                    ContextX::snack(this, T::cannotDelete.of(l(), { itemUsesText(&l(), found->second) }));
+                    ContextX::snack(this, CardT::cannotDelete.of(l(), { itemUsesText(&l(), found->second) }));
             });
         });
     });

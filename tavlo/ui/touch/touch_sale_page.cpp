@@ -39,7 +39,7 @@
 
 namespace tavlo {
 
-namespace T = TouchSaleTexts;
+namespace TouchT = TouchSaleTexts;
 
 namespace {
 
@@ -71,7 +71,7 @@ TouchSalePage::TouchSalePage(QWidget* parent)
     _scanButton->setMinimumSize(48, 48);
     connect(_scanButton, &QToolButton::clicked, this, [this] { act(_scan(), [] {}); });
     _bar = new quv::QuvAppBar(
-        T::title.of(l()), quv::QuvAppBarOptions().withActions({ _currency, _scanButton }));
+        TouchT::title.of(l()), quv::QuvAppBarOptions().withActions({ _currency, _scanButton }));
     _bar->setObjectName(QStringLiteral("touchAppBar"));
     _bar->setBackVisible(true);
     connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
@@ -368,7 +368,7 @@ QFuture<void> TouchSalePage::_scan()
                     return;
                 }
                 if (!choice.item) {
-                    ContextX::snack(self, T::noItem.of(self->l()));
+                    ContextX::snack(self, TouchT::noItem.of(self->l()));
                     done->finish();
                     return;
                 }
@@ -376,7 +376,7 @@ QFuture<void> TouchSalePage::_scan()
                     self->db().itemById(choice.item->mid), self.data(),
                     [self, done, fail](const std::optional<db::ItemView>& item) {
                         if (!item) {
-                            ContextX::snack(self, T::noItem.of(self->l()));
+                            ContextX::snack(self, TouchT::noItem.of(self->l()));
                             done->finish();
                             return;
                         }
@@ -417,7 +417,7 @@ QFuture<void> TouchSalePage::_scan()
                             _add(*item, price, quantity), this, [done] { done->finish(); }, fail);
                         return;
                     }
-                    ContextX::snack(this, T::noWeight.of(l()));
+                    ContextX::snack(this, TouchT::noWeight.of(l()));
                     done->finish();
                 },
                 fail);
@@ -584,10 +584,10 @@ void TouchSalePage::rebuildNow()
     _rebuildPending = false;
     const L& texts = l();
     setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
-    _bar->setTitle(T::title.of(texts));
+    _bar->setTitle(TouchT::title.of(texts));
     _scanButton->setIcon(quv::QuvSymbols::icon(touchScanGlyph, quv::C::ink()));
-    _clearButton->setText(T::clear.of(texts));
-    _checkoutButton->setText(T::checkout.of(texts));
+    _clearButton->setText(TouchT::clear.of(texts));
+    _checkoutButton->setText(TouchT::checkout.of(texts));
     _checkoutButton->setIcon(quv::QuvSymbols::icon(touchCheckoutGlyph, quv::tavloTheme().scheme.onPrimary));
 
     _currency->update(_s.currencies, _s.cur ? _s.cur->cid : 0);
