@@ -77,6 +77,13 @@ QString voucherLeftToRight(const QString& text)
     return QChar(0x2066) + text + QChar(0x2069);
 }
 
+// A whole line that reads left to right (its Arabic currency symbol included) while it stays on
+// the leading side of the screen: the mark settles the paragraph's direction.
+QString voucherLeftToRightLine(const QString& text)
+{
+    return QChar(0x200E) + voucherLeftToRight(text);
+}
+
 } // namespace
 
 // One save from its first check to its end: while it lives a second save is refused; its end (or
@@ -297,7 +304,6 @@ void VoucherPage::_build()
     QFont bold = _mainLine->font();
     bold.setBold(true);
     _mainLine->setFont(bold);
-    _mainLine->setLayoutDirection(Qt::LeftToRight);
     fields->addWidget(_mainLine);
 
     _note = new QLineEdit;
@@ -324,7 +330,6 @@ void VoucherPage::_build()
     _savePrintButton = new QPushButton(T::save.of(texts) + QStringLiteral(" + ") + T::print.of(texts));
     _savePrintButton->setObjectName(QStringLiteral("voucherSavePrint"));
     _savePrintButton->setMinimumHeight(48);
-    _savePrintButton->setFlat(true);
     connect(_savePrintButton, &QPushButton::clicked, this, [this] { _save(true); });
     buttons->addWidget(_saveButton, 1);
     buttons->addWidget(_savePrintButton, 1);
@@ -394,7 +399,7 @@ void VoucherPage::rebuild()
     _mainLine->setVisible(s.isForeign());
     if (s.isForeign())
         _mainLine->setText(
-            voucherLeftToRight(QStringLiteral("= ") + Fmt::money(s.mainAmount()) + u' ' + mainSym));
+            voucherLeftToRightLine(QStringLiteral("= ") + Fmt::money(s.mainAmount()) + u' ' + mainSym));
 
     if (_note->text() != s.noteCtl)
         _note->setText(s.noteCtl);
@@ -403,6 +408,13 @@ void VoucherPage::rebuild()
     _linkField->setVisible(!toExpense);
     _lookUpLink();
     _linkField->setText(linkText());
+
+    // A deleted voucher is shown as it was stored: nothing on the form can be changed.
+    const bool editable = !readOnly();
+    for (QWidget* input :
+        std::initializer_list<QWidget*> { _date, _targetButtons[0], _targetButtons[1], _targetButtons[2],
+            _expenseField, _partyField, _currency, _payMethod, _rateField, _amount, _note, _linkField })
+        input->setEnabled(editable);
 
     const bool canSave = !s.saving && !readOnly();
     _saveButton->setEnabled(canSave);

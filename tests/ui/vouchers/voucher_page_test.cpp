@@ -233,7 +233,7 @@ TEST_F(VoucherPageTest, AStoredVoucherOpensAsItWasAndKeepsGuidAndNumberOnSave)
     EXPECT_EQ(vp->appBar()->title(), QStringLiteral("Receipt Voucher  #9"));
     EXPECT_EQ(vp->appBar()->findChild<QToolButton*>(QStringLiteral("voucher.print"))->isVisible(), true);
     EXPECT_EQ(vp->findChild<QLabel*>(QStringLiteral("voucherMainAmount"))->text(),
-        QChar(0x2066) + QStringLiteral("= 9,600.00 ل.س") + QChar(0x2069));
+        QString(QChar(0x200E)) + QChar(0x2066) + QStringLiteral("= 9,600.00 ل.س") + QChar(0x2069));
 
     vp->state().amountCtl = QStringLiteral("5");
     vp->state().noteCtl = QStringLiteral("  دفعة  ");
@@ -245,6 +245,53 @@ TEST_F(VoucherPageTest, AStoredVoucherOpensAsItWasAndKeepsGuidAndNumberOnSave)
     EXPECT_DOUBLE_EQ(after.lTotal, 12000);
     EXPECT_EQ(after.pDoc, QStringLiteral("دفعة"));
     EXPECT_EQ(await(database->nextVoucherNumber(7)), 10);
+}
+
+TEST_F(VoucherPageTest, OpeningByGuidTakesTheStoredCounterpartyAndCurrency)
+{
+    const qint64 rent = kind(QStringLiteral("إيجار"));
+    const qint64 supplier = party(QStringLiteral("مورد"), 0, 0, 2);
+    const std::optional<db::Currency> main = await(database->mainCurrency());
+    ASSERT_TRUE(main);
+    db::TakePaymentsCompanion toRent;
+    toRent.guid = db::newGuid();
+    toRent.pType = 8;
+    toRent.pNum = 1;
+    toRent.pDate = QDateTime::currentDateTime();
+    toRent.csId = nullptr;
+    toRent.expId = rent;
+    toRent.total = 30;
+    await(database->saveVoucher(toRent));
+    struct Case {
+        const char* name;
+        QString guid;
+        bool found;
+        VoucherTarget target;
+    };
+    const std::vector<Case> cases = {
+        { "an expense payment", toRent.guid.value(), true, VoucherTarget::expense },
+        // No currency stored: the main one, at the stored rate.
+        { "a payment to a supplier", storeVoucher(8, 2, supplier, 12), true, VoucherTarget::supplier },
+        { "an unknown GUID stays a new voucher", QStringLiteral("no-such-guid"), false,
+            VoucherTarget::supplier },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openVoucher(8, c.guid);
+        const VoucherState& s = vp->state();
+        EXPECT_EQ(s.voucher.has_value(), c.found);
+        EXPECT_EQ(s.target, c.target);
+        EXPECT_EQ(s.curManual, c.found);
+        ASSERT_TRUE(s.cur);
+        EXPECT_EQ(s.cur->cid, main->cid);
+        EXPECT_EQ(s.expenseKind.has_value(), c.target == VoucherTarget::expense && c.found);
+        EXPECT_EQ(s.party.has_value(), c.target == VoucherTarget::supplier && c.found);
+        EXPECT_EQ(vp->appBar()->title(),
+            c.found ? QStringLiteral("Payment Voucher  #") + QString::number(s.voucher->pNum)
+                    : QStringLiteral("Payment Voucher"));
+        EXPECT_EQ(vp->findChild<QToolButton*>(QStringLiteral("voucher.delete"))->isVisible(), c.found);
+        delete vp;
+    }
 }
 
 TEST_F(VoucherPageTest, AnExpensePaymentStoresTheKindAndNoPartyOrInvoice)
@@ -350,6 +397,8 @@ TEST_F(VoucherPageTest, ADeletedVoucherOpensReadOnlyAndPrintsButIsNeverWrittenAg
         EXPECT_EQ(snack(), message);
         EXPECT_FALSE(vp->findChild<QPushButton*>(QStringLiteral("voucherSave"))->isEnabled());
         EXPECT_FALSE(vp->findChild<QPushButton*>(QStringLiteral("voucherSavePrint"))->isEnabled());
+        EXPECT_FALSE(vp->findChild<NumField*>(QStringLiteral("voucherAmount"))->isEnabled());
+        EXPECT_FALSE(vp->findChild<QPushButton*>(QStringLiteral("voucherParty"))->isEnabled());
         EXPECT_FALSE(vp->appBar()->findChild<QToolButton*>(QStringLiteral("voucher.delete"))->isVisible());
         EXPECT_TRUE(vp->appBar()->findChild<QToolButton*>(QStringLiteral("voucher.print"))->isVisible());
 
@@ -490,8 +539,16 @@ TEST_F(VoucherPageTest, ArabicRunsRightToLeftWithTheAmountsLeftToRight)
     EXPECT_EQ(vp->findChild<NumField*>(QStringLiteral("voucherAmount"))->input()->layoutDirection(),
         Qt::LeftToRight);
     auto* mainLine = vp->findChild<QLabel*>(QStringLiteral("voucherMainAmount"));
-    EXPECT_EQ(mainLine->layoutDirection(), Qt::LeftToRight);
-    EXPECT_EQ(mainLine->text(), QChar(0x2066) + QStringLiteral("= 7,500.00 ل.س") + QChar(0x2069));
+    EXPECT_EQ(mainLine->text(),
+        QString(QChar(0x200E)) + QChar(0x2066) + QStringLiteral("= 7,500.00 ل.س") + QChar(0x2069));
+    await(vp->_print());
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].title(), QStringLiteral("سند قبض"));
+    EXPECT_EQ(docs[0].labels().net, QStringLiteral("المبلغ"));
+    EXPECT_EQ(docs[0].labels().discount, QStringLiteral("الحسم"));
+    EXPECT_TRUE(docs[0].labels().note.isEmpty());
+    EXPECT_EQ(docs[0].footer().value(0), QStringLiteral("شكراً لكم"));
+    EXPECT_EQ(docs[0].extraRows().value(0).first, QStringLiteral("المبلغ ل.س"));
     EXPECT_EQ(vp->findChild<QPushButton*>(QStringLiteral("voucherSavePrint"))->text(),
         QStringLiteral("حفظ + طباعة"));
 }
