@@ -37,5 +37,7 @@ inline constexpr UiText deletedReadOnly {
     u"This voucher is deleted: it can be viewed and printed, not changed",
     u"هذا السند محذوف: يمكن عرضه وطباعته دون تعديله"
 };
+inline constexpr UiText partlyOpened { u"The voucher did not open completely: it cannot be saved",
+    u"لم يُفتح السند كاملاً: لا يمكن حفظه" };
 
 } // namespace tavlo::VoucherTexts

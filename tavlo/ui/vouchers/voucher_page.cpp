@@ -4,6 +4,7 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/app_scope.h"
+#include "tavlo/core/app_error.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/invoice_head.h"
@@ -487,11 +488,7 @@ void VoucherPage::load()
 QFuture<void> VoucherPage::_load()
 {
     auto done = editorPromise();
-    auto fail = [this, done](std::exception_ptr error) {
-        if (error && _shown())
-            failed(error);
-        done->finish();
-    };
+    auto fail = [this, done](std::exception_ptr error) { _loadFailed(error, done); };
     editorStep(
         db().currencies(), this,
         [this, done, fail](std::vector<db::Currency> currencies) {
@@ -530,14 +527,7 @@ QFuture<void> VoucherPage::_load()
 
 void VoucherPage::_loadStored(std::shared_ptr<QPromise<void>> done)
 {
-    auto fail = [this, done](std::exception_ptr error) {
-        if (error && _shown())
-            failed(error);
-        // What was read so far stays; the page opens with it.
-        if (_shown())
-            return _doneLoading(done);
-        done->finish();
-    };
+    auto fail = [this, done](std::exception_ptr error) { _loadFailed(error, done); };
     editorStep(
         db().voucherByGuid(*_guid), this,
         [this, done, fail](std::optional<db::Voucher> found) {
@@ -602,6 +592,20 @@ void VoucherPage::_loadStored(std::shared_ptr<QPromise<void>> done)
                 orMain(std::nullopt);
         },
         fail);
+}
+
+void VoucherPage::_loadFailed(std::exception_ptr error, std::shared_ptr<QPromise<void>> done)
+{
+    if (!_shown())
+        return done->finish();
+    failed(error ? error : std::make_exception_ptr(AppError(QStringLiteral("the voucher did not load"))));
+    // What was read so far is shown; a stored voucher read only in part is never written back, or
+    // a save would store a second voucher or drop what was not read.
+    if (_guid)
+        _partlyLoaded = true;
+    _state.loading = false;
+    rebuild();
+    done->finish();
 }
 
 void VoucherPage::_doneLoading(std::shared_ptr<QPromise<void>> done)
@@ -783,7 +787,7 @@ QFuture<void> VoucherPage::_save(bool printAfter)
     if (!_shown() || _saveRunning || _state.loading)
         return QtFuture::makeReadyFuture();
     if (readOnly()) {
-        _snack(_text(T::deletedReadOnly));
+        _snack(_text(_partlyLoaded ? T::partlyOpened : T::deletedReadOnly));
         return QtFuture::makeReadyFuture();
     }
     auto run = std::make_shared<SaveRun>(this, printAfter);
@@ -931,7 +935,7 @@ QFuture<void> VoucherPage::_delete()
     if (!_shown() || !_state.voucher || _saveRunning)
         return QtFuture::makeReadyFuture();
     if (readOnly()) {
-        _snack(_text(T::deletedReadOnly));
+        _snack(_text(_partlyLoaded ? T::partlyOpened : T::deletedReadOnly));
         return QtFuture::makeReadyFuture();
     }
     auto done = editorPromise();

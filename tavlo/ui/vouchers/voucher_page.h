@@ -56,7 +56,9 @@ public:
 
     VoucherState& state() { return _state; }
     const VoucherState& state() const { return _state; }
-    bool readOnly() const { return _state.isDeleted(); }
+    // A deleted voucher, or a stored one that could not be read completely: viewing and printing
+    // only.
+    bool readOnly() const { return _state.isDeleted() || _partlyLoaded; }
     bool saveRunning() const { return _saveRunning; }
 
     // ---- The operations; each future finishes once the operation ended, however it ended.
@@ -93,6 +95,7 @@ private:
     void _close(bool saved);
     void _loadStored(std::shared_ptr<QPromise<void>> done);
     void _doneLoading(std::shared_ptr<QPromise<void>> done);
+    void _loadFailed(std::exception_ptr error, std::shared_ptr<QPromise<void>> done);
     void _write(std::shared_ptr<SaveRun> run);
     void _afterWrite(std::shared_ptr<SaveRun> run, const QString& guid);
     void _writeFailed(std::shared_ptr<SaveRun> run, std::exception_ptr error);
@@ -106,6 +109,7 @@ private:
     bool _started = false;
     bool _closing = false;
     bool _saveRunning = false;
+    bool _partlyLoaded = false;
     // What the last write stored, so that a save retried after a failed read-back updates that
     // row instead of adding another.
     std::optional<qint64> _writtenPid;

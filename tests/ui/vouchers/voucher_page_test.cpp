@@ -419,6 +419,26 @@ TEST_F(VoucherPageTest, ADeletedVoucherOpensReadOnlyAndPrintsButIsNeverWrittenAg
     }
 }
 
+TEST_F(VoucherPageTest, AStoredVoucherThatCouldNotBeReadIsNeverSavedAsANewOne)
+{
+    const qint64 customer = party(QStringLiteral("سامر"));
+    const QString guid = storeVoucher(7, 1, customer, 10);
+    // The voucher table is gone from under the page: its read fails.
+    await(database->run([](db::DbContext& c) {
+        c.execute(QStringLiteral("ALTER TABLE tblTakePayment RENAME TO tblTakePaymentAway"));
+    }));
+    openVoucher(7, guid);
+    EXPECT_TRUE(vp->readOnly());
+    EXPECT_FALSE(vp->state().voucher);
+    EXPECT_FALSE(snack().isEmpty());
+    vp->_setParty(partyRow(customer));
+    vp->state().amountCtl = QStringLiteral("10");
+    await(vp->_save());
+    EXPECT_EQ(snack(), QStringLiteral("The voucher did not open completely: it cannot be saved"));
+    EXPECT_TRUE(finishes.empty());
+    EXPECT_FALSE(vp->findChild<QPushButton*>(QStringLiteral("voucherSave"))->isEnabled());
+}
+
 TEST_F(VoucherPageTest, SavePressedAgainWhileTheFirstWaitsWritesOneVoucher)
 {
     const qint64 customer = party(QStringLiteral("سامر"));
