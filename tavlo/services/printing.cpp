@@ -37,6 +37,20 @@ ReceiptLabels invoiceLabels(const L& l)
         QStringLiteral("البيان") };
 }
 
+ReceiptLabels voucherLabels(const L& l)
+{
+    if (dynamic_cast<const LEn*>(&l)) {
+        return { QStringLiteral("No."), QStringLiteral("Date"), QStringLiteral("Qty"),
+            QStringLiteral("Price"), QStringLiteral("Total"), QStringLiteral("Subtotal"),
+            QStringLiteral("Discount"), QStringLiteral("Tax"), QStringLiteral("Amount"), QString(), QString(),
+            QString(), QString() };
+    }
+    return { QStringLiteral("الرقم"), QStringLiteral("التاريخ"), QStringLiteral("الكمية"),
+        QStringLiteral("السعر"), QStringLiteral("الإجمالي"), QStringLiteral("المجموع"),
+        QStringLiteral("الحسم"), QStringLiteral("الضريبة"), QStringLiteral("المبلغ"), QString(), QString(),
+        QString(), QString() };
+}
+
 QString ReceiptDoc::noteLine() const
 {
     const QString note = _f.note.trimmed();

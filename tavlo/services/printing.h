@@ -61,6 +61,8 @@ struct ReceiptLabels {
 
 // The invoice captions: English for the English catalogue, Arabic for every other one.
 ReceiptLabels invoiceLabels(const L& l);
+// The voucher captions: "Amount" in the place of the net, no item, unit, delivery or note captions.
+ReceiptLabels voucherLabels(const L& l);
 
 using ReceiptRow = QPair<QString, QString>;
 

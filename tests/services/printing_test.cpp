@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace tavlo {
 namespace {
 
@@ -97,6 +99,31 @@ TEST(InvoiceLabelsTest, EnglishForTheEnglishCatalogueArabicOtherwise)
         QStringLiteral("المادة"), QStringLiteral("الوحدة"), QStringLiteral("أجرة التوصيل"),
         QStringLiteral("البيان") };
     EXPECT_EQ(ar, arabic);
+}
+
+TEST(VoucherLabelsTest, AmountInThePlaceOfNetAndNoLineCaptions)
+{
+    struct Case {
+        const char* name;
+        ReceiptLabels got;
+        ReceiptLabels expected;
+    };
+    const std::vector<Case> cases = {
+        { "English", voucherLabels(LEn()),
+            { QStringLiteral("No."), QStringLiteral("Date"), QStringLiteral("Qty"), QStringLiteral("Price"),
+                QStringLiteral("Total"), QStringLiteral("Subtotal"), QStringLiteral("Discount"),
+                QStringLiteral("Tax"), QStringLiteral("Amount"), QString(), QString(), QString(),
+                QString() } },
+        { "Arabic", voucherLabels(LAr()),
+            { QStringLiteral("الرقم"), QStringLiteral("التاريخ"), QStringLiteral("الكمية"),
+                QStringLiteral("السعر"), QStringLiteral("الإجمالي"), QStringLiteral("المجموع"),
+                QStringLiteral("الحسم"), QStringLiteral("الضريبة"), QStringLiteral("المبلغ"), QString(),
+                QString(), QString(), QString() } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.got, c.expected);
+    }
 }
 
 } // namespace

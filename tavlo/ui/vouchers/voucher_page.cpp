@@ -1,0 +1,967 @@
+#include "tavlo/ui/vouchers/voucher_page.h"
+
+#include "quv_ui/src/look.h"
+#include "quv_ui/src/palette.h"
+#include "quv_ui/src/symbols.h"
+#include "tavlo/app_scope.h"
+#include "tavlo/core/app_error.h"
+#include "tavlo/core/format.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/db/invoice_head.h"
+#include "tavlo/db/ledger_types.h"
+#include "tavlo/db/schema/guid.h"
+#include "tavlo/l10n/app_localizations.h"
+#include "tavlo/l10n/voucher_texts.h"
+#include "tavlo/services/money.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/app_party_source.h"
+#include "tavlo/ui/controls/date_field.h"
+#include "tavlo/ui/controls/dialogs.h"
+#include "tavlo/ui/controls/doc_type_name.h"
+#include "tavlo/ui/controls/expense_sheet.h"
+#include "tavlo/ui/controls/num_field.h"
+#include "tavlo/ui/controls/pay_method_field.h"
+#include "tavlo/ui/controls/pickers.h"
+#include "tavlo/ui/currency/convert_amount.h"
+#include "tavlo/ui/currency/currency_pickers.h"
+#include "tavlo/ui/currency/list_rate.h"
+#include "tavlo/ui/currency/rate_field.h"
+#include "tavlo/ui/invoice/editor_steps.h"
+#include "tavlo/ui/shell/error_report.h"
+#include "tavlo/ui/shell/navigator.h"
+#include "tavlo/ui/vouchers/voucher_print.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPromise>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavlo {
+
+namespace T = VoucherTexts;
+
+namespace {
+
+QToolButton* voucherBarButton(char32_t glyph, const QString& tip, const QString& name)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(quv::QuvSymbols::icon(glyph, quv::C::ink()));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(24, 24));
+    button->setMinimumSize(48, 48);
+    return button;
+}
+
+// A field that opens a picker when tapped: its caption above, the choice inside.
+QPushButton* voucherTapField(const QString& name)
+{
+    auto* button = new QPushButton;
+    button->setObjectName(name);
+    button->setMinimumHeight(48);
+    button->setStyleSheet(QStringLiteral("text-align: start; padding: 0 12px;"));
+    return button;
+}
+
+// Reads left to right inside Arabic text.
+QString voucherLeftToRight(const QString& text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
+// A whole line that reads left to right (its Arabic currency symbol included) while it stays on
+// the leading side of the screen: the mark settles the paragraph's direction.
+QString voucherLeftToRightLine(const QString& text)
+{
+    return QChar(0x200E) + voucherLeftToRight(text);
+}
+
+} // namespace
+
+// One save from its first check to its end: while it lives a second save is refused; its end (or
+// the destructor, on a path that drops it) lets the next one in and finishes the save's future.
+struct VoucherPage::SaveRun {
+    SaveRun(VoucherPage* owner, bool print)
+        : page(owner)
+        , printAfter(print)
+        , done(editorPromise())
+    {
+        owner->_saveRunning = true;
+    }
+    ~SaveRun() { end(); }
+    SaveRun(const SaveRun&) = delete;
+    SaveRun& operator=(const SaveRun&) = delete;
+
+    void end()
+    {
+        if (ended)
+            return;
+        ended = true;
+        if (page) {
+            page->_saveRunning = false;
+            if (page->_state.saving && page->_shown()) {
+                page->_state.saving = false;
+                page->rebuild();
+            }
+        }
+        done->finish();
+    }
+
+    QPointer<VoucherPage> page;
+    bool printAfter = false;
+    std::shared_ptr<QPromise<void>> done;
+    bool ended = false;
+};
+
+VoucherPage::VoucherPage(
+    int pType, std::optional<QString> guid, std::optional<db::Party> party, QWidget* parent)
+    : Page(parent)
+    , _state(pType)
+    , _guid(std::move(guid))
+    , _presetParty(std::move(party))
+{
+    setObjectName(QStringLiteral("voucherPage"));
+    const AppScope& scope = AppScope::of(this);
+    setLayoutDirection(scope.l().isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
+    _datePicker = std::make_unique<CalendarDatePicker>(*scope.host(), &scope.l());
+    _build();
+    rebuild();
+}
+
+VoucherPage::~VoucherPage()
+{
+    _closing = true;
+    // The widgets call back into the state: they go first.
+    const QObjectList kids = children();
+    for (QObject* kid : kids)
+        delete kid;
+}
+
+QFuture<void> VoucherPage::open(
+    QWidget* from, int pType, std::optional<QString> guid, std::optional<db::Party> party)
+{
+    Navigator* nav = Navigator::of(from);
+    if (!nav)
+        return QtFuture::makeReadyFuture();
+    auto promise = editorPromise();
+    auto* page = new VoucherPage(pType, std::move(guid), std::move(party), nav);
+    QObject::connect(page, &QObject::destroyed, [promise] { promise->finish(); });
+    nav->push(page);
+    return promise->future();
+}
+
+QString VoucherPage::_text(const UiText& text) const
+{
+    return text.of(l());
+}
+
+void VoucherPage::_snack(const QString& text)
+{
+    if (_shown())
+        ContextX::snack(this, text);
+}
+
+void VoucherPage::_close(bool saved)
+{
+    if (_closing)
+        return;
+    _closing = true;
+    emit finished(saved);
+    if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
+        nav->pop();
+}
+
+// ---- Building and refreshing the screen
+
+void VoucherPage::_build()
+{
+    const L& texts = l();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    _printAction = voucherBarButton(0xE8AD, T::print.of(texts), QStringLiteral("voucher.print"));
+    connect(_printAction, &QToolButton::clicked, this, [this] { _print(); });
+    _deleteAction = voucherBarButton(0xE872, T::remove.of(texts), QStringLiteral("voucher.delete"));
+    connect(_deleteAction, &QToolButton::clicked, this, [this] { _delete(); });
+    _bar = new quv::QuvAppBar(docTypeName(texts, _state.pType),
+        quv::QuvAppBarOptions().withActions({ _printAction, _deleteAction }));
+    _bar->setObjectName(QStringLiteral("voucherAppBar"));
+    _bar->setBackVisible(true);
+    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
+        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
+            nav->pop();
+    });
+    column->addWidget(_bar);
+
+    _loadingView = new QWidget;
+    auto* spin = new QVBoxLayout(_loadingView);
+    auto* progress = new QProgressBar;
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumWidth(160);
+    spin->addStretch(1);
+    spin->addWidget(progress, 0, Qt::AlignCenter);
+    spin->addStretch(1);
+    column->addWidget(_loadingView, 1);
+
+    _form = new QWidget;
+    _form->setObjectName(QStringLiteral("voucherForm"));
+    auto* fields = new QVBoxLayout(_form);
+    fields->setContentsMargins(16, 16, 16, 16);
+    fields->setSpacing(12);
+
+    _date = new DateField(
+        T::date.of(texts), _state.date,
+        [this](const QDateTime& picked) {
+            _state.date = picked;
+            rebuild();
+        },
+        *_datePicker);
+    _date->setObjectName(QStringLiteral("voucherDate"));
+    fields->addWidget(_date);
+
+    auto* segments = new QWidget;
+    auto* segmentRow = new QHBoxLayout(segments);
+    segmentRow->setContentsMargins(0, 0, 0, 0);
+    segmentRow->setSpacing(0);
+    _targetGroup = new QButtonGroup(segments);
+    const std::pair<const UiText*, const char*> kinds[] = { { &T::customer, "voucherCustomer" },
+        { &T::supplier, "voucherSupplier" }, { &T::expense, "voucherExpense" } };
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QPushButton(kinds[i].first->of(texts));
+        b->setObjectName(QLatin1String(kinds[i].second));
+        b->setCheckable(true);
+        b->setMinimumHeight(48);
+        _targetGroup->addButton(b, i);
+        segmentRow->addWidget(b, 1);
+        _targetButtons[i] = b;
+    }
+    _targetButtons[2]->setVisible(_state.isPayment());
+    connect(_targetGroup, &QButtonGroup::idClicked, this,
+        [this](int id) { _setTarget(static_cast<VoucherTarget>(id)); });
+    fields->addWidget(segments);
+
+    _expenseCaption = new QLabel(T::expense.of(texts));
+    fields->addWidget(_expenseCaption);
+    _expenseField = voucherTapField(QStringLiteral("voucherExpenseField"));
+    connect(_expenseField, &QPushButton::clicked, this, [this] { _pickExpense(); });
+    fields->addWidget(_expenseField);
+    _partyCaption = new QLabel(T::party.of(texts));
+    fields->addWidget(_partyCaption);
+    _partyField = voucherTapField(QStringLiteral("voucherParty"));
+    connect(_partyField, &QPushButton::clicked, this, [this] { _pickParty(); });
+    fields->addWidget(_partyField);
+
+    auto* currencyRow = new QHBoxLayout;
+    _currency = new CurrencyField(0, [this](const db::Currency& c) {
+        _setCurrency(c);
+        _state.curManual = true;
+        rebuild();
+    });
+    _currency->setObjectName(QStringLiteral("voucherCurrency"));
+    _payMethod = new PayMethodField(0, [this](qint64 payId) {
+        _state.payId = payId;
+        rebuild();
+    });
+    _payMethod->setObjectName(QStringLiteral("voucherPayMethod"));
+    currencyRow->addWidget(_currency, 1);
+    currencyRow->addWidget(_payMethod, 1);
+    fields->addLayout(currencyRow);
+
+    RateFieldOptions rateOptions;
+    rateOptions.tinted = true;
+    rateOptions.onChanged = [this](double rate) {
+        _state.rate = rate;
+        _state.rateByHand = true;
+        rebuild();
+    };
+    _rateField = new RateField(&texts, rateOptions);
+    _rateField->setObjectName(QStringLiteral("voucherRate"));
+    fields->addWidget(_rateField);
+
+    NumFieldOptions amountOptions;
+    amountOptions.allowNegative = false;
+    amountOptions.autofocus = !_guid;
+    amountOptions.onChanged = [this](std::optional<double>) {
+        _state.amountCtl = _amount->text();
+        rebuild();
+    };
+    _amount = new NumField(&texts, T::amount.of(texts), amountOptions);
+    _amount->setObjectName(QStringLiteral("voucherAmount"));
+    fields->addWidget(_amount);
+
+    _mainLine = new QLabel;
+    _mainLine->setObjectName(QStringLiteral("voucherMainAmount"));
+    QFont bold = _mainLine->font();
+    bold.setBold(true);
+    _mainLine->setFont(bold);
+    fields->addWidget(_mainLine);
+
+    _note = new QLineEdit;
+    _note->setObjectName(QStringLiteral("voucherNote"));
+    _note->setPlaceholderText(T::note.of(texts));
+    _note->setMinimumHeight(40);
+    connect(_note, &QLineEdit::textEdited, this, [this](const QString& text) { _state.noteCtl = text; });
+    fields->addWidget(_note);
+
+    _linkCaption = new QLabel(T::linkedInvoice.of(texts));
+    fields->addWidget(_linkCaption);
+    _linkField = voucherTapField(QStringLiteral("voucherLink"));
+    connect(_linkField, &QPushButton::clicked, this, [this] { _pickInvoice(); });
+    fields->addWidget(_linkField);
+
+    fields->addSpacing(12); // 24 with the spacing between groups
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    _saveButton = new QPushButton(T::save.of(texts));
+    _saveButton->setObjectName(QStringLiteral("voucherSave"));
+    _saveButton->setMinimumHeight(48);
+    _saveButton->setDefault(true);
+    connect(_saveButton, &QPushButton::clicked, this, [this] { _save(false); });
+    _savePrintButton = new QPushButton(T::save.of(texts) + QStringLiteral(" + ") + T::print.of(texts));
+    _savePrintButton->setObjectName(QStringLiteral("voucherSavePrint"));
+    _savePrintButton->setMinimumHeight(48);
+    connect(_savePrintButton, &QPushButton::clicked, this, [this] { _save(true); });
+    buttons->addWidget(_saveButton, 1);
+    buttons->addWidget(_savePrintButton, 1);
+    fields->addLayout(buttons);
+    fields->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("voucherScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(_form);
+    column->addWidget(scroll, 1);
+    _scroll = scroll;
+}
+
+void VoucherPage::rebuild()
+{
+    if (!_bar)
+        return;
+    const VoucherState& s = _state;
+    const L& texts = l();
+    const QString mainSym = settings().currency();
+
+    QString title = docTypeName(texts, s.pType);
+    if (s.voucher)
+        title += QStringLiteral("  #") + QString::number(s.voucher->pNum);
+    _bar->setTitle(title);
+    _printAction->setVisible(!s.loading && s.voucher);
+    _deleteAction->setVisible(!s.loading && s.voucher && !readOnly());
+
+    _loadingView->setVisible(s.loading);
+    _scroll->setVisible(!s.loading);
+    if (s.loading)
+        return;
+
+    _date->setValue(s.date);
+    const int targetId = static_cast<int>(s.target);
+    if (_targetGroup->checkedId() != targetId)
+        _targetButtons[targetId]->setChecked(true);
+
+    const bool toExpense = s.target == VoucherTarget::expense;
+    _expenseCaption->setVisible(toExpense);
+    _expenseField->setVisible(toExpense);
+    _expenseField->setText(s.expenseKind ? s.expenseKind->aNa : T::expense.of(texts));
+    _partyCaption->setVisible(!toExpense);
+    _partyField->setVisible(!toExpense);
+    _partyField->setText(s.party ? s.party->aNa : T::selectParty.of(texts));
+
+    const qint64 cid = s.cur ? s.cur->cid : 0;
+    if (_currencyShown != cid) {
+        _currencyShown = cid;
+        _currency->setCid(cid);
+    }
+    _payMethod->setNatId(s.payId);
+
+    const QString sym = Money::symbol(s.cur, mainSym);
+    _rateField->setVisible(s.isForeign());
+    if (s.isForeign())
+        _rateField->update(s.rate, sym, mainSym);
+
+    if (_amount->text() != s.amountCtl)
+        _amount->setText(s.amountCtl);
+    _amount->setSuffix(sym);
+    _refreshConvert();
+
+    _mainLine->setVisible(s.isForeign());
+    if (s.isForeign())
+        _mainLine->setText(
+            voucherLeftToRightLine(QStringLiteral("= ") + Fmt::money(s.mainAmount()) + u' ' + mainSym));
+
+    if (_note->text() != s.noteCtl)
+        _note->setText(s.noteCtl);
+
+    _linkCaption->setVisible(!toExpense);
+    _linkField->setVisible(!toExpense);
+    _lookUpLink();
+    _linkField->setText(linkText());
+
+    // A deleted voucher is shown as it was stored: nothing on the form can be changed.
+    const bool editable = !readOnly();
+    for (QWidget* input :
+        std::initializer_list<QWidget*> { _date, _targetButtons[0], _targetButtons[1], _targetButtons[2],
+            _expenseField, _partyField, _currency, _payMethod, _rateField, _amount, _note, _linkField })
+        input->setEnabled(editable);
+
+    const bool canSave = !s.saving && !readOnly();
+    _saveButton->setEnabled(canSave);
+    _savePrintButton->setEnabled(canSave);
+}
+
+void VoucherPage::_refreshConvert()
+{
+    const VoucherState& s = _state;
+    QString key = QString::number(s.cur ? s.cur->cid : 0) + u'|' + QString::number(s.rate, 'g', 17);
+    for (const db::Currency& c : s.currencies)
+        key += u'|' + QString::number(c.cid) + u':' + QString::number(c.price, 'g', 17);
+    if (key == _convertKey)
+        return;
+    _convertKey = key;
+    delete _convert;
+    _convert = ConvertButton::maybe(_amount->input(), s.currencies, s.cur, s.rate, [this] {
+        _state.amountCtl = _amount->text();
+        rebuild();
+    });
+    if (_convert) {
+        _convert->setObjectName(QStringLiteral("voucherConvert"));
+        _amount->setSuffixIcon(_convert);
+    }
+}
+
+QString VoucherPage::linkText() const
+{
+    if (!_state.invGuid || _linkLooked != _state.invGuid || _linkFound.isEmpty())
+        return _text(T::none);
+    return _linkFound;
+}
+
+void VoucherPage::_lookUpLink()
+{
+    const std::optional<QString> link = _state.invGuid;
+    if (_linkLooked == link)
+        return;
+    _linkLooked = link;
+    _linkFound.clear();
+    if (!link || link->isEmpty())
+        return;
+    const QString wanted = *link;
+    act(db().invoiceByGuid(wanted), [this, wanted](const std::optional<db::InvoiceHead>& head) {
+        if (!_shown() || _state.invGuid != wanted)
+            return;
+        _linkFound = head && head->isDelete != 1
+            ? u'#' + QString::number(head->iNum) + QStringLiteral("  ·  ") + Fmt::date(head->iDate)
+            : QString();
+        rebuild();
+    });
+}
+
+// ---- Opening
+
+void VoucherPage::load()
+{
+    if (_started)
+        return;
+    _started = true;
+    if (Navigator* nav = Navigator::of(this)) {
+        connect(nav, &Navigator::popped, this, [this](QWidget* page) {
+            if (page == this)
+                _closing = true;
+        });
+    }
+    _load();
+}
+
+QFuture<void> VoucherPage::_load()
+{
+    auto done = editorPromise();
+    auto fail = [this, done](std::exception_ptr error) { _loadFailed(error, done); };
+    editorStep(
+        db().currencies(), this,
+        [this, done, fail](std::vector<db::Currency> currencies) {
+            if (!_shown())
+                return done->finish();
+            _state.currencies = std::move(currencies);
+            editorStep(
+                Money::defaultFor(db(), settings(), _state.pType, _presetParty), this,
+                [this, done, fail](std::optional<db::Currency> currency) {
+                    if (!_shown())
+                        return done->finish();
+                    _setCurrency(currency);
+                    editorStep(
+                        db().defaultPayMethod(), this,
+                        [this, done](std::optional<db::PayMethod> method) {
+                            if (!_shown())
+                                return done->finish();
+                            _state.payId = method ? method->natId : 0;
+                            if (!_guid) {
+                                if (_presetParty) {
+                                    _state.party = _presetParty;
+                                    _state.target = _presetParty->mType == 1 ? VoucherTarget::customer
+                                                                             : VoucherTarget::supplier;
+                                }
+                                return _doneLoading(done);
+                            }
+                            _loadStored(done);
+                        },
+                        fail);
+                },
+                fail);
+        },
+        fail);
+    return done->future();
+}
+
+void VoucherPage::_loadStored(std::shared_ptr<QPromise<void>> done)
+{
+    auto fail = [this, done](std::exception_ptr error) { _loadFailed(error, done); };
+    editorStep(
+        db().voucherByGuid(*_guid), this,
+        [this, done, fail](std::optional<db::Voucher> found) {
+            if (!_shown())
+                return done->finish();
+            if (!found)
+                return _doneLoading(done);
+            const db::Voucher v = *found;
+            _state.voucher = v;
+            _state.date = v.pDate;
+            _state.amountCtl = Fmt::qty(v.total);
+            _state.noteCtl = v.pDoc;
+            _state.invGuid = v.invGuid;
+            _state.payId = v.payId;
+            auto counterparty = [this, done, fail, v] {
+                if (!_shown())
+                    return done->finish();
+                if (v.expId) {
+                    editorStep(
+                        db().expenseById(*v.expId), this,
+                        [this, done](std::optional<db::Expense> kind) {
+                            if (!_shown())
+                                return done->finish();
+                            _state.expenseKind = kind;
+                            _state.target = VoucherTarget::expense;
+                            _doneLoading(done);
+                        },
+                        fail);
+                    return;
+                }
+                if (!v.csId || *v.csId == 0)
+                    return _doneLoading(done);
+                editorStep(
+                    db().partyById(*v.csId), this,
+                    [this, done](std::optional<db::Party> party) {
+                        if (!_shown())
+                            return done->finish();
+                        if (party) {
+                            _state.party = party;
+                            _state.target
+                                = party->mType == 1 ? VoucherTarget::customer : VoucherTarget::supplier;
+                        }
+                        _doneLoading(done);
+                    },
+                    fail);
+            };
+            auto withCurrency = [this, v, counterparty](std::optional<db::Currency> currency) {
+                if (!_shown())
+                    return counterparty();
+                _setCurrency(currency, v.rate);
+                _state.curManual = true;
+                counterparty();
+            };
+            auto orMain = [this, withCurrency, fail](std::optional<db::Currency> currency) {
+                if (currency || !_shown())
+                    return withCurrency(currency);
+                editorStep(db().mainCurrency(), this, withCurrency, fail);
+            };
+            if (v.cid >= 1)
+                editorStep(db().currencyById(v.cid), this, orMain, fail);
+            else
+                orMain(std::nullopt);
+        },
+        fail);
+}
+
+void VoucherPage::_loadFailed(std::exception_ptr error, std::shared_ptr<QPromise<void>> done)
+{
+    if (!_shown())
+        return done->finish();
+    failed(error ? error : std::make_exception_ptr(AppError(QStringLiteral("the voucher did not load"))));
+    // What was read so far is shown; a stored voucher read only in part is never written back, or
+    // a save would store a second voucher or drop what was not read.
+    if (_guid)
+        _partlyLoaded = true;
+    _state.loading = false;
+    rebuild();
+    done->finish();
+}
+
+void VoucherPage::_doneLoading(std::shared_ptr<QPromise<void>> done)
+{
+    _state.loading = false;
+    rebuild();
+    if (readOnly())
+        _snack(_text(T::deletedReadOnly));
+    done->finish();
+}
+
+// ---- Header operations
+
+void VoucherPage::_setCurrency(const std::optional<db::Currency>& currency, double rate)
+{
+    _state.setCurrency(currency, rate);
+    rebuild();
+}
+
+void VoucherPage::_setParty(const std::optional<db::Party>& party)
+{
+    _state.party = party;
+    rebuild();
+    if (!party || party->cid <= 0 || (_state.cur && party->cid == _state.cur->cid))
+        return;
+    const std::optional<db::Currency> theirs = _state.currencyById(party->cid);
+    if (!theirs)
+        return;
+    if (_state.curManual) {
+        const QString sym = Money::symbol(_state.cur, settings().currency());
+        _snack(T::currencyKept.of(l(), { sym }));
+        return;
+    }
+    _setCurrency(theirs);
+}
+
+void VoucherPage::_setTarget(VoucherTarget target)
+{
+    if (target == VoucherTarget::expense && !_state.isPayment())
+        return;
+    _state.setTarget(target);
+    rebuild();
+}
+
+QFuture<void> VoucherPage::_pickParty()
+{
+    if (!_shown() || _state.target == VoucherTarget::expense)
+        return QtFuture::makeReadyFuture();
+    auto done = editorPromise();
+    auto fail = [this, done](std::exception_ptr error) {
+        if (error && _shown())
+            failed(error);
+        done->finish();
+    };
+    auto source = std::make_shared<AppPartySource>(db());
+    const int kind = _state.target == VoucherTarget::customer ? 1 : 2;
+    editorStep(
+        pickParty(control(), *source, kind), this,
+        [this, source, done, fail](std::optional<PartyEntry> picked) {
+            if (!picked || !_shown())
+                return done->finish();
+            editorStep(
+                db().partyById(picked->mid), this,
+                [this, done](std::optional<db::Party> party) {
+                    if (party && _shown())
+                        _setParty(party);
+                    done->finish();
+                },
+                fail);
+        },
+        fail);
+    return done->future();
+}
+
+QFuture<void> VoucherPage::_pickExpense()
+{
+    if (!_shown() || _state.target != VoucherTarget::expense)
+        return QtFuture::makeReadyFuture();
+    auto done = editorPromise();
+    editorStep(
+        pickExpense(this), this,
+        [this, done](std::optional<db::Expense> kind) {
+            if (kind && _shown()) {
+                _state.expenseKind = kind;
+                rebuild();
+            }
+            done->finish();
+        },
+        [this, done](std::exception_ptr error) {
+            if (error && _shown())
+                failed(error);
+            done->finish();
+        });
+    return done->future();
+}
+
+QFuture<void> VoucherPage::_pickInvoice()
+{
+    if (!_shown() || _state.target == VoucherTarget::expense)
+        return QtFuture::makeReadyFuture();
+    auto done = editorPromise();
+    auto fail = [this, done](std::exception_ptr error) {
+        if (error && _shown())
+            failed(error);
+        done->finish();
+    };
+    const std::optional<qint64> partyId
+        = _state.party ? std::optional<qint64>(_state.party->mid) : std::nullopt;
+    const int type = _state.isPayment() ? 20 : 22;
+    editorStep(
+        db().invoicesForParty(partyId, type), this,
+        [this, done, fail](std::vector<db::DocSummary> candidates) {
+            const ControlContext ctx = control();
+            if (!_shown() || !ctx.host)
+                return done->finish();
+            auto* dialog = new QDialog(this);
+            dialog->setObjectName(QStringLiteral("voucherLinkDialog"));
+            dialog->setWindowTitle(_text(T::linkedInvoice));
+            auto* column = new QVBoxLayout(dialog);
+            column->addWidget(new QLabel(dialog->windowTitle(), dialog));
+            // Result 0 is a dismissed dialog, 1 "None", 2 and on the candidates in order.
+            auto option = [dialog, column](int result, const QString& text) {
+                auto* button = new QPushButton(text, dialog);
+                button->setObjectName(QStringLiteral("linkOption%1").arg(result - 1));
+                button->setFlat(true);
+                button->setAutoDefault(false);
+                QObject::connect(
+                    button, &QPushButton::clicked, dialog, [dialog, result] { dialog->done(result); });
+                column->addWidget(button);
+            };
+            option(1, _text(T::none));
+            QStringList guids;
+            for (const db::DocSummary& doc : candidates) {
+                option(int(guids.size()) + 2,
+                    voucherLeftToRight(QString::number(doc.number)) + QStringLiteral("  ·  ")
+                        + Fmt::date(doc.date) + QStringLiteral("  ·  ")
+                        + voucherLeftToRight(Fmt::money(doc.total)));
+                guids.append(doc.guid);
+            }
+            editorStep(
+                runDialog<int>(
+                    *ctx.host, dialog, [](int code) { return code; }, 0),
+                this,
+                [this, guids, done, fail](int result) {
+                    if (result <= 0 || !_shown())
+                        return done->finish();
+                    if (result == 1) {
+                        _state.invGuid.reset();
+                        rebuild();
+                        return done->finish();
+                    }
+                    const QString guid = guids.value(result - 2);
+                    _state.invGuid = guid;
+                    rebuild();
+                    if (!_state.amountCtl.trimmed().isEmpty())
+                        return done->finish();
+                    editorStep(
+                        db().invoiceByGuid(guid), this,
+                        [this, done](std::optional<db::InvoiceHead> head) {
+                            if (head && _shown() && _state.amountCtl.trimmed().isEmpty()) {
+                                _state.amountCtl = Fmt::qty(head->total);
+                                rebuild();
+                            }
+                            done->finish();
+                        },
+                        fail);
+                },
+                fail);
+        },
+        fail);
+    return done->future();
+}
+
+// ---- Save
+
+QFuture<void> VoucherPage::_save(bool printAfter)
+{
+    // A second press while one save waits would write a second voucher.
+    if (!_shown() || _saveRunning || _state.loading)
+        return QtFuture::makeReadyFuture();
+    if (readOnly()) {
+        _snack(_text(_partlyLoaded ? T::partlyOpened : T::deletedReadOnly));
+        return QtFuture::makeReadyFuture();
+    }
+    auto run = std::make_shared<SaveRun>(this, printAfter);
+    QFuture<void> future = run->done->future();
+    if (const UiText* problem = _state.firstProblem()) {
+        _snack(_text(*problem));
+        run->end();
+        return future;
+    }
+    if (!_state.rateByHand) {
+        _write(run);
+        return future;
+    }
+    editorStep(
+        offerListRate(this, _state.cur, _state.rate), this,
+        [this, run](bool stored) {
+            if (!stored || !_shown())
+                return _write(run);
+            editorStep(
+                db().currencies(), this,
+                [this, run](std::vector<db::Currency> currencies) {
+                    if (_shown()) {
+                        _state.currencies = std::move(currencies);
+                        if (_state.cur) {
+                            if (std::optional<db::Currency> again = _state.currencyById(_state.cur->cid))
+                                _state.cur = again;
+                        }
+                    }
+                    _write(run);
+                },
+                [this, run](std::exception_ptr) { _write(run); });
+        },
+        [this, run](std::exception_ptr error) {
+            // The voucher is saved whatever became of the offer.
+            if (error && _shown())
+                failed(error);
+            _write(run);
+        });
+    return future;
+}
+
+void VoucherPage::_write(std::shared_ptr<SaveRun> run)
+{
+    if (!_shown())
+        return run->end();
+    _state.saving = true;
+    rebuild();
+    std::optional<qint64> pid;
+    QString guid;
+    if (_state.voucher) {
+        pid = _state.voucher->pid;
+        guid = _state.voucher->guid;
+    } else if (_writtenGuid) {
+        pid = _writtenPid;
+        guid = *_writtenGuid;
+    }
+    auto fail = [this, run](std::exception_ptr error) { _writeFailed(run, error); };
+    auto post = [this, run, fail, pid, guid](qint64 number) {
+        if (!_shown())
+            return run->end();
+        const QString g = guid.isEmpty() ? db::newGuid() : guid;
+        editorStep(
+            db().saveVoucher(_state.row(g, number, pid)), this,
+            [this, run, g, number](qint64 written) {
+                _writtenPid = written;
+                _writtenGuid = g;
+                _writtenNumber = number;
+                _afterWrite(run, g);
+            },
+            fail);
+    };
+    if (_state.voucher)
+        return post(_state.voucher->pNum);
+    if (_writtenGuid)
+        return post(_writtenNumber);
+    editorStep(db().nextVoucherNumber(_state.pType), this, post, fail);
+}
+
+void VoucherPage::_afterWrite(std::shared_ptr<SaveRun> run, const QString& guid)
+{
+    if (!_shown())
+        return run->end();
+    editorStep(
+        db().voucherByGuid(guid), this,
+        [this, run](std::optional<db::Voucher> stored) {
+            if (!_shown())
+                return run->end();
+            if (stored)
+                _state.voucher = stored;
+            rebuild();
+            _snack(_text(T::saved));
+            auto close = [this, run] {
+                QPointer<VoucherPage> self(this);
+                run->end();
+                if (self)
+                    _close(true);
+            };
+            if (!run->printAfter)
+                return close();
+            editorStep(_print(), this, close, [close](std::exception_ptr) { close(); });
+        },
+        [this, run](std::exception_ptr error) { _writeFailed(run, error); });
+}
+
+void VoucherPage::_writeFailed(std::shared_ptr<SaveRun> run, std::exception_ptr error)
+{
+    run->end();
+    if (error)
+        ErrorReport::report(error);
+}
+
+// ---- Print and delete
+
+QFuture<void> VoucherPage::_print()
+{
+    if (!_shown())
+        return QtFuture::makeReadyFuture();
+    const Settings& s = settings();
+    const int copies = s.printCopies();
+    const bool rtl = s.locale() == QLatin1String("ar");
+    auto done = editorPromise();
+    auto fail = [this, done](std::exception_ptr error) {
+        if (error && _shown())
+            ContextX::snackError(this, error, _text(T::printFailed));
+        done->finish();
+    };
+    QFuture<void> printed;
+    try {
+        const ReceiptDoc doc = voucherReceiptDoc(_state, s, l());
+        if (s.printPaper() == QLatin1String("a4"))
+            printed = output.a4(s, doc, copies, rtl);
+        else
+            printed = output.roll(s, doc, copies, rtl);
+    } catch (...) {
+        fail(std::current_exception());
+        return done->future();
+    }
+    editorStep(
+        printed, this, [done] { done->finish(); }, fail);
+    return done->future();
+}
+
+QFuture<void> VoucherPage::_delete()
+{
+    if (!_shown() || !_state.voucher || _saveRunning)
+        return QtFuture::makeReadyFuture();
+    if (readOnly()) {
+        _snack(_text(_partlyLoaded ? T::partlyOpened : T::deletedReadOnly));
+        return QtFuture::makeReadyFuture();
+    }
+    auto done = editorPromise();
+    auto fail = [this, done](std::exception_ptr error) {
+        if (error && _shown())
+            failed(error);
+        done->finish();
+    };
+    const QString guid = _state.voucher->guid;
+    editorStep(
+        confirm(control(), _text(T::deleteRecord)), this,
+        [this, guid, done, fail](bool ok) {
+            if (!ok || !_shown())
+                return done->finish();
+            editorStep(
+                db().deleteVoucher(guid), this,
+                [this, done] {
+                    QPointer<VoucherPage> self(this);
+                    done->finish();
+                    if (self)
+                        _close(false);
+                },
+                fail);
+        },
+        fail);
+    return done->future();
+}
+
+} // namespace tavlo

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "tavlo/db/schema/tables.h"
+#include "tavlo/ui/invoice/invoice_output.h"
+#include "tavlo/ui/page.h"
+#include "tavlo/ui/vouchers/voucher_state.h"
+
+#include <QFuture>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace quv {
+class QuvAppBar;
+}
+
+namespace tavlo {
+
+class CalendarDatePicker;
+class ConvertButton;
+class CurrencyField;
+class DateField;
+class NumField;
+class PayMethodField;
+class RateField;
+struct UiText;
+
+// The editor of one receipt voucher (type 7) or payment voucher (type 8): a new one, maybe with
+// its party preset, or a stored one by GUID. It closes itself after a successful save or delete.
+//
+// A voucher stored as deleted opens for viewing and printing only: save and delete refuse with a
+// message, since writing it again would report a save for a row that stays deleted. One save runs
+// at a time; a second request while the first waits is ignored. After every wait an operation
+// goes on only while the page is still on screen. UI thread only.
+class VoucherPage : public Page {
+    Q_OBJECT
+public:
+    VoucherPage(int pType, std::optional<QString> guid = std::nullopt,
+        std::optional<db::Party> party = std::nullopt, QWidget* parent = nullptr);
+    ~VoucherPage() override;
+
+    // Pushes the editor on the navigator above `from`; the future finishes when the page goes.
+    static QFuture<void> open(QWidget* from, int pType, std::optional<QString> guid = std::nullopt,
+        std::optional<db::Party> party = std::nullopt);
+
+    // Where prints go; tests put in their own.
+    InvoiceOutput output = InvoiceOutput::standard();
+
+    VoucherState& state() { return _state; }
+    const VoucherState& state() const { return _state; }
+    // A deleted voucher, or a stored one that could not be read completely: viewing and printing
+    // only.
+    bool readOnly() const { return _state.isDeleted() || _partlyLoaded; }
+    bool saveRunning() const { return _saveRunning; }
+
+    // ---- The operations; each future finishes once the operation ended, however it ended.
+    QFuture<void> _load();
+    void _setCurrency(const std::optional<db::Currency>& currency, double rate = 0);
+    void _setParty(const std::optional<db::Party>& party);
+    void _setTarget(VoucherTarget target);
+    QFuture<void> _pickInvoice();
+    QFuture<void> _pickParty();
+    QFuture<void> _pickExpense();
+    QFuture<void> _save(bool printAfter = false);
+    QFuture<void> _print();
+    QFuture<void> _delete();
+
+    // The text of the linked-invoice field.
+    QString linkText() const;
+    quv::QuvAppBar* appBar() const { return _bar; }
+    // Refreshes every control from the state.
+    void rebuild();
+
+signals:
+    // The page closes after a save (true) or a delete (false).
+    void finished(bool saved);
+
+protected:
+    void load() override;
+
+private:
+    struct SaveRun;
+
+    bool _shown() const { return !_closing; }
+    QString _text(const UiText& text) const;
+    void _snack(const QString& text);
+    void _close(bool saved);
+    void _loadStored(std::shared_ptr<QPromise<void>> done);
+    void _doneLoading(std::shared_ptr<QPromise<void>> done);
+    void _loadFailed(std::exception_ptr error, std::shared_ptr<QPromise<void>> done);
+    void _write(std::shared_ptr<SaveRun> run);
+    void _afterWrite(std::shared_ptr<SaveRun> run, const QString& guid);
+    void _writeFailed(std::shared_ptr<SaveRun> run, std::exception_ptr error);
+    void _lookUpLink();
+    void _refreshConvert();
+    void _build();
+
+    VoucherState _state;
+    std::optional<QString> _guid;
+    std::optional<db::Party> _presetParty;
+    bool _started = false;
+    bool _closing = false;
+    bool _saveRunning = false;
+    bool _partlyLoaded = false;
+    // What the last write stored, so that a save retried after a failed read-back updates that
+    // row instead of adding another.
+    std::optional<qint64> _writtenPid;
+    std::optional<QString> _writtenGuid;
+    qint64 _writtenNumber = 0;
+
+    std::unique_ptr<CalendarDatePicker> _datePicker;
+    quv::QuvAppBar* _bar = nullptr;
+    QToolButton* _printAction = nullptr;
+    QToolButton* _deleteAction = nullptr;
+    QWidget* _loadingView = nullptr;
+    QWidget* _scroll = nullptr;
+    QWidget* _form = nullptr;
+    DateField* _date = nullptr;
+    QButtonGroup* _targetGroup = nullptr;
+    QPushButton* _targetButtons[3] = { nullptr, nullptr, nullptr };
+    QLabel* _expenseCaption = nullptr;
+    QPushButton* _expenseField = nullptr;
+    QLabel* _partyCaption = nullptr;
+    QPushButton* _partyField = nullptr;
+    CurrencyField* _currency = nullptr;
+    qint64 _currencyShown = -1;
+    PayMethodField* _payMethod = nullptr;
+    RateField* _rateField = nullptr;
+    NumField* _amount = nullptr;
+    ConvertButton* _convert = nullptr;
+    QString _convertKey;
+    QLabel* _mainLine = nullptr;
+    QLineEdit* _note = nullptr;
+    QLabel* _linkCaption = nullptr;
+    QPushButton* _linkField = nullptr;
+    std::optional<QString> _linkLooked;
+    QString _linkFound;
+    QPushButton* _saveButton = nullptr;
+    QPushButton* _savePrintButton = nullptr;
+};
+
+} // namespace tavlo
