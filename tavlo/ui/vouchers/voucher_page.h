@@ -52,7 +52,7 @@ public:
         std::optional<db::Party> party = std::nullopt);
 
     // Where prints go; tests put in their own.
-    InvoiceOutput output = InvoiceOutput::standard();
+    InvoiceOutput output = InvoiceOutput::standard(this);
 
     VoucherState& state() { return _state; }
     const VoucherState& state() const { return _state; }
