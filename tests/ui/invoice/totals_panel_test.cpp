@@ -2,6 +2,7 @@
 
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
+#include "tavlo/core/format.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/discount_mode_toggle.h"
 #include "tavlo/ui/controls/fit_text.h"
