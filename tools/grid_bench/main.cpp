@@ -1,8 +1,10 @@
 // Times the report grid over many generated rows of 12 columns: building and first paint, a sort
 // by a text and by a numeric column, building a grouped grid, expanding all its groups, and
-// scrolling (a jump and a repaint of both parts per step). Each figure is the median and the
+// scrolling (a jump and a full repaint of both parts per step; and wheel-sized steps painted by
+// the views' own updates). Each figure is the median and the
 // worst of several runs. Usage: grid_bench [rows] [runs] (defaults 20000 and 7). Runs offscreen.
 #include "tavlo/ui/grid/data_grid.h"
+#include "tavlo/ui/grid/grid_paint.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -10,8 +12,11 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <QEvent>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -69,11 +74,43 @@ double msSince(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// Counts the paints of the scrolling part's body, so that a figure never stands for a paint that
+// did not happen.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+PaintCounter counter;
+
 // Paints both parts now, as the next frame would.
 void paintNow(DataGridWidget& grid)
 {
+    const int before = counter.paints;
     grid.pinnedView()->viewport()->repaint();
     grid.mainView()->viewport()->repaint();
+    if (counter.paints == before) {
+        std::fprintf(stderr, "grid_bench: the grid did not paint\n");
+        std::exit(1);
+    }
+}
+
+// Shows the grid and runs the event loop until its body has painted once.
+void showAndPaint(DataGridWidget& grid)
+{
+    grid.mainView()->viewport()->installEventFilter(&counter);
+    const int before = counter.paints;
+    grid.show();
+    while (counter.paints == before)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 struct Figures {
@@ -127,13 +164,14 @@ int main(int argc, char** argv)
     Figures groupSort { "sort a grouped, open grid + paint", {} };
     Figures scrollStep { "scroll step (jump + paint), per step", {} };
     Figures scrollWorst { "scroll step, worst of a run", {} };
+    Figures wheelStep { "wheel step (view's own update)", {} };
+    Figures wheelWorst { "wheel step, worst of a run", {} };
 
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         t.start();
         auto grid = makeGrid(rows, false);
-        grid->show();
-        paintNow(*grid);
+        showAndPaint(*grid);
         firstPaint.ms.push_back(msSince(t));
 
         t.restart();
@@ -163,12 +201,29 @@ int main(int argc, char** argv)
         }
         scrollStep.ms.push_back(total / steps);
         scrollWorst.ms.push_back(worst);
+        // A wheel notch (3 rows) at a time, painted by the view's own update: it moves what is
+        // on screen and paints only the rows that came in.
+        bar->setValue(0);
+        QCoreApplication::processEvents();
+        total = 0;
+        worst = 0;
+        for (int s = 1; s <= steps; ++s) {
+            t.restart();
+            const int before = counter.paints;
+            bar->setValue(bar->value() + 3 * GridSize::row);
+            while (counter.paints == before)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            const double ms = msSince(t);
+            total += ms;
+            worst = std::max(worst, ms);
+        }
+        wheelStep.ms.push_back(total / steps);
+        wheelWorst.ms.push_back(worst);
         grid.reset();
 
         t.restart();
         auto grouped = makeGrid(rows, true);
-        grouped->show();
-        paintNow(*grouped);
+        showAndPaint(*grouped);
         groupBuild.ms.push_back(msSince(t));
         t.restart();
         grouped->toggleAllGroups();
@@ -183,7 +238,7 @@ int main(int argc, char** argv)
 
     std::printf("grid_bench: %d rows x 12 columns, %d runs, 1280 x 720\n", count, runs);
     for (const Figures* f : { &firstPaint, &sortText, &sortNumber, &turnSort, &groupBuild, &expandAll,
-             &groupSort, &scrollStep, &scrollWorst })
+             &groupSort, &scrollStep, &scrollWorst, &wheelStep, &wheelWorst })
         f->print();
     return 0;
 }

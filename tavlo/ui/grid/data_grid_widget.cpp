@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavlo {
@@ -247,7 +248,7 @@ void DataGridWidget::_relayout()
     double end = 0;
     int edge = 0;
     for (const GridSlot& slot : _frame.layout.gridSlots) {
-        end += slot.width;
+        end += std::max(slot.width, 0.0);
         const int next = int(std::lround(end));
         _frame.sectionWidths.push_back(next - edge);
         edge = next;
@@ -360,6 +361,11 @@ void DataGridWidget::openMenu(int row, const QPoint& global)
     }
     _rowMenu = menu;
     menu->popup(global);
+}
+
+QMenu* DataGridWidget::rowMenu() const
+{
+    return _rowMenu.data();
 }
 
 void DataGridWidget::longPress(QTableView* view, const QPoint& pos)

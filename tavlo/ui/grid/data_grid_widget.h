@@ -65,7 +65,7 @@ public:
     QScrollBar* verticalBar() const { return _vbar; }
     QLabel* emptyLabel() const { return _empty; }
     // The row menu while it is open.
-    QMenu* rowMenu() const { return _rowMenu; }
+    QMenu* rowMenu() const;
 
 protected:
     explicit DataGridWidget(QWidget* parent = nullptr);

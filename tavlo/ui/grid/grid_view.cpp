@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace tavlo {
@@ -34,16 +35,31 @@ bool gridKeyIsNumber(const QVariant& v)
     }
 }
 
+bool gridKeyBelow(const QString& a, const QString& b)
+{
+    return a < b;
+}
+
+// A NaN (a margin of nothing, say) sorts after every number, so that the order stays a strict one.
+bool gridKeyBelow(double a, double b)
+{
+    if (std::isnan(a))
+        return false;
+    if (std::isnan(b))
+        return true;
+    return a < b;
+}
+
 template <typename K> std::vector<int> gridOrderBy(const std::vector<K>& keys, bool ascending)
 {
     std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     if (ascending)
-        std::stable_sort(
-            order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        std::stable_sort(order.begin(), order.end(),
+            [&](int a, int b) { return gridKeyBelow(keys[size_t(a)], keys[size_t(b)]); });
     else
-        std::stable_sort(
-            order.begin(), order.end(), [&](int a, int b) { return keys[size_t(b)] < keys[size_t(a)]; });
+        std::stable_sort(order.begin(), order.end(),
+            [&](int a, int b) { return gridKeyBelow(keys[size_t(b)], keys[size_t(a)]); });
     return order;
 }
 

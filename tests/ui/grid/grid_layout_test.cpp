@@ -63,8 +63,9 @@ TEST(GridLayoutTest, StretchesAndPinsByTheSixtyPercentRule)
         EXPECT_EQ(layout.pinned, c.pinned);
         EXPECT_DOUBLE_EQ(layout.pinnedWidth, c.pinnedWidth);
         EXPECT_DOUBLE_EQ(layout.scrollWidth, c.scrollWidth);
-        if (c.lead)
+        if (c.lead) {
             EXPECT_EQ(layout.gridSlots.front().column, -1);
+        }
     }
 }
 

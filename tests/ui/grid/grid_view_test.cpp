@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace tavlo {
 
 TEST(GridViewTest, NumericColumnsStartDescendingTextAscendingAndASecondTapTurns)
@@ -41,6 +43,8 @@ TEST(GridViewTest, SortsKeysInTheirNaturalOrderAndKeepsTiesInPlace)
             { 1, 2, 0 } },
         { "ties stay in the caller's order", vs({ 1.0, 2.0, 1.0, 2.0 }), true, { 0, 2, 1, 3 } },
         { "ties stay in order when descending", vs({ 1.0, 2.0, 1.0, 2.0 }), false, { 1, 3, 0, 2 } },
+        { "NaN after every number", vs({ std::nan(""), 2.0, -1.0, std::nan("") }), true, { 2, 1, 0, 3 } },
+        { "NaN first when descending", vs({ 2.0, std::nan(""), -1.0 }), false, { 1, 0, 2 } },
         { "empty", {}, true, {} },
     };
     for (const Case& c : cases) {
