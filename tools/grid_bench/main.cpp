@@ -207,8 +207,12 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         total = 0;
         worst = 0;
-        for (int s = 1; s <= steps; ++s) {
+        // Too few rows to scroll: no wheel figures.
+        for (int s = 1; s <= steps && bar->maximum() >= 6 * GridSize::row; ++s) {
             t.restart();
+            // Back to the top at the end, so that every step moves (and paints).
+            if (bar->value() + 3 * GridSize::row > bar->maximum())
+                bar->setValue(0);
             const int before = counter.paints;
             bar->setValue(bar->value() + 3 * GridSize::row);
             while (counter.paints == before)
