@@ -14,5 +14,8 @@ inline constexpr UiText printingFailed { u"Printing failed", u"فشلت الطب
 // {0} is the file's name.
 inline constexpr UiText replaceFile { u"{0} already exists. Replace it?",
     u"الملف {0} موجود مسبقاً. هل تريد استبداله؟" };
+// The report grid's header button over its groups.
+inline constexpr UiText collapseAll { u"Collapse all", u"طي الكل" };
+inline constexpr UiText expandAll { u"Expand all", u"فتح الكل" };
 
 } // namespace tavlo::GridTexts
