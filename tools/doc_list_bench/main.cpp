@@ -2,8 +2,9 @@
 // For each run, on a database opened anew: the sale list from a cold database (no kept answers)
 // until its first day's documents are painted; the same list reopened on that database, painted
 // from the answer memo before any query answers; then the busiest day of the year opened by hand
-// until its documents are painted, with the longest the UI thread went without handling events
-// meanwhile (a 2 ms tick counts the gaps), and the paint of a screenful as the day scrolls.
+// (once the reopened list's own queries are done) until its documents are painted, with the longest the UI
+// thread went without handling events meanwhile (a 2 ms tick counts the gaps), and the paint of a screenful
+// as the day scrolls.
 //
 //   doc_list_bench [file] [runs]   (defaults: report_gen.sqlite in the temporary folder, 5)
 //
@@ -142,6 +143,11 @@ int main(int argc, char** argv)
         busiestCount = day.count;
         page->_toggle(0, (*page->days)[0]); // the newest day closes
         page->rebuildNow();
+        // The reopened list's own live queries (the whole year's days among them) finish first.
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QElapsedTimer sinceTick;
         double longest = 0;
         QTimer tick;
@@ -182,8 +188,39 @@ int main(int argc, char** argv)
         qPrintable(QFileInfo(file).fileName()), dayCount, busiestCount, runs);
     printRow("cold database: first day's documents painted", cold);
     printRow("reopened: first paint from the answer memo", memo);
-    printRow("busiest day opened: its documents painted", busy);
+    printRow("busiest day opened (idle worker): documents painted", busy);
     printRow("longest UI-thread gap while that day loaded", stall);
     printRow("worst paint of a screenful while it scrolled", scroll);
+
+    // The two queries alone on the worker, each on a database opened anew (nothing kept).
+    std::vector<double> daysMs, dayMs;
+    for (int run = 0; run < runs; ++run) {
+        AppDatabase database(file);
+        wait(probeOpen(database));
+        QObject receiver;
+        std::shared_ptr<const std::vector<DocDay>> got;
+        QElapsedTimer t;
+        t.start();
+        auto daysStream = database.watchDocDays(
+            22, &receiver, [&](std::shared_ptr<const std::vector<DocDay>> v) { got = std::move(v); });
+        while (!got)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        daysMs.push_back(msOf(t));
+        const DocDay busiest = *std::max_element(
+            got->begin(), got->end(), [](const DocDay& a, const DocDay& b) { return a.count < b.count; });
+        std::shared_ptr<const std::vector<DocSummary>> docsGot;
+        t.restart();
+        auto dayStream = database.watchDocsOn(22, busiest.day, &receiver,
+            [&](std::shared_ptr<const std::vector<DocSummary>> v) { docsGot = std::move(v); });
+        while (!docsGot)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        dayMs.push_back(msOf(t));
+        daysStream.reset();
+        dayStream.reset();
+        wait(database.close());
+    }
+    std::printf("queries on the worker:\n");
+    printRow("the year's days of the sales (watchDocDays)", daysMs);
+    printRow("the busiest day's documents (watchDocsOn)", dayMs);
     return 0;
 }

@@ -97,6 +97,7 @@ DocListPage::DocListPage(int docType, QWidget* parent)
     connect(_view, &QListView::clicked, this, &DocListPage::_onActivated);
     connect(_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &DocListPage::watchShown);
     _view->viewport()->installEventFilter(this);
+    _area->installEventFilter(this);
     _area->addWidget(_view);
     column->addWidget(_area, 1);
 
@@ -373,6 +374,8 @@ void DocListPage::resizeEvent(QResizeEvent* event)
 
 bool DocListPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == _area && event->type() == QEvent::Resize)
+        _placeAdd();
     // The rows in view change with the list's size (and are first known once it has one).
     if (watched == _view->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         QPointer<DocListPage> self(this);

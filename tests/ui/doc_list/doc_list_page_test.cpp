@@ -17,6 +17,8 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -468,6 +470,38 @@ TEST_F(DocListTest, AClosedPageOrOneDestroyedWhileReadingCallsNothing)
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(snack().isEmpty());
+}
+
+TEST_F(DocListTest, ScreenshotsInBothLanguages)
+{
+    const qint64 ali = party(QStringLiteral("علي الأحمد"));
+    for (int d = 1; d <= 9; ++d)
+        for (int k = 0; k < (d == 9 ? 6 : 2); ++k)
+            postOn(22, at(d, 8 + k, 5 * k), 10 + d + k, k % 2 ? std::optional<qint64>(ali) : std::nullopt,
+                1 + k % 2);
+    await(database->holdInvoice(22, QString(), QStringLiteral("{}")));
+    await(database->holdInvoice(22, QStringLiteral("طاولة 4"), QStringLiteral("{}")));
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
+    QDir().mkpath(folder);
+    for (const QString& locale : { QStringLiteral("ar"), QStringLiteral("en") }) {
+        settings->setLocale(locale);
+        QGuiApplication::setLayoutDirection(locale == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const QSize size : { QSize(1024, 768), QSize(1920, 1080) }) {
+            root()->resize(size);
+            nav->resize(size);
+            openList(22);
+            ASSERT_TRUE(waitFor([&] { return kindCount(Kind::Doc) == 6; }));
+            const QString name = QStringLiteral("%1/doclist-%2-%3x%4.png")
+                                     .arg(folder, locale)
+                                     .arg(size.width())
+                                     .arg(size.height());
+            EXPECT_TRUE(list->grab().save(name));
+            nav->pop();
+            QCoreApplication::processEvents();
+            list = nullptr;
+        }
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 } // namespace
