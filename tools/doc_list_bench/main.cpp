@@ -161,6 +161,7 @@ int main(int argc, char** argv)
         tick.start();
         page->_toggle(int(busiest), day);
         page->rebuildNow();
+
         const int row = page->model()->headerRow(day.day);
         page->view()->scrollTo(page->model()->index(row), QAbstractItemView::PositionAtTop);
         while (docRows(*page) < day.count)

@@ -87,9 +87,8 @@ DocListPage::DocListPage(int docType, QWidget* parent)
     _view->setFocusPolicy(Qt::NoFocus);
     _view->setAutoFillBackground(false);
     _view->viewport()->setAutoFillBackground(false);
-    // Rows are sized as they come into view, a batch at a time.
-    _view->setLayoutMode(QListView::Batched);
-    _view->setBatchSize(60);
+    // Laid out in one pass (a row's size is a lookup): a rebuild can then put the scroll position
+    // back where it was, which a batched layout would cut short.
     _model = new DocListModel(this);
     _delegate = new DocListDelegate(this);
     _view->setModel(_model);

@@ -5,6 +5,7 @@
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/start_probe.h"
 #include "tavlo/ui/controls/doc_type_name.h"
+#include "tavlo/ui/doc_list/doc_list_delegate.h"
 #include "tavlo/ui/doc_list/doc_list_model.h"
 #include "tavlo/ui/doc_list/doc_list_page.h"
 #include "tavlo/ui/doc_list/held_strip.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -236,6 +238,21 @@ TEST_F(DocListTest, FoldAllDecidesEveryDayUntilADayIsToggledAndANewDayWaitsForIt
     list->rebuildNow();
     EXPECT_FALSE(list->_isOpen(2, third));
     EXPECT_EQ(kindCount(Kind::Doc), 0);
+}
+
+TEST_F(DocListTest, ARebuildKeepsTheListWhereItWasScrolled)
+{
+    for (int d = 1; d <= 28; ++d)
+        postOn(22, at(d, 9), d);
+    openList(22);
+    ASSERT_TRUE(waitFor([&] { return kindCount(Kind::Doc) == 1; }));
+    QScrollBar* bar = list->view()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+    bar->setValue(bar->maximum() - 100);
+    const int scrolled = bar->value();
+    list->_toggle(0, (*list->days)[0]); // the newest day, out of view, closes
+    list->rebuildNow();
+    EXPECT_EQ(bar->value(), scrolled);
 }
 
 TEST_F(DocListTest, ASaleSavedInTheEditorShowsInTheOpenListAndADeleteTakesItAway)
