@@ -1,6 +1,6 @@
 #include "tavlo/ui/dashboard/page_targets.h"
 
-#include "tavlo/ui/invoice/invoice_page.h"
+#include "tavlo/ui/doc_list/doc_list_page.h"
 #include "tavlo/ui/reports/comparison_page.h"
 #include "tavlo/ui/reports/reports_page.h"
 #include "tavlo/ui/reports/summary_page.h"
@@ -17,12 +17,10 @@ namespace {
 
 using MakePage = std::function<QWidget*(const QString& title, QWidget* parent)>;
 
-// The invoice editor of a new document, until the document lists come in front of it.
-MakePage invoiceTarget(int type)
+// The list of the stored documents of one type.
+MakePage docListTarget(int type)
 {
-    return [type](const QString&, QWidget* parent) -> QWidget* {
-        return new InvoicePage(type, std::nullopt, std::nullopt, parent);
-    };
+    return [type](const QString&, QWidget* parent) -> QWidget* { return new DocListPage(type, parent); };
 }
 
 template <typename P> MakePage pageTarget()
@@ -34,13 +32,13 @@ template <typename P> MakePage pageTarget()
 const std::map<QString, MakePage>& tileTargets()
 {
     static const std::map<QString, MakePage> targets {
-        { QStringLiteral("sale"), invoiceTarget(22) }, // until the document list of type 22
+        { QStringLiteral("sale"), docListTarget(22) },
         { QStringLiteral("touchSale"), pageTarget<TouchSalePage>() },
-        { QStringLiteral("saleReturn"), invoiceTarget(23) }, // until the document list of type 23
-        { QStringLiteral("purchase"), invoiceTarget(20) }, // until the document list of type 20
-        { QStringLiteral("purchaseReturn"), invoiceTarget(21) }, // until the document list of type 21
-        { QStringLiteral("receipt"), nullptr }, // document list of type 7
-        { QStringLiteral("payment"), nullptr }, // document list of type 8
+        { QStringLiteral("saleReturn"), docListTarget(23) },
+        { QStringLiteral("purchase"), docListTarget(20) },
+        { QStringLiteral("purchaseReturn"), docListTarget(21) },
+        { QStringLiteral("receipt"), docListTarget(7) },
+        { QStringLiteral("payment"), docListTarget(8) },
         { QStringLiteral("statement"), nullptr }, // statement without a party
         { QStringLiteral("parties"), nullptr }, // customers and suppliers
         { QStringLiteral("items"), nullptr }, // items page

@@ -6,8 +6,8 @@
 #include "tavlo/ui/dashboard/dashboard_page.h"
 #include "tavlo/ui/dashboard/page_targets.h"
 #include "tavlo/ui/dashboard/today_card.h"
+#include "tavlo/ui/doc_list/doc_list_page.h"
 #include "tavlo/ui/fold.h"
-#include "tavlo/ui/invoice/invoice_page.h"
 #include "tavlo/ui/reports/reports_page.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/stand_in/coming_page.h"
@@ -18,6 +18,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QToolButton>
+
+#include <map>
 
 namespace tavlo::test {
 
@@ -236,8 +238,15 @@ TEST_F(DashboardTest, EveryTileOpensAPageAndOneWithoutItsOwnPageOpensTheStandIn)
             } else if (t.id == QLatin1String("touchSale")) {
                 EXPECT_NE(qobject_cast<TouchSalePage*>(top), nullptr);
             } else if (PageTargets::hasTilePage(t.id)) {
-                // The document tiles open the invoice editor until the document lists come.
-                EXPECT_NE(qobject_cast<InvoicePage*>(top), nullptr) << t.id.toStdString();
+                // The document tiles open the list of their type.
+                static const std::map<QString, int> types { { QStringLiteral("sale"), 22 },
+                    { QStringLiteral("saleReturn"), 23 }, { QStringLiteral("purchase"), 20 },
+                    { QStringLiteral("purchaseReturn"), 21 }, { QStringLiteral("receipt"), 7 },
+                    { QStringLiteral("payment"), 8 } };
+                auto* list = qobject_cast<DocListPage*>(top);
+                ASSERT_NE(list, nullptr) << t.id.toStdString();
+                ASSERT_TRUE(types.count(t.id)) << t.id.toStdString();
+                EXPECT_EQ(list->docType(), types.at(t.id));
             } else {
                 ASSERT_EQ(PageTargets::hasTilePage(t.id), false) << t.id.toStdString();
                 auto* coming = qobject_cast<ComingPage*>(top);

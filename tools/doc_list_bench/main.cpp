@@ -1,0 +1,227 @@
+// Times the document lists on a big shop: the generated year of report_gen (100,000 invoices).
+// For each run, on a database opened anew: the sale list from a cold database (no kept answers)
+// until its first day's documents are painted; the same list reopened on that database, painted
+// from the answer memo before any query answers; then the busiest day of the year opened by hand
+// (once the reopened list's own queries are done) until its documents are painted, with the longest the UI
+// thread went without handling events meanwhile (a 2 ms tick counts the gaps), and the paint of a screenful
+// as the day scrolls.
+//
+//   doc_list_bench [file] [runs]   (defaults: report_gen.sqlite in the temporary folder, 5)
+//
+// Run report_gen first to make the file. Runs offscreen.
+#include "quv_ui/src/fx.h"
+#include "quv_ui/src/material.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/db/app_dirs.h"
+#include "tavlo/db/start_probe.h"
+#include "tavlo/services/safe_prefs_store.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/doc_list/doc_list_page.h"
+#include "tavlo/ui/shell/access_scope.h"
+#include "tavlo/ui/shell/navigator.h"
+#include "tools/support/wait_future.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QListView>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace tavlo;
+using namespace tavlo::db;
+
+namespace {
+
+using tavlo::tools::wait;
+
+double msOf(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void printRow(const char* what, std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    std::printf("  %-52s median %8.1f ms   worst %8.1f ms\n", what, values[values.size() / 2], values.back());
+}
+
+int docRows(const DocListPage& page)
+{
+    int n = 0;
+    for (const DocListEntry& e : page.model()->entries())
+        n += e.kind() == DocListEntry::Kind::Doc;
+    return n;
+}
+
+// Spins the event loop until `done`, building the rows as the page would after each answer.
+void spin(DocListPage& page, const std::function<bool()>& done)
+{
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        page.rebuildNow();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const QStringList args = app.arguments();
+    const QString file
+        = args.size() > 1 ? args[1] : QDir::temp().filePath(QStringLiteral("report_gen.sqlite"));
+    const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
+    if (!QFile::exists(file)) {
+        std::fprintf(stderr, "doc_list_bench: %s is missing; run report_gen first\n", qPrintable(file));
+        return 2;
+    }
+    QTemporaryDir support;
+    AppDirs::setSupportDir(support.path());
+    SafePrefsStore::install();
+    std::shared_ptr<Settings> settings = wait(Settings::load());
+    settings->setLocale(QStringLiteral("ar"));
+    quv::tavloTheme().applyTo(app);
+
+    std::vector<double> cold, memo, busy, stall, scroll;
+    int busiestCount = 0;
+    int dayCount = 0;
+    for (int run = 0; run < runs; ++run) {
+        AppDatabase database(file);
+        wait(probeOpen(database));
+        QWidget root;
+        root.resize(1280, 720);
+        new AppScope(&database, settings.get(), &root);
+        auto* home = new QWidget;
+        auto* nav = new Navigator(home, &root);
+        nav->resize(root.size());
+        root.show();
+        QCoreApplication::processEvents();
+
+        // Cold: nothing kept yet.
+        QElapsedTimer t;
+        t.start();
+        auto* page = new DocListPage(22, nav);
+        nav->push(page);
+        spin(*page, [&] { return docRows(*page) > 0; });
+        root.repaint();
+        cold.push_back(msOf(t));
+        dayCount = int(page->days->size());
+        nav->pop();
+        QCoreApplication::processEvents();
+
+        // Reopened: the first build shows the kept days and the kept first day.
+        t.restart();
+        page = new DocListPage(22, nav);
+        nav->push(page);
+        page->rebuildNow();
+        root.repaint();
+        const double fromMemo = msOf(t);
+        if (docRows(*page) == 0) {
+            std::fprintf(stderr, "doc_list_bench: the reopened list did not show its kept first day\n");
+            return 1;
+        }
+        memo.push_back(fromMemo);
+
+        // The busiest day, opened by hand, with the UI thread's longest gap.
+        size_t busiest = 0;
+        for (size_t i = 0; i < page->days->size(); ++i)
+            if ((*page->days)[i].count > (*page->days)[busiest].count)
+                busiest = i;
+        const DocDay day = (*page->days)[busiest];
+        busiestCount = day.count;
+        page->_toggle(0, (*page->days)[0]); // the newest day closes
+        page->rebuildNow();
+        // The reopened list's own live queries (the whole year's days among them) finish first.
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QElapsedTimer sinceTick;
+        double longest = 0;
+        QTimer tick;
+        tick.setInterval(2);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, msOf(sinceTick));
+            sinceTick.restart();
+        });
+        t.restart();
+        sinceTick.start();
+        tick.start();
+        page->_toggle(int(busiest), day);
+        page->rebuildNow();
+
+        const int row = page->model()->headerRow(day.day);
+        page->view()->scrollTo(page->model()->index(row), QAbstractItemView::PositionAtTop);
+        while (docRows(*page) < day.count)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        root.repaint();
+        busy.push_back(msOf(t));
+        tick.stop();
+        stall.push_back(std::max(longest, msOf(sinceTick)));
+
+        // A screenful painted at each step while the day scrolls through.
+        QScrollBar* bar = page->view()->verticalScrollBar();
+        double worst = 0;
+        const int step = std::max(1, page->view()->viewport()->height() / 2);
+        for (int i = 0; i < 40 && bar->value() < bar->maximum(); ++i) {
+            bar->setValue(bar->value() + step);
+            t.restart();
+            page->view()->viewport()->repaint();
+            worst = std::max(worst, msOf(t));
+        }
+        scroll.push_back(worst);
+        delete nav;
+        wait(database.close());
+    }
+    std::printf("sale list on %s: %d days, busiest day %d documents; %d runs (each a fresh open):\n",
+        qPrintable(QFileInfo(file).fileName()), dayCount, busiestCount, runs);
+    printRow("cold database: first day's documents painted", cold);
+    printRow("reopened: first paint from the answer memo", memo);
+    printRow("busiest day opened (idle worker): documents painted", busy);
+    printRow("longest UI-thread gap while that day loaded", stall);
+    printRow("worst paint of a screenful while it scrolled", scroll);
+
+    // The two queries alone on the worker, each on a database opened anew (nothing kept).
+    std::vector<double> daysMs, dayMs;
+    for (int run = 0; run < runs; ++run) {
+        AppDatabase database(file);
+        wait(probeOpen(database));
+        QObject receiver;
+        std::shared_ptr<const std::vector<DocDay>> got;
+        QElapsedTimer t;
+        t.start();
+        auto daysStream = database.watchDocDays(
+            22, &receiver, [&](std::shared_ptr<const std::vector<DocDay>> v) { got = std::move(v); });
+        while (!got)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        daysMs.push_back(msOf(t));
+        const DocDay busiest = *std::max_element(
+            got->begin(), got->end(), [](const DocDay& a, const DocDay& b) { return a.count < b.count; });
+        std::shared_ptr<const std::vector<DocSummary>> docsGot;
+        t.restart();
+        auto dayStream = database.watchDocsOn(22, busiest.day, &receiver,
+            [&](std::shared_ptr<const std::vector<DocSummary>> v) { docsGot = std::move(v); });
+        while (!docsGot)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        dayMs.push_back(msOf(t));
+        daysStream.reset();
+        dayStream.reset();
+        wait(database.close());
+    }
+    std::printf("queries on the worker:\n");
+    printRow("the year's days of the sales (watchDocDays)", daysMs);
+    printRow("the busiest day's documents (watchDocsOn)", dayMs);
+    return 0;
+}
