@@ -10,6 +10,7 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace tavlo {
 
@@ -36,6 +37,38 @@ void editorStep(QFuture<T> future, QObject* guard, Ok ok, Fail fail)
                 fail(std::current_exception());
             }
         });
+}
+
+// Every answer of the futures, in their order, while `guard` lives; the first failure (or a
+// future without an answer, as a null error) goes to `fail`.
+template <typename T, typename Ok, typename Fail>
+void editorAllSteps(std::vector<QFuture<T>> futures, QObject* guard, Ok ok, Fail fail)
+{
+    if (futures.empty()) {
+        ok(std::vector<T>());
+        return;
+    }
+    editorStep(
+        QtFuture::whenAll(futures.begin(), futures.end()), guard,
+        [ok, fail](const QList<QFuture<T>>& all) mutable {
+            std::vector<T> answers;
+            answers.reserve(all.size());
+            try {
+                for (QFuture<T> f : all) {
+                    f.waitForFinished();
+                    if (f.resultCount() == 0) {
+                        fail(std::exception_ptr());
+                        return;
+                    }
+                    answers.push_back(f.result());
+                }
+            } catch (...) {
+                fail(std::current_exception());
+                return;
+            }
+            ok(std::move(answers));
+        },
+        fail);
 }
 
 // A started promise, for the future an editor operation hands back.

@@ -220,17 +220,7 @@ QFuture<bool> InvoicePage::open(
     Navigator* nav = Navigator::of(from);
     if (!nav)
         return QtFuture::makeReadyFuture(false);
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    auto* page = new InvoicePage(iType, std::move(guid), heldId, nav);
-    auto saved = std::make_shared<bool>(false);
-    QObject::connect(page, &InvoicePage::finished, [saved](bool done) { *saved = done; });
-    QObject::connect(page, &QObject::destroyed, [promise, saved] {
-        promise->addResult(*saved);
-        promise->finish();
-    });
-    nav->push(page);
-    return promise->future();
+    return nav->pushForResult(new InvoicePage(iType, std::move(guid), heldId, nav));
 }
 
 void InvoicePage::load()
@@ -734,7 +724,8 @@ void InvoicePage::_refreshLines()
     }
     const InvoiceState& s = *_state;
     if (s.lines.empty()) {
-        auto* hint = new HintText(&l(), PageT::emptyLines.of(l()), {}, nullptr, std::nullopt, Qt::AlignCenter);
+        auto* hint
+            = new HintText(&l(), PageT::emptyLines.of(l()), {}, nullptr, std::nullopt, Qt::AlignCenter);
         hint->setObjectName(QStringLiteral("invoiceEmptyHint"));
         _linesColumn->addStretch(1);
         _linesColumn->addWidget(hint);

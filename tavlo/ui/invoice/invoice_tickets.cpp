@@ -30,37 +30,6 @@ namespace tavlo {
 
 namespace {
 
-// Every answer of the futures, in their order; the first failure goes to `fail`.
-template <typename T, typename Ok, typename Fail>
-void afterAllTicketSteps(std::vector<QFuture<T>> futures, QObject* guard, Ok ok, Fail fail)
-{
-    if (futures.empty()) {
-        ok(std::vector<T>());
-        return;
-    }
-    editorStep(
-        QtFuture::whenAll(futures.begin(), futures.end()), guard,
-        [ok, fail](const QList<QFuture<T>>& all) mutable {
-            std::vector<T> answers;
-            answers.reserve(all.size());
-            try {
-                for (QFuture<T> f : all) {
-                    f.waitForFinished();
-                    if (f.resultCount() == 0) {
-                        fail(std::exception_ptr());
-                        return;
-                    }
-                    answers.push_back(f.result());
-                }
-            } catch (...) {
-                fail(std::current_exception());
-                return;
-            }
-            ok(std::move(answers));
-        },
-        fail);
-}
-
 // The keys of the document that the editor writes and reads; every other key is kept as found.
 bool editorTicketKey(const std::string& key)
 {
@@ -248,7 +217,7 @@ QFuture<void> InvoiceTickets::_fromJson(const TicketJson& object)
         editorStep(
             currencyRead, this,
             [this, object, itemReads, party, done, fail](std::optional<db::Currency> currency) {
-                afterAllTicketSteps(
+                editorAllSteps(
                     itemReads, this,
                     [this, object, party, currency, done](std::vector<std::optional<db::ItemView>> items) {
                         if (_shown())
@@ -359,7 +328,7 @@ QFuture<void> InvoiceTickets::_resolveParkedLines()
     if (reads.empty())
         return QtFuture::makeReadyFuture();
     auto done = editorPromise();
-    afterAllTicketSteps(
+    editorAllSteps(
         std::move(reads), this,
         [this, mids, done](std::vector<std::vector<db::UnitOption>> units) {
             std::map<qint64, std::vector<db::UnitOption>> byItem;

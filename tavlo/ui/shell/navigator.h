@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QFuture>
+#include <QPromise>
 #include <QStackedWidget>
+
+#include <memory>
 
 namespace tavlo {
 
@@ -14,6 +18,21 @@ public:
     static Navigator* of(const QWidget* widget);
 
     void push(QWidget* page);
+    // Pushes `page`; once it is gone the future gives the last value it reported through its
+    // `finished(bool)` signal, false when it reported none (left with Back).
+    template <typename P> QFuture<bool> pushForResult(P* page)
+    {
+        auto promise = std::make_shared<QPromise<bool>>();
+        promise->start();
+        auto result = std::make_shared<bool>(false);
+        QObject::connect(page, &P::finished, [result](bool value) { *result = value; });
+        QObject::connect(page, &QObject::destroyed, [promise, result] {
+            promise->addResult(*result);
+            promise->finish();
+        });
+        push(page);
+        return promise->future();
+    }
     // Removes and deletes the top page; home stays.
     void pop();
     QWidget* top() const { return currentWidget(); }

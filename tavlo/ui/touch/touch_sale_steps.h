@@ -32,36 +32,4 @@ inline auto touchSaleFail(std::shared_ptr<QPromise<void>> done)
     };
 }
 
-// Every answer of the futures in their order, while `guard` lives; the first failure goes to
-// `fail`.
-template <typename T, typename Ok, typename Fail>
-void touchSaleAll(std::vector<QFuture<T>> futures, QObject* guard, Ok ok, Fail fail)
-{
-    if (futures.empty()) {
-        ok(std::vector<T>());
-        return;
-    }
-    editorStep(
-        QtFuture::whenAll(futures.begin(), futures.end()), guard,
-        [ok, fail](const QList<QFuture<T>>& all) mutable {
-            std::vector<T> answers;
-            answers.reserve(all.size());
-            try {
-                for (QFuture<T> f : all) {
-                    f.waitForFinished();
-                    if (f.resultCount() == 0) {
-                        fail(std::exception_ptr());
-                        return;
-                    }
-                    answers.push_back(f.result());
-                }
-            } catch (...) {
-                fail(std::current_exception());
-                return;
-            }
-            ok(std::move(answers));
-        },
-        fail);
-}
-
 } // namespace tavlo

@@ -170,7 +170,7 @@ QFuture<void> TouchSalePage::_loadTicket(std::optional<qint64> hid)
                         main, this,
                         [this, ticket, reads, currency, done, fail](
                             const std::optional<db::Currency>& mainCur) {
-                            touchSaleAll(
+                            editorAllSteps(
                                 reads, this,
                                 [this, ticket, currency, mainCur, done](
                                     const std::vector<std::optional<db::ItemView>>& items) {
