@@ -1,0 +1,78 @@
+// A day at the counter, driven only through the program's screens: widgets found by their object
+// names, clicks and typed keys through QtTest. The program starts over a fresh support folder in the
+// language of the run (TAVLO_COUNTER_LANG, "ar" or "en").
+#include "counter_drive.h"
+
+#include "tavlo/services/cash_drawer.h"
+
+#include <gtest/gtest.h>
+
+namespace tavlo::counter {
+
+TEST_F(CounterDay, ADayAtTheCounter)
+{
+    start();
+    shot(QStringLiteral("home"));
+
+    // The morning's purchase brings both items in; each is created on the item card the editor
+    // offers for a code it does not know.
+    tap(QStringLiteral("dash.tile.purchase"));
+    tap(QStringLiteral("docListAdd"));
+    createItem(QStringLiteral("1001"), sugar(), QStringLiteral("5"), QStringLiteral("4"), false);
+    editLine(0, QStringLiteral("10"));
+    createItem(QStringLiteral("20001"), cheese(), QStringLiteral("20"), QStringLiteral("12"), true);
+    // A weighed item asks for its weight as it is added.
+    type(QStringLiteral("weightField"), QStringLiteral("5"));
+    tap(QStringLiteral("okButton"));
+    shot(QStringLiteral("purchase"));
+    tap(QStringLiteral("saveButton"));
+    ASSERT_NE(shown(QStringLiteral("docListPage")), nullptr);
+    backHome();
+
+    // A second currency, one dollar for 100 of the shop's own.
+    tap(QStringLiteral("dash.tile.settings"));
+    tap(QStringLiteral("settings.currencies"));
+    tap(QStringLiteral("currencies.add"));
+    ASSERT_NE(shown(QStringLiteral("currencyDialog")), nullptr);
+    type(QStringLiteral("currency.aNa"), arabic() ? QStringLiteral("دولار") : QStringLiteral("US dollar"));
+    type(QStringLiteral("currency.code"), QStringLiteral("USD"));
+    type(QStringLiteral("currency.rate"), QStringLiteral("100"));
+    shot(QStringLiteral("currency"));
+    tap(QStringLiteral("currency.save"));
+    settle(300);
+    shot(QStringLiteral("currencies"));
+    backHome();
+
+    // The first customer at the touch screen: two bags by their tile; at the checkout one more by
+    // its barcode and the cheese by its scale label (1.250 kg), both through the scanner.
+    tap(QStringLiteral("dash.tile.touchSale"));
+    ASSERT_NE(shown(QStringLiteral("touchSalePage")), nullptr);
+    settle(400);
+    tapTile(sugar());
+    tapTile(sugar());
+    shot(QStringLiteral("touch-sale"));
+    tap(QStringLiteral("touchCheckout"));
+    ASSERT_NE(shown(QStringLiteral("invoicePage")), nullptr);
+    settle(300);
+    type(QStringLiteral("invoiceCode"), QStringLiteral("1001"), true);
+    type(QStringLiteral("invoiceCode"), QStringLiteral("2120001012500"), true);
+    settle(300);
+    // 40.00 due: 20 in the shop's money and half a dollar (50), so 30 comes back.
+    tap(QStringLiteral("addCurrency"));
+    settle(300);
+    pay(0, QStringLiteral("20"));
+    pay(1, QStringLiteral("0.5"), QStringLiteral("USD"));
+    shot(QStringLiteral("checkout"));
+    tap(QStringLiteral("savePrintButton"));
+    ASSERT_NE(shown(QStringLiteral("touchSalePage")), nullptr);
+    const QString receipt = printedText(1);
+    EXPECT_TRUE(receipt.contains(sugar())) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(cheese())) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("40.00"))) << receipt.toStdString();
+    EXPECT_EQ(drawer->receive(int(CashDrawer::pulse(0).size())), CashDrawer::pulse(0))
+        << "one pulse for the cash sale";
+    shot(QStringLiteral("sold"));
+    backHome();
+}
+
+} // namespace tavlo::counter

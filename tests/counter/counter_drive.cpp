@@ -1,0 +1,325 @@
+#include "counter_drive.h"
+
+#include "shot.h"
+#include "shot_steps.h"
+#include "tavlo/app_main.h"
+#include "tavlo/db/app_dirs.h"
+#include "tavlo/services/scale.h"
+#include "tavlo/services/settings.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cstdio>
+
+namespace tavlo::counter {
+
+namespace {
+
+// Key presses as a keyboard sends them; letters beyond ASCII (Arabic names) come as text of their
+// own, as an input method delivers them.
+void typeText(QWidget* target, const QString& text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(target, char(ch.unicode()));
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+} // namespace
+
+void CounterDay::SetUp()
+{
+    _lang = qEnvironmentVariable("TAVLO_COUNTER_LANG", QStringLiteral("ar"));
+    ASSERT_TRUE(_lang == QLatin1String("ar") || _lang == QLatin1String("en")) << _lang.toStdString();
+    ASSERT_TRUE(_support.isValid());
+    drawer = std::make_unique<test::SerialPty>();
+    ASSERT_TRUE(drawer->ok());
+    printerQueue = qEnvironmentVariable("TAVLO_TEST_PRINTER");
+    printerOut = qEnvironmentVariable("TAVLO_TEST_PRINTER_OUT");
+    ASSERT_FALSE(printerQueue.isEmpty() || printerOut.isEmpty())
+        << "TAVLO_TEST_PRINTER and TAVLO_TEST_PRINTER_OUT come from scripts/test-printers.sh";
+    db::AppDirs::setSupportDir(_support.path());
+}
+
+void CounterDay::TearDown()
+{
+    if (_window) {
+        _window->close();
+        settle(300);
+        _window.reset();
+    }
+    settle(100);
+}
+
+void CounterDay::start(QJsonObject values)
+{
+    values.insert(Settings::invoiceStyleKey(), QStringLiteral("touch"));
+    values.insert(Settings::scaleModeKey(), QStringLiteral("label"));
+    values.insert(Settings::scalePatternsKey(),
+        ScalePattern::encodeList(
+            { ScalePattern::weightPreset(arabic() ? QStringLiteral("ميزان") : QStringLiteral("Scale")) }));
+    values.insert(Settings::drawerModeKey(), QStringLiteral("serial"));
+    values.insert(Settings::drawerPortKey(), drawer->path());
+    values.insert(Settings::printPaperKey(), QStringLiteral("thermal"));
+    values.insert(QStringLiteral("receiptPrinterUrl"), printerQueue);
+    values.insert(QStringLiteral("receiptPrinterName"), QStringLiteral("Counter receipts"));
+    values.insert(
+        Settings::shopNameKey(), arabic() ? QStringLiteral("بقالة الحي") : QStringLiteral("Corner Grocery"));
+    _window = std::make_unique<QMainWindow>();
+    shots::ShotContext ctx { _support.path(), _lang, _window.get() };
+    shots::writeSettings(ctx, values);
+    _window->setGeometry(QRect(0, 0, 1280, 900));
+    AppHost host;
+    host.window = _window.get();
+    ASSERT_EQ(appMain(host), 0);
+    _window->show();
+    shown(QStringLiteral("dashboardPage"));
+    settle(300);
+}
+
+QWidget* CounterDay::shown(const QString& name, int ms)
+{
+    if (!shots::waitShown(name, ms)) {
+        dumpShown();
+        ADD_FAILURE() << "never shown: " << name.toStdString();
+        return nullptr;
+    }
+    return shots::findShown(name);
+}
+
+void CounterDay::tap(const QString& name)
+{
+    ASSERT_NE(shown(name), nullptr);
+    ASSERT_TRUE(shots::click(name)) << "not a button: " << name.toStdString();
+    settle(150);
+}
+
+void CounterDay::type(const QString& name, const QString& text, bool enter)
+{
+    QWidget* w = shown(name);
+    ASSERT_NE(w, nullptr);
+    auto* field = qobject_cast<QLineEdit*>(w);
+    if (!field)
+        field = w->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr) << "no text field in " << name.toStdString();
+    field->setFocus();
+    field->selectAll();
+    typeText(field, text);
+    if (enter)
+        QTest::keyClick(field, Qt::Key_Return);
+    settle(150);
+}
+
+void CounterDay::tapTile(const QString& name)
+{
+    QAbstractItemView* grid = nullptr;
+    for (QAbstractItemView* view : _window->findChildren<QAbstractItemView*>(QStringLiteral("tileGrid"))) {
+        if (view->isVisible())
+            grid = view;
+    }
+    ASSERT_NE(grid, nullptr) << "no tile grid";
+    QAbstractItemModel* model = grid->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        const QString text = model->data(index, Qt::DisplayRole).toString() + u' '
+            + model->data(index, Qt::AccessibleTextRole).toString() + u' '
+            + model->data(index, Qt::ToolTipRole).toString();
+        if (!text.contains(name))
+            continue;
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+        settle(200);
+        return;
+    }
+    FAIL() << "no tile of " << name.toStdString();
+}
+
+QList<QWidget*> CounterDay::shownAll(QWidget* parent, const QString& name)
+{
+    QList<QWidget*> found;
+    if (!parent)
+        return found;
+    for (QWidget* w : parent->findChildren<QWidget*>(name)) {
+        if (w->isVisible())
+            found << w;
+    }
+    return found;
+}
+
+void CounterDay::pay(int row, const QString& amount, const QString& currency)
+{
+    QWidget* rows = shown(QStringLiteral("paidRows"));
+    const QList<QWidget*> amounts = shownAll(rows, QStringLiteral("paidAmount"));
+    const QList<QWidget*> currencies = shownAll(rows, QStringLiteral("paidCurrency"));
+    ASSERT_GT(amounts.size(), row);
+    ASSERT_GT(currencies.size(), row);
+    if (!currency.isEmpty()) {
+        auto* box = currencies.at(row)->findChild<QComboBox*>();
+        ASSERT_NE(box, nullptr);
+        const int at = box->findText(currency, Qt::MatchContains);
+        ASSERT_GE(at, 0) << "no currency " << currency.toStdString();
+        // As a pick from the open list: the row listens to the user's choice, not to any change.
+        box->setCurrentIndex(at);
+        emit box->activated(at);
+        settle(150);
+    }
+    auto* field = amounts.at(row)->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    field->selectAll();
+    typeText(field, amount);
+    settle(150);
+}
+
+QString CounterDay::printedText(int count)
+{
+    QDir out(printerOut);
+    QFileInfoList jobs;
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        jobs = out.entryInfoList({ QStringLiteral("*.pdf") }, QDir::Files, QDir::Time | QDir::Reversed);
+        if (jobs.size() >= count)
+            break;
+        settle(100);
+    }
+    if (jobs.size() < count) {
+        ADD_FAILURE() << "the queue holds " << jobs.size() << " jobs, not " << count;
+        return {};
+    }
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { jobs.at(count - 1).absoluteFilePath(), QStringLiteral("-") });
+    if (!text.waitForFinished(20000) || text.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed on " << jobs.at(count - 1).absoluteFilePath().toStdString();
+        return {};
+    }
+    // Arabic comes out in its shaped presentation forms, between direction marks.
+    QString plain = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    plain.remove(
+        QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+    return plain;
+}
+
+void CounterDay::backHome()
+{
+    for (int i = 0; i < 8 && !shots::findShown(QStringLiteral("dashboardPage")); ++i) {
+        QWidget* back = shots::findShown(QStringLiteral("quvBack"));
+        ASSERT_NE(back, nullptr) << "no way back to home";
+        ASSERT_TRUE(shots::click(QStringLiteral("quvBack")));
+        settle(250);
+    }
+    ASSERT_NE(shown(QStringLiteral("dashboardPage")), nullptr);
+}
+
+void CounterDay::click(QWidget* w)
+{
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    settle(150);
+}
+
+void CounterDay::createItem(
+    const QString& code, const QString& name, const QString& sale, const QString& buy, bool weighed)
+{
+    type(QStringLiteral("invoiceCode"), code, true);
+    tap(QStringLiteral("createItemButton"));
+    ASSERT_NE(shown(QStringLiteral("itemEditPage")), nullptr);
+    auto* codeField = shownAs<QLineEdit>(QStringLiteral("item.code"));
+    ASSERT_NE(codeField, nullptr);
+    EXPECT_EQ(codeField->text(), code);
+    type(QStringLiteral("item.aNa"), name);
+    type(QStringLiteral("item.sale"), sale);
+    type(QStringLiteral("item.buy"), buy);
+    if (weighed) {
+        auto* scale = shownAs<QCheckBox>(QStringLiteral("item.scale"));
+        ASSERT_NE(scale, nullptr);
+        if (!scale->isChecked())
+            scale->click();
+        settle(100);
+    }
+    shot(QStringLiteral("item-") + code);
+    tap(QStringLiteral("item.save"));
+    ASSERT_NE(shown(QStringLiteral("invoicePage")), nullptr);
+    settle(300);
+}
+
+void CounterDay::editLine(int row, const QString& qty, const QString& price)
+{
+    QWidget* lines = shown(QStringLiteral("invoiceLines"));
+    ASSERT_NE(lines, nullptr);
+    QList<QWidget*> cards;
+    for (QWidget* w : lines->findChildren<QWidget*>(QStringLiteral("lineCardFace"))) {
+        if (w->isVisible())
+            cards << w;
+    }
+    ASSERT_GT(cards.size(), row);
+    click(cards.at(row));
+    ASSERT_NE(shown(QStringLiteral("lineEditor")), nullptr);
+    type(QStringLiteral("qtyField"), qty);
+    if (!price.isEmpty())
+        type(QStringLiteral("priceField"), price);
+    tap(QStringLiteral("okButton"));
+    settle(200);
+}
+
+void CounterDay::settle(int ms)
+{
+    shots::settle(ms);
+}
+
+void CounterDay::shot(const QString& step)
+{
+    if (!_window)
+        return;
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
+    QDir().mkpath(folder);
+    QImage image = _window->grab().toImage();
+    QPainter painter(&image);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != _window.get() && top->isVisible() && qobject_cast<QDialog*>(top))
+            painter.drawImage(
+                top->geometry().topLeft() - _window->geometry().topLeft(), top->grab().toImage());
+    }
+    painter.end();
+    image.save(QStringLiteral("%1/counter-%2-%3-%4.png")
+                   .arg(folder, _lang)
+                   .arg(++_shots, 2, 10, QLatin1Char('0'))
+                   .arg(step));
+}
+
+void CounterDay::dumpShown() const
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        QStringList names;
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            if (w->isVisible() && !w->objectName().isEmpty()
+                && !w->objectName().startsWith(QLatin1String("qt_")))
+                names << QStringLiteral("%1<%2>").arg(
+                    w->objectName(), QString::fromLatin1(w->metaObject()->className()));
+        }
+        std::fprintf(stderr, "[shown] %s %s: %s\n", top->metaObject()->className(),
+            qPrintable(top->objectName()), qPrintable(names.join(QLatin1Char(' '))));
+    }
+}
+
+} // namespace tavlo::counter

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "serial_pty.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+#include <QMainWindow>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QWidget;
+
+namespace tavlo::counter {
+
+// The running program over a fresh support folder, with a pseudo-terminal as the cash drawer's
+// port and the test CUPS queue as the receipt printer, and the steps a shop keeper takes on it.
+class CounterDay : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes the settings and starts the program in its window; waits for home.
+    void start(QJsonObject values = {});
+
+    QString lang() const { return _lang; }
+    bool arabic() const { return _lang == QLatin1String("ar"); }
+    QString supportDir() const { return _support.path(); }
+
+    // The visible widget with this name, failing the test when none shows within the time.
+    QWidget* shown(const QString& name, int ms = 15000);
+    template <typename W> W* shownAs(const QString& name, int ms = 15000)
+    {
+        auto* w = qobject_cast<W*>(shown(name, ms));
+        EXPECT_NE(w, nullptr) << name.toStdString() << " is not a " << W::staticMetaObject.className();
+        return w;
+    }
+    void tap(const QString& name);
+    void type(const QString& name, const QString& text, bool enter = false);
+    void settle(int ms = 200);
+    // Taps the visible item tile whose text holds `name`.
+    void tapTile(const QString& name);
+    // The editor's paid row `row`: its amount, and its currency (by symbol) when given.
+    void pay(int row, const QString& amount, const QString& currency = {});
+    // The visible widgets of that name under `parent`, in their order.
+    static QList<QWidget*> shownAll(QWidget* parent, const QString& name);
+    // The text of the `count`-th job the receipt queue has written (waits for it), through pdftotext.
+    QString printedText(int count);
+    // Back through the pages until home shows.
+    void backHome();
+    // Clicks the middle of the widget.
+    void click(QWidget* w);
+    // On the editor's code field: a code no item has, the offer to create it, the card filled and
+    // saved; the editor adds the new item's line.
+    void createItem(
+        const QString& code, const QString& name, const QString& sale, const QString& buy, bool weighed);
+    // The line editor of the editor's line `row`, its quantity (and price when given) typed and kept.
+    void editLine(int row, const QString& qty, const QString& price = {});
+    QString sugar() const { return arabic() ? QStringLiteral("سكر ناعم") : QStringLiteral("Fine sugar"); }
+    QString cheese() const
+    {
+        return arabic() ? QStringLiteral("جبنة بيضاء") : QStringLiteral("White cheese");
+    }
+
+    // The window (with its dialogs) as a PNG among the test's artefacts.
+    void shot(const QString& step);
+    // Prints the object names of every visible widget (for writing a step).
+    void dumpShown() const;
+
+    std::unique_ptr<test::SerialPty> drawer;
+    QString printerQueue;
+    QString printerOut;
+
+private:
+    QString _lang;
+    QTemporaryDir _support;
+    std::unique_ptr<QMainWindow> _window;
+    int _shots = 0;
+};
+
+} // namespace tavlo::counter
