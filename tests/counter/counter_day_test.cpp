@@ -73,6 +73,24 @@ TEST_F(CounterDay, ADayAtTheCounter)
         << "one pulse for the cash sale";
     shot(QStringLiteral("sold"));
     backHome();
+
+    // What the day wrote.
+    EXPECT_EQ(rows(QStringLiteral("SELECT IType, Total, HowBill FROM tblBayInvoice WHERE IsDelete = 0")),
+        QList<QStringList>({ { "20", "100.0", "1" } }));
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT IType, Total, HowBill FROM tblSaleInvoice WHERE IsDelete = 0 ORDER BY IID")),
+        QList<QStringList>({ { "22", "40.0", "1" } }));
+    // Stock per store and the FIFO cost each sale line took.
+    EXPECT_EQ(
+        rows(QStringLiteral(
+            "SELECT m.Code, s.WID, SUM(s.Quant * s.Mode) FROM tblMatMoves s JOIN tblMats m ON m.MID = s.MID "
+            "WHERE s.IsDelete = 0 GROUP BY m.Code, s.WID ORDER BY m.Code")),
+        QList<QStringList>({ { "1001", "1", "7.0" }, { "20001", "1", "3.75" } }));
+    EXPECT_EQ(
+        rows(QStringLiteral(
+            "SELECT m.Code, s.Quant, s.Price, s.Price1 FROM tblMatMoves s JOIN tblMats m ON m.MID = s.MID "
+            "WHERE s.IType = 22 ORDER BY s.Ord")),
+        QList<QStringList>({ { "1001", "3.0", "5.0", "4.0" }, { "20001", "1.25", "20.0", "12.0" } }));
 }
 
 } // namespace tavlo::counter

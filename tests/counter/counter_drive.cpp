@@ -22,6 +22,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <cstdio>
 
 namespace tavlo::counter {
@@ -216,6 +218,41 @@ QString CounterDay::printedText(int count)
     plain.remove(
         QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
     return plain;
+}
+
+QList<QStringList> CounterDay::rows(const QString& sql) const
+{
+    QList<QStringList> out;
+    sqlite3* handle = nullptr;
+    const QByteArray file = QDir(supportDir()).filePath(QStringLiteral("tavlo.sqlite")).toUtf8();
+    if (sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot open " << file.toStdString();
+        sqlite3_close(handle);
+        return out;
+    }
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(handle) << " in " << text.toStdString();
+    } else {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            QStringList row;
+            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                const auto* cellText = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+                row << (cellText ? QString::fromUtf8(cellText) : QString());
+            }
+            out << row;
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(handle);
+    return out;
+}
+
+QString CounterDay::cell(const QString& sql) const
+{
+    const QList<QStringList> found = rows(sql);
+    return found.isEmpty() || found.first().isEmpty() ? QString() : found.first().first();
 }
 
 void CounterDay::backHome()

@@ -5,6 +5,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/ticket_texts.h"
 #include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -120,8 +121,10 @@ void TicketBar::load()
 void TicketBar::changeEvent(QEvent* event)
 {
     Page::changeEvent(event);
-    // Before the first load the bar may not be under its scope yet.
-    if (loads() > 0 && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
+    // Before the first load the bar may not be under its scope yet, and a closing editor takes it
+    // out of its scope while style changes still reach it.
+    if (loads() > 0 && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        && AppScope::find(this))
         paint();
 }
 

@@ -4,6 +4,9 @@
 
 #include <QAbstractButton>
 
+#include <QApplication>
+#include <QEvent>
+
 namespace tavlo::test {
 namespace {
 
@@ -87,6 +90,19 @@ TEST_F(TicketBarTest, UnlabelledTicketsAreNumberedByTheirPlaceAndTheCurrentOneIs
     bar->setCurrent(third);
     EXPECT_TRUE(bar->ticketChip(third)->isChecked());
     EXPECT_FALSE(bar->newTicketChip()->isChecked());
+}
+
+TEST_F(TicketBarTest, AStyleChangeOutsideItsScopeIsNoError)
+{
+    hold();
+    showBar(std::nullopt);
+    waitTickets(1);
+    // A closing editor takes the bar out from under its scope while style changes still come.
+    QWidget loose;
+    bar->setParent(&loose);
+    QEvent change(QEvent::StyleChange);
+    EXPECT_NO_THROW(QApplication::sendEvent(bar, &change));
+    bar->setParent(root());
 }
 
 TEST_F(TicketBarTest, RunsRightToLeftInArabic)
