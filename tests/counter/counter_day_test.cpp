@@ -9,6 +9,8 @@
 
 namespace tavlo::counter {
 
+using Rows = std::vector<std::string>;
+
 TEST_F(CounterDay, ADayAtTheCounter)
 {
     start();
@@ -74,23 +76,44 @@ TEST_F(CounterDay, ADayAtTheCounter)
     shot(QStringLiteral("sold"));
     backHome();
 
+    // A bag comes back, paid out in cash: no drawer pulse for a return.
+    tap(QStringLiteral("dash.tile.saleReturn"));
+    tap(QStringLiteral("docListAdd"));
+    ASSERT_NE(shown(QStringLiteral("invoicePage")), nullptr);
+    type(QStringLiteral("invoiceCode"), QStringLiteral("1001"), true);
+    settle(300);
+    shot(QStringLiteral("return"));
+    tap(QStringLiteral("saveButton"));
+    ASSERT_NE(shown(QStringLiteral("docListPage")), nullptr);
+    settle(300);
+    EXPECT_TRUE(drawer->drain().isEmpty()) << "a return opens no drawer";
+    EXPECT_TRUE(dayTotal().contains(QStringLiteral("5.00"))) << dayTotal().toStdString();
+    EXPECT_EQ(dayCount(), 1);
+    shot(QStringLiteral("returns"));
+    backHome();
+    tap(QStringLiteral("dash.tile.sale"));
+    EXPECT_TRUE(dayTotal().contains(QStringLiteral("40.00"))) << dayTotal().toStdString();
+    EXPECT_EQ(dayCount(), 1);
+    shot(QStringLiteral("sales"));
+    backHome();
+
     // What the day wrote.
     EXPECT_EQ(rows(QStringLiteral("SELECT IType, Total, HowBill FROM tblBayInvoice WHERE IsDelete = 0")),
-        QList<QStringList>({ { "20", "100.0", "1" } }));
+        Rows({ "20|100.0|1" }));
     EXPECT_EQ(rows(QStringLiteral(
                   "SELECT IType, Total, HowBill FROM tblSaleInvoice WHERE IsDelete = 0 ORDER BY IID")),
-        QList<QStringList>({ { "22", "40.0", "1" } }));
+        Rows({ "22|40.0|1", "23|5.0|1" }));
     // Stock per store and the FIFO cost each sale line took.
     EXPECT_EQ(
         rows(QStringLiteral(
             "SELECT m.Code, s.WID, SUM(s.Quant * s.Mode) FROM tblMatMoves s JOIN tblMats m ON m.MID = s.MID "
             "WHERE s.IsDelete = 0 GROUP BY m.Code, s.WID ORDER BY m.Code")),
-        QList<QStringList>({ { "1001", "1", "7.0" }, { "20001", "1", "3.75" } }));
+        Rows({ "1001|1|8.0", "20001|1|3.75" }));
     EXPECT_EQ(
         rows(QStringLiteral(
             "SELECT m.Code, s.Quant, s.Price, s.Price1 FROM tblMatMoves s JOIN tblMats m ON m.MID = s.MID "
             "WHERE s.IType = 22 ORDER BY s.Ord")),
-        QList<QStringList>({ { "1001", "3.0", "5.0", "4.0" }, { "20001", "1.25", "20.0", "12.0" } }));
+        Rows({ "1001|3.0|5.0|4.0", "20001|1.25|20.0|12.0" }));
 }
 
 } // namespace tavlo::counter

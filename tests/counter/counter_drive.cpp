@@ -5,6 +5,7 @@
 #include "tavlo/app_main.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/services/scale.h"
+#include "tavlo/ui/doc_list/doc_list_model.h"
 #include "tavlo/services/settings.h"
 
 #include <QAbstractButton>
@@ -220,9 +221,9 @@ QString CounterDay::printedText(int count)
     return plain;
 }
 
-QList<QStringList> CounterDay::rows(const QString& sql) const
+std::vector<std::string> CounterDay::rows(const QString& sql) const
 {
-    QList<QStringList> out;
+    std::vector<std::string> out;
     sqlite3* handle = nullptr;
     const QByteArray file = QDir(supportDir()).filePath(QStringLiteral("tavlo.sqlite")).toUtf8();
     if (sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -241,7 +242,7 @@ QList<QStringList> CounterDay::rows(const QString& sql) const
                 const auto* cellText = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
                 row << (cellText ? QString::fromUtf8(cellText) : QString());
             }
-            out << row;
+            out.push_back(row.join(QLatin1Char('|')).toStdString());
         }
     }
     sqlite3_finalize(statement);
@@ -251,8 +252,37 @@ QList<QStringList> CounterDay::rows(const QString& sql) const
 
 QString CounterDay::cell(const QString& sql) const
 {
-    const QList<QStringList> found = rows(sql);
-    return found.isEmpty() || found.first().isEmpty() ? QString() : found.first().first();
+    const std::vector<std::string> found = rows(sql);
+    return found.empty() ? QString() : QString::fromStdString(found.front()).section(QLatin1Char('|'), 0, 0);
+}
+
+namespace {
+
+QModelIndex firstDayOf(QAbstractItemView* list)
+{
+    if (!list || !list->model())
+        return {};
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        if (index.data(DocListModel::KeyRole).toString().startsWith(QLatin1String("day:")))
+            return index;
+    }
+    return {};
+}
+
+} // namespace
+
+QString CounterDay::dayTotal()
+{
+    auto* list = shownAs<QAbstractItemView>(QStringLiteral("docList"));
+    shots::settle(300);
+    return firstDayOf(list).data(DocListModel::TotalRole).toString();
+}
+
+int CounterDay::dayCount()
+{
+    auto* list = shownAs<QAbstractItemView>(QStringLiteral("docList"));
+    return firstDayOf(list).data(DocListModel::CountRole).toInt();
 }
 
 void CounterDay::backHome()

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class QWidget;
 
@@ -48,11 +50,14 @@ protected:
     static QList<QWidget*> shownAll(QWidget* parent, const QString& name);
     // The text of the `count`-th job the receipt queue has written (waits for it), through pdftotext.
     QString printedText(int count);
-    // The rows of a query on the shop's database file, read beside the running program (each cell
-    // as text; NULL as an empty text).
-    QList<QStringList> rows(const QString& sql) const;
+    // The rows of a query on the shop's database file, read beside the running program: each row
+    // its cells as text joined by "|" (NULL as an empty text).
+    std::vector<std::string> rows(const QString& sql) const;
     // The first cell of the first row.
     QString cell(const QString& sql) const;
+    // The shown document list's first day: its total text and its number of documents.
+    QString dayTotal();
+    int dayCount();
     // Back through the pages until home shows.
     void backHome();
     // Clicks the middle of the widget.
