@@ -4,14 +4,19 @@
 //   perf_bench [--cache KiB] [runs] [folder]   (defaults: 7 runs, a temporary folder)
 //   perf_bench --memory [--cache KiB] [folder]  (peak memory of open, home and catalogue)
 //   --journals adds the raw post under each journal mode and sync level; --only catalogue|search|
-//   start|comparison|post runs that work alone
+//   start|comparison|post|counter runs that work alone
 //
 // --cache sets the page cache of every connection the program opens, for comparing sizes.
+//
+// --only counter times the invoice editor's Save of a 20-line cash sale on the year file (the path
+// the counter takes, stock check and FIFO re-cost included) and the time from Save to the receipt
+// PDF ready, beside the raw inserts of the same sale. Runs under QT_QPA_PLATFORM=offscreen.
 //
 // Files made: 100,000 items (a quarter with one move), and a year of 100,000 invoices of ten lines
 // (1,000,000 moves) over 20,000 items, both written straight through the C API after the schema.
 #include "tavlo/core/doc_types.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/app_dirs.h"
 #include "tavlo/db/catalogue/item_search.h"
 #include "tavlo/db/db_worker.h"
 #include "tavlo/db/invoice_head.h"
@@ -20,15 +25,24 @@
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/start_probe.h"
+#include "tavlo/services/pdf_service.h"
+#include "tavlo/services/safe_prefs_store.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/ui_host.h"
+#include "tavlo/ui/invoice/invoice_editor.h"
+#include "tavlo/ui/invoice/invoice_state.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tools/support/wait_future.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -559,19 +573,24 @@ void journalRows(const QString& year, const QString& folder, int runs)
 
 // A sale of twenty lines posted on a copy of the year file; the floor inserts the same head and
 // lines raw in one transaction, on a second copy.
-void saveInvoiceRow(const QString& year, const QString& folder, int runs)
+// Copies of the year file for a post and its floor. Both carry what the program's open adds to
+// the file (indexes), so that the floor writes the same schema.
+void postCopies(const QString& year, const QStringList& files)
 {
-    const QString file = QDir(folder).filePath(QStringLiteral("perf_post.sqlite"));
-    const QString rawFile = QDir(folder).filePath(QStringLiteral("perf_post_raw.sqlite"));
     {
-        // Both copies carry what the program's open adds to the file (indexes), so that the
-        // floor writes the same schema.
         AppDatabase db(year);
         wait(db.run([](DbContext& c) { return c.scalar(QStringLiteral("SELECT 1")).toInt(); }));
         wait(db.close());
     }
-    for (const QString& f : { file, rawFile })
+    for (const QString& f : files)
         copyWithCompanions(year, f);
+}
+
+void saveInvoiceRow(const QString& year, const QString& folder, int runs)
+{
+    const QString file = QDir(folder).filePath(QStringLiteral("perf_post.sqlite"));
+    const QString rawFile = QDir(folder).filePath(QStringLiteral("perf_post_raw.sqlite"));
+    postCopies(year, { file, rawFile });
     std::atomic<qint64> statements { 0 };
     QString journal;
     int synchronous = 0;
@@ -651,6 +670,96 @@ int memoryRun(const QString& items)
     return 0;
 }
 
+// Answers every dialog of the bench's editor at once with its default: the stock question of a
+// line sold below zero goes on with the save, as the shop keeper's Yes does.
+class AcceptingHost : public tavlo::UiHost {
+public:
+    void showDialog(QDialog* dialog) override
+    {
+        QTimer::singleShot(0, dialog, [dialog] { dialog->accept(); });
+    }
+    void snack(const QString&) override { }
+};
+
+// The counter's Save: the invoice editor over a new cash sale of twenty lines, saved and printed
+// as the counter does; the receipt becomes PDF bytes instead of a print job.
+void counterRows(const QString& year, const QString& folder, int runs)
+{
+    using namespace tavlo;
+    const QString file = QDir(folder).filePath(QStringLiteral("perf_counter.sqlite"));
+    const QString rawFile = QDir(folder).filePath(QStringLiteral("perf_counter_raw.sqlite"));
+    postCopies(year, { file, rawFile });
+    QTemporaryDir support;
+    AppDirs::setSupportDir(support.path());
+    SafePrefsStore::Options options;
+    options.directory = [path = support.path()] { return path; };
+    SafePrefsStore store(std::move(options));
+    const std::shared_ptr<Settings> settings = wait(Settings::load(&store));
+    settings->setDrawerMode(QStringLiteral("none"));
+    AppDatabase db(file);
+    applyCache(db);
+    AcceptingHost host;
+    QWidget root;
+    auto* scope = new AppScope(&db, settings.get(), &root);
+    scope->setHost(&host);
+    scope->setNavigator(&root);
+    root.show();
+    const PdfService pdf(*settings);
+
+    quint32 seed = 4242;
+    std::vector<double> saved;
+    std::vector<double> printed;
+    for (int run = 0; run <= runs; ++run) {
+        std::vector<db::ItemView> items;
+        for (const BenchLine& b : benchLines(seed))
+            items.push_back(*wait(db.itemById(b.mid)));
+        InvoiceState state(22);
+        state.settings = settings.get();
+        auto* screen = new QWidget(&root);
+        screen->show();
+        auto* editor = new InvoiceEditor(state, screen);
+        editor->didChangeDependencies();
+        while (state.loading)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const db::ItemView& item = items[i];
+            state.lines.emplace_back(
+                item, 1, 1, item.mat.uid, QStringLiteral("قطعة"), 1.0 + double(i % 3), 150.0 + double(i), 0);
+        }
+        QElapsedTimer clock;
+        qint64 savedAt = 0;
+        qint64 printedAt = 0;
+        editor->output.roll = [&](const Settings&, const ReceiptDoc& doc, int, bool rtl) {
+            savedAt = clock.nsecsElapsed();
+            return pdf.buildRoll(doc, rtl).then([&](const QByteArray&) { printedAt = clock.nsecsElapsed(); });
+        };
+        clock.start();
+        wait(editor->_save(true));
+        if (run > 0) { // the first run warms the caches
+            saved.push_back(double(savedAt) / 1e6);
+            printed.push_back(double(printedAt) / 1e6);
+        }
+        delete screen;
+    }
+    root.hide();
+    delete scope;
+    const QString journal
+        = wait(db.run([](DbContext& c) { return c.scalar(QStringLiteral("PRAGMA journal_mode")).toText(); }));
+    const int synchronous = int(
+        wait(db.run([](DbContext& c) { return c.scalar(QStringLiteral("PRAGMA synchronous")).toInt(); })));
+    wait(db.close());
+    const Figures floor = rawPostFigures(rawFile, journal, synchronous, runs);
+    const auto figures = [](std::vector<double> ms) {
+        std::sort(ms.begin(), ms.end());
+        return Figures { ms[ms.size() / 2], ms.back() };
+    };
+    printRow("editor Save, 20 lines, on the year (to posted)", figures(saved), floor);
+    printRow("editor Save to the receipt PDF ready", figures(printed), floor);
+    std::fflush(stdout);
+    removeWithCompanions(file);
+    removeWithCompanions(rawFile);
+}
+
 void comparisonRow(const QString& file, int runs)
 {
     AppDatabase db(file);
@@ -684,7 +793,9 @@ void comparisonRow(const QString& file, int runs)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool memory = args.removeAll(QStringLiteral("--memory")) > 0;
     const bool journals = args.removeAll(QStringLiteral("--journals")) > 0;
@@ -746,6 +857,8 @@ int main(int argc, char** argv)
         comparisonRow(year, runs);
     if (wanted("post"))
         saveInvoiceRow(year, folder, runs);
+    if (wanted("counter"))
+        counterRows(year, folder, runs);
     if (journals)
         journalRows(year, folder, runs);
     return 0;

@@ -151,8 +151,10 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
                "m.Price1, m.Vdate, b.Guid, b.PrzWithTax, b.Dis, b.MatTotal, b.TaxTotal, b.Rate, "
                "COALESCE(b.Ret_Guid, s.Ret_Guid) "
                "FROM tblMatMoves m "
-               "LEFT JOIN tblBayInvoice b ON b.Guid = m.GUID_Mat AND m.IType IN (20, 21) "
-               "LEFT JOIN tblSaleInvoice s ON s.Guid = m.GUID_Mat AND m.IType = 23 "
+               // The key is NULL on every other move, so the head's index is probed only for the
+               // few moves that need their head (a plain ON term still seeks on each move).
+               "LEFT JOIN tblBayInvoice b ON b.Guid = CASE WHEN m.IType IN (20, 21) THEN m.GUID_Mat END "
+               "LEFT JOIN tblSaleInvoice s ON s.Guid = CASE WHEN m.IType = 23 THEN m.GUID_Mat END "
                "WHERE m.IsDelete = 0 AND m.Mode <> 0 AND m.IType IN (20, 21, 22, 23, 120, 122) "
                "AND m.MID IN (%1)")
                .arg(in),
