@@ -129,6 +129,8 @@ ExpensesPage::ExpensesPage(QWidget* parent)
             _edit(*row);
     });
     column->addWidget(_list, 1);
+    // The add button floats over this clear band, never over the last kind.
+    column->addSpacing(96);
 
     _fab = new QPushButton(this);
     _fab->setObjectName(QStringLiteral("expenses.add"));

@@ -15,6 +15,7 @@
 
 #include <QEvent>
 #include <QListView>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,6 +24,7 @@
 #include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <utility>
 
 #include <algorithm>
 #include <functional>
@@ -200,6 +202,7 @@ StoresPage::StoresPage(QWidget* parent)
             [self](int row) {
                 if (!self)
                     return;
+                self->_deleteTapped = true;
                 if (const db::Store* store = self->_model->rowAt(row))
                     self->_delete(*store);
             },
@@ -215,6 +218,8 @@ StoresPage::StoresPage(QWidget* parent)
     _list->setFixedHeight(0);
     _list->viewport()->setAutoFillBackground(false);
     connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (std::exchange(_deleteTapped, false))
+            return;
         if (const db::Store* row = _model->rowAt(index.row()))
             _edit(*row);
     });

@@ -86,6 +86,9 @@ private:
     RowModel<db::Store>* _model = nullptr;
     QPushButton* _add = nullptr;
     int _actionsDone = 0;
+    // Set by a tap on a card's delete button: the view still reports that tap as a click on the
+    // card, which must not open the card's dialog as well.
+    bool _deleteTapped = false;
 };
 
 } // namespace tavlo

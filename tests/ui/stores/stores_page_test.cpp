@@ -275,6 +275,33 @@ TEST_F(StoresPageTest, TheQuestionNamesTheStoreAndOnlyOkDeletes)
     EXPECT_EQ(await(database->storeById(branch.wid))->isDelete, 1);
 }
 
+TEST_F(StoresPageTest, ATapOnTheDeleteButtonAsksOnlyTheQuestionAndATapOnTheCardOpensItsDialog)
+{
+    StoresPage* page = start();
+    waitRows(page, 1);
+    apply(page, std::nullopt, savedWith(QStringLiteral("فرع")));
+    waitRows(page, 2);
+    auto* list = page->findChild<QListView*>(QStringLiteral("stores.list"));
+    ASSERT_NE(list, nullptr);
+    spinFor(50);
+
+    const int before = host.dialogs.size();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, page->deleteRect(1).center());
+    ASSERT_TRUE(spinUntil([&] { return host.dialogs.size() > before; }));
+    spinFor(50);
+    QStringList shown;
+    for (int i = before; i < host.dialogs.size(); ++i)
+        shown << host.dialogs[i]->objectName();
+    EXPECT_EQ(shown, QStringList { QStringLiteral("confirmDialog") });
+    press(host.last(), QStringLiteral("cancelButton"));
+
+    const int next = host.dialogs.size();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+        list->visualRect(list->model()->index(1, 0)).topLeft() + QPoint(8, 8));
+    ASSERT_TRUE(spinUntil([&] { return host.dialogs.size() > next; }));
+    EXPECT_EQ(host.last()->objectName(), QStringLiteral("storeDialog"));
+}
+
 TEST_F(StoresPageTest, AFailingSaveGoesToTheErrorBar)
 {
     StoresPage* page = start();
