@@ -15,6 +15,7 @@
 #include "tavlo/ui/controls/scan_page.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/items/unit_row.h"
+#include "tavlo/ui/pictures/item_picture_strip.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/stand_in/edit_group.h"
 
@@ -179,12 +180,13 @@ void ItemEditPage::_buildForm()
     scroll->setWidget(inner);
     column->addWidget(new FoldHost(QStringLiteral("itemCard"), scroll), 1);
 
-    // The picture strip comes with its own control; until then a plain area holds its place.
-    _pictureArea = new QFrame;
-    _pictureArea->setObjectName(QStringLiteral("itemPictures"));
-    auto* pictureColumn = new QVBoxLayout(_pictureArea);
-    pictureColumn->addWidget(new QLabel(CardT::pictures.of(texts)));
-    pictureColumn->addWidget(new HintText(&texts, UiTexts::picturesHint.of(texts)));
+    auto* strip = new ItemPictureStrip(_pictures, {}, inner);
+    // A refused change (the stored pictures not read yet) puts the card's list back.
+    strip->setOnChanged([this, strip](const QStringList& pictures) {
+        _changePictures(pictures);
+        strip->setPictures(_pictures);
+    });
+    _pictureArea = strip;
     _form->addWidget(_pictureArea);
 
     const db::Mat* m = _args.item ? &_args.item->mat : nullptr;
@@ -574,6 +576,7 @@ void ItemEditPage::load()
             if (!_picturesChanged)
                 _pictures = pictures;
             _picturesLoaded = true;
+            static_cast<ItemPictureStrip*>(_pictureArea)->setPictures(_pictures);
             _redraw();
         });
     }

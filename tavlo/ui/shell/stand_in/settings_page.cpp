@@ -11,8 +11,11 @@
 #include "tavlo/ui/about_page.h"
 #include "tavlo/ui/controls/print_dialogs.h"
 #include "tavlo/ui/currencies/currencies_page.h"
+#include "tavlo/ui/expenses/expenses_page.h"
+#include "tavlo/ui/pay_methods/pay_methods_page.h"
 #include "tavlo/ui/print_preview.h"
 #include "tavlo/ui/shell/navigator.h"
+#include "tavlo/ui/stores/stores_page.h"
 #include "tavlo/ui/theme_page.h"
 
 #include <QPushButton>
@@ -64,6 +67,16 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
                 CurrenciesPage::open(self);
         });
     });
+    // The master-data lists.
+    auto* stores = new QPushButton(texts.stores());
+    stores->setObjectName(QStringLiteral("settings.stores"));
+    connect(stores, &QPushButton::clicked, this, [this] { StoresPage::open(this); });
+    auto* payMethods = new QPushButton(texts.payMethods());
+    payMethods->setObjectName(QStringLiteral("settings.payMethods"));
+    connect(payMethods, &QPushButton::clicked, this, [this] { PayMethodsPage::open(this); });
+    auto* expenses = new QPushButton(texts.expenses());
+    expenses->setObjectName(QStringLiteral("settings.expenses"));
+    connect(expenses, &QPushButton::clicked, this, [this] { ExpensesPage::open(this); });
     auto* about = new QPushButton(texts.about());
     about->setObjectName(QStringLiteral("settings.about"));
     connect(about, &QPushButton::clicked, this, [this] { AboutPage::open(this); });
@@ -78,7 +91,8 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
     auto* marginTest = new QPushButton(texts.marginTest());
     marginTest->setObjectName(QStringLiteral("settings.marginTest"));
     connect(marginTest, &QPushButton::clicked, this, [this] { act(_pdf().marginTestRoll(), [] {}); });
-    for (QPushButton* entry : { theme, currencies, preview, testPrint, marginTest, about }) {
+    for (QPushButton* entry :
+        { theme, currencies, stores, payMethods, expenses, preview, testPrint, marginTest, about }) {
         entry->setMinimumHeight(48);
         column->addWidget(entry);
     }

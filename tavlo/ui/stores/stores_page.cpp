@@ -1,0 +1,416 @@
+#include "tavlo/ui/stores/stores_page.h"
+
+#include "quv_ui/src/look.h"
+#include "quv_ui/src/palette.h"
+#include "quv_ui/src/symbols.h"
+#include "tavlo/app_scope.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/l10n/stores_page_texts.h"
+#include "tavlo/ui/controls/dialogs.h"
+#include "tavlo/ui/controls/hint_text.h"
+#include "tavlo/ui/controls/ui_host.h"
+#include "tavlo/ui/shell/error_report.h"
+#include "tavlo/ui/shell/navigator.h"
+#include "tavlo/ui/stores/store_edit_dialog.h"
+
+#include <QEvent>
+#include <QListView>
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+#include <utility>
+
+#include <algorithm>
+#include <functional>
+
+namespace tavlo {
+
+namespace {
+
+namespace StoresT = StoresPageTexts;
+
+constexpr char32_t storesStoreGlyph = 0xEBB8; // warehouse
+constexpr char32_t storesAddGlyph = 0xE145; // add
+constexpr int storesRowHeight = 76;
+constexpr int storesCardGap = 8;
+
+// The card of one row, inside the row's rectangle.
+QRect storesCardRect(const QRect& row)
+{
+    return row.adjusted(16, storesCardGap / 2, -16, -storesCardGap / 2);
+}
+
+// The delete button's place: at the card's end side, centred.
+QRect storesDeleteRect(
+    const QRect& row, Qt::LayoutDirection direction, const QString& text, const QFont& font)
+{
+    const QRect card = storesCardRect(row);
+    const int width = QFontMetrics(font).horizontalAdvance(text) + 24;
+    const QRect ltr(card.right() - 8 - width, card.center().y() - 18, width, 36);
+    return QStyle::visualRect(direction, card, ltr);
+}
+
+// Paints a store card (icon, name, second line, the delete button) and reports taps on the
+// delete button instead of a tap on the row.
+class StoreRowDelegate : public QStyledItemDelegate {
+public:
+    StoreRowDelegate(std::function<QString()> deleteText, std::function<void(int)> onDelete, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , _deleteText(std::move(deleteText))
+        , _onDelete(std::move(onDelete))
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return QSize(option.rect.width(), storesRowHeight);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRect card = storesCardRect(option.rect);
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        painter->fillPath(outline, quv::C::coat());
+        painter->setPen(quv::C::line());
+        painter->drawPath(outline);
+
+        const Qt::LayoutDirection dir = option.direction;
+        const bool isMain = index.data(StoresPage::isMainRole).toBool();
+        const QRect icon
+            = QStyle::visualRect(dir, card, QRect(card.left() + 16, card.center().y() - 12, 24, 24));
+        quv::QuvSymbols::paint(*painter, icon, storesStoreGlyph, isMain ? quv::C::accent() : quv::C::muted());
+
+        int textEnd = card.right() - 16;
+        if (!isMain) {
+            QFont buttonFont = option.font;
+            buttonFont.setWeight(QFont::DemiBold);
+            const QString text = _deleteText();
+            const QRect button = storesDeleteRect(option.rect, dir, text, buttonFont);
+            painter->setFont(buttonFont);
+            painter->setPen(quv::C::danger());
+            painter->drawText(button, Qt::AlignCenter, text);
+            textEnd = card.right() - 16 - button.width();
+        }
+        const QRect text = QStyle::visualRect(dir, card,
+            QRect(card.left() + 56, card.top() + 8, textEnd - card.left() - 56, card.height() - 16));
+        const Qt::Alignment side = dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+        QFont titleFont = option.font;
+        titleFont.setWeight(QFont::DemiBold);
+        painter->setFont(titleFont);
+        painter->setPen(quv::C::ink());
+        const QString subtitle = index.data(StoresPage::subtitleRole).toString();
+        const QRect top
+            = subtitle.isEmpty() ? text : QRect(text.left(), text.top(), text.width(), text.height() / 2);
+        painter->drawText(top, int(side | (subtitle.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom)),
+            QFontMetrics(titleFont).elidedText(
+                index.data(Qt::DisplayRole).toString(), Qt::ElideRight, top.width()));
+        if (!subtitle.isEmpty()) {
+            QFont subFont = option.font;
+            subFont.setPointSizeF(std::max(7.0, subFont.pointSizeF() - 1));
+            painter->setFont(subFont);
+            painter->setPen(quv::C::muted());
+            const QRect bottom(text.left(), top.bottom() + 3, text.width(), text.height() - top.height() - 3);
+            painter->drawText(bottom, int(side | Qt::AlignTop),
+                QFontMetrics(subFont).elidedText(subtitle, Qt::ElideRight, bottom.width()));
+        }
+        painter->restore();
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && !index.data(StoresPage::isMainRole).toBool()) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            QFont buttonFont = option.font;
+            buttonFont.setWeight(QFont::DemiBold);
+            if (storesDeleteRect(option.rect, option.direction, _deleteText(), buttonFont)
+                    .contains(mouse->position().toPoint())) {
+                _onDelete(index.row());
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+private:
+    std::function<QString()> _deleteText;
+    std::function<void(int)> _onDelete;
+};
+
+} // namespace
+
+QString storeUsesText(const L& l, const QStringList& words)
+{
+    static const std::pair<const char*, const UiText*> order[] = {
+        { "moves", &StoresT::usesMoves },
+        { "opening", &StoresT::usesOpening },
+        { "drafts", &StoresT::usesDrafts },
+        { "pending", &StoresT::usesPending },
+    };
+    QStringList parts;
+    for (const auto& [word, text] : order) {
+        if (words.contains(QLatin1String(word)))
+            parts << text->of(l);
+    }
+    return parts.join(StoresT::usesJoin.of(l));
+}
+
+StoresPage::StoresPage(QWidget* parent)
+    : Page(parent)
+{
+    setObjectName(QStringLiteral("storesPage"));
+    const L& texts = l();
+    setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _bar = new quv::QuvAppBar(StoresT::title.of(texts));
+    _bar->setObjectName(QStringLiteral("storesAppBar"));
+    _bar->setBackVisible(true);
+    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
+        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
+            nav->pop();
+    });
+    column->addWidget(_bar);
+
+    QPointer<StoresPage> self(this);
+    std::vector<RowColumn<db::Store>> columns;
+    columns.emplace_back(
+        StoresT::title.of(texts), [](const db::Store& s) { return QVariant(s.aNa); },
+        Qt::AlignLeading | Qt::AlignVCenter, nullptr,
+        std::vector<std::pair<int, RowColumn<db::Store>::Cell>> {
+            { subtitleRole,
+                [self](
+                    const db::Store& s) { return self ? QVariant(rowSubtitle(self->l(), s)) : QVariant(); } },
+            { isMainRole, [](const db::Store& s) { return QVariant(s.isMain == 1); } },
+        });
+    _model = new RowModel<db::Store>(std::move(columns), this);
+    _list = new QListView;
+    _list->setObjectName(QStringLiteral("stores.list"));
+    _list->setModel(_model);
+    _list->setItemDelegate(
+        new StoreRowDelegate([self] { return self ? StoresT::remove.of(self->l()) : QString(); },
+            [self](int row) {
+                if (!self)
+                    return;
+                self->_deleteTapped = true;
+                if (const db::Store* store = self->_model->rowAt(row))
+                    self->_delete(*store);
+            },
+            _list));
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setUniformItemSizes(true);
+    _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _list->setSelectionMode(QAbstractItemView::NoSelection);
+    // A shop has a handful of stores: the list is as tall as its cards and the page scrolls.
+    _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _list->setFixedHeight(0);
+    _list->viewport()->setAutoFillBackground(false);
+    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (std::exchange(_deleteTapped, false))
+            return;
+        if (const db::Store* row = _model->rowAt(index.row()))
+            _edit(*row);
+    });
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("stores.scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 8, 0, bottomMargin);
+    bodyColumn->setSpacing(8);
+    _hint = new HintText(&texts, hint(texts, 0));
+    _hint->setObjectName(QStringLiteral("stores.hint"));
+    _hint->setContentsMargins(16, 0, 16, 0);
+    bodyColumn->addWidget(_hint);
+    bodyColumn->addWidget(_list);
+    bodyColumn->addStretch(1);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+
+    _add = new QPushButton(StoresT::add.of(texts), this);
+    _add->setObjectName(QStringLiteral("stores.add"));
+    _add->setProperty("quvKind", QStringLiteral("fab"));
+    _add->setIcon(quv::QuvSymbols::icon(storesAddGlyph, quv::C::onAccent()));
+    _add->setIconSize(QSize(20, 20));
+    _add->setCursor(Qt::PointingHandCursor);
+    connect(_add, &QPushButton::clicked, this, [this] { _edit(std::nullopt); });
+    _add->raise();
+
+    if (AppScope* scope = AppScope::find(this))
+        connect(scope, &AppScope::databaseChanged, this, &StoresPage::refresh);
+}
+
+void StoresPage::open(QWidget* from)
+{
+    if (Navigator* nav = Navigator::of(from))
+        nav->push(new StoresPage(nav));
+}
+
+QString StoresPage::rowSubtitle(const L& l, const db::Store& store)
+{
+    QStringList parts;
+    if (!store.wNo.isEmpty())
+        parts << StoresT::number.of(l) + QStringLiteral(": ") + store.wNo;
+    if (store.isMain == 1)
+        parts << StoresT::main.of(l);
+    if (!store.eNa.isEmpty())
+        parts << store.eNa;
+    return parts.join(QStringLiteral("  ·  "));
+}
+
+QString StoresPage::hint(const L& l, size_t count)
+{
+    return count > 1 ? StoresT::manyStores.of(l) : StoresT::oneStore.of(l);
+}
+
+QRect StoresPage::deleteRect(int row) const
+{
+    const db::Store* store = _model->rowAt(row);
+    if (!store || store->isMain == 1)
+        return {};
+    QFont font = _list->font();
+    font.setWeight(QFont::DemiBold);
+    return storesDeleteRect(
+        _list->visualRect(_model->index(row, 0)), _list->layoutDirection(), StoresT::remove.of(l()), font);
+}
+
+void StoresPage::load()
+{
+    QPointer<StoresPage> self(this);
+    keep(db().watchStores(
+        this,
+        [self](const std::vector<db::Store>& rows) {
+            if (self)
+                self->_take(rows);
+        },
+        streamFailure()));
+}
+
+void StoresPage::failed(std::exception_ptr error)
+{
+    // Only the refusals are this page's to tell; everything else is the application's.
+    ErrorReport::report(error);
+}
+
+void StoresPage::resizeEvent(QResizeEvent* event)
+{
+    Page::resizeEvent(event);
+    _placeAdd();
+}
+
+void StoresPage::_placeAdd()
+{
+    _add->adjustSize();
+    const QSize size = _add->sizeHint();
+    const int margin = 16;
+    const int y = height() - size.height() - margin;
+    const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - size.width() - margin;
+    _add->setGeometry(QRect(QPoint(x, y), size));
+    _add->raise();
+}
+
+void StoresPage::_take(const std::vector<db::Store>& rows)
+{
+    const QString wanted = hint(l(), rows.size());
+    if (_hint->text() != wanted) {
+        auto* next = new HintText(&l(), wanted);
+        next->setObjectName(_hint->objectName());
+        next->setContentsMargins(_hint->contentsMargins());
+        delete _hint->parentWidget()->layout()->replaceWidget(_hint, next);
+        _hint->deleteLater();
+        _hint = next;
+    }
+    _model->setRows(rows);
+    _list->setFixedHeight(_model->rowCount() * storesRowHeight);
+}
+
+void StoresPage::_done()
+{
+    ++_actionsDone;
+    emit acted();
+}
+
+void StoresPage::_edit(const std::optional<db::Store>& store)
+{
+    AppScope* scope = AppScope::find(this);
+    if (!scope || !scope->host())
+        return;
+    auto* dialog = new StoreEditDialog(l(), store, this);
+    QPointer<StoreEditDialog> guard(dialog);
+    QFuture<StoreEdit> answer = runDialog<StoreEdit>(
+        *scope->host(), dialog, [guard](int) { return guard ? guard->answer() : StoreEdit {}; },
+        StoreEdit {});
+    QPointer<StoresPage> self(this);
+    act(answer, [self, store](const StoreEdit& edit) {
+        if (self)
+            self->_apply(store, edit);
+    });
+}
+
+void StoresPage::_apply(const std::optional<db::Store>& store, const StoreEdit& edit)
+{
+    if (!edit.saved || !isVisible())
+        return _done();
+    const QString aNa = edit.aNa.trimmed();
+    if (aNa.isEmpty()) {
+        ContextX::snack(this, StoresT::required.of(l()));
+        return _done();
+    }
+    db::StocksCompanion row;
+    if (store)
+        row.wid = store->wid;
+    row.aNa = aNa;
+    row.eNa = edit.eNa.trimmed();
+    // Left out, a new store takes the next number and an edited one keeps its own.
+    const QString wNo = edit.wNo.trimmed();
+    if (!wNo.isEmpty())
+        row.wNo = wNo;
+    QPointer<StoresPage> self(this);
+    act(db().saveStore(row), [self](qint64) { self->_done(); });
+}
+
+void StoresPage::_refused(const QStringList& uses)
+{
+    if (isVisible())
+        ContextX::snack(this, StoresT::cannotDelete.of(l()) + storeUsesText(l(), uses));
+    _done();
+}
+
+void StoresPage::_delete(const db::Store& store)
+{
+    QPointer<StoresPage> self(this);
+    act(db().storeUses(store.wid), [self, store](const QStringList& uses) {
+        if (!self->isVisible())
+            return self->_done();
+        if (!uses.isEmpty())
+            return self->_refused(uses);
+        const QString question
+            = StoresT::askDelete.of(self->l()) + store.aNa + StoresT::askDeleteEnd.of(self->l());
+        self->act(confirm(self->control(), question), [self, wid = store.wid](bool yes) {
+            if (!yes || !self->isVisible())
+                return self->_done();
+            self->act(self->db().deleteStore(wid), [self, wid](bool deleted) {
+                if (deleted || !self->isVisible())
+                    return self->_done();
+                // Something came to use the store meanwhile: say what.
+                self->act(self->db().storeUses(wid), [self](const QStringList& now) { self->_refused(now); });
+            });
+        });
+    });
+}
+
+} // namespace tavlo
