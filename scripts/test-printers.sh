@@ -125,7 +125,24 @@ if [ -z "$ready" ]; then
   exit 1
 fi
 
-lpadmin -h "$base/cups.sock" -p "$queue" -v "tavlo-out:$base/out" -E
+# A scheduler that has just answered may still refuse the next connection for a moment (seen as
+# "Unable to connect to server: Bad file descriptor" on a busy machine): try again for a while.
+added=""
+for _ in $(seq 1 50); do
+  if lpadmin -h "$base/cups.sock" -p "$queue" -v "tavlo-out:$base/out" -E 2>"$base/lpadmin.err"; then
+    added=yes
+    break
+  fi
+  if ! kill -0 "$cupsd_pid" 2>/dev/null; then
+    break
+  fi
+  sleep 0.2
+done
+if [ -z "$added" ]; then
+  echo "test-printers: the queue could not be added" >&2
+  cat "$base/lpadmin.err" "$base/log/error_log" >&2 2>/dev/null || true
+  exit 1
+fi
 echo "test-printers: queue $queue on $base/cups.sock writes to $base/out"
 
 status=0
