@@ -17,10 +17,14 @@ QString transferSheetStoreName(const std::map<qint64, db::Store>& stores, qint64
 
 } // namespace
 
-QString transferRoute(const L& l, const std::map<qint64, db::Store>& stores, qint64 from, qint64 to)
+QString transferRoute(
+    const L& l, const std::map<qint64, db::Store>& stores, qint64 from, qint64 to, bool isolated)
 {
-    return transferSheetStoreName(stores, from) + TransferTexts::arrow.of(l)
-        + transferSheetStoreName(stores, to);
+    const auto name = [&](qint64 wid) {
+        const QString text = transferSheetStoreName(stores, wid);
+        return isolated ? QChar(0x2068) + text + QChar(0x2069) : text;
+    };
+    return name(from) + TransferTexts::arrow.of(l) + name(to);
 }
 
 ReportTable transferTable(const L& l, const db::Transfer& transfer,

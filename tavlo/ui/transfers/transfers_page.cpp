@@ -245,7 +245,7 @@ void TransfersPage::open(QWidget* from)
 QString TransfersPage::rowTitle(
     const L& l, const std::map<qint64, db::Store>& stores, const db::TransferSummary& row)
 {
-    return transferRoute(l, stores, row.transfer.wid, row.transfer.wid2);
+    return transferRoute(l, stores, row.transfer.wid, row.transfer.wid2, true);
 }
 
 QString TransfersPage::rowSubtitle(const L& l, const db::TransferSummary& row)

@@ -41,7 +41,7 @@ public:
 
     static void open(QWidget* from);
 
-    // "A → B" (English) or "A ← B" (Arabic).
+    // "A → B" (English) or "A ← B" (Arabic), each name isolated in its own direction.
     static QString rowTitle(
         const L& l, const std::map<qint64, db::Store>& stores, const db::TransferSummary& row);
     // The date, the number of lines, and the note when there is one, joined by "  ·  ".

@@ -11,6 +11,11 @@ namespace tavlo::test {
 
 namespace {
 
+QString isolated(const QString& name)
+{
+    return QChar(0x2068) + name + QChar(0x2069);
+}
+
 class TransfersPageTest : public TransferTest {
 protected:
     TransfersPage* start()
@@ -59,7 +64,8 @@ TEST_F(TransfersPageTest, CardsShowTheRouteTheCountsAndTheStatusNewestFirst)
     // Same date and time: the higher number first.
     EXPECT_EQ(page->transfers()[0].transfer.guid, second);
     EXPECT_EQ(cell(page, 0, TransfersPage::numberRole), QStringLiteral("2"));
-    EXPECT_EQ(cell(page, 0), QStringLiteral("المحذوف → ") + stores.at(branch).aNa);
+    EXPECT_EQ(cell(page, 0),
+        isolated(QStringLiteral("المحذوف")) + QStringLiteral(" → ") + isolated(stores.at(branch).aNa));
     EXPECT_EQ(cell(page, 0, TransfersPage::subtitleRole), QStringLiteral("2024-03-10  ·  1 items  ·  للفرع"));
     EXPECT_EQ(cell(page, 0, TransfersPage::statusRole), QStringLiteral("On the way"));
     EXPECT_EQ(cell(page, 1, TransfersPage::subtitleRole), QStringLiteral("2024-03-10  ·  2 items"));
@@ -76,7 +82,7 @@ TEST_F(TransfersPageTest, CardsShowTheRouteTheCountsAndTheStatusNewestFirst)
 
     const std::unique_ptr<L> ar = lookupL(QStringLiteral("ar"));
     EXPECT_EQ(TransfersPage::rowTitle(*ar, stores, page->transfers()[1]),
-        stores.at(main).aNa + QStringLiteral(" ← ") + stores.at(branch).aNa);
+        isolated(stores.at(main).aNa) + QStringLiteral(" ← ") + isolated(stores.at(branch).aNa));
     EXPECT_EQ(TransfersPage::rowSubtitle(*ar, page->transfers()[1]), QStringLiteral("2024-03-10  ·  2 مادة"));
 
     page->_open(1);
