@@ -2,11 +2,15 @@
 #include "shot_steps.h"
 
 #include "tavlo/app_scope.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/db/item_view.h"
+#include "tavlo/db/stock_doc_types.h"
 #include "tavlo/services/sample_data.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/search_sheet.h"
+#include "tavlo/ui/transfers/transfers_page.h"
 
 #include <QMainWindow>
 
@@ -34,6 +38,38 @@ void loadSampleData()
     QFuture<void> done = SampleData::load(scope.db(), scope.settings());
     while (!done.isFinished())
         settle(20);
+    settle(300);
+}
+
+// The sample data set with a second store and two transfers to it: one done, one on the way.
+void loadTransferSample()
+{
+    loadSampleData();
+    AppScope& scope = AppScope::of(findShown(QStringLiteral("dashboardPage")));
+    db::AppDatabase& data = scope.db();
+    const auto wait = [](auto future) {
+        while (!future.isFinished())
+            settle(20);
+        return future.result();
+    };
+    const qint64 main = wait(data.mainStoreId());
+    db::StocksCompanion branch;
+    branch.aNa = QStringLiteral("فرع السوق");
+    const qint64 to = wait(data.saveStore(branch));
+    const std::optional<db::ItemView> first = wait(data.itemByCode(QStringLiteral("6281000000001")));
+    const std::optional<db::ItemView> second = wait(data.itemByCode(QStringLiteral("6281000000009")));
+    if (!first || !second)
+        qFatal("screenshots: the sample items are missing");
+    for (const bool twoStage : { false, true }) {
+        db::TransferInput in;
+        in.date = QDateTime::currentDateTime();
+        in.from = main;
+        in.to = to;
+        in.lines = { { .mid = first->mat.mid, .qty = 6.0 }, { .mid = second->mat.mid, .qty = 2.5 } };
+        in.note = twoStage ? QStringLiteral("للعرض") : QString();
+        in.twoStage = twoStage;
+        wait(data.saveTransfer(in));
+    }
     settle(300);
 }
 
@@ -208,6 +244,40 @@ QList<Shot> makeShots()
                                                     : QStringLiteral("حذف هذه المادة وأسعارها؟"));
             },
             QStringLiteral("confirmDialog") },
+        { QStringLiteral("transfers"), plain,
+            [](ShotContext&) {
+                loadTransferSample();
+                waitShown(QStringLiteral("dash.tile.transfers"));
+                click(QStringLiteral("dash.tile.transfers"));
+                waitShown(QStringLiteral("transfers.list"));
+                settle(300);
+            },
+            QStringLiteral("transfersPage") },
+        { QStringLiteral("transfer-new"), plain,
+            [](ShotContext&) {
+                loadTransferSample();
+                waitShown(QStringLiteral("dash.tile.transfers"));
+                click(QStringLiteral("dash.tile.transfers"));
+                waitShown(QStringLiteral("transfers.new"));
+                click(QStringLiteral("transfers.new"));
+                waitShown(QStringLiteral("transfer.save"));
+            },
+            QStringLiteral("transferPage") },
+        { QStringLiteral("transfer-receive"), plain,
+            [](ShotContext&) {
+                loadTransferSample();
+                waitShown(QStringLiteral("dash.tile.transfers"));
+                click(QStringLiteral("dash.tile.transfers"));
+                waitShown(QStringLiteral("transfers.list"));
+                settle(300);
+                auto* page = qobject_cast<TransfersPage*>(findShown(QStringLiteral("transfersPage")));
+                if (!page)
+                    qFatal("screenshots: the transfers list is not shown");
+                page->_open(0);
+                waitShown(QStringLiteral("transfer.receive"));
+                click(QStringLiteral("transfer.receive"));
+            },
+            QStringLiteral("receiveDialog") },
         { QStringLiteral("healed-settings"), writeHealedSettings, nothing, QStringLiteral("healNotice") },
         { QStringLiteral("search-sheet"), plain,
             [](ShotContext&) {

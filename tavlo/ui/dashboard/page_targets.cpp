@@ -7,6 +7,7 @@
 #include "tavlo/ui/shell/stand_in/coming_page.h"
 #include "tavlo/ui/shell/stand_in/settings_page.h"
 #include "tavlo/ui/touch/touch_sale_page.h"
+#include "tavlo/ui/transfers/transfers_page.h"
 
 #include <functional>
 #include <map>
@@ -44,7 +45,7 @@ const std::map<QString, MakePage>& tileTargets()
         { QStringLiteral("items"), nullptr }, // items page
         { QStringLiteral("stockCount"), nullptr }, // stock count page
         { QStringLiteral("damaged"), nullptr }, // damaged goods list
-        { QStringLiteral("transfers"), nullptr }, // transfers page
+        { QStringLiteral("transfers"), pageTarget<TransfersPage>() },
         { QStringLiteral("reports"), pageTarget<ReportsPage>() },
     };
     return targets;

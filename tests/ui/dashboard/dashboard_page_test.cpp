@@ -14,6 +14,7 @@
 #include "tavlo/ui/shell/stand_in/settings_page.h"
 #include "tavlo/ui/theme_page.h"
 #include "tavlo/ui/touch/touch_sale_page.h"
+#include "tavlo/ui/transfers/transfers_page.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -237,6 +238,8 @@ TEST_F(DashboardTest, EveryTileOpensAPageAndOneWithoutItsOwnPageOpensTheStandIn)
                 EXPECT_NE(qobject_cast<ReportsPage*>(top), nullptr);
             } else if (t.id == QLatin1String("touchSale")) {
                 EXPECT_NE(qobject_cast<TouchSalePage*>(top), nullptr);
+            } else if (t.id == QLatin1String("transfers")) {
+                EXPECT_NE(qobject_cast<TransfersPage*>(top), nullptr);
             } else if (PageTargets::hasTilePage(t.id)) {
                 // The document tiles open the list of their type.
                 static const std::map<QString, int> types { { QStringLiteral("sale"), 22 },

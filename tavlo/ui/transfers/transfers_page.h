@@ -1,0 +1,79 @@
+#pragma once
+
+#include "tavlo/db/schema/stocks_table.h"
+#include "tavlo/db/stock_doc_types.h"
+#include "tavlo/ui/page.h"
+#include "tavlo/ui/row_model.h"
+
+#include <QString>
+
+#include <map>
+#include <vector>
+
+class QLabel;
+class QListView;
+class QPushButton;
+class QResizeEvent;
+
+namespace quv {
+class QuvAppBar;
+}
+
+namespace tavlo {
+
+class L;
+
+// The live transfers between stores, newest first, each with its status, following the database;
+// a tap opens the transfer, "New transfer" a new one. The list is a model over the answered rows.
+// UI thread only.
+class TransfersPage : public Page {
+    Q_OBJECT
+public:
+    // Roles of the list's model beside the title (Qt::DisplayRole).
+    static constexpr int subtitleRole = Qt::UserRole + 2;
+    static constexpr int numberRole = Qt::UserRole + 3;
+    static constexpr int statusRole = Qt::UserRole + 4;
+    static constexpr int statusColourRole = Qt::UserRole + 5;
+    // Room under the last card, so that the floating button never hides it.
+    static constexpr int bottomRoom = 96;
+
+    explicit TransfersPage(QWidget* parent = nullptr);
+
+    static void open(QWidget* from);
+
+    // "A → B" (English) or "A ← B" (Arabic), each name isolated in its own direction.
+    static QString rowTitle(
+        const L& l, const std::map<qint64, db::Store>& stores, const db::TransferSummary& row);
+    // The date, the number of lines, and the note when there is one, joined by "  ·  ".
+    static QString rowSubtitle(const L& l, const db::TransferSummary& row);
+
+    const std::vector<db::TransferSummary>& transfers() const { return _model->rows(); }
+    bool answered() const { return _answered; }
+    RowModel<db::TransferSummary>* model() const { return _model; }
+    QListView* list() const { return _list; }
+    QLabel* emptyLabel() const { return _empty; }
+    QPushButton* newButton() const { return _new; }
+    quv::QuvAppBar* appBar() const { return _bar; }
+
+    // Opens the transfer of row `index`, or a new one.
+    void _open(int index);
+    void _newTransfer();
+
+protected:
+    void load() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _take(const std::vector<db::TransferSummary>& rows);
+    void _placeButton();
+
+    std::map<qint64, db::Store> _stores;
+    bool _answered = false;
+    quv::QuvAppBar* _bar = nullptr;
+    QListView* _list = nullptr;
+    RowModel<db::TransferSummary>* _model = nullptr;
+    QLabel* _empty = nullptr;
+    QPushButton* _new = nullptr;
+};
+
+} // namespace tavlo
