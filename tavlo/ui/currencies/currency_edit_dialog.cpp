@@ -2,6 +2,7 @@
 
 #include "quv_ui/src/palette.h"
 #include "tavlo/l10n/currency_texts.h"
+#include "tavlo/ui/controls/edit_dialog_parts.h"
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/currency/rate_field.h"
 
@@ -13,33 +14,6 @@
 
 namespace tavlo {
 
-namespace {
-
-QLineEdit* currencyTextField(
-    const QString& key, const QString& label, const QString& text, QVBoxLayout* column)
-{
-    auto* caption = new QLabel(label);
-    column->addWidget(caption);
-    auto* field = new QLineEdit(text);
-    field->setObjectName(key);
-    field->setAccessibleName(label);
-    caption->setBuddy(field);
-    column->addWidget(field);
-    return field;
-}
-
-QPushButton* currencyDialogButton(QDialogButtonBox* box, const QString& key, const QString& text,
-    QDialogButtonBox::ButtonRole role, const QString& kind)
-{
-    QPushButton* button = box->addButton(text, role);
-    button->setObjectName(key);
-    button->setAutoDefault(false);
-    button->setProperty("quvKind", kind);
-    return button;
-}
-
-} // namespace
-
 CurrencyEditDialog::CurrencyEditDialog(
     const L& l, const std::optional<db::Currency>& currency, const QString& mainSym, QWidget* parent)
     : QDialog(parent)
@@ -48,27 +22,17 @@ CurrencyEditDialog::CurrencyEditDialog(
     , _mainSym(mainSym)
     , _rate(currency ? currency->price : 0)
 {
-    setObjectName(QStringLiteral("currencyDialog"));
-    setLayoutDirection(l.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
     const QString title = currency
         ? currency->aNa
         : CurrencyTexts::add.of(l) + QStringLiteral(" - ") + CurrencyTexts::currency.of(l);
-    setWindowTitle(title);
-    auto* column = new QVBoxLayout(this);
-    auto* heading = new QLabel(title);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    QFont font = heading->font();
-    font.setPixelSize(20);
-    font.setWeight(QFont::DemiBold);
-    heading->setFont(font);
-    column->addWidget(heading);
+    QVBoxLayout* column = startEditDialog(this, QStringLiteral("currencyDialog"), l.isEnglish(), title);
 
-    _aNa = currencyTextField(QStringLiteral("currency.aNa"), CurrencyTexts::name.of(l),
-        currency ? currency->aNa : QString(), column);
-    _eNa = currencyTextField(QStringLiteral("currency.eNa"), CurrencyTexts::englishName.of(l),
-        currency ? currency->eNa : QString(), column);
-    _code = currencyTextField(QStringLiteral("currency.code"), CurrencyTexts::symbol.of(l),
-        currency ? currency->code : QString(), column);
+    _aNa = addDialogField(column, QStringLiteral("currency.aNa"), CurrencyTexts::name.of(l),
+        currency ? currency->aNa : QString());
+    _eNa = addDialogField(column, QStringLiteral("currency.eNa"), CurrencyTexts::englishName.of(l),
+        currency ? currency->eNa : QString());
+    _code = addDialogField(column, QStringLiteral("currency.code"), CurrencyTexts::symbol.of(l),
+        currency ? currency->code : QString());
     if (!currency)
         _aNa->setFocus();
 
@@ -95,19 +59,19 @@ CurrencyEditDialog::CurrencyEditDialog(
 
     auto* buttons = new QDialogButtonBox;
     if (currency && !_isMain) {
-        QPushButton* remove = currencyDialogButton(buttons, QStringLiteral("currency.delete"),
+        QPushButton* remove = addDialogButton(buttons, QStringLiteral("currency.delete"),
             CurrencyTexts::remove.of(l), QDialogButtonBox::DestructiveRole, QStringLiteral("text"));
         remove->setStyleSheet(QStringLiteral("color: %1;").arg(quv::C::danger().name()));
         connect(remove, &QPushButton::clicked, this, [this] { _close(CurrencyEdit::Action::remove); });
-        QPushButton* main = currencyDialogButton(buttons, QStringLiteral("currency.setMain"),
+        QPushButton* main = addDialogButton(buttons, QStringLiteral("currency.setMain"),
             CurrencyTexts::setMain.of(l), QDialogButtonBox::ActionRole, QStringLiteral("text"));
         connect(main, &QPushButton::clicked, this, [this] { _close(CurrencyEdit::Action::setMain); });
     }
-    QPushButton* cancel = currencyDialogButton(buttons, QStringLiteral("cancelButton"),
+    QPushButton* cancel = addDialogButton(buttons, QStringLiteral("cancelButton"),
         CurrencyTexts::cancel.of(l), QDialogButtonBox::RejectRole, QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, this, [this] { _close(CurrencyEdit::Action::cancel); });
-    QPushButton* save = currencyDialogButton(buttons, QStringLiteral("currency.save"),
-        CurrencyTexts::save.of(l), QDialogButtonBox::AcceptRole, QStringLiteral("filled"));
+    QPushButton* save = addDialogButton(buttons, QStringLiteral("currency.save"), CurrencyTexts::save.of(l),
+        QDialogButtonBox::AcceptRole, QStringLiteral("filled"));
     save->setDefault(true);
     connect(save, &QPushButton::clicked, this, [this] { _close(CurrencyEdit::Action::save); });
     column->addWidget(buttons);

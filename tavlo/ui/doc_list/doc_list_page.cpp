@@ -8,6 +8,7 @@
 #include "tavlo/l10n/doc_list_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/doc_type_name.h"
+#include "tavlo/ui/controls/floating_button.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/doc_list/doc_list_delegate.h"
@@ -393,12 +394,7 @@ bool DocListPage::eventFilter(QObject* watched, QEvent* event)
 void DocListPage::_placeAdd()
 {
     _add->adjustSize();
-    const QSize size = _add->sizeHint();
-    const int margin = 16;
-    const int y = _area->height() - size.height() - margin;
-    const int x = layoutDirection() == Qt::RightToLeft ? margin : _area->width() - size.width() - margin;
-    _add->setGeometry(QRect(QPoint(x, y), size));
-    _add->raise();
+    placeFloatingButton(_add, _area, _add->sizeHint());
 }
 
 void DocListPage::_spinTick()

@@ -2,6 +2,7 @@
 
 #include "quv_ui/src/palette.h"
 #include "tavlo/l10n/expenses_texts.h"
+#include "tavlo/ui/controls/edit_dialog_parts.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -11,68 +12,31 @@
 
 namespace tavlo {
 
-namespace {
-
-QLineEdit* expenseDialogField(
-    const QString& key, const QString& label, const QString& text, QVBoxLayout* column)
-{
-    auto* caption = new QLabel(label);
-    column->addWidget(caption);
-    auto* field = new QLineEdit(text);
-    field->setObjectName(key);
-    field->setAccessibleName(label);
-    caption->setBuddy(field);
-    column->addWidget(field);
-    return field;
-}
-
-QPushButton* expenseDialogButton(QDialogButtonBox* box, const QString& key, const QString& text,
-    QDialogButtonBox::ButtonRole role, const QString& kind)
-{
-    QPushButton* button = box->addButton(text, role);
-    button->setObjectName(key);
-    button->setAutoDefault(false);
-    button->setProperty("quvKind", kind);
-    return button;
-}
-
-} // namespace
-
 ExpenseEditDialog::ExpenseEditDialog(const L& l, const std::optional<db::Expense>& expense, QWidget* parent)
     : QDialog(parent)
 {
     namespace ET = ExpensesTexts;
-    setObjectName(QStringLiteral("expenseDialog"));
-    setLayoutDirection(l.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
     const QString title = expense ? expense->aNa : ET::add.of(l) + QStringLiteral(" - ") + ET::expense.of(l);
-    setWindowTitle(title);
-    auto* column = new QVBoxLayout(this);
-    auto* heading = new QLabel(title);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    QFont font = heading->font();
-    font.setPixelSize(20);
-    font.setWeight(QFont::DemiBold);
-    heading->setFont(font);
-    column->addWidget(heading);
+    QVBoxLayout* column = startEditDialog(this, QStringLiteral("expenseDialog"), l.isEnglish(), title);
 
-    _aNa = expenseDialogField(
-        QStringLiteral("expense.aNa"), ET::name.of(l), expense ? expense->aNa : QString(), column);
-    _eNa = expenseDialogField(
-        QStringLiteral("expense.eNa"), ET::englishName.of(l), expense ? expense->eNa : QString(), column);
+    _aNa = addDialogField(
+        column, QStringLiteral("expense.aNa"), ET::name.of(l), expense ? expense->aNa : QString());
+    _eNa = addDialogField(
+        column, QStringLiteral("expense.eNa"), ET::englishName.of(l), expense ? expense->eNa : QString());
     if (!expense)
         _aNa->setFocus();
 
     auto* buttons = new QDialogButtonBox;
     if (expense) {
-        QPushButton* remove = expenseDialogButton(buttons, QStringLiteral("expense.delete"), ET::remove.of(l),
+        QPushButton* remove = addDialogButton(buttons, QStringLiteral("expense.delete"), ET::remove.of(l),
             QDialogButtonBox::DestructiveRole, QStringLiteral("text"));
         remove->setStyleSheet(QStringLiteral("color: %1;").arg(quv::C::danger().name()));
         connect(remove, &QPushButton::clicked, this, [this] { _close(ExpenseEdit::Action::remove); });
     }
-    QPushButton* cancel = expenseDialogButton(buttons, QStringLiteral("cancelButton"), ET::cancel.of(l),
+    QPushButton* cancel = addDialogButton(buttons, QStringLiteral("cancelButton"), ET::cancel.of(l),
         QDialogButtonBox::RejectRole, QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, this, [this] { _close(ExpenseEdit::Action::cancel); });
-    QPushButton* save = expenseDialogButton(buttons, QStringLiteral("expense.save"), ET::save.of(l),
+    QPushButton* save = addDialogButton(buttons, QStringLiteral("expense.save"), ET::save.of(l),
         QDialogButtonBox::AcceptRole, QStringLiteral("filled"));
     save->setDefault(true);
     connect(save, &QPushButton::clicked, this, [this] { _close(ExpenseEdit::Action::save); });

@@ -7,6 +7,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/expenses_texts.h"
 #include "tavlo/ui/controls/dialogs.h"
+#include "tavlo/ui/controls/floating_button.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/expenses/expense_edit_dialog.h"
 #include "tavlo/ui/shell/error_report.h"
@@ -179,12 +180,7 @@ void ExpensesPage::resizeEvent(QResizeEvent* event)
 
 void ExpensesPage::_placeAdd()
 {
-    const QSize size(56, 56);
-    const int margin = 16;
-    const int y = height() - size.height() - margin;
-    const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - size.width() - margin;
-    _fab->setGeometry(QRect(QPoint(x, y), size));
-    _fab->raise();
+    placeFloatingButton(_fab, this, QSize(56, 56));
 }
 
 void ExpensesPage::_take(const std::vector<db::Expense>& rows)

@@ -1,6 +1,7 @@
 #include "tavlo/ui/pay_methods/pay_method_add_dialog.h"
 
 #include "tavlo/l10n/pay_methods_texts.h"
+#include "tavlo/ui/controls/edit_dialog_parts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -15,26 +16,10 @@ PayMethodAddDialog::PayMethodAddDialog(const L& l, QWidget* parent)
     : QDialog(parent)
 {
     namespace PT = PayMethodsTexts;
-    setObjectName(QStringLiteral("payMethodDialog"));
-    setLayoutDirection(l.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
     const QString title = PT::add.of(l) + QStringLiteral(" - ") + PT::payMethod.of(l);
-    setWindowTitle(title);
-    auto* column = new QVBoxLayout(this);
-    auto* heading = new QLabel(title);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    QFont font = heading->font();
-    font.setPixelSize(20);
-    font.setWeight(QFont::DemiBold);
-    heading->setFont(font);
-    column->addWidget(heading);
+    QVBoxLayout* column = startEditDialog(this, QStringLiteral("payMethodDialog"), l.isEnglish(), title);
 
-    auto* caption = new QLabel(PT::name.of(l));
-    column->addWidget(caption);
-    _aNa = new QLineEdit;
-    _aNa->setObjectName(QStringLiteral("payMethod.aNa"));
-    _aNa->setAccessibleName(PT::name.of(l));
-    caption->setBuddy(_aNa);
-    column->addWidget(_aNa);
+    _aNa = addDialogField(column, QStringLiteral("payMethod.aNa"), PT::name.of(l), QString());
     _aNa->setFocus();
 
     _kind = new QComboBox;
@@ -46,10 +31,8 @@ PayMethodAddDialog::PayMethodAddDialog(const L& l, QWidget* parent)
     column->addWidget(_kind);
 
     auto* buttons = new QDialogButtonBox;
-    QPushButton* cancel = buttons->addButton(PT::cancel.of(l), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setAutoDefault(false);
-    cancel->setProperty("quvKind", QStringLiteral("text"));
+    QPushButton* cancel = addDialogButton(buttons, QStringLiteral("cancelButton"), PT::cancel.of(l),
+        QDialogButtonBox::RejectRole, QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     QPushButton* save = buttons->addButton(PT::save.of(l), QDialogButtonBox::AcceptRole);
     save->setObjectName(QStringLiteral("payMethod.save"));

@@ -7,6 +7,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/pay_methods_texts.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/floating_button.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/pay_methods/pay_method_add_dialog.h"
@@ -255,12 +256,7 @@ void PayMethodsPage::resizeEvent(QResizeEvent* event)
 
 void PayMethodsPage::_placeAdd()
 {
-    const QSize size(56, 56);
-    const int margin = 16;
-    const int y = height() - size.height() - margin;
-    const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - size.width() - margin;
-    _fab->setGeometry(QRect(QPoint(x, y), size));
-    _fab->raise();
+    placeFloatingButton(_fab, this, QSize(56, 56));
 }
 
 void PayMethodsPage::_renderCountry()

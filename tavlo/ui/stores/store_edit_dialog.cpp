@@ -1,6 +1,7 @@
 #include "tavlo/ui/stores/store_edit_dialog.h"
 
 #include "tavlo/l10n/stores_page_texts.h"
+#include "tavlo/ui/controls/edit_dialog_parts.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -10,56 +11,25 @@
 
 namespace tavlo {
 
-namespace {
-
-QLineEdit* storeDialogField(
-    const QString& key, const QString& label, const QString& text, bool leftToRight, QVBoxLayout* column)
-{
-    auto* caption = new QLabel(label);
-    column->addWidget(caption);
-    auto* field = new QLineEdit(text);
-    field->setObjectName(key);
-    field->setAccessibleName(label);
-    if (leftToRight)
-        field->setLayoutDirection(Qt::LeftToRight);
-    caption->setBuddy(field);
-    column->addWidget(field);
-    return field;
-}
-
-} // namespace
-
 StoreEditDialog::StoreEditDialog(const L& l, const std::optional<db::Store>& store, QWidget* parent)
     : QDialog(parent)
 {
     namespace ST = StoresPageTexts;
-    setObjectName(QStringLiteral("storeDialog"));
-    setLayoutDirection(l.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
     const QString title = store ? ST::edit.of(l) : ST::add.of(l);
-    setWindowTitle(title);
-    auto* column = new QVBoxLayout(this);
-    auto* heading = new QLabel(title);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    QFont font = heading->font();
-    font.setPixelSize(20);
-    font.setWeight(QFont::DemiBold);
-    heading->setFont(font);
-    column->addWidget(heading);
+    QVBoxLayout* column = startEditDialog(this, QStringLiteral("storeDialog"), l.isEnglish(), title);
 
-    _aNa = storeDialogField(
-        QStringLiteral("store.aNa"), ST::name.of(l), store ? store->aNa : QString(), false, column);
-    _eNa = storeDialogField(
-        QStringLiteral("store.eNa"), ST::englishName.of(l), store ? store->eNa : QString(), true, column);
-    _wNo = storeDialogField(
-        QStringLiteral("store.wNo"), ST::number.of(l), store ? store->wNo : QString(), true, column);
+    _aNa
+        = addDialogField(column, QStringLiteral("store.aNa"), ST::name.of(l), store ? store->aNa : QString());
+    _eNa = addDialogField(
+        column, QStringLiteral("store.eNa"), ST::englishName.of(l), store ? store->eNa : QString(), true);
+    _wNo = addDialogField(
+        column, QStringLiteral("store.wNo"), ST::number.of(l), store ? store->wNo : QString(), true);
     if (!store)
         _aNa->setFocus();
 
     auto* buttons = new QDialogButtonBox;
-    QPushButton* cancel = buttons->addButton(ST::cancel.of(l), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setAutoDefault(false);
-    cancel->setProperty("quvKind", QStringLiteral("text"));
+    QPushButton* cancel = addDialogButton(buttons, QStringLiteral("cancelButton"), ST::cancel.of(l),
+        QDialogButtonBox::RejectRole, QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     QPushButton* save = buttons->addButton(ST::save.of(l), QDialogButtonBox::AcceptRole);
     save->setObjectName(QStringLiteral("store.save"));

@@ -7,6 +7,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/stores_page_texts.h"
 #include "tavlo/ui/controls/dialogs.h"
+#include "tavlo/ui/controls/floating_button.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/shell/error_report.h"
@@ -315,12 +316,7 @@ void StoresPage::resizeEvent(QResizeEvent* event)
 void StoresPage::_placeAdd()
 {
     _add->adjustSize();
-    const QSize size = _add->sizeHint();
-    const int margin = 16;
-    const int y = height() - size.height() - margin;
-    const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - size.width() - margin;
-    _add->setGeometry(QRect(QPoint(x, y), size));
-    _add->raise();
+    placeFloatingButton(_add, this, _add->sizeHint());
 }
 
 void StoresPage::_take(const std::vector<db::Store>& rows)

@@ -8,6 +8,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/transfer_texts.h"
+#include "tavlo/ui/controls/floating_button.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/transfers/transfer_page.h"
@@ -298,10 +299,7 @@ void TransfersPage::resizeEvent(QResizeEvent* event)
 
 void TransfersPage::_placeButton()
 {
-    const QSize hint = _new->sizeHint().expandedTo(QSize(0, 56));
-    const int x = layoutDirection() == Qt::RightToLeft ? 16 : width() - hint.width() - 16;
-    _new->setGeometry(x, height() - hint.height() - 16, hint.width(), hint.height());
-    _new->raise();
+    placeFloatingButton(_new, this, _new->sizeHint().expandedTo(QSize(0, 56)));
     _empty->setGeometry(_list->viewport()->geometry());
 }
 

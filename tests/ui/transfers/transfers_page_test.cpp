@@ -1,5 +1,6 @@
 #include "ui/transfers/transfer_fixture.h"
 
+#include "quv_ui/src/look.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/ui/transfers/transfer_status.h"
 #include "tavlo/ui/transfers/transfers_page.h"
