@@ -143,6 +143,24 @@ QList<Shot> makeShots()
                 waitShown(QStringLiteral("cmp.nothing"));
             },
             QStringLiteral("comparisonPage") },
+        { QStringLiteral("parties"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                waitShown(QStringLiteral("dash.tile.parties"));
+                click(QStringLiteral("dash.tile.parties"));
+                waitShown(QStringLiteral("parties.grid.1"));
+                settle(500);
+            },
+            QStringLiteral("partiesPage") },
+        { QStringLiteral("party-card"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.tile.parties"));
+                click(QStringLiteral("dash.tile.parties"));
+                waitShown(QStringLiteral("parties.add"));
+                click(QStringLiteral("parties.add"));
+                waitShown(QStringLiteral("party.save"));
+            },
+            QStringLiteral("partyEditPage") },
         { QStringLiteral("coming"), plain,
             [](ShotContext&) {
                 waitShown(QStringLiteral("dash.tile.items"));

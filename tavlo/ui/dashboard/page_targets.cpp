@@ -1,6 +1,7 @@
 #include "tavlo/ui/dashboard/page_targets.h"
 
 #include "tavlo/ui/doc_list/doc_list_page.h"
+#include "tavlo/ui/parties/parties_page.h"
 #include "tavlo/ui/reports/comparison_page.h"
 #include "tavlo/ui/reports/reports_page.h"
 #include "tavlo/ui/reports/summary_page.h"
@@ -41,7 +42,8 @@ const std::map<QString, MakePage>& tileTargets()
         { QStringLiteral("receipt"), docListTarget(7) },
         { QStringLiteral("payment"), docListTarget(8) },
         { QStringLiteral("statement"), nullptr }, // statement without a party
-        { QStringLiteral("parties"), nullptr }, // customers and suppliers
+        { QStringLiteral("parties"),
+            [](const QString&, QWidget* parent) -> QWidget* { return new PartiesPage(1, parent); } },
         { QStringLiteral("items"), nullptr }, // items page
         { QStringLiteral("stockCount"), nullptr }, // stock count page
         { QStringLiteral("damaged"), nullptr }, // damaged goods list

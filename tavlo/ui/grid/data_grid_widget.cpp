@@ -177,6 +177,14 @@ void DataGridWidget::setGrid(std::unique_ptr<GridSource> source, GridOptions opt
     refresh();
 }
 
+void DataGridWidget::setEmptyText(const QString& text)
+{
+    if (_options.emptyText == text)
+        return;
+    _options.emptyText = text;
+    _relayout();
+}
+
 void DataGridWidget::refresh()
 {
     _model->reset([this] { _rebuild(); });

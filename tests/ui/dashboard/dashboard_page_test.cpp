@@ -8,6 +8,7 @@
 #include "tavlo/ui/dashboard/today_card.h"
 #include "tavlo/ui/doc_list/doc_list_page.h"
 #include "tavlo/ui/fold.h"
+#include "tavlo/ui/parties/parties_page.h"
 #include "tavlo/ui/reports/reports_page.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/stand_in/coming_page.h"
@@ -240,6 +241,10 @@ TEST_F(DashboardTest, EveryTileOpensAPageAndOneWithoutItsOwnPageOpensTheStandIn)
                 EXPECT_NE(qobject_cast<TouchSalePage*>(top), nullptr);
             } else if (t.id == QLatin1String("transfers")) {
                 EXPECT_NE(qobject_cast<TransfersPage*>(top), nullptr);
+            } else if (t.id == QLatin1String("parties")) {
+                auto* parties = qobject_cast<PartiesPage*>(top);
+                ASSERT_NE(parties, nullptr);
+                EXPECT_EQ(parties->_type(), 1);
             } else if (PageTargets::hasTilePage(t.id)) {
                 // The document tiles open the list of their type.
                 static const std::map<QString, int> types { { QStringLiteral("sale"), 22 },
