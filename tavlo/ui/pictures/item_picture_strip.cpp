@@ -291,4 +291,9 @@ void ItemPictureStrip::_view(int i)
     }
 }
 
+PictureViewer* ItemPictureStrip::viewer() const
+{
+    return _viewer;
+}
+
 } // namespace tavlo

@@ -61,7 +61,7 @@ public:
     QPushButton* addButton() const { return _addButton; }
     QLabel* countLabel() const { return _count; }
     // The open viewer, null while none is open.
-    PictureViewer* viewer() const { return _viewer; }
+    PictureViewer* viewer() const;
     // How many texts were decoded so far (cache misses).
     int decodeCount() const { return _decodes; }
     // How many picks have ended.
