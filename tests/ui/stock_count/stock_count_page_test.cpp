@@ -5,6 +5,7 @@
 #include "tavlo/ui/stock_count/count_sheets.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -331,6 +332,35 @@ TEST_F(StockCountPageTest, TypingIntoARowEntersItsQuantity)
     EXPECT_EQ(page->state().entry(x)->counted, 7.0);
     EXPECT_EQ(page->flatModel()->index(0).data(CountRowsModel::diffRole).toString(), QStringLiteral("+5"));
     EXPECT_EQ(page->flatModel()->index(0).data(CountRowsModel::diffSignRole).toInt(), 1);
+}
+
+TEST_F(StockCountPageTest, PostedCountsCanBeDeletedAndTheBookFollows)
+{
+    const qint64 x = item(QStringLiteral("ل"), QStringLiteral("31"), 4);
+    await(database->saveCountDraft(
+        std::nullopt, { { x, { 4, 1, QDateTime::currentDateTime() } } }, QStringLiteral("رف"), mainStore));
+    start();
+    ASSERT_TRUE(spinUntil([&] { return page->draftCount() == 1; }));
+    EXPECT_TRUE(page->draftsCard()->isVisible());
+    EXPECT_EQ(page->draftsCard()->findChild<QLabel*>(QStringLiteral("count.draftsCardText"))->text(),
+        QStringLiteral("Open count drafts: 1"));
+    page->enterText(x, QStringLiteral("6"));
+    EXPECT_FALSE(page->draftsCard()->isVisible());
+    page->enterText(x, QString());
+
+    const qsizetype before = host.dialogs.size();
+    page->_history();
+    auto* sheet = qobject_cast<PostedCountsSheet*>(nextDialog(before, QStringLiteral("postedCountsSheet")));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return sheet->counts().size() == 1; }));
+    const qsizetype asked = host.dialogs.size();
+    emit sheet->deleteAsked(sheet->counts().front());
+    EXPECT_EQ(answer(asked, true), QStringLiteral("Delete this record?"));
+    ASSERT_TRUE(spinUntil([&] { return sheet->counts().empty(); }));
+    EXPECT_NE(sheet->findChild<QLabel*>(QStringLiteral("countSheet.nothing")), nullptr);
+    EXPECT_EQ(page->state().item(x)->stock, 4.0); // read when the sheet closes
+    sheet->reject();
+    ASSERT_TRUE(spinUntil([&] { return page->state().item(x)->stock == 0.0; }));
 }
 
 } // namespace
