@@ -195,6 +195,14 @@ QList<Shot> makeShots()
             QStringLiteral("invoiceCode") },
         { QStringLiteral("home-sample"), plain, [](ShotContext&) { loadSampleData(); },
             QStringLiteral("dashboardPage") },
+        { QStringLiteral("stock-count"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                click(QStringLiteral("dash.tile.stockCount"));
+                waitShown(QStringLiteral("count.groupedRows"));
+                settle(300);
+            },
+            QStringLiteral("stockCountPage") },
         { QStringLiteral("daily-summary-sample"), plain,
             [](ShotContext&) {
                 loadSampleData();

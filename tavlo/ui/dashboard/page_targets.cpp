@@ -7,6 +7,7 @@
 #include "tavlo/ui/reports/summary_page.h"
 #include "tavlo/ui/shell/stand_in/coming_page.h"
 #include "tavlo/ui/shell/stand_in/settings_page.h"
+#include "tavlo/ui/stock_count/stock_count_page.h"
 #include "tavlo/ui/touch/touch_sale_page.h"
 #include "tavlo/ui/transfers/transfers_page.h"
 
@@ -45,7 +46,7 @@ const std::map<QString, MakePage>& tileTargets()
         { QStringLiteral("parties"),
             [](const QString&, QWidget* parent) -> QWidget* { return new PartiesPage(1, parent); } },
         { QStringLiteral("items"), nullptr }, // items page
-        { QStringLiteral("stockCount"), nullptr }, // stock count page
+        { QStringLiteral("stockCount"), pageTarget<StockCountPage>() },
         { QStringLiteral("damaged"), nullptr }, // damaged goods list
         { QStringLiteral("transfers"), pageTarget<TransfersPage>() },
         { QStringLiteral("reports"), pageTarget<ReportsPage>() },

@@ -13,6 +13,7 @@
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/stand_in/coming_page.h"
 #include "tavlo/ui/shell/stand_in/settings_page.h"
+#include "tavlo/ui/stock_count/stock_count_page.h"
 #include "tavlo/ui/theme_page.h"
 #include "tavlo/ui/touch/touch_sale_page.h"
 #include "tavlo/ui/transfers/transfers_page.h"
@@ -245,6 +246,8 @@ TEST_F(DashboardTest, EveryTileOpensAPageAndOneWithoutItsOwnPageOpensTheStandIn)
                 auto* parties = qobject_cast<PartiesPage*>(top);
                 ASSERT_NE(parties, nullptr);
                 EXPECT_EQ(parties->_type(), 1);
+            } else if (t.id == QLatin1String("stockCount")) {
+                EXPECT_NE(qobject_cast<StockCountPage*>(top), nullptr);
             } else if (PageTargets::hasTilePage(t.id)) {
                 // The document tiles open the list of their type.
                 static const std::map<QString, int> types { { QStringLiteral("sale"), 22 },

@@ -1,0 +1,147 @@
+#include "tavlo/ui/stock_count/count_row_delegate.h"
+
+#include "quv_ui/src/palette.h"
+#include "tavlo/l10n/count_texts.h"
+#include "tavlo/ui/controls/num_field.h"
+#include "tavlo/ui/stock_count/count_rows_model.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace tavlo {
+
+namespace {
+
+const QColor countRowMovedColour(0xEF, 0x6C, 0x00);
+const QColor countRowSurplusColour(0x2E, 0x7D, 0x32);
+
+} // namespace
+
+CountRowDelegate::CountRowDelegate(const L* l, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , _l(l)
+{
+}
+
+QRect CountRowDelegate::fieldRect(const QRect& row, Qt::LayoutDirection direction)
+{
+    const QRect inner = row.adjusted(12, 0, -12, 0);
+    const QRect logical(inner.right() - diffWidth - fieldWidth, row.top() + 8, fieldWidth, row.height() - 16);
+    return QStyle::visualRect(direction, inner, logical);
+}
+
+QSize CountRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return QSize(option.rect.width(), rowHeight);
+}
+
+void CountRowDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const Qt::LayoutDirection dir = option.direction;
+    const QRect r = option.rect;
+    const QRect inner = r.adjusted(12, 0, -12, 0);
+    painter->save();
+    painter->setPen(quv::C::line());
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+
+    // Name and book line on the start side.
+    const QRect textLogical(
+        inner.left(), r.top() + 6, inner.width() - diffWidth - fieldWidth - 12, r.height() - 12);
+    const QRect text = QStyle::visualRect(dir, inner, textLogical);
+    const Qt::Alignment side = dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    QFont nameFont = option.font;
+    nameFont.setWeight(QFont::DemiBold);
+    painter->setFont(nameFont);
+    painter->setPen(quv::C::ink());
+    const QRect top(text.left(), text.top(), text.width(), text.height() / 2);
+    painter->drawText(top, int(side | Qt::AlignVCenter),
+        QFontMetrics(nameFont).elidedText(
+            index.data(Qt::DisplayRole).toString(), Qt::ElideRight, top.width()));
+    QFont small = option.font;
+    small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1.5));
+    painter->setFont(small);
+    painter->setPen(
+        index.data(CountRowsModel::bookMovedRole).toBool() ? countRowMovedColour : quv::C::muted());
+    const QRect bottom(text.left(), top.bottom() + 1, text.width(), text.height() - top.height() - 1);
+    painter->drawText(bottom, int(side | Qt::AlignVCenter),
+        QFontMetrics(small).elidedText(
+            index.data(CountRowsModel::bookRole).toString(), Qt::ElideRight, bottom.width()));
+
+    // The counted field as it looks while not edited.
+    const QRect field = fieldRect(r, dir);
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(field).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter->setPen(quv::C::lineStrong());
+    painter->setBrush(quv::C::coat());
+    painter->drawPath(box);
+    const QString counted = index.data(CountRowsModel::countedRole).toString();
+    painter->setFont(option.font);
+    painter->setLayoutDirection(Qt::LeftToRight);
+    const QRect fieldText = field.adjusted(10, 0, -10, 0);
+    if (counted.isEmpty()) {
+        painter->setPen(quv::C::muted());
+        painter->drawText(fieldText, int(side | Qt::AlignVCenter), CountTexts::counted.of(*_l));
+    } else {
+        painter->setPen(quv::C::ink());
+        painter->drawText(fieldText, int(Qt::AlignLeft | Qt::AlignVCenter), counted);
+    }
+
+    // The difference, centred, left to right.
+    const QRect diffLogical(inner.right() - diffWidth + 1, r.top(), diffWidth, r.height());
+    const QRect diff = QStyle::visualRect(dir, inner, diffLogical);
+    const int sign = index.data(CountRowsModel::diffSignRole).toInt();
+    QFont bold = option.font;
+    bold.setBold(true);
+    painter->setFont(bold);
+    painter->setPen(sign > 0 ? countRowSurplusColour : (sign < 0 ? quv::C::danger() : quv::C::ink()));
+    painter->drawText(diff, int(Qt::AlignCenter), index.data(CountRowsModel::diffRole).toString());
+    painter->restore();
+}
+
+QWidget* CountRowDelegate::createEditor(
+    QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    NumFieldOptions options;
+    options.allowNegative = false;
+    auto* field = new NumField(_l, QString(), options, parent);
+    field->setObjectName(QStringLiteral("count.counted"));
+    if (auto* caption = field->findChild<QLabel*>(QStringLiteral("numLabel")))
+        caption->hide();
+    field->setAutoFillBackground(true);
+    QAbstractItemModel* model = const_cast<QAbstractItemModel*>(index.model());
+    const QPersistentModelIndex at(index);
+    connect(field->input(), &QLineEdit::textEdited, field, [model, at](const QString& text) {
+        if (at.isValid())
+            model->setData(at, text, Qt::EditRole);
+    });
+    return field;
+}
+
+void CountRowDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    auto* field = static_cast<NumField*>(editor);
+    const QString text = index.data(CountRowsModel::countedRole).toString();
+    if (field->text() != text)
+        field->setText(text);
+}
+
+void CountRowDelegate::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const
+{
+    // Every edit has been reported as it was typed.
+}
+
+void CountRowDelegate::updateEditorGeometry(
+    QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    editor->setGeometry(fieldRect(option.rect, option.direction));
+}
+
+} // namespace tavlo
