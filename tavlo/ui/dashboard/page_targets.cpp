@@ -1,6 +1,7 @@
 #include "tavlo/ui/dashboard/page_targets.h"
 
 #include "tavlo/ui/doc_list/doc_list_page.h"
+#include "tavlo/ui/items/items_page.h"
 #include "tavlo/ui/reports/comparison_page.h"
 #include "tavlo/ui/reports/reports_page.h"
 #include "tavlo/ui/reports/summary_page.h"
@@ -41,7 +42,7 @@ const std::map<QString, MakePage>& tileTargets()
         { QStringLiteral("payment"), docListTarget(8) },
         { QStringLiteral("statement"), nullptr }, // statement without a party
         { QStringLiteral("parties"), nullptr }, // customers and suppliers
-        { QStringLiteral("items"), nullptr }, // items page
+        { QStringLiteral("items"), pageTarget<ItemsPage>() },
         { QStringLiteral("stockCount"), nullptr }, // stock count page
         { QStringLiteral("damaged"), nullptr }, // damaged goods list
         { QStringLiteral("transfers"), nullptr }, // transfers page

@@ -16,7 +16,7 @@
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/items/unit_row.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/shell/stand_in/edit_group.h"
+#include "tavlo/ui/items/group_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
