@@ -176,29 +176,44 @@ int main(int argc, char** argv)
         }
     }
 
-    if (page->view() == ItemsPage::View::grouped) {
+    page->searchField()->clear();
+    const bool grouped = page->view() == ItemsPage::View::grouped;
+    nav->pop();
+    QCoreApplication::processEvents();
+    if (grouped) {
         for (int round = 0; round < std::max(1, rounds / 4); ++round) {
-            // Every section open (their bodies built), as the fold-all button does.
-            FoldController* folds = page->findChild<FoldAllButton*>()->controller();
-            folds->setAll(false);
+            auto* open = new ItemsPage(nav);
+            nav->push(open);
+            spinUntil([&] { return open->view() == ItemsPage::View::grouped; });
             QCoreApplication::processEvents();
+            // Every section open (their bodies built), as the fold-all button does.
+            FoldController* folds = open->findChild<FoldAllButton*>()->controller();
             t.restart();
             folds->setAll(true);
-            QCoreApplication::processEvents();
-            page->repaint();
+            QScrollBar* bar = open->groupedArea()->verticalScrollBar();
+            // Until the sections' new heights reach the scroll area.
+            for (int seen = -1; seen != bar->maximum();) {
+                seen = bar->maximum();
+                QCoreApplication::processEvents();
+            }
+            open->repaint();
             openAll.add(msSince(t));
-            QScrollBar* bar = page->groupedArea()->verticalScrollBar();
+            int opened = 0;
+            for (FoldSection* s : open->foldSections())
+                opened += s->shownOpen() ? 1 : 0;
             bar->setValue(0);
-            // One screen of rows per step, down to the end.
+            // About one screen per step, down to the end.
             const int step = 600;
-            for (int v = 0; v < bar->maximum() && scrolling.samples.size() < size_t(rounds) * 2000;
-                 v += step) {
+            for (int v = 0; v < bar->maximum(); v += step) {
                 t.restart();
                 bar->setValue(v);
-                page->groupedArea()->viewport()->repaint();
+                open->groupedArea()->viewport()->repaint();
                 scrolling.add(msSince(t));
             }
-            std::printf("grouped view: %lld px tall\n", static_cast<long long>(bar->maximum()));
+            std::printf("grouped view: %d of %lld sections open, %d px tall\n", opened,
+                static_cast<long long>(open->foldSections().size()), bar->maximum());
+            nav->pop();
+            QCoreApplication::processEvents();
         }
     } else {
         std::printf("the list is not grouped: no scrolling figures\n");
