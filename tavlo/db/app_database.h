@@ -241,6 +241,8 @@ public:
     // Every live item by Arabic name with its prices and stock; kept until the next write to
     // tblMats, tblMatPrices or tblMatMoves, and shared by every caller meanwhile.
     QFuture<ItemList> catalog();
+    // The kept catalogue at once, without reading; null while none is kept.
+    ItemList catalogKept();
     // A copy of the catalogue that the caller may sort or change.
     QFuture<ItemViews> allItems();
     // filterItems over the catalogue, answered at once and again after each write to items, prices
@@ -296,6 +298,12 @@ public:
     QFuture<std::vector<ItemGroup>> groupsList();
     std::unique_ptr<QueryStream<std::vector<ItemGroup>>> watchGroups(QObject* receiver,
         std::function<void(const std::vector<ItemGroup>&)> onAnswer,
+        std::function<void(std::exception_ptr)> onError = {});
+    // The live groups through the answer memo: groupsKept never reads the database; the stream's
+    // first answer is the kept list (delivered at once), and an equal first live answer is left out.
+    std::shared_ptr<const std::vector<ItemGroup>> groupsKept();
+    std::unique_ptr<QueryStream<std::vector<ItemGroup>>> watchGroupsKept(QObject* receiver,
+        std::function<void(std::shared_ptr<const std::vector<ItemGroup>>)> onAnswer,
         std::function<void(std::exception_ptr)> onError = {});
     // Group id -> number of live items; items without group under -1.
     std::unique_ptr<QueryStream<GroupCounts>> watchGroupItemCounts(QObject* receiver,

@@ -14,6 +14,11 @@ QFuture<ItemList> AppDatabase::catalog()
     return _catalogue->catalog();
 }
 
+ItemList AppDatabase::catalogKept()
+{
+    return _catalogue->keptNow();
+}
+
 QFuture<ItemViews> AppDatabase::allItems()
 {
     return catalog().then(this, [](const ItemList& list) { return ItemViews(*list); });

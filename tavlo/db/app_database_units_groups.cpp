@@ -5,6 +5,13 @@
 
 namespace tavlo::db {
 
+namespace {
+
+const QString kGroupsTable = QStringLiteral("tblMatCategory");
+const QString kGroupsKey = QStringLiteral("groups");
+
+} // namespace
+
 QFuture<qint64> AppDatabase::saveUnit(UnitsCompanion row)
 {
     return call<&catalogue::saveUnit>(std::move(row));
@@ -36,6 +43,19 @@ std::unique_ptr<QueryStream<std::vector<ItemGroup>>> AppDatabase::watchGroups(QO
 {
     return watch<std::vector<ItemGroup>>(_worker.get(), { QStringLiteral("tblMatCategory") }, receiver,
         &catalogue::groupsList, std::move(onAnswer), std::move(onError));
+}
+
+std::shared_ptr<const std::vector<ItemGroup>> AppDatabase::groupsKept()
+{
+    return _memo->keptNow<std::vector<ItemGroup>>(kGroupsKey, { kGroupsTable });
+}
+
+std::unique_ptr<QueryStream<std::vector<ItemGroup>>> AppDatabase::watchGroupsKept(QObject* receiver,
+    std::function<void(std::shared_ptr<const std::vector<ItemGroup>>)> onAnswer,
+    std::function<void(std::exception_ptr)> onError)
+{
+    return _memo->keptWatch<std::vector<ItemGroup>>(kGroupsKey, { kGroupsTable }, receiver,
+        &catalogue::groupsList, std::move(onAnswer), std::move(onError), &AnswerMemo::sameList<ItemGroup>);
 }
 
 std::unique_ptr<QueryStream<AppDatabase::GroupCounts>> AppDatabase::watchGroupItemCounts(QObject* receiver,

@@ -163,10 +163,42 @@ QList<Shot> makeShots()
             QStringLiteral("partyEditPage") },
         { QStringLiteral("coming"), plain,
             [](ShotContext&) {
-                waitShown(QStringLiteral("dash.tile.items"));
-                click(QStringLiteral("dash.tile.items"));
+                waitShown(QStringLiteral("dash.tile.damaged"));
+                click(QStringLiteral("dash.tile.damaged"));
             },
             QStringLiteral("comingPage") },
+        { QStringLiteral("items"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                waitShown(QStringLiteral("dash.tile.items"));
+                click(QStringLiteral("dash.tile.items"));
+                waitShown(QStringLiteral("items.area"));
+                settle(300);
+            },
+            QStringLiteral("itemsPage") },
+        { QStringLiteral("items-search"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                waitShown(QStringLiteral("dash.tile.items"));
+                click(QStringLiteral("dash.tile.items"));
+                waitShown(QStringLiteral("items.search"));
+                if (QWidget* field = findShown(QStringLiteral("items.search")))
+                    field->setFocus();
+                typeIntoFocus(QStringLiteral("1"), false);
+                settle(300);
+            },
+            QStringLiteral("itemsPage") },
+        { QStringLiteral("item-groups"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                waitShown(QStringLiteral("dash.tile.items"));
+                click(QStringLiteral("dash.tile.items"));
+                waitShown(QStringLiteral("items.groups"));
+                click(QStringLiteral("items.groups"));
+                waitShown(QStringLiteral("groups.area"));
+                settle(300);
+            },
+            QStringLiteral("groupsPage") },
         { QStringLiteral("invoice-sale"), plain,
             [](ShotContext&) {
                 waitShown(QStringLiteral("dash.tile.sale"));

@@ -36,6 +36,12 @@ bool CatalogueCache::kept() const
     return _answer && !_worker->isClosed();
 }
 
+ItemList CatalogueCache::keptNow() const
+{
+    assertThread();
+    return kept() ? _answer : ItemList();
+}
+
 void CatalogueCache::onTablesUpdated(const QSet<QString>& tables)
 {
     assertThread();

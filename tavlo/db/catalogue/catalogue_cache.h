@@ -36,6 +36,8 @@ public:
     CatalogueCache& operator=(const CatalogueCache&) = delete;
 
     QFuture<ItemList> catalog();
+    // The kept catalogue itself, without reading; null while none is kept.
+    ItemList keptNow() const;
     // Group 0: all items, -1: items without group, else that group's items; the search (trimmed,
     // any case) must occur in the name, English name or code. With neither, `list` itself.
     ItemList filterItems(const ItemList& list, const QString& search, qint64 group);

@@ -1,6 +1,7 @@
 #include "tavlo/ui/dashboard/page_targets.h"
 
 #include "tavlo/ui/doc_list/doc_list_page.h"
+#include "tavlo/ui/items/items_page.h"
 #include "tavlo/ui/parties/parties_page.h"
 #include "tavlo/ui/reports/comparison_page.h"
 #include "tavlo/ui/reports/reports_page.h"
@@ -45,7 +46,7 @@ const std::map<QString, MakePage>& tileTargets()
         { QStringLiteral("statement"), nullptr }, // statement without a party
         { QStringLiteral("parties"),
             [](const QString&, QWidget* parent) -> QWidget* { return new PartiesPage(1, parent); } },
-        { QStringLiteral("items"), nullptr }, // items page
+        { QStringLiteral("items"), pageTarget<ItemsPage>() },
         { QStringLiteral("stockCount"), pageTarget<StockCountPage>() },
         { QStringLiteral("damaged"), nullptr }, // damaged goods list
         { QStringLiteral("transfers"), pageTarget<TransfersPage>() },

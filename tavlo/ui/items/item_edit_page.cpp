@@ -17,7 +17,7 @@
 #include "tavlo/ui/items/unit_row.h"
 #include "tavlo/ui/pictures/item_picture_strip.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/shell/stand_in/edit_group.h"
+#include "tavlo/ui/items/group_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -53,6 +53,16 @@ TEST_F(ItemStreamTest, AnUnfilteredStreamEmitsTheCatalogueItself)
     EXPECT_EQ(answers[0].get(), catalog().get());
 }
 
+TEST_F(ItemStreamTest, TheKeptCatalogueIsAtHandUntilAWrite)
+{
+    const qint64 milk = item("حليب");
+    EXPECT_EQ(db().catalogKept(), nullptr);
+    const ItemList read = catalog();
+    EXPECT_EQ(db().catalogKept().get(), read.get());
+    price(milk, 0, 0, 4);
+    EXPECT_TRUE(spinUntil([&] { return db().catalogKept() == nullptr; }));
+}
+
 TEST_F(ItemStreamTest, TwoWritesBeforeTheAnswerGiveOneListWithBoth)
 {
     const qint64 a = item("أ");

@@ -176,6 +176,36 @@ TEST_F(GroupsTest, ListsAreLiveGroupsByOrderThenName)
     EXPECT_EQ(seen[1].front().catId, b);
 }
 
+TEST_F(GroupsTest, KeptGroupsAnswerAtOnceUntilAGroupIsWritten)
+{
+    const qint64 a = group("أ");
+    EXPECT_EQ(db().groupsKept(), nullptr) << "nothing is kept before the first read";
+
+    std::vector<std::shared_ptr<const std::vector<ItemGroup>>> seen;
+    auto first = db().watchGroupsKept(
+        nullptr, [&](std::shared_ptr<const std::vector<ItemGroup>> g) { seen.push_back(std::move(g)); });
+    ASSERT_TRUE(spinUntil([&] { return seen.size() == 1; }));
+    ASSERT_NE(db().groupsKept(), nullptr);
+    EXPECT_EQ(db().groupsKept().get(), seen[0].get());
+
+    // A second stream starts with the kept list before any read, and leaves out the equal live one.
+    std::vector<std::shared_ptr<const std::vector<ItemGroup>>> again;
+    auto second = db().watchGroupsKept(
+        nullptr, [&](std::shared_ptr<const std::vector<ItemGroup>> g) { again.push_back(std::move(g)); });
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].get(), seen[0].get());
+    tavlo::test::spinFor(50);
+    EXPECT_EQ(again.size(), 1u);
+
+    const qint64 b = group("ب");
+    EXPECT_TRUE(spinUntil([&] { return db().groupsKept() == nullptr; }))
+        << "a write makes the kept list stale";
+    ASSERT_TRUE(spinUntil([&] { return again.size() == 2; }));
+    ASSERT_EQ(again[1]->size(), 2u);
+    EXPECT_EQ((*again[1])[0].catId, a);
+    EXPECT_EQ((*again[1])[1].catId, b);
+}
+
 TEST_F(GroupsTest, DeletingAGroupReleasesItsItems)
 {
     const qint64 g = group("أ");

@@ -9,6 +9,7 @@
 #include "tavlo/ui/doc_list/doc_list_page.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/parties/parties_page.h"
+#include "tavlo/ui/items/items_page.h"
 #include "tavlo/ui/reports/reports_page.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/stand_in/coming_page.h"
@@ -248,6 +249,8 @@ TEST_F(DashboardTest, EveryTileOpensAPageAndOneWithoutItsOwnPageOpensTheStandIn)
                 EXPECT_EQ(parties->_type(), 1);
             } else if (t.id == QLatin1String("stockCount")) {
                 EXPECT_NE(qobject_cast<StockCountPage*>(top), nullptr);
+            } else if (t.id == QLatin1String("items")) {
+                EXPECT_NE(qobject_cast<ItemsPage*>(top), nullptr);
             } else if (PageTargets::hasTilePage(t.id)) {
                 // The document tiles open the list of their type.
                 static const std::map<QString, int> types { { QStringLiteral("sale"), 22 },

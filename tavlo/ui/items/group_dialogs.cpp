@@ -1,0 +1,222 @@
+#include "tavlo/ui/items/group_dialogs.h"
+
+#include "quv_ui/src/fx.h"
+#include "quv_ui/src/material.h"
+#include "tavlo/app_scope.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/db/query_stream.h"
+#include "tavlo/l10n/items_texts.h"
+#include "tavlo/ui/controls/dialogs.h"
+#include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/controls/ui_host.h"
+#include "tavlo/ui/shell/error_report.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPromise>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace tavlo {
+
+namespace {
+
+namespace GroupDialogT = ItemsTexts;
+
+// How the group dialog was closed: QDialog's Accepted is Save, Rejected is Cancel.
+constexpr int groupDialogDeleteCode = 2;
+
+struct GroupDialogAnswer {
+    int code = QDialog::Rejected;
+    QString aNa;
+    QString eNa;
+};
+
+QDialog* makeGroupDialog(const ControlContext& ctx, const std::optional<db::ItemGroup>& group)
+{
+    const L& l = *ctx.l;
+    auto* dialog = new QDialog(ctx.screen);
+    dialog->setObjectName(QStringLiteral("groupDialog"));
+    dialog->setLayoutDirection(l.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
+    const QString title = (group ? GroupDialogT::editGroup : GroupDialogT::newGroup).of(l);
+    dialog->setWindowTitle(title);
+    auto* column = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(title, dialog);
+    ThemeText::titleMedium().applyTo(heading);
+    column->addWidget(heading);
+
+    auto* name = new QLineEdit(group ? group->aNa : QString(), dialog);
+    name->setObjectName(QStringLiteral("groupName"));
+    name->setPlaceholderText(GroupDialogT::name.of(l));
+    name->setAccessibleName(GroupDialogT::name.of(l));
+    auto* nameLabel = new QLabel(GroupDialogT::name.of(l), dialog);
+    nameLabel->setBuddy(name);
+    column->addWidget(nameLabel);
+    column->addWidget(name);
+    auto* nameEn = new QLineEdit(group ? group->eNa : QString(), dialog);
+    nameEn->setObjectName(QStringLiteral("groupNameEn"));
+    nameEn->setPlaceholderText(GroupDialogT::nameEn.of(l));
+    nameEn->setAccessibleName(GroupDialogT::nameEn.of(l));
+    auto* nameEnLabel = new QLabel(GroupDialogT::nameEn.of(l), dialog);
+    nameEnLabel->setBuddy(nameEn);
+    column->addWidget(nameEnLabel);
+    column->addWidget(nameEn);
+    // Enter in either field saves.
+    QObject::connect(name, &QLineEdit::returnPressed, dialog, &QDialog::accept);
+    QObject::connect(nameEn, &QLineEdit::returnPressed, dialog, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    if (group) {
+        auto* remove = new QPushButton(GroupDialogT::remove.of(l), dialog);
+        remove->setObjectName(QStringLiteral("groupDelete"));
+        remove->setProperty("quvKind", QStringLiteral("text"));
+        remove->setAutoDefault(false);
+        remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }")
+                                  .arg(quv::tavloTheme().scheme.error.name(QColor::HexRgb)));
+        QObject::connect(
+            remove, &QPushButton::clicked, dialog, [dialog] { dialog->done(groupDialogDeleteCode); });
+        buttons->addWidget(remove);
+    }
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(GroupDialogT::cancel.of(l), dialog);
+    cancel->setObjectName(QStringLiteral("groupCancel"));
+    cancel->setProperty("quvKind", QStringLiteral("text"));
+    cancel->setAutoDefault(false);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    buttons->addWidget(cancel);
+    auto* save = new QPushButton(GroupDialogT::save.of(l), dialog);
+    save->setObjectName(QStringLiteral("groupSave"));
+    save->setProperty("quvKind", QStringLiteral("filled"));
+    save->setAutoDefault(false);
+    QObject::connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addWidget(save);
+    column->addLayout(buttons);
+    name->setFocus();
+    return dialog;
+}
+
+template <typename T> void finishGroupPromise(const std::shared_ptr<QPromise<T>>& promise, T value)
+{
+    promise->addResult(std::move(value));
+    promise->finish();
+}
+
+} // namespace
+
+QString deleteGroupQuestion(const L& l, const QString& aNa, qint64 items)
+{
+    return GroupDialogT::deleteQuestion.of(l, { aNa, QString::number(items) });
+}
+
+QFuture<std::optional<qint64>> editGroup(const ControlContext& ctx, std::optional<db::ItemGroup> group)
+{
+    AppScope* scope = ctx.shown() ? AppScope::find(ctx.screen) : nullptr;
+    if (!scope || !ctx.host || !ctx.l)
+        return QtFuture::makeReadyFuture(std::optional<qint64>());
+    QDialog* dialog = makeGroupDialog(ctx, group);
+    QPointer<QDialog> guard(dialog);
+    QFuture<GroupDialogAnswer> answer = runDialog<GroupDialogAnswer>(
+        *ctx.host, dialog,
+        [guard](int code) {
+            GroupDialogAnswer a;
+            a.code = code;
+            if (guard) {
+                a.aNa = guard->findChild<QLineEdit*>(QStringLiteral("groupName"))->text();
+                a.eNa = guard->findChild<QLineEdit*>(QStringLiteral("groupNameEn"))->text();
+            }
+            return a;
+        },
+        GroupDialogAnswer {});
+
+    auto promise = std::make_shared<QPromise<std::optional<qint64>>>();
+    promise->start();
+    QPointer<db::AppDatabase> database(&scope->db());
+    // The database outlives every screen: the answer is followed even when the screen goes.
+    whenFinished(answer, database.data(), [promise, ctx, group, database](QFuture<GroupDialogAnswer> done) {
+        const GroupDialogAnswer a = done.resultCount() ? done.result() : GroupDialogAnswer {};
+        if (a.code == groupDialogDeleteCode && group) {
+            if (ctx.shown())
+                deleteGroupAsk(ctx, *group);
+            return finishGroupPromise(promise, std::optional<qint64>());
+        }
+        const QString aNa = a.aNa.trimmed();
+        if (a.code != QDialog::Accepted || aNa.isEmpty() || !database)
+            return finishGroupPromise(promise, std::optional<qint64>());
+        db::MatCategoriesCompanion row;
+        if (group)
+            row.catId = group->catId;
+        row.aNa = aNa;
+        row.eNa = a.eNa.trimmed();
+        whenFinished(database->saveGroup(row), database.data(), [promise](QFuture<qint64> saved) {
+            try {
+                saved.waitForFinished();
+                finishGroupPromise(promise, std::optional<qint64>(saved.result()));
+            } catch (...) {
+                ErrorReport::report(std::current_exception());
+                finishGroupPromise(promise, std::optional<qint64>());
+            }
+        });
+    });
+    return promise->future();
+}
+
+QFuture<void> deleteGroupAsk(const ControlContext& ctx, const db::ItemGroup& group)
+{
+    AppScope* scope = ctx.shown() ? AppScope::find(ctx.screen) : nullptr;
+    if (!scope || !ctx.l)
+        return QtFuture::makeReadyFuture();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QPointer<db::AppDatabase> database(&scope->db());
+    const qint64 id = group.catId;
+    const QString aNa = group.aNa;
+    // The first answer of the counts stream gives the number; the stream then goes.
+    auto holder = std::make_shared<std::unique_ptr<db::QueryStream<db::AppDatabase::GroupCounts>>>();
+    auto answered = std::make_shared<bool>(false);
+    auto ask = [promise, ctx, database, id, aNa](qint64 items) {
+        if (!ctx.shown() || !database)
+            return promise->finish();
+        whenFinished(confirm(ctx, deleteGroupQuestion(*ctx.l, aNa, items)), database.data(),
+            [promise, database, id](QFuture<bool> yes) {
+                if (!database || yes.resultCount() == 0 || !yes.result())
+                    return promise->finish();
+                whenFinished(database->deleteGroup(id), database.data(), [promise](QFuture<void> done) {
+                    try {
+                        done.waitForFinished();
+                    } catch (...) {
+                        ErrorReport::report(std::current_exception());
+                    }
+                    promise->finish();
+                });
+            });
+    };
+    *holder = database->watchGroupItemCounts(
+        database.data(),
+        [holder, answered, ask, id](const db::AppDatabase::GroupCounts& counts) {
+            if (*answered)
+                return;
+            *answered = true;
+            const auto it = counts.find(id);
+            ask(it == counts.end() ? 0 : it->second);
+            // Not from inside its own callback: the stream goes once control is back.
+            if (QObject* stream = holder->release())
+                stream->deleteLater();
+        },
+        false,
+        [holder, answered, promise](std::exception_ptr error) {
+            if (*answered)
+                return;
+            *answered = true;
+            ErrorReport::report(error);
+            promise->finish();
+            if (QObject* stream = holder->release())
+                stream->deleteLater();
+        });
+    return promise->future();
+}
+
+} // namespace tavlo

@@ -1,0 +1,448 @@
+#include "tavlo/ui/items/groups_page.h"
+
+#include "quv_ui/src/fx.h"
+#include "quv_ui/src/look.h"
+#include "quv_ui/src/material.h"
+#include "quv_ui/src/palette.h"
+#include "quv_ui/src/symbols.h"
+#include "tavlo/app_scope.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/l10n/items_texts.h"
+#include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/items/group_dialogs.h"
+#include "tavlo/ui/shell/error_report.h"
+#include "tavlo/ui/shell/navigator.h"
+
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPromise>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tavlo {
+
+namespace {
+
+namespace GroupsT = ItemsTexts;
+
+constexpr char32_t groupsHandleGlyph = 0xE945; // drag_indicator
+constexpr char32_t groupsBinGlyph = 0xE872; // delete
+constexpr char32_t groupsAddGlyph = 0xE145; // add
+
+// Paints a group row: the handle, the Arabic name over the second line, and the bin.
+class GroupRowDelegate : public QStyledItemDelegate {
+public:
+    explicit GroupRowDelegate(GroupListView* view)
+        : QStyledItemDelegate(view)
+        , _view(view)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return QSize(option.rect.width(), GroupListView::rowHeight);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const Qt::LayoutDirection dir = option.direction;
+        const QRect r = option.rect;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRect handle
+            = QStyle::visualRect(dir, r, QRect(r.left(), r.top(), GroupListView::handleWidth, r.height()));
+        const QRect bin = QStyle::visualRect(dir, r,
+            QRect(r.right() - GroupListView::binWidth + 1, r.top(), GroupListView::binWidth, r.height()));
+        quv::QuvSymbols::paint(*painter, QRect(handle.center() - QPoint(12, 12), QSize(24, 24)),
+            groupsHandleGlyph, quv::C::muted());
+        quv::QuvSymbols::paint(
+            *painter, QRect(bin.center() - QPoint(12, 12), QSize(24, 24)), groupsBinGlyph, quv::C::muted());
+        const QRect text = QStyle::visualRect(dir, r,
+            QRect(r.left() + GroupListView::handleWidth + 4, r.top() + 8,
+                r.width() - GroupListView::handleWidth - GroupListView::binWidth - 8, r.height() - 16));
+        const Qt::Alignment side = dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+        QFont titleFont = option.font;
+        titleFont.setWeight(QFont::DemiBold);
+        painter->setFont(titleFont);
+        painter->setPen(quv::C::ink());
+        const QRect top(text.left(), text.top(), text.width(), text.height() / 2);
+        painter->drawText(top, int(side | Qt::AlignBottom),
+            QFontMetrics(titleFont).elidedText(
+                index.data(Qt::DisplayRole).toString(), Qt::ElideRight, top.width()));
+        QFont subFont = option.font;
+        subFont.setPointSizeF(std::max(7.0, subFont.pointSizeF() - 1));
+        painter->setFont(subFont);
+        painter->setPen(quv::C::muted());
+        const QRect bottom(text.left(), top.bottom() + 2, text.width(), text.height() - top.height() - 2);
+        painter->drawText(bottom, int(side | Qt::AlignTop),
+            QFontMetrics(subFont).elidedText(
+                index.data(GroupsPage::subtitleRole).toString(), Qt::ElideRight, bottom.width()));
+        painter->setPen(QPen(quv::C::line(), 1));
+        painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        if (_view->dragTarget() == index.row()) {
+            painter->setPen(QPen(quv::C::accent(), 2));
+            painter->drawRect(r.adjusted(1, 1, -1, -1));
+        }
+        painter->restore();
+    }
+
+private:
+    GroupListView* _view;
+};
+
+} // namespace
+
+// ---- The list
+
+GroupListView::GroupListView(QWidget* parent)
+    : QListView(parent)
+{
+    setObjectName(QStringLiteral("groups.list"));
+    setFrameShape(QFrame::NoFrame);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setItemDelegate(new GroupRowDelegate(this));
+}
+
+QRect GroupListView::handleRect(int row) const
+{
+    const QRect r = visualRect(model() ? model()->index(row, 0) : QModelIndex());
+    if (!r.isValid())
+        return {};
+    return QStyle::visualRect(layoutDirection(), r, QRect(r.left(), r.top(), handleWidth, r.height()));
+}
+
+QRect GroupListView::binRect(int row) const
+{
+    const QRect r = visualRect(model() ? model()->index(row, 0) : QModelIndex());
+    if (!r.isValid())
+        return {};
+    return QStyle::visualRect(
+        layoutDirection(), r, QRect(r.right() - binWidth + 1, r.top(), binWidth, r.height()));
+}
+
+int GroupListView::_rowAt(const QPoint& pos, bool clamp) const
+{
+    if (!model() || model()->rowCount() == 0)
+        return -1;
+    const QModelIndex at = indexAt(pos);
+    if (at.isValid())
+        return at.row();
+    if (!clamp)
+        return -1;
+    return pos.y() < visualRect(model()->index(0, 0)).top() ? 0 : model()->rowCount() - 1;
+}
+
+void GroupListView::mousePressEvent(QMouseEvent* event)
+{
+    _pressed = -1;
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = event->position().toPoint();
+    const int row = _rowAt(pos, false);
+    if (row < 0)
+        return;
+    if (handleRect(row).contains(pos)) {
+        _dragging = true;
+        _dragFrom = row;
+        _dragTo = row;
+        viewport()->update();
+        return;
+    }
+    _pressed = row;
+}
+
+void GroupListView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!_dragging)
+        return;
+    const int to = _rowAt(event->position().toPoint(), true);
+    if (to != _dragTo) {
+        _dragTo = to;
+        viewport()->update();
+    }
+}
+
+void GroupListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (_dragging) {
+        _dragging = false;
+        const int to = _rowAt(pos, true);
+        const int from = _dragFrom;
+        viewport()->update();
+        if (from >= 0 && to >= 0 && from != to)
+            emit moved(from, to);
+        return;
+    }
+    const int row = _rowAt(pos, false);
+    const int pressed = std::exchange(_pressed, -1);
+    if (row < 0 || row != pressed)
+        return;
+    if (binRect(row).contains(pos))
+        emit deleteRow(row);
+    else
+        emit editRow(row);
+}
+
+void GroupListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A second tap counts as a new press.
+    mousePressEvent(event);
+}
+
+bool GroupListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int row = _rowAt(help->pos(), false);
+        if (row >= 0 && binRect(row).contains(help->pos())) {
+            const AppScope* scope = AppScope::find(this);
+            QToolTip::showText(help->globalPos(),
+                scope ? GroupsT::remove.of(scope->l()) : GroupsT::remove.ar.toString(), viewport(),
+                binRect(row));
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+// ---- The page
+
+GroupsPage::GroupsPage(QWidget* parent)
+    : Page(parent)
+{
+    setObjectName(QStringLiteral("groupsPage"));
+    const L& texts = l();
+    setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _bar = new quv::QuvAppBar(GroupsT::groupsTitle.of(texts));
+    _bar->setObjectName(QStringLiteral("groupsAppBar"));
+    _bar->setBackVisible(true);
+    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
+        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
+            nav->pop();
+    });
+    column->addWidget(_bar);
+
+    _area = new QStackedWidget;
+    _area->setObjectName(QStringLiteral("groups.area"));
+    auto* listPane = new QWidget;
+    auto* listColumn = new QVBoxLayout(listPane);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    auto* hint = new QLabel(GroupsT::dragHint.of(texts));
+    hint->setObjectName(QStringLiteral("groups.dragHint"));
+    hint->setWordWrap(true);
+    hint->setContentsMargins(16, 12, 16, 8);
+    quv::QuvTextStyle hintStyle = ThemeText::bodySmall();
+    hintStyle.colour = quv::C::muted();
+    hintStyle.applyTo(hint);
+    listColumn->addWidget(hint);
+
+    QPointer<GroupsPage> self(this);
+    std::vector<RowColumn<db::ItemGroup>> columns;
+    columns.emplace_back(
+        GroupsT::groupsTitle.of(texts), [](const db::ItemGroup& g) { return QVariant(g.aNa); },
+        Qt::AlignLeading | Qt::AlignVCenter, nullptr,
+        std::vector<std::pair<int, RowColumn<db::ItemGroup>::Cell>> {
+            { subtitleRole, [self](const db::ItemGroup& g) {
+                 if (!self)
+                     return QVariant();
+                 return QVariant(rowSubtitle(self->l(), g, self->_counts ? &*self->_counts : nullptr));
+             } } });
+    _model = new RowModel<db::ItemGroup>(std::move(columns), this);
+    _list = new GroupListView;
+    _list->setModel(_model);
+    _list->viewport()->setAttribute(Qt::WA_Hover, false);
+    connect(_list, &GroupListView::moved, this, [this](int from, int to) { _reorder(shown(), from, to); });
+    connect(_list, &GroupListView::editRow, this, [this](int row) {
+        if (const db::ItemGroup* g = _model->rowAt(row))
+            _edit(*g);
+    });
+    connect(_list, &GroupListView::deleteRow, this, [this](int row) {
+        if (const db::ItemGroup* g = _model->rowAt(row))
+            _delete(*g);
+    });
+    listColumn->addWidget(_list, 1);
+    _area->addWidget(listPane);
+
+    _empty = new QLabel(GroupsT::noGroupsYet.of(texts));
+    _empty->setObjectName(QStringLiteral("groups.empty"));
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setWordWrap(true);
+    _empty->setContentsMargins(24, 24, 24, 24);
+    ThemeText::bodyLarge().applyTo(_empty);
+    _area->addWidget(_empty);
+    column->addWidget(_area, 1);
+
+    _add = new QPushButton(quv::QuvSymbols::icon(groupsAddGlyph, quv::C::onAccent()), QString(), this);
+    _add->setObjectName(QStringLiteral("groups.add"));
+    _add->setProperty("quvKind", QStringLiteral("fab"));
+    _add->setToolTip(GroupsT::addGroup.of(texts));
+    _add->setAccessibleName(GroupsT::addGroup.of(texts));
+    _add->setIconSize(QSize(24, 24));
+    connect(_add, &QPushButton::clicked, this, [this] { _edit(std::nullopt); });
+    _add->raise();
+
+    if (AppScope* scope = AppScope::find(this))
+        connect(scope, &AppScope::databaseChanged, this, &GroupsPage::refresh);
+}
+
+QFuture<void> GroupsPage::open(QWidget* from)
+{
+    Navigator* nav = Navigator::of(from);
+    if (!nav)
+        return QtFuture::makeReadyFuture();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto* page = new GroupsPage(nav);
+    QObject::connect(page, &QObject::destroyed, [promise] { promise->finish(); });
+    nav->push(page);
+    return promise->future();
+}
+
+std::vector<db::ItemGroup> GroupsPage::reordered(std::vector<db::ItemGroup> groups, int from, int to)
+{
+    const int n = int(groups.size());
+    if (from < 0 || from >= n || to < 0 || to >= n || from == to)
+        return groups;
+    db::ItemGroup moving = std::move(groups[size_t(from)]);
+    groups.erase(groups.begin() + from);
+    groups.insert(groups.begin() + to, std::move(moving));
+    return groups;
+}
+
+bool GroupsPage::_sameOrder(
+    const std::vector<db::ItemGroup>& pending, const std::vector<db::ItemGroup>& groups)
+{
+    return pending.size() == groups.size()
+        && std::equal(pending.begin(), pending.end(), groups.begin(),
+            [](const db::ItemGroup& a, const db::ItemGroup& b) { return a.catId == b.catId; });
+}
+
+QString GroupsPage::rowSubtitle(
+    const L& l, const db::ItemGroup& group, const std::map<qint64, qint64>* counts)
+{
+    qint64 n = 0;
+    if (counts) {
+        const auto it = counts->find(group.catId);
+        if (it != counts->end())
+            n = it->second;
+    }
+    const QString items = GroupsT::itemCount.of(l, { QString::number(n) });
+    if (group.eNa.isEmpty())
+        return items;
+    return group.eNa + QStringLiteral("  ·  ") + items;
+}
+
+bool GroupsPage::showsEmptyHint() const
+{
+    return _area->currentWidget() == _empty;
+}
+
+void GroupsPage::load()
+{
+    QPointer<GroupsPage> self(this);
+    keep(db().watchGroups(
+        this,
+        [self](const std::vector<db::ItemGroup>& groups) {
+            if (self)
+                self->_takeGroups(groups);
+        },
+        streamFailure()));
+    keep(db().watchGroupItemCounts(
+        this,
+        [self](const std::map<qint64, qint64>& counts) {
+            if (self)
+                self->_takeCounts(counts);
+        },
+        false, streamFailure()));
+}
+
+void GroupsPage::_takeGroups(const std::vector<db::ItemGroup>& groups)
+{
+    _groups = groups;
+    if (_pending && _sameOrder(*_pending, groups))
+        _pending.reset();
+    _render();
+}
+
+void GroupsPage::_takeCounts(const std::map<qint64, qint64>& counts)
+{
+    _counts = counts;
+    if (!_model->rows().empty())
+        emit _model->dataChanged(_model->index(0, 0), _model->index(_model->rowCount() - 1, 0));
+}
+
+void GroupsPage::_render()
+{
+    if (_pending) {
+        _model->setRows(*_pending);
+    } else if (_groups) {
+        // An equal answer leaves the rows alone: no reset under the user's finger.
+        if (_model->rows() != *_groups)
+            _model->setRows(*_groups);
+    }
+    _area->setCurrentWidget(
+        _groups && _groups->empty() && !_pending ? static_cast<QWidget*>(_empty) : _area->widget(0));
+}
+
+void GroupsPage::_reorder(const std::vector<db::ItemGroup>& groups, int from, int to)
+{
+    const int n = int(groups.size());
+    if (from == to || from < 0 || to < 0 || from >= n || to >= n)
+        return;
+    std::vector<db::ItemGroup> copy = reordered(groups, from, to);
+    std::vector<qint64> ids;
+    ids.reserve(copy.size());
+    for (const db::ItemGroup& g : copy)
+        ids.push_back(g.catId);
+    _pending = std::move(copy);
+    _render();
+    // Not waited for; a failure reaches the error bar and the pending order stays.
+    db::AppDatabase& database = db();
+    whenFinished(database.reorderGroups(std::move(ids)), &database, [](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            ErrorReport::report(std::current_exception());
+        }
+    });
+}
+
+void GroupsPage::_edit(const std::optional<db::ItemGroup>& group)
+{
+    editGroup(control(), group);
+}
+
+void GroupsPage::_delete(const db::ItemGroup& group)
+{
+    deleteGroupAsk(control(), group);
+}
+
+void GroupsPage::resizeEvent(QResizeEvent* event)
+{
+    Page::resizeEvent(event);
+    const QSize hint = _add->sizeHint().expandedTo(QSize(56, 56));
+    const int x = layoutDirection() == Qt::RightToLeft ? 16 : width() - hint.width() - 16;
+    _add->setGeometry(x, height() - hint.height() - 16, hint.width(), hint.height());
+    _add->raise();
+}
+
+} // namespace tavlo

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "tavlo/db/schema/mat_categories_table.h"
+#include "tavlo/ui/page.h"
+#include "tavlo/ui/row_model.h"
+
+#include <QFuture>
+#include <QListView>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+namespace quv {
+class QuvAppBar;
+}
+
+namespace tavlo {
+
+class L;
+
+// The list of item groups a GroupsPage shows: only the handle at the start of a row starts a drag,
+// a tap elsewhere edits the group and a tap on the trailing bin deletes it.
+class GroupListView : public QListView {
+    Q_OBJECT
+public:
+    static constexpr int rowHeight = 64;
+    static constexpr int handleWidth = 48;
+    static constexpr int binWidth = 48;
+
+    explicit GroupListView(QWidget* parent = nullptr);
+
+    // Where the handle and the bin of a row are, in viewport coordinates (the layout direction
+    // decides the side).
+    QRect handleRect(int row) const;
+    QRect binRect(int row) const;
+    // The row a drag is over while one runs, else -1.
+    int dragTarget() const { return _dragging ? _dragTo : -1; }
+
+signals:
+    void moved(int from, int to);
+    void editRow(int row);
+    void deleteRow(int row);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    int _rowAt(const QPoint& pos, bool clamp) const;
+
+    bool _dragging = false;
+    int _dragFrom = -1;
+    int _dragTo = -1;
+    int _pressed = -1;
+};
+
+// The item groups: their list in chip order with the number of items in each, the dialogs that add,
+// edit and delete them, and their order set by dragging. After a drag the new order shows at once
+// and stays until the database answers with the same order. UI thread only.
+class GroupsPage : public Page {
+    Q_OBJECT
+public:
+    static constexpr int subtitleRole = Qt::UserRole + 2;
+
+    explicit GroupsPage(QWidget* parent = nullptr);
+
+    // Pushes the page above `from`; the future finishes once the page is gone (at once without a
+    // navigator).
+    static QFuture<void> open(QWidget* from);
+
+    // `groups` with the group at `from` taken out and put in at `to` (its index afterwards).
+    static std::vector<db::ItemGroup> reordered(std::vector<db::ItemGroup> groups, int from, int to);
+    // The same groups at every place.
+    static bool _sameOrder(
+        const std::vector<db::ItemGroup>& pending, const std::vector<db::ItemGroup>& groups);
+    // The second line of a row: the English name when there is one, then the item count.
+    static QString rowSubtitle(
+        const L& l, const db::ItemGroup& group, const std::map<qint64, qint64>* counts);
+
+    // Shows the new order at once and writes it; a drop at the old place does nothing.
+    void _reorder(const std::vector<db::ItemGroup>& groups, int from, int to);
+    void _edit(const std::optional<db::ItemGroup>& group);
+    void _delete(const db::ItemGroup& group);
+
+    // What the list shows: the pending order when there is one, else the last answer.
+    const std::vector<db::ItemGroup>& shown() const { return _model->rows(); }
+    const std::optional<std::vector<db::ItemGroup>>& pending() const { return _pending; }
+    bool answered() const { return _groups.has_value(); }
+    GroupListView* list() const { return _list; }
+    RowModel<db::ItemGroup>* model() const { return _model; }
+    quv::QuvAppBar* appBar() const { return _bar; }
+    QPushButton* addButton() const { return _add; }
+    // Whether the centred hint for no groups shows (else the drag hint and the list).
+    bool showsEmptyHint() const;
+
+protected:
+    void load() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _takeGroups(const std::vector<db::ItemGroup>& groups);
+    void _takeCounts(const std::map<qint64, qint64>& counts);
+    void _render();
+
+    std::optional<std::vector<db::ItemGroup>> _groups;
+    std::optional<std::map<qint64, qint64>> _counts;
+    std::optional<std::vector<db::ItemGroup>> _pending;
+
+    quv::QuvAppBar* _bar = nullptr;
+    QStackedWidget* _area = nullptr;
+    QLabel* _empty = nullptr;
+    GroupListView* _list = nullptr;
+    RowModel<db::ItemGroup>* _model = nullptr;
+    QPushButton* _add = nullptr;
+};
+
+} // namespace tavlo

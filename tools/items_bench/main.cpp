@@ -1,0 +1,232 @@
+// Times the items list over a catalogue of many items: opening the page while the catalogue and
+// the groups are kept (to the first painted view), one search keystroke (the field's change, the
+// filter, the list's new rows and one paint), and scrolling the grouped view with every section
+// open (one step and one paint). Usage: items_bench [items] [rounds] [groups] (defaults 100000,
+// 20 and 40). Runs offscreen.
+#include "tavlo/db/app_database.h"
+#include "tavlo/db/app_dirs.h"
+#include "tavlo/db/db_context.h"
+#include "tavlo/db/db_worker.h"
+#include "tavlo/db/schema/guid.h"
+#include "tavlo/db/schema/mat_categories_table.h"
+#include "tavlo/services/safe_prefs_store.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/fold.h"
+#include "tavlo/ui/items/item_rows_model.h"
+#include "tavlo/ui/items/items_page.h"
+#include "tavlo/ui/shell/access_scope.h"
+#include "tavlo/ui/shell/navigator.h"
+#include "tools/support/wait_future.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace tavlo;
+using namespace tavlo::db;
+
+namespace {
+
+using tavlo::tools::wait;
+
+template <typename F> void spinUntil(F done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+double msSince(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// `count` items spread over `groups` groups, every seventh without a group, with prices and codes.
+void fill(AppDatabase& db, int count, int groups)
+{
+    std::vector<qint64> ids;
+    for (int g = 1; g <= groups; ++g) {
+        MatCategoriesCompanion row;
+        row.aNa = QStringLiteral("مجموعة %1").arg(g);
+        ids.push_back(wait(db.saveGroup(row)));
+    }
+    wait(db.transaction([count, ids](DbContext& c) {
+        for (int i = 1; i <= count; ++i) {
+            const SqlValue group
+                = ids.empty() || i % 7 == 0 ? SqlValue() : SqlValue(ids[size_t(i) % ids.size()]);
+            const qint64 mid = c.insert(
+                QStringLiteral(
+                    "INSERT INTO tblMats (GUID, Code, ANa, ENa, FBalance, CATID) VALUES (?, ?, ?, ?, ?, ?)"),
+                { newGuid(), QStringLiteral("62%1").arg(i, 10, 10, QLatin1Char('0')),
+                    QStringLiteral("صنف رقم %1").arg((i * 7919) % count), QStringLiteral("Item %1").arg(i),
+                    double(i % 13) - 2, group },
+                { QStringLiteral("tblMats") });
+            c.execute(QStringLiteral("INSERT INTO tblMatPrices (MID, Price3, Price4) VALUES (?, ?, ?)"),
+                { mid, 1.25, 1.5 }, { QStringLiteral("tblMatPrices") });
+        }
+    }));
+}
+
+struct Figures {
+    std::vector<double> samples;
+    void add(double ms) { samples.push_back(ms); }
+    void print(const char* what)
+    {
+        if (samples.empty())
+            return;
+        std::sort(samples.begin(), samples.end());
+        const double median = samples[samples.size() / 2];
+        std::printf(
+            "%-48s n=%5zu  median %8.3f ms  worst %8.3f ms\n", what, samples.size(), median, samples.back());
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 20;
+    const int groups = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 40;
+    if (count <= 0 || rounds <= 0 || groups < 0) {
+        std::fprintf(stderr, "usage: items_bench [items] [rounds] [groups]\n");
+        return 2;
+    }
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no temporary directory\n");
+        return 1;
+    }
+    AppDirs::setSupportDir(dir.path());
+    SafePrefsStore::install();
+    std::shared_ptr<Settings> settings = wait(Settings::load());
+    AppDatabase db(dir.filePath(QStringLiteral("bench.sqlite")));
+    FoldSection::setAnimationMs(0);
+
+    QElapsedTimer t;
+    t.start();
+    fill(db, count, groups);
+    std::printf("filled %d items in %d groups in %.0f ms\n", count, groups, msSince(t));
+
+    QWidget root;
+    root.resize(1024, 768);
+    auto* scope = new AppScope(&db, settings.get(), &root);
+    WidgetUiHost host;
+    scope->setHost(&host);
+    auto* home = new QWidget;
+    auto* nav = new Navigator(home, &root);
+    nav->resize(root.size());
+    scope->setNavigator(nav);
+    root.show();
+
+    // The first opening reads the catalogue and the groups; afterwards both are kept.
+    t.restart();
+    auto* first = new ItemsPage(nav);
+    nav->push(first);
+    spinUntil(
+        [&] { return first->view() == ItemsPage::View::grouped || first->view() == ItemsPage::View::flat; });
+    std::printf("first opening (reads the catalogue) %.0f ms\n", msSince(t));
+    nav->pop();
+    QCoreApplication::processEvents();
+
+    Figures opening, keystroke, clearing, scrolling, openAll;
+    for (int round = 0; round < rounds; ++round) {
+        t.restart();
+        auto* page = new ItemsPage(nav);
+        nav->push(page);
+        // Pushing shows the page: its load takes what is kept; then one paint.
+        if (page->view() == ItemsPage::View::waiting)
+            spinUntil([&] { return page->view() != ItemsPage::View::waiting; });
+        page->repaint();
+        opening.add(msSince(t));
+        nav->pop();
+        QCoreApplication::processEvents();
+    }
+
+    auto* page = new ItemsPage(nav);
+    nav->push(page);
+    spinUntil([&] { return page->view() != ItemsPage::View::waiting; });
+    QCoreApplication::processEvents();
+
+    const QStringList words = { QStringLiteral("صنف رقم 4711"), QStringLiteral("item 9"),
+        QStringLiteral("620000012"), QStringLiteral("رقم 99"), QStringLiteral("zz") };
+    // The first search builds nothing here: the catalogue's search keys come with it.
+    for (int round = 0; round < rounds; ++round) {
+        for (const QString& word : words) {
+            for (int n = 1; n <= word.size(); ++n) {
+                t.restart();
+                page->searchField()->setText(word.left(n));
+                page->repaint();
+                keystroke.add(msSince(t));
+            }
+            t.restart();
+            page->searchField()->clear();
+            page->repaint();
+            clearing.add(msSince(t));
+        }
+    }
+
+    page->searchField()->clear();
+    const bool grouped = page->view() == ItemsPage::View::grouped;
+    nav->pop();
+    QCoreApplication::processEvents();
+    if (grouped) {
+        for (int round = 0; round < std::max(1, rounds / 4); ++round) {
+            auto* open = new ItemsPage(nav);
+            nav->push(open);
+            spinUntil([&] { return open->view() == ItemsPage::View::grouped; });
+            QCoreApplication::processEvents();
+            // Every section open (their bodies built), as the fold-all button does.
+            FoldController* folds = open->findChild<FoldAllButton*>()->controller();
+            t.restart();
+            folds->setAll(true);
+            QScrollBar* bar = open->groupedArea()->verticalScrollBar();
+            // Until the sections' new heights reach the scroll area.
+            for (int seen = -1; seen != bar->maximum();) {
+                seen = bar->maximum();
+                QCoreApplication::processEvents();
+            }
+            open->repaint();
+            openAll.add(msSince(t));
+            int opened = 0;
+            for (FoldSection* s : open->foldSections())
+                opened += s->shownOpen() ? 1 : 0;
+            bar->setValue(0);
+            // About one screen per step, down to the end.
+            const int step = 600;
+            for (int v = 0; v < bar->maximum(); v += step) {
+                t.restart();
+                bar->setValue(v);
+                open->groupedArea()->viewport()->repaint();
+                scrolling.add(msSince(t));
+            }
+            std::printf("grouped view: %d of %lld sections open, %d px tall\n", opened,
+                static_cast<long long>(open->foldSections().size()), bar->maximum());
+            nav->pop();
+            QCoreApplication::processEvents();
+        }
+    } else {
+        std::printf("the list is not grouped: no scrolling figures\n");
+    }
+
+    std::printf("\n%d items, %d groups, %d rounds\n", count, groups, rounds);
+    opening.print("opening the page from what is kept (+paint)");
+    keystroke.print("search keystroke (filter, rows, paint)");
+    clearing.print("clearing the search (grouped view back, paint)");
+    openAll.print("opening every section (bodies built, paint)");
+    scrolling.print("grouped view scroll step (600 px, paint)");
+
+    delete nav;
+    wait(db.close());
+    return 0;
+}
