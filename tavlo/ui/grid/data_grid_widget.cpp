@@ -183,6 +183,12 @@ void DataGridWidget::refresh()
     _relayout();
 }
 
+void DataGridWidget::setEmptyText(const QString& text)
+{
+    _options.emptyText = text;
+    _relayout();
+}
+
 void DataGridWidget::_rebuild()
 {
     const GridSource& source = *_source;

@@ -54,6 +54,9 @@ public:
     // As a press held on `view`'s viewport at `pos`.
     void longPress(QTableView* view, const QPoint& pos);
 
+    // Replaces the text shown when there are no rows.
+    void setEmptyText(const QString& text);
+
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
