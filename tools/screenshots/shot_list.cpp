@@ -161,6 +161,51 @@ QList<Shot> makeShots()
                 waitShown(QStringLiteral("party.save"));
             },
             QStringLiteral("partyEditPage") },
+        { QStringLiteral("item-profit"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.tile.reports"));
+                click(QStringLiteral("dash.tile.reports"));
+                waitShown(QStringLiteral("rep.itemProfit"));
+                click(QStringLiteral("rep.itemProfit"));
+                waitShown(QStringLiteral("profit.list"));
+            },
+            QStringLiteral("itemProfitPage") },
+        { QStringLiteral("customer-debts"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.tile.reports"));
+                click(QStringLiteral("dash.tile.reports"));
+                waitShown(QStringLiteral("rep.customerDebts"));
+                click(QStringLiteral("rep.customerDebts"));
+                waitShown(QStringLiteral("debts.list"));
+            },
+            QStringLiteral("debtsPage") },
+        { QStringLiteral("movements"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.tile.reports"));
+                click(QStringLiteral("dash.tile.reports"));
+                waitShown(QStringLiteral("rep.movements"));
+                click(QStringLiteral("rep.movements"));
+                waitShown(QStringLiteral("movements.stock"));
+            },
+            QStringLiteral("movementsPage") },
+        { QStringLiteral("inventory"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.tile.reports"));
+                click(QStringLiteral("dash.tile.reports"));
+                waitShown(QStringLiteral("rep.inventory"));
+                click(QStringLiteral("rep.inventory"));
+                waitShown(QStringLiteral("inventory.grid"));
+            },
+            QStringLiteral("inventoryPage") },
+        { QStringLiteral("invoice-profits"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.tile.reports"));
+                click(QStringLiteral("dash.tile.reports"));
+                waitShown(QStringLiteral("rep.invoiceProfits"));
+                click(QStringLiteral("rep.invoiceProfits"));
+                waitShown(QStringLiteral("invoiceProfit.grid"));
+            },
+            QStringLiteral("invoiceProfitPage") },
         { QStringLiteral("coming"), plain,
             [](ShotContext&) {
                 waitShown(QStringLiteral("dash.tile.damaged"));

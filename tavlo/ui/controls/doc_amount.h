@@ -6,6 +6,8 @@
 #include <QWidget>
 
 class QLabel;
+class QPainter;
+class QRect;
 
 namespace tavlo {
 
@@ -16,6 +18,13 @@ class DocAmount : public QWidget {
 public:
     DocAmount(const QString& amount, const QString& foreign, const quv::QuvTextStyle& style,
         QWidget* parent = nullptr);
+
+    // The same amount drawn in a list row, against the end edge of `box` (for `direction`), the
+    // lines centred on the box's middle; lists draw it in place of a widget per row.
+    static void paint(QPainter& painter, const QRect& box, const QString& amount, const QString& foreign,
+        const quv::QuvTextStyle& style, Qt::LayoutDirection direction);
+    // The width that `paint` takes.
+    static int paintedWidth(const QString& amount, const QString& foreign, const quv::QuvTextStyle& style);
 
     QLabel* amountLabel() const { return _amount; }
     // Null without a foreign line.

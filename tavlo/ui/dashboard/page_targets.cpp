@@ -4,6 +4,11 @@
 #include "tavlo/ui/items/items_page.h"
 #include "tavlo/ui/parties/parties_page.h"
 #include "tavlo/ui/reports/comparison_page.h"
+#include "tavlo/ui/reports/debts_page.h"
+#include "tavlo/ui/reports/inventory_page.h"
+#include "tavlo/ui/reports/invoice_profits_page.h"
+#include "tavlo/ui/reports/item_profit_page.h"
+#include "tavlo/ui/reports/movements_page.h"
 #include "tavlo/ui/reports/reports_page.h"
 #include "tavlo/ui/reports/summary_page.h"
 #include "tavlo/ui/shell/stand_in/coming_page.h"
@@ -61,13 +66,18 @@ const std::map<QString, MakePage>& reportTargets()
     static const std::map<QString, MakePage> targets {
         { QStringLiteral("summary"), pageTarget<SummaryPage>() },
         { QStringLiteral("comparison"), pageTarget<ComparisonPage>() },
-        { QStringLiteral("itemProfit"), nullptr }, // item profit
-        { QStringLiteral("invoiceProfits"), nullptr }, // invoice profits
+        { QStringLiteral("itemProfit"), pageTarget<ItemProfitPage>() },
+        { QStringLiteral("invoiceProfits"), pageTarget<InvoiceProfitPage>() },
         { QStringLiteral("xcenter"), nullptr }, // attributes report
-        { QStringLiteral("inventory"), nullptr }, // general item inventory
-        { QStringLiteral("movements"), nullptr }, // movements, no item, period or store given
-        { QStringLiteral("customerDebts"), nullptr }, // debts of kind 1
-        { QStringLiteral("supplierBalances"), nullptr }, // debts of kind 2
+        { QStringLiteral("inventory"), pageTarget<InventoryReportPage>() },
+        { QStringLiteral("movements"),
+            [](const QString&, QWidget* parent) -> QWidget* {
+                return new MovementsPage(std::nullopt, std::nullopt, std::nullopt, std::nullopt, parent);
+            } },
+        { QStringLiteral("customerDebts"),
+            [](const QString&, QWidget* parent) -> QWidget* { return new DebtsReportPage(1, parent); } },
+        { QStringLiteral("supplierBalances"),
+            [](const QString&, QWidget* parent) -> QWidget* { return new DebtsReportPage(2, parent); } },
     };
     return targets;
 }

@@ -127,6 +127,13 @@ public:
         of().spec.columns = std::move(columns);
         refresh();
     }
+    // Groups the rows by the key, or ends the grouping with none.
+    void setGroupBy(std::function<QString(const T&)> groupBy)
+    {
+        of().spec.groupBy = std::move(groupBy);
+        refresh();
+    }
+    bool grouped() const { return bool(of().spec.groupBy); }
     const std::vector<T>& rows() const { return of().spec.rows; }
     const std::vector<GridCol<T>>& columns() const { return of().spec.columns; }
 

@@ -3,6 +3,7 @@
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/palette.h"
+#include "tavlo/core/format.h"
 
 namespace tavlo::ReportLook {
 
@@ -16,6 +17,27 @@ QColor signColour(double value)
 QString leftToRight(const QString& text)
 {
     return QChar(0x2066) + text + QChar(0x2069);
+}
+
+QString joinParts(const QStringList& parts)
+{
+    QStringList kept;
+    for (const QString& part : parts) {
+        if (!part.isEmpty())
+            kept.append(part);
+    }
+    return kept.join(QStringLiteral("  \u00B7  "));
+}
+
+QString amountText(double value, const QString& symbol)
+{
+    return Fmt::money(value) + QLatin1Char(' ') + symbol;
+}
+
+QString signedQty(double value)
+{
+    const QString text = Fmt::qty(value);
+    return value > 0 ? QLatin1Char('+') + text : text;
 }
 
 } // namespace tavlo::ReportLook

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 // What the report pages share in how they show a figure.
 namespace tavlo::ReportLook {
@@ -10,5 +11,11 @@ namespace tavlo::ReportLook {
 QColor signColour(double value);
 // The text between U+2066 and U+2069, so digits and signs keep their order in Arabic text.
 QString leftToRight(const QString& text);
+// The parts of a row's subtitle that are not empty, joined with "  ·  ".
+QString joinParts(const QStringList& parts);
+// The amount at the end of a list row: `Fmt.money`, a space and the main currency's symbol.
+QString amountText(double value, const QString& symbol);
+// A signed quantity: `Fmt.qty`, with "+" before a quantity above 0.
+QString signedQty(double value);
 
 } // namespace tavlo::ReportLook

@@ -3,6 +3,11 @@
 #include "tavlo/ui/dashboard/page_targets.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/reports/comparison_page.h"
+#include "tavlo/ui/reports/debts_page.h"
+#include "tavlo/ui/reports/inventory_page.h"
+#include "tavlo/ui/reports/invoice_profits_page.h"
+#include "tavlo/ui/reports/item_profit_page.h"
+#include "tavlo/ui/reports/movements_page.h"
 #include "tavlo/ui/reports/reports_page.h"
 #include "tavlo/ui/reports/summary_page.h"
 #include "tavlo/ui/shell/navigator.h"
@@ -69,7 +74,22 @@ TEST_F(ReportsPageTest, NineEntriesInThreeSectionsEachOpeningItsReport)
                 EXPECT_NE(qobject_cast<SummaryPage*>(top), nullptr);
             else if (e.id == QLatin1String("comparison"))
                 EXPECT_NE(qobject_cast<ComparisonPage*>(top), nullptr);
-            else {
+            else if (e.id == QLatin1String("itemProfit"))
+                EXPECT_NE(qobject_cast<ItemProfitPage*>(top), nullptr);
+            else if (e.id == QLatin1String("invoiceProfits"))
+                EXPECT_NE(qobject_cast<InvoiceProfitPage*>(top), nullptr);
+            else if (e.id == QLatin1String("inventory"))
+                EXPECT_NE(qobject_cast<InventoryReportPage*>(top), nullptr);
+            else if (e.id == QLatin1String("movements")) {
+                auto* movements = qobject_cast<MovementsPage*>(top);
+                ASSERT_NE(movements, nullptr);
+                EXPECT_FALSE(movements->item.has_value());
+                EXPECT_FALSE(movements->storeId.has_value());
+            } else if (e.id == QLatin1String("customerDebts") || e.id == QLatin1String("supplierBalances")) {
+                auto* debts = qobject_cast<DebtsReportPage*>(top);
+                ASSERT_NE(debts, nullptr) << e.id.toStdString();
+                EXPECT_EQ(debts->kind(), e.id == QLatin1String("customerDebts") ? 1 : 2);
+            } else {
                 ASSERT_NE(qobject_cast<ComingPage*>(top), nullptr) << e.id.toStdString();
                 EXPECT_EQ(qobject_cast<ComingPage*>(top)->title(), e.label);
             }

@@ -1,0 +1,516 @@
+#include "tavlo/ui/reports/inventory_page.h"
+
+#include "quv_ui/src/look.h"
+#include "quv_ui/src/material.h"
+#include "tavlo/app_scope.h"
+#include "tavlo/core/format.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/l10n/home_texts.h"
+#include "tavlo/l10n/report_texts.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/app_item_source.h"
+#include "tavlo/ui/controls/grid_export_button.h"
+#include "tavlo/ui/controls/pickers.h"
+#include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/fold/fold_host.h"
+#include "tavlo/ui/fold/fold_section.h"
+#include "tavlo/ui/reports/movements_page.h"
+#include "tavlo/ui/reports/range_bar.h"
+#include "tavlo/ui/reports/report_item_field.h"
+#include "tavlo/ui/shell/navigator.h"
+#include "tavlo/ui/stores/store_widgets.h"
+#include "tavlo/ui/tiles/group_chips.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+
+namespace tavlo {
+
+namespace {
+
+using InvRow = db::InventoryRow;
+
+// Side by side from this width on, else one above the other.
+constexpr int inventoryFieldsSideBySide = 640;
+
+double inventoryBalance(const InvRow& r)
+{
+    return r.opening + r.before + r.qtyIn - r.qtyOut;
+}
+
+GridNumberOptions<InvRow> inventoryQty()
+{
+    GridNumberOptions<InvRow> o;
+    o.format = [](double v) { return Fmt::qty(v); };
+    o.width = 110;
+    return o;
+}
+
+} // namespace
+
+InventoryReportPage::InventoryReportPage(QWidget* parent)
+    : Page(parent)
+{
+    setObjectName(QStringLiteral("inventoryPage"));
+    const QDateTime now = QDateTime::currentDateTime();
+    from = QDate(now.date().year(), now.date().month(), 1).startOfDay();
+    to = now;
+    const L& texts = l();
+    QPointer<InventoryReportPage> self(this);
+
+    auto* inner = new QWidget;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new FoldHost(QStringLiteral("inventory"), inner));
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    _export = new GridExportButton([self]() -> std::optional<ReportTable> {
+        if (!self)
+            return std::nullopt;
+        return self->_table();
+    });
+    _export->setObjectName(QStringLiteral("inventory.export"));
+    _bar = new quv::QuvAppBar(
+        HomeTexts::generalInventory.of(texts), quv::QuvAppBarOptions().withActions({ _export }));
+    _bar->setBackVisible(true);
+    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
+        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
+            nav->pop();
+    });
+    column->addWidget(_bar);
+
+    // The filters' body.
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("inventory.filterBody"));
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 4);
+    bodyColumn->setSpacing(6);
+    _firstChip = new QPushButton(ReportTexts::showFirstBalance.of(texts));
+    _firstChip->setObjectName(QStringLiteral("inventory.first"));
+    _emptyChip = new QPushButton(ReportTexts::showNoBalance.of(texts));
+    _emptyChip->setObjectName(QStringLiteral("inventory.empty"));
+    for (QPushButton* chip : { _firstChip, _emptyChip }) {
+        chip->setProperty("quvKind", QStringLiteral("chip"));
+        chip->setCheckable(true);
+    }
+    _firstChip->setChecked(showFirst);
+    _emptyChip->setChecked(showEmpty);
+    connect(_firstChip, &QPushButton::clicked, this, [this](bool on) { setShowFirst(on); });
+    connect(_emptyChip, &QPushButton::clicked, this, [this](bool on) { setShowEmpty(on); });
+    _range = new RangeBar(
+        from, to,
+        [self](const QDateTime& f, const QDateTime& t) {
+            if (self)
+                self->setPeriod(f, t);
+        },
+        nullptr, { _firstChip, _emptyChip }, this);
+    bodyColumn->addWidget(_range);
+
+    auto* fields = new QWidget;
+    _fieldRow = new QBoxLayout(QBoxLayout::LeftToRight, fields);
+    _fieldRow->setContentsMargins(12, 0, 12, 0);
+    _fieldRow->setSpacing(8);
+    _itemField = new ReportItemField(
+        &texts,
+        [self] {
+            if (self)
+                self->pickItemNow();
+        },
+        [self] {
+            if (self)
+                self->setItem(std::nullopt);
+        },
+        fields);
+    _fieldRow->addWidget(_itemField, 3);
+    _priceBox = new QWidget;
+    auto* priceColumn = new QVBoxLayout(_priceBox);
+    priceColumn->setContentsMargins(0, 0, 0, 0);
+    priceColumn->setSpacing(2);
+    auto* priceCaption = new QLabel(ReportTexts::valueAt.of(texts));
+    ThemeText::labelSmall().applyTo(priceCaption);
+    priceColumn->addWidget(priceCaption);
+    _price = new QComboBox;
+    _price->setObjectName(QStringLiteral("inventory.price"));
+    for (const int kind : { 1, 3, 4 })
+        _price->addItem(_priceName(kind), kind);
+    connect(_price, &QComboBox::activated, this,
+        [this](int index) { setPriceKind(_price->itemData(index).toInt()); });
+    priceColumn->addWidget(_price);
+    _fieldRow->addWidget(_priceBox, 2);
+    bodyColumn->addWidget(fields);
+
+    auto* storeBox = new QWidget;
+    _storeSlot = new QVBoxLayout(storeBox);
+    _storeSlot->setContentsMargins(12, 0, 12, 0);
+    bodyColumn->addWidget(storeBox);
+
+    _groupChips = new GroupChips(
+        group,
+        [self](qint64 id) {
+            if (self)
+                self->setGroup(id);
+        },
+        QMargins(12, 0, 12, 0), true);
+    _groupChips->setObjectName(QStringLiteral("inventory.groups"));
+    bodyColumn->addWidget(_groupChips);
+
+    _filters = new FoldSection(FoldSectionSpec(QStringLiteral("filters"), ReportTexts::filters.of(texts))
+                                   .withChildren({ body })
+                                   .withSubtitle(QString())
+                                   .withPersist(true)
+                                   .withCard(true)
+                                   .withDense(true)
+                                   .withMargin(QMargins(8, 8, 8, 4)));
+    column->addWidget(_filters);
+
+    _progress = new QProgressBar;
+    _progress->setObjectName(QStringLiteral("inventory.progress"));
+    _progress->setRange(0, 0);
+    _progress->setTextVisible(false);
+    _progress->setFixedHeight(2);
+    column->addWidget(_progress);
+
+    DataGridSpec<InvRow> spec;
+    spec.columns = _columns();
+    spec.sortable = true;
+    spec.onTap = [self](const InvRow& row) {
+        if (self)
+            self->_openItem(row);
+    };
+    _grid = new DataGrid<InvRow>(std::move(spec));
+    _grid->setObjectName(QStringLiteral("inventory.grid"));
+    auto* gridBox = new QWidget;
+    auto* gridColumn = new QVBoxLayout(gridBox);
+    gridColumn->setContentsMargins(8, 4, 8, 8);
+    gridColumn->addWidget(_grid);
+    column->addWidget(gridBox, 1);
+    _render();
+}
+
+InventoryReportPage::~InventoryReportPage() = default;
+
+QString InventoryReportPage::_priceName(int kind) const
+{
+    const L& texts = l();
+    switch (kind) {
+    case 3:
+        return ReportTexts::lastPurchasePrice.of(texts);
+    case 4:
+        return ReportTexts::salePrice.of(texts);
+    default:
+        return ReportTexts::costPrice.of(texts);
+    }
+}
+
+std::vector<db::InventoryRow> InventoryReportPage::_shownRows() const
+{
+    if (showEmpty)
+        return rows;
+    std::vector<InvRow> shown;
+    shown.reserve(rows.size());
+    for (const InvRow& r : rows) {
+        // The opening counts whether or not its column shows.
+        if (r.opening == 0 && r.before == 0 && r.qtyIn == 0 && r.qtyOut == 0)
+            continue;
+        shown.push_back(r);
+    }
+    return shown;
+}
+
+std::vector<GridCol<db::InventoryRow>> InventoryReportPage::_columns() const
+{
+    const L& texts = l();
+    using Col = GridCol<InvRow>;
+    std::vector<Col> cols;
+    const L* lp = &texts;
+    cols.push_back(Col::text(
+        ReportTexts::colName.of(texts), [](const InvRow& r) { return r.item.aNa; }, 190,
+        [lp](const std::vector<InvRow>& shown) {
+            return ReportTexts::nameFooter.of(*lp, { QString::number(shown.size()) });
+        }));
+    GridNumberOptions<InvRow> number;
+    number.format = [](double v) { return QString::number(qint64(v)); };
+    number.width = 70;
+    cols.push_back(Col::number(
+        ReportTexts::colNumber.of(texts), [](const InvRow& r) { return double(r.item.mid); }, number));
+    cols.push_back(Col::text(
+        ReportTexts::colBarcode.of(texts), [](const InvRow& r) { return r.item.code; }, 130));
+    cols.push_back(Col::text(
+        ReportTexts::colUnit.of(texts), [](const InvRow& r) { return r.unitName; }, 80));
+
+    GridNumberOptions<InvRow> signedBlank = inventoryQty();
+    signedBlank.blankZero = true;
+    signedBlank.signColor = true;
+    if (showFirst)
+        cols.push_back(Col::number(
+            ReportTexts::colFirstBalance.of(texts), [](const InvRow& r) { return r.opening; }, signedBlank));
+    cols.push_back(Col::number(
+        ReportTexts::colPreviousBalance.of(texts), [](const InvRow& r) { return r.before; }, signedBlank));
+    GridNumberOptions<InvRow> in = inventoryQty();
+    in.blankZero = true;
+    in.color = [](const InvRow&, const quv::QuvColorScheme&) -> std::optional<QColor> {
+        return QColor(0x38, 0x8E, 0x3C);
+    };
+    cols.push_back(Col::number(
+        ReportTexts::colIn.of(texts), [](const InvRow& r) { return r.qtyIn; }, in));
+    GridNumberOptions<InvRow> out = inventoryQty();
+    out.blankZero = true;
+    out.color = [](const InvRow&, const quv::QuvColorScheme& scheme) -> std::optional<QColor> {
+        return scheme.error;
+    };
+    cols.push_back(Col::number(
+        ReportTexts::colOut.of(texts), [](const InvRow& r) { return r.qtyOut; }, out));
+    GridNumberOptions<InvRow> balance = inventoryQty();
+    balance.signColor = true;
+    cols.push_back(Col::number(ReportTexts::colBalance.of(texts), inventoryBalance, balance));
+    GridNumberOptions<InvRow> price;
+    price.blankZero = true;
+    cols.push_back(Col::number(
+        ReportTexts::colPrice.of(texts), [](const InvRow& r) { return r.unitValue; }, price));
+    GridNumberOptions<InvRow> total;
+    total.signColor = true;
+    total.sum = true;
+    total.width = 130;
+    cols.push_back(Col::number(
+        ReportTexts::colTotal.of(texts), [](const InvRow& r) { return r.value(); }, total));
+    return cols;
+}
+
+bool InventoryReportPage::_grouped() const
+{
+    return !item && group == 0 && !groupNames.empty();
+}
+
+QString InventoryReportPage::_summary() const
+{
+    const L& texts = l();
+    QStringList parts { Fmt::date(from) + QStringLiteral(" - ") + Fmt::date(to), _priceName(priceKind) };
+    if (storeId)
+        parts.append(storeName(stores, *storeId));
+    if (item)
+        parts.append(item->mat.aNa);
+    if (!item && group == -1)
+        parts.append(ReportTexts::noGroup.of(texts));
+    if (!item && group > 0) {
+        const auto it = groupNames.find(group);
+        if (it != groupNames.end())
+            parts.append(it->second);
+    }
+    if (showEmpty)
+        parts.append(ReportTexts::showNoBalance.of(texts));
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral("  \u00B7  "));
+}
+
+ReportTable InventoryReportPage::_table() const
+{
+    const L& texts = l();
+    const QString separator = QStringLiteral("  \u00B7  ");
+    QString subtitle = Fmt::date(from) + QStringLiteral(" - ") + Fmt::date(to) + separator
+        + ReportTexts::valueAt.of(texts) + QStringLiteral(": ") + _priceName(priceKind);
+    if (item)
+        subtitle += separator + item->mat.aNa;
+    if (storeId)
+        subtitle += separator + storeName(stores, *storeId);
+    return reportTable(HomeTexts::generalInventory.of(texts), subtitle, _columns(), _shownRows());
+}
+
+void InventoryReportPage::_load()
+{
+    refresh();
+}
+
+void InventoryReportPage::load()
+{
+    busy = true;
+    _render();
+    QPointer<InventoryReportPage> self(this);
+    const std::optional<qint64> mid = item ? std::optional<qint64>(item->mat.mid) : std::nullopt;
+    // An item is asked for whatever group was selected; the group comes back when it is cleared.
+    const qint64 askedGroup = item ? 0 : group;
+    fetch(db().inventoryReport(from, to, askedGroup, mid, priceKind, storeId),
+        [self](std::vector<db::InventoryRow> loaded) {
+            if (!self)
+                return;
+            auto kept = std::make_shared<std::vector<db::InventoryRow>>(std::move(loaded));
+            self->fetch(self->db().groupsList(), [self, kept](std::vector<db::ItemGroup> groups) {
+                if (!self)
+                    return;
+                auto keptGroups = std::make_shared<std::vector<db::ItemGroup>>(std::move(groups));
+                self->fetch(self->db().stores(), [self, kept, keptGroups](std::vector<db::Store> list) {
+                    if (self)
+                        self->_apply(std::move(*kept), *keptGroups, std::move(list));
+                });
+            });
+        });
+}
+
+void InventoryReportPage::_apply(std::vector<db::InventoryRow> loaded,
+    const std::vector<db::ItemGroup>& groups, std::vector<db::Store> storeList)
+{
+    stores = std::move(storeList);
+    groupNames.clear();
+    for (const db::ItemGroup& g : groups)
+        groupNames[g.catId] = g.aNa;
+    rows = std::move(loaded);
+    busy = false;
+    _render();
+}
+
+void InventoryReportPage::_render()
+{
+    const L& texts = l();
+    _progress->setVisible(busy);
+    _grid->setEmptyText(busy ? QString() : HomeTexts::nothingFound.of(texts));
+    // Each of these rebuilds the grid: only what changed is handed over.
+    if (_columnsWithFirst != showFirst) {
+        _columnsWithFirst = showFirst;
+        _grid->setColumns(_columns());
+    }
+    if (_grouped() && (!_grid->grouped() || _groupedBy != groupNames)) {
+        _groupedBy = groupNames;
+        const std::map<qint64, QString> names = groupNames;
+        const QString none = ReportTexts::noGroup.of(texts);
+        _grid->setGroupBy([names, none](const InvRow& r) {
+            if (r.item.catId) {
+                const auto it = names.find(*r.item.catId);
+                if (it != names.end())
+                    return it->second;
+            }
+            return none;
+        });
+    } else if (!_grouped() && _grid->grouped()) {
+        _grid->setGroupBy({});
+    }
+    _grid->setRows(_shownRows());
+    _filters->setSubtitle(_summary());
+    _itemField->setItem(item ? item->mat.aNa : QString());
+    _price->setCurrentIndex(std::max(0, _price->findData(priceKind)));
+    _firstChip->setChecked(showFirst);
+    _emptyChip->setChecked(showEmpty);
+
+    if (stores.size() > 1) {
+        if (!_storeFilter) {
+            QPointer<InventoryReportPage> self(this);
+            _storeFilter = new StoreFilter(&texts, stores, storeId, [self](std::optional<qint64> wid) {
+                if (self)
+                    self->setStore(wid);
+            });
+            _storeFilter->setObjectName(QStringLiteral("inventory.store"));
+            _storeSlot->addWidget(_storeFilter);
+        } else {
+            _storeFilter->update(stores, storeId);
+        }
+        _storeFilter->show();
+    } else if (_storeFilter) {
+        _storeFilter->hide();
+    }
+    _groupChips->setVisible(!item);
+    if (_groupChips->selected() != group)
+        _groupChips->setSelected(group);
+}
+
+StoreFilter* InventoryReportPage::storeFilter() const
+{
+    return _storeFilter && !_storeFilter->isHidden() ? _storeFilter : nullptr;
+}
+
+GroupChips* InventoryReportPage::groupChips() const
+{
+    return _groupChips->isHidden() ? nullptr : _groupChips;
+}
+
+void InventoryReportPage::setPeriod(const QDateTime& newFrom, const QDateTime& newTo)
+{
+    from = newFrom;
+    to = newTo;
+    _range->setRange(from, to);
+    _load();
+}
+
+void InventoryReportPage::setShowFirst(bool on)
+{
+    showFirst = on;
+    _render();
+}
+
+void InventoryReportPage::setShowEmpty(bool on)
+{
+    showEmpty = on;
+    _render();
+}
+
+void InventoryReportPage::pickItemNow()
+{
+    auto source = std::make_shared<AppItemSource>(&db());
+    QPointer<InventoryReportPage> self(this);
+    act(pickItem(control(), *source, settings().currency()), [self, source](std::optional<ItemEntry> entry) {
+        if (!self || !entry)
+            return;
+        self->act(self->db().itemById(entry->mid), [self](std::optional<db::ItemView> found) {
+            if (self && found)
+                self->setItem(std::move(found));
+        });
+    });
+}
+
+void InventoryReportPage::setItem(std::optional<db::ItemView> chosen)
+{
+    item = std::move(chosen);
+    _load();
+}
+
+void InventoryReportPage::setPriceKind(int kind)
+{
+    priceKind = kind;
+    _load();
+}
+
+void InventoryReportPage::setStore(std::optional<qint64> wid)
+{
+    storeId = wid;
+    _load();
+}
+
+void InventoryReportPage::setGroup(qint64 id)
+{
+    if (id == group)
+        return;
+    group = id;
+    _load();
+}
+
+void InventoryReportPage::_openItem(const db::InventoryRow& row)
+{
+    QPointer<InventoryReportPage> self(this);
+    act(db().itemById(row.item.mid), [self](std::optional<db::ItemView> found) {
+        if (!self || !found)
+            return;
+        Navigator* nav = Navigator::of(self);
+        if (!nav)
+            return;
+        nav->push(new MovementsPage(std::move(found), self->from, self->to, self->storeId, nav));
+    });
+}
+
+void InventoryReportPage::resizeEvent(QResizeEvent* event)
+{
+    Page::resizeEvent(event);
+    _placeFields();
+}
+
+void InventoryReportPage::_placeFields()
+{
+    const bool side = width() >= inventoryFieldsSideBySide;
+    _fieldRow->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    _fieldRow->setStretch(0, side ? 3 : 0);
+    _fieldRow->setStretch(1, side ? 2 : 0);
+}
+
+} // namespace tavlo

@@ -1,0 +1,293 @@
+#include "ui/reports/report_data.h"
+
+#include "quv_ui/src/fx.h"
+#include "quv_ui/src/material.h"
+#include "tavlo/core/format.h"
+#include "tavlo/ui/fold.h"
+#include "tavlo/ui/reports/inventory_page.h"
+#include "tavlo/ui/reports/movements_page.h"
+#include "tavlo/ui/reports/report_item_field.h"
+#include "tavlo/ui/stores/store_widgets.h"
+#include "tavlo/ui/tiles/group_chips.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace tavlo::test {
+
+namespace {
+
+using InvRow = db::InventoryRow;
+
+class InventoryPageTest : public ReportDataTest {
+protected:
+    const QDateTime from = at(2024, 5, 1, 0);
+    const QDateTime to = at(2024, 5, 31);
+
+    InventoryReportPage* open()
+    {
+        auto* page = push(new InventoryReportPage(nav));
+        page->setPeriod(from, to);
+        settle(page);
+        return page;
+    }
+    static void settle(InventoryReportPage* page)
+    {
+        ASSERT_TRUE(spinUntil([&] { return !page->busy; }));
+    }
+    static int column(InventoryReportPage* page, const char* title)
+    {
+        const auto& cols = page->grid()->columns();
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (cols[i].title == QLatin1String(title))
+                return int(i);
+        }
+        return -1;
+    }
+    static QString cell(InventoryReportPage* page, const QString& name, const char* title)
+    {
+        const int c = column(page, title);
+        if (c < 0)
+            return QStringLiteral("<no column>");
+        for (const InvRow& r : page->grid()->rows()) {
+            if (r.item.aNa == name)
+                return page->grid()->columns()[size_t(c)].cellText(r);
+        }
+        return QStringLiteral("<no row>");
+    }
+    static QString footer(InventoryReportPage* page, const char* title)
+    {
+        const int c = column(page, title);
+        const auto& col = page->grid()->columns()[size_t(c)];
+        return col.footer ? col.footer(page->grid()->rows()) : QString();
+    }
+    static QStringList names(InventoryReportPage* page)
+    {
+        QStringList out;
+        for (const InvRow& r : page->grid()->rows())
+            out.append(r.item.aNa);
+        return out;
+    }
+};
+
+TEST_F(InventoryPageTest, BusyUntilTheFirstAnswerThenNothingFound)
+{
+    holdWorker();
+    auto* page = push(new InventoryReportPage(nav));
+    spinFor(20);
+    EXPECT_TRUE(page->busy);
+    EXPECT_TRUE(page->progress()->isVisibleTo(page));
+    EXPECT_TRUE(page->grid()->emptyLabel()->isHidden()) << "no Nothing found while busy";
+    releaseWorker();
+    settle(page);
+    EXPECT_FALSE(page->progress()->isVisibleTo(page));
+    EXPECT_EQ(page->grid()->emptyLabel()->text(), QStringLiteral("Nothing found"));
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(page->from, QDate(today.year(), today.month(), 1).startOfDay());
+    EXPECT_EQ(page->priceKind, 1);
+    EXPECT_EQ(page->group, 0);
+}
+
+TEST_F(InventoryPageTest, HideRuleColumnsAndFootersOverTheShownRows)
+{
+    const qint64 still = addItem(QStringLiteral("still"));
+    const qint64 sold = addItem(QStringLiteral("sold"), 5);
+    const qint64 bought = addItem(QStringLiteral("bought"));
+    const qint64 minus = addItem(QStringLiteral("minus"));
+    addMove(QStringLiteral("d1"), 22, sold, -5, at(2024, 5, 3));
+    addMove(QStringLiteral("d2"), 20, bought, 4, at(2024, 4, 20));
+    addMove(QStringLiteral("d3"), 20, bought, 2, at(2024, 5, 10));
+    addMove(QStringLiteral("d4"), 22, minus, -3, at(2024, 5, 11));
+    Q_UNUSED(still);
+    InventoryReportPage* page = open();
+
+    // Eleven columns with the first balance; an item without opening or moves is hidden, the one
+    // whose opening of 5 went out stays with balance 0.
+    EXPECT_EQ(page->grid()->columns().size(), 11u);
+    EXPECT_EQ(names(page), (QStringList { "sold", "bought", "minus" }));
+    struct Case {
+        const char* item;
+        const char* column;
+        QString text;
+    };
+    const Case cases[] = {
+        { "sold", "First balance", "5" },
+        { "sold", "Previous balance", "" },
+        { "sold", "Out", "5" },
+        { "sold", "Balance", "0" },
+        { "bought", "First balance", "" },
+        { "bought", "Previous balance", "4" },
+        { "bought", "In", "2" },
+        { "bought", "Balance", "6" },
+        { "minus", "Balance", "-3" },
+        { "minus", "No.", QString::number(minus) },
+        { "minus", "Barcode", "C-minus" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cell(page, QString::fromUtf8(c.item), c.column), c.text) << c.item << " " << c.column;
+
+    const quv::QuvColorScheme& scheme = quv::tavloTheme().scheme;
+    const auto colourOf = [&](const char* item, const char* title) {
+        const auto& col = page->grid()->columns()[size_t(column(page, title))];
+        for (const InvRow& r : page->grid()->rows()) {
+            if (r.item.aNa == QLatin1String(item))
+                return col.color ? col.color(r, scheme) : std::optional<QColor>();
+        }
+        return std::optional<QColor>();
+    };
+    EXPECT_EQ(colourOf("minus", "Balance"), scheme.error);
+    EXPECT_EQ(colourOf("bought", "Balance"), std::nullopt);
+    EXPECT_EQ(colourOf("bought", "In"), QColor(0x38, 0x8E, 0x3C));
+    EXPECT_EQ(colourOf("sold", "Out"), scheme.error);
+
+    EXPECT_EQ(footer(page, "Name"), QStringLiteral("Total (3)")) << "the shown rows, not the loaded four";
+    EXPECT_EQ(page->rows.size(), 4u);
+
+    // Hiding the first balance only hides its column.
+    page->firstChip()->click();
+    EXPECT_FALSE(page->showFirst);
+    EXPECT_EQ(page->grid()->columns().size(), 10u);
+    EXPECT_EQ(column(page, "First balance"), -1);
+    EXPECT_EQ(names(page), (QStringList { "sold", "bought", "minus" }));
+    EXPECT_EQ(cell(page, QStringLiteral("bought"), "Balance"), QStringLiteral("6"));
+
+    page->emptyChip()->click();
+    EXPECT_TRUE(page->showEmpty);
+    EXPECT_EQ(names(page), (QStringList { "still", "sold", "bought", "minus" }));
+    EXPECT_EQ(footer(page, "Name"), QStringLiteral("Total (4)"));
+    EXPECT_EQ(page->loads(), 2u) << "the switches change what shows, not what is asked";
+}
+
+TEST_F(InventoryPageTest, TotalFooterSumsTheShownRowsAtTheChosenPrice)
+{
+    const qint64 a = addItem(QStringLiteral("a"), 2);
+    const qint64 b = addItem(QStringLiteral("b"));
+    exec(QStringLiteral(
+             "INSERT INTO tblMatPrices (MID, Price1, Price3, Price4) VALUES (?, 3, 4, 10), (?, 3, 4, 20)"),
+        { a, b }, { QStringLiteral("tblMatPrices") });
+    InventoryReportPage* page = open();
+    page->priceField()->setCurrentIndex(page->priceField()->findData(4));
+    emit page->priceField()->activated(page->priceField()->findData(4));
+    settle(page);
+    EXPECT_EQ(page->priceKind, 4);
+    EXPECT_EQ(names(page), QStringList { "a" });
+    EXPECT_EQ(cell(page, QStringLiteral("a"), "Price"), QStringLiteral("10.00"));
+    EXPECT_EQ(footer(page, "Total"), QStringLiteral("20.00")) << "b, with no balance, is hidden";
+    page->setShowEmpty(true);
+    EXPECT_EQ(footer(page, "Total"), QStringLiteral("20.00"));
+    EXPECT_EQ(cell(page, QStringLiteral("b"), "Price"), QStringLiteral("20.00"));
+    EXPECT_EQ(page->_table().rows.size(), 2);
+}
+
+TEST_F(InventoryPageTest, GroupsUnlessOneGroupOrAnItemIsChosenAndTheItemForcesGroupZero)
+{
+    const qint64 drinks = addGroup(QStringLiteral("Drinks"));
+    const qint64 tea = addItem(QStringLiteral("tea"), 1, drinks);
+    addItem(QStringLiteral("loose"), 1);
+    InventoryReportPage* page = open();
+    ASSERT_TRUE(page->_grouped());
+    EXPECT_TRUE(page->grid()->grouped());
+    EXPECT_EQ(page->grid()->frame().groups.size(), 2u);
+    ASSERT_NE(page->groupChips(), nullptr);
+
+    page->setGroup(drinks);
+    settle(page);
+    EXPECT_FALSE(page->grid()->grouped());
+    EXPECT_EQ(names(page), QStringList { "tea" });
+    EXPECT_EQ(
+        page->_summary(), Fmt::date(from) + " - " + Fmt::date(to) + "  \u00B7  Cost price  \u00B7  Drinks");
+
+    page->setGroup(-1);
+    settle(page);
+    EXPECT_EQ(names(page), QStringList { "loose" });
+    EXPECT_TRUE(page->_summary().endsWith(QStringLiteral("  \u00B7  No group")));
+
+    // The item is asked with group 0 whatever group was selected, and the chips go.
+    page->setItem(await(database->itemById(tea)));
+    settle(page);
+    EXPECT_EQ(page->group, -1) << "the filter is kept for later";
+    EXPECT_EQ(names(page), QStringList { "tea" });
+    EXPECT_EQ(page->groupChips(), nullptr);
+    EXPECT_FALSE(page->grid()->grouped());
+    EXPECT_TRUE(page->itemField()->clearShown());
+    EXPECT_FALSE(page->_summary().contains(QStringLiteral("No group")));
+
+    page->setItem(std::nullopt);
+    settle(page);
+    EXPECT_EQ(names(page), QStringList { "loose" }) << "the earlier group filter is back";
+    ASSERT_NE(page->groupChips(), nullptr);
+    EXPECT_EQ(page->groupChips()->selected(), -1);
+}
+
+TEST_F(InventoryPageTest, StoreFilterOnlyWithSeveralStoresAndTheExportSubtitle)
+{
+    const qint64 soap = addItem(QStringLiteral("soap"), 1);
+    InventoryReportPage* page = open();
+    EXPECT_EQ(page->storeFilter(), nullptr) << "one store";
+
+    const qint64 side = addStore(QStringLiteral("Side"));
+    addMove(QStringLiteral("t1"), 20, soap, 3, at(2024, 5, 2), side);
+    page->setItem(await(database->itemById(soap)));
+    settle(page);
+    ASSERT_NE(page->storeFilter(), nullptr);
+    page->setStore(side);
+    settle(page);
+    EXPECT_EQ(cell(page, QStringLiteral("soap"), "In"), QStringLiteral("3"));
+    EXPECT_EQ(cell(page, QStringLiteral("soap"), "First balance"), QString()) << "the store's own opening";
+    const QString period = Fmt::date(from) + QStringLiteral(" - ") + Fmt::date(to);
+    const QString dot = QStringLiteral("  \u00B7  ");
+    const ReportTable table = page->_table();
+    EXPECT_EQ(table.title, QStringLiteral("General item inventory"));
+    EXPECT_EQ(table.subtitle, period + dot + "Value at: Cost price" + dot + "soap" + dot + "Side");
+    EXPECT_EQ(page->_summary(), period + dot + "Cost price" + dot + "Side" + dot + "soap");
+    EXPECT_EQ(page->filters()->sectionKey(), QStringLiteral("filters"));
+}
+
+TEST_F(InventoryPageTest, ARowOpensTheItemsMovementsForThePeriodAndStore)
+{
+    const qint64 soap = addItem(QStringLiteral("soap"), 1);
+    InventoryReportPage* page = open();
+    page->storeId = mainStore;
+    ASSERT_EQ(page->grid()->rows().size(), 1u);
+    page->_openItem(page->grid()->rows()[0]);
+    ASSERT_TRUE(spinUntil([&] { return qobject_cast<MovementsPage*>(nav->top()) != nullptr; }));
+    auto* movements = qobject_cast<MovementsPage*>(nav->top());
+    ASSERT_TRUE(movements->item.has_value());
+    EXPECT_EQ(movements->item->mat.mid, soap);
+    EXPECT_EQ(movements->from, from);
+    EXPECT_EQ(movements->to, to);
+    EXPECT_EQ(movements->storeId, mainStore);
+
+    // No item: nothing opens.
+    nav->pop();
+    InvRow gone;
+    gone.item.mid = 999999;
+    page->_openItem(gone);
+    spinFor(50);
+    EXPECT_EQ(nav->top(), page);
+}
+
+TEST_F(InventoryPageTest, OnlyTheLatestLoadAppliesAndAGonePageIsLeftAlone)
+{
+    addItem(QStringLiteral("a"), 1);
+    InventoryReportPage* page = open();
+    holdWorker();
+    page->setShowEmpty(true);
+    page->setPriceKind(3);
+    page->setPriceKind(4);
+    releaseWorker();
+    settle(page);
+    EXPECT_EQ(page->priceKind, 4);
+    EXPECT_EQ(page->priceField()->currentData().toInt(), 4);
+
+    holdWorker();
+    page->setPriceKind(1);
+    nav->pop();
+    releaseWorker();
+    spinFor(50);
+}
+
+} // namespace
+
+} // namespace tavlo::test
