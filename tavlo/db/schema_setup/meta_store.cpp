@@ -2,6 +2,7 @@
 #include "tavlo/db/schema_setup/schema_setup.h"
 
 #include "tavlo/db/app_error.h"
+#include "tavlo/db/file_replace.h"
 #include "tavlo/db/schema/tables.h"
 
 #include <QFile>
@@ -25,17 +26,30 @@ void metaSet(DbContext& c, const QString& key, const QString& value)
 
 void backupTo(DbContext& c, const QString& path)
 {
+    // SQLite refuses a VACUUM inside a transaction; say so plainly.
+    if (c.inTransaction())
+        throw AppError(QStringLiteral("A copy of the database cannot be made inside a transaction"));
     // A -wal or -shm file left beside an older copy of that name would be read into the new copy
     // as its own when it is opened: they go with the file they belonged to.
-    for (const QString& file : { path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
-             path + QStringLiteral("-journal") }) {
+    for (const QString& file :
+        { path + QStringLiteral("-wal"), path + QStringLiteral("-shm"), path + QStringLiteral("-journal") }) {
         if (QFile::exists(file) && !QFile::remove(file))
             throw AppError(QStringLiteral("Could not replace the file %1").arg(file));
     }
-    // Read through the connection, the copy holds every commit, also those still in the -wal
-    // file, and is one whole file of its own. The target is bound, so no path can break out of the
-    // statement.
-    c.execute(QStringLiteral("VACUUM INTO ?"), { path });
+    // The copy is written beside the target and renamed over it once whole, so an interrupted
+    // copy never stands under the target's name and the older copy stays until then. Read through
+    // the connection, the copy holds every commit, also those still in the -wal file. The target
+    // is bound, so no path can break out of the statement.
+    const QString part = path + QStringLiteral(".part");
+    if (QFile::exists(part) && !QFile::remove(part))
+        throw AppError(QStringLiteral("Could not replace the file %1").arg(part));
+    try {
+        c.execute(QStringLiteral("VACUUM INTO ?"), { part });
+        replaceFileAtomically(part, path);
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
 }
 
 Counts counts(DbContext& c)

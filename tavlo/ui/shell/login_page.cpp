@@ -11,7 +11,7 @@
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/one_line_label.h"
 #include "tavlo/ui/controls/ui_host.h"
-#include "tavlo/ui/shell/stand_in/services.h"
+#include "tavlo/ui/repair/data_repair_dialog.h"
 #include "tavlo/ui/shell/tavlo_app.h"
 
 #include <QLabel>

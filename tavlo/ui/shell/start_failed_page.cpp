@@ -13,7 +13,7 @@
 #include "tavlo/services/safe_text.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/lang_text.h"
-#include "tavlo/ui/shell/stand_in/services.h"
+#include "tavlo/ui/repair/data_repair_dialog.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

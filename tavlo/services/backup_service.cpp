@@ -1,0 +1,363 @@
+#include "tavlo/services/backup_service.h"
+
+#include "tavlo/db/app_database.h"
+#include "tavlo/db/file_check.h"
+#include "tavlo/db/file_replace.h"
+#include "tavlo/db/schema/newer_database_exception.h"
+#include "tavlo/services/backup_dialogs.h"
+#include "tavlo/services/diag.h"
+#include "tavlo/services/error_text_kind.h"
+#include "tavlo/services/file_job.h"
+#include "tavlo/services/settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPromise>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <memory>
+
+namespace tavlo {
+
+namespace {
+
+const QString backupPrefix = QStringLiteral("tavlo-backup");
+const QString backupSuffix = QStringLiteral(".sqlite");
+
+// The folder's backups: its own files (no sub-folders) named "tavlo-backup…​.sqlite", as written.
+QStringList backupRetentionSet(const QString& folder)
+{
+    QStringList out;
+    QDir dir(folder);
+    if (!dir.exists())
+        throw KindedError(ErrorKind::file, QStringLiteral("The folder %1 cannot be listed").arg(folder));
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& info : entries) {
+        if (info.fileName().startsWith(backupPrefix) && info.filePath().endsWith(backupSuffix))
+            out.append(info.filePath());
+    }
+    return out;
+}
+
+// "yyyyMMdd-HHmm" of a backup's name, empty when the name carries none.
+QString backupStampOf(const QString& path)
+{
+    static const QRegularExpression stamp(QStringLiteral("-(\\d{8}-\\d{4})\\.sqlite$"));
+    const auto match = stamp.match(QFileInfo(path).fileName());
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString errorTextOf(const std::exception_ptr& error)
+{
+    return errorMessage(error);
+}
+
+} // namespace
+
+std::function<void(const QString&, const QString&)> BackupService::renameFile = &db::replaceFileAtomically;
+
+QString BackupService::fileName(const QString& shopName, const QDateTime& at)
+{
+    static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9_\\x{0600}-\\x{06FF}]+"));
+    QString name = backupPrefix;
+    if (!shopName.isEmpty()) {
+        const QString cleaned = QString(shopName).replace(other, QStringLiteral("_"));
+        if (!cleaned.isEmpty())
+            name += u'-' + cleaned;
+    }
+    return name + at.toString(QStringLiteral("-yyyyMMdd-HHmm")) + backupSuffix;
+}
+
+QString BackupService::fileNameFor(const QString& shopName)
+{
+    return fileName(shopName, QDateTime::currentDateTime());
+}
+
+QStringList BackupService::companions(const QString& path)
+{
+    return { path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
+        path + QStringLiteral("-journal") };
+}
+
+QStringList BackupService::retentionDrops(const QStringList& files, const QString& written)
+{
+    struct Entry {
+        QString path;
+        QString stamp;
+        QDateTime modified;
+    };
+    std::vector<Entry> others;
+    for (const QString& path : files) {
+        if (QDir::cleanPath(path) == QDir::cleanPath(written))
+            continue;
+        others.push_back({ path, backupStampOf(path), QFileInfo(path).lastModified() });
+    }
+    // Newest first by the stamp in the name; a name without one counts as the oldest. The file
+    // time and then the path only order backups of the same minute.
+    std::sort(others.begin(), others.end(), [](const Entry& a, const Entry& b) {
+        if (a.stamp != b.stamp)
+            return a.stamp > b.stamp;
+        if (a.modified != b.modified)
+            return a.modified > b.modified;
+        return a.path > b.path;
+    });
+    QStringList drops;
+    // The new backup is always one of those kept.
+    for (size_t i = size_t(kept - 1); i < others.size(); ++i)
+        drops.append(others[i].path);
+    return drops;
+}
+
+QFuture<void> BackupService::autoBackup(
+    const QString& folder, Settings* settings, const QString& shopName, const std::optional<QString>& copyOf)
+{
+    if (folder.trimmed().isEmpty())
+        return QtFuture::makeReadyFuture();
+    QPointer<Settings> keep(settings);
+    auto fail = [keep, folder](const QString& why) {
+        Diag::log(
+            QStringLiteral("backup"), QStringLiteral("auto backup FAILED into \"%1\": %2").arg(folder, why));
+        if (keep)
+            keep->recordBackup(false, why);
+    };
+    auto succeed = [keep, folder](const QString& target) {
+        // A backup that cannot be listed afterwards has still been written.
+        try {
+            for (const QString& old : retentionDrops(backupRetentionSet(folder), target))
+                QFile::remove(old);
+            // What a copy cut off by a crash left under its working name.
+            const QDir dir(folder);
+            for (const QString& name :
+                dir.entryList({ backupPrefix + QStringLiteral("*.sqlite.part") }, QDir::Files))
+                QFile::remove(dir.filePath(name));
+        } catch (...) {
+        }
+        Diag::log(QStringLiteral("backup"), QStringLiteral("auto backup ok: ") + target);
+        if (keep)
+            keep->recordBackup(true);
+    };
+    QString target;
+    QFuture<void> copy;
+    try {
+        if (!QDir(folder).exists() && !QDir().mkpath(folder))
+            throw KindedError(ErrorKind::file, QStringLiteral("The folder %1 cannot be created").arg(folder));
+        target = QDir(folder).filePath(fileNameFor(shopName));
+        if (copyOf) {
+            copy = runFileJob([from = *copyOf, target] {
+                const QString part = target + QStringLiteral(".part");
+                try {
+                    db::copyFileFlushed(from, part);
+                    db::replaceFileAtomically(part, target);
+                } catch (...) {
+                    QFile::remove(part);
+                    throw;
+                }
+            });
+        } else {
+            if (!_db)
+                throw AppError(QStringLiteral("No database to copy"));
+            copy = _db->backupTo(target);
+        }
+    } catch (...) {
+        fail(errorTextOf(std::current_exception()));
+        return QtFuture::makeReadyFuture();
+    }
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> out = promise->future();
+    copy.then(QCoreApplication::instance(), [promise, target, fail, succeed](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+            succeed(target);
+        } catch (...) {
+            fail(errorTextOf(std::current_exception()));
+        }
+        promise->finish();
+    });
+    return out;
+}
+
+QFuture<std::optional<QString>> BackupService::backupAndShare(const QString& shopName, BackupDialogs& dialogs)
+{
+    db::AppDatabase* database = _db;
+    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+    promise->start();
+    QFuture<std::optional<QString>> out = promise->future();
+    QPointer<db::AppDatabase> keep(database);
+    dialogs.chooseSavePath(QStringLiteral("QUV Tavlo backup"), fileNameFor(shopName))
+        .then(QCoreApplication::instance(), [promise, keep](QFuture<std::optional<QString>> chosen) {
+            try {
+                const std::optional<QString> path = chosen.result();
+                if (!path || path->isEmpty()) {
+                    promise->addResult(std::optional<QString>());
+                    promise->finish();
+                    return;
+                }
+                if (!keep)
+                    throw AppError(QStringLiteral("No database to copy"));
+                keep->backupTo(*path).then(QCoreApplication::instance(), [promise, path](QFuture<void> done) {
+                    try {
+                        done.waitForFinished();
+                        promise->addResult(path);
+                    } catch (...) {
+                        promise->setException(std::current_exception());
+                    }
+                    promise->finish();
+                });
+            } catch (...) {
+                promise->setException(std::current_exception());
+                promise->finish();
+            }
+        });
+    return out;
+}
+
+QFuture<std::optional<QString>> BackupService::pickBackupFile(BackupDialogs& dialogs)
+{
+    return dialogs.chooseOpenPath().then([](std::optional<QString> path) -> std::optional<QString> {
+        if (!path || path->isEmpty())
+            return std::nullopt;
+        return path;
+    });
+}
+
+std::optional<quint32> BackupService::headerVersion(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw KindedError(
+            ErrorKind::file, QStringLiteral("Could not read %1: %2").arg(path, file.errorString()));
+    const QByteArray head = file.read(64);
+    if (head.size() < 64 || !head.startsWith("SQLite format 3"))
+        return std::nullopt;
+    const auto byte = [&](int i) { return quint32(quint8(head[i])); };
+    return (byte(60) << 24) | (byte(61) << 16) | (byte(62) << 8) | byte(63);
+}
+
+void BackupService::replaceDatabaseFileNow(const QString& source, const QString& target)
+{
+    const std::optional<quint32> version = headerVersion(source);
+    if (!version)
+        throw KindedError(ErrorKind::format, QStringLiteral("not a SQLite file"));
+    if (*version > quint32(newestSchema))
+        throw db::NewerDatabaseException(int(std::min<quint32>(*version, 0x7fffffff)), newestSchema);
+
+    const QString staging = target + QStringLiteral(".incoming");
+    for (const QString& file : QStringList { staging } + companions(staging)) {
+        if (QFileInfo::exists(file) && !QFile::remove(file))
+            throw KindedError(ErrorKind::file, QStringLiteral("Could not replace the file %1").arg(file));
+    }
+    try {
+        db::copyFileFlushed(source, staging);
+    } catch (...) {
+        QFile::remove(staging);
+        throw;
+    }
+
+    // A -wal or hot -journal left beside the old file would be read into the new one as its own:
+    // fold it into the old file first (the usual case after an unclean end). What cannot be folded
+    // (a damaged file) waits under the staging name until the new file is in place.
+    const QString wal = target + QStringLiteral("-wal");
+    const QString journal = target + QStringLiteral("-journal");
+    const auto pending = [&] { return QFileInfo(wal).size() > 0 || QFileInfo::exists(journal); };
+    if (QFileInfo::exists(target) && pending()) {
+        try {
+            db::settleJournal(target);
+        } catch (...) {
+        }
+    }
+    std::vector<std::pair<QString, QString>> parked;
+    for (const QString& file : { wal, journal }) {
+        if (!QFileInfo::exists(file))
+            continue;
+        const QString aside = staging + file.mid(target.size()) + QStringLiteral("-old");
+        db::replaceFileAtomically(file, aside);
+        parked.emplace_back(file, aside);
+    }
+    try {
+        renameFile(staging, target);
+    } catch (...) {
+        for (const auto& [file, aside] : parked) {
+            try {
+                db::replaceFileAtomically(aside, file);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    for (const auto& [file, aside] : parked)
+        QFile::remove(aside);
+    for (const QString& file : companions(target)) {
+        if (QFileInfo::exists(file) && !QFile::remove(file))
+            throw KindedError(ErrorKind::file, QStringLiteral("Could not delete the file %1").arg(file));
+    }
+}
+
+QFuture<void> BackupService::replaceDatabaseFile(const QString& source, const std::optional<QString>& target)
+{
+    const QString into = target.value_or(db::AppDatabase::databaseFile());
+    return runFileJob([source, into] { replaceDatabaseFileNow(source, into); });
+}
+
+QFuture<void> BackupService::swapDatabase(
+    const QString& path, std::function<QFuture<void>()> close, std::function<QFuture<void>()> reopen)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> out = promise->future();
+    auto* app = QCoreApplication::instance();
+    // Reopens in every case; a failure before it follows the reopen.
+    auto reopenThen = [promise, reopen, app](std::exception_ptr error) {
+        QFuture<void> opened;
+        try {
+            opened = reopen ? reopen() : QtFuture::makeReadyFuture();
+        } catch (...) {
+            if (!error)
+                error = std::current_exception();
+            promise->setException(error);
+            promise->finish();
+            return;
+        }
+        opened.then(app, [promise, error](QFuture<void> done) {
+            try {
+                done.waitForFinished();
+                if (error)
+                    std::rethrow_exception(error);
+            } catch (...) {
+                promise->setException(error ? error : std::current_exception());
+            }
+            promise->finish();
+        });
+    };
+    QFuture<void> closed;
+    try {
+        closed = close ? close() : QtFuture::makeReadyFuture();
+    } catch (...) {
+        reopenThen(std::current_exception());
+        return out;
+    }
+    closed.then(app, [path, reopenThen, app](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            // Still open, perhaps: the file is left alone.
+            reopenThen(std::current_exception());
+            return;
+        }
+        replaceDatabaseFile(path).then(app, [reopenThen](QFuture<void> replaced) {
+            try {
+                replaced.waitForFinished();
+                reopenThen(nullptr);
+            } catch (...) {
+                reopenThen(std::current_exception());
+            }
+        });
+    });
+    return out;
+}
+
+} // namespace tavlo

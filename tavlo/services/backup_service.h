@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace tavlo {
+
+class BackupDialogs;
+class Settings;
+namespace db {
+class AppDatabase;
+}
+
+// Full copies of the shop database file: the automatic backup into the chosen folder, the manual
+// one to a picked file, and the replacement of the database file by a copy. Stateless apart from
+// the database it copies; callers make one per use.
+class BackupService {
+public:
+    static constexpr int kept = 10;
+    static constexpr int newestSchema = 11;
+
+    explicit BackupService(db::AppDatabase* database)
+        : _db(database)
+    {
+    }
+
+    // "tavlo-backup[-<cleaned shop name>]-yyyyMMdd-HHmm.sqlite", stamped now (or at `at`).
+    static QString fileNameFor(const QString& shopName);
+    static QString fileName(const QString& shopName, const QDateTime& at);
+
+    // A backup into `folder` when it is not blank: the live database, or the file `copyOf` when
+    // given. Keeps the `kept` newest backups. Never fails: the outcome is logged and recorded in
+    // the settings.
+    QFuture<void> autoBackup(const QString& folder, Settings* settings, const QString& shopName,
+        const std::optional<QString>& copyOf = std::nullopt);
+
+    // The manual backup: the path picked in the save dialog, then a copy there. Yields the
+    // written path, or none when the dialog was cancelled; a failing copy fails the call.
+    QFuture<std::optional<QString>> backupAndShare(const QString& shopName, BackupDialogs& dialogs);
+
+    // One file of any type to restore from; none when nothing was chosen.
+    static QFuture<std::optional<QString>> pickBackupFile(BackupDialogs& dialogs);
+
+    // Replaces the database file at `target` (default: the live database file) with a copy of
+    // `source`. Refuses a file whose header is not SQLite's (AppError "not a SQLite file") or of a
+    // newer schema (NewerDatabaseException) before anything changes. The copy is staged beside the
+    // target and renamed over it in one step; the target's journal files go only after that. No
+    // connection to the target may be open.
+    static QFuture<void> replaceDatabaseFile(
+        const QString& source, const std::optional<QString>& target = std::nullopt);
+    // The same, done now on the calling thread.
+    static void replaceDatabaseFileNow(const QString& source, const QString& target);
+
+    // Closes the database, replaces its file with `path` and reopens it, also when the
+    // replacement failed (whose error then follows the reopen).
+    static QFuture<void> swapDatabase(
+        const QString& path, std::function<QFuture<void>()> close, std::function<QFuture<void>()> reopen);
+
+    // The schema version of a database file's header, or none when the file is shorter than the
+    // header or does not begin with "SQLite format 3". Throws AppError when it cannot be read.
+    static std::optional<quint32> headerVersion(const QString& path);
+    // The -wal, -shm and -journal paths beside a database file.
+    static QStringList companions(const QString& path);
+    // The backups of the retention set of a folder that a new backup `written` leaves for
+    // deletion: every one after the `kept` newest by their stamp, never `written` itself.
+    static QStringList retentionDrops(const QStringList& files, const QString& written);
+
+    // The one-step rename that puts a staged file in place; tests make it fail.
+    static std::function<void(const QString& from, const QString& to)> renameFile;
+
+private:
+    db::AppDatabase* _db;
+};
+
+} // namespace tavlo

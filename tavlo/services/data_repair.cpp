@@ -1,0 +1,271 @@
+#include "tavlo/services/data_repair.h"
+
+#include "tavlo/db/app_database.h"
+#include "tavlo/db/app_dirs.h"
+#include "tavlo/db/failed_future.h"
+#include "tavlo/db/file_check.h"
+#include "tavlo/db/file_replace.h"
+#include "tavlo/services/backup_service.h"
+#include "tavlo/services/delete_undo.h"
+#include "tavlo/services/diag.h"
+#include "tavlo/services/error_text_kind.h"
+#include "tavlo/services/file_job.h"
+#include "tavlo/services/maintenance_undo.h"
+#include "tavlo/services/settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPromise>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace tavlo {
+
+namespace {
+
+const QString repairAsideMark = QStringLiteral(".damaged-");
+
+void addRepairChoice(std::vector<RestoreChoice>& out, const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return;
+    const QDateTime time = info.lastModified();
+    if (!time.isValid())
+        return;
+    out.push_back({ path, time });
+}
+
+// Keeps the two newest set-aside sets of the database; never fails.
+void trimDamagedSets(const QString& databaseFile)
+{
+    try {
+        const QFileInfo db(databaseFile);
+        const QString prefix = db.fileName() + repairAsideMark;
+        const int nameLength = int(prefix.size()) + 15;
+        QDir dir = db.absoluteDir();
+        QStringList sets;
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!name.startsWith(prefix) || name.size() < nameLength)
+                continue;
+            const QString set = name.left(nameLength);
+            if (!sets.contains(set))
+                sets.append(set);
+        }
+        std::sort(sets.begin(), sets.end(), std::greater<QString>());
+        for (qsizetype i = DataRepair::setsKept; i < sets.size(); ++i) {
+            const QString base = dir.filePath(sets[i]);
+            for (const QString& file : QStringList { base } + BackupService::companions(base))
+                QFile::remove(file);
+        }
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+DbCheck DataRepair::verdict(const QStringList& lines)
+{
+    if (lines.size() == 1 && lines.first() == QLatin1String("ok"))
+        return { DbHealth::ok, QString() };
+    return { DbHealth::damaged, lines.mid(0, linesShown).join(u'\n') };
+}
+
+QFuture<DbCheck> DataRepair::checkLive(db::AppDatabase& database)
+{
+    QFuture<QStringList> lines;
+    try {
+        lines = db::quickCheck(database);
+    } catch (...) {
+        return QtFuture::makeReadyFuture(
+            DbCheck { DbHealth::damaged, errorMessage(std::current_exception()) });
+    }
+    return lines.then([](QFuture<QStringList> done) {
+        try {
+            return verdict(done.result());
+        } catch (...) {
+            return DbCheck { DbHealth::damaged, errorMessage(std::current_exception()) };
+        }
+    });
+}
+
+DbCheck DataRepair::checkFile(const QString& path, bool readOnly)
+{
+    if (!QFileInfo::exists(path))
+        return { DbHealth::none, QString() };
+    try {
+        return verdict(db::quickCheckFile(path, readOnly));
+    } catch (...) {
+        return { DbHealth::damaged, errorMessage(std::current_exception()) };
+    }
+}
+
+bool DataRepair::usable(const QString& path)
+{
+    try {
+        if (!QFileInfo(path).isFile())
+            return false;
+        const std::optional<quint32> version = BackupService::headerVersion(path);
+        if (!version || *version > quint32(BackupService::newestSchema))
+            return false;
+        return checkFile(path, true).health == DbHealth::ok;
+    } catch (...) {
+        return false;
+    }
+}
+
+QFuture<std::vector<RestoreChoice>> DataRepair::copies(const QString& backupFolder)
+{
+    std::vector<RestoreChoice> out;
+    if (!backupFolder.trimmed().isEmpty() && QDir(backupFolder).exists()) {
+        const QFileInfoList entries
+            = QDir(backupFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QFileInfo& info : entries) {
+            const QString name = info.fileName();
+            if (name.startsWith(QLatin1String("tavlo-backup")) && name.endsWith(QLatin1String(".sqlite")))
+                addRepairChoice(out, info.filePath());
+        }
+    }
+    const QDir support(db::AppDirs::supportDir());
+    addRepairChoice(out, support.filePath(DeleteUndo::fileName()));
+    addRepairChoice(out, support.filePath(QStringLiteral("before-olvane-import.sqlite")));
+    std::stable_sort(out.begin(), out.end(),
+        [](const RestoreChoice& a, const RestoreChoice& b) { return a.time > b.time; });
+    return QtFuture::makeReadyFuture(std::move(out));
+}
+
+QFuture<std::optional<RestoreChoice>> DataRepair::newestUsable(const QString& backupFolder)
+{
+    return copies(backupFolder).then([](std::vector<RestoreChoice> found) {
+        for (const RestoreChoice& choice : found) {
+            if (usable(choice.path))
+                return std::optional<RestoreChoice>(choice);
+        }
+        return std::optional<RestoreChoice>();
+    });
+}
+
+QString DataRepair::setAsideNow(const QString& databaseFile, bool move, const QDateTime& at)
+{
+    const QString base = databaseFile + repairAsideMark + at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QStringList suffixes { QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
+        QStringLiteral("-journal") };
+    for (const QString& suffix : suffixes) {
+        const QString from = databaseFile + suffix;
+        if (!QFileInfo(from).isFile())
+            continue;
+        if (move)
+            db::replaceFileAtomically(from, base + suffix);
+        else
+            db::copyFileFlushed(from, base + suffix);
+    }
+    Diag::log(QStringLiteral("app"), QStringLiteral("repair: damaged database kept as ") + base);
+    trimDamagedSets(databaseFile);
+    return base;
+}
+
+QFuture<QString> DataRepair::setAside(const QString& databaseFile, bool move)
+{
+    return runFileJob(
+        [databaseFile, move] { return setAsideNow(databaseFile, move, QDateTime::currentDateTime()); });
+}
+
+QFuture<void> DataRepair::startEmpty()
+{
+    return runFileJob([] {
+        // The journal files move too, so nothing of the old file is left under its name.
+        setAsideNow(db::AppDatabase::databaseFile(), true, QDateTime::currentDateTime());
+        Diag::log(QStringLiteral("app"), QStringLiteral("repair: started with an empty database"));
+    });
+}
+
+QFuture<void> DataRepair::restore(const QString& copy)
+{
+    return runFileJob([copy] {
+        if (!usable(copy))
+            throw KindedError(ErrorKind::format, QStringLiteral("not a usable Tavlo backup"));
+        const QString file = db::AppDatabase::databaseFile();
+        if (QFileInfo::exists(file))
+            setAsideNow(file, false, QDateTime::currentDateTime());
+        BackupService::replaceDatabaseFileNow(copy, file);
+        Diag::log(QStringLiteral("app"), QStringLiteral("repair: database restored from ") + copy);
+    });
+}
+
+void DataRepair::dropUndoPoints(Settings& settings)
+{
+    settings.setImportUndoPath(QString());
+    DeleteUndo::dropIfNewer(settings, std::nullopt);
+    MntUndoDrop::dropIfNewer(settings, std::nullopt);
+}
+
+QFuture<void> DataRepair::restoreFromFile(const QString& path, Settings* settings,
+    std::function<QFuture<void>()> close, std::function<QFuture<void>()> reopen)
+{
+    // Checked before the database closes, so a refused file changes nothing.
+    if (!usable(path))
+        return db::failedFuture<void>(std::make_exception_ptr(
+            KindedError(ErrorKind::format, QStringLiteral("not a usable Tavlo backup"))));
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> out = promise->future();
+    QPointer<Settings> keep(settings);
+    auto* app = QCoreApplication::instance();
+    auto finishWith = [promise](std::exception_ptr error) {
+        if (error)
+            promise->setException(error);
+        promise->finish();
+    };
+    auto reopenThen = [reopen, app, finishWith](std::exception_ptr error) {
+        QFuture<void> opened;
+        try {
+            opened = reopen ? reopen() : QtFuture::makeReadyFuture();
+        } catch (...) {
+            finishWith(error ? error : std::current_exception());
+            return;
+        }
+        opened.then(app, [error, finishWith](QFuture<void> done) {
+            try {
+                done.waitForFinished();
+            } catch (...) {
+                finishWith(error ? error : std::current_exception());
+                return;
+            }
+            finishWith(error);
+        });
+    };
+    QFuture<void> closed;
+    try {
+        closed = close ? close() : QtFuture::makeReadyFuture();
+    } catch (...) {
+        reopenThen(std::current_exception());
+        return out;
+    }
+    closed.then(app, [path, keep, app, reopenThen](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            reopenThen(std::current_exception());
+            return;
+        }
+        restore(path).then(app, [keep, reopenThen](QFuture<void> restored) {
+            try {
+                restored.waitForFinished();
+            } catch (...) {
+                reopenThen(std::current_exception());
+                return;
+            }
+            if (keep)
+                dropUndoPoints(*keep);
+            reopenThen(nullptr);
+        });
+    });
+    return out;
+}
+
+} // namespace tavlo

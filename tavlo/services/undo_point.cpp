@@ -1,0 +1,56 @@
+#include "tavlo/services/undo_point.h"
+
+#include "tavlo/db/app_database.h"
+#include "tavlo/db/failed_future.h"
+#include "tavlo/services/backup_service.h"
+#include "tavlo/services/settings.h"
+
+#include <QDir>
+#include <QPointer>
+
+namespace tavlo::undo_point {
+
+QFuture<Taken> take(
+    db::AppDatabase& database, Settings& settings, const QString& dir, const QString& fileName)
+{
+    Taken taken { QString(), QDateTime::currentDateTime() };
+    if (!QDir(dir).exists() && !QDir().mkpath(dir))
+        return db::failedFuture<Taken>(
+            std::make_exception_ptr(AppError(QStringLiteral("The folder %1 cannot be created").arg(dir))));
+    taken.path = QDir(dir).filePath(fileName);
+    auto promise = std::make_shared<QPromise<Taken>>();
+    promise->start();
+    QFuture<Taken> out = promise->future();
+    QPointer<Settings> keep(&settings);
+    QPointer<db::AppDatabase> source(&database);
+    auto* app = QCoreApplication::instance();
+    database.backupTo(taken.path).then(app, [=](QFuture<void> copied) {
+        try {
+            copied.waitForFinished();
+        } catch (...) {
+            promise->setException(std::current_exception());
+            promise->finish();
+            return;
+        }
+        const QString folder = keep ? keep->backupDir() : QString();
+        if (folder.isEmpty() || !keep) {
+            promise->addResult(taken);
+            promise->finish();
+            return;
+        }
+        BackupService(source.data())
+            .autoBackup(folder, keep.data(), keep->shopName(), taken.path)
+            .then(app, [=](QFuture<void>) {
+                promise->addResult(taken);
+                promise->finish();
+            });
+    });
+    return out;
+}
+
+bool newerThan(const std::optional<QDateTime>& at, const std::optional<QDateTime>& than)
+{
+    return !than || !at || !at->isValid() || *at > *than;
+}
+
+} // namespace tavlo::undo_point

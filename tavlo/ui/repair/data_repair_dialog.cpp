@@ -1,0 +1,589 @@
+#include "tavlo/ui/repair/data_repair_dialog.h"
+
+#include "tavlo/core/format.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/l10n/repair_texts.h"
+#include "tavlo/services/backup_service.h"
+#include "tavlo/services/safe_prefs_store.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/dialogs.h"
+#include "tavlo/ui/controls/hint_text.h"
+#include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/repair/widget_backup_dialogs.h"
+
+#include "quv_ui/src/material.h"
+#include "quv_ui/src/symbols.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tavlo {
+
+namespace RepairT = RepairTexts;
+
+namespace {
+
+constexpr char32_t repairTitleGlyph = 0xE3F3;
+constexpr char32_t repairOkGlyph = 0xE86C;
+constexpr char32_t repairFixedGlyph = 0xEF48;
+constexpr char32_t repairBadGlyph = 0xE000;
+constexpr char32_t repairInfoGlyph = 0xE88E;
+constexpr char32_t repairNewestGlyph = 0xE8B3;
+constexpr char32_t repairPickGlyph = 0xE2C8;
+constexpr int repairContentWidth = 460;
+constexpr int repairMarkSize = 20;
+
+// The busy mark: a turning arc of 20 by 20 with a stroke of 2.
+class RepairSpinner : public QWidget {
+public:
+    explicit RepairSpinner(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(repairMarkSize, repairMarkSize);
+        _timer.setInterval(60);
+        QObject::connect(&_timer, &QTimer::timeout, this, [this] {
+            _angle = (_angle + 30) % 360;
+            update();
+        });
+        _timer.start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(quv::tavloTheme().scheme.primary, 2);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), -_angle * 16, 270 * 16);
+    }
+
+private:
+    QTimer _timer;
+    int _angle = 0;
+};
+
+QWidget* repairMarkWidget(DataRepairDialog::Mark mark, QWidget* parent)
+{
+    const quv::QuvColorScheme& scheme = quv::tavloTheme().scheme;
+    switch (mark) {
+    case DataRepairDialog::Mark::busy:
+        return new RepairSpinner(parent);
+    case DataRepairDialog::Mark::ok:
+        return new quv::QuvGlyph(repairOkGlyph, scheme.primary, repairMarkSize, parent);
+    case DataRepairDialog::Mark::fixed:
+        return new quv::QuvGlyph(repairFixedGlyph, QColor::fromRgba(0xFFEF6C00), repairMarkSize, parent);
+    case DataRepairDialog::Mark::bad:
+        return new quv::QuvGlyph(repairBadGlyph, scheme.error, repairMarkSize, parent);
+    case DataRepairDialog::Mark::info:
+        break;
+    }
+    const QColor muted = scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface;
+    return new quv::QuvGlyph(repairInfoGlyph, muted, repairMarkSize, parent);
+}
+
+// Reads left to right inside Arabic text.
+QString repairIsolated(const QString& text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
+} // namespace
+
+struct DataRepairDialog::Shown {
+    Line line;
+    QWidget* row = nullptr;
+};
+
+DataRepairDialog::DataRepairDialog(const ControlContext& ctx, Settings* settings, db::AppDatabase* database,
+    Step close, Step reopen, QWidget* parent)
+    : QDialog(parent)
+    , _ctx(ctx)
+    , _settings(settings)
+    , _db(database)
+    , _live(database != nullptr)
+    , _close(std::move(close))
+    , _reopen(std::move(reopen))
+{
+    setObjectName(QStringLiteral("dataRepair"));
+    setWindowTitle(_t(RepairT::title));
+    setModal(true);
+    _ctx.screen = this;
+    _files = std::make_unique<WidgetBackupDialogs>(_ctx);
+
+    auto* column = new QVBoxLayout(this);
+    auto* titleRow = new QHBoxLayout();
+    titleRow->addWidget(new quv::QuvGlyph(repairTitleGlyph, quv::tavloTheme().scheme.onSurface, 24, this));
+    auto* title = new QLabel(windowTitle(), this);
+    title->setObjectName(QStringLiteral("repairTitle"));
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    title->setFont(titleFont);
+    titleRow->addWidget(title, 1);
+    column->addLayout(titleRow);
+
+    auto* content = new QWidget();
+    content->setFixedWidth(repairContentWidth);
+    auto* contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    _lineColumn = new QVBoxLayout();
+    _lineColumn->setSpacing(0);
+    contentColumn->addLayout(_lineColumn);
+    _choices = new QWidget(content);
+    _choices->setObjectName(QStringLiteral("repairChoices"));
+    _choices->hide();
+    contentColumn->addWidget(_choices);
+    contentColumn->addStretch(1);
+    auto* area = new QScrollArea(this);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(content);
+    area->setMinimumWidth(repairContentWidth + 20);
+    column->addWidget(area, 1);
+
+    auto* actions = new QHBoxLayout();
+    actions->addStretch(1);
+    _closeButton = new QPushButton(_t(RepairT::close), this);
+    _closeButton->setObjectName(QStringLiteral("repairClose"));
+    _closeButton->setProperty("quvKind", QStringLiteral("text"));
+    _closeButton->setAutoDefault(false);
+    connect(_closeButton, &QPushButton::clicked, this, [this] {
+        if (!_busy)
+            done(_swapped ? QDialog::Accepted : QDialog::Rejected);
+    });
+    actions->addWidget(_closeButton);
+    column->addLayout(actions);
+    _setBusy(true);
+}
+
+DataRepairDialog::~DataRepairDialog() = default;
+
+QString DataRepairDialog::_t(const UiText& text, const QStringList& args) const
+{
+    const QStringView inForce = _ctx.l && _ctx.l->isEnglish() ? text.en : text.ar;
+    return args.isEmpty() ? inForce.toString() : fillArgs(inForce, args);
+}
+
+std::vector<DataRepairDialog::Line> DataRepairDialog::lines() const
+{
+    std::vector<Line> out;
+    for (const auto& shown : _lines)
+        out.push_back(shown->line);
+    return out;
+}
+
+void DataRepairDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (_started)
+        return;
+    _started = true;
+    // After the first frame.
+    QTimer::singleShot(0, this, [this] { check(); });
+}
+
+void DataRepairDialog::reject()
+{
+    // Escape closes like "Close", never in the middle of a step.
+    if (!_busy)
+        done(_swapped ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void DataRepairDialog::_setBusy(bool busy)
+{
+    _busy = busy;
+    _closeButton->setEnabled(!busy);
+    for (QPushButton* button : _choiceButtons)
+        button->setEnabled(!busy);
+    if (!busy)
+        emit idle();
+}
+
+std::shared_ptr<DataRepairDialog::Shown> DataRepairDialog::_add(Mark mark, const QString& text)
+{
+    auto shown = std::make_shared<Shown>();
+    shown->line = { mark, text, QString() };
+    _lines.push_back(shown);
+    _redraw(shown);
+    return shown;
+}
+
+void DataRepairDialog::_redraw(const std::shared_ptr<Shown>& shown)
+{
+    auto* row = new QWidget();
+    row->setObjectName(QStringLiteral("repairLine"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(10);
+    layout->addWidget(repairMarkWidget(shown->line.mark, row), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    texts->addWidget(new HintText(_ctx.l, shown->line.text, {}, row));
+    if (!shown->line.detail.isEmpty()) {
+        auto* detail = new QLabel(row);
+        detail->setObjectName(QStringLiteral("repairDetail"));
+        QStringList detailLines = shown->line.detail.split(u'\n');
+        if (detailLines.size() > 4) {
+            detailLines = detailLines.mid(0, 4);
+            detailLines.last() += QChar(0x2026);
+        }
+        detail->setText(detailLines.join(u'\n'));
+        detail->setLayoutDirection(Qt::LeftToRight);
+        detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        detail->setWordWrap(true);
+        QFont small = detail->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        detail->setFont(small);
+        texts->addWidget(detail);
+    }
+    layout->addLayout(texts, 1);
+    if (shown->row) {
+        _lineColumn->replaceWidget(shown->row, row);
+        shown->row->deleteLater();
+    } else {
+        _lineColumn->addWidget(row);
+    }
+    shown->row = row;
+}
+
+void DataRepairDialog::check()
+{
+    _setBusy(true);
+    QPointer<DataRepairDialog> self(this);
+    bool fixed = false;
+    SafePrefsStore* store = SafePrefsStore::instance();
+    if (!store) {
+        _checkDatabase(false);
+        return;
+    }
+    try {
+        if (store->heal() != PrefsHeal::none) {
+            _add(Mark::fixed,
+                store->heal() == PrefsHeal::restored
+                    ? _t(RepairT::settingsRestored)
+                    : _t(RepairT::settingsStartedOver) + QStringLiteral(". ") + _t(RepairT::dataUntouched));
+            fixed = true;
+        }
+        auto line = _add(Mark::busy, _t(RepairT::checkingSettings));
+        whenFinished(store->repairOnDisk(), this, [self, line, fixed](QFuture<bool> done) {
+            if (!self)
+                return;
+            bool rewrote = false;
+            try {
+                rewrote = done.result();
+            } catch (...) {
+                self->_failed(std::current_exception());
+                return;
+            }
+            line->line.mark = rewrote ? Mark::fixed : Mark::ok;
+            line->line.text = self->_t(rewrote ? RepairT::settingsRewritten : RepairT::settingsSound);
+            self->_redraw(line);
+            self->_checkDatabase(fixed || rewrote);
+        });
+    } catch (...) {
+        _failed(std::current_exception());
+    }
+}
+
+void DataRepairDialog::_checkDatabase(bool fixedSoFar)
+{
+    QPointer<DataRepairDialog> self(this);
+    auto line = _add(Mark::busy, _t(RepairT::checkingDatabase));
+    auto judge = [self, line, fixedSoFar](const DbCheck& check) {
+        if (!self)
+            return;
+        switch (check.health) {
+        case DbHealth::ok:
+            line->line.mark = Mark::ok;
+            line->line.text = self->_t(RepairT::databaseSound);
+            break;
+        case DbHealth::none:
+            line->line.mark = Mark::info;
+            line->line.text = self->_t(RepairT::databaseNone);
+            break;
+        case DbHealth::damaged:
+            line->line.mark = Mark::bad;
+            line->line.text = self->_t(RepairT::databaseDamaged);
+            break;
+        }
+        line->line.detail = check.detail;
+        self->_redraw(line);
+        if (check.health == DbHealth::damaged) {
+            const QString folder = self->_settings ? self->_settings->backupDir() : QString();
+            whenFinished(DataRepair::newestUsable(folder), self.data(),
+                [self](QFuture<std::optional<RestoreChoice>> found) {
+                    if (!self)
+                        return;
+                    try {
+                        self->_newest = found.result();
+                    } catch (...) {
+                        self->_failed(std::current_exception());
+                        return;
+                    }
+                    self->_offer();
+                    self->_setBusy(false);
+                });
+            return;
+        }
+        self->_nothingFixed = !fixedSoFar;
+        self->_finish();
+        self->_setBusy(false);
+    };
+    try {
+        if (_live && _db) {
+            whenFinished(
+                DataRepair::checkLive(*_db), this, [judge](QFuture<DbCheck> done) { judge(done.result()); });
+        } else if (_live) {
+            judge({ DbHealth::damaged, QStringLiteral("The database is closed") });
+        } else {
+            judge(DataRepair::checkFile(db::AppDatabase::databaseFile()));
+        }
+    } catch (...) {
+        _failed(std::current_exception());
+    }
+}
+
+void DataRepairDialog::_finish()
+{
+    if (_nothingFixed && !_live)
+        _add(Mark::info, _t(RepairT::nothingDamaged));
+    else
+        _add(Mark::ok, _t(RepairT::repairComplete));
+}
+
+void DataRepairDialog::_failed(std::exception_ptr error)
+{
+    _add(Mark::bad, _t(RepairT::couldNotFinish, { errorMessage(error) }));
+    _setBusy(false);
+}
+
+void DataRepairDialog::_offer()
+{
+    _offered = true;
+    _choiceButtons.clear();
+    delete _choices->layout();
+    for (QObject* child : _choices->children())
+        delete child;
+    auto* column = new QVBoxLayout(_choices);
+    column->setContentsMargins(0, 8, 0, 0);
+    auto* divider = new QFrame(_choices);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    const quv::QuvColorScheme& scheme = quv::tavloTheme().scheme;
+    if (!_newest) {
+        auto* none = new QLabel(_t(RepairT::noGoodBackup), _choices);
+        none->setObjectName(QStringLiteral("repairNoBackup"));
+        none->setWordWrap(true);
+        column->addWidget(none);
+    } else {
+        auto* newest = new QPushButton(_choices);
+        newest->setObjectName(QStringLiteral("repairRestoreNewest"));
+        newest->setProperty("quvKind", QStringLiteral("filled"));
+        auto* inside = new QHBoxLayout(newest);
+        inside->setContentsMargins(16, 8, 16, 8);
+        inside->addWidget(new quv::QuvGlyph(repairNewestGlyph, scheme.onPrimary, 20, newest));
+        auto* two = new QVBoxLayout();
+        two->setSpacing(2);
+        auto* label = new QLabel(_t(RepairT::restoreNewest), newest);
+        label->setAlignment(Qt::AlignCenter);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onPrimary.name()));
+        auto* date = new QLabel(repairIsolated(Fmt::dateTime(_newest->time)), newest);
+        date->setObjectName(QStringLiteral("repairNewestDate"));
+        date->setAlignment(Qt::AlignCenter);
+        date->setLayoutDirection(Qt::LeftToRight);
+        date->setAttribute(Qt::WA_TransparentForMouseEvents);
+        date->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onPrimary.name()));
+        QFont dateFont = date->font();
+        dateFont.setPointSizeF(12.5 * 0.75);
+        date->setFont(dateFont);
+        two->addWidget(label);
+        two->addWidget(date);
+        inside->addLayout(two, 1);
+        newest->setMinimumHeight(inside->sizeHint().height());
+        const RestoreChoice choice = *_newest;
+        connect(
+            newest, &QPushButton::clicked, this, [this, choice] { _restoreFrom(choice.path, choice.time); });
+        column->addWidget(newest);
+        _choiceButtons.append(newest);
+    }
+    auto* pick = new QPushButton(
+        quv::QuvSymbols::icon(repairPickGlyph, scheme.primary), _t(RepairT::restoreFromFile), _choices);
+    pick->setObjectName(QStringLiteral("repairPick"));
+    pick->setProperty("quvKind", QStringLiteral("outlined"));
+    connect(pick, &QPushButton::clicked, this, [this] { _pick(); });
+    column->addWidget(pick);
+    _choiceButtons.append(pick);
+    auto* empty = new QPushButton(_t(RepairT::startEmpty), _choices);
+    empty->setObjectName(QStringLiteral("repairEmpty"));
+    empty->setProperty("quvKind", QStringLiteral("text"));
+    empty->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.error.name()));
+    connect(empty, &QPushButton::clicked, this, [this] { _empty(); });
+    column->addWidget(empty);
+    _choiceButtons.append(empty);
+    auto* hint = new HintText(_ctx.l, _t(RepairT::damagedKept), {}, _choices);
+    hint->setObjectName(QStringLiteral("repairKeptHint"));
+    column->addWidget(hint);
+    _choices->show();
+    for (QPushButton* button : _choiceButtons)
+        button->setEnabled(!_busy);
+}
+
+QFuture<bool> DataRepairDialog::_confirm(const QString& text)
+{
+    ControlContext ctx = _ctx;
+    ctx.screen = this;
+    return confirm(ctx, text);
+}
+
+void DataRepairDialog::_restoreFrom(const QString& path, const QDateTime& time)
+{
+    const QString date = repairIsolated(Fmt::dateTime(time));
+    QPointer<DataRepairDialog> self(this);
+    whenFinished(
+        _confirm(_t(RepairT::replaceWithCopy, { date })), this, [self, path, date](QFuture<bool> yes) {
+            if (!self || !yes.result())
+                return;
+            self->_swap(
+                [path] { return DataRepair::restore(path); }, self->_t(RepairT::restoredFromCopy, { date }));
+        });
+}
+
+void DataRepairDialog::_pick()
+{
+    QPointer<DataRepairDialog> self(this);
+    whenFinished(
+        BackupService::pickBackupFile(*_files), this, [self](QFuture<std::optional<QString>> chosen) {
+            if (!self)
+                return;
+            const std::optional<QString> path = chosen.result();
+            if (!path)
+                return;
+            self->_setBusy(true);
+            const bool good = DataRepair::usable(*path);
+            self->_setBusy(false);
+            if (good)
+                self->_restoreFrom(*path, QFileInfo(*path).lastModified());
+            else
+                self->_add(Mark::bad, self->_t(RepairT::notUsable));
+        });
+}
+
+void DataRepairDialog::_empty()
+{
+    QPointer<DataRepairDialog> self(this);
+    whenFinished(_confirm(_t(RepairT::askStartEmpty)), this, [self](QFuture<bool> yes) {
+        if (!self || !yes.result())
+            return;
+        self->_swap([] { return DataRepair::startEmpty(); }, self->_t(RepairT::startedEmpty));
+    });
+}
+
+void DataRepairDialog::_swap(Step action, const QString& doneText)
+{
+    _setBusy(true);
+    QPointer<DataRepairDialog> self(this);
+    auto ended = [self, doneText](std::exception_ptr error) {
+        if (!self)
+            return;
+        if (error) {
+            self->_failed(error);
+            return;
+        }
+        if (self->_settings)
+            DataRepair::dropUndoPoints(*self->_settings);
+        self->_swapped = true;
+        self->_offered = false;
+        self->_choices->hide();
+        self->_add(Mark::fixed, doneText);
+        self->_finish();
+        self->_setBusy(false);
+    };
+    auto* app = QCoreApplication::instance();
+    Step close = _close;
+    // A database given without its close is still closed before its file changes.
+    if (_live && !close && _db) {
+        QPointer<db::AppDatabase> database = _db;
+        close = [database] { return database ? database->close() : QtFuture::makeReadyFuture(); };
+    }
+    Step reopen = _reopen;
+    auto runAction = [action, app](std::function<void(std::exception_ptr)> then) {
+        QFuture<void> running;
+        try {
+            running = action();
+        } catch (...) {
+            then(std::current_exception());
+            return;
+        }
+        whenFinished(running, app, [then](QFuture<void> done) {
+            try {
+                done.waitForFinished();
+            } catch (...) {
+                then(std::current_exception());
+                return;
+            }
+            then(nullptr);
+        });
+    };
+    if (!_live || !close) {
+        runAction(ended);
+        return;
+    }
+    auto reopenThen = [reopen, app, ended](std::exception_ptr error) {
+        QFuture<void> opened;
+        try {
+            opened = reopen ? reopen() : QtFuture::makeReadyFuture();
+        } catch (...) {
+            ended(error ? error : std::current_exception());
+            return;
+        }
+        whenFinished(opened, app, [ended, error](QFuture<void> done) {
+            try {
+                done.waitForFinished();
+            } catch (...) {
+                ended(error ? error : std::current_exception());
+                return;
+            }
+            ended(error);
+        });
+    };
+    QFuture<void> closing;
+    try {
+        closing = close();
+    } catch (...) {
+        reopenThen(std::current_exception());
+        return;
+    }
+    whenFinished(closing, app, [runAction, reopenThen](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            reopenThen(std::current_exception());
+            return;
+        }
+        runAction(reopenThen);
+    });
+}
+
+QFuture<bool> showDataRepair(const ControlContext& ctx, Settings* settings, db::AppDatabase* database,
+    DataRepairDialog::Step close, DataRepairDialog::Step reopen)
+{
+    if (!ctx.shown() || !ctx.host)
+        return QtFuture::makeReadyFuture(false);
+    auto* dialog
+        = new DataRepairDialog(ctx, settings, database, std::move(close), std::move(reopen), ctx.screen);
+    return runDialog<bool>(
+        *ctx.host, dialog, [dialog](int) { return dialog->swapped(); }, false);
+}
+
+} // namespace tavlo

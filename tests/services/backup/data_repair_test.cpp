@@ -1,0 +1,169 @@
+#include "services/backup/backup_files.h"
+#include "tavlo/services/data_repair.h"
+#include "tavlo/services/error_text_kind.h"
+
+#include <QDateTime>
+
+namespace tavlo::test {
+namespace {
+
+TEST(DataRepairVerdict, OnlyTheSingleOkLineIsSound)
+{
+    QStringList twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve << QStringLiteral("problem %1").arg(i);
+    const struct {
+        const char* what;
+        QStringList lines;
+        DbHealth health;
+        QString detail;
+    } cases[] = {
+        { "ok", { QStringLiteral("ok") }, DbHealth::ok, QString() },
+        { "twelve problems", twelve, DbHealth::damaged, twelve.mid(0, 8).join(u'\n') },
+        { "no line", {}, DbHealth::damaged, QString() },
+        { "ok twice", { QStringLiteral("ok"), QStringLiteral("ok") }, DbHealth::damaged,
+            QStringLiteral("ok\nok") },
+    };
+    for (const auto& c : cases) {
+        const DbCheck check = DataRepair::verdict(c.lines);
+        EXPECT_EQ(check.health, c.health) << c.what;
+        EXPECT_EQ(check.detail, c.detail) << c.what;
+    }
+}
+
+class DataRepairTest : public BackupTest { };
+
+TEST_F(DataRepairTest, ChecksAndUsableCopies)
+{
+    const QString sound = file(QStringLiteral("sound.sqlite"));
+    makeShopFile(sound, QStringLiteral("a"));
+    const QString v11 = file(QStringLiteral("v11.sqlite"));
+    makeVersionedFile(v11, 11);
+    const QString v12 = file(QStringLiteral("v12.sqlite"));
+    makeVersionedFile(v12, 12);
+    const QString short40 = file(QStringLiteral("short.sqlite"));
+    writeBytes(short40, readBytes(sound).left(40));
+    const QString other = file(QStringLiteral("other.sqlite"));
+    writeBytes(other, QByteArray(4096, 'x'));
+    const QString cut = file(QStringLiteral("cut.sqlite"));
+    writeBytes(cut, readBytes(sound).left(int(QFileInfo(sound).size() / 2)));
+    const struct {
+        QString path;
+        DbHealth health;
+        bool usable;
+    } cases[] = {
+        { file(QStringLiteral("missing.sqlite")), DbHealth::none, false },
+        { sound, DbHealth::ok, true },
+        { v11, DbHealth::ok, true },
+        { v12, DbHealth::ok, false },
+        { short40, DbHealth::damaged, false },
+        { other, DbHealth::damaged, false },
+        { cut, DbHealth::damaged, false },
+    };
+    for (const auto& c : cases) {
+        const DbCheck check = DataRepair::checkFile(c.path, true);
+        EXPECT_EQ(check.health, c.health) << c.path.toStdString();
+        EXPECT_EQ(check.detail.isEmpty(), c.health != DbHealth::damaged) << c.path.toStdString();
+        EXPECT_EQ(DataRepair::usable(c.path), c.usable) << c.path.toStdString();
+    }
+    // Checking does not create a missing file.
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("missing.sqlite"))));
+}
+
+TEST_F(DataRepairTest, CandidatesAreTheBackupsAndTwoUndoCopiesNewestFirst)
+{
+    const QString folder = file(QStringLiteral("backups"));
+    QDir().mkpath(folder);
+    const QDateTime base(QDate(2026, 1, 10), QTime(12, 0));
+    const struct {
+        QString path;
+        int hoursAgo;
+    } files[] = {
+        { QDir(folder).filePath(QStringLiteral("tavlo-backup-Shop-20260110-1100.sqlite")), 1 },
+        { QDir(folder).filePath(QStringLiteral("notes.sqlite")), 0 },
+        { QDir(folder).filePath(QStringLiteral("tavlo-backup-old.db")), 0 },
+        { file(QStringLiteral("before-delete.sqlite")), 3 },
+        { file(QStringLiteral("before-olvane-import.sqlite")), 2 },
+        { file(QStringLiteral("before-maintenance.sqlite")), 0 },
+    };
+    for (const auto& f : files) {
+        makeShopFile(f.path, QStringLiteral("x"));
+        setModified(f.path, base.addSecs(-3600 * f.hoursAgo));
+    }
+    auto paths = [](const std::vector<RestoreChoice>& found) {
+        QStringList out;
+        for (const RestoreChoice& c : found)
+            out << QFileInfo(c.path).fileName();
+        return out;
+    };
+    EXPECT_EQ(paths(await(DataRepair::copies(folder))),
+        (QStringList { QStringLiteral("tavlo-backup-Shop-20260110-1100.sqlite"),
+            QStringLiteral("before-olvane-import.sqlite"), QStringLiteral("before-delete.sqlite") }));
+    EXPECT_EQ(paths(await(DataRepair::copies(QStringLiteral("  ")))),
+        (QStringList {
+            QStringLiteral("before-olvane-import.sqlite"), QStringLiteral("before-delete.sqlite") }));
+
+    // The newest usable one: a damaged newest copy is passed over.
+    writeBytes(files[0].path, QByteArray(4096, 'x'));
+    setModified(files[0].path, base.addSecs(-3600));
+    const auto newest = await(DataRepair::newestUsable(folder));
+    ASSERT_TRUE(newest.has_value());
+    EXPECT_EQ(QFileInfo(newest->path).fileName(), QStringLiteral("before-olvane-import.sqlite"));
+    EXPECT_EQ(newest->time, base.addSecs(-7200));
+}
+
+TEST_F(DataRepairTest, SetAsideKeepsTheTwoNewestSetsWhole)
+{
+    makeShopFile(live(), QStringLiteral("a"));
+    writeBytes(live() + QStringLiteral("-wal"), "w");
+    writeBytes(live() + QStringLiteral("-journal"), "j");
+    const QDateTime t0(QDate(2026, 5, 6), QTime(7, 8, 9));
+    const QString first = DataRepair::setAsideNow(live(), false, t0);
+    EXPECT_EQ(first, live() + QStringLiteral(".damaged-20260506-070809"));
+    EXPECT_EQ(readBytes(first + QStringLiteral("-wal")), "w");
+    EXPECT_EQ(readBytes(first + QStringLiteral("-journal")), "j");
+    EXPECT_FALSE(QFileInfo::exists(first + QStringLiteral("-shm")));
+    EXPECT_TRUE(QFileInfo::exists(live()));
+    DataRepair::setAsideNow(live(), false, t0.addSecs(1));
+    const QString third = DataRepair::setAsideNow(live(), true, t0.addSecs(2));
+    for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-journal") }) {
+        EXPECT_FALSE(QFileInfo::exists(first + suffix));
+        EXPECT_FALSE(QFileInfo::exists(live() + suffix));
+        EXPECT_TRUE(QFileInfo::exists(third + suffix));
+    }
+    EXPECT_EQ(
+        QDir(dir.path()).entryList({ QStringLiteral("tavlo.sqlite.damaged-*") }, QDir::Files).size(), 6);
+    EXPECT_EQ(shopMarker(third), QStringLiteral("a"));
+}
+
+TEST_F(DataRepairTest, RestoreAndStartEmpty)
+{
+    makeShopFile(live(), QStringLiteral("old"));
+    writeBytes(live() + QStringLiteral("-wal"), QByteArray());
+    const QString copy = file(QStringLiteral("copy.sqlite"));
+    makeShopFile(copy, QStringLiteral("copy"));
+    const QString text = file(QStringLiteral("text.txt"));
+    writeBytes(text, QByteArray("not a database").repeated(10));
+
+    try {
+        await(DataRepair::restore(text));
+        ADD_FAILURE() << "a text file was restored";
+    } catch (const KindedError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("not a usable Tavlo backup"));
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList({ QStringLiteral("*.damaged-*") }).isEmpty());
+
+    await(DataRepair::restore(copy));
+    EXPECT_EQ(shopMarker(live()), QStringLiteral("copy"));
+    const QStringList aside
+        = QDir(dir.path()).entryList({ QStringLiteral("tavlo.sqlite.damaged-*") }, QDir::Files);
+    ASSERT_EQ(aside.size(), 2) << aside.join(u' ').toStdString();
+    EXPECT_TRUE(aside[1].endsWith(QStringLiteral("-wal")));
+    EXPECT_EQ(shopMarker(file(aside[0])), QStringLiteral("old"));
+
+    await(DataRepair::startEmpty());
+    EXPECT_FALSE(QFileInfo::exists(live()));
+}
+
+} // namespace
+} // namespace tavlo::test

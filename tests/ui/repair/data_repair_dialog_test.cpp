@@ -1,0 +1,265 @@
+#include "services/backup/backup_files.h"
+#include "tavlo/l10n/app_localizations.h"
+#include "tavlo/ui/repair/data_repair_dialog.h"
+#include "ui/shell/shell_fixture.h"
+
+#include "tavlo/services/data_repair.h"
+
+#include <QFileDialog>
+#include <QLabel>
+
+namespace tavlo::test {
+namespace {
+
+using Mark = DataRepairDialog::Mark;
+
+class RepairDialogTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        screen = std::make_unique<QWidget>();
+        screen->show();
+        english = lookupL(QStringLiteral("en"));
+        arabic = lookupL(QStringLiteral("ar"));
+    }
+    void TearDown() override
+    {
+        for (auto& d : host.dialogs)
+            delete d.data();
+        if (live)
+            await(live->close());
+        live.reset();
+        settings.reset();
+        screen.reset();
+        ShellTest::TearDown();
+    }
+    QString dbFile() const { return db::AppDirs::databaseFile(); }
+    QString file(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+    // Opens the dialog as the start-failure page does (no database) or as the running app does.
+    DataRepairDialog* open(bool withDatabase, const L* l = nullptr)
+    {
+        if (!settings) {
+            settings = loadSettings();
+            // A settings file on disk, as a shop that has run before has one.
+            settings->setShopName(QStringLiteral("Shop"));
+            await(SafePrefsStore::instance()->settled());
+        }
+        const ControlContext ctx { screen.get(), l ? l : english.get(), &host };
+        if (withDatabase) {
+            live = std::make_unique<db::AppDatabase>(dbFile());
+            result = showDataRepair(
+                ctx, settings.get(), live.get(),
+                [this] {
+                    steps << QStringLiteral("close");
+                    return live->close();
+                },
+                [this] {
+                    steps << QStringLiteral("reopen");
+                    live = std::make_unique<db::AppDatabase>(dbFile());
+                    return QtFuture::makeReadyFuture();
+                });
+        } else {
+            result = showDataRepair(ctx, settings.get());
+        }
+        auto* dialog = qobject_cast<DataRepairDialog*>(this->dialog(QStringLiteral("dataRepair")));
+        EXPECT_NE(dialog, nullptr);
+        if (dialog) {
+            EXPECT_TRUE(spinUntil([&] { return !dialog->busy(); }, 20000));
+        }
+        return dialog;
+    }
+    static QStringList texts(const DataRepairDialog& d)
+    {
+        QStringList out;
+        for (const auto& line : d.lines())
+            out << line.text;
+        return out;
+    }
+    static std::vector<Mark> marks(const DataRepairDialog& d)
+    {
+        std::vector<Mark> out;
+        for (const auto& line : d.lines())
+            out.push_back(line.mark);
+        return out;
+    }
+    bool closeWith(DataRepairDialog* d)
+    {
+        press(d, QStringLiteral("repairClose"));
+        EXPECT_TRUE(spinUntil([&] { return result.isFinished(); }));
+        return result.result();
+    }
+    // Answers the confirmation on top of the dialog.
+    void answer(bool yes)
+    {
+        QDialog* question = dialog(QStringLiteral("confirmDialog"));
+        ASSERT_NE(question, nullptr);
+        if (yes)
+            question->accept();
+        else
+            question->reject();
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<QWidget> screen;
+    std::unique_ptr<L> english, arabic;
+    std::shared_ptr<Settings> settings;
+    std::unique_ptr<db::AppDatabase> live;
+    QStringList steps;
+    QFuture<bool> result;
+};
+
+TEST_F(RepairDialogTest, SoundDataShowsOneLinePerCheckAndTheLastLineByCaller)
+{
+    makeShopFile(dbFile(), QStringLiteral("a"));
+    const struct {
+        const char* what;
+        bool withDatabase;
+        bool english;
+        QStringList lines;
+    } cases[] = {
+        { "start-failure page", false, true,
+            { QStringLiteral("Settings file: sound"), QStringLiteral("Database: sound"),
+                QStringLiteral("Nothing damaged. Still failing? Contact support") } },
+        { "running app", true, true,
+            { QStringLiteral("Settings file: sound"), QStringLiteral("Database: sound"),
+                QStringLiteral("Repair complete.") } },
+        { "running app in Arabic", true, false,
+            { QStringLiteral("ملف الإعدادات: سليم"), QStringLiteral("قاعدة البيانات: سليمة"),
+                QStringLiteral("اكتمل الإصلاح.") } },
+    };
+    for (const auto& c : cases) {
+        DataRepairDialog* d = open(c.withDatabase, c.english ? english.get() : arabic.get());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(texts(*d), c.lines) << c.what;
+        EXPECT_EQ(
+            marks(*d), (std::vector<Mark> { Mark::ok, Mark::ok, c.withDatabase ? Mark::ok : Mark::info }))
+            << c.what;
+        EXPECT_FALSE(d->restoreOffered()) << c.what;
+        EXPECT_FALSE(closeWith(d)) << c.what;
+        EXPECT_TRUE(steps.isEmpty()) << c.what;
+        if (live)
+            await(live->close());
+        live.reset();
+    }
+}
+
+TEST_F(RepairDialogTest, NoDatabaseYetIsOnlyInformation)
+{
+    DataRepairDialog* d = open(false);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(texts(*d),
+        (QStringList { QStringLiteral("Settings file: sound"),
+            QStringLiteral("Database: none yet, the app makes one"),
+            QStringLiteral("Nothing damaged. Still failing? Contact support") }));
+    EXPECT_EQ(d->lines()[1].mark, Mark::info);
+    EXPECT_FALSE(d->restoreOffered());
+    EXPECT_FALSE(QFileInfo::exists(dbFile()));
+}
+
+TEST_F(RepairDialogTest, ASettingsFileThatDoesNotDecodeIsWrittenAgain)
+{
+    makeShopFile(dbFile(), QStringLiteral("a"));
+    settings = loadSettings();
+    settings->setShopName(QStringLiteral("Shop"));
+    await(SafePrefsStore::instance()->settled());
+    writeBytes(file(SafePrefsStore::defaultFileName()), "{ not json");
+    DataRepairDialog* d = open(false);
+    ASSERT_NE(d, nullptr);
+    const auto lines = d->lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].mark, Mark::fixed);
+    EXPECT_EQ(lines[0].text, QStringLiteral("Settings file was damaged: written again"));
+    EXPECT_EQ(texts(*d).last(), QStringLiteral("Repair complete."));
+}
+
+TEST_F(RepairDialogTest, ADamagedDatabaseWithoutACopyOffersTheOtherWays)
+{
+    writeBytes(dbFile(), QByteArray(4096, 'x'));
+    DataRepairDialog* d = open(false);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(texts(*d),
+        (QStringList { QStringLiteral("Settings file: sound"), QStringLiteral("The database is damaged") }));
+    EXPECT_EQ(d->lines()[1].mark, Mark::bad);
+    EXPECT_FALSE(d->lines()[1].detail.isEmpty());
+    ASSERT_TRUE(d->restoreOffered());
+    auto* none = d->findChild<QLabel*>(QStringLiteral("repairNoBackup"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->text(), QStringLiteral("No good backup on this device."));
+    EXPECT_EQ(d->findChild<QPushButton*>(QStringLiteral("repairRestoreNewest")), nullptr);
+    EXPECT_NE(d->findChild<QPushButton*>(QStringLiteral("repairPick")), nullptr);
+
+    // A picked text file changes nothing.
+    const QString text = file(QStringLiteral("notes.txt"));
+    writeBytes(text, QByteArray("hello\n").repeated(50));
+    press(d, QStringLiteral("repairPick"));
+    auto* picker = qobject_cast<QFileDialog*>(dialog(QStringLiteral("backupOpenDialog")));
+    ASSERT_NE(picker, nullptr);
+    picker->selectFile(text);
+    static_cast<QDialog*>(picker)->accept();
+    ASSERT_TRUE(spinUntil([&] { return texts(*d).size() == 3; }));
+    EXPECT_EQ(texts(*d).last(), QStringLiteral("Not a usable QUV Tavlo backup"));
+    EXPECT_TRUE(d->restoreOffered());
+    EXPECT_EQ(readBytes(dbFile()), QByteArray(4096, 'x'));
+
+    // Cancelling the empty start keeps everything; confirming moves the file aside.
+    press(d, QStringLiteral("repairEmpty"));
+    answer(false);
+    EXPECT_TRUE(QFileInfo::exists(dbFile()));
+    EXPECT_TRUE(d->restoreOffered());
+    press(d, QStringLiteral("repairEmpty"));
+    answer(true);
+    ASSERT_TRUE(spinUntil([&] { return d->swapped() && !d->busy(); }));
+    EXPECT_FALSE(QFileInfo::exists(dbFile()));
+    EXPECT_EQ(texts(*d).mid(3),
+        (QStringList {
+            QStringLiteral("Started with an empty database"), QStringLiteral("Repair complete.") }));
+    EXPECT_FALSE(d->restoreOffered());
+    EXPECT_TRUE(closeWith(d));
+}
+
+TEST_F(RepairDialogTest, RestoringTheNewestCopyWhileTheAppRuns)
+{
+    writeBytes(dbFile(), QByteArray(4096, 'x'));
+    settings = loadSettings();
+    const QString folder = file(QStringLiteral("backups"));
+    QDir().mkpath(folder);
+    const QString copy = QDir(folder).filePath(QStringLiteral("tavlo-backup-Shop-20260101-0900.sqlite"));
+    makeShopFile(copy, QStringLiteral("good"));
+    const QDateTime at(QDate(2026, 1, 1), QTime(9, 0));
+    setModified(copy, at);
+    settings->setBackupDir(folder);
+    settings->setImportUndoPath(file(QStringLiteral("before-olvane-import.sqlite")));
+    const QString deletePoint = file(QStringLiteral("before-delete.sqlite"));
+    writeBytes(deletePoint, "x");
+    settings->setDeleteUndo(deletePoint, QStringLiteral("sales"), QDateTime::currentDateTime());
+
+    DataRepairDialog* d = open(true);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->restoreOffered());
+    auto* date = d->findChild<QLabel*>(QStringLiteral("repairNewestDate"));
+    ASSERT_NE(date, nullptr);
+    const QString shown = QChar(0x2066) + QStringLiteral("2026-01-01 09:00") + QChar(0x2069);
+    EXPECT_EQ(date->text(), shown);
+
+    press(d, QStringLiteral("repairRestoreNewest"));
+    QDialog* question = dialog(QStringLiteral("confirmDialog"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(question->findChild<QWidget*>(), nullptr);
+    answer(true);
+    ASSERT_TRUE(spinUntil([&] { return d->swapped() && !d->busy(); }, 20000));
+    EXPECT_EQ(steps, (QStringList { QStringLiteral("close"), QStringLiteral("reopen") }));
+    EXPECT_EQ(texts(*d).mid(2),
+        (QStringList { QStringLiteral("Database restored from the copy of ") + shown,
+            QStringLiteral("Repair complete.") }));
+    EXPECT_EQ(await(live->metaGet(QStringLiteral("marker"))).value_or(QString()), QStringLiteral("good"));
+    EXPECT_FALSE(QDir(dir.path()).entryList({ QStringLiteral("tavlo.sqlite.damaged-*") }).isEmpty());
+    EXPECT_TRUE(settings->importUndoPath().isEmpty());
+    EXPECT_TRUE(settings->deleteUndoPath().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(deletePoint));
+    EXPECT_TRUE(closeWith(d));
+}
+
+} // namespace
+} // namespace tavlo::test
