@@ -1,8 +1,10 @@
 #include "tavlo/ui/dashboard/page_targets.h"
 
+#include "tavlo/ui/attributes/x_center_report_page.h"
 #include "tavlo/ui/doc_list/doc_list_page.h"
 #include "tavlo/ui/reports/comparison_page.h"
 #include "tavlo/ui/reports/reports_page.h"
+#include "tavlo/ui/reports/statement_page.h"
 #include "tavlo/ui/reports/summary_page.h"
 #include "tavlo/ui/shell/stand_in/coming_page.h"
 #include "tavlo/ui/shell/stand_in/settings_page.h"
@@ -28,6 +30,14 @@ template <typename P> MakePage pageTarget()
     return [](const QString&, QWidget* parent) -> QWidget* { return new P(parent); };
 }
 
+// The account statement without a party, over the default period.
+MakePage statementTarget()
+{
+    return [](const QString&, QWidget* parent) -> QWidget* {
+        return new StatementPage(std::nullopt, std::nullopt, std::nullopt, parent);
+    };
+}
+
 // Home tiles. Null: the page is not in the program yet.
 const std::map<QString, MakePage>& tileTargets()
 {
@@ -39,7 +49,7 @@ const std::map<QString, MakePage>& tileTargets()
         { QStringLiteral("purchaseReturn"), docListTarget(21) },
         { QStringLiteral("receipt"), docListTarget(7) },
         { QStringLiteral("payment"), docListTarget(8) },
-        { QStringLiteral("statement"), nullptr }, // statement without a party
+        { QStringLiteral("statement"), statementTarget() }, // statement without a party
         { QStringLiteral("parties"), nullptr }, // customers and suppliers
         { QStringLiteral("items"), nullptr }, // items page
         { QStringLiteral("stockCount"), nullptr }, // stock count page
@@ -58,7 +68,7 @@ const std::map<QString, MakePage>& reportTargets()
         { QStringLiteral("comparison"), pageTarget<ComparisonPage>() },
         { QStringLiteral("itemProfit"), nullptr }, // item profit
         { QStringLiteral("invoiceProfits"), nullptr }, // invoice profits
-        { QStringLiteral("xcenter"), nullptr }, // attributes report
+        { QStringLiteral("xcenter"), pageTarget<XCenterReportPage>() }, // attributes report
         { QStringLiteral("inventory"), nullptr }, // general item inventory
         { QStringLiteral("movements"), nullptr }, // movements, no item, period or store given
         { QStringLiteral("customerDebts"), nullptr }, // debts of kind 1

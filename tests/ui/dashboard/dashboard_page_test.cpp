@@ -9,6 +9,7 @@
 #include "tavlo/ui/doc_list/doc_list_page.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/reports/reports_page.h"
+#include "tavlo/ui/reports/statement_page.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/stand_in/coming_page.h"
 #include "tavlo/ui/shell/stand_in/settings_page.h"
@@ -237,6 +238,10 @@ TEST_F(DashboardTest, EveryTileOpensAPageAndOneWithoutItsOwnPageOpensTheStandIn)
                 EXPECT_NE(qobject_cast<ReportsPage*>(top), nullptr);
             } else if (t.id == QLatin1String("touchSale")) {
                 EXPECT_NE(qobject_cast<TouchSalePage*>(top), nullptr);
+            } else if (t.id == QLatin1String("statement")) {
+                auto* statement = qobject_cast<StatementPage*>(top);
+                ASSERT_NE(statement, nullptr);
+                EXPECT_FALSE(statement->party().has_value());
             } else if (PageTargets::hasTilePage(t.id)) {
                 // The document tiles open the list of their type.
                 static const std::map<QString, int> types { { QStringLiteral("sale"), 22 },

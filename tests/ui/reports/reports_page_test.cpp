@@ -1,5 +1,6 @@
 #include "ui/page_fixture.h"
 
+#include "tavlo/ui/attributes/x_center_report_page.h"
 #include "tavlo/ui/dashboard/page_targets.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/reports/comparison_page.h"
@@ -69,6 +70,8 @@ TEST_F(ReportsPageTest, NineEntriesInThreeSectionsEachOpeningItsReport)
                 EXPECT_NE(qobject_cast<SummaryPage*>(top), nullptr);
             else if (e.id == QLatin1String("comparison"))
                 EXPECT_NE(qobject_cast<ComparisonPage*>(top), nullptr);
+            else if (e.id == QLatin1String("xcenter"))
+                EXPECT_NE(qobject_cast<XCenterReportPage*>(top), nullptr);
             else {
                 ASSERT_NE(qobject_cast<ComingPage*>(top), nullptr) << e.id.toStdString();
                 EXPECT_EQ(qobject_cast<ComingPage*>(top)->title(), e.label);
