@@ -10,6 +10,8 @@
 #include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/grid/data_grid.h"
 #include "tavlo/ui/reports/statement_page.h"
+#include "tavlo/ui/shell/navigator.h"
+#include "tavlo/ui/vouchers/voucher_page.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -35,12 +37,12 @@ struct StatementDoc {
     qint64 party = 0;
     double lTotal = 0;
     int howBill = 2; // 1 cash, 2 on account
-    QDateTime date;
+    QDateTime date {};
     qint64 number = 1;
     qint64 cid = 0;
     double rate = 1;
     qint64 payId = 0;
-    QString paidJson;
+    QString paidJson {};
 };
 
 class StatementPageTest : public PageTest {
@@ -108,8 +110,9 @@ protected:
         auto* page = add<StatementPage>(std::move(party), from, to);
         page->resize(1000, 700);
         page->show();
-        if (page->party())
+        if (page->party()) {
             EXPECT_TRUE(spinUntil([&] { return page->applied() > 0; }));
+        }
         return page;
     }
 
@@ -482,6 +485,36 @@ TEST_F(StatementPageTest, AnotherKindClearsThePartyAndDropsTheLoadUnderway)
     ASSERT_TRUE(spinUntil([&] { return page->applied() > before; }));
     EXPECT_DOUBLE_EQ(page->opening(), -5);
     EXPECT_EQ(page->_lines()[0].balance, 5);
+}
+
+TEST_F(StatementPageTest, TappingAVoucherOpensItsEditorAndTheStatementReloadsWhenItCloses)
+{
+    const db::Party party = addParty(PartyKind::Customer, QStringLiteral("زبون"));
+    addVoucher(DocCode::ReceiptVoucher, party.mid, 30, at(2025, 3, 5), 3);
+    auto* page = add<StatementPage>(party, QDate(2025, 3, 1), QDate(2025, 3, 31));
+    auto* nav = new Navigator(page, root());
+    nav->resize(1000, 700);
+    nav->show();
+    ASSERT_TRUE(spinUntil([&] { return page->applied() > 0; }));
+    const std::vector<Line> lines = page->_lines();
+    ASSERT_EQ(lines.size(), 2u);
+    // The opening line opens nothing.
+    page->grid()->frame().source->tap(0);
+    EXPECT_EQ(nav->depth(), 1);
+    page->grid()->frame().source->tap(1);
+    ASSERT_EQ(nav->depth(), 2);
+    QPointer<VoucherPage> voucher = qobject_cast<VoucherPage*>(nav->top());
+    ASSERT_NE(voucher, nullptr);
+    EXPECT_EQ(voucher->state().pType, DocCode::ReceiptVoucher);
+    const int before = page->applied();
+    const quint64 loadsBefore = page->loads();
+    nav->pop();
+    // The event loop deletes the popped page.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(voucher.isNull());
+    ASSERT_TRUE(spinUntil([&] { return page->loads() > loadsBefore; }));
+    ASSERT_TRUE(spinUntil([&] { return page->applied() > before; }));
+    delete nav;
 }
 
 } // namespace
