@@ -97,23 +97,79 @@ TEST_F(CounterDay, ADayAtTheCounter)
     shot(QStringLiteral("sales"));
     backHome();
 
+    // A regular customer who buys on credit up to 30.
+    tap(QStringLiteral("dash.tile.parties"));
+    tap(QStringLiteral("parties.add"));
+    ASSERT_NE(shown(QStringLiteral("partyEditPage")), nullptr);
+    type(QStringLiteral("party.aNa"), customer());
+    type(QStringLiteral("party.limit"), QStringLiteral("30"));
+    shot(QStringLiteral("customer"));
+    tap(QStringLiteral("party.save"));
+    ASSERT_NE(shown(QStringLiteral("partiesPage")), nullptr);
+    backHome();
+
+    // On credit: three bags and the cheese (40.00) are over the limit and refused; without the
+    // cheese (15.00) the sale goes through, and no drawer opens for it.
+    tap(QStringLiteral("dash.tile.touchSale"));
+    ASSERT_NE(shown(QStringLiteral("touchSalePage")), nullptr);
+    settle(300);
+    tapTile(sugar());
+    tapTile(sugar());
+    tapTile(sugar());
+    tap(QStringLiteral("touchCheckout"));
+    ASSERT_NE(shown(QStringLiteral("invoicePage")), nullptr);
+    type(QStringLiteral("invoiceCode"), QStringLiteral("2120001012500"), true);
+    tap(QStringLiteral("invoiceCredit"));
+    tap(QStringLiteral("invoiceParty"));
+    pickInSheet(customer());
+    tap(QStringLiteral("saveButton"));
+    settle(300);
+    EXPECT_TRUE(snack().contains(arabic() ? QStringLiteral("الحد") : QStringLiteral("credit limit")))
+        << snack().toStdString();
+    shot(QStringLiteral("over-limit"));
+    ASSERT_NE(shown(QStringLiteral("invoicePage")), nullptr) << "the refused sale stays open";
+    removeLine(1);
+    tap(QStringLiteral("saveButton"));
+    ASSERT_NE(shown(QStringLiteral("touchSalePage")), nullptr);
+    settle(300);
+    EXPECT_TRUE(drawer->drain().isEmpty()) << "a credit sale opens no drawer";
+    backHome();
+
+    // The customer pays 10 of it back.
+    tap(QStringLiteral("dash.tile.receipt"));
+    tap(QStringLiteral("docListAdd"));
+    ASSERT_NE(shown(QStringLiteral("voucherPage")), nullptr);
+    tap(QStringLiteral("voucherParty"));
+    pickInSheet(customer());
+    type(QStringLiteral("voucherAmount"), QStringLiteral("10"));
+    shot(QStringLiteral("receipt-voucher"));
+    tap(QStringLiteral("voucherSave"));
+    ASSERT_NE(shown(QStringLiteral("docListPage")), nullptr);
+    EXPECT_TRUE(dayTotal().contains(QStringLiteral("10.00"))) << dayTotal().toStdString();
+    backHome();
+
     // What the day wrote.
     EXPECT_EQ(rows(QStringLiteral("SELECT IType, Total, HowBill FROM tblBayInvoice WHERE IsDelete = 0")),
         Rows({ "20|100.0|1" }));
     EXPECT_EQ(rows(QStringLiteral(
                   "SELECT IType, Total, HowBill FROM tblSaleInvoice WHERE IsDelete = 0 ORDER BY IID")),
-        Rows({ "22|40.0|1", "23|5.0|1" }));
+        Rows({ "22|40.0|1", "23|5.0|1", "22|15.0|2" }));
     // Stock per store and the FIFO cost each sale line took.
     EXPECT_EQ(
         rows(QStringLiteral(
             "SELECT m.Code, s.WID, SUM(s.Quant * s.Mode) FROM tblMatMoves s JOIN tblMats m ON m.MID = s.MID "
             "WHERE s.IsDelete = 0 GROUP BY m.Code, s.WID ORDER BY m.Code")),
-        Rows({ "1001|1|8.0", "20001|1|3.75" }));
+        Rows({ "1001|1|5.0", "20001|1|3.75" }));
     EXPECT_EQ(
         rows(QStringLiteral(
             "SELECT m.Code, s.Quant, s.Price, s.Price1 FROM tblMatMoves s JOIN tblMats m ON m.MID = s.MID "
             "WHERE s.IType = 22 ORDER BY s.Ord")),
-        Rows({ "1001|3.0|5.0|4.0", "20001|1.25|20.0|12.0" }));
+        Rows({ "1001|3.0|5.0|4.0", "20001|1.25|20.0|12.0", "1001|3.0|5.0|4.0" }));
+    // The customer: 15 on credit less the 10 paid back.
+    const QString mid = cell(QStringLiteral("SELECT MID FROM tblCustSupp WHERE ANa = '%1'").arg(customer()));
+    ASSERT_FALSE(mid.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("SELECT Ptype, Total FROM tblTakePayment WHERE CSid = %1").arg(mid)), Rows({ "7|10.0" }));
+    EXPECT_DOUBLE_EQ(partyBalance(mid.toLongLong()), 5.0);
 }
 
 } // namespace tavlo::counter

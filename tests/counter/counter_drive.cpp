@@ -3,6 +3,8 @@
 #include "shot.h"
 #include "shot_steps.h"
 #include "tavlo/app_main.h"
+#include "tavlo/app_scope.h"
+#include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/services/scale.h"
 #include "tavlo/ui/doc_list/doc_list_model.h"
@@ -17,6 +19,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
@@ -283,6 +286,62 @@ int CounterDay::dayCount()
 {
     auto* list = shownAs<QAbstractItemView>(QStringLiteral("docList"));
     return firstDayOf(list).data(DocListModel::CountRole).toInt();
+}
+
+void CounterDay::pickInSheet(const QString& text)
+{
+    ASSERT_NE(shown(QStringLiteral("searchSheet")), nullptr);
+    type(QStringLiteral("searchInput"), text);
+    auto* list = shownAs<QAbstractItemView>(QStringLiteral("searchList"));
+    ASSERT_NE(list, nullptr);
+    QModelIndex found;
+    QDeadlineTimer deadline(10000);
+    while (!found.isValid() && !deadline.hasExpired()) {
+        for (int row = 0; list->model() && row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (index.data(Qt::DisplayRole).toString().contains(text)) {
+                found = index;
+                break;
+            }
+        }
+        if (!found.isValid())
+            settle(100);
+    }
+    ASSERT_TRUE(found.isValid()) << "the sheet shows no " << text.toStdString();
+    list->scrollTo(found);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found).center());
+    settle(300);
+}
+
+void CounterDay::removeLine(int row)
+{
+    QWidget* lines = shown(QStringLiteral("invoiceLines"));
+    const QList<QWidget*> cards = shownAll(lines, QStringLiteral("lineCardFace"));
+    ASSERT_GT(cards.size(), row);
+    click(cards.at(row));
+    ASSERT_NE(shown(QStringLiteral("lineEditor")), nullptr);
+    tap(QStringLiteral("deleteButton"));
+    settle(200);
+}
+
+QString CounterDay::snack() const
+{
+    auto* text = qobject_cast<QLabel*>(shots::findShown(QStringLiteral("snackText")));
+    return text ? text->text() : QString();
+}
+
+double CounterDay::partyBalance(qint64 mid) const
+{
+    QWidget* home = shots::findShown(QStringLiteral("dashboardPage"));
+    if (!home) {
+        ADD_FAILURE() << "home is not shown";
+        return 0;
+    }
+    QFuture<double> balance = AppScope::of(home).db().partyBalance(mid);
+    QDeadlineTimer deadline(10000);
+    while (!balance.isFinished() && !deadline.hasExpired())
+        shots::settle(20);
+    return balance.isFinished() ? balance.result() : 0;
 }
 
 void CounterDay::backHome()

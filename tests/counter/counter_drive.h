@@ -58,6 +58,15 @@ protected:
     // The shown document list's first day: its total text and its number of documents.
     QString dayTotal();
     int dayCount();
+    QString customer() const { return arabic() ? QStringLiteral("أبو سامر") : QStringLiteral("Sam Haddad"); }
+    // In the open search sheet: types `text` and taps the first row that shows it.
+    void pickInSheet(const QString& text);
+    // The line editor of the editor's line `row`, its Delete pressed.
+    void removeLine(int row);
+    // The snack bar's text while it shows, else empty.
+    QString snack() const;
+    // The party's balance as the program reckons it.
+    double partyBalance(qint64 mid) const;
     // Back through the pages until home shows.
     void backHome();
     // Clicks the middle of the widget.

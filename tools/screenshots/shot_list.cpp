@@ -11,6 +11,8 @@
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/search_sheet.h"
 #include "tavlo/ui/transfers/transfers_page.h"
+#include "tavlo/ui/reports/range_bar.h"
+#include "tavlo/ui/reports/statement_page.h"
 
 #include <QMainWindow>
 
@@ -300,6 +302,54 @@ QList<Shot> makeShots()
                 settle(300);
             },
             QStringLiteral("comparisonPage") },
+        { QStringLiteral("statement"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.tile.statement"));
+                click(QStringLiteral("dash.tile.statement"));
+                waitShown(QStringLiteral("stmt.selectParty"));
+            },
+            QStringLiteral("statementPage") },
+        { QStringLiteral("statement-sample"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                click(QStringLiteral("dash.tile.statement"));
+                waitShown(QStringLiteral("statementPage"));
+                auto* page = qobject_cast<StatementPage*>(findShown(QStringLiteral("statementPage")));
+                if (!page)
+                    qFatal("screenshots: the statement is not shown");
+                QFuture<std::vector<db::Party>> parties = AppScope::of(page).db().allParties();
+                while (!parties.isFinished())
+                    settle(20);
+                for (const db::Party& party : parties.result()) {
+                    if (party.mType == 1) {
+                        page->setParty(party);
+                        break;
+                    }
+                }
+                page->rangeBar()->chooseAllTime();
+                settle(600);
+            },
+            QStringLiteral("statementPage") },
+        { QStringLiteral("attributes-report-sample"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                click(QStringLiteral("dash.tile.reports"));
+                waitShown(QStringLiteral("rep.xcenter"));
+                click(QStringLiteral("rep.xcenter"));
+                waitShown(QStringLiteral("range.all"));
+                click(QStringLiteral("range.all"));
+                settle(400);
+            },
+            QStringLiteral("xCenterReportPage") },
+        { QStringLiteral("attributes"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                click(QStringLiteral("dash.tile.settings"));
+                waitShown(QStringLiteral("settings.xcenter"));
+                click(QStringLiteral("settings.xcenter"));
+                settle(400);
+            },
+            QStringLiteral("xCenterPage") },
         { QStringLiteral("settings"), plain,
             [](ShotContext&) {
                 waitShown(QStringLiteral("dash.tile.settings"));

@@ -31,9 +31,13 @@ XAnswerFields::XAnswerFields(const L* l, std::vector<db::XCenterDef> defs, std::
             combo->setObjectName(QStringLiteral("xAnswer.%1").arg(attribute.id));
             for (const db::XCenterChoice& choice : def.choices)
                 combo->addItem(choice.aNa, QVariant::fromValue<qint64>(choice.id));
-            // A stored choice that is no longer offered shows no choice; the answer stays as it is.
-            combo->setCurrentIndex(
-                given && given->row != 0 ? combo->findData(QVariant::fromValue<qint64>(given->row)) : -1);
+            // A stored choice that is no longer offered selects nothing and shows its stored text
+            // in place of a choice; the answer stays as it is until another choice is made.
+            const int shown
+                = given && given->row != 0 ? combo->findData(QVariant::fromValue<qint64>(given->row)) : -1;
+            if (given && given->row != 0 && shown < 0)
+                combo->setPlaceholderText(given->text);
+            combo->setCurrentIndex(shown);
             caption->setBuddy(combo);
             connect(combo, &QComboBox::activated, this,
                 [this, attribute, choices = def.choices, combo](int index) {

@@ -17,7 +17,9 @@
 
 #include <QEvent>
 #include <QFutureWatcher>
+#include <QImage>
 #include <QMenu>
+#include <QPixmap>
 #include <QPointer>
 
 namespace tavlo {
@@ -114,7 +116,10 @@ void GridExportButton::_fillMenu()
     const QList<GridExportEntry> all = entries();
     for (int i = 0; i < all.size(); ++i) {
         QIcon icon = quv::QuvSymbols::icon(all[i].glyph, colour);
-        QAction* action = _menu->addAction(icon.pixmap(gridMenuIconSize, gridMenuIconSize), all[i].label);
+        QPixmap picture = icon.pixmap(gridMenuIconSize, gridMenuIconSize);
+        if (all[i].mirrored && isRightToLeft())
+            picture = QPixmap::fromImage(picture.toImage().mirrored(true, false));
+        QAction* action = _menu->addAction(picture, all[i].label);
         connect(action, &QAction::triggered, this, [this, i] { choose(i); });
     }
 }

@@ -23,6 +23,8 @@ struct GridExportEntry {
     char32_t glyph = 0;
     QString label;
     std::function<QFuture<void>()> action;
+    // The glyph turned round in a right-to-left layout.
+    bool mirrored = false;
 };
 
 // The app-bar share menu of a report: "Print A4", "Share PDF", "Export CSV (Excel)", then the

@@ -1,5 +1,6 @@
 #include "tavlo/ui/dashboard/page_targets.h"
 
+#include "tavlo/ui/attributes/x_center_report_page.h"
 #include "tavlo/ui/doc_list/doc_list_page.h"
 #include "tavlo/ui/items/items_page.h"
 #include "tavlo/ui/parties/parties_page.h"
@@ -10,6 +11,7 @@
 #include "tavlo/ui/reports/item_profit_page.h"
 #include "tavlo/ui/reports/movements_page.h"
 #include "tavlo/ui/reports/reports_page.h"
+#include "tavlo/ui/reports/statement_page.h"
 #include "tavlo/ui/reports/summary_page.h"
 #include "tavlo/ui/shell/stand_in/coming_page.h"
 #include "tavlo/ui/shell/stand_in/settings_page.h"
@@ -37,6 +39,14 @@ template <typename P> MakePage pageTarget()
     return [](const QString&, QWidget* parent) -> QWidget* { return new P(parent); };
 }
 
+// The account statement without a party, over the default period.
+MakePage statementTarget()
+{
+    return [](const QString&, QWidget* parent) -> QWidget* {
+        return new StatementPage(std::nullopt, std::nullopt, std::nullopt, parent);
+    };
+}
+
 // Home tiles. Null: the page is not in the program yet.
 const std::map<QString, MakePage>& tileTargets()
 {
@@ -48,7 +58,7 @@ const std::map<QString, MakePage>& tileTargets()
         { QStringLiteral("purchaseReturn"), docListTarget(21) },
         { QStringLiteral("receipt"), docListTarget(7) },
         { QStringLiteral("payment"), docListTarget(8) },
-        { QStringLiteral("statement"), nullptr }, // statement without a party
+        { QStringLiteral("statement"), statementTarget() }, // statement without a party
         { QStringLiteral("parties"),
             [](const QString&, QWidget* parent) -> QWidget* { return new PartiesPage(1, parent); } },
         { QStringLiteral("items"), pageTarget<ItemsPage>() },
@@ -68,7 +78,7 @@ const std::map<QString, MakePage>& reportTargets()
         { QStringLiteral("comparison"), pageTarget<ComparisonPage>() },
         { QStringLiteral("itemProfit"), pageTarget<ItemProfitPage>() },
         { QStringLiteral("invoiceProfits"), pageTarget<InvoiceProfitPage>() },
-        { QStringLiteral("xcenter"), nullptr }, // attributes report
+        { QStringLiteral("xcenter"), pageTarget<XCenterReportPage>() }, // attributes report
         { QStringLiteral("inventory"), pageTarget<InventoryReportPage>() },
         { QStringLiteral("movements"),
             [](const QString&, QWidget* parent) -> QWidget* {

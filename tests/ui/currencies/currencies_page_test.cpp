@@ -1,5 +1,6 @@
 #include "ui/page_fixture.h"
 
+#include "quv_ui/src/look.h"
 #include "tavlo/db/schema/c_list_table.h"
 #include "tavlo/db/schema/cust_supp_table.h"
 #include "tavlo/services/money.h"

@@ -11,6 +11,7 @@
 #include "tavlo/ui/parties/parties_page.h"
 #include "tavlo/ui/items/items_page.h"
 #include "tavlo/ui/reports/reports_page.h"
+#include "tavlo/ui/reports/statement_page.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/stand_in/coming_page.h"
 #include "tavlo/ui/shell/stand_in/settings_page.h"
@@ -251,6 +252,10 @@ TEST_F(DashboardTest, EveryTileOpensAPageAndOneWithoutItsOwnPageOpensTheStandIn)
                 EXPECT_NE(qobject_cast<StockCountPage*>(top), nullptr);
             } else if (t.id == QLatin1String("items")) {
                 EXPECT_NE(qobject_cast<ItemsPage*>(top), nullptr);
+            } else if (t.id == QLatin1String("statement")) {
+                auto* statement = qobject_cast<StatementPage*>(top);
+                ASSERT_NE(statement, nullptr);
+                EXPECT_FALSE(statement->party().has_value());
             } else if (PageTargets::hasTilePage(t.id)) {
                 // The document tiles open the list of their type.
                 static const std::map<QString, int> types { { QStringLiteral("sale"), 22 },

@@ -1,5 +1,6 @@
 #include "ui/page_fixture.h"
 
+#include "tavlo/ui/attributes/x_center_report_page.h"
 #include "tavlo/ui/dashboard/page_targets.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/reports/comparison_page.h"
@@ -89,6 +90,8 @@ TEST_F(ReportsPageTest, NineEntriesInThreeSectionsEachOpeningItsReport)
                 auto* debts = qobject_cast<DebtsReportPage*>(top);
                 ASSERT_NE(debts, nullptr) << e.id.toStdString();
                 EXPECT_EQ(debts->kind(), e.id == QLatin1String("customerDebts") ? 1 : 2);
+            } else if (e.id == QLatin1String("xcenter")) {
+                EXPECT_NE(qobject_cast<XCenterReportPage*>(top), nullptr);
             } else {
                 ASSERT_NE(qobject_cast<ComingPage*>(top), nullptr) << e.id.toStdString();
                 EXPECT_EQ(qobject_cast<ComingPage*>(top)->title(), e.label);

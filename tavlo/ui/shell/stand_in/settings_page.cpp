@@ -9,6 +9,7 @@
 #include "tavlo/services/print_service.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/about_page.h"
+#include "tavlo/ui/attributes/x_center_page.h"
 #include "tavlo/ui/controls/print_dialogs.h"
 #include "tavlo/ui/currencies/currencies_page.h"
 #include "tavlo/ui/expenses/expenses_page.h"
@@ -77,6 +78,15 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
     auto* expenses = new QPushButton(texts.expenses());
     expenses->setObjectName(QStringLiteral("settings.expenses"));
     connect(expenses, &QPushButton::clicked, this, [this] { ExpensesPage::open(this); });
+    auto* xcenter = new QPushButton(texts.xcenter());
+    xcenter->setObjectName(QStringLiteral("settings.xcenter"));
+    connect(xcenter, &QPushButton::clicked, this, [this] {
+        QPointer<SettingsPage> self(this);
+        whenFinished(SettingsLock::allow(this, QStringLiteral("xcenter")), this, [self](QFuture<bool> f) {
+            if (self && f.result())
+                XCenterPage::open(self);
+        });
+    });
     auto* about = new QPushButton(texts.about());
     about->setObjectName(QStringLiteral("settings.about"));
     connect(about, &QPushButton::clicked, this, [this] { AboutPage::open(this); });
@@ -92,7 +102,7 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
     marginTest->setObjectName(QStringLiteral("settings.marginTest"));
     connect(marginTest, &QPushButton::clicked, this, [this] { act(_pdf().marginTestRoll(), [] {}); });
     for (QPushButton* entry :
-        { theme, currencies, stores, payMethods, expenses, preview, testPrint, marginTest, about }) {
+        { theme, currencies, stores, payMethods, expenses, xcenter, preview, testPrint, marginTest, about }) {
         entry->setMinimumHeight(48);
         column->addWidget(entry);
     }

@@ -1,0 +1,210 @@
+#include "tavlo/ui/attributes/x_center_report_page.h"
+
+#include "quv_ui/src/look.h"
+#include "quv_ui/src/palette.h"
+#include "tavlo/app_scope.h"
+#include "tavlo/core/format.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/l10n/attribute_texts.h"
+#include "tavlo/l10n/home_texts.h"
+#include "tavlo/services/diag.h"
+#include "tavlo/services/error_text.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/reports/range_bar.h"
+#include "tavlo/ui/shell/navigator.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tavlo {
+
+namespace {
+
+constexpr int xReportRowHeight = 52;
+
+// Paints a dense report row: title over subtitle, the bold amount at the end, a 1-pixel divider
+// under every row but the last.
+class XReportRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return QSize(option.rect.width(), xReportRowHeight);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.text.clear();
+        const QWidget* view = option.widget;
+        if (QStyle* style = view ? view->style() : nullptr)
+            style->drawControl(QStyle::CE_ItemViewItem, &base, painter, view);
+        const bool rtl = option.direction == Qt::RightToLeft;
+        const QRect r = option.rect.adjusted(16, 4, -16, -4);
+        painter->save();
+        QFont amountFont = option.font;
+        amountFont.setWeight(QFont::Bold);
+        const QString amount = index.data(XCenterReportPage::amountRole).toString();
+        const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 8;
+        const QRect amountBox = QStyle::visualRect(
+            option.direction, r, QRect(r.right() - amountWidth + 1, r.top(), amountWidth, r.height()));
+        painter->setFont(amountFont);
+        painter->setPen(quv::C::ink());
+        painter->drawText(amountBox, int(Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight)), amount);
+        const QRect text = QStyle::visualRect(option.direction, r,
+            QRect(r.left(), r.top(), std::max(0, r.width() - amountWidth - 8), r.height()));
+        const Qt::Alignment side = rtl ? Qt::AlignRight : Qt::AlignLeft;
+        painter->setFont(option.font);
+        const QRect top(text.left(), text.top(), text.width(), text.height() / 2);
+        painter->drawText(top, int(side | Qt::AlignBottom),
+            QFontMetrics(option.font)
+                .elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, top.width()));
+        QFont subFont = option.font;
+        subFont.setPointSizeF(std::max(7.0, subFont.pointSizeF() - 1));
+        painter->setFont(subFont);
+        painter->setPen(quv::C::muted());
+        const QRect bottom(text.left(), top.bottom() + 2, text.width(), text.height() - top.height() - 2);
+        painter->drawText(bottom, int(side | Qt::AlignTop),
+            QFontMetrics(subFont).elidedText(
+                index.data(XCenterReportPage::subtitleRole).toString(), Qt::ElideRight, bottom.width()));
+        if (index.row() + 1 < index.model()->rowCount()) {
+            painter->setPen(QPen(quv::C::line(), 1));
+            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        }
+        painter->restore();
+    }
+};
+
+} // namespace
+
+XCenterReportPage::XCenterReportPage(QWidget* parent)
+    : Page(parent)
+{
+    setObjectName(QStringLiteral("xCenterReportPage"));
+    const QDateTime now = QDateTime::currentDateTime();
+    _from = QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
+    _to = now;
+    const L& texts = l();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _bar = new quv::QuvAppBar(HomeTexts::attributesReport.of(texts));
+    _bar->setBackVisible(true);
+    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
+        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
+            nav->pop();
+    });
+    column->addWidget(_bar);
+    QPointer<XCenterReportPage> self(this);
+    _range = new RangeBar(
+        _from, _to,
+        [self](const QDateTime& from, const QDateTime& to) {
+            if (self)
+                self->setPeriod(from, to);
+        },
+        nullptr, {}, this);
+    column->addWidget(_range);
+
+    using Cell = RowColumn<db::XCenterReportRow>::Cell;
+    std::vector<RowColumn<db::XCenterReportRow>> columns;
+    columns.emplace_back(
+        HomeTexts::attributesReport.of(texts),
+        [](const db::XCenterReportRow& row) { return QVariant(rowTitle(row)); },
+        Qt::AlignLeading | Qt::AlignVCenter, nullptr,
+        std::vector<std::pair<int, Cell>> {
+            { subtitleRole,
+                [self](const db::XCenterReportRow& row) {
+                    return self ? QVariant(rowSubtitle(self->l(), row)) : QVariant();
+                } },
+            { amountRole,
+                [self](const db::XCenterReportRow& row) {
+                    return self ? QVariant(rowAmount(row, self->settings().currency())) : QVariant();
+                } },
+        });
+    _model = new RowModel<db::XCenterReportRow>(std::move(columns), this);
+    _list = new QListView;
+    _list->setObjectName(QStringLiteral("xReport.list"));
+    _list->setModel(_model);
+    _list->setItemDelegate(new XReportRowDelegate(_list));
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setUniformItemSizes(true);
+    _list->setSelectionMode(QAbstractItemView::NoSelection);
+    _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _empty = new QLabel(AttributeTexts::nothingFound.of(texts));
+    _empty->setObjectName(QStringLiteral("xReport.empty"));
+    _empty->setAlignment(Qt::AlignCenter);
+    ThemeText::bodyLarge().applyTo(_empty);
+    _stack = new QStackedWidget;
+    _stack->addWidget(_list);
+    _stack->addWidget(_empty);
+    column->addWidget(_stack, 1);
+
+    // The settings the rows read (the currency symbol) ask the query again.
+    if (AppScope* scope = AppScope::find(this)) {
+        connect(scope, &AppScope::changed, this, [this] {
+            if (loads() > 0)
+                refresh();
+        });
+    }
+}
+
+void XCenterReportPage::setPeriod(const QDateTime& from, const QDateTime& to)
+{
+    _from = from;
+    _to = to;
+    _range->setRange(from, to);
+    refresh();
+}
+
+QString XCenterReportPage::rowTitle(const db::XCenterReportRow& row)
+{
+    return row.attribute + QStringLiteral(": ") + row.answer;
+}
+
+QString XCenterReportPage::rowSubtitle(const L& l, const db::XCenterReportRow& row)
+{
+    return AttributeTexts::qty.of(l) + QStringLiteral(": ") + Fmt::qty(row.quantity);
+}
+
+QString XCenterReportPage::rowAmount(const db::XCenterReportRow& row, const QString& currency)
+{
+    return Fmt::money(row.revenue) + QLatin1Char(' ') + currency;
+}
+
+void XCenterReportPage::load()
+{
+    QPointer<XCenterReportPage> self(this);
+    fetch(db().xCenterReport(_from, _to), [self](const std::vector<db::XCenterReportRow>& rows) {
+        if (self)
+            self->_show(rows);
+    });
+}
+
+void XCenterReportPage::failed(std::exception_ptr error)
+{
+    Diag::log(QStringLiteral("error"), QStringLiteral("attributes report: ") + ErrorText::details(error));
+    // An empty list, not "Nothing found": nothing was answered.
+    ++_applied;
+    _shown.reset();
+    _model->clear();
+    _stack->setCurrentWidget(_list);
+}
+
+void XCenterReportPage::_show(std::vector<db::XCenterReportRow> rows)
+{
+    ++_applied;
+    _model->setRows(rows);
+    _stack->setCurrentWidget(rows.empty() ? static_cast<QWidget*>(_empty) : static_cast<QWidget*>(_list));
+    _shown = std::move(rows);
+}
+
+} // namespace tavlo
