@@ -82,4 +82,9 @@ void FoldAllButton::press()
         _controller->setAll(!_controller->allOpen());
 }
 
+FoldController* FoldAllButton::controller() const
+{
+    return _controller;
+}
+
 } // namespace tavlo

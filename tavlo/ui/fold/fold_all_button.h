@@ -18,7 +18,7 @@ public:
     explicit FoldAllButton(QWidget* parent = nullptr);
 
     // Null until the button found its page's controller.
-    FoldController* controller() const { return _controller; }
+    FoldController* controller() const;
     QToolButton* button() const { return _button; }
     // As a press: flips every section of the page.
     void press();

@@ -30,4 +30,9 @@ FoldController* FoldScope::of(const QWidget* widget)
     return nullptr;
 }
 
+FoldController* FoldScope::controller() const
+{
+    return _controller;
+}
+
 } // namespace tavlo

@@ -17,7 +17,7 @@ public:
     // Attaches to `holder` (the page) and lives as long as it.
     FoldScope(FoldController* controller, QWidget* holder);
 
-    FoldController* controller() const { return _controller; }
+    FoldController* controller() const;
 
     // The controller of the nearest scope above (or on) `widget`; null outside any.
     static FoldController* of(const QWidget* widget);

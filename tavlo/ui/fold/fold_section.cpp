@@ -397,4 +397,9 @@ void FoldSection::_render(bool animate)
     _anim.start();
 }
 
+FoldController* FoldSection::controller() const
+{
+    return _controller;
+}
+
 } // namespace tavlo

@@ -1,6 +1,7 @@
 #include "quv_ui/src/look.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/schema/guid.h"
+#include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/controls/short_body.h"
 #include "tavlo/ui/parties/party_edit_page.h"
