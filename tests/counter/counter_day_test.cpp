@@ -119,12 +119,14 @@ TEST_F(CounterDay, ADayAtTheCounter)
     tap(QStringLiteral("touchCheckout"));
     ASSERT_NE(shown(QStringLiteral("invoicePage")), nullptr);
     type(QStringLiteral("invoiceCode"), QStringLiteral("2120001012500"), true);
+    // The header folds into its summary strip on the touch checkout: a tap opens it.
+    click(shown(QStringLiteral("invoiceStrip")));
     tap(QStringLiteral("invoiceCredit"));
     tap(QStringLiteral("invoiceParty"));
     pickInSheet(customer());
     tap(QStringLiteral("saveButton"));
     settle(300);
-    EXPECT_TRUE(snack().contains(arabic() ? QStringLiteral("الحد") : QStringLiteral("credit limit")))
+    EXPECT_TRUE(snack().contains(arabic() ? QStringLiteral("سقف الدين") : QStringLiteral("credit limit")))
         << snack().toStdString();
     shot(QStringLiteral("over-limit"));
     ASSERT_NE(shown(QStringLiteral("invoicePage")), nullptr) << "the refused sale stays open";
@@ -163,7 +165,7 @@ TEST_F(CounterDay, ADayAtTheCounter)
     EXPECT_EQ(
         rows(QStringLiteral(
             "SELECT m.Code, s.Quant, s.Price, s.Price1 FROM tblMatMoves s JOIN tblMats m ON m.MID = s.MID "
-            "WHERE s.IType = 22 ORDER BY s.Ord")),
+            "WHERE s.IType = 22 ORDER BY s.VID")),
         Rows({ "1001|3.0|5.0|4.0", "20001|1.25|20.0|12.0", "1001|3.0|5.0|4.0" }));
     // The customer: 15 on credit less the 10 paid back.
     const QString mid = cell(QStringLiteral("SELECT MID FROM tblCustSupp WHERE ANa = '%1'").arg(customer()));

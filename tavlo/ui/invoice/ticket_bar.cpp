@@ -121,10 +121,8 @@ void TicketBar::load()
 void TicketBar::changeEvent(QEvent* event)
 {
     Page::changeEvent(event);
-    // Before the first load the bar may not be under its scope yet, and a closing editor takes it
-    // out of its scope while style changes still reach it.
-    if (loads() > 0 && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-        && AppScope::find(this))
+    // Before the first load the bar may not be under its scope yet.
+    if (loads() > 0 && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
         paint();
 }
 
@@ -189,6 +187,10 @@ void TicketBar::render()
 
 void TicketBar::paint()
 {
+    // A closing editor takes the bar out from under its scope while style changes and the
+    // tickets' stream still reach it; the next load paints it anew.
+    if (!AppScope::find(this))
+        return;
     const bool english = l().isEnglish();
     setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
     const auto& scheme = quv::tavloTheme().scheme;

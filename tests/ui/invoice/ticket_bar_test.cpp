@@ -92,16 +92,19 @@ TEST_F(TicketBarTest, UnlabelledTicketsAreNumberedByTheirPlaceAndTheCurrentOneIs
     EXPECT_FALSE(bar->newTicketChip()->isChecked());
 }
 
-TEST_F(TicketBarTest, AStyleChangeOutsideItsScopeIsNoError)
+TEST_F(TicketBarTest, AStyleChangeOrNewTicketsOutsideItsScopeAreNoError)
 {
     hold();
     showBar(std::nullopt);
     waitTickets(1);
-    // A closing editor takes the bar out from under its scope while style changes still come.
+    // A closing editor takes the bar out from under its scope while style changes and the
+    // tickets' stream still come.
     QWidget loose;
     bar->setParent(&loose);
     QEvent change(QEvent::StyleChange);
     EXPECT_NO_THROW(QApplication::sendEvent(bar, &change));
+    EXPECT_NO_THROW(bar->onTickets({}));
+    EXPECT_TRUE(bar->tickets().empty());
     bar->setParent(root());
 }
 
