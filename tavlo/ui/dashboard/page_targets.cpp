@@ -6,6 +6,7 @@
 #include "tavlo/ui/reports/summary_page.h"
 #include "tavlo/ui/shell/stand_in/coming_page.h"
 #include "tavlo/ui/shell/stand_in/settings_page.h"
+#include "tavlo/ui/stock_docs/damaged_list_page.h"
 #include "tavlo/ui/touch/touch_sale_page.h"
 
 #include <functional>
@@ -43,7 +44,7 @@ const std::map<QString, MakePage>& tileTargets()
         { QStringLiteral("parties"), nullptr }, // customers and suppliers
         { QStringLiteral("items"), nullptr }, // items page
         { QStringLiteral("stockCount"), nullptr }, // stock count page
-        { QStringLiteral("damaged"), nullptr }, // damaged goods list
+        { QStringLiteral("damaged"), pageTarget<DamagedListPage>() },
         { QStringLiteral("transfers"), nullptr }, // transfers page
         { QStringLiteral("reports"), pageTarget<ReportsPage>() },
     };

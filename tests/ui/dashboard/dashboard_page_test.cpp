@@ -12,6 +12,7 @@
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/stand_in/coming_page.h"
 #include "tavlo/ui/shell/stand_in/settings_page.h"
+#include "tavlo/ui/stock_docs/damaged_list_page.h"
 #include "tavlo/ui/theme_page.h"
 #include "tavlo/ui/touch/touch_sale_page.h"
 
@@ -237,6 +238,8 @@ TEST_F(DashboardTest, EveryTileOpensAPageAndOneWithoutItsOwnPageOpensTheStandIn)
                 EXPECT_NE(qobject_cast<ReportsPage*>(top), nullptr);
             } else if (t.id == QLatin1String("touchSale")) {
                 EXPECT_NE(qobject_cast<TouchSalePage*>(top), nullptr);
+            } else if (t.id == QLatin1String("damaged")) {
+                EXPECT_NE(qobject_cast<DamagedListPage*>(top), nullptr);
             } else if (PageTargets::hasTilePage(t.id)) {
                 // The document tiles open the list of their type.
                 static const std::map<QString, int> types { { QStringLiteral("sale"), 22 },

@@ -15,6 +15,7 @@
 #include "tavlo/ui/pay_methods/pay_methods_page.h"
 #include "tavlo/ui/print_preview.h"
 #include "tavlo/ui/shell/navigator.h"
+#include "tavlo/ui/stock_docs/opening_stock_page.h"
 #include "tavlo/ui/stores/stores_page.h"
 #include "tavlo/ui/theme_page.h"
 
@@ -77,6 +78,9 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
     auto* expenses = new QPushButton(texts.expenses());
     expenses->setObjectName(QStringLiteral("settings.expenses"));
     connect(expenses, &QPushButton::clicked, this, [this] { ExpensesPage::open(this); });
+    auto* openingStock = new QPushButton(texts.openingStock());
+    openingStock->setObjectName(QStringLiteral("settings.openingStock"));
+    connect(openingStock, &QPushButton::clicked, this, [this] { OpeningStockPage::open(this); });
     auto* about = new QPushButton(texts.about());
     about->setObjectName(QStringLiteral("settings.about"));
     connect(about, &QPushButton::clicked, this, [this] { AboutPage::open(this); });
@@ -91,8 +95,8 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
     auto* marginTest = new QPushButton(texts.marginTest());
     marginTest->setObjectName(QStringLiteral("settings.marginTest"));
     connect(marginTest, &QPushButton::clicked, this, [this] { act(_pdf().marginTestRoll(), [] {}); });
-    for (QPushButton* entry :
-        { theme, currencies, stores, payMethods, expenses, preview, testPrint, marginTest, about }) {
+    for (QPushButton* entry : { theme, currencies, stores, payMethods, expenses, openingStock, preview,
+             testPrint, marginTest, about }) {
         entry->setMinimumHeight(48);
         column->addWidget(entry);
     }

@@ -12,7 +12,7 @@ namespace tavlo {
 class PdfService;
 
 // Stands in for the settings page: its title, the level it was entered at, and its "theme",
-// "currencies", stores, pay methods, expenses, print preview, test print, margin test and "about" entries.
+// "currencies", stores, pay methods, expenses, opening stock, print preview, test print, margin test and "about" entries.
 class SettingsPage : public Page {
     Q_OBJECT
 public:
