@@ -83,15 +83,6 @@ void OpeningRows::textsChanged()
         emit dataChanged(index(0), index(int(_shown.size()) - 1), { Qt::EditRole, Qt::DisplayRole });
 }
 
-int OpeningRows::rowOf(qint64 mid) const
-{
-    for (size_t row = 0; row < _shown.size(); ++row) {
-        if (_source.mid(_shown[row]) == mid)
-            return int(row);
-    }
-    return -1;
-}
-
 int OpeningRows::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(_shown.size());

@@ -34,8 +34,6 @@ public:
     const std::vector<int>& shown() const { return _shown; }
     // Every listed text may have changed.
     void textsChanged();
-    // The row of the item, or -1 when it is not listed.
-    int rowOf(qint64 mid) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

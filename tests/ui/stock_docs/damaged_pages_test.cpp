@@ -8,6 +8,7 @@
 #include "tavlo/db/schema/stocks_table.h"
 #include "tavlo/db/stock_doc_types.h"
 #include "tavlo/ui/controls/num_field.h"
+#include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/stock_docs/damaged_entry_page.h"
 #include "tavlo/ui/stock_docs/damaged_list_page.h"
@@ -222,6 +223,24 @@ TEST_F(DamagedPagesTest, SavePostsOneMoveForEachPositiveLineInOrderAndCloses)
         EXPECT_EQ(lines[i].first.vDate, when) << i;
     }
     EXPECT_EQ(await(database->stockOfIn(b.mid, mainStore())), -2.0) << "a store may go below zero";
+}
+
+TEST_F(DamagedPagesTest, AFailedPostingLeavesTheScreenOpenWithItsLinesAndNothingWritten)
+{
+    const ItemEntry soap = addItem(QStringLiteral("100"), QStringLiteral("صابون"));
+    DamagedEntryPage* page = startEntry();
+    acted(page, [&] { page->_add(soap); });
+    await(database->run([](db::DbContext& c) {
+        c.execute(QStringLiteral("CREATE TEMP TRIGGER refuseMoves BEFORE INSERT ON tblMatMoves "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }));
+    acted(page, [&] { page->_save(); });
+    EXPECT_FALSE(page->busy());
+    EXPECT_TRUE(page->saveButton()->isEnabled());
+    EXPECT_EQ(ErrorReport::problems().size(), 1);
+    EXPECT_EQ(nav->top(), page);
+    EXPECT_EQ(lineItems(page), (std::vector<qint64> { soap.mid }));
+    EXPECT_TRUE(settlements(1).empty()) << "the transaction leaves no head behind";
 }
 
 TEST_F(DamagedPagesTest, TheStoreComesFromTheSettingAndItsStockIsShownOnEveryLine)

@@ -3,6 +3,7 @@
 #include "quv_ui/src/look.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/stocks_table.h"
+#include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/stand_in/settings_page.h"
 #include "tavlo/ui/stock_docs/opening_import_dialog.h"
@@ -336,6 +337,42 @@ TEST_F(OpeningStockPageTest, AnImportFillsTheFieldsFromTheFileAloneAndWritesNoth
     // Only lines make Import possible.
     importWith(page, QByteArray("999,1\n"), std::nullopt,
         [](OpeningImportDialog* summary) { EXPECT_FALSE(summary->importButton()->isEnabled()); });
+}
+
+TEST_F(OpeningStockPageTest, AFailedWriteReachesTheErrorBarAndKeepsTheChangesForAnotherSave)
+{
+    const qint64 soap = addItem(QStringLiteral("100"), QStringLiteral("صابون"));
+    const qint64 wid = mainStore();
+    OpeningStockPage* page = start();
+    await(database->run([](db::DbContext& c) {
+        c.execute(QStringLiteral("CREATE TEMP TRIGGER refuseOpenings BEFORE INSERT ON tblMatBalance "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }));
+    page->_edit(soap, QStringLiteral("6"));
+    acted(page, [&] { page->_save(); });
+    EXPECT_FALSE(page->saving());
+    EXPECT_TRUE(page->saveButton()->isEnabled());
+    EXPECT_EQ(ErrorReport::problems().size(), 1);
+    EXPECT_EQ(page->changed(), (std::vector<qint64> { soap }));
+    EXPECT_EQ(page->_controller(soap), QStringLiteral("6"));
+    EXPECT_FALSE(openingsIn(wid).contains(soap));
+
+    await(database->run([](db::DbContext& c) { c.execute(QStringLiteral("DROP TRIGGER refuseOpenings")); }));
+    acted(page, [&] { page->_save(); });
+    EXPECT_EQ(openingsIn(wid).value(soap), 6.0);
+    EXPECT_TRUE(page->changed().empty());
+}
+
+TEST_F(OpeningStockPageTest, APageClosedWhileItsReadsWaitChangesNothing)
+{
+    addItem(QStringLiteral("100"), QStringLiteral("صابون"));
+    holdWorker();
+    auto* page = add<OpeningStockPage>();
+    page->show();
+    delete page;
+    releaseWorker();
+    spinFor(50);
+    EXPECT_TRUE(ErrorReport::problems().isEmpty());
 }
 
 TEST_F(OpeningStockPageTest, TheSearchListsItemsByNameEnglishNameOrCodeInAnyCase)
