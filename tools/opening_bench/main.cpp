@@ -4,6 +4,7 @@
 // keystroke over all items. Each figure is given as median and worst over the runs.
 //
 //   opening_bench [items] [runs]   (defaults: 100000, 7). Runs offscreen.
+#include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
@@ -114,7 +115,7 @@ int main(int argc, char** argv)
         wait(db.close());
     }
 
-    std::vector<double> cold, warm, scroll, jump, search;
+    std::vector<double> cold, warm, scroll, jump, search, catalogue, copy;
     int rows = 0, fields = 0;
     for (int run = 0; run < runs; ++run) {
         AppDatabase db(file);
@@ -152,6 +153,18 @@ int main(int argc, char** argv)
         search.push_back(msOf(t));
         delete page;
         wait(db.close());
+
+        // The database's share alone: the catalogue read on a fresh open, and the copy of it
+        // that the page gets.
+        AppDatabase alone(file);
+        wait(probeOpen(alone));
+        t.restart();
+        wait(alone.catalog());
+        catalogue.push_back(msOf(t));
+        t.restart();
+        wait(alone.allItems());
+        copy.push_back(msOf(t));
+        wait(alone.close());
     }
     std::printf(
         "opening stock page, %d rows listed (%d field texts made at open), %d runs:\n", rows, fields, runs);
@@ -160,5 +173,7 @@ int main(int argc, char** argv)
     printRow("scroll one screen and paint", scroll);
     printRow("jump to the last row and paint", jump);
     printRow("first search keystroke and paint", search);
+    printRow("catalogue read alone, fresh database", catalogue);
+    printRow("its copy for the page, catalogue kept", copy);
     return 0;
 }

@@ -130,9 +130,9 @@ OpeningStockPage::OpeningStockPage(QWidget* parent)
     body->addLayout(searchRow);
 
     OpeningRows::Source source;
-    source.mid = [self](int at) { return self ? self->_items[size_t(at)].mat.mid : qint64(0); };
-    source.name = [self](int at) { return self ? self->_items[size_t(at)].mat.aNa : QString(); };
-    source.code = [self](int at) { return self ? self->_items[size_t(at)].mat.code : QString(); };
+    source.mid = [self](int at) { return self ? (*self->_catalogue)[size_t(at)].mat.mid : qint64(0); };
+    source.name = [self](int at) { return self ? (*self->_catalogue)[size_t(at)].mat.aNa : QString(); };
+    source.code = [self](int at) { return self ? (*self->_catalogue)[size_t(at)].mat.code : QString(); };
     source.text = [self](qint64 mid) { return self ? self->_controller(mid) : QString(); };
     source.onEdit = [self](qint64 mid, const QString& text) {
         if (self)
@@ -216,28 +216,29 @@ void OpeningStockPage::load()
     QPointer<OpeningStockPage> self(this);
     fetch(db().stores(), [self](const std::vector<db::Store>& stores) {
         self->fetch(self->db().mainStoreId(), [self, stores](qint64 mainStore) {
-            self->fetch(self->db().allItems(), [self, stores, mainStore](const db::ItemViews& items) {
+            self->fetch(self->db().catalog(), [self, stores, mainStore](const db::ItemList& items) {
                 self->_init(stores, mainStore, items);
             });
         });
     });
 }
 
-void OpeningStockPage::_init(
-    const std::vector<db::Store>& stores, qint64 mainStore, const db::ItemViews& items)
+void OpeningStockPage::_init(const std::vector<db::Store>& stores, qint64 mainStore, db::ItemList items)
 {
     _stores = stores;
     const qint64 wanted = settings().stockStore();
     const bool listed = std::any_of(
         _stores.begin(), _stores.end(), [wanted](const db::Store& s) { return s.wid == wanted; });
     _wid = wanted > 0 && listed ? wanted : mainStore;
-    _items.clear();
-    _items.reserve(items.size());
-    for (const db::ItemView& item : items) {
-        if (item.mat.isMat != 11)
-            _items.push_back(item);
+    // The catalogue answer is shared, not copied: the page keeps the positions of its goods
+    // (services hold no stock).
+    _catalogue = items ? std::move(items) : std::make_shared<const db::ItemViews>();
+    _goods.clear();
+    _goods.reserve(_catalogue->size());
+    for (size_t i = 0; i < _catalogue->size(); ++i) {
+        if ((*_catalogue)[i].mat.isMat != 11)
+            _goods.push_back(int(i));
     }
-    _keys.clear();
     _storeField->update(_stores, _wid);
     _storeField->setVisible(_stores.size() > 1);
     _refilter();
@@ -275,6 +276,15 @@ void OpeningStockPage::_refreshFields()
         emit _rows->dataChanged(current, current, { Qt::EditRole });
 }
 
+db::ItemViews OpeningStockPage::items() const
+{
+    db::ItemViews out;
+    out.reserve(_goods.size());
+    for (const int at : _goods)
+        out.push_back((*_catalogue)[size_t(at)]);
+    return out;
+}
+
 void OpeningStockPage::_setSearch(const QString& text)
 {
     const QString search = text.trimmed().toLower();
@@ -286,23 +296,11 @@ void OpeningStockPage::_setSearch(const QString& text)
 
 void OpeningStockPage::_refilter()
 {
-    std::vector<int> shown;
-    if (_search.isEmpty()) {
-        shown.resize(_items.size());
-        std::iota(shown.begin(), shown.end(), 0);
-    } else {
-        if (_keys.size() != _items.size()) {
-            _keys.clear();
-            _keys.reserve(_items.size());
-            // Kept apart by a line break, so no search runs across two fields.
-            for (const db::ItemView& item : _items)
-                _keys.push_back((item.mat.aNa + u'\n' + item.mat.eNa + u'\n' + item.mat.code).toLower());
-        }
-        for (size_t i = 0; i < _items.size(); ++i) {
-            if (_keys[i].contains(_search))
-                shown.push_back(int(i));
-        }
-    }
+    if (_search.isEmpty())
+        return _rows->setShown(_goods);
+    // The catalogue's own search, over the keys it keeps.
+    std::vector<int> shown = db().filterItemRows(_catalogue, _search, 0);
+    std::erase_if(shown, [this](int at) { return (*_catalogue)[size_t(at)].mat.isMat == 11; });
     _rows->setShown(std::move(shown));
 }
 
@@ -431,7 +429,7 @@ void OpeningStockPage::_import()
                 ContextX::snack(self, UiTexts::countImportNoRows.of(self->l()));
                 return self->_done();
             }
-            const CountImportPlan plan = CountImport::plan(sheet.rows, self->_items);
+            const CountImportPlan plan = CountImport::plan(sheet.rows, self->items());
             AppScope* scope = AppScope::find(self);
             if (!scope || !scope->host())
                 return self->_done();

@@ -51,7 +51,9 @@ public:
 
     const std::vector<db::Store>& stores() const { return _stores; }
     qint64 store() const { return _wid; }
-    const db::ItemViews& items() const { return _items; }
+    // The goods listed (no services), in catalogue order; a copy.
+    db::ItemViews items() const;
+    int itemCount() const { return int(_goods.size()); }
     const db::AppDatabase::StockMap& openings() const { return _openings; }
     // The changed items, in the order of their first change.
     const std::vector<qint64>& changed() const { return _changed; }
@@ -91,7 +93,7 @@ protected:
     void failed(std::exception_ptr error) override;
 
 private:
-    void _init(const std::vector<db::Store>& stores, qint64 mainStore, const db::ItemViews& items);
+    void _init(const std::vector<db::Store>& stores, qint64 mainStore, db::ItemList items);
     void _loadStore();
     void _applyImport(const CountImportPlan& plan, CountMerge merge);
     void _markChanged(qint64 mid);
@@ -103,9 +105,9 @@ private:
 
     std::vector<db::Store> _stores;
     qint64 _wid = 0;
-    db::ItemViews _items;
-    // Lower-case search keys of the items, made at the first search.
-    std::vector<QString> _keys;
+    db::ItemList _catalogue = std::make_shared<const db::ItemViews>();
+    // Positions of the goods in the catalogue.
+    std::vector<int> _goods;
     db::AppDatabase::StockMap _openings;
     QHash<qint64, QString> _fields;
     std::vector<qint64> _changed;

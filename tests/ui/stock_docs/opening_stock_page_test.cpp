@@ -141,7 +141,7 @@ TEST_F(OpeningStockPageTest, AShopOfManyItemsOpensWithFieldsOnlyForTheRowsOnScre
         }
     }));
     OpeningStockPage* page = start();
-    ASSERT_EQ(page->items().size(), 3000u);
+    ASSERT_EQ(page->itemCount(), 3000);
     EXPECT_EQ(page->rows()->rowCount(), 3000);
     QCoreApplication::processEvents();
     EXPECT_GT(page->fieldsMade(), 0);
@@ -155,7 +155,7 @@ TEST_F(OpeningStockPageTest, AShopOfManyItemsOpensWithFieldsOnlyForTheRowsOnScre
     ASSERT_EQ(editors.size(), 1);
     FakeUiHost::type(editors.front(), QStringLiteral("12-a.5"));
     EXPECT_EQ(editors.front()->text(), QStringLiteral("12.5")) << "no minus, no letters";
-    const qint64 mid = page->items()[2].mat.mid;
+    const qint64 mid = page->rows()->index(2).data(OpeningRows::midRole).toLongLong();
     EXPECT_EQ(page->changed(), (std::vector<qint64> { mid }));
     EXPECT_EQ(page->_controller(mid), QStringLiteral("12.5"));
     EXPECT_EQ(page->saveButton()->text(), QStringLiteral("Save (1)"));
