@@ -68,13 +68,23 @@ void fill(AppDatabase& db, int count)
 }
 
 // Builds the page under `root`, shows it and waits until its rows are loaded and painted.
-OpeningStockPage* openPage(QWidget& root)
+// `listed` gets the time until the catalogue answer was taken.
+OpeningStockPage* openPage(QWidget& root, double* listed = nullptr)
 {
+    QElapsedTimer t;
+    t.start();
     auto* page = new OpeningStockPage(&root);
     page->resize(root.size());
     page->show();
-    while (page->loading())
+    bool seen = false;
+    while (page->loading()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (!seen && page->itemCount() > 0) {
+            seen = true;
+            if (listed)
+                *listed = msOf(t);
+        }
+    }
     page->repaint();
     return page;
 }
@@ -115,7 +125,7 @@ int main(int argc, char** argv)
         wait(db.close());
     }
 
-    std::vector<double> cold, warm, scroll, jump, search, catalogue, copy;
+    std::vector<double> cold, warm, scroll, jump, search, catalogue, copy, sequence, coldListed;
     int rows = 0, fields = 0;
     for (int run = 0; run < runs; ++run) {
         AppDatabase db(file);
@@ -128,8 +138,10 @@ int main(int argc, char** argv)
 
         QElapsedTimer t;
         t.start();
-        OpeningStockPage* page = openPage(root);
+        double listed = 0;
+        OpeningStockPage* page = openPage(root, &listed);
         cold.push_back(msOf(t));
+        coldListed.push_back(listed);
         rows = page->rows()->rowCount();
         fields = page->fieldsMade();
         delete page;
@@ -165,15 +177,28 @@ int main(int argc, char** argv)
         wait(alone.allItems());
         copy.push_back(msOf(t));
         wait(alone.close());
+
+        // The page's reads in its order, without the page.
+        AppDatabase reads(file);
+        wait(probeOpen(reads));
+        t.restart();
+        wait(reads.stores());
+        const qint64 store = wait(reads.mainStoreId());
+        wait(reads.catalog());
+        wait(reads.openingsIn(store));
+        sequence.push_back(msOf(t));
+        wait(reads.close());
     }
     std::printf(
         "opening stock page, %d rows listed (%d field texts made at open), %d runs:\n", rows, fields, runs);
     printRow("open to painted rows, fresh database", cold);
+    printRow("  of which until the catalogue was taken", coldListed);
     printRow("open to painted rows, catalogue kept", warm);
     printRow("scroll one screen and paint", scroll);
     printRow("jump to the last row and paint", jump);
     printRow("first search keystroke and paint", search);
     printRow("catalogue read alone, fresh database", catalogue);
-    printRow("its copy for the page, catalogue kept", copy);
+    printRow("its copy, catalogue kept (the page takes none)", copy);
+    printRow("the page's reads alone, fresh database", sequence);
     return 0;
 }
