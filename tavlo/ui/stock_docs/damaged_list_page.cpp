@@ -67,7 +67,9 @@ public:
 
         const QRect text = QStyle::visualRect(
             dir, row, QRect(row.left() + 72, row.top() + 8, row.width() - 88, row.height() - 16));
-        const Qt::Alignment side = dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+        // Absolute sides: the painter already runs right to left in an Arabic screen.
+        const Qt::Alignment side
+            = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
         const QRect top(text.left(), text.top(), text.width(), text.height() / 2);
         const QRect bottom(text.left(), top.bottom() + 1, text.width(), text.height() - top.height() - 1);
         painter->setFont(option.font);

@@ -165,19 +165,21 @@ void OpeningRowDelegate::paint(
         QFont small = font;
         small.setPointSizeF(std::max(7.0, font.pointSizeF() - 1));
         painter->setFont(small);
-        painter->drawText(field.adjusted(10, 0, -10, 0), int(Qt::AlignVCenter | Qt::AlignLeading),
+        painter->drawText(field.adjusted(10, 0, -10, 0), int(Qt::AlignVCenter | Qt::AlignLeft),
             QFontMetrics(small).elidedText(_fieldLabel, Qt::ElideRight, field.width() - 20));
     } else {
         painter->setPen(quv::C::ink());
         painter->setFont(font);
         // Numbers read left to right in both directions.
-        painter->drawText(field.adjusted(10, 0, -10, 0), int(Qt::AlignVCenter | Qt::AlignLeft),
+        painter->drawText(field.adjusted(10, 0, -10, 0),
+            int(Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute),
             QFontMetrics(font).elidedText(text, Qt::ElideLeft, field.width() - 20));
     }
 
     const QRect textArea = QStyle::visualRect(
         dir, row, QRect(row.left() + 16, row.top() + 6, row.width() - fieldWidth - 48, row.height() - 12));
-    const Qt::Alignment side = dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    // Absolute sides: the painter already runs right to left in an Arabic screen.
+    const Qt::Alignment side = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     const QString code = index.data(OpeningRows::codeRole).toString();
     QFont nameFont = font;
     nameFont.setWeight(QFont::DemiBold);
