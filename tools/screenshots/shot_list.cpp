@@ -372,6 +372,30 @@ QList<Shot> makeShots()
                 click(QStringLiteral("settings.about"));
             },
             QStringLiteral("aboutPage") },
+        { QStringLiteral("opening-stock"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                waitShown(QStringLiteral("dash.tile.settings"));
+                click(QStringLiteral("dash.tile.settings"));
+                waitShown(QStringLiteral("settings.openingStock"));
+                click(QStringLiteral("settings.openingStock"));
+                waitShown(QStringLiteral("opening.list"));
+            },
+            QStringLiteral("openingStockPage") },
+        { QStringLiteral("damaged-list"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.tile.damaged"));
+                click(QStringLiteral("dash.tile.damaged"));
+            },
+            QStringLiteral("damagedListPage") },
+        { QStringLiteral("damaged-entry"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dash.tile.damaged"));
+                click(QStringLiteral("dash.tile.damaged"));
+                waitShown(QStringLiteral("damaged.add"));
+                click(QStringLiteral("damaged.add"));
+            },
+            QStringLiteral("damagedEntryPage") },
         { QStringLiteral("settings-password"),
             [](const ShotContext& ctx) {
                 QJsonObject values = withLogin();

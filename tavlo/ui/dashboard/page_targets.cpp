@@ -16,6 +16,7 @@
 #include "tavlo/ui/shell/stand_in/coming_page.h"
 #include "tavlo/ui/shell/stand_in/settings_page.h"
 #include "tavlo/ui/stock_count/stock_count_page.h"
+#include "tavlo/ui/stock_docs/damaged_list_page.h"
 #include "tavlo/ui/touch/touch_sale_page.h"
 #include "tavlo/ui/transfers/transfers_page.h"
 
@@ -63,7 +64,7 @@ const std::map<QString, MakePage>& tileTargets()
             [](const QString&, QWidget* parent) -> QWidget* { return new PartiesPage(1, parent); } },
         { QStringLiteral("items"), pageTarget<ItemsPage>() },
         { QStringLiteral("stockCount"), pageTarget<StockCountPage>() },
-        { QStringLiteral("damaged"), nullptr }, // damaged goods list
+        { QStringLiteral("damaged"), pageTarget<DamagedListPage>() },
         { QStringLiteral("transfers"), pageTarget<TransfersPage>() },
         { QStringLiteral("reports"), pageTarget<ReportsPage>() },
     };

@@ -16,6 +16,7 @@
 #include "tavlo/ui/shell/stand_in/coming_page.h"
 #include "tavlo/ui/shell/stand_in/settings_page.h"
 #include "tavlo/ui/stock_count/stock_count_page.h"
+#include "tavlo/ui/stock_docs/damaged_list_page.h"
 #include "tavlo/ui/theme_page.h"
 #include "tavlo/ui/touch/touch_sale_page.h"
 #include "tavlo/ui/transfers/transfers_page.h"
@@ -256,6 +257,8 @@ TEST_F(DashboardTest, EveryTileOpensAPageAndOneWithoutItsOwnPageOpensTheStandIn)
                 auto* statement = qobject_cast<StatementPage*>(top);
                 ASSERT_NE(statement, nullptr);
                 EXPECT_FALSE(statement->party().has_value());
+            } else if (t.id == QLatin1String("damaged")) {
+                EXPECT_NE(qobject_cast<DamagedListPage*>(top), nullptr);
             } else if (PageTargets::hasTilePage(t.id)) {
                 // The document tiles open the list of their type.
                 static const std::map<QString, int> types { { QStringLiteral("sale"), 22 },

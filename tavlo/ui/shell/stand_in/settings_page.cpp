@@ -16,6 +16,7 @@
 #include "tavlo/ui/pay_methods/pay_methods_page.h"
 #include "tavlo/ui/print_preview.h"
 #include "tavlo/ui/shell/navigator.h"
+#include "tavlo/ui/stock_docs/opening_stock_page.h"
 #include "tavlo/ui/stores/stores_page.h"
 #include "tavlo/ui/theme_page.h"
 
@@ -78,6 +79,9 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
     auto* expenses = new QPushButton(texts.expenses());
     expenses->setObjectName(QStringLiteral("settings.expenses"));
     connect(expenses, &QPushButton::clicked, this, [this] { ExpensesPage::open(this); });
+    auto* openingStock = new QPushButton(texts.openingStock());
+    openingStock->setObjectName(QStringLiteral("settings.openingStock"));
+    connect(openingStock, &QPushButton::clicked, this, [this] { OpeningStockPage::open(this); });
     auto* xcenter = new QPushButton(texts.xcenter());
     xcenter->setObjectName(QStringLiteral("settings.xcenter"));
     connect(xcenter, &QPushButton::clicked, this, [this] {
@@ -101,8 +105,8 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
     auto* marginTest = new QPushButton(texts.marginTest());
     marginTest->setObjectName(QStringLiteral("settings.marginTest"));
     connect(marginTest, &QPushButton::clicked, this, [this] { act(_pdf().marginTestRoll(), [] {}); });
-    for (QPushButton* entry :
-        { theme, currencies, stores, payMethods, expenses, xcenter, preview, testPrint, marginTest, about }) {
+    for (QPushButton* entry : { theme, currencies, stores, payMethods, expenses, openingStock, xcenter,
+             preview, testPrint, marginTest, about }) {
         entry->setMinimumHeight(48);
         column->addWidget(entry);
     }

@@ -12,8 +12,8 @@ namespace tavlo {
 class PdfService;
 
 // Stands in for the settings page: its title, the level it was entered at, and its "theme",
-// "currencies", stores, pay methods, expenses, "xcenter", print preview, test print, margin test and
-// "about" entries.
+// "currencies", stores, pay methods, expenses, opening stock, "xcenter", print preview, test print,
+// margin test and "about" entries.
 class SettingsPage : public Page {
     Q_OBJECT
 public:
