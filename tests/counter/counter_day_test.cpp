@@ -170,7 +170,8 @@ TEST_F(CounterDay, ADayAtTheCounter)
     // The customer: 15 on credit less the 10 paid back.
     const QString mid = cell(QStringLiteral("SELECT MID FROM tblCustSupp WHERE ANa = '%1'").arg(customer()));
     ASSERT_FALSE(mid.isEmpty());
-    EXPECT_EQ(rows(QStringLiteral("SELECT Ptype, Total FROM tblTakePayment WHERE CSid = %1").arg(mid)), Rows({ "7|10.0" }));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Ptype, Total FROM tblTakePayment WHERE CSid = %1").arg(mid)),
+        Rows({ "7|10.0" }));
     EXPECT_DOUBLE_EQ(partyBalance(mid.toLongLong()), 5.0);
 }
 

@@ -7,8 +7,8 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/services/scale.h"
-#include "tavlo/ui/doc_list/doc_list_model.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/doc_list/doc_list_model.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -198,23 +199,40 @@ void CounterDay::pay(int row, const QString& amount, const QString& currency)
 
 QString CounterDay::printedText(int count)
 {
-    QDir out(printerOut);
-    QFileInfoList jobs;
+    // Other tests print to the same queue at the same time: this day's receipts are those that
+    // carry its shop's name.
+    const QString shop = arabic() ? QStringLiteral("بقالة الحي") : QStringLiteral("Corner Grocery");
+    QStringList ours;
+    QSet<QString> read;
     QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired()) {
-        jobs = out.entryInfoList({ QStringLiteral("*.pdf") }, QDir::Files, QDir::Time | QDir::Reversed);
-        if (jobs.size() >= count)
-            break;
-        settle(100);
+    while (ours.size() < count && !deadline.hasExpired()) {
+        const QFileInfoList jobs
+            = QDir(printerOut)
+                  .entryInfoList({ QStringLiteral("*.pdf") }, QDir::Files, QDir::Time | QDir::Reversed);
+        for (const QFileInfo& job : jobs) {
+            if (read.contains(job.fileName()))
+                continue;
+            read.insert(job.fileName());
+            const QString text = pdfText(job.absoluteFilePath());
+            if (text.contains(shop))
+                ours << text;
+        }
+        if (ours.size() < count)
+            settle(100);
     }
-    if (jobs.size() < count) {
-        ADD_FAILURE() << "the queue holds " << jobs.size() << " jobs, not " << count;
+    if (ours.size() < count) {
+        ADD_FAILURE() << "the queue holds " << ours.size() << " receipts of this shop, not " << count;
         return {};
     }
+    return ours.at(count - 1);
+}
+
+QString CounterDay::pdfText(const QString& file)
+{
     QProcess text;
-    text.start(QStringLiteral("pdftotext"), { jobs.at(count - 1).absoluteFilePath(), QStringLiteral("-") });
+    text.start(QStringLiteral("pdftotext"), { file, QStringLiteral("-") });
     if (!text.waitForFinished(20000) || text.exitCode() != 0) {
-        ADD_FAILURE() << "pdftotext failed on " << jobs.at(count - 1).absoluteFilePath().toStdString();
+        ADD_FAILURE() << "pdftotext failed on " << file.toStdString();
         return {};
     }
     // Arabic comes out in its shaped presentation forms, between direction marks.

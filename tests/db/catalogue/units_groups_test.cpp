@@ -198,7 +198,10 @@ TEST_F(GroupsTest, KeptGroupsAnswerAtOnceUntilAGroupIsWritten)
     EXPECT_EQ(again.size(), 1u);
 
     const qint64 b = group("ب");
-    EXPECT_TRUE(spinUntil([&] { return db().groupsKept() == nullptr; }))
+    // The streams read again at once after the write, so the stale list may already have been
+    // replaced by the new one: it is enough that the old list is no longer what is kept.
+    const auto* stale = seen[0].get();
+    EXPECT_TRUE(spinUntil([&] { return db().groupsKept().get() != stale; }))
         << "a write makes the kept list stale";
     ASSERT_TRUE(spinUntil([&] { return again.size() == 2; }));
     ASSERT_EQ(again[1]->size(), 2u);

@@ -103,8 +103,9 @@ TEST_F(TicketBarTest, AStyleChangeOrNewTicketsOutsideItsScopeAreNoError)
     bar->setParent(&loose);
     QEvent change(QEvent::StyleChange);
     EXPECT_NO_THROW(QApplication::sendEvent(bar, &change));
-    EXPECT_NO_THROW(bar->onTickets({}));
-    EXPECT_TRUE(bar->tickets().empty());
+    hold();
+    spinUntil([&] { return bar->tickets().size() == 2; });
+    EXPECT_EQ(bar->tickets().size(), 2u) << "the stream still delivers";
     bar->setParent(root());
 }
 
