@@ -208,12 +208,6 @@ QList<Shot> makeShots()
                 waitShown(QStringLiteral("invoiceProfit.grid"));
             },
             QStringLiteral("invoiceProfitPage") },
-        { QStringLiteral("coming"), plain,
-            [](ShotContext&) {
-                waitShown(QStringLiteral("dash.tile.damaged"));
-                click(QStringLiteral("dash.tile.damaged"));
-            },
-            QStringLiteral("comingPage") },
         { QStringLiteral("items"), plain,
             [](ShotContext&) {
                 loadSampleData();
