@@ -148,10 +148,7 @@ AboutPage::AboutPage(UrlLauncher* launcher, QWidget* parent)
     page->setSpacing(0);
     _bar = new quv::QuvAppBar(AboutTexts::title.of(texts));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     page->addWidget(_bar);
 
     auto* scroll = new QScrollArea;

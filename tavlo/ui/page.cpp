@@ -1,6 +1,7 @@
 #include "tavlo/ui/page.h"
 
 #include "tavlo/ui/shell/access_scope.h"
+#include "tavlo/ui/shell/navigator.h"
 
 namespace tavlo {
 
@@ -59,6 +60,12 @@ db::AppDatabase& Page::db() const
 Settings& Page::settings() const
 {
     return AppScope::of(this).settings();
+}
+
+void Page::closeIfTop()
+{
+    if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
+        nav->pop();
 }
 
 const L& Page::l() const

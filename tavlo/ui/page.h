@@ -46,6 +46,9 @@ public:
     void refresh();
     // Loads begun so far (0 before the first show or refresh).
     quint64 loads() const { return _generation; }
+    // The app bar's back: takes the page off its navigator while it is the page on top (a second
+    // press, or one that comes after another page was pushed, does nothing).
+    void closeIfTop();
 
 protected:
     // Where every read starts. The default reads nothing.

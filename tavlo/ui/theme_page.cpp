@@ -25,10 +25,7 @@ ThemePage::ThemePage(QWidget* parent)
     column->setSpacing(0);
     _bar = new quv::QuvAppBar(ThemeTexts::title.of(texts));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     QPointer<ThemePage> self(this);

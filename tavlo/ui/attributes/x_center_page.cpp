@@ -110,10 +110,7 @@ XCenterPage::XCenterPage(QWidget* parent)
     _bar = new quv::QuvAppBar(texts.xcenter());
     _bar->setObjectName(QStringLiteral("xCenterAppBar"));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     QPointer<XCenterPage> self(this);

@@ -106,10 +106,7 @@ CurrenciesPage::CurrenciesPage(QWidget* parent)
     _bar = new quv::QuvAppBar(CurrencyTexts::title.of(texts));
     _bar->setObjectName(QStringLiteral("currenciesAppBar"));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     QPointer<CurrenciesPage> self(this);

@@ -58,10 +58,7 @@ DocListPage::DocListPage(int docType, QWidget* parent)
     _bar = new quv::QuvAppBar(
         docTypeName(texts, docType), quv::QuvAppBarOptions().withActions({ new FoldAllButton }));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     if (!_isVoucher()) {

@@ -103,10 +103,7 @@ ExpensesPage::ExpensesPage(QWidget* parent)
     _bar = new quv::QuvAppBar(ExpT::title.of(texts));
     _bar->setObjectName(QStringLiteral("expensesAppBar"));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     std::vector<RowColumn<db::Expense>> columns;

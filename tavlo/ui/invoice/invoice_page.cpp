@@ -318,10 +318,7 @@ void InvoicePage::_buildAppBar()
     _bar = new quv::QuvAppBar(docTypeName(texts, type), quv::QuvAppBarOptions().withActions(actions));
     _bar->setObjectName(QStringLiteral("invoiceAppBar"));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     _column->addWidget(_bar);
 }
 

@@ -234,10 +234,7 @@ GroupsPage::GroupsPage(QWidget* parent)
     _bar = new quv::QuvAppBar(GroupsT::groupsTitle.of(texts));
     _bar->setObjectName(QStringLiteral("groupsAppBar"));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     _area = new QStackedWidget;

@@ -109,10 +109,7 @@ ItemsPage::ItemsPage(QWidget* parent)
         ItemsT::title.of(texts), quv::QuvAppBarOptions().withActions({ new FoldAllButton, _groupsButton }));
     _bar->setObjectName(QStringLiteral("itemsAppBar"));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     _searchField = new QLineEdit;

@@ -94,10 +94,7 @@ PartiesPage::PartiesPage(int kind, QWidget* parent)
         PartiesT::title.of(texts), quv::QuvAppBarOptions().withActions({ _export }).withBottom(_tabs));
     _bar->setObjectName(QStringLiteral("partiesAppBar"));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     _range = new RangeBar(

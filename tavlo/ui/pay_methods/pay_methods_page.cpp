@@ -85,10 +85,7 @@ PayMethodsPage::PayMethodsPage(QWidget* parent)
     _bar = new quv::QuvAppBar(PayT::title.of(texts));
     _bar->setObjectName(QStringLiteral("payMethodsAppBar"));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     auto* scroll = new QScrollArea;

@@ -62,10 +62,7 @@ ComparisonPage::ComparisonPage(QWidget* parent)
     column->setSpacing(0);
     _bar = new quv::QuvAppBar(HomeTexts::comparison.of(texts));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
     QPointer<ComparisonPage> self(this);
     _range = new RangeBar(

@@ -39,10 +39,7 @@ DebtsReportPage::DebtsReportPage(int kind, QWidget* parent)
     column->setSpacing(0);
     _bar = new quv::QuvAppBar((kind == 1 ? HomeTexts::customerDebts : HomeTexts::supplierBalances).of(texts));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
     _list = new ReportList(HomeTexts::nothingFound.of(texts), false);
     _list->setObjectName(QStringLiteral("debts.list"));

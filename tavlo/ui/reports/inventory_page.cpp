@@ -79,10 +79,7 @@ InventoryReportPage::InventoryReportPage(QWidget* parent)
     _bar = new quv::QuvAppBar(
         HomeTexts::generalInventory.of(texts), quv::QuvAppBarOptions().withActions({ _export }));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     // The filters' body.

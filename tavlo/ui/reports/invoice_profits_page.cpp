@@ -58,10 +58,7 @@ InvoiceProfitPage::InvoiceProfitPage(QWidget* parent)
     _bar = new quv::QuvAppBar(
         HomeTexts::invoiceProfits.of(texts), quv::QuvAppBarOptions().withActions({ _export }));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
     _range = new RangeBar(
         from, to,

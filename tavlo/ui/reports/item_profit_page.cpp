@@ -37,10 +37,7 @@ ItemProfitPage::ItemProfitPage(QWidget* parent)
     column->setSpacing(0);
     _bar = new quv::QuvAppBar(HomeTexts::itemProfit.of(texts));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     auto* segments = new QWidget;

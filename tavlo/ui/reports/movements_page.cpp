@@ -73,10 +73,7 @@ MovementsPage::MovementsPage(std::optional<db::ItemView> item_, std::optional<QD
     _tabs->setDrawBase(false);
     _bar = new quv::QuvAppBar(HomeTexts::movements.of(texts), quv::QuvAppBarOptions().withBottom(_tabs));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     QPointer<MovementsPage> self(this);

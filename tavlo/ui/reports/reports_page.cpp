@@ -121,10 +121,7 @@ ReportsPage::ReportsPage(QWidget* parent)
     _bar = new quv::QuvAppBar(
         HomeTexts::reports.of(texts), quv::QuvAppBarOptions().withActions({ new FoldAllButton }));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     auto* scroll = new QScrollArea;

@@ -113,10 +113,7 @@ StatementPage::StatementPage(
     _bar = new quv::QuvAppBar(
         HomeTexts::statement.of(texts), quv::QuvAppBarOptions().withActions({ _export }));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     // The filters: kind and party on one row, then the period bar with the cash chip.

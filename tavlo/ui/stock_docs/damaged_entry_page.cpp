@@ -89,10 +89,7 @@ DamagedEntryPage::DamagedEntryPage(QWidget* parent)
         DamagedEntryT::add.of(texts) + QStringLiteral(" - ") + DamagedEntryT::kind.of(texts));
     _bar->setObjectName(QStringLiteral("damagedEntryAppBar"));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     auto* scroll = new QScrollArea;

@@ -100,10 +100,7 @@ DamagedListPage::DamagedListPage(QWidget* parent)
     _bar = new quv::QuvAppBar(DamagedListT::title.of(texts));
     _bar->setObjectName(QStringLiteral("damagedAppBar"));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     std::vector<RowColumn<db::Settlement>> columns;

@@ -51,10 +51,7 @@ DamagedViewPage::DamagedViewPage(db::Settlement settlement, QWidget* parent)
     _bar->setObjectName(QStringLiteral("damagedViewAppBar"));
     _bar->setBackVisible(true);
     _delete->setIcon(quv::QuvSymbols::icon(damagedDeleteGlyph, _bar->foreground()));
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     auto* scroll = new QScrollArea;

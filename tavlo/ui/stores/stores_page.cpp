@@ -177,10 +177,7 @@ StoresPage::StoresPage(QWidget* parent)
     _bar = new quv::QuvAppBar(StoresT::title.of(texts));
     _bar->setObjectName(QStringLiteral("storesAppBar"));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     QPointer<StoresPage> self(this);

@@ -74,10 +74,7 @@ TouchSalePage::TouchSalePage(QWidget* parent)
         TouchT::title.of(l()), quv::QuvAppBarOptions().withActions({ _currency, _scanButton }));
     _bar->setObjectName(QStringLiteral("touchAppBar"));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     _ticketBar = new TicketBar(

@@ -782,10 +782,7 @@ void TransferPage::_build()
         quv::QuvAppBarOptions().withActions({ _printAction, _deleteAction }));
     _bar->setObjectName(QStringLiteral("transferAppBar"));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     _loadingView = new QWidget;

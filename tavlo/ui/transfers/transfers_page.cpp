@@ -177,10 +177,7 @@ TransfersPage::TransfersPage(QWidget* parent)
     _bar = new quv::QuvAppBar(TT::listTitle.of(texts));
     _bar->setObjectName(QStringLiteral("transfersAppBar"));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     QPointer<TransfersPage> self(this);

@@ -20,10 +20,7 @@ ComingPage::ComingPage(const QString& title, QWidget* parent)
     column->setSpacing(0);
     _bar = new quv::QuvAppBar(title);
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
     auto* line = new QLabel(HomeTexts::coming.of(l()));
     line->setObjectName(QStringLiteral("comingText"));

@@ -44,10 +44,7 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     _bar = new quv::QuvAppBar(texts.settings());
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] {
-        if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-            nav->pop();
-    });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
     auto* theme = new QPushButton(settingsThemeEntryText(texts));
     theme->setObjectName(QStringLiteral("settings.theme"));
