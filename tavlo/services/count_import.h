@@ -1,11 +1,18 @@
 #pragma once
 
+#include "tavlo/db/item_view.h"
 #include "tavlo/services/count_file_error.h"
+#include "tavlo/services/count_import_plan.h"
 #include "tavlo/services/sheet_data.h"
 #include "tavlo/services/sheet_limits.h"
 
 #include <QByteArray>
 #include <QFuture>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
 
 namespace tavlo {
 
@@ -22,6 +29,26 @@ public:
     // encrypted workbook (legacyExcel), "PK" a workbook (format errors become damaged), anything
     // else CSV text (a U+0000 in it is damaged). A file beyond SheetLimits is tooLarge.
     static SheetData read(const QByteArray& bytes, const SheetLimits& limits = {});
+
+    // Codes and quantities as spreadsheets hand them over: direction marks, no-break spaces,
+    // Eastern digits, a leading ' or = that forces text. Pure functions.
+    //
+    // Marks become blanks, the text is trimmed, Eastern digits become Western, a leading run of
+    // ' and = goes, and the rest is trimmed again. Case and inner blanks stay.
+    static QString cleanCode(QStringView text);
+    // A number, or none. A comma is only ever a thousands separator (1,234.5; never 12,5);
+    // Arabic decimal and thousands marks are understood; infinite or NaN results give none.
+    static std::optional<double> quantity(QStringView text);
+    // The key under which codes that a spreadsheet may have reshaped meet: lower case, "123.00"
+    // as "123", and digits-only codes without their leading zeros ("000" as "0").
+    static QString _looseCode(QStringView cleanCode);
+    static QString _westernDigits(QStringView text);
+    // Whether `c` is removed (quantities) or blanked (codes) as an invisible mark.
+    static bool _isMark(QChar c);
+
+    // One line per item found, with every accepted quantity in file order, and the rows skipped
+    // with their reasons. Codes are looked up among `items` only. Writes nothing.
+    static CountImportPlan plan(const QList<SheetRow>& rows, const db::ItemViews& items);
 };
 
 } // namespace tavlo
