@@ -145,7 +145,7 @@ public:
     bool shownOpen() const;
     bool disabled() const { return _spec.count == 0; }
     int seenGeneration() const { return _seenGeneration; }
-    FoldController* controller() const { return _controller; }
+    FoldController* controller() const;
 
     std::optional<int> count() const { return _spec.count; }
     void setCount(std::optional<int> count);
