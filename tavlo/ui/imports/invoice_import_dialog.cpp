@@ -329,7 +329,10 @@ QWidget* InvoiceImportDialog::_buildPickers()
     grid->setVerticalSpacing(8);
     const int available = std::clamp(_screenWidth - 128, 200, invDialogWidth);
     const int perRow = available >= 480 ? 3 : 2;
-    const int share = (available - 8 * (perRow - 1)) / perRow;
+    // Equal shares of the room the body really has (the dialog's margins and scroll bar take
+    // some of its width).
+    for (int c = 0; c < perRow; ++c)
+        grid->setColumnStretch(c, 1);
     int i = 0;
     for (const InvFieldPick& pick : invFieldPicks()) {
         auto* cell = new QWidget;
@@ -352,7 +355,8 @@ QWidget* InvoiceImportDialog::_buildPickers()
         connect(combo, &QComboBox::activated, this,
             [this, combo, field](int index) { _setColumn(field, combo->itemData(index).toInt()); });
         stack->addWidget(combo);
-        cell->setFixedWidth(share);
+        cell->setMinimumWidth(0);
+        combo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         grid->addWidget(cell, i / perRow, i % perRow);
         ++i;
     }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -47,6 +48,16 @@ protected:
     QComboBox* picker(const char* key) const
     {
         return under->findChild<QComboBox*>(QStringLiteral("invImport.col.") + QLatin1String(key));
+    }
+    // Row and column of the picker's cell in the grid of pickers.
+    std::pair<int, int> pickerPlace(const char* key) const
+    {
+        QWidget* cell = picker(key)->parentWidget();
+        auto* grid = qobject_cast<QGridLayout*>(cell->parentWidget()->layout());
+        int row = -1, column = -1, rows = 0, columns = 0;
+        if (grid)
+            grid->getItemPosition(grid->indexOf(cell), &row, &column, &rows, &columns);
+        return { row, column };
     }
     QString labelText(const QString& name) const
     {
@@ -108,6 +119,8 @@ TEST_F(InvoiceImportDialogTest, TitleRowFoundShowsItsColumnsAndFileRowNumbers)
     EXPECT_EQ(picker("qty")->currentText(), QStringLiteral("C · Qty"));
     EXPECT_EQ(picker("unit")->currentText(), QStringLiteral("—"));
     EXPECT_EQ(picker("code")->count(), 5);
+    // A wide screen: three pickers in a row.
+    EXPECT_EQ(pickerPlace("qty"), (std::pair<int, int> { 0, 2 }));
     EXPECT_EQ(labelText(QStringLiteral("invImport.summary")), QStringLiteral("2 rows · 1 ready · 1 skipped"));
     EXPECT_EQ(labelText(QStringLiteral("invImport.found")), QStringLiteral("Items found: 1"));
     auto* other = d.findChild<HintText*>(QStringLiteral("invImport.otherSheets"));
@@ -261,7 +274,8 @@ TEST_F(InvoiceImportDialogTest, LabelsSampleTheFirstCellsAndWarningsShow)
     ASSERT_NE(unpriced, nullptr);
     EXPECT_EQ(unpriced->text(), QStringLiteral("2 lines unpriced: last purchase price used"));
     // A narrow screen puts the pickers two in a row.
-    EXPECT_EQ(picker("name")->parentWidget()->width(), picker("qty")->parentWidget()->width());
+    EXPECT_EQ(pickerPlace("qty"), (std::pair<int, int> { 1, 0 }));
+    EXPECT_EQ(pickerPlace("salePrice"), (std::pair<int, int> { 2, 1 }));
 }
 
 TEST_F(InvoiceImportDialogTest, ArabicTexts)
