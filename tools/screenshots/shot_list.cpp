@@ -10,6 +10,7 @@
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/search_sheet.h"
+#include "tavlo/ui/imports/invoice_import_dialog.h"
 #include "tavlo/ui/transfers/transfers_page.h"
 #include "tavlo/ui/reports/range_bar.h"
 #include "tavlo/ui/reports/statement_page.h"
@@ -462,6 +463,43 @@ QList<Shot> makeShots()
                 home.host->showDialog(sheet);
             },
             QStringLiteral("searchList") },
+        { QStringLiteral("invoice-import"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                const ControlContext home = homeContext();
+                db::AppDatabase& data = AppScope::of(home.screen).db();
+                const auto wait = [](auto future) {
+                    while (!future.isFinished())
+                        settle(20);
+                    return future.result();
+                };
+                SheetData sheet;
+                sheet.name = QStringLiteral("Invoice");
+                sheet.otherSheets = { QStringLiteral("Notes") };
+                const QList<QStringList> cells { { QStringLiteral("Supplier Co."),
+                                                     QStringLiteral("Damascus") },
+                    { QStringLiteral("Barcode"), QStringLiteral("Item name"), QStringLiteral("Qty"),
+                        QStringLiteral("Unit price"), QStringLiteral("Total") },
+                    { QStringLiteral("6281000000001"), QStringLiteral("Sugar 1kg"), QStringLiteral("10"),
+                        QStringLiteral("5200"), QStringLiteral("52000") },
+                    { QStringLiteral("6281000000002"), QStringLiteral("Rice 5kg"), QStringLiteral("4"),
+                        QStringLiteral("35000"), QStringLiteral("140000") },
+                    { QStringLiteral("6281000000001"), QStringLiteral("Sugar 1kg"), QStringLiteral("5"),
+                        QStringLiteral("5200"), QStringLiteral("26000") },
+                    { QStringLiteral("6299999000017"), QStringLiteral("Dates 500g"), QStringLiteral("12"),
+                        QStringLiteral("7500"), QStringLiteral("90000") },
+                    { QStringLiteral("6281000000004"), QStringLiteral("Milk 1L"), QStringLiteral("24"),
+                        QString(), QString() },
+                    { QStringLiteral("6.28E+12"), QString(), QStringLiteral("3"), QStringLiteral("1000"),
+                        QStringLiteral("3000") },
+                    { QStringLiteral("6281000000003"), QStringLiteral("Oil 1.8L"), QStringLiteral("-2"),
+                        QStringLiteral("15500"), QString() } };
+                int number = 1;
+                for (const QStringList& row : cells)
+                    sheet.rows.append({ number++, row });
+                InvoiceImportDialog::open(home, sheet, wait(data.allItems()), wait(data.unitsList()));
+            },
+            QStringLiteral("invoiceImportDialog") },
     };
 }
 

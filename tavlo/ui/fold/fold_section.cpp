@@ -204,6 +204,12 @@ QString FoldSection::storedKey() const
     return scope + QLatin1Char('.') + _spec.sectionKey;
 }
 
+// Out of line: the controller's type is complete only here.
+FoldController* FoldSection::controller() const
+{
+    return _controller;
+}
+
 bool FoldSection::shownOpen() const
 {
     return _spec.count != 0 && _open.value_or(false);

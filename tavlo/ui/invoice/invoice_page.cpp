@@ -22,13 +22,13 @@
 #include "tavlo/ui/currency/rate_field.h"
 #include "tavlo/ui/invoice/invoice_editor.h"
 #include "tavlo/ui/invoice/invoice_lines.h"
+#include "tavlo/ui/invoice/invoice_sheet_import.h"
 #include "tavlo/ui/invoice/invoice_state.h"
 #include "tavlo/ui/invoice/invoice_tickets.h"
 #include "tavlo/ui/invoice/line_card.h"
 #include "tavlo/ui/invoice/ticket_bar.h"
 #include "tavlo/ui/invoice/totals_panel.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/shell/stand_in/coming_page.h"
 #include "tavlo/ui/shell/stand_in/devices.h"
 #include "tavlo/ui/stores/store_widgets.h"
 #include "tavlo/ui/tiles/item_tile_panel.h"
@@ -140,6 +140,8 @@ InvoicePage::InvoicePage(
     _lines = new InvoiceLines(*_state, this);
     _editor = new InvoiceEditor(*_state, this);
     _tickets = new InvoiceTickets(*_state, *_lines, this);
+    _sheetImport = new InvoiceSheetImport(*_state, this);
+    _sheetImport->loadStoreStock = [this] { return _editor->_loadStoreStock(); };
     _editor->loadTicket = [this](qint64 hid) { return _tickets->loadTicket(hid); };
     _tickets->defaults = [this] { return _editor->_defaults(); };
     _tickets->doneLoading = [this] { _editor->_doneLoading(); };
@@ -147,6 +149,7 @@ InvoicePage::InvoicePage(
     connect(_lines, &InvoiceLines::changed, this, &InvoicePage::rebuild);
     connect(_editor, &InvoiceEditor::changed, this, &InvoicePage::rebuild);
     connect(_tickets, &InvoiceTickets::changed, this, &InvoicePage::rebuild);
+    connect(_sheetImport, &InvoiceSheetImport::changed, this, &InvoicePage::rebuild);
     auto focusCode = [this] {
         QTimer::singleShot(0, this, [this] {
             if (_code && _code->isVisible())
@@ -265,9 +268,9 @@ void InvoicePage::_saveByKey(bool printAfter)
 
 void InvoicePage::_openImport()
 {
-    // The spreadsheet import comes with its own screen; until then a plain page says so.
-    if (Navigator* nav = Navigator::of(this))
-        nav->push(new ComingPage(InvoicePageTexts::importExcel.of(l()), nav));
+    if (_state->loading || (_state->iType != 20 && _state->iType != 21))
+        return;
+    _sheetImport->_importExcel();
 }
 
 void InvoicePage::_close(bool saved)

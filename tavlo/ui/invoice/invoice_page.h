@@ -32,6 +32,7 @@ class CurrencyField;
 class ForeignTag;
 class InvoiceEditor;
 class InvoiceLines;
+class InvoiceSheetImport;
 class InvoiceTickets;
 class InvoiceTotalsPanel;
 class ItemTilePanel;
@@ -62,6 +63,7 @@ public:
     InvoiceLines& lineOps() { return *_lines; }
     InvoiceEditor& editor() { return *_editor; }
     InvoiceTickets& tickets() { return *_tickets; }
+    InvoiceSheetImport& sheetImport() { return *_sheetImport; }
 
     enum class Arrangement { Loading, TilesWide, Wide, Narrow };
     Arrangement arrangement() const { return _arrangement; }
@@ -114,6 +116,7 @@ private:
     InvoiceLines* _lines = nullptr;
     InvoiceEditor* _editor = nullptr;
     InvoiceTickets* _tickets = nullptr;
+    InvoiceSheetImport* _sheetImport = nullptr;
     Arrangement _arrangement = Arrangement::Loading;
     bool _rebuildPending = false;
     bool _closing = false;

@@ -4,6 +4,7 @@
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/invoice/invoice_editor.h"
 #include "tavlo/ui/invoice/invoice_page.h"
+#include "tavlo/ui/invoice/invoice_sheet_import.h"
 #include "tavlo/ui/invoice/line_card.h"
 #include "tavlo/ui/invoice/paid_rows.h"
 #include "tavlo/ui/invoice/ticket_bar.h"
@@ -232,6 +233,37 @@ TEST_F(InvoicePageTest, ScreenshotsInBothLanguages)
             delete screenPage;
         }
     }
+}
+
+TEST_F(InvoicePageTest, ImportActionReadsTheFileIntoThePurchase)
+{
+    const db::ItemView sugar = saveItem(QStringLiteral("سكر"), QStringLiteral("6281"), 10);
+    InvoicePage* page = openPage(20);
+    int picks = 0;
+    page->sheetImport().openers.pickFile = [&picks](const ControlContext&) {
+        ++picks;
+        return QtFuture::makeReadyFuture(std::optional<QByteArray>("Barcode,Qty,Price\r\n6281,3,4.5\r\n"));
+    };
+    auto* action = page->findChild<QAbstractButton*>(QStringLiteral("invoice.import"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->isVisibleTo(page));
+    action->click();
+    QDialog* check = waitDialog(QStringLiteral("invoiceImportDialog"));
+    ASSERT_NE(check, nullptr);
+    // A second press while the import runs starts nothing.
+    action->click();
+    EXPECT_EQ(picks, 1);
+    press(check, QStringLiteral("invImport.import"));
+    ASSERT_TRUE(spinUntil([&] { return !page->state().importing; }));
+    ASSERT_EQ(page->state().lines.size(), 1u);
+    EXPECT_EQ(page->state().lines[0].item.mat.mid, sugar.mat.mid);
+    EXPECT_DOUBLE_EQ(page->state().lines[0].qty, 3);
+    EXPECT_DOUBLE_EQ(page->state().lines[0].price, 4.5);
+    EXPECT_EQ(snack(), QStringLiteral("Added 1 lines, 0 new items. Review, save"));
+
+    // A sale has no import action.
+    InvoicePage* sale = openPage(22);
+    EXPECT_FALSE(sale->findChild<QAbstractButton*>(QStringLiteral("invoice.import"))->isVisibleTo(sale));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quv_ui/src/look.h"
 #include "ui/page_fixture.h"
 
 #include "tavlo/db/item_view.h"
