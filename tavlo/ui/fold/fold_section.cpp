@@ -403,9 +403,4 @@ void FoldSection::_render(bool animate)
     _anim.start();
 }
 
-FoldController* FoldSection::controller() const
-{
-    return _controller;
-}
-
 } // namespace tavlo
