@@ -35,6 +35,10 @@ enum class SaleLineRoute {
     WholeTable,
 };
 
+// Whether one pass over every move finds the lines of `heads` sale heads sooner than a search of
+// the GUID index per head.
+bool wholeTableBeatsHeads(DbContext& c, qint64 heads);
+
 // Hands every counting sale line of the heads dated from `start` to `end` (both included, used as
 // given) to `visit`, in no set order.
 //

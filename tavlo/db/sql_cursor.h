@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavlo/db/sql_value.h"
+
 #include <QtGlobal>
 
 #include <sqlite3.h>
@@ -36,6 +38,24 @@ public:
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, column));
         return text ? std::string_view(text, size_t(sqlite3_column_bytes(_stmt, column)))
                     : std::string_view();
+    }
+
+    // The cell as the row readers of DbContext::select see it, for the rare cell that is not of
+    // the kind a pass expects.
+    SqlValue value(int column) const
+    {
+        switch (sqlite3_column_type(_stmt, column)) {
+        case SQLITE_INTEGER:
+            return SqlValue(qint64(integer(column)));
+        case SQLITE_FLOAT:
+            return SqlValue(real(column));
+        case SQLITE_NULL:
+            return SqlValue();
+        default: {
+            const std::string_view text = utf8(column);
+            return SqlValue(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        }
+        }
     }
 
 private:

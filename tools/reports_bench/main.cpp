@@ -10,6 +10,7 @@
 // Run report_gen first to make the file. Runs offscreen.
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
+#include "tavlo/core/local_zone.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/db/invoice_profit.h"
@@ -118,6 +119,7 @@ size_t rawRows(sqlite3* raw, const char* sql, qint64 from, qint64 to)
 
 int main(int argc, char** argv)
 {
+    tavlo::pinLocalZone(); // as the program does: every date of a report is a local-time conversion
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -2,6 +2,15 @@
 #include "tavlo/db/posting/posting.h"
 #include "tavlo/db/schema/tables.h"
 
+#include "tavlo/db/guid_index.h"
+#include "tavlo/db/line_revenue.h"
+#include "tavlo/db/sale_lines.h"
+#include "tavlo/db/sql_cursor.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 namespace tavlo::db::posting {
 
 std::vector<InvoiceProfitRow> invoiceProfits(DbContext& c, const QDateTime& from, const QDateTime& to)
@@ -9,26 +18,108 @@ std::vector<InvoiceProfitRow> invoiceProfits(DbContext& c, const QDateTime& from
     // Whole local days: 00:00:00.000 of the first to 23:59:59.999 of the last.
     const QDateTime start(from.date(), QTime(0, 0));
     const QDateTime end(to.date(), QTime(23, 59, 59, 999));
+    const SqlArgs period { start, end };
+    // SQLite would find each line by an index search and a table read, then sort the lines by head
+    // and the heads by date. The heads are kept here by GUID instead and their lines added up in
+    // one pass: in the order of their row ids either way, as SQLite adds them, so the sums agree
+    // to the last bit.
+    struct ProfitHead {
+        // IDate as SQLite orders it and as the row reads it.
+        double order = 0;
+        qint64 secs = 0;
+        qint64 number = 0;
+        int type = 0;
+        QString party;
+        RevenueHead money;
+        double revenue = 0;
+        double cost = 0;
+        bool hasLines = false;
+    };
+    const auto whole = [](const SqlCursor& r, int column) {
+        return r.isInteger(column) ? r.integer(column) : r.value(column).toInt();
+    };
+    GuidIndex<ProfitHead> heads;
+    c.each(
+        QStringLiteral("SELECT h.Guid, h.IType, h.INum, h.IDate, c.ANa, h.PrzWithTax, h.Dis, h.MatTotal,"
+                       " h.TaxTotal, h.Rate FROM tblSaleInvoice h LEFT JOIN tblCustSupp c ON c.MID = h.CSid"
+                       " WHERE h.IsDelete = 0 AND h.IType IN (22, 23) AND h.IDate >= ?1 AND h.IDate <= ?2"),
+        period, [&](const SqlCursor& r) {
+            if (!r.isText(0))
+                return; // a GUID kept as anything but text matches no line's text
+            ProfitHead h;
+            h.type = int(whole(r, 1));
+            h.number = whole(r, 2);
+            h.order = r.real(3);
+            h.secs = whole(r, 3);
+            if (!r.isNull(4))
+                h.party = r.value(4).toText();
+            h.money = RevenueHead { r.integer(5) == 1, r.real(6), r.real(7), r.real(8), r.real(9) };
+            heads.add(r.utf8(0), h);
+        });
+    if (heads.empty())
+        return {};
+
+    const bool wholeTable = wholeTableBeatsHeads(c, heads.size());
+    const QString lines = wholeTable
+        ? QStringLiteral(
+            "SELECT GUID_Mat, Quant, Price, Dis, TaxTotal, Price1 FROM tblMatMoves WHERE IsDelete = 0")
+        : QStringLiteral("SELECT m.GUID_Mat, m.Quant, m.Price, m.Dis, m.TaxTotal, m.Price1"
+                         " FROM tblSaleInvoice h CROSS JOIN tblMatMoves m ON m.GUID_Mat = h.Guid"
+                         " WHERE h.IsDelete = 0 AND h.IType IN (22, 23) AND h.IDate >= ?1 AND h.IDate <= ?2"
+                         " AND m.IsDelete = 0");
+    // The lines of one document lie next to each other, so the last lookup, found or not, usually
+    // answers the next line too.
+    std::string lastGuid;
+    ProfitHead* last = nullptr;
+    bool looked = false;
+    c.each(lines, wholeTable ? SqlArgs {} : period, [&](const SqlCursor& r) {
+        if (!r.isText(0))
+            return;
+        const std::string_view guid = r.utf8(0);
+        if (!looked || guid != lastGuid) {
+            last = heads.find(guid);
+            lastGuid.assign(guid);
+            looked = true;
+        }
+        if (!last)
+            return;
+        const RevenueLine line { r.real(1), r.real(2), r.real(3), r.real(4) };
+        last->revenue += lineRevenue(line, last->money);
+        last->cost += line.quant * r.real(5);
+        last->hasLines = true;
+    });
+
+    struct Ranked {
+        std::string_view guid;
+        const ProfitHead* head;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(size_t(heads.size()));
+    heads.forEach([&](std::string_view guid, const ProfitHead& h) {
+        if (h.hasLines)
+            ranked.push_back(Ranked { guid, &h });
+    });
+    // Newest first, then the higher number; the GUID settles the rest, as SQLite's grouping leaves it.
+    std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        if (a.head->order != b.head->order)
+            return a.head->order > b.head->order;
+        if (a.head->number != b.head->number)
+            return a.head->number > b.head->number;
+        return a.guid < b.guid;
+    });
+
     std::vector<InvoiceProfitRow> rows;
-    for (const SqlRow& r :
-        c.select(QStringLiteral("SELECT h.Guid, h.IType, h.INum, h.IDate, c.ANa, "
-                                "SUM(%1) AS revenue, SUM(m.Quant * m.Price1) AS cost "
-                                "FROM tblSaleInvoice h "
-                                "JOIN tblMatMoves m ON m.GUID_Mat = h.Guid AND m.IsDelete = 0 "
-                                "LEFT JOIN tblCustSupp c ON c.MID = h.CSid "
-                                "WHERE h.IsDelete = 0 AND h.IType IN (22, 23) "
-                                "AND h.IDate >= ? AND h.IDate <= ? "
-                                "GROUP BY h.Guid ORDER BY h.IDate DESC, h.INum DESC")
-                     .arg(lineRevenueSql(QStringLiteral("m"), QStringLiteral("h"))),
-            { start, end })) {
+    rows.reserve(ranked.size());
+    for (const Ranked& k : ranked) {
+        const ProfitHead& h = *k.head;
         InvoiceProfitRow row;
-        row.guid = r.at(0).toText();
-        row.type = int(r.at(1).toInt());
-        row.number = r.at(2).toInt();
-        row.date = QDateTime::fromSecsSinceEpoch(r.at(3).toInt());
-        row.party = r.at(4).isNull() ? QString() : r.at(4).toText();
-        row.revenue = r.at(5).toReal(0);
-        row.cost = r.at(6).toReal(0);
+        row.guid = QString::fromUtf8(k.guid.data(), qsizetype(k.guid.size()));
+        row.type = h.type;
+        row.number = h.number;
+        row.date = QDateTime::fromSecsSinceEpoch(h.secs);
+        row.party = h.party;
+        row.revenue = h.revenue;
+        row.cost = h.cost;
         if (row.type == 23) {
             row.revenue = -row.revenue;
             row.cost = -row.cost;

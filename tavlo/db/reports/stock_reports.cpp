@@ -7,6 +7,7 @@
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/sql_cursor.h"
 
+#include <algorithm>
 #include <map>
 
 namespace tavlo::db::reports {
@@ -176,32 +177,82 @@ std::vector<StockMoveRow> stockMovements(DbContext& c, const QDateTime& from, co
 {
     const QDateTime start = ledger::dayStart(from);
     const QDateTime end = ledger::dayEnd(to);
-    QString sql
-        = QStringLiteral("SELECT mv.Vdate AS d, mv.IType AS t, i.ANa AS name, mv.Quant * mv.Mode AS q,"
-                         " mv.WID AS wid FROM tblMatMoves mv JOIN tblMats i ON i.MID = mv.MID"
-                         " WHERE mv.IsDelete = 0 AND mv.Mode <> 0 AND mv.Vdate BETWEEN ? AND ?");
+    // A year holds a million moves: SQLite would sort them all in a temporary tree and look up
+    // each one's item, so the moves are read as they lie in the index, the names once per item,
+    // and the sort is done here on a few numbers per move.
+    IdMap<QString> names;
+    c.each(mid ? QStringLiteral("SELECT MID, ANa FROM tblMats WHERE MID = ?")
+               : QStringLiteral("SELECT MID, ANa FROM tblMats"),
+        mid ? SqlArgs { *mid } : SqlArgs {}, [&](const SqlCursor& r) {
+            if (r.isInteger(0))
+                names[r.integer(0)] = r.value(1).toText();
+        });
+
+    QString sql = QStringLiteral("SELECT VID, Vdate, IType, MID, Quant * Mode, WID FROM tblMatMoves"
+                                 " WHERE IsDelete = 0 AND Mode <> 0 AND Vdate BETWEEN ? AND ?");
     SqlArgs args { start, end };
     if (mid) {
-        sql += QStringLiteral(" AND mv.MID = ?");
+        sql += QStringLiteral(" AND MID = ?");
         args.push_back(*mid);
     }
     if (wid) {
-        sql += QStringLiteral(" AND mv.WID = ?");
+        sql += QStringLiteral(" AND WID = ?");
         args.push_back(*wid);
     } else {
-        sql += QStringLiteral(" AND mv.IType NOT IN (32, 33)");
+        sql += QStringLiteral(" AND IType NOT IN (32, 33)");
     }
-    sql += QStringLiteral(" ORDER BY mv.Vdate DESC, mv.VID DESC");
+    struct DatedMove {
+        // Vdate as SQLite orders it (a number: BETWEEN keeps no other kind), and as the row reads it.
+        double order;
+        qint64 secs;
+        qint64 vid;
+        const QString* name;
+        double quantity;
+        qint64 wid;
+        int type;
+        bool hasWid;
+    };
+    std::vector<DatedMove> moves;
+    c.each(sql, args, [&](const SqlCursor& r) {
+        // The join with the items: a move whose item is missing is not listed.
+        const QString* name = r.isInteger(3) ? names.find(r.integer(3)) : nullptr;
+        if (!name)
+            return;
+        DatedMove m;
+        m.vid = r.integer(0);
+        m.order = r.real(1);
+        m.secs = r.isInteger(1) ? r.integer(1) : r.value(1).toInt();
+        m.type = int(r.isInteger(2) ? r.integer(2) : r.value(2).toInt());
+        m.name = name;
+        m.quantity = r.isNull(4) ? 0.0 : r.value(4).toReal();
+        m.hasWid = !r.isNull(5);
+        m.wid = !m.hasWid ? 0 : (r.isInteger(5) ? r.integer(5) : r.value(5).toInt());
+        moves.push_back(m);
+    });
+    // Newest first; VID is unique, so the order is total.
+    std::sort(moves.begin(), moves.end(), [](const DatedMove& a, const DatedMove& b) {
+        if (a.order != b.order)
+            return a.order > b.order;
+        return a.vid > b.vid;
+    });
+
     std::vector<StockMoveRow> out;
-    for (const SqlRow& r : c.select(sql, args)) {
+    out.reserve(moves.size());
+    // The lines of one document share their date and lie next to each other.
+    QDateTime date;
+    qint64 dateSecs = 0;
+    for (const DatedMove& m : moves) {
+        if (out.empty() || m.secs != dateSecs) {
+            date = QDateTime::fromSecsSinceEpoch(m.secs);
+            dateSecs = m.secs;
+        }
         StockMoveRow row;
-        row.date = QDateTime::fromSecsSinceEpoch(r.value(QStringLiteral("d")).toInt());
-        row.type = int(r.value(QStringLiteral("t")).toInt());
-        row.itemName = r.value(QStringLiteral("name")).toText();
-        row.quantity = r.value(QStringLiteral("q")).toReal();
-        const SqlValue w = r.value(QStringLiteral("wid"));
-        if (!w.isNull())
-            row.wid = w.toInt();
+        row.date = date;
+        row.type = m.type;
+        row.itemName = *m.name;
+        row.quantity = m.quantity;
+        if (m.hasWid)
+            row.wid = m.wid;
         out.push_back(std::move(row));
     }
     return out;
