@@ -1,5 +1,7 @@
 #include "tavlo/ui/parties/parties_page.h"
 
+#include "tavlo/ui/controls/floating_button.h"
+
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/palette.h"
@@ -21,12 +23,15 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPromise>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -388,17 +393,24 @@ void PartiesPage::resizeEvent(QResizeEvent* event)
 {
     Page::resizeEvent(event);
     _placeAdd();
+    // Again once the layout has placed the grid at the new size.
+    QTimer::singleShot(0, this, [self = QPointer<PartiesPage>(this)] {
+        if (self)
+            self->_placeAdd();
+    });
 }
 
 void PartiesPage::_placeAdd()
 {
-    const QSize size = _add->sizeHint().expandedTo(QSize(56, 56));
-    _add->resize(size);
-    const int margin = 16;
-    // Bottom corner at the end edge, over the date columns whose footers are empty.
-    const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - size.width() - margin;
-    _add->move(x, height() - size.height() - margin);
-    _add->raise();
+    placeFloatingButton(_add, this, _add->sizeHint().expandedTo(QSize(56, 56)));
+    // Above the grid's footer and scroll bar: on a narrow window the column under the corner is the
+    // balance, whose total must stay readable.
+    DataGrid<Row>* shown = grid(_type());
+    if (shown && shown->isVisible() && shown->mainView()) {
+        const QWidget* rows = shown->mainView()->viewport();
+        const int rowsBottom = rows->mapTo(this, QPoint(0, rows->height())).y();
+        _add->move(_add->x(), std::min(_add->y(), rowsBottom - _add->height() - 16));
+    }
 }
 
 } // namespace tavlo
