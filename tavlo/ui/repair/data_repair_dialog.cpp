@@ -11,6 +11,7 @@
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/repair/widget_backup_dialogs.h"
 
+#include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/symbols.h"
 
