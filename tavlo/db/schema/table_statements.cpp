@@ -8,6 +8,11 @@ namespace tavlo::db {
 
 namespace {
 
+// SQLite's parse of a multi-row VALUES grows faster than its rows: a few hundred rows are the
+// cheapest per row, and the statement's text repeats from one slice to the next, so it is
+// prepared once.
+constexpr size_t kRowsPerStatement = 100;
+
 QString placeholders(int n)
 {
     QStringList marks;
@@ -62,7 +67,7 @@ void insertColumnRows(DbContext& c, const TableDescription& table, const std::ve
             continue;
         }
         const size_t perRow = first.size();
-        const size_t most = std::max<size_t>(1, size_t(limit) / perRow);
+        const size_t most = std::clamp<size_t>(size_t(limit) / perRow, 1, kRowsPerStatement);
         size_t end = at + 1;
         while (end < rows.size() && end - at < most && sameColumns(first, rows[end]))
             ++end;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace tavlo::db::stock {
 
@@ -28,12 +30,14 @@ std::vector<std::pair<qint64, V>> byItem(const std::vector<std::pair<qint64, V>>
 {
     std::vector<std::pair<qint64, V>> out;
     out.reserve(entries.size());
+    std::unordered_map<qint64, size_t> at;
+    at.reserve(entries.size());
     for (const auto& [mid, value] : entries) {
-        auto it = std::find_if(out.begin(), out.end(), [mid = mid](const auto& e) { return e.first == mid; });
-        if (it == out.end())
+        const auto [it, isNew] = at.try_emplace(mid, out.size());
+        if (isNew)
             out.emplace_back(mid, value);
         else
-            it->second = value;
+            out[it->second].second = value;
     }
     return out;
 }
@@ -53,6 +57,33 @@ QString placeholders(qsizetype n)
     for (qsizetype i = 0; i < n; ++i)
         marks << QStringLiteral("?");
     return marks.join(QLatin1Char(','));
+}
+
+// Price1 of each item, read in slices; an item without a price row is left out.
+std::unordered_map<qint64, double> settlementFirstCosts(DbContext& c, const std::vector<qint64>& mids)
+{
+    std::vector<qint64> ids;
+    ids.reserve(mids.size());
+    std::unordered_set<qint64> seen;
+    for (qint64 mid : mids) {
+        if (seen.insert(mid).second)
+            ids.push_back(mid);
+    }
+    std::unordered_map<qint64, double> costs;
+    costs.reserve(ids.size());
+    for (size_t start = 0; start < ids.size(); start += kIdSlice) {
+        const size_t end = std::min(ids.size(), start + kIdSlice);
+        SqlArgs args;
+        args.reserve(end - start);
+        for (size_t i = start; i < end; ++i)
+            args.push_back(ids[i]);
+        for (const SqlRow& row :
+            c.select(QStringLiteral("SELECT MID, Price1 FROM tblMatPrices WHERE MID IN (%1)")
+                         .arg(placeholders(qsizetype(end - start))),
+                args))
+            costs.emplace(row.at(0).toInt(), row.at(1).toReal(0.0));
+    }
+    return costs;
 }
 
 } // namespace
@@ -80,6 +111,14 @@ QString postSettlement(DbContext& c, int kind, const QDateTime& date, const QStr
         head.wid = store;
         insertRow(c, head);
 
+        std::vector<qint64> lineItems;
+        lineItems.reserve(lines.size());
+        for (const SettlementLineInput& line : lines)
+            lineItems.push_back(line.mid);
+        const std::unordered_map<qint64, double> firstCosts = settlementFirstCosts(c, lineItems);
+
+        std::vector<MatMovesCompanion> moves;
+        moves.reserve(lines.size());
         qint64 ord = 0;
         for (const SettlementLineInput& line : lines) {
             MatMovesCompanion move;
@@ -92,16 +131,17 @@ QString postSettlement(DbContext& c, int kind, const QDateTime& date, const QStr
             move.quant = line.quantity;
             move.mode = DocType::stockMode(line.type);
             // A first cost; the re-cost below gives the FIFO one.
-            move.price1
-                = c.scalar(QStringLiteral("SELECT Price1 FROM tblMatPrices WHERE MID = ?"), { line.mid })
-                      .toReal(0.0);
+            const auto cost = firstCosts.find(line.mid);
+            move.price1 = cost != firstCosts.end() ? cost->second : 0.0;
             if (line.book)
                 move.bookQty = *line.book;
             if (line.counted)
                 move.countQty = *line.counted;
             move.wid = store;
-            insertRow(c, move);
+            moves.push_back(std::move(move));
         }
+        // In order, so the moves' row ids follow their lines.
+        insertRows(c, moves);
         posting::fifoRecost(c, mids, date);
         return guid;
     });
@@ -265,8 +305,10 @@ std::map<qint64, qint64> overlappingDrafts(
     DbContext& c, std::optional<qint64> leaveOut, const std::vector<qint64>& mids, std::optional<qint64> wid)
 {
     std::vector<qint64> ids;
+    ids.reserve(mids.size());
+    std::unordered_set<qint64> seen;
     for (qint64 mid : mids) {
-        if (std::find(ids.begin(), ids.end(), mid) == ids.end())
+        if (seen.insert(mid).second)
             ids.push_back(mid);
     }
     std::map<qint64, qint64> counts;

@@ -216,7 +216,8 @@ const std::vector<PartiesPage::Row>& PartiesPage::rows(int kind) const
 
 void PartiesPage::load()
 {
-    if (!_memoTried) {
+    const bool first = !_memoTried;
+    if (first) {
         _memoTried = true;
         // The last answer for this period fills the grid before the first frame.
         if (const std::optional<db::PartyPeriods> kept = db().partyPeriodsKept(_from, _to)) {
@@ -224,6 +225,10 @@ void PartiesPage::load()
             _redraw();
         }
     }
+    // A period set before the first show has its answer on the way already: asking again would
+    // run the same query twice.
+    if (first && _answered < _asked && _askedFrom == _from && _askedTo == _to)
+        return;
     _load(_hasAnswer);
 }
 
@@ -234,8 +239,11 @@ void PartiesPage::_load(bool quiet)
         _redraw();
     }
     ++_asked;
+    _askedFrom = _from;
+    _askedTo = _to;
     // Not serialised: whichever answer arrives last is the one shown.
     act(db().partyPeriods(_from, _to), [this](const db::PartyPeriods& answer) {
+        ++_answered;
         _take(answer);
         _redraw();
     });

@@ -116,6 +116,9 @@ private:
     std::map<int, std::vector<Row>> _rows;
     bool _busy = true;
     int _asked = 0;
+    int _answered = 0;
+    QDateTime _askedFrom;
+    QDateTime _askedTo;
     bool _hasAnswer = false;
     bool _memoTried = false;
     bool _filling = false;

@@ -168,6 +168,94 @@ TEST_F(StockCountTest, PostingAndDeletingReCostTheItemsByFifo)
     EXPECT_EQ(movesOf(counted).at(0).price1, 6.0);
 }
 
+TEST_F(StockCountTest, ABigCountKeepsEveryLineInPlaceWithItsOwnCost)
+{
+    // Enough items for the prices to be read, and the moves written, in more than one statement.
+    constexpr int kItems = 3100;
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                        "INSERT INTO tblMats (GUID, ANa) SELECT 'big' || i, 'صنف ' || i FROM n"),
+        { kItems }, { QStringLiteral("tblMats") });
+    std::vector<qint64> mids;
+    for (const SqlRow& r : await(db().run([](DbContext& c) {
+             return c.select(QStringLiteral("SELECT MID FROM tblMats WHERE GUID LIKE 'big%' ORDER BY MID"));
+         })))
+        mids.push_back(r.at(0).toInt());
+    ASSERT_EQ(int(mids.size()), kItems);
+
+    // The price rows by the item's place: none, Price1 only, Price1 with Price3, Price1 with Price3 0.
+    struct Prices {
+        std::optional<double> price1, price3;
+    };
+    const auto pricesOf = [](int i) -> Prices {
+        switch (i % 4) {
+        case 0:
+            return {};
+        case 1:
+            return { 1.0 + i % 7, std::nullopt };
+        case 2:
+            return { 2.0 + i % 5, 0.5 + i % 3 };
+        default:
+            return { 3.0 + i % 11, 0.0 };
+        }
+    };
+    await(db().run([&](DbContext& c) {
+        for (int i = 0; i < kItems; ++i) {
+            const Prices p = pricesOf(i);
+            if (p.price3)
+                c.execute(QStringLiteral("INSERT INTO tblMatPrices (MID, Price1, Price3) VALUES (?, ?, ?)"),
+                    { mids[size_t(i)], *p.price1, *p.price3 }, { QStringLiteral("tblMatPrices") });
+            else if (p.price1)
+                c.execute(QStringLiteral("INSERT INTO tblMatPrices (MID, Price1) VALUES (?, ?)"),
+                    { mids[size_t(i)], *p.price1 }, { QStringLiteral("tblMatPrices") });
+        }
+    }));
+
+    // Counted from the last item to the first: equal, short by 2 or over by 3.5 in turn; the
+    // first item is given again at the end with a new count.
+    CountEntries entries;
+    for (int i = kItems - 1; i >= 0; --i)
+        entries.push_back({ mids[size_t(i)], { 5.0, i % 3 == 0 ? 5.0 : i % 3 == 1 ? 3.0 : 8.5 } });
+    entries.push_back({ mids[size_t(kItems - 1)], { 5.0, 1.0 } });
+    const QString guid = await(db().saveStockCount(day, {}, entries, branch));
+
+    struct Line {
+        qint64 mid, iType, mode;
+        double quant, counted, price1;
+    };
+    std::vector<Line> expected;
+    for (int i = kItems - 1; i >= 0; --i) {
+        const double counted = i == kItems - 1 ? 1.0 : i % 3 == 0 ? 5.0 : i % 3 == 1 ? 3.0 : 8.5;
+        if (counted == 5.0)
+            continue;
+        // Nothing in stock before: either way the line takes the opening cost, Price3 when above 0.
+        const Prices p = pricesOf(i);
+        const double cost = p.price3 && *p.price3 > 0 ? *p.price3 : p.price1.value_or(0.0);
+        const bool shortage = counted < 5.0;
+        expected.push_back({ mids[size_t(i)], shortage ? 122 : 120, shortage ? -1 : 1,
+            std::abs(counted - 5.0), counted, cost });
+    }
+
+    const std::vector<MatMove> moves = movesOf(guid);
+    ASSERT_EQ(moves.size(), expected.size());
+    for (size_t i = 0; i < moves.size(); ++i) {
+        SCOPED_TRACE(i);
+        const MatMove& m = moves[i];
+        EXPECT_EQ(m.ord, qint64(i));
+        EXPECT_EQ(m.mid, expected[i].mid);
+        EXPECT_EQ(m.iType, expected[i].iType);
+        EXPECT_EQ(m.mode, expected[i].mode);
+        EXPECT_EQ(m.quant, expected[i].quant);
+        EXPECT_EQ(m.bookQty, 5.0);
+        EXPECT_EQ(m.countQty, expected[i].counted);
+        EXPECT_EQ(m.price1, expected[i].price1);
+        EXPECT_EQ(m.wid, branch);
+        EXPECT_EQ(m.vDate, day);
+    }
+    EXPECT_EQ(stock(mids[size_t(kItems - 1)], branch), -4.0);
+    EXPECT_EQ(stock(mids[1], branch), -2.0);
+    EXPECT_EQ(stock(mids[2], branch), 3.5);
+}
+
 TEST_F(StockCountTest, ItemsInAStoreCarryThatStoresStock)
 {
     await(db().saveDamaged(day, {}, { { a, 2.0 } }, branch));
