@@ -50,6 +50,7 @@ protected:
     static QList<QWidget*> shownAll(QWidget* parent, const QString& name);
     // The text of the `count`-th job the receipt queue has written (waits for it), through pdftotext.
     QString printedText(int count);
+    // The text of a PDF job; empty when the job is no PDF.
     static QString pdfText(const QString& file);
     // The rows of a query on the shop's database file, read beside the running program: each row
     // its cells as text joined by "|" (NULL as an empty text).
