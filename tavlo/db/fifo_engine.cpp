@@ -11,13 +11,6 @@ namespace {
 
 constexpr double kNothing = 1e-9;
 
-struct Layer {
-    double qty;
-    double cost;
-    // The purchase whose line made the layer; none for the opening, sale returns and surpluses.
-    std::optional<QString> tag;
-};
-
 struct SaleTaken {
     double qty = 0;
     double cost = 0;
@@ -25,27 +18,28 @@ struct SaleTaken {
 
 class Walk {
 public:
-    Walk(double lastCost)
-        : _lastCost(lastCost)
+    explicit Walk(FifoTail& tail)
+        : _tail(tail)
     {
     }
 
     void addLayer(double qty, double cost, std::optional<QString> tag)
     {
         if (qty > kNothing)
-            _layers.push_back(Layer { qty, cost, std::move(tag) });
+            _tail.layers.push_back(FifoLayer { qty, cost, std::move(tag) });
     }
 
-    double currentCost() const { return _layers.empty() ? _lastCost : _layers.front().cost; }
-    void setLastCost(double cost) { _lastCost = cost; }
+    double currentCost() const { return _tail.layers.empty() ? _tail.lastCost : _tail.layers.front().cost; }
+    void setLastCost(double cost) { _tail.lastCost = cost; }
 
     // Takes r out of the layers, the `prefer` purchase's layers first; what no layer holds goes
     // out at the last cost.
     double take(double r, const std::optional<QString>& prefer)
     {
+        std::deque<FifoLayer>& layers = _tail.layers;
         double total = 0;
         if (prefer) {
-            for (Layer& layer : _layers) {
+            for (FifoLayer& layer : layers) {
                 if (r <= kNothing)
                     break;
                 if (layer.tag == prefer && layer.qty > kNothing) {
@@ -56,38 +50,45 @@ public:
                 }
             }
         }
-        while (r > kNothing && !_layers.empty()) {
-            Layer& first = _layers.front();
+        while (r > kNothing && !layers.empty()) {
+            FifoLayer& first = layers.front();
             const double c = std::min(r, first.qty);
             first.qty -= c;
             total += c * first.cost;
             r -= c;
             if (first.qty <= kNothing)
-                _layers.pop_front();
+                layers.pop_front();
         }
-        std::erase_if(_layers, [](const Layer& l) { return l.qty <= kNothing; });
+        std::erase_if(layers, [](const FifoLayer& l) { return l.qty <= kNothing; });
         if (r > kNothing)
-            total += r * _lastCost;
+            total += r * _tail.lastCost;
         return total;
+    }
+
+    // The unit cost of an outgoing move of absolute quantity e.
+    double out(double e, const std::optional<QString>& prefer)
+    {
+        if (e <= kNothing)
+            return currentCost();
+        return take(e, prefer) / e;
     }
 
     void finish(FifoResult& result) const
     {
-        for (const Layer& layer : _layers) {
+        for (const FifoLayer& layer : _tail.layers) {
             result.qty += layer.qty;
             result.value += layer.qty * layer.cost;
         }
     }
 
 private:
-    std::deque<Layer> _layers;
-    double _lastCost;
+    FifoTail& _tail;
 };
 
 } // namespace
 
 FifoResult FifoEngine::walk(
-    const std::vector<FifoMove>& moves, double cost, double openingCost, double openingQty)
+    const std::vector<FifoMove>& moves, double cost, double openingCost, double openingQty, FifoTail* tail)
 {
     std::vector<const FifoMove*> sorted;
     sorted.reserve(moves.size());
@@ -98,12 +99,17 @@ FifoResult FifoEngine::walk(
 
     FifoResult result;
     const double startCost = openingCost > 0 ? openingCost : cost;
-    Walk walk(startCost);
+    FifoTail own;
+    FifoTail& state = tail ? *tail : own;
+    state = FifoTail();
+    state.lastCost = startCost;
+    Walk walk(state);
     if (openingQty > kNothing)
         walk.addLayer(openingQty, startCost, std::nullopt);
 
     std::unordered_map<QString, SaleTaken> sales;
     for (const FifoMove* m : sorted) {
+        state.lastDate = m->d;
         const double e = std::abs(m->q);
         if (e <= kNothing) {
             result.costs[m->vid] = walk.currentCost();
@@ -133,6 +139,11 @@ FifoResult FifoEngine::walk(
     }
     walk.finish(result);
     return result;
+}
+
+double FifoEngine::sellAfter(FifoTail& tail, double quantity)
+{
+    return Walk(tail).out(std::abs(quantity), std::nullopt);
 }
 
 } // namespace tavlo::db

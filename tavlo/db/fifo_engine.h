@@ -3,7 +3,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -40,13 +42,37 @@ struct FifoResult {
     double value = 0;
 };
 
+// A quantity at one cost, in the order it came in.
+struct FifoLayer {
+    double qty = 0;
+    double cost = 0;
+    // The purchase whose line made the layer; none for the opening, sale returns and surpluses.
+    std::optional<QString> tag;
+
+    bool operator==(const FifoLayer&) const = default;
+};
+
+// Where a walk ends: the layers left and the cost of what no layer holds. A sale dated after the
+// last move goes on from here exactly as a walk over the whole history would.
+struct FifoTail {
+    std::deque<FifoLayer> layers;
+    double lastCost = 0;
+    // Vdate of the last move walked; the lowest number when there was none.
+    qint64 lastDate = std::numeric_limits<qint64>::min();
+
+    bool operator==(const FifoTail&) const = default;
+};
+
 // First-in first-out cost layers over the history of one item (all stores).
 class FifoEngine {
 public:
     // Pure: the moves are copied and sorted by date, then key. `cost` is the fallback cost,
-    // `openingCost` and `openingQty` make the opening layer.
-    static FifoResult walk(
-        const std::vector<FifoMove>& moves, double cost, double openingCost, double openingQty);
+    // `openingCost` and `openingQty` make the opening layer. `tail`, when given, receives where
+    // the walk ends.
+    static FifoResult walk(const std::vector<FifoMove>& moves, double cost, double openingCost,
+        double openingQty, FifoTail* tail = nullptr);
+    // The unit cost of a sale of `quantity` after the tail's last move, taken out of the tail.
+    static double sellAfter(FifoTail& tail, double quantity);
 };
 
 // How fifoRecost runs.

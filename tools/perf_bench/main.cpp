@@ -12,6 +12,9 @@
 // the counter takes, stock check and FIFO re-cost included) and the time from Save to the receipt
 // PDF ready, beside the raw inserts of the same sale. Runs under QT_QPA_PLATFORM=offscreen.
 //
+// The posts run after a full FIFO run has kept every item's tail (the steady state of a shop);
+// the first sales of items without a kept tail have a row of their own.
+//
 // Files made: 100,000 items (a quarter with one move), and a year of 100,000 invoices of ten lines
 // (1,000,000 moves) over 20,000 items, both written straight through the C API after the schema.
 #include "tavlo/core/doc_types.h"
@@ -401,8 +404,7 @@ void searchRows(const QString& file, int runs)
     }
     std::sort(tavloMs.begin(), tavloMs.end());
     std::sort(floorMs.begin(), floorMs.end());
-    printRow("search as you type, 100,000 items, a keystroke",
-        { tavloMs[tavloMs.size() / 2], tavloMs.back() }, { floorMs[floorMs.size() / 2], floorMs.back() });
+    const Figures copying { tavloMs[tavloMs.size() / 2], tavloMs.back() };
 
     // The positions answer: what a list as you type needs, no item copied.
     tavloMs.clear();
@@ -420,8 +422,11 @@ void searchRows(const QString& file, int runs)
         }
     }
     std::sort(tavloMs.begin(), tavloMs.end());
-    printRow("  the same, as positions (filterItemRows)", { tavloMs[tavloMs.size() / 2], tavloMs.back() },
-        { floorMs[floorMs.size() / 2], floorMs.back() });
+    // Every list that searches as the user types asks for positions.
+    const Figures floor { floorMs[floorMs.size() / 2], floorMs.back() };
+    printRow("search as you type, 100,000 items, a keystroke",
+        { tavloMs[tavloMs.size() / 2], tavloMs.back() }, floor);
+    printRow("  filterItems, copying what it finds (not per key)", copying, floor);
     wait(db.close());
 }
 
@@ -586,6 +591,13 @@ void postCopies(const QString& year, const QStringList& files)
         copyWithCompanions(year, f);
 }
 
+// A full FIFO run: every item's tail kept, as in a shop where each item has been sold since the
+// program took the file over.
+void keepEveryTail(AppDatabase& db)
+{
+    wait(db.fifoRecost());
+}
+
 void saveInvoiceRow(const QString& year, const QString& folder, int runs)
 {
     const QString file = QDir(folder).filePath(QStringLiteral("perf_post.sqlite"));
@@ -597,6 +609,7 @@ void saveInvoiceRow(const QString& year, const QString& folder, int runs)
     quint32 seed = 4242;
     qint64 number = 500000;
     Figures tavlo;
+    Figures firstSale;
     {
         AppDatabase db(file);
         applyCache(db);
@@ -624,6 +637,9 @@ void saveInvoiceRow(const QString& year, const QString& folder, int runs)
         }));
         journal = mode;
         synchronous = int(sync);
+        // Items sold for the first time since the file was opened by this program: no kept tail.
+        firstSale = timeRuns(runs, {}, post);
+        keepEveryTail(db);
         statements = 0;
         tavlo = timeRuns(runs, {}, post);
         wait(db.run([](DbContext& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); }));
@@ -631,11 +647,14 @@ void saveInvoiceRow(const QString& year, const QString& folder, int runs)
     }
     const double perPost = double(statements.load()) / runs;
 
+    // The floor writes the same file as it stands now, kept tails included.
+    copyWithCompanions(file, rawFile);
     const Figures floor = rawPostFigures(rawFile, journal, synchronous, runs);
     printRow(qPrintable(QStringLiteral("saveInvoice, 20 lines, on the year file (%1, sync %2)")
                             .arg(journal)
                             .arg(synchronous)),
         tavlo, floor);
+    printRow("  the same, items without a kept FIFO tail", firstSale, floor);
     // The floor: BEGIN, the head, twenty lines, COMMIT.
     constexpr double floorStatements = 23;
     std::printf("| %-52s | %9.1f | %9s | %9.0f | %6.1fx |\n", "  statements per saveInvoice", perPost, "",
@@ -698,6 +717,7 @@ void counterRows(const QString& year, const QString& folder, int runs)
     settings->setDrawerMode(QStringLiteral("none"));
     AppDatabase db(file);
     applyCache(db);
+    keepEveryTail(db);
     AcceptingHost host;
     QWidget root;
     auto* scope = new AppScope(&db, settings.get(), &root);
@@ -748,6 +768,7 @@ void counterRows(const QString& year, const QString& folder, int runs)
     const int synchronous = int(
         wait(db.run([](DbContext& c) { return c.scalar(QStringLiteral("PRAGMA synchronous")).toInt(); })));
     wait(db.close());
+    copyWithCompanions(file, rawFile);
     const Figures floor = rawPostFigures(rawFile, journal, synchronous, runs);
     const auto figures = [](std::vector<double> ms) {
         std::sort(ms.begin(), ms.end());

@@ -109,6 +109,11 @@ struct ChunkItem {
 
 // ---- One chunk
 
+bool fifoCostDiffers(double cost, double stored)
+{
+    return std::abs(cost - stored) > 1e-7 * std::max(1.0, std::abs(cost));
+}
+
 int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDateTime> since, bool dryRun)
 {
     if (ids.empty())
@@ -191,6 +196,7 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
 
     std::vector<std::pair<qint64, double>> changes;
     std::vector<std::pair<qint64, double>> openingsToWrite;
+    std::vector<std::pair<qint64, KeptFifoTail>> tails;
     for (const ChunkItem& item : items) {
         const auto mv = moves.find(item.mid);
         if (mv == moves.end() || mv->second.empty() || item.isMat == 11)
@@ -202,22 +208,28 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
             opening = item.price3 > 0 ? item.price3 : item.price1;
             openingsToWrite.emplace_back(item.mid, opening);
         }
-        const FifoResult result = FifoEngine::walk(mv->second, opening, opening, item.fBalance);
+        KeptFifoTail kept;
+        const FifoResult result = FifoEngine::walk(mv->second, opening, opening, item.fBalance, &kept.tail);
+        kept.tailOk = true;
         for (const FifoMove& m : mv->second) {
-            if (m.d < sinceSecs)
-                continue;
             const auto cost = result.costs.find(m.vid);
             if (cost == result.costs.end() || !std::isfinite(cost->second))
                 continue;
             const double now = cost->second;
-            if (std::abs(now - m.p1) > 1e-7 * std::max(1.0, std::abs(now)))
+            if (!fifoCostDiffers(now, m.p1))
+                continue;
+            if (m.d >= sinceSecs)
                 changes.emplace_back(m.vid, now);
+            else if (m.d == kept.tail.lastDate)
+                kept.tailOk = false;
         }
+        if (fifoTailKeepable(kept.tail))
+            tails.emplace_back(item.mid, std::move(kept));
     }
 
     if (dryRun)
         return int(changes.size());
-    if (changes.empty() && openingsToWrite.empty())
+    if (changes.empty() && openingsToWrite.empty() && tails.empty())
         return 0;
     c.transaction([&] {
         // The new costs go in one statement per slice as well.
@@ -251,6 +263,8 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
             }
             c.execute(sql, args, { QStringLiteral("tblTavloMeta") });
         }
+        // Last: the writes above take the items' tails away.
+        writeFifoTails(c, tails);
     });
     return int(changes.size());
 }

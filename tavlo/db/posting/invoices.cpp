@@ -7,6 +7,7 @@
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/tables.h"
 
+#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -23,14 +24,6 @@ const QString kMoves = QStringLiteral("tblMatMoves");
 const QString& headTable(qint64 type)
 {
     return DocType::isSaleSide(int(type)) ? kSales : kBuys;
-}
-
-QString invoiceMarks(size_t n)
-{
-    QStringList marks;
-    for (size_t i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
 }
 
 struct ItemFacts {
@@ -104,6 +97,57 @@ void appendDistinct(std::vector<qint64>& out, std::unordered_set<qint64>& seen, 
 {
     if (seen.insert(id).second)
         out.push_back(id);
+}
+
+// The sale lines' first costs from the items' kept tails, as the re-cost would write them; the
+// tails as they stand after the sale. False, with the lines untouched, when an item has no kept
+// tail or a move dated at or after `date` that the tail cannot vouch for.
+bool costFromTails(DbContext& c, std::vector<MatMovesCompanion>& rows, qint64 date,
+    std::vector<std::pair<qint64, KeptFifoTail>>& out)
+{
+    std::vector<qint64> mids;
+    std::unordered_set<qint64> seen;
+    for (const MatMovesCompanion& m : rows) {
+        if (!m.mid.hasValue() || m.mode.value() == 0)
+            continue;
+        if (m.mode.value() > 0)
+            return false;
+        appendDistinct(mids, seen, m.mid.value());
+    }
+    if (mids.empty())
+        return false;
+    std::unordered_map<qint64, KeptFifoTail> tails = readFifoTails(c, mids);
+    for (qint64 mid : mids) {
+        const auto it = tails.find(mid);
+        if (it == tails.end())
+            return false;
+        const KeptFifoTail& kept = it->second;
+        if (kept.tail.lastDate > date || (kept.tail.lastDate == date && !kept.tailOk))
+            return false;
+    }
+    std::vector<double> costs(rows.size(), 0);
+    for (size_t j = 0; j < rows.size(); ++j) {
+        const MatMovesCompanion& m = rows[j];
+        if (!m.mid.hasValue() || m.mode.value() == 0)
+            continue;
+        FifoTail& tail = tails[m.mid.value()].tail;
+        costs[j] = FifoEngine::sellAfter(tail, m.quant.hasValue() ? m.quant.value() : 0.0);
+        tail.lastDate = date;
+    }
+    for (size_t j = 0; j < rows.size(); ++j) {
+        MatMovesCompanion& m = rows[j];
+        if (!m.mid.hasValue() || m.mode.value() == 0)
+            continue;
+        if (std::isfinite(costs[j]) && fifoCostDiffers(costs[j], m.price1.value()))
+            m.price1 = costs[j];
+    }
+    for (qint64 mid : mids) {
+        KeptFifoTail& kept = tails[mid];
+        kept.tailOk = true;
+        if (fifoTailKeepable(kept.tail))
+            out.emplace_back(mid, std::move(kept));
+    }
+    return true;
 }
 
 } // namespace
@@ -201,7 +245,16 @@ void saveInvoice(DbContext& c, InvoiceHead& head, const std::vector<MatMovesComp
                 m.price1 = item && item->price1 ? *item->price1 : 0.0;
             rows.push_back(std::move(m));
         }
+        // A new sale dated after every move of its items takes its costs from the items' kept
+        // tails; anything else re-costs its items from their histories.
+        std::vector<std::pair<qint64, KeptFifoTail>> tails;
+        const bool costed = head.iType == DocCode::Sale && old.mids.empty() && head.iDate.isValid()
+            && costFromTails(c, rows, head.iDate.toSecsSinceEpoch(), tails);
         insertRows(c, rows);
+        if (costed) {
+            writeFifoTails(c, tails);
+            return;
+        }
 
         std::vector<qint64> recost;
         std::unordered_set<qint64> seen;

@@ -18,6 +18,7 @@
 
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace tavlo::db::posting {
@@ -70,7 +71,23 @@ std::vector<HeldInvoice> heldNewestFirst(DbContext& c, int type);
 // The tickets of a type, HID ascending.
 std::vector<HeldInvoice> heldInOrder(DbContext& c, int type);
 
+// Kept FIFO tails (TavloFifoTail): an item's tail as its last walk left it. `tailOk` says that no
+// move dated on the tail's last date has a stored cost a walk would change.
+struct KeptFifoTail {
+    FifoTail tail;
+    bool tailOk = false;
+};
+QString fifoTailText(const FifoTail& tail);
+// None when the text is not a tail this program wrote.
+std::optional<FifoTail> fifoTailFromText(QStringView text, qint64 lastDate);
+// A tail with a number that is not finite is not kept: its text would not read back.
+bool fifoTailKeepable(const FifoTail& tail);
+std::unordered_map<qint64, KeptFifoTail> readFifoTails(DbContext& c, const std::vector<qint64>& mids);
+void writeFifoTails(DbContext& c, const std::vector<std::pair<qint64, KeptFifoTail>>& tails);
+
 // FIFO costing: the chunked re-cost of items' moves, the opening costs and the full-run marker.
+// Whether a walk's cost differs enough from the stored one to be written.
+bool fifoCostDiffers(double cost, double stored);
 // Re-costs at most 400 items; the writes run in one transaction (or join the open one).
 int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDateTime> since, bool dryRun);
 // The ids a re-cost covers: the given ones, distinct, in their first order; else every item.

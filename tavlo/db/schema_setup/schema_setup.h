@@ -32,6 +32,9 @@ void beforeOpen(DbContext& c);
 // set them apart (triggers leave a mark in tblTavloMeta) or the file does not carry the triggers yet.
 void reconcileOpeningsIfChanged(DbContext& c);
 void seedDefaults(DbContext& c);
+// The kept FIFO tails' table and its triggers, once per connection; a file that lacks a trigger
+// has its tails dropped.
+void armFifoTails(DbContext& c);
 
 // The meta store, the file copy and the row counts.
 std::optional<QString> metaGet(DbContext& c, const QString& key);

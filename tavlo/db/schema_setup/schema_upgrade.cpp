@@ -262,6 +262,7 @@ void beforeOpen(DbContext& c)
     c.execute(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS IX_MatMoves_FifoLive ON tblMatMoves (MID, IsDelete, Mode, IType, Vdate, "
         "Quant, Price, Dis, TaxTotal, Price1, GUID_Mat, WID) WHERE IsDelete = 0 AND Mode <> 0"));
+    armFifoTails(c);
     reconcileOpeningsIfChanged(c);
 }
 
