@@ -1,6 +1,10 @@
 #include "tavlo/db/catalogue/item_search.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <string_view>
 
 namespace tavlo::db {
 
@@ -31,7 +35,137 @@ bool lowerArabicAndAscii(QString& text)
     return true;
 }
 
+// A key's start as it is held; keys past 4 G characters are refused.
+quint32 keyStartAt(qsizetype at)
+{
+    if (at < 0 || at > qsizetype(std::numeric_limits<quint32>::max()))
+        throw std::length_error("the search keys of the items are too long");
+    return quint32(at);
+}
+
+// The one-byte form of a key character: ASCII as itself, U+0600..U+067F as 0x80..0xFF; -1 for
+// any other.
+int narrowKeyByte(char16_t c)
+{
+    if (c < 0x80)
+        return int(c);
+    if (c >= 0x0600 && c < 0x0680)
+        return 0x80 + int(c - 0x0600);
+    return -1;
+}
+
+// Writes `text` lowered at `out` one byte a character; false at the first character that has no
+// such form.
+bool appendNarrowKey(const QString& text, char*& out)
+{
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        char16_t c = in[i];
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        const int b = narrowKeyByte(c);
+        if (b < 0)
+            return false;
+        *out++ = char(b);
+    }
+    return true;
+}
+
+// The keys one byte a character, when every character allows it.
+bool narrowKeysOf(const ItemViews& items, qsizetype length, ItemKeys& keys)
+{
+    QByteArray text(length, Qt::Uninitialized);
+    char* const begin = text.data();
+    char* out = begin;
+    for (const ItemView& v : items) {
+        keys.starts.push_back(keyStartAt(qsizetype(out - begin)));
+        if (!appendNarrowKey(v.mat.aNa, out))
+            return false;
+        *out++ = '\n';
+        if (!appendNarrowKey(v.mat.eNa, out))
+            return false;
+        *out++ = '\n';
+        if (!appendNarrowKey(v.mat.code, out))
+            return false;
+        *out++ = '\n';
+    }
+    keys.starts.push_back(keyStartAt(qsizetype(out - begin)));
+    keys.narrow = std::move(text);
+    keys.isNarrow = true;
+    return true;
+}
+
+// The needle in the keys' one-byte form; false when it holds a character no such key can hold.
+bool narrowNeedleOf(const QString& needle, QByteArray& out)
+{
+    out.resize(needle.size());
+    const char16_t* in = reinterpret_cast<const char16_t*>(needle.constData());
+    for (qsizetype i = 0; i < needle.size(); ++i) {
+        const int b = narrowKeyByte(in[i]);
+        if (b < 0)
+            return false;
+        out[i] = char(b);
+    }
+    return true;
+}
+
+// The positions of the entries whose key holds the needle, over a text of either form: `find`
+// gives the first place of the needle wholly inside [from, end) of the text, or -1.
+template <typename Find>
+std::vector<int> keyRowsOf(const ItemViews& items, const ItemKeys& keys, qsizetype needleSize, qint64 group,
+    const std::vector<int>* among, const Find& find)
+{
+    std::vector<int> out;
+    const std::vector<quint32>& starts = keys.starts;
+    if (among) {
+        out.reserve(among->size());
+        for (int i : *among) {
+            if (i < 0 || size_t(i) >= items.size())
+                continue;
+            if (find(qsizetype(starts[size_t(i)]), qsizetype(starts[size_t(i) + 1]) - 1) >= 0
+                && ItemSearch::inGroup(items[size_t(i)], group))
+                out.push_back(i);
+        }
+        return out;
+    }
+    // One pass over the whole text; a hit is kept when it lies inside one entry's key, and the
+    // search goes on at the next entry.
+    const qsizetype total = qsizetype(starts.back());
+    size_t entry = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = find(from, total);
+        if (at < 0)
+            break;
+        entry = size_t(std::upper_bound(starts.begin() + qsizetype(entry), starts.end(), at) - starts.begin())
+            - 1;
+        if (entry >= items.size())
+            break;
+        if (at + needleSize <= qsizetype(starts[entry + 1]) - 1) {
+            if (ItemSearch::inGroup(items[entry], group))
+                out.push_back(int(entry));
+            from = qsizetype(starts[entry + 1]);
+        } else {
+            from = at + 1;
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+QString ItemKeyView::toString() const
+{
+    if (!isNarrow)
+        return wide.toString();
+    QString out(narrow.size(), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < narrow.size(); ++i) {
+        const auto b = uchar(narrow[i]);
+        to[i] = b < 0x80 ? char16_t(b) : char16_t(0x0600 + (b - 0x80));
+    }
+    return out;
+}
 
 ItemSearchKeys ItemSearch::keysOf(const ItemViews& items)
 {
@@ -40,11 +174,14 @@ ItemSearchKeys ItemSearch::keysOf(const ItemViews& items)
     qsizetype length = 0;
     for (const ItemView& v : items)
         length += v.mat.aNa.size() + v.mat.eNa.size() + v.mat.code.size() + 3;
+    if (narrowKeysOf(items, length, *keys))
+        return keys;
+    keys->starts.clear();
     QString text;
     text.reserve(length);
     const QChar lf(u'\n');
     for (const ItemView& v : items) {
-        keys->starts.push_back(text.size());
+        keys->starts.push_back(keyStartAt(text.size()));
         text += v.mat.aNa;
         text += lf;
         text += v.mat.eNa;
@@ -52,7 +189,7 @@ ItemSearchKeys ItemSearch::keysOf(const ItemViews& items)
         text += v.mat.code;
         text += lf;
     }
-    keys->starts.push_back(text.size());
+    keys->starts.push_back(keyStartAt(text.size()));
     // Lowered in place. Lowering maps each character alone, so the keys stay where they were,
     // unless a character lowers to more than one (U+0130): then entry by entry.
     const qsizetype before = text.size();
@@ -61,11 +198,11 @@ ItemSearchKeys ItemSearch::keysOf(const ItemViews& items)
         keys->text.clear();
         keys->starts.clear();
         for (const ItemView& v : items) {
-            keys->starts.push_back(keys->text.size());
+            keys->starts.push_back(keyStartAt(keys->text.size()));
             keys->text += (v.mat.aNa + lf + v.mat.eNa + lf + v.mat.code).toLower();
             keys->text += lf;
         }
-        keys->starts.push_back(keys->text.size());
+        keys->starts.push_back(keyStartAt(keys->text.size()));
     }
     keys->text.squeeze();
     return keys;
@@ -105,38 +242,25 @@ std::vector<int> ItemSearch::rows(const ItemViews& items, const ItemKeys* keys, 
     }
     if (!keys || keys->size() != items.size())
         return out;
-    if (among) {
-        out.reserve(among->size());
-        for (int i : *among) {
-            if (i >= 0 && size_t(i) < items.size() && keys->key(size_t(i)).contains(needle)
-                && inGroup(items[size_t(i)], group))
-                out.push_back(i);
-        }
-        return out;
+    if (keys->isNarrow) {
+        QByteArray narrowNeedle;
+        // A character no such key can hold: nothing passes.
+        if (!narrowNeedleOf(needle, narrowNeedle))
+            return out;
+        const std::string_view text(keys->narrow.constData(), size_t(keys->narrow.size()));
+        const std::string_view sought(narrowNeedle.constData(), size_t(narrowNeedle.size()));
+        const auto find = [&](qsizetype from, qsizetype end) -> qsizetype {
+            const size_t at = text.substr(0, size_t(end)).find(sought, size_t(from));
+            return at == std::string_view::npos ? -1 : qsizetype(at);
+        };
+        return keyRowsOf(items, *keys, narrowNeedle.size(), group, among, find);
     }
-    // One pass over the whole text; a hit is kept when it lies inside one entry's key, and the
-    // search goes on at the next entry.
     const QStringView text(keys->text);
-    const std::vector<qsizetype>& starts = keys->starts;
-    size_t entry = 0;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = text.indexOf(needle, from);
-        if (at < 0)
-            break;
-        entry = size_t(std::upper_bound(starts.begin() + qsizetype(entry), starts.end(), at) - starts.begin())
-            - 1;
-        if (entry >= items.size())
-            break;
-        if (at + needle.size() <= starts[entry + 1] - 1) {
-            if (inGroup(items[entry], group))
-                out.push_back(int(entry));
-            from = starts[entry + 1];
-        } else {
-            from = at + 1;
-        }
-    }
-    return out;
+    const auto find = [&](qsizetype from, qsizetype end) -> qsizetype {
+        const qsizetype at = text.mid(from, end - from).indexOf(needle);
+        return at < 0 ? -1 : from + at;
+    };
+    return keyRowsOf(items, *keys, needle.size(), group, among, find);
 }
 
 } // namespace tavlo::db

@@ -2,6 +2,8 @@
 
 #include "tavlo/db/item_view.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -10,19 +12,38 @@
 
 namespace tavlo::db {
 
+// One entry's search key, in whichever form its keys are held.
+struct ItemKeyView {
+    QByteArrayView narrow;
+    QStringView wide;
+    bool isNarrow = false;
+
+    QString toString() const;
+};
+
 // The lower-case search keys of a list (Arabic name, English name and code, one line each), one
 // per entry and in its order, held end to end in one text: one allocation for the whole list, and a
-// search is one pass over it.
+// search is one pass over it. When every character is ASCII or of the Arabic letters' range
+// (U+0600..U+067F), as a shop's names nearly always are, the text takes one byte a character
+// (ASCII as itself, that range as 0x80..0xFF): half the memory, and a faster pass.
 struct ItemKeys {
+    // The keys one byte a character, when `isNarrow`; else `text` holds them.
+    QByteArray narrow;
     QString text;
-    // Where each entry's key starts in `text`, with one more start at the end.
-    std::vector<qsizetype> starts;
+    bool isNarrow = false;
+    // Where each entry's key starts, with one more start at the end (four bytes an entry: no
+    // catalogue that fits in memory has keys of 4 G characters).
+    std::vector<quint32> starts;
 
     size_t size() const { return starts.empty() ? 0 : starts.size() - 1; }
-    QStringView key(size_t i) const
+    ItemKeyView key(size_t i) const
     {
         // Each key is followed by one separator.
-        return QStringView(text).mid(starts[i], starts[i + 1] - starts[i] - 1);
+        const qsizetype from = starts[i];
+        const qsizetype length = qsizetype(starts[i + 1]) - from - 1;
+        if (isNarrow)
+            return { QByteArrayView(narrow.constData() + from, length), {}, true };
+        return { {}, QStringView(text).mid(from, length), false };
     }
 };
 using ItemSearchKeys = std::shared_ptr<const ItemKeys>;

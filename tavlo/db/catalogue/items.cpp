@@ -9,6 +9,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <numeric>
 #include <unordered_set>
 
@@ -59,13 +61,62 @@ ItemView viewOf(const SqlRow& row)
 // dearest part of a cell, so each distinct value is converted once per read.
 using TimeMemo = QHash<qint64, QDateTime>;
 
-template <typename T> T cellAt(sqlite3_stmt* stmt, int i, bool& odd, TimeMemo& times)
+// A text that repeats from row to row (a unit's name, an attribute list) is shared with the
+// row before rather than held once per item. The last few values of each column are looked at; a
+// column whose values seldom repeat (names, codes, GUIDs) is soon no longer looked at.
+class RepeatedTexts {
+public:
+    QString take(int column, const char* bytes, int size)
+    {
+        if (column >= int(_columns.size()))
+            _columns.resize(size_t(column) + 1);
+        Column& c = _columns[size_t(column)];
+        if (c.off || size <= 0)
+            return QString::fromUtf8(bytes, size);
+        ++c.looks;
+        for (const Seen& seen : c.recent) {
+            if (seen.bytes.size() == size && std::memcmp(seen.bytes.constData(), bytes, size_t(size)) == 0) {
+                ++c.hits;
+                return seen.text;
+            }
+        }
+        if (c.looks == kTrial && c.hits * 4 < c.looks) {
+            c.off = true;
+            c.recent = {};
+        }
+        QString text = QString::fromUtf8(bytes, size);
+        if (!c.off) {
+            Seen& slot = c.recent[size_t(c.next)];
+            c.next = (c.next + 1) % int(c.recent.size());
+            slot.bytes = QByteArray(bytes, size);
+            slot.text = text;
+        }
+        return text;
+    }
+
+private:
+    static constexpr int kTrial = 256;
+    struct Seen {
+        QByteArray bytes;
+        QString text;
+    };
+    struct Column {
+        std::array<Seen, 8> recent;
+        int next = 0;
+        int looks = 0;
+        int hits = 0;
+        bool off = false;
+    };
+    std::vector<Column> _columns;
+};
+
+template <typename T> T cellAt(sqlite3_stmt* stmt, int i, bool& odd, TimeMemo& times, RepeatedTexts& texts)
 {
     const int type = sqlite3_column_type(stmt, i);
     if constexpr (IsOptional<T>::value) {
         if (type == SQLITE_NULL)
             return std::nullopt;
-        return cellAt<typename T::value_type>(stmt, i, odd, times);
+        return cellAt<typename T::value_type>(stmt, i, odd, times, texts);
     } else if constexpr (std::is_same_v<T, qint64>) {
         odd |= type != SQLITE_INTEGER;
         return sqlite3_column_int64(stmt, i);
@@ -74,8 +125,8 @@ template <typename T> T cellAt(sqlite3_stmt* stmt, int i, bool& odd, TimeMemo& t
         return sqlite3_column_double(stmt, i);
     } else if constexpr (std::is_same_v<T, QString>) {
         odd |= type != SQLITE_TEXT;
-        return QString::fromUtf8(
-            reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return texts.take(i, bytes, sqlite3_column_bytes(stmt, i));
     } else {
         static_assert(std::is_same_v<T, QDateTime>);
         odd |= type != SQLITE_INTEGER;
@@ -87,7 +138,7 @@ template <typename T> T cellAt(sqlite3_stmt* stmt, int i, bool& odd, TimeMemo& t
     }
 }
 
-#define TAVLO_CATALOG_CELL(m, n, k, nl, d, c, s) r.m = cellAt<decltype(r.m)>(stmt, i++, odd, times);
+#define TAVLO_CATALOG_CELL(m, n, k, nl, d, c, s) r.m = cellAt<decltype(r.m)>(stmt, i++, odd, times, texts);
 
 // The current row as the generated readers take it.
 SqlRow rowAt(sqlite3_stmt* stmt, const std::shared_ptr<const std::vector<QString>>& names)
@@ -151,6 +202,7 @@ std::shared_ptr<ItemViews> readCatalog(DbContext& c)
     read.reserve(size_t(std::max<qint64>(
         0, c.scalar(QStringLiteral("SELECT COUNT(*) FROM tblMats WHERE IsDelete = 0")).toInt(0))));
     TimeMemo times;
+    RepeatedTexts texts;
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)

@@ -1,5 +1,6 @@
 // Stores and stock on hand per store.
 #include "tavlo/db/schema/tables.h"
+#include "tavlo/db/sql_cursor.h"
 #include "tavlo/db/stock/stock.h"
 
 namespace tavlo::db::stock {
@@ -18,11 +19,13 @@ std::vector<Store> readStores(const SqlRows& rows)
     return stores;
 }
 
+// `sql` answers the key as its first column and the sum as its second. Stepped through rather
+// than read whole: the rows of every item need not be held beside the map made from them.
 StockMap sumsBy(DbContext& c, const QString& sql, const SqlArgs& args)
 {
     StockMap result;
-    for (const SqlRow& row : c.select(sql, args))
-        result.insert(row.value(QStringLiteral("k")).toInt(), row.value(QStringLiteral("q")).toReal(0.0));
+    c.each(sql, args,
+        [&result](const SqlCursor& row) { result.insert(row.value(0).toInt(), row.value(1).toReal(0.0)); });
     return result;
 }
 

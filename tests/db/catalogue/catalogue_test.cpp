@@ -63,6 +63,32 @@ TEST_F(CatalogTest, ReadsEveryItemAsTheRowReaderDoesInCodePointOrder)
     EXPECT_EQ((*list)[1].mat.scaleDigits, 2);
 }
 
+TEST_F(CatalogTest, TextsThatRepeatFromItemToItemAreReadAsTheRowReaderReadsThem)
+{
+    // Units and attribute lists repeat, of one length, so that only their bytes tell them apart;
+    // names and codes never repeat. Enough items that a column which does not repeat is given up.
+    const QStringList units = { "kg", "lb", "m2", "", "قط", "kg" };
+    const QStringList lists = { "[]", R"([{"Id":1}])", R"([{"Id":2}])", R"([{"Id":1}])" };
+    await(db().run([&](DbContext& c) {
+        c.transaction([&] {
+            for (int i = 0; i < 700; ++i) {
+                MatsCompanion m;
+                m.guid = newGuid();
+                m.aNa = QStringLiteral("صنف %1").arg(i, 4, 10, QLatin1Char('0'));
+                m.eNa = i < 350 ? QStringLiteral("Item %1").arg(i) : QStringLiteral("Item");
+                m.code = QString::number(1000 + i);
+                m.unit = units[(i * 7) % units.size()];
+                m.xCenterList = lists[(i / 3) % lists.size()];
+                insertRow(c, m);
+            }
+        });
+    }));
+    const ItemList list = catalog();
+    ASSERT_EQ(list->size(), 700u);
+    for (const ItemView& v : *list)
+        ASSERT_EQ(v, *await(db().itemById(v.mat.mid))) << v.mat.mid;
+}
+
 TEST_F(CatalogTest, DigitsAreTheScaleDigitsClampedToZeroToFour)
 {
     const struct {
@@ -262,6 +288,73 @@ TEST(ItemSearchKeysTest, EachKeyIsItsEntryLoweredAlsoWhenACharacterLowersToTwo)
         EXPECT_EQ(ItemSearch::rows(items, keys.get(), "milk", 0), (std::vector<int> { 1, 2 }));
         EXPECT_EQ(ItemSearch::rows(items, keys.get(), "x1", 0), (std::vector<int> { 0 }));
         EXPECT_EQ(ItemSearch::rows(items, keys.get(), "b\n\nx", 0), (std::vector<int> { 0 }));
+    }
+}
+
+TEST(ItemSearchKeysTest, KeysOfEitherFormAnswerAsALoweredTextSearch)
+{
+    const auto itemOf
+        = [](const QString& aNa, const QString& eNa, const QString& code, std::optional<qint64> group) {
+              ItemView v;
+              v.mat.aNa = aNa;
+              v.mat.eNa = eNa;
+              v.mat.code = code;
+              v.mat.catId = group;
+              return v;
+          };
+    const ItemViews plain
+        = { itemOf("حليب", "MILK", "M-1", 1), itemOf("خبز طازج", "Bread", "b2", std::nullopt),
+              itemOf("لبن", "", "", 1), itemOf("؟ شاي، ١٢", "Tea 12", "T12", 2),
+              itemOf("", "milk tea", "MT", 2), itemOf("قهوة", "Coffee", "C1", 1) };
+    // A letter beyond the Arabic letters' range (keheh, a presentation form) or a letter with case
+    // other than ASCII: the keys are held two bytes a character.
+    struct Set {
+        const char* name;
+        ItemViews items;
+        bool narrow;
+    };
+    std::vector<Set> sets = { { "ascii and arabic", plain, true } };
+    for (const QString& odd :
+        { QStringLiteral("کتاب"), QStringLiteral("\uFEFB"), QStringLiteral("Éclair") }) {
+        ItemViews items = plain;
+        items.push_back(itemOf(odd, "Book", "K1", 2));
+        sets.push_back({ "with a wider letter", items, false });
+    }
+    const QStringList searches = { "milk", "MILK", " m ", "ح", "حليب", "ب", "خبز ط", "b", "1", "12", "١٢",
+        "؟", "،", "k\nm", "\nm", "\n\n", "ک", "\uFEFB", "é", "éclair", "x", "tea", "book", "e" };
+    for (const Set& set : sets) {
+        const ItemSearchKeys keys = ItemSearch::keysOf(set.items);
+        ASSERT_EQ(keys->size(), set.items.size());
+        EXPECT_EQ(keys->isNarrow, set.narrow) << set.name;
+        std::vector<int> everyOther;
+        for (int i = 0; i < int(set.items.size()); i += 2)
+            everyOther.push_back(i);
+        for (size_t i = 0; i < set.items.size(); ++i) {
+            const ItemView& v = set.items[i];
+            EXPECT_EQ(keys->key(i).toString(), (v.mat.aNa + '\n' + v.mat.eNa + '\n' + v.mat.code).toLower());
+        }
+        for (const QString& search : searches) {
+            const QString needle = ItemSearch::needleOf(search);
+            for (const qint64 group : { qint64(0), qint64(-1), qint64(2) }) {
+                std::vector<int> all;
+                std::vector<int> amongOthers;
+                for (int i = 0; i < int(set.items.size()); ++i) {
+                    const ItemView& v = set.items[size_t(i)];
+                    const bool hit
+                        = (v.mat.aNa + '\n' + v.mat.eNa + '\n' + v.mat.code).toLower().contains(needle)
+                        && ItemSearch::inGroup(v, group);
+                    if (hit)
+                        all.push_back(i);
+                    if (hit && i % 2 == 0)
+                        amongOthers.push_back(i);
+                }
+                const std::string at
+                    = std::string(set.name) + " / " + search.toStdString() + " / " + std::to_string(group);
+                EXPECT_EQ(ItemSearch::rows(set.items, keys.get(), needle, group), all) << at;
+                EXPECT_EQ(ItemSearch::rows(set.items, keys.get(), needle, group, &everyOther), amongOthers)
+                    << at;
+            }
+        }
     }
 }
 
