@@ -2,7 +2,7 @@
 // same file: for each work its median and worst over many runs, the floor's median and the ratio.
 //
 //   perf_bench [--cache KiB] [runs] [folder]   (defaults: 7 runs, a temporary folder)
-//   perf_bench --memory [--cache KiB] [folder]  (peak memory of open, home and catalogue)
+//   (peak memory: memory_bench, on a folder this program has filled)
 //   --journals adds the raw post under each journal mode and sync level; --only catalogue|search|
 //   start|comparison|post|counter runs that work alone
 //
@@ -48,8 +48,6 @@
 #include <QTimer>
 
 #include <sqlite3.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -307,12 +305,14 @@ void makeYearFile(const QString& path, int items, int invoices, int linesPer)
     raw.exec("ANALYZE");
 }
 
-// Drops the kept catalogue and stock levels, as a committed write to those tables does.
-void forgetCatalogue(AppDatabase& db)
+// Drops the kept catalogue and stock levels, as a committed write to those tables does; with
+// `movesOnly`, as a sale does (the stock levels only).
+void forgetCatalogue(AppDatabase& db, bool movesOnly = false)
 {
-    wait(db.run([](DbContext& c) {
-        c.execute(
-            QStringLiteral("SELECT 1"), {}, { QStringLiteral("tblMats"), QStringLiteral("tblMatMoves") });
+    wait(db.run([movesOnly](DbContext& c) {
+        c.execute(QStringLiteral("SELECT 1"), {},
+            movesOnly ? QStringList { QStringLiteral("tblMatMoves") }
+                      : QStringList { QStringLiteral("tblMats"), QStringLiteral("tblMatMoves") });
     }));
     // The notice reaches the caches through the event loop.
     QCoreApplication::processEvents();
@@ -330,13 +330,17 @@ void catalogueRows(const QString& file, const char* label, int runs)
     wait(db.catalog());
     const Figures tavlo = timeRuns(
         runs, [&] { forgetCatalogue(db); }, [&] { wait(db.catalog()); });
+    const Figures afterSale = timeRuns(
+        runs, [&] { forgetCatalogue(db, true); }, [&] { wait(db.catalog()); });
     wait(db.close());
     Raw raw(file);
     const Figures floor = timeRuns(runs, {}, [&] {
         raw.scan(kItemScan);
         raw.scan(kLevelScan);
     });
+    const Figures levelFloor = timeRuns(runs, {}, [&] { raw.scan(kLevelScan); });
     printRow(label, tavlo, floor);
+    printRow("  again after a sale (stock levels read again)", afterSale, levelFloor);
 }
 
 void searchRows(const QString& file, int runs)
@@ -662,33 +666,6 @@ void saveInvoiceRow(const QString& year, const QString& folder, int runs)
     std::fflush(stdout);
 }
 
-long peakKiB()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// Peak memory of a process that opens the item file, reaches home and loads the catalogue.
-int memoryRun(const QString& items)
-{
-    const long start = peakKiB();
-    AppDatabase db(items);
-    applyCache(db);
-    wait(probeOpen(db));
-    wait(db.currenciesKeptRead());
-    const long home = peakKiB();
-    const ItemList list = wait(db.catalog());
-    const long loaded = peakKiB();
-    const size_t found = db.filterItemRows(list, QStringLiteral("i"), 0).size();
-    const long searched = peakKiB();
-    std::printf("cache %d KiB: peak %ld KiB at start, %ld KiB at home, %ld KiB with the catalogue of %zu "
-                "items, %ld KiB after a first search (%zu found)\n",
-        gCacheKiB, start, home, loaded, list->size(), searched, found);
-    wait(db.close());
-    return 0;
-}
-
 // Answers every dialog of the bench's editor at once with its default: the stock question of a
 // line sold below zero goes on with the save, as the shop keeper's Yes does.
 class AcceptingHost : public tavlo::UiHost {
@@ -818,7 +795,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    const bool memory = args.removeAll(QStringLiteral("--memory")) > 0;
     const bool journals = args.removeAll(QStringLiteral("--journals")) > 0;
     QString only;
     if (const qsizetype at = args.indexOf(QStringLiteral("--only")); at >= 0) {
@@ -833,10 +809,9 @@ int main(int argc, char** argv)
         }
         args.remove(at, 2);
     }
-    const int runs = memory ? 1 : (!args.isEmpty() ? args.takeFirst().toInt() : 7);
+    const int runs = !args.isEmpty() ? args.takeFirst().toInt() : 7;
     if (runs <= 0) {
-        std::fprintf(
-            stderr, "usage: perf_bench [--cache KiB] [runs] [folder] | --memory [--cache KiB] [folder]\n");
+        std::fprintf(stderr, "usage: perf_bench [--cache KiB] [runs] [folder]\n");
         return 2;
     }
     QTemporaryDir temp;
@@ -844,17 +819,10 @@ int main(int argc, char** argv)
     QDir().mkpath(folder);
     const QString items = QDir(folder).filePath(QStringLiteral("perf_items.sqlite"));
     const QString year = QDir(folder).filePath(QStringLiteral("perf_year.sqlite"));
-    if (memory && !QFile::exists(items)) {
-        // Making the file here would count in the peak.
-        std::fprintf(stderr, "no %s: run the timing on this folder first\n", qPrintable(items));
-        return 2;
-    }
     if (!QFile::exists(items)) {
         std::fprintf(stderr, "making %s\n", qPrintable(items));
         makeItemsFile(items, 100000);
     }
-    if (memory)
-        return memoryRun(items);
     if (!QFile::exists(year)) {
         std::fprintf(stderr, "making %s\n", qPrintable(year));
         makeYearFile(year, 20000, 100000, 10);

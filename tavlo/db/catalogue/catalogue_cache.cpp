@@ -7,6 +7,7 @@
 #include "tavlo/db/stock/stock_level_cache.h"
 
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <utility>
@@ -45,12 +46,48 @@ ItemList CatalogueCache::keptNow() const
 void CatalogueCache::onTablesUpdated(const QSet<QString>& tables)
 {
     assertThread();
-    if (!tables.contains(QStringLiteral("tblMats")) && !tables.contains(QStringLiteral("tblMatPrices"))
-        && !tables.contains(QStringLiteral("tblMatMoves")))
+    const bool items
+        = tables.contains(QStringLiteral("tblMats")) || tables.contains(QStringLiteral("tblMatPrices"));
+    if (!items && !tables.contains(QStringLiteral("tblMatMoves")))
         return;
     ++_generation;
-    _answer.reset();
-    _index.reset();
+    if (items) {
+        _answer.reset();
+        _index.reset();
+        _stale.reset();
+        _staleKeys.reset();
+        return;
+    }
+    if (_answer) {
+        _staleKeys = searchKeysOf(_answer);
+        _stale = std::exchange(_answer, ItemList());
+    }
+}
+
+QFuture<ItemList> CatalogueCache::restocked(qint64 generation)
+{
+    // The copy of a big catalogue takes tens of milliseconds: made on the pool, off the screens'
+    // thread and the worker's.
+    return _levels->levels()
+        .then(_context,
+            [base = _stale, keys = _staleKeys](const StockLevelCache::StockLevels& levels) {
+                return QtConcurrent::run([base, keys, levels] {
+                    auto held = std::make_shared<std::pair<ItemViews, ItemSearchKeys>>(*base, keys);
+                    for (ItemView& v : held->first)
+                        v.stock = v.mat.fBalance + levels->value(v.mat.mid, 0.0);
+                    return ItemList(held, &held->first);
+                });
+            })
+        .unwrap()
+        .then(_context, [this, generation, keys = _staleKeys](ItemList list) {
+            _catalogueKeys = { list, keys };
+            if (_generation == generation && !_worker->isClosed()) {
+                _answer = list;
+                _stale.reset();
+                _staleKeys.reset();
+            }
+            return list;
+        });
 }
 
 QFuture<ItemList> CatalogueCache::catalog()
@@ -65,6 +102,8 @@ QFuture<ItemList> CatalogueCache::catalog()
     if (_answer)
         return QtFuture::makeReadyFuture(_answer);
     const qint64 generation = _generation;
+    if (_stale && _staleKeys)
+        return restocked(generation);
     using Read = std::pair<std::shared_ptr<ItemViews>, ItemSearchKeys>;
     // The keys are made on the worker with the list: the first keystroke costs what any other does.
     return _worker
@@ -89,6 +128,8 @@ QFuture<ItemList> CatalogueCache::catalog()
                         if (_generation == generation && !_worker->isClosed()) {
                             _answer = list;
                             _index.reset();
+                            _stale.reset();
+                            _staleKeys.reset();
                         }
                         return list;
                     });

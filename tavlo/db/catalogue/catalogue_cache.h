@@ -22,10 +22,11 @@ class DbWorker;
 class StockLevelCache;
 
 // The kept item catalogue: every live item by Arabic name with its prices and stock, read once and
-// kept until the next committed write to tblMats, tblMatPrices or tblMatMoves. Its search keys are
-// made with it on the worker, so no search waits for them; the code and MID index is built on first
-// use. It lives on the thread that made it (the
-// UI thread) and is used from there only.
+// kept until the next committed write to tblMats or tblMatPrices. A write to tblMatMoves changes the
+// stock only: the next answer is the same items with the stock levels applied again, without reading
+// the items (a sale at the counter would otherwise have the worker read every item once more). Its
+// search keys are made with it on the worker, so no search waits for them; the code and MID index is
+// built on first use. It lives on the thread that made it (the UI thread) and is used from there only.
 class CatalogueCache {
 public:
     // Follows the worker's table notices, received in `context`, from the first read on; the stock
@@ -63,12 +64,18 @@ private:
     // The search keys of a list; made here, once per list object, for a list that is no catalogue.
     ItemSearchKeys keysOf(const ItemList& list);
     void onTablesUpdated(const QSet<QString>& tables);
+    // The kept items with the stock levels applied again, as a new list sharing their keys.
+    QFuture<ItemList> restocked(qint64 generation);
 
     DbWorker* _worker;
     QObject* _context;
     StockLevelCache* _levels;
     QThread* _thread;
     ItemList _answer;
+    // The last answer while only its stock is out of date, with its keys; its order and positions
+    // (the index) hold for the answer made from it.
+    ItemList _stale;
+    ItemSearchKeys _staleKeys;
     qint64 _generation = 0;
     QMetaObject::Connection _subscription;
     std::shared_ptr<const CatalogIndex> _index;

@@ -135,6 +135,58 @@ TEST_F(CatalogTest, IsSharedUntilItemsPricesOrMovesAreWritten)
     EXPECT_EQ((*before)[0].mat.eNa, "A");
 }
 
+// A write to the moves changes the stock only: the next answer is a new list of the same items with
+// the new stock, the old answer keeps its own, and no item is read again. A write to the items in
+// the same notice reads them again.
+TEST_F(CatalogTest, AMovesWriteAppliesTheStockAgainWithoutReadingTheItems)
+{
+    const qint64 a = item("أ", "111");
+    NewItem b;
+    b.aNa = QStringLiteral("ب");
+    b.fBalance = 2;
+    const qint64 bMid = item(b);
+    const ItemList first = catalog();
+    ASSERT_EQ(first->size(), 2u);
+    const ItemSearchKeys keys = db().searchKeysOf(first);
+    ASSERT_TRUE(keys);
+    ASSERT_TRUE(await(db().itemByCode(QStringLiteral("111"))).has_value());
+
+    move(a, 20, 5, 1);
+    move(bMid, 22, 1.5, -1);
+    // An item row changed behind the notices' back: a stock-only answer does not read it.
+    exec(QStringLiteral("UPDATE tblMats SET ENa = 'unseen' WHERE MID = ?"), { a });
+    const ItemList second = catalog();
+    ASSERT_NE(second.get(), first.get());
+    const auto stockOf = [](const ItemList& list, qint64 mid) {
+        for (const ItemView& v : *list) {
+            if (v.mat.mid == mid)
+                return v.stock;
+        }
+        return -1.0;
+    };
+    EXPECT_EQ(stockOf(second, a), 5.0);
+    EXPECT_EQ(stockOf(second, bMid), 0.5);
+    EXPECT_EQ(stockOf(first, a), 0.0);
+    EXPECT_EQ(stockOf(first, bMid), 2.0);
+    EXPECT_EQ((*second)[0].mat.eNa, (*first)[0].mat.eNa);
+    EXPECT_EQ(db().searchKeysOf(second), keys);
+    EXPECT_EQ(catalog().get(), second.get());
+    // The code index of the kept answer holds for the new one.
+    const auto found = await(db().itemByCode(QStringLiteral("111")));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->stock, 5.0);
+
+    exec(QStringLiteral("UPDATE tblMats SET ANa = 'ج' WHERE MID = ?"), { a },
+        { QStringLiteral("tblMats"), QStringLiteral("tblMatMoves") });
+    const ItemList third = catalog();
+    ASSERT_NE(third.get(), second.get());
+    bool renamed = false;
+    for (const ItemView& v : *third)
+        renamed = renamed || (v.mat.mid == a && v.mat.aNa == QStringLiteral("ج") && v.mat.eNa == "unseen");
+    EXPECT_TRUE(renamed);
+    EXPECT_NE(db().searchKeysOf(third), keys);
+}
+
 TEST_F(CatalogTest, AnAnswerReadWhileAMoveIsWrittenIsReturnedButNotKept)
 {
     const qint64 a = item("أ");
