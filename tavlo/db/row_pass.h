@@ -60,6 +60,8 @@ public:
     // Runs `sql`, a statement whose one result column is tavlo_pass(cells...) with no GROUP BY, and
     // hands the cells of every row it visits to `visit`. An exception thrown by `visit` stops the
     // statement and comes out of here unchanged. `visit` runs no statement of its own on `c`.
+    // An ORDER BY orders only the one answer row, not the visits: a caller that needs an order
+    // checks it as the cells come.
     static void run(DbContext& c, const QString& sql, const SqlArgs& args, const Visit& visit);
 };
 
