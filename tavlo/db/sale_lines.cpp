@@ -2,7 +2,7 @@
 
 #include "tavlo/db/guid_index.h"
 #include "tavlo/db/line_revenue.h"
-#include "tavlo/db/sql_cursor.h"
+#include "tavlo/db/row_pass.h"
 
 #include <string>
 #include <string_view>
@@ -23,21 +23,23 @@ using HeadIndex = GuidIndex<KeptHead>;
 // (measured on a year of a hundred thousand invoices: the two meet near four months).
 constexpr qint64 kWholeTableShare = 3;
 
-// Both routes return the same move columns in the same order.
-const QString kThroughHeads
-    = QStringLiteral("SELECT m.GUID_Mat, m.MID, m.IType, m.Quant, m.Price, m.Dis, m.TaxTotal, m.Price1"
-                     " FROM tblSaleInvoice h CROSS JOIN tblMatMoves m ON m.GUID_Mat = h.Guid"
-                     " WHERE h.IsDelete = 0 AND h.IDate BETWEEN ?1 AND ?2"
-                     " AND m.IsDelete = 0 AND m.IType IN (22, 23)");
-const QString kWholeTable = QStringLiteral("SELECT GUID_Mat, MID, IType, Quant, Price, Dis, TaxTotal, Price1"
-                                           " FROM tblMatMoves WHERE IsDelete = 0 AND IType IN (22, 23)");
+// Both routes hand the same move columns in the same order to the pass (see RowPass).
+const QString kThroughHeads = QStringLiteral(
+    "SELECT tavlo_pass(m.GUID_Mat, m.MID, m.IType, m.Quant, m.Price, m.Dis, m.TaxTotal, m.Price1)"
+    " FROM tblSaleInvoice h CROSS JOIN tblMatMoves m ON m.GUID_Mat = h.Guid"
+    " WHERE h.IsDelete = 0 AND h.IDate BETWEEN ?1 AND ?2"
+    " AND m.IsDelete = 0 AND m.IType IN (22, 23)");
+const QString kWholeTable
+    = QStringLiteral("SELECT tavlo_pass(GUID_Mat, MID, IType, Quant, Price, Dis, TaxTotal, Price1)"
+                     " FROM tblMatMoves WHERE IsDelete = 0 AND IType IN (22, 23)");
 
 HeadIndex headsOf(DbContext& c, const QDateTime& start, const QDateTime& end)
 {
     HeadIndex heads;
-    c.each(QStringLiteral("SELECT Guid, IDate, PrzWithTax, Dis, MatTotal, TaxTotal, Rate FROM tblSaleInvoice"
-                          " WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2"),
-        { start, end }, [&](const SqlCursor& r) {
+    RowPass::run(c,
+        QStringLiteral("SELECT tavlo_pass(Guid, IDate, PrzWithTax, Dis, MatTotal, TaxTotal, Rate)"
+                       " FROM tblSaleInvoice WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2"),
+        { start, end }, [&](const RowPass::Cells& r) {
             if (!r.isText(0))
                 return; // a GUID kept as anything but text matches no line's text
             heads.add(r.utf8(0),
@@ -65,34 +67,34 @@ void forEachSaleLine(DbContext& c, const QDateTime& start, const QDateTime& end,
         route
             = wholeTableBeatsHeads(c, heads.size()) ? SaleLineRoute::WholeTable : SaleLineRoute::ThroughHeads;
     const bool through = route == SaleLineRoute::ThroughHeads;
-    const SqlArgs args = through ? SqlArgs { start, end } : SqlArgs {};
     // The lines of one document lie next to each other, so the last lookup, found or not, usually
     // answers the next line too.
     std::string lastGuid;
     const KeptHead* last = nullptr;
     bool looked = false;
-    c.each(through ? kThroughHeads : kWholeTable, args, [&](const SqlCursor& r) {
-        if (!r.isText(0))
-            return;
-        const std::string_view guid = r.utf8(0);
-        if (!looked || guid != lastGuid) {
-            last = heads.find(guid);
-            lastGuid.assign(guid);
-            looked = true;
-        }
-        if (!last)
-            return;
-        const KeptHead& head = *last;
-        const RevenueLine line { r.real(3), r.real(4), r.real(5), r.real(6) };
-        SaleLine out;
-        out.mid = r.integer(1);
-        out.headDate = head.date;
-        out.sign = r.integer(2) == 22 ? 1.0 : -1.0;
-        out.quant = line.quant;
-        out.revenue = lineRevenue(line, head.money);
-        out.cost = line.quant * r.real(7);
-        visit(out);
-    });
+    RowPass::run(c, through ? kThroughHeads : kWholeTable, through ? SqlArgs { start, end } : SqlArgs {},
+        [&](const RowPass::Cells& r) {
+            if (!r.isText(0))
+                return;
+            const std::string_view guid = r.utf8(0);
+            if (!looked || guid != lastGuid) {
+                last = heads.find(guid);
+                lastGuid.assign(guid);
+                looked = true;
+            }
+            if (!last)
+                return;
+            const KeptHead& head = *last;
+            const RevenueLine line { r.real(3), r.real(4), r.real(5), r.real(6) };
+            SaleLine out;
+            out.mid = r.integer(1);
+            out.headDate = head.date;
+            out.sign = r.integer(2) == 22 ? 1.0 : -1.0;
+            out.quant = line.quant;
+            out.revenue = lineRevenue(line, head.money);
+            out.cost = line.quant * r.real(7);
+            visit(out);
+        });
 }
 
 } // namespace tavlo::db

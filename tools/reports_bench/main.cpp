@@ -7,6 +7,10 @@
 //
 //   reports_bench [file] [runs]   (defaults: report_gen.sqlite in the temporary folder, 5)
 //
+// With TAVLO_REPORTS_DUMP set to a file name it also writes every figure of the year's item
+// profit, stock movements, summary and monthly comparison there, numbers in hexadecimal floating
+// point, so that two builds can be compared byte for byte.
+//
 // Run report_gen first to make the file. Runs offscreen.
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
@@ -113,6 +117,29 @@ size_t rawRows(sqlite3* raw, const char* sql, qint64 from, qint64 to)
     }
     sqlite3_finalize(st);
     return n;
+}
+
+// Every figure the reports give for the year, exactly.
+void dumpFigures(const QString& file, const QString& out, const QDateTime& from, const QDateTime& to)
+{
+    std::FILE* f = std::fopen(qPrintable(out), "w");
+    if (!f) {
+        std::fprintf(stderr, "reports_bench: cannot write %s\n", qPrintable(out));
+        return;
+    }
+    AppDatabase database(file);
+    wait(probeOpen(database));
+    for (const ItemProfitRow& r : wait(database.itemProfit(from, to)))
+        std::fprintf(f, "profit %lld %a %a %a\n", qint64(r.item.mid), r.quantity, r.revenue, r.cost);
+    for (const StockMoveRow& r : wait(database.stockMovements(from, to, std::nullopt, std::nullopt)))
+        std::fprintf(f, "move %lld %d %s %a %lld\n", qint64(r.date.toSecsSinceEpoch()), r.type,
+            qPrintable(r.itemName), r.quantity, r.wid ? qint64(*r.wid) : qint64(-1));
+    const PeriodSummary s = wait(database.summary(from, to));
+    std::fprintf(f, "summary %a %a %a\n", s.sales, s.grossProfit, s.damaged);
+    for (const PeriodBucket& b : wait(database.comparison(from, to, QStringLiteral("m"))))
+        std::fprintf(f, "bucket %s %a %a\n", qPrintable(b.label), b.sales, b.grossProfit);
+    wait(database.close());
+    std::fclose(f);
 }
 
 } // namespace
@@ -253,6 +280,9 @@ int main(int argc, char** argv)
         delete nav;
         wait(database.close());
     }
+
+    if (const QString out = qEnvironmentVariable("TAVLO_REPORTS_DUMP"); !out.isEmpty())
+        dumpFigures(file, out, from, to);
 
     // The floors: the same file read by SQLite alone, on this thread.
     sqlite3* raw = nullptr;

@@ -4,6 +4,7 @@
 #include "tavlo/db/stock/stock.h"
 
 #include "tavlo/db/id_map.h"
+#include "tavlo/db/row_pass.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/sql_cursor.h"
 
@@ -178,8 +179,9 @@ std::vector<StockMoveRow> stockMovements(DbContext& c, const QDateTime& from, co
     const QDateTime start = ledger::dayStart(from);
     const QDateTime end = ledger::dayEnd(to);
     // A year holds a million moves: SQLite would sort them all in a temporary tree and look up
-    // each one's item, so the moves are read as they lie in the index, the names once per item,
-    // and the sort is done here on a few numbers per move.
+    // each one's item, so the moves are read as they lie in the dated index (see RowPass for the
+    // read) and the names once per item; moves that come in another order are sorted here on a
+    // few numbers per move.
     IdMap<QString> names;
     c.each(mid ? QStringLiteral("SELECT MID, ANa FROM tblMats WHERE MID = ?")
                : QStringLiteral("SELECT MID, ANa FROM tblMats"),
@@ -188,8 +190,9 @@ std::vector<StockMoveRow> stockMovements(DbContext& c, const QDateTime& from, co
                 names[r.integer(0)] = r.value(1).toText();
         });
 
-    QString sql = QStringLiteral("SELECT VID, Vdate, IType, MID, Quant * Mode, WID FROM tblMatMoves"
-                                 " WHERE IsDelete = 0 AND Mode <> 0 AND Vdate BETWEEN ? AND ?");
+    QString sql
+        = QStringLiteral("SELECT tavlo_pass(VID, Vdate, IType, MID, Quant * Mode, WID) FROM tblMatMoves"
+                         " WHERE IsDelete = 0 AND Mode <> 0 AND Vdate BETWEEN ? AND ?");
     SqlArgs args { start, end };
     if (mid) {
         sql += QStringLiteral(" AND MID = ?");
@@ -213,7 +216,8 @@ std::vector<StockMoveRow> stockMovements(DbContext& c, const QDateTime& from, co
         bool hasWid;
     };
     std::vector<DatedMove> moves;
-    c.each(sql, args, [&](const SqlCursor& r) {
+    bool ascending = true;
+    RowPass::run(c, sql, args, [&](const RowPass::Cells& r) {
         // The join with the items: a move whose item is missing is not listed.
         const QString* name = r.isInteger(3) ? names.find(r.integer(3)) : nullptr;
         if (!name)
@@ -227,21 +231,28 @@ std::vector<StockMoveRow> stockMovements(DbContext& c, const QDateTime& from, co
         m.quantity = r.isNull(4) ? 0.0 : r.value(4).toReal();
         m.hasWid = !r.isNull(5);
         m.wid = !m.hasWid ? 0 : (r.isInteger(5) ? r.integer(5) : r.value(5).toInt());
+        if (!moves.empty()) {
+            const DatedMove& last = moves.back();
+            ascending = ascending && (last.order < m.order || (last.order == m.order && last.vid < m.vid));
+        }
         moves.push_back(m);
     });
-    // Newest first; VID is unique, so the order is total.
-    std::sort(moves.begin(), moves.end(), [](const DatedMove& a, const DatedMove& b) {
-        if (a.order != b.order)
-            return a.order > b.order;
-        return a.vid > b.vid;
-    });
+    // Newest first; VID is unique, so the order is total. The dated index gives the moves oldest
+    // first, so they are then only walked backwards; in any other order they are sorted here.
+    if (!ascending)
+        std::sort(moves.begin(), moves.end(), [](const DatedMove& a, const DatedMove& b) {
+            if (a.order != b.order)
+                return a.order < b.order;
+            return a.vid < b.vid;
+        });
 
     std::vector<StockMoveRow> out;
     out.reserve(moves.size());
     // The lines of one document share their date and lie next to each other.
     QDateTime date;
     qint64 dateSecs = 0;
-    for (const DatedMove& m : moves) {
+    for (auto at = moves.rbegin(); at != moves.rend(); ++at) {
+        const DatedMove& m = *at;
         if (out.empty() || m.secs != dateSecs) {
             date = QDateTime::fromSecsSinceEpoch(m.secs);
             dateSecs = m.secs;

@@ -262,6 +262,12 @@ void beforeOpen(DbContext& c)
     c.execute(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS IX_MatMoves_FifoLive ON tblMatMoves (MID, IsDelete, Mode, IType, Vdate, "
         "Quant, Price, Dis, TaxTotal, Price1, GUID_Mat, WID) WHERE IsDelete = 0 AND Mode <> 0"));
+    // The stock movements of a period read from this one alone, oldest first, so that a year's
+    // million moves need no sort; about 28 bytes a move. Only a query that bounds Vdate can take
+    // it, so the passes that sum per item keep the order of the index above.
+    c.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_MatMoves_Dated ON tblMatMoves (Vdate, VID, IType, MID, "
+                       "Quant, Mode, WID, IsDelete) WHERE IsDelete = 0 AND Mode <> 0 AND Vdate IS NOT NULL"));
     armFifoTails(c);
     reconcileOpeningsIfChanged(c);
 }

@@ -353,5 +353,106 @@ TEST_F(ItemReportTest, StockMovementsListDatedMovesNewestFirst)
     EXPECT_EQ(summary(await(db().stockMovements(from, to, mid, branch))), (Moves { { 32, 3 } }));
 }
 
+// The movements come out of the dated index for all items and out of the item's index for one
+// item; either way the list is newest first, then highest VID first, as SQLite orders it.
+class StockMovementsOrderTest : public ReportTest {
+protected:
+    // (seconds, type, quantity, store) of each row, as the list gives them.
+    using Seen = std::vector<std::tuple<qint64, int, double, qint64>>;
+
+    static Seen seenOf(const std::vector<StockMoveRow>& rows)
+    {
+        Seen out;
+        for (const StockMoveRow& r : rows)
+            out.emplace_back(r.date.toSecsSinceEpoch(), r.type, r.quantity, r.wid.value_or(-1));
+        return out;
+    }
+
+    Seen bySql(
+        const QDateTime& from, const QDateTime& to, std::optional<qint64> mid, std::optional<qint64> wid)
+    {
+        QString sql = QStringLiteral("SELECT CAST(Vdate AS INTEGER), IType, Quant * Mode, COALESCE(WID, -1)"
+                                     " FROM tblMatMoves WHERE IsDelete = 0 AND Mode <> 0"
+                                     " AND Vdate BETWEEN ? AND ?");
+        SqlArgs args { from.date().startOfDay(), to.date().endOfDay() };
+        if (mid) {
+            sql += QStringLiteral(" AND MID = ?");
+            args.push_back(*mid);
+        }
+        if (wid) {
+            sql += QStringLiteral(" AND WID = ?");
+            args.push_back(*wid);
+        } else {
+            sql += QStringLiteral(" AND IType NOT IN (32, 33)");
+        }
+        sql += QStringLiteral(" ORDER BY Vdate DESC, VID DESC");
+        return await(db().run([=](DbContext& c) {
+            Seen out;
+            for (const SqlRow& r : c.select(sql, args))
+                out.emplace_back(r.at(0).toInt(), int(r.at(1).toInt()), r.at(2).toReal(), r.at(3).toInt());
+            return out;
+        }));
+    }
+};
+
+TEST_F(StockMovementsOrderTest, EveryReadGivesTheNewestFirstThenTheLastWritten)
+{
+    const qint64 branch = await(db().saveStore({ .aNa = QStringLiteral("فرع") }));
+    const qint64 a = addItem(QStringLiteral("سكر"));
+    const qint64 b = addItem(QStringLiteral("أرز"));
+    // Written out of date order: back-dated documents, lines sharing one date on both items, a
+    // date with a fraction of a second stored as REAL, and moves outside the period or uncounted.
+    const QDateTime noon = at(2024, 5, 10, 12);
+    addLine({ .type = 20, .mid = a, .quant = 9, .date = noon });
+    addLine({ .type = 22, .mid = b, .quant = 1, .date = at(2024, 5, 20) });
+    addLine({ .type = 22, .mid = a, .quant = 2, .date = noon });
+    addLine({ .type = 20, .mid = b, .quant = 5, .date = at(2024, 5, 2) });
+    addLine({ .type = 23, .mid = a, .quant = 1, .date = noon, .wid = branch });
+    addLine({ .type = 33, .mid = a, .quant = 4, .date = at(2024, 5, 15) });
+    addLine({ .type = 32, .mid = a, .quant = 4, .date = at(2024, 5, 15), .wid = branch });
+    addLine({ .type = 22, .mid = b, .quant = 3, .date = noon });
+    addLine({ .type = 20, .mid = a, .quant = 7, .date = at(2024, 6, 2) });
+    addLine({ .type = 22, .mid = a, .quant = 1, .mode = 0, .date = noon });
+    addLine({ .type = 22, .mid = b, .quant = 8, .date = noon, .isDelete = 1 });
+    await(db().run([b](DbContext& c) {
+        c.execute(
+            QStringLiteral("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode, Vdate, WID)"
+                           " SELECT ?, 'doc', 21, ?, 6, -1, Vdate + 1, WID FROM tblMatMoves"
+                           " WHERE MID = ? AND IType = 22 AND Quant = 3"),
+            { newGuid(), b, b }, { QStringLiteral("tblMatMoves") });
+    }));
+
+    const QDateTime from = at(2024, 5, 1);
+    const QDateTime to = at(2024, 5, 31);
+    const struct {
+        const char* name;
+        std::optional<qint64> mid;
+        std::optional<qint64> wid;
+        size_t rows;
+    } cases[] = {
+        { "all items, all stores", std::nullopt, std::nullopt, 7 },
+        { "all items, the branch", std::nullopt, branch, 2 },
+        { "one item, all stores", a, std::nullopt, 3 },
+        { "one item, the main store", a, mainStore, 3 },
+        { "the other item", b, std::nullopt, 4 },
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Seen expected = bySql(from, to, k.mid, k.wid);
+        ASSERT_EQ(expected.size(), k.rows);
+        EXPECT_EQ(seenOf(await(db().stockMovements(from, to, k.mid, k.wid))), expected);
+    }
+    // The second after noon comes before noon, and on noon the last written line first.
+    const auto all = await(db().stockMovements(from, to, std::nullopt, std::nullopt));
+    ASSERT_EQ(all.size(), 7u);
+    const Seen seen = seenOf(all);
+    const Seen top(seen.begin(), seen.begin() + 5);
+    const qint64 noonSecs = noon.toSecsSinceEpoch();
+    EXPECT_EQ(top,
+        (Seen { { at(2024, 5, 20).toSecsSinceEpoch(), 22, -1, mainStore },
+            { noonSecs + 1, 21, -6, mainStore }, { noonSecs, 22, -3, mainStore }, { noonSecs, 23, 1, branch },
+            { noonSecs, 22, -2, mainStore } }));
+}
+
 } // namespace
 } // namespace tavlo::db::test

@@ -138,5 +138,33 @@ TEST_F(SaleLinesTest, ManyHeadsAreAllFoundOnEveryRoute)
         EXPECT_EQ(linesBy(route, start, end), expected) << int(route);
 }
 
+// The per-item sums of the reports add the lines in the order they are visited, so the whole-table
+// route must visit them as the moves lie in the table: lines of two heads written in turn, and a
+// line written later for the first head.
+TEST_F(SaleLinesTest, TheWholeTableRouteVisitsTheLinesInTheOrderTheyWereWritten)
+{
+    const qint64 mid = addItem();
+    const QString first = addInvoice({ .date = at(2024, 5, 5, 9) });
+    const QString second = addInvoice({ .type = 23, .date = at(2024, 5, 5, 10) });
+    const double quants[] = { 3, 1, 4, 1, 5, 9, 2, 6 };
+    for (size_t i = 0; i < std::size(quants); ++i)
+        addLine({ .doc = i % 2 == 0 ? first : second,
+            .type = i % 2 == 0 ? 22 : 23,
+            .mid = mid,
+            .quant = quants[i],
+            .price = 0.1 * double(i + 1),
+            .price1 = 0.3 });
+    addLine({ .doc = first, .mid = mid, .quant = 7, .price = 0.7, .price1 = 0.3 });
+
+    const auto visited = await(db().run([](DbContext& c) {
+        std::vector<double> out;
+        forEachSaleLine(
+            c, at(2024, 5, 5, 0), at(2024, 5, 5, 23, 59, 59),
+            [&](const SaleLine& l) { out.push_back(l.sign * l.quant); }, SaleLineRoute::WholeTable);
+        return out;
+    }));
+    EXPECT_EQ(visited, (std::vector<double> { 3, -1, 4, -1, 5, -9, 2, -6, 7 }));
+}
+
 } // namespace
 } // namespace tavlo::db::test
