@@ -21,7 +21,7 @@ TEST(NewerDatabaseException, KeepsItsTypeAcrossTheWorker)
     tavlo::test::SchemaDb db(false);
     QFuture<void> f = db.worker().run([](DbContext&) { throw NewerDatabaseException(14, 11); });
     try {
-        test::await(f);
+        tavlo::test::await(f);
         FAIL() << "no error";
     } catch (const NewerDatabaseException& e) {
         EXPECT_EQ(e.foundVersion(), 14);

@@ -80,7 +80,7 @@ TEST(Statements, EmptyInsertTakesTheDefaultsAndEmptyUpdateWritesNothing)
     db.run([](DbContext& c) { insertRow(c, MatsCompanion { .guid = "m", .aNa = "صنف" }); });
     EXPECT_EQ(db.run([](DbContext& c) { return insertRow(c, MatPricesCompanion {}); }), 1);
     EXPECT_EQ(db.run([](DbContext& c) { return updateRows(c, MatsCompanion {}, "MID = ?", { 1 }); }), 0);
-    test::spinFor(50);
+    tavlo::test::spinFor(50);
     EXPECT_EQ(notices, (QList<QSet<QString>> { { "tblMats" }, { "tblMatPrices" } }));
     EXPECT_EQ(
         db.run([](DbContext& c) { return selectRows<MatPricesTable>(c, "SELECT * FROM tblMatPrices"); }),
