@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavlo::db {
@@ -99,6 +100,33 @@ private:
     std::string _bytes;
     std::vector<Entry> _entries;
     std::vector<qint32> _slots;
+};
+
+// find() of a GuidIndex for the lines of a pass: the lines of one document lie next to each other,
+// so the last lookup, found or not, usually answers the next line too.
+template <typename Index> class GuidLookup {
+public:
+    using Found = decltype(std::declval<Index&>().find(std::string_view()));
+
+    explicit GuidLookup(Index& index)
+        : _index(index)
+    {
+    }
+    Found find(std::string_view guid)
+    {
+        if (!_looked || guid != _lastGuid) {
+            _last = _index.find(guid);
+            _lastGuid.assign(guid);
+            _looked = true;
+        }
+        return _last;
+    }
+
+private:
+    Index& _index;
+    std::string _lastGuid;
+    Found _last = nullptr;
+    bool _looked = false;
 };
 
 } // namespace tavlo::db

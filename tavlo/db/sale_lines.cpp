@@ -67,21 +67,12 @@ void forEachSaleLine(DbContext& c, const QDateTime& start, const QDateTime& end,
         route
             = wholeTableBeatsHeads(c, heads.size()) ? SaleLineRoute::WholeTable : SaleLineRoute::ThroughHeads;
     const bool through = route == SaleLineRoute::ThroughHeads;
-    // The lines of one document lie next to each other, so the last lookup, found or not, usually
-    // answers the next line too.
-    std::string lastGuid;
-    const KeptHead* last = nullptr;
-    bool looked = false;
+    GuidLookup lookup(heads);
     RowPass::run(c, through ? kThroughHeads : kWholeTable, through ? SqlArgs { start, end } : SqlArgs {},
         [&](const RowPass::Cells& r) {
             if (!r.isText(0))
                 return;
-            const std::string_view guid = r.utf8(0);
-            if (!looked || guid != lastGuid) {
-                last = heads.find(guid);
-                lastGuid.assign(guid);
-                looked = true;
-            }
+            const KeptHead* last = lookup.find(r.utf8(0));
             if (!last)
                 return;
             const KeptHead& head = *last;

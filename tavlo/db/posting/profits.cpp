@@ -67,20 +67,11 @@ std::vector<InvoiceProfitRow> invoiceProfits(DbContext& c, const QDateTime& from
                          " FROM tblSaleInvoice h CROSS JOIN tblMatMoves m ON m.GUID_Mat = h.Guid"
                          " WHERE h.IsDelete = 0 AND h.IType IN (22, 23) AND h.IDate >= ?1 AND h.IDate <= ?2"
                          " AND m.IsDelete = 0");
-    // The lines of one document lie next to each other, so the last lookup, found or not, usually
-    // answers the next line too.
-    std::string lastGuid;
-    ProfitHead* last = nullptr;
-    bool looked = false;
+    GuidLookup lookup(heads);
     c.each(lines, wholeTable ? SqlArgs {} : period, [&](const SqlCursor& r) {
         if (!r.isText(0))
             return;
-        const std::string_view guid = r.utf8(0);
-        if (!looked || guid != lastGuid) {
-            last = heads.find(guid);
-            lastGuid.assign(guid);
-            looked = true;
-        }
+        ProfitHead* last = lookup.find(r.utf8(0));
         if (!last)
             return;
         const RevenueLine line { r.real(1), r.real(2), r.real(3), r.real(4) };
