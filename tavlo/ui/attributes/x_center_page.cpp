@@ -9,6 +9,7 @@
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/attribute_texts.h"
 #include "tavlo/ui/controls/dialogs.h"
+#include "tavlo/ui/controls/fixed_row_delegate.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/shell/navigator.h"
@@ -35,24 +36,16 @@ constexpr int xCenterRowHeight = 64;
 
 // Paints an attribute row: the round badge with its number, the name and the second line, and a
 // 1-pixel divider under every row but the last.
-class XCenterRowDelegate : public QStyledItemDelegate {
+class XCenterRowDelegate : public FixedRowDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    explicit XCenterRowDelegate(QObject* parent)
+        : FixedRowDelegate(xCenterRowHeight, parent)
     {
-        return QSize(option.rect.width(), xCenterRowHeight);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem base = option;
-        initStyleOption(&base, index);
-        base.text.clear();
-        base.icon = QIcon();
-        const QWidget* view = option.widget;
-        if (QStyle* style = view ? view->style() : nullptr)
-            style->drawControl(QStyle::CE_ItemViewItem, &base, painter, view);
+        paintBackground(painter, option, index);
 
         const bool rtl = option.direction == Qt::RightToLeft;
         const QRect r = option.rect.adjusted(16, 8, -16, -8);

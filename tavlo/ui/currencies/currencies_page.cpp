@@ -11,6 +11,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/doc_type_name.h"
+#include "tavlo/ui/controls/fixed_row_delegate.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/currencies/currency_edit_dialog.h"
@@ -41,25 +42,16 @@ constexpr int currencyIsMainRole = Qt::UserRole + 3;
 constexpr int currencyRowHeight = 60;
 
 // Paints a currency row: the star, the title and the second line below it.
-class CurrencyRowDelegate : public QStyledItemDelegate {
+class CurrencyRowDelegate : public FixedRowDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    explicit CurrencyRowDelegate(QObject* parent)
+        : FixedRowDelegate(currencyRowHeight, parent)
     {
-        return QSize(option.rect.width(), currencyRowHeight);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem base = option;
-        initStyleOption(&base, index);
-        base.text.clear();
-        base.icon = QIcon();
-        const QWidget* view = option.widget;
-        QStyle* style = view ? view->style() : nullptr;
-        if (style)
-            style->drawControl(QStyle::CE_ItemViewItem, &base, painter, view);
+        paintBackground(painter, option, index);
 
         const bool rtl = option.direction == Qt::RightToLeft;
         const QRect r = option.rect.adjusted(16, 6, -16, -6);

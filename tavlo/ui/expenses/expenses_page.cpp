@@ -7,6 +7,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/expenses_texts.h"
 #include "tavlo/ui/controls/dialogs.h"
+#include "tavlo/ui/controls/fixed_row_delegate.h"
 #include "tavlo/ui/controls/floating_button.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/expenses/expense_edit_dialog.h"
@@ -34,24 +35,16 @@ constexpr int expensesRowHeight = 60;
 
 // Paints an expense row: the receipt icon, the Arabic name and, when there is one, the English
 // name under it; a thin divider above every row but the first.
-class ExpenseRowDelegate : public QStyledItemDelegate {
+class ExpenseRowDelegate : public FixedRowDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    explicit ExpenseRowDelegate(QObject* parent)
+        : FixedRowDelegate(expensesRowHeight, parent)
     {
-        return QSize(option.rect.width(), expensesRowHeight);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem base = option;
-        initStyleOption(&base, index);
-        base.text.clear();
-        base.icon = QIcon();
-        const QWidget* view = option.widget;
-        if (QStyle* style = view ? view->style() : nullptr)
-            style->drawControl(QStyle::CE_ItemViewItem, &base, painter, view);
+        paintBackground(painter, option, index);
 
         painter->save();
         if (index.row() > 0) {

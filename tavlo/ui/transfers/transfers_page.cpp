@@ -8,6 +8,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/transfer_texts.h"
+#include "tavlo/ui/controls/fixed_row_delegate.h"
 #include "tavlo/ui/controls/floating_button.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/shell/navigator.h"
@@ -61,24 +62,16 @@ QStringList transferWrapped(const QString& text, const QFont& font, int width, i
 }
 
 // Paints one transfer card: the number badge, the route and the subtitle, the status chip.
-class TransferRowDelegate : public QStyledItemDelegate {
+class TransferRowDelegate : public FixedRowDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    explicit TransferRowDelegate(QObject* parent)
+        : FixedRowDelegate(transferRowHeight, parent)
     {
-        return QSize(option.rect.width(), transferRowHeight);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem base = option;
-        initStyleOption(&base, index);
-        base.text.clear();
-        base.icon = QIcon();
-        const QWidget* view = option.widget;
-        if (QStyle* style = view ? view->style() : nullptr)
-            style->drawControl(QStyle::CE_ItemViewItem, &base, painter, view);
+        paintBackground(painter, option, index);
 
         const Qt::LayoutDirection dir = option.direction;
         const QRect card = option.rect.adjusted(12, 4, -12, -4);
