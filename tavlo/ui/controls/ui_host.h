@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavlo/services/when_finished.h"
+
 #include <QDialog>
 #include <QFuture>
 #include <QFutureWatcher>
@@ -85,18 +87,6 @@ QFuture<T> runDialog(UiHost& host, QDialog* dialog, std::function<T(int)> read, 
     fitDialog(dialog);
     host.showDialog(dialog);
     return future;
-}
-
-// Calls `fn(future)` on the thread of `context` once the future has finished; nothing when the
-// context is destroyed first.
-template <typename T, typename F> void whenFinished(QFuture<T> future, QObject* context, F fn)
-{
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, fn]() mutable {
-        watcher->deleteLater();
-        fn(watcher->future());
-    });
-    watcher->setFuture(future);
 }
 
 } // namespace tavlo
