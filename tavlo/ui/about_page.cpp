@@ -7,6 +7,7 @@
 #include "quv_ui/src/shadow_effect.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/app_scope.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/l10n/about_texts.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
@@ -124,12 +125,6 @@ QLabel* aboutText(const QString& text, const quv::QuvTextStyle& style, Qt::Align
     return label;
 }
 
-// A number or an address reads left to right also inside Arabic text.
-QString aboutLeftToRight(QStringView text)
-{
-    return QChar(0x2066) + text.toString() + QChar(0x2069);
-}
-
 } // namespace
 
 AboutPage::AboutPage(QWidget* parent)
@@ -194,13 +189,14 @@ AboutPage::AboutPage(UrlLauncher* launcher, QWidget* parent)
     contacts->setObjectName(QStringLiteral("aboutContacts"));
     new quv::FlowLayout(contacts, 10);
     _chat = new QPushButton(quv::QuvSymbols::icon(aboutChatGlyph, ThemeText::primary()),
-        AboutTexts::whatsApp.of(texts) + QStringLiteral("  ") + aboutLeftToRight(AboutTexts::chatNumber));
+        AboutTexts::whatsApp.of(texts) + QStringLiteral("  ")
+            + ltrIsolate(AboutTexts::chatNumber.toString()));
     _chat->setObjectName(QStringLiteral("aboutWhatsApp"));
     _chat->setProperty("quvKind", QStringLiteral("tonal"));
     connect(_chat, &QPushButton::clicked, this, [this] { openAddress(AboutTexts::chatLink.toString()); });
     contacts->layout()->addWidget(_chat);
     _web = new QPushButton(quv::QuvSymbols::icon(aboutWebGlyph, ThemeText::primary()),
-        AboutTexts::website.of(texts) + QStringLiteral("  ") + aboutLeftToRight(AboutTexts::webDomain));
+        AboutTexts::website.of(texts) + QStringLiteral("  ") + ltrIsolate(AboutTexts::webDomain.toString()));
     _web->setObjectName(QStringLiteral("aboutWebsite"));
     _web->setProperty("quvKind", QStringLiteral("outlined"));
     connect(_web, &QPushButton::clicked, this, [this] { openAddress(AboutTexts::webAddress.toString()); });

@@ -1,6 +1,9 @@
 #include "tavlo/ui/page.h"
 
+#include "tavlo/services/diag.h"
+#include "tavlo/services/error_text.h"
 #include "tavlo/ui/shell/access_scope.h"
+#include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 
 namespace tavlo {
@@ -47,9 +50,27 @@ std::function<void(std::exception_ptr)> Page::streamFailure()
     };
 }
 
+void Page::setErrorRoute(ErrorRoute route, const QString& logTag)
+{
+    _route = route;
+    _logTag = logTag;
+}
+
 void Page::failed(std::exception_ptr error)
 {
-    ContextX::snackError(this, error);
+    switch (_route) {
+    case ErrorRoute::SnackBar:
+        ContextX::snackError(this, error);
+        return;
+    case ErrorRoute::ErrorBar:
+        ErrorReport::report(error);
+        return;
+    case ErrorRoute::LogOnly:
+        Diag::log(QStringLiteral("error"),
+            _logTag.isEmpty() ? ErrorText::details(error)
+                              : _logTag + QStringLiteral(": ") + ErrorText::details(error));
+        return;
+    }
 }
 
 db::AppDatabase& Page::db() const

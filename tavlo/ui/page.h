@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <exception>
@@ -18,6 +19,14 @@
 namespace tavlo {
 
 class L;
+
+// Where a page's failures go.
+enum class ErrorRoute {
+    SnackBar, // logged, then the plain sentence in the snack bar
+    ErrorBar, // the application's error bar, as an uncaught error would
+    LogOnly, // the log only, under the page's tag: the page shows the failure its own way
+};
+
 class Settings;
 namespace db {
 class AppDatabase;
@@ -31,8 +40,10 @@ class AppDatabase;
 // `act`, whose answer a reload never drops. Query streams handed to `keep` stop with the page and
 // are dropped when the next load starts (that load starts them again).
 //
-// Every failure of a read, an action or a stream takes one route, `failed`: the details go to the
-// log and the plain sentence to the snack bar.
+// Every failure of a read, an action, a step or a stream takes one route, `failed`, which the page
+// chooses once, in its constructor (`setErrorRoute`): the snack bar (the default: the details go
+// to the log and the plain sentence to the snack bar), the application's error bar, or the log
+// only.
 //
 // The database is looked up through the access scope on every use (`db()`): the file may be
 // reopened under the page, so no page keeps a pointer to it. UI thread only.
@@ -69,6 +80,20 @@ protected:
         _await(std::move(future), std::move(apply), false);
     }
 
+    // One step of an operation: calls `onSuccess(result)` (or `onSuccess()`) once `future` has
+    // finished, if the page still exists; a reload does not drop it. A failure, of the future or
+    // of `onSuccess`, goes first to `onFailure(error)`, which undoes what the step began (a busy
+    // flag, a disabled button), then to the page's error route. A future that ended without an
+    // answer (a closed dialog, a screen that went) reaches `onFailure` with a null error and no
+    // route: nothing failed. An `onFailure` that returns bool keeps the failures it answers `true`
+    // for off the route; such a callback names the error and says why it may go. Once the page
+    // is gone neither is called.
+    template <typename T, typename Ok, typename Fail>
+    void step(QFuture<T> future, Ok onSuccess, Fail onFailure)
+    {
+        _step(std::move(future), std::move(onSuccess), std::move(onFailure));
+    }
+
     // Holds a query stream (or any QObject that stops when deleted) until the page goes or the
     // next load starts. Returns it.
     template <typename S> S* keep(std::unique_ptr<S> stream)
@@ -84,7 +109,13 @@ protected:
     // The failure callback for a query stream: routes its errors to `failed` while the page lives.
     std::function<void(std::exception_ptr)> streamFailure();
 
-    // The one error route: logs the details and shows the plain sentence in the snack bar.
+    // Chooses where this page's failures go; said once, in the constructor. `logTag` heads the
+    // logged details ("tag: details") on the log-only route.
+    void setErrorRoute(ErrorRoute route, const QString& logTag = QString());
+    ErrorRoute errorRoute() const { return _route; }
+
+    // The one error route: sends the error where `setErrorRoute` chose. A page overrides it only
+    // to put itself right after a failure (clear a list, show an error state), then calls this.
     virtual void failed(std::exception_ptr error);
 
     // Looked up through the access scope on each call; they throw when there is no scope above.
@@ -121,6 +152,41 @@ private:
             });
     }
 
+    template <typename T, typename Ok, typename Fail>
+    void _step(QFuture<T> future, Ok onSuccess, Fail onFailure)
+    {
+        QPointer<Page> self(this);
+        whenFinished(std::move(future), this,
+            [self, onSuccess = std::move(onSuccess), onFailure = std::move(onFailure)](
+                QFuture<T> done) mutable {
+                std::exception_ptr error;
+                try {
+                    done.waitForFinished(); // rethrows the failure
+                    if constexpr (std::is_void_v<T>) {
+                        onSuccess();
+                        return;
+                    } else {
+                        if (done.resultCount() > 0) {
+                            onSuccess(done.result());
+                            return;
+                        }
+                    }
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                if (!self)
+                    return;
+                if constexpr (std::is_same_v<std::invoke_result_t<Fail&, const std::exception_ptr&>, bool>) {
+                    if (onFailure(error))
+                        return; // the step's own end has answered it
+                } else {
+                    onFailure(error);
+                }
+                if (self && error)
+                    self->failed(error);
+            });
+    }
+
     // A read whose future ended without an answer.
     struct CancelledRead : std::exception {
         const char* what() const noexcept override { return "the read was cancelled"; }
@@ -128,6 +194,8 @@ private:
 
     quint64 _generation = 0;
     bool _shownOnce = false;
+    ErrorRoute _route = ErrorRoute::SnackBar;
+    QString _logTag;
     std::vector<std::unique_ptr<QObject>> _kept;
 };
 

@@ -2,8 +2,11 @@
 
 #include "tavlo/db/schema/stocks_table.h"
 #include "tavlo/services/error_text.h"
+#include "tavlo/ui/editor_page.h"
 #include "tavlo/ui/page.h"
+#include "tavlo/ui/shell/error_report.h"
 
+#include <QPromise>
 #include <QShowEvent>
 
 #include <memory>
@@ -21,11 +24,12 @@ struct Seen {
     std::vector<size_t> storeAnswers;
 };
 
-// A page whose load reads what the test gives it and, when asked, follows the stores.
-class ProbePage : public Page {
+// A page whose load reads what the test gives it and, when asked, follows the stores; over each
+// base a page can have, so that the base cases hold for all of them.
+template <typename Base> class ProbeOf : public Base {
 public:
-    ProbePage(std::shared_ptr<Seen> seen, QWidget* parent)
-        : Page(parent)
+    ProbeOf(std::shared_ptr<Seen> seen, QWidget* parent)
+        : Base(parent)
         , seen(std::move(seen))
     {
     }
@@ -38,6 +42,8 @@ public:
     using Page::act;
     using Page::db;
     using Page::keptCount;
+    using Page::setErrorRoute;
+    using Page::step;
 
 protected:
     void load() override
@@ -47,16 +53,26 @@ protected:
             QFuture<int> read = reads.front();
             reads.erase(reads.begin());
             auto s = seen;
-            fetch(read, [s](int n) { s->applied.push_back(n); });
+            this->fetch(read, [s](int n) { s->applied.push_back(n); });
         }
         if (followStores) {
             auto s = seen;
-            keep(db().watchStores(
+            this->keep(db().watchStores(
                 this, [s](const std::vector<db::Store>& stores) { s->storeAnswers.push_back(stores.size()); },
-                streamFailure()));
+                this->streamFailure()));
         }
     }
 };
+
+using ProbePage = ProbeOf<Page>;
+
+// The cases every page base keeps, run over each base.
+template <typename Base> class PageBaseTest : public PageTest {
+protected:
+    using Probe = ProbeOf<Base>;
+};
+using PageBases = ::testing::Types<Page, EditorPage>;
+TYPED_TEST_SUITE(PageBaseTest, PageBases);
 
 QFuture<int> answerOn(db::AppDatabase& database, int n)
 {
@@ -86,14 +102,14 @@ TEST_F(PageTest, LoadRunsAtTheFirstShowAndOnRefreshButNotInTheConstructor)
     EXPECT_EQ(seenEarly->loads, 1);
 }
 
-TEST_F(PageTest, PageDestroyedWhileItsReadsAreOnTheWorkerGetsNoCallback)
+TYPED_TEST(PageBaseTest, PageDestroyedWhileItsReadsAreOnTheWorkerGetsNoCallback)
 {
     auto seen = std::make_shared<Seen>();
-    holdWorker();
-    auto* page = add<ProbePage>(seen);
-    const QFuture<int> read = answerOn(*database, 7);
-    const QFuture<int> action = answerOn(*database, 8);
-    const QFuture<int> failing = database->run(
+    this->holdWorker();
+    auto* page = this->template add<typename TestFixture::Probe>(seen);
+    const QFuture<int> read = answerOn(*this->database, 7);
+    const QFuture<int> action = answerOn(*this->database, 8);
+    const QFuture<int> failing = this->database->run(
         [](db::DbContext& c) { return int(c.select(QStringLiteral("SELECT * FROM noSuchTable")).size()); });
     page->reads = { read, failing };
     page->show();
@@ -101,50 +117,51 @@ TEST_F(PageTest, PageDestroyedWhileItsReadsAreOnTheWorkerGetsNoCallback)
     page->refresh(); // the failing read is waiting too
     delete page;
 
-    releaseWorker();
+    this->releaseWorker();
     EXPECT_EQ(await(read), 7);
     EXPECT_EQ(await(action), 8);
     spinFor(20);
     EXPECT_TRUE(seen->applied.empty());
     EXPECT_TRUE(seen->acted.empty());
-    EXPECT_EQ(snack(), QString()) << "the failure of a gone page is not shown";
+    EXPECT_EQ(this->snack(), QString()) << "the failure of a gone page is not shown";
 }
 
-TEST_F(PageTest, OnlyTheLatestLoadsAnswerIsAppliedButActionsSurviveAReload)
+TYPED_TEST(PageBaseTest, OnlyTheLatestLoadsAnswerIsAppliedButActionsSurviveAReload)
 {
     auto seen = std::make_shared<Seen>();
-    holdWorker();
-    auto* page = add<ProbePage>(seen);
+    this->holdWorker();
+    auto* page = this->template add<typename TestFixture::Probe>(seen);
     // The older answers arrive first: the worker runs its jobs in order.
-    page->reads = { answerOn(*database, 1), answerOn(*database, 2), answerOn(*database, 3) };
+    page->reads
+        = { answerOn(*this->database, 1), answerOn(*this->database, 2), answerOn(*this->database, 3) };
     page->show();
-    page->act(answerOn(*database, 10), [seen](int n) { seen->acted.push_back(n); });
+    page->act(answerOn(*this->database, 10), [seen](int n) { seen->acted.push_back(n); });
     page->refresh();
     page->refresh();
-    releaseWorker();
+    this->releaseWorker();
     EXPECT_TRUE(spinUntil([&] { return !seen->applied.empty(); }));
     spinFor(20);
     EXPECT_EQ(seen->applied, std::vector<int> { 3 });
     EXPECT_EQ(seen->acted, std::vector<int> { 10 });
 
     // An overtaken read that fails is dropped with its answer.
-    holdWorker();
-    page->reads = { database->run([](db::DbContext& c) {
+    this->holdWorker();
+    page->reads = { this->database->run([](db::DbContext& c) {
                        return int(c.select(QStringLiteral("SELECT * FROM noSuchTable")).size());
                    }),
-        answerOn(*database, 4) };
+        answerOn(*this->database, 4) };
     page->refresh();
     page->refresh();
-    releaseWorker();
+    this->releaseWorker();
     EXPECT_TRUE(spinUntil([&] { return seen->applied.size() == 2; }));
     EXPECT_EQ(seen->applied.back(), 4);
-    EXPECT_EQ(snack(), QString());
+    EXPECT_EQ(this->snack(), QString());
 }
 
-TEST_F(PageTest, WriteToAWatchedTableUpdatesThePageThroughItsKeptStream)
+TYPED_TEST(PageBaseTest, WriteToAWatchedTableUpdatesThePageThroughItsKeptStream)
 {
     auto seen = std::make_shared<Seen>();
-    auto* page = add<ProbePage>(seen);
+    auto* page = this->template add<typename TestFixture::Probe>(seen);
     page->followStores = true;
     page->show();
     ASSERT_TRUE(spinUntil([&] { return seen->storeAnswers.size() == 1; }));
@@ -153,7 +170,7 @@ TEST_F(PageTest, WriteToAWatchedTableUpdatesThePageThroughItsKeptStream)
 
     db::StocksCompanion store;
     store.aNa = QStringLiteral("المستودع الثاني");
-    await(database->saveStore(store));
+    await(this->database->saveStore(store));
     ASSERT_TRUE(spinUntil([&] { return seen->storeAnswers.size() == 2; }));
     EXPECT_EQ(seen->storeAnswers.back(), before + 1);
 
@@ -163,20 +180,20 @@ TEST_F(PageTest, WriteToAWatchedTableUpdatesThePageThroughItsKeptStream)
     EXPECT_EQ(page->keptCount(), 1);
     delete page;
     store.aNa = QStringLiteral("المستودع الثالث");
-    await(database->saveStore(store));
+    await(this->database->saveStore(store));
     spinFor(50);
     EXPECT_EQ(seen->storeAnswers.size(), 3u);
 }
 
-TEST_F(PageTest, FailingReadOrActionIsLoggedAndShownInTheSnackBar)
+TYPED_TEST(PageBaseTest, FailingReadOrActionIsLoggedAndShownInTheSnackBar)
 {
     auto seen = std::make_shared<Seen>();
-    auto* page = add<ProbePage>(seen);
-    const QFuture<int> failing = database->run(
+    auto* page = this->template add<typename TestFixture::Probe>(seen);
+    const QFuture<int> failing = this->database->run(
         [](db::DbContext& c) { return int(c.select(QStringLiteral("SELECT * FROM noSuchTable")).size()); });
     page->reads = { failing };
     page->show();
-    ASSERT_TRUE(spinUntil([&] { return !snack().isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !this->snack().isEmpty(); }));
     std::exception_ptr error;
     try {
         failing.result();
@@ -184,15 +201,16 @@ TEST_F(PageTest, FailingReadOrActionIsLoggedAndShownInTheSnackBar)
         error = std::current_exception();
     }
     ASSERT_TRUE(error);
-    EXPECT_EQ(snack(), ErrorText::explain(scope->l(), error));
+    EXPECT_EQ(this->snack(), ErrorText::explain(this->scope->l(), error));
     EXPECT_TRUE(seen->applied.empty());
-    EXPECT_TRUE(log().contains(QStringLiteral("noSuchTable"))) << log().toStdString();
+    EXPECT_TRUE(this->log().contains(QStringLiteral("noSuchTable"))) << this->log().toStdString();
 
     // An action whose answer cannot be applied takes the same route.
-    snackBar->hide();
-    page->act(answerOn(*database, 5), [](int) { throw AppError(QStringLiteral("save refused: test")); });
-    ASSERT_TRUE(spinUntil([&] { return !snack().isEmpty(); }));
-    EXPECT_TRUE(log().contains(QStringLiteral("save refused: test")));
+    this->snackBar->hide();
+    page->act(
+        answerOn(*this->database, 5), [](int) { throw AppError(QStringLiteral("save refused: test")); });
+    ASSERT_TRUE(spinUntil([&] { return !this->snack().isEmpty(); }));
+    EXPECT_TRUE(this->log().contains(QStringLiteral("save refused: test")));
 }
 
 TEST_F(PageTest, DatabaseIsLookedUpThroughTheScopeOnEachUse)
@@ -204,6 +222,244 @@ TEST_F(PageTest, DatabaseIsLookedUpThroughTheScopeOnEachUse)
     scope->setDb(&other);
     EXPECT_EQ(&page->db(), &other);
     scope->setDb(database.get());
+}
+
+std::exception_ptr refusal(const QString& text)
+{
+    return std::make_exception_ptr(AppError(text));
+}
+
+QFuture<int> failingWith(const QString& text)
+{
+    return QtFuture::makeExceptionalFuture<int>(refusal(text));
+}
+
+TEST_F(PageTest, EachErrorRouteReachesItsOwnSink)
+{
+    struct Case {
+        const char* name;
+        ErrorRoute route;
+        bool snackBar;
+        bool errorBar;
+    };
+    const Case cases[] = {
+        { "snack bar", ErrorRoute::SnackBar, true, false },
+        { "error bar", ErrorRoute::ErrorBar, false, true },
+        { "log only", ErrorRoute::LogOnly, false, false },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ErrorReport::reset();
+        snackBar->hide();
+        const QString text = QStringLiteral("refused: route case %1").arg(++n);
+        auto seen = std::make_shared<Seen>();
+        auto* page = add<ProbePage>(seen);
+        page->setErrorRoute(c.route, QStringLiteral("probe"));
+        page->show();
+        page->act(failingWith(text), [seen](int n) { seen->acted.push_back(n); });
+        ASSERT_TRUE(spinUntil([&] { return log().contains(text); }));
+        spinFor(20);
+        EXPECT_TRUE(seen->acted.empty());
+        if (c.snackBar)
+            EXPECT_EQ(snack(), ErrorText::explain(scope->l(), refusal(text)));
+        else
+            EXPECT_EQ(snack(), QString());
+        EXPECT_EQ(ErrorReport::problems().size(), c.errorBar ? 1 : 0);
+        if (c.route == ErrorRoute::LogOnly)
+            EXPECT_TRUE(log().contains(QStringLiteral("probe: ") + ErrorText::details(refusal(text))))
+                << log().toStdString();
+        delete page;
+    }
+}
+
+TEST_F(PageTest, StepUndoesItsBeginningBeforeTheFailureTakesTheRoute)
+{
+    auto seen = std::make_shared<Seen>();
+    auto* page = add<ProbePage>(seen);
+    page->show();
+
+    // An answer is applied even after a reload, and the failure end is not called.
+    holdWorker();
+    int undone = 0;
+    page->step(
+        answerOn(*database, 4), [seen](int n) { seen->acted.push_back(n); },
+        [&](const std::exception_ptr&) { ++undone; });
+    page->refresh();
+    releaseWorker();
+    ASSERT_TRUE(spinUntil([&] { return !seen->acted.empty(); }));
+    EXPECT_EQ(seen->acted, std::vector<int> { 4 });
+    EXPECT_EQ(undone, 0);
+
+    // A failure reaches the failure end first, then the route; so does one of the success end.
+    struct Case {
+        const char* name;
+        QFuture<int> future;
+        bool throwInSuccess;
+    };
+    std::vector<Case> cases;
+    cases.push_back({ "failed future", failingWith(QStringLiteral("refused: step future")), false });
+    cases.push_back({ "failed success end", answerOn(*database, 5), true });
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        snackBar->hide();
+        QString snackAtUndo = QStringLiteral("not called");
+        const bool throwIt = c.throwInSuccess;
+        page->step(
+            c.future,
+            [throwIt](int) {
+                if (throwIt)
+                    throw AppError(QStringLiteral("refused: step success end"));
+            },
+            [&](const std::exception_ptr& error) {
+                EXPECT_TRUE(error);
+                snackAtUndo = snack();
+            });
+        ASSERT_TRUE(spinUntil([&] { return !snack().isEmpty(); }));
+        EXPECT_EQ(snackAtUndo, QString()) << "the failure end runs before the route";
+    }
+
+    // A future that ended without an answer reaches the failure end with no error, and no route.
+    snackBar->hide();
+    QPromise<int> unanswered;
+    unanswered.start();
+    unanswered.finish();
+    bool reached = false;
+    bool nullError = false;
+    page->step(
+        unanswered.future(), [seen](int n) { seen->acted.push_back(n); },
+        [&](const std::exception_ptr& error) {
+            reached = true;
+            nullError = !error;
+        });
+    ASSERT_TRUE(spinUntil([&] { return reached; }));
+    spinFor(20);
+    EXPECT_TRUE(nullError);
+    EXPECT_EQ(snack(), QString());
+    EXPECT_EQ(seen->acted, std::vector<int> { 4 });
+}
+
+TEST_F(PageTest, StepFailureEndThatAnswersTrueKeepsTheErrorOffTheRoute)
+{
+    auto seen = std::make_shared<Seen>();
+    auto* page = add<ProbePage>(seen);
+    page->show();
+    for (const bool handled : { true, false }) {
+        SCOPED_TRACE(handled ? "handled" : "not handled");
+        snackBar->hide();
+        const QString text
+            = handled ? QStringLiteral("refused: handled here") : QStringLiteral("refused: passed on");
+        bool called = false;
+        page->step(
+            failingWith(text), [](int) {},
+            [&, handled](const std::exception_ptr&) {
+                called = true;
+                return handled;
+            });
+        ASSERT_TRUE(spinUntil([&] { return called; }));
+        spinFor(20);
+        EXPECT_EQ(log().contains(text), !handled);
+        EXPECT_EQ(snack().isEmpty(), handled);
+    }
+}
+
+TEST_F(PageTest, StepOfAPageThatIsGoneCallsNeitherEnd)
+{
+    auto seen = std::make_shared<Seen>();
+    holdWorker();
+    auto* page = add<ProbePage>(seen);
+    page->show();
+    int calls = 0;
+    const QFuture<int> answer = answerOn(*database, 6);
+    const QFuture<int> failing = database->run(
+        [](db::DbContext& c) { return int(c.select(QStringLiteral("SELECT * FROM noSuchTable")).size()); });
+    page->step(
+        answer, [&](int) { ++calls; }, [&](const std::exception_ptr&) { ++calls; });
+    page->step(
+        failing, [&](int) { ++calls; }, [&](const std::exception_ptr&) { ++calls; });
+    delete page;
+    releaseWorker();
+    EXPECT_EQ(await(answer), 6);
+    failing.waitForFinished();
+    spinFor(20);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(snack(), QString());
+}
+
+// An editor whose save guard and read-only state a test drives.
+class ProbeEditor : public ProbeOf<EditorPage> {
+public:
+    using ProbeOf<EditorPage>::ProbeOf;
+    using EditorPage::beginSave;
+    using EditorPage::closeEditor;
+    using EditorPage::readOnlyText;
+    using EditorPage::setDeleted;
+    using EditorPage::setPartlyLoaded;
+    using EditorPage::setReadOnlyTexts;
+};
+
+TEST_F(PageTest, EditorRunsOneSaveAtATime)
+{
+    auto seen = std::make_shared<Seen>();
+    auto* editor = add<ProbeEditor>(seen);
+    editor->show();
+    int ends = 0;
+    auto first = editor->beginSave([&] { ++ends; });
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(editor->saveRunning());
+    EXPECT_FALSE(editor->beginSave([&] { ++ends; })) << "a second save while one runs does nothing";
+    first->end();
+    first->end();
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(editor->saveRunning());
+
+    // A save dropped on the way ends too; once the editor is gone its end is not called.
+    auto second = editor->beginSave([&] { ++ends; });
+    ASSERT_TRUE(second);
+    second.reset();
+    EXPECT_EQ(ends, 2);
+    EXPECT_FALSE(editor->saveRunning());
+    auto third = editor->beginSave([&] { ++ends; });
+    delete editor;
+    third.reset();
+    EXPECT_EQ(ends, 2);
+}
+
+TEST_F(PageTest, EditorTellsWhyItIsReadOnly)
+{
+    auto seen = std::make_shared<Seen>();
+    auto* editor = add<ProbeEditor>(seen);
+    static constexpr UiText deleted { u"deleted", u"محذوف" };
+    static constexpr UiText partly { u"partly", u"جزئي" };
+    editor->setReadOnlyTexts(deleted, partly);
+    struct Case {
+        bool deleted;
+        bool partly;
+        const char* text;
+    };
+    const Case cases[] = {
+        { false, false, "" },
+        { true, false, "deleted" },
+        { false, true, "partly" },
+        { true, true, "partly" },
+    };
+    for (const Case& c : cases) {
+        editor->setDeleted(c.deleted);
+        editor->setPartlyLoaded(c.partly);
+        EXPECT_EQ(editor->readOnly(), c.deleted || c.partly);
+        EXPECT_EQ(editor->readOnlyText(), QString::fromLatin1(c.text)) << c.deleted << c.partly;
+    }
+}
+
+TEST_F(PageTest, EditorClosesOnceAfterASave)
+{
+    auto seen = std::make_shared<Seen>();
+    auto* editor = add<ProbeEditor>(seen);
+    int announced = 0;
+    editor->closeEditor([&] { ++announced; });
+    editor->closeEditor([&] { ++announced; });
+    EXPECT_TRUE(editor->closing());
+    EXPECT_EQ(announced, 1);
 }
 
 } // namespace

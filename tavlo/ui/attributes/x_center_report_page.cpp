@@ -90,6 +90,7 @@ XCenterReportPage::XCenterReportPage(QWidget* parent)
     : Page(parent)
 {
     setObjectName(QStringLiteral("xCenterReportPage"));
+    setErrorRoute(ErrorRoute::LogOnly, QStringLiteral("attributes report"));
     const QDateTime now = QDateTime::currentDateTime();
     _from = QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
     _to = now;
@@ -188,7 +189,7 @@ void XCenterReportPage::load()
 
 void XCenterReportPage::failed(std::exception_ptr error)
 {
-    Diag::log(QStringLiteral("error"), QStringLiteral("attributes report: ") + ErrorText::details(error));
+    Page::failed(error);
     // An empty list, not "Nothing found": nothing was answered.
     ++_applied;
     _shown.reset();

@@ -4,6 +4,7 @@
 #include "quv_ui/src/type.h"
 #include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/l10n/money_texts.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/settings.h"
@@ -128,7 +129,7 @@ QFuture<std::optional<double>> convertAmount(QWidget* context, const std::vector
         const double value = convertedAmount(typed, usableListRate(state->src()), state->rate);
         result->setText(QStringLiteral("= ") + Fmt::money(value) + u' ' + state->docSym);
         // The rate reads left to right in both languages.
-        rateLine->setText(QStringLiteral("\u2066") + convertRateLine(*state) + QStringLiteral("\u2069"));
+        rateLine->setText(ltrIsolate(convertRateLine(*state)));
     };
     QObject::connect(from, &QComboBox::currentIndexChanged, dialog, [state, amount, refresh](int index) {
         if (index < 0 || size_t(index) >= state->sources.size())

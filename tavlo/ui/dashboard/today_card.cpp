@@ -5,6 +5,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/home_texts.h"
@@ -241,7 +242,7 @@ void TodayCard::open()
 
 QString TodayCard::amountText(double amount, const QString& symbol)
 {
-    return QChar(0x2066) + Fmt::money(amount) + QChar(0x2069) + QLatin1Char(' ') + symbol;
+    return ltrIsolate(Fmt::money(amount)) + QLatin1Char(' ') + symbol;
 }
 
 void TodayCard::_render()

@@ -88,6 +88,8 @@ ExpensesPage::ExpensesPage(QWidget* parent)
     : Page(parent)
 {
     setObjectName(QStringLiteral("expensesPage"));
+    // Only the refusal of a kind in use is this page's to tell.
+    setErrorRoute(ErrorRoute::ErrorBar);
     const L& texts = l();
     setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
     auto* column = new QVBoxLayout(this);
@@ -154,12 +156,6 @@ void ExpensesPage::load()
                 self->_take(rows);
         },
         streamFailure()));
-}
-
-void ExpensesPage::failed(std::exception_ptr error)
-{
-    // Only the refusal of a kind in use is this page's to tell.
-    ErrorReport::report(error);
 }
 
 void ExpensesPage::resizeEvent(QResizeEvent* event)

@@ -3,6 +3,7 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/core/short_texts.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/l10n/count_texts.h"
@@ -53,12 +54,6 @@ QPushButton* countDialogButton(const QString& key, const QString& text, const QS
     button->setAutoDefault(false);
     button->setProperty("quvKind", kind);
     return button;
-}
-
-// Keeps a merge text left to right inside a right-to-left line.
-QString countDialogLtr(const QString& text)
-{
-    return QChar(0x2066) + text + QChar(0x2069);
 }
 
 } // namespace
@@ -310,8 +305,7 @@ void CountImportDialog::_redraw()
     _sumHint->setVisible(_merge == CountMerge::sum);
     _lastHint->setVisible(_merge == CountMerge::last);
     for (const auto& [index, label] : _preview)
-        label->setText(
-            countDialogLtr(mergeText(_plan.lines[index], _existingOf(_plan.lines[index]), _merge)));
+        label->setText(ltrIsolate(mergeText(_plan.lines[index], _existingOf(_plan.lines[index]), _merge)));
 }
 
 std::optional<double> CountImportDialog::_existingOf(const CountImportLine& line) const

@@ -1,5 +1,6 @@
 #include "tavlo/ui/invoice/weight_dialog.h"
 
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/ui/controls/clamp_lines.h"
 
 #include "quv_ui/src/fx.h"
@@ -58,19 +59,6 @@ QString weighText(const L* l, const UiText& text)
 QString weighPlain(double weight)
 {
     return QString::number(weight, 'f', QLocale::FloatingPointShortest);
-}
-
-// Left to right whatever the language and whatever the names inside (an Arabic unit or symbol
-// would otherwise turn the line around).
-QString weighLeftToRight(const QString& text)
-{
-    return QChar(0x2066) + text + QChar(0x2069);
-}
-
-// A name set apart, so that its direction does not reach the text around it.
-QString weighIsolated(const QString& text)
-{
-    return QChar(0x2068) + text + QChar(0x2069);
 }
 
 void weighColour(QWidget* widget, const QColor& colour)
@@ -387,10 +375,10 @@ void WeightDialog::_rebuild()
     _rebuilding = true;
     const double w = _typedWeight();
     const QString unit = _unitName.isEmpty() ? weighText(_l, WeightTexts::unit) : _unitName;
-    _priceLine->setText(weighText(_l, WeightTexts::pricePer) + weighIsolated(unit) + QStringLiteral(": ")
+    _priceLine->setText(weighText(_l, WeightTexts::pricePer) + firstStrongIsolate(unit) + QStringLiteral(": ")
         + Fmt::withUnit(Fmt::money(_price), _symbol));
-    _resultLine->setText(weighLeftToRight(Fmt::weight(w, _decimals) + QStringLiteral(" × ")
-        + Fmt::money(_price) + QStringLiteral(" = ") + Fmt::withUnit(Fmt::money(r2(w * _price)), _symbol)));
+    _resultLine->setText(ltrIsolate(Fmt::weight(w, _decimals) + QStringLiteral(" × ") + Fmt::money(_price)
+        + QStringLiteral(" = ") + Fmt::withUnit(Fmt::money(r2(w * _price)), _symbol)));
     if (_device) {
         _liveLine();
         _showStatus();
@@ -466,7 +454,7 @@ void WeightDialog::_showStatus()
             colour = ThemeText::primary();
         }
     }
-    _status->setText(weighLeftToRight(text));
+    _status->setText(ltrIsolate(text));
     weighColour(_status, colour);
     _statusIcon->setColour(colour);
     _readButton->setVisible(!running);

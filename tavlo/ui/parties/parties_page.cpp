@@ -70,6 +70,7 @@ PartiesPage::PartiesPage(int kind, QWidget* parent)
     , _to(QDateTime::currentDateTime())
 {
     setObjectName(QStringLiteral("partiesPage"));
+    setErrorRoute(ErrorRoute::ErrorBar);
     _from = QDateTime(QDate(_to.date().year(), _to.date().month(), 1), QTime(0, 0));
     const L& texts = l();
     setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
@@ -257,11 +258,6 @@ void PartiesPage::_take(const db::PartyPeriods& answer)
     }
     _hasAnswer = true;
     _busy = false;
-}
-
-void PartiesPage::failed(std::exception_ptr error)
-{
-    ErrorReport::report(error);
 }
 
 // ---- The user's choices

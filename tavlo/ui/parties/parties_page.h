@@ -99,7 +99,6 @@ public:
 
 protected:
     void load() override;
-    void failed(std::exception_ptr error) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

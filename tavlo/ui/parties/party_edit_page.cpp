@@ -80,6 +80,7 @@ PartyEditPage::PartyEditPage(std::optional<db::Party> party, int kind, QWidget* 
     , _kind(kind)
 {
     setObjectName(QStringLiteral("partyEditPage"));
+    setErrorRoute(ErrorRoute::ErrorBar);
     setLayoutDirection(l().isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
     if (_party) {
         _cid = _party->cid;
@@ -231,11 +232,6 @@ void PartyEditPage::_build()
 void PartyEditPage::load()
 {
     fetch(db().currencies(), [this](const std::vector<db::Currency>& live) { _fillCurrencies(live); });
-}
-
-void PartyEditPage::failed(std::exception_ptr error)
-{
-    ErrorReport::report(error);
 }
 
 void PartyEditPage::_fillCurrencies(const std::vector<db::Currency>& live)

@@ -69,7 +69,6 @@ signals:
 
 protected:
     void load() override;
-    void failed(std::exception_ptr error) override;
 
 private:
     void _build();

@@ -77,6 +77,8 @@ PayMethodsPage::PayMethodsPage(QWidget* parent)
     : Page(parent)
 {
     setObjectName(QStringLiteral("payMethodsPage"));
+    // The page catches nothing: every failure is the application's.
+    setErrorRoute(ErrorRoute::ErrorBar);
     const L& texts = l();
     setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
     auto* column = new QVBoxLayout(this);
@@ -237,12 +239,6 @@ void PayMethodsPage::load()
                 self->_take(rows);
         },
         streamFailure()));
-}
-
-void PayMethodsPage::failed(std::exception_ptr error)
-{
-    // The page catches nothing: every failure is the application's.
-    ErrorReport::report(error);
 }
 
 void PayMethodsPage::resizeEvent(QResizeEvent* event)

@@ -1,6 +1,7 @@
 #include "tavlo/ui/repair/data_repair_dialog.h"
 
 #include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/repair_texts.h"
 #include "tavlo/services/backup_service.h"
@@ -90,12 +91,6 @@ QWidget* repairMarkWidget(DataRepairDialog::Mark mark, QWidget* parent)
     }
     const QColor muted = scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface;
     return new quv::QuvGlyph(repairInfoGlyph, muted, repairMarkSize, parent);
-}
-
-// Reads left to right inside Arabic text.
-QString repairIsolated(const QString& text)
-{
-    return QChar(0x2066) + text + QChar(0x2069);
 }
 
 } // namespace
@@ -399,7 +394,7 @@ void DataRepairDialog::_offer()
         label->setAlignment(Qt::AlignCenter);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onPrimary.name()));
-        auto* date = new QLabel(repairIsolated(Fmt::dateTime(_newest->time)), newest);
+        auto* date = new QLabel(ltrIsolate(Fmt::dateTime(_newest->time)), newest);
         date->setObjectName(QStringLiteral("repairNewestDate"));
         date->setAlignment(Qt::AlignCenter);
         date->setLayoutDirection(Qt::LeftToRight);
@@ -449,7 +444,7 @@ QFuture<bool> DataRepairDialog::_confirm(const QString& text)
 
 void DataRepairDialog::_restoreFrom(const QString& path, const QDateTime& time)
 {
-    const QString date = repairIsolated(Fmt::dateTime(time));
+    const QString date = ltrIsolate(Fmt::dateTime(time));
     QPointer<DataRepairDialog> self(this);
     whenFinished(
         _confirm(_t(RepairT::replaceWithCopy, { date })), this, [self, path, date](QFuture<bool> yes) {

@@ -3,6 +3,7 @@
 #include "quv_ui/src/look.h"
 #include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/services/diag.h"
@@ -29,11 +30,11 @@ std::vector<RowColumn<db::PeriodBucket>> comparisonColumns(const L& l)
 {
     using Row = db::PeriodBucket;
     const Qt::Alignment amount = Qt::AlignTrailing | Qt::AlignVCenter;
-    const auto money = [](double v) { return QVariant(ReportLook::leftToRight(Fmt::money(v))); };
+    const auto money = [](double v) { return QVariant(ltrIsolate(Fmt::money(v))); };
     QFont bold;
     bold.setBold(true);
     return {
-        { HomeTexts::period.of(l), [](const Row& r) { return QVariant(ReportLook::leftToRight(r.label)); },
+        { HomeTexts::period.of(l), [](const Row& r) { return QVariant(ltrIsolate(r.label)); },
             Qt::AlignLeading | Qt::AlignVCenter },
         { HomeTexts::sales.of(l), [money](const Row& r) { return money(r.sales); }, amount },
         { HomeTexts::returns.of(l), [money](const Row& r) { return money(r.saleReturns); }, amount },
@@ -53,6 +54,7 @@ ComparisonPage::ComparisonPage(QWidget* parent)
     : Page(parent)
 {
     setObjectName(QStringLiteral("comparisonPage"));
+    setErrorRoute(ErrorRoute::LogOnly, QStringLiteral("comparison"));
     const QDateTime now = QDateTime::currentDateTime();
     _from = QDate(now.date().year(), now.date().month(), 1).startOfDay();
     _to = now;
@@ -157,11 +159,6 @@ void ComparisonPage::load()
         self->_stack->setCurrentWidget(
             buckets.empty() ? static_cast<QWidget*>(self->_nothing) : self->_table);
     });
-}
-
-void ComparisonPage::failed(std::exception_ptr error)
-{
-    Diag::log(QStringLiteral("error"), QStringLiteral("comparison: ") + ErrorText::details(error));
 }
 
 } // namespace tavlo

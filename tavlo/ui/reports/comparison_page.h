@@ -44,7 +44,6 @@ public:
 protected:
     void load() override;
     // A failing query leaves the table empty; the failure is only logged.
-    void failed(std::exception_ptr error) override;
 
 private:
     QString _mode = QStringLiteral("d");

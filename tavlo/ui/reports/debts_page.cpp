@@ -33,6 +33,7 @@ DebtsReportPage::DebtsReportPage(int kind, QWidget* parent)
     , _rows(std::make_shared<const std::vector<db::PartyDebt>>())
 {
     setObjectName(QStringLiteral("debtsPage"));
+    setErrorRoute(ErrorRoute::LogOnly, QStringLiteral("debts"));
     const L& texts = l();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -146,11 +147,6 @@ void DebtsReportPage::_show(std::vector<db::PartyDebt> answer)
         + QStringLiteral(")"));
     _total->setText(ReportLook::amountText(sum, symbol));
     _footer->setVisible(!kept->empty());
-}
-
-void DebtsReportPage::failed(std::exception_ptr error)
-{
-    Diag::log(QStringLiteral("error"), QStringLiteral("debts: ") + ErrorText::details(error));
 }
 
 } // namespace tavlo

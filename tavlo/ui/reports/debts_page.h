@@ -41,7 +41,6 @@ public:
 protected:
     void load() override;
     // A failing query leaves the progress indicator; the failure is only logged.
-    void failed(std::exception_ptr error) override;
 
 private:
     void _show(std::vector<db::PartyDebt> answer);

@@ -41,6 +41,7 @@ InvoiceProfitPage::InvoiceProfitPage(QWidget* parent)
     : Page(parent)
 {
     setObjectName(QStringLiteral("invoiceProfitPage"));
+    setErrorRoute(ErrorRoute::LogOnly, QStringLiteral("invoice profits"));
     const QDateTime now = QDateTime::currentDateTime();
     from = QDate(now.date().year(), now.date().month(), 1).startOfDay();
     to = now;
@@ -235,7 +236,7 @@ bool InvoiceProfitPage::showsGrid() const
 void InvoiceProfitPage::failed(std::exception_ptr error)
 {
     _area->setCurrentWidget(_error);
-    Diag::log(QStringLiteral("error"), QStringLiteral("invoice profits: ") + ErrorText::details(error));
+    Page::failed(error);
 }
 
 } // namespace tavlo

@@ -28,6 +28,7 @@ ItemProfitPage::ItemProfitPage(QWidget* parent)
     , _shown(std::make_shared<const std::vector<db::ItemProfitRow>>())
 {
     setObjectName(QStringLiteral("itemProfitPage"));
+    setErrorRoute(ErrorRoute::LogOnly, QStringLiteral("item profit"));
     const QDateTime now = QDateTime::currentDateTime();
     from = QDate(now.date().year(), now.date().month(), 1).startOfDay();
     to = now;
@@ -124,7 +125,7 @@ void ItemProfitPage::failed(std::exception_ptr error)
 {
     _shown = std::make_shared<const std::vector<db::ItemProfitRow>>();
     _list->showBlank();
-    Diag::log(QStringLiteral("error"), QStringLiteral("item profit: ") + ErrorText::details(error));
+    Page::failed(error);
 }
 
 } // namespace tavlo

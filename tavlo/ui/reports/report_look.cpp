@@ -14,11 +14,6 @@ QColor signColour(double value)
     return quv::tavloTheme().scheme.error;
 }
 
-QString leftToRight(const QString& text)
-{
-    return QChar(0x2066) + text + QChar(0x2069);
-}
-
 QString joinParts(const QStringList& parts)
 {
     QStringList kept;

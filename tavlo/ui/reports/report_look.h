@@ -9,8 +9,6 @@ namespace tavlo::ReportLook {
 
 // Green at 0 and above, the theme's error colour below 0.
 QColor signColour(double value);
-// The text between U+2066 and U+2069, so digits and signs keep their order in Arabic text.
-QString leftToRight(const QString& text);
 // The parts of a row's subtitle that are not empty, joined with "  ·  ".
 QString joinParts(const QStringList& parts);
 // The amount at the end of a list row: `Fmt.money`, a space and the main currency's symbol.

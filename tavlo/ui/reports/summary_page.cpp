@@ -5,6 +5,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/services/diag.h"
@@ -48,6 +49,7 @@ SummaryPage::SummaryPage(QWidget* parent)
     , _to(_from)
 {
     setObjectName(QStringLiteral("summaryPage"));
+    setErrorRoute(ErrorRoute::LogOnly, QStringLiteral("summary"));
     const L& texts = l();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -130,11 +132,6 @@ void SummaryPage::load()
     });
 }
 
-void SummaryPage::failed(std::exception_ptr error)
-{
-    Diag::log(QStringLiteral("error"), QStringLiteral("summary: ") + ErrorText::details(error));
-}
-
 void SummaryPage::_clearFigures()
 {
     _shown.reset();
@@ -166,7 +163,7 @@ void SummaryPage::_show(const db::PeriodSummary& s)
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(0, 2, 0, 2);
         auto* name = new QLabel(label);
-        auto* value = new QLabel(ReportLook::leftToRight(Fmt::money(amount)));
+        auto* value = new QLabel(ltrIsolate(Fmt::money(amount)));
         value->setObjectName(key + QStringLiteral(".amount"));
         value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         quv::QuvTextStyle nameStyle = ThemeText::bodyLarge();
@@ -235,7 +232,7 @@ QString SummaryPage::rowAmount(const QString& key) const
     if (!value)
         return {};
     QString text = value->text();
-    text.remove(QChar(0x2066)).remove(QChar(0x2069));
+    text.remove(QChar(ltrIsolateOpen)).remove(QChar(isolateClose));
     return text;
 }
 

@@ -65,7 +65,6 @@ public:
 protected:
     void load() override;
     // A failing query leaves the progress indicator in place; the failure is only logged.
-    void failed(std::exception_ptr error) override;
 
 private:
     void _show(const db::PeriodSummary& summary);

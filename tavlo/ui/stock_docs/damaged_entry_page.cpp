@@ -75,21 +75,19 @@ private:
 } // namespace
 
 DamagedEntryPage::DamagedEntryPage(QWidget* parent)
-    : Page(parent)
+    : EditorPage(parent)
     , scanCode([](const ControlContext& ctx) { return ScanPage::scan(ctx); })
     , _date(QDateTime::currentDateTime())
 {
     setObjectName(QStringLiteral("damagedEntryPage"));
+    setErrorRoute(ErrorRoute::ErrorBar);
     const L& texts = l();
     setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    _bar = new quv::QuvAppBar(
-        DamagedEntryT::add.of(texts) + QStringLiteral(" - ") + DamagedEntryT::kind.of(texts));
-    _bar->setObjectName(QStringLiteral("damagedEntryAppBar"));
-    _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
+    _bar = makeAppBar(DamagedEntryT::add.of(texts) + QStringLiteral(" - ") + DamagedEntryT::kind.of(texts),
+        QStringLiteral("damagedEntryAppBar"), {});
     column->addWidget(_bar);
 
     auto* scroll = new QScrollArea;
@@ -195,7 +193,7 @@ void DamagedEntryPage::load()
 
 void DamagedEntryPage::failed(std::exception_ptr error)
 {
-    ErrorReport::report(error);
+    Page::failed(error);
     _done();
 }
 
@@ -365,7 +363,7 @@ void DamagedEntryPage::_readStock(std::shared_ptr<std::vector<qint64>> mids, siz
 
 void DamagedEntryPage::_save()
 {
-    if (_busy)
+    if (saveRunning())
         return;
     db::DamagedEntries quantities;
     for (const Line& line : _lines) {
@@ -377,25 +375,19 @@ void DamagedEntryPage::_save()
         ContextX::snack(this, DamagedEntryT::atLeastOne.of(l()));
         return _done();
     }
-    _busy = true;
+    auto run = beginSave([this] { _saveButton->setEnabled(true); });
     _saveButton->setEnabled(false);
-    QPointer<DamagedEntryPage> self(this);
-    QFuture<QString> saved = db().saveDamaged(_date, _note->text().trimmed(), std::move(quantities), _wid);
-    // The flag is cleared after a failure as after a success; the failure itself goes on to the
-    // error bar.
-    whenFinished(saved, this, [self](QFuture<QString> done) {
-        self->_busy = false;
-        self->_saveButton->setEnabled(true);
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            return self->failed(std::current_exception());
-        }
-        ContextX::snack(self, DamagedEntryT::saved.of(self->l()));
-        self->_done();
-        if (Navigator* nav = Navigator::of(self); nav && nav->top() == self)
-            nav->pop();
-    });
+    // The save ends after a failure as after a success; the failure itself goes on to the error
+    // bar.
+    step(
+        db().saveDamaged(_date, _note->text().trimmed(), std::move(quantities), _wid),
+        [this, run](const QString&) {
+            run->end();
+            ContextX::snack(this, DamagedEntryT::saved.of(l()));
+            _done();
+            closeEditor();
+        },
+        [run](const std::exception_ptr&) { run->end(); });
 }
 
 void DamagedEntryPage::_done()

@@ -2,7 +2,7 @@
 
 #include "tavlo/db/schema/stocks_table.h"
 #include "tavlo/ui/controls/pick_sources.h"
-#include "tavlo/ui/page.h"
+#include "tavlo/ui/editor_page.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -32,7 +32,7 @@ class StoreField;
 // quantity written off (base units, above 0 to count). Save posts it and closes the screen; the
 // back action drops it. The quantity is not held against the stock: a write-off may take a store
 // below zero. UI thread only.
-class DamagedEntryPage : public Page {
+class DamagedEntryPage : public EditorPage {
     Q_OBJECT
 public:
     using ScanCode = std::function<QFuture<std::optional<QString>>(const ControlContext&)>;
@@ -56,7 +56,7 @@ public:
     const std::vector<Line>& lines() const { return _lines; }
     // The stock of the last refresh, by item id.
     const QMap<qint64, double>& stock() const { return _stock; }
-    bool busy() const { return _busy; }
+    bool busy() const { return saveRunning(); }
     bool loaded() const { return _loaded; }
     // How many stock refreshes, saves and adds have ended.
     int actionsDone() const { return _actionsDone; }
@@ -96,7 +96,6 @@ private:
     std::vector<db::Store> _stores;
     std::vector<Line> _lines;
     QMap<qint64, double> _stock;
-    bool _busy = false;
     bool _loaded = false;
     int _actionsDone = 0;
 

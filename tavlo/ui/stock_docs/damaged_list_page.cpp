@@ -92,6 +92,7 @@ DamagedListPage::DamagedListPage(QWidget* parent)
     : Page(parent)
 {
     setObjectName(QStringLiteral("damagedListPage"));
+    setErrorRoute(ErrorRoute::ErrorBar);
     const L& texts = l();
     setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
     auto* column = new QVBoxLayout(this);
@@ -160,11 +161,6 @@ void DamagedListPage::load()
                 self->_take(rows);
         },
         streamFailure()));
-}
-
-void DamagedListPage::failed(std::exception_ptr error)
-{
-    ErrorReport::report(error);
 }
 
 void DamagedListPage::_take(const std::vector<db::Settlement>& rows)

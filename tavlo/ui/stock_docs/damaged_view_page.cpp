@@ -32,6 +32,7 @@ DamagedViewPage::DamagedViewPage(db::Settlement settlement, QWidget* parent)
     , _settlement(std::move(settlement))
 {
     setObjectName(QStringLiteral("damagedViewPage"));
+    setErrorRoute(ErrorRoute::ErrorBar);
     const L& texts = l();
     setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
     auto* column = new QVBoxLayout(this);
@@ -92,7 +93,7 @@ void DamagedViewPage::load()
 
 void DamagedViewPage::failed(std::exception_ptr error)
 {
-    ErrorReport::report(error);
+    Page::failed(error);
     _done();
 }
 

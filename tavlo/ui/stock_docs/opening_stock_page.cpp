@@ -65,10 +65,11 @@ QFuture<std::optional<QByteArray>> openingPickFile(const ControlContext& ctx)
 } // namespace
 
 OpeningStockPage::OpeningStockPage(QWidget* parent)
-    : Page(parent)
+    : EditorPage(parent)
     , pickFile(openingPickFile)
 {
     setObjectName(QStringLiteral("openingStockPage"));
+    setErrorRoute(ErrorRoute::ErrorBar);
     const L& texts = l();
     setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
     auto* column = new QVBoxLayout(this);
@@ -307,7 +308,7 @@ void OpeningStockPage::_refilter()
 
 void OpeningStockPage::_save()
 {
-    if (_saving || _loading)
+    if (saveRunning() || _loading)
         return;
     db::AppDatabase::QuantityList writes;
     for (const qint64 mid : _changed) {
@@ -328,24 +329,24 @@ void OpeningStockPage::_save()
         ContextX::snack(this, OpeningT::nothingChanged.of(l()));
         return _done();
     }
-    _saving = true;
+    auto run = beginSave([this] { _updateView(); });
     _updateView();
     const int written = int(writes.size());
-    QPointer<OpeningStockPage> self(this);
-    act(db().setOpenings(_wid, std::move(writes)), [self, written] {
-        ContextX::snack(self, OpeningT::saved.of(self->l(), { QString::number(written) }));
-        self->_loadStore();
-        self->_saving = false;
-        self->_updateView();
-    });
+    step(
+        db().setOpenings(_wid, std::move(writes)),
+        [this, run, written] {
+            ContextX::snack(this, OpeningT::saved.of(l(), { QString::number(written) }));
+            _loadStore();
+            run->end();
+        },
+        // A failed write keeps the changes, so Save can be pressed again.
+        [run](const std::exception_ptr&) { run->end(); });
 }
 
 void OpeningStockPage::failed(std::exception_ptr error)
 {
-    // A failed write keeps the changes, so Save can be pressed again.
-    _saving = false;
     _updateView();
-    ErrorReport::report(error);
+    Page::failed(error);
     _done();
 }
 
@@ -404,7 +405,7 @@ void OpeningStockPage::_leave()
 
 void OpeningStockPage::_import()
 {
-    if (_saving || _loading)
+    if (saveRunning() || _loading)
         return _done();
     QPointer<OpeningStockPage> self(this);
     act(pickFile(control()), [self](const std::optional<QByteArray>& bytes) {
@@ -441,7 +442,7 @@ void OpeningStockPage::_import()
                 [guard](int) { return guard ? guard->answer() : std::optional<CountMerge>(); },
                 std::optional<CountMerge>());
             self->act(answer, [self, plan](const std::optional<CountMerge>& merge) {
-                if (!merge || !self->isVisible() || self->_saving)
+                if (!merge || !self->isVisible() || self->saveRunning())
                     return self->_done();
                 self->_applyImport(plan, *merge);
                 self->_done();
@@ -470,9 +471,9 @@ void OpeningStockPage::_updateView()
     _loadingBar->setVisible(_loading);
     _body->setVisible(!_loading);
     _saveButton->setVisible(!_loading);
-    _savingBar->setVisible(_saving);
-    _importAction->setEnabled(!_loading && !_saving);
-    _saveButton->setEnabled(!_saving);
+    _savingBar->setVisible(saveRunning());
+    _importAction->setEnabled(!_loading && !saveRunning());
+    _saveButton->setEnabled(!saveRunning());
     _saveButton->setText(_changed.empty()
             ? OpeningT::save.of(l())
             : OpeningT::saveCount.of(l(), { QString::number(_changed.size()) }));

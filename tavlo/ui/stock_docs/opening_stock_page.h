@@ -4,7 +4,7 @@
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/schema/stocks_table.h"
 #include "tavlo/services/count_import_plan.h"
-#include "tavlo/ui/page.h"
+#include "tavlo/ui/editor_page.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -35,7 +35,7 @@ class StoreField;
 // editor only on the row being edited, and a field's text is made only when its row is first
 // asked for, so a catalogue of 100,000 items opens at once. Database errors go to the
 // application's error bar. UI thread only.
-class OpeningStockPage : public Page {
+class OpeningStockPage : public EditorPage {
     Q_OBJECT
 public:
     using PickFile = std::function<QFuture<std::optional<QByteArray>>(const ControlContext&)>;
@@ -58,7 +58,7 @@ public:
     // The changed items, in the order of their first change.
     const std::vector<qint64>& changed() const { return _changed; }
     bool loading() const { return _loading; }
-    bool saving() const { return _saving; }
+    bool saving() const { return saveRunning(); }
     // How many field texts have been made so far.
     int fieldsMade() const { return int(_fields.size()); }
     // How many loads, saves, switches and imports have ended (refusals and cancels included).
@@ -114,7 +114,6 @@ private:
     QSet<qint64> _changedSet;
     QString _search;
     bool _loading = true;
-    bool _saving = false;
     bool _started = false;
     int _actionsDone = 0;
 

@@ -2,6 +2,7 @@
 
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/ui/controls/controls_look.h"
 #include "tavlo/ui/controls/lang_text.h"
 
@@ -66,8 +67,8 @@ QString storeName(const std::vector<db::Store>& stores, qint64 wid)
 
 QString stockText(const L* l, double quantity, bool weighed, int decimals, const QString& unit)
 {
-    QString text = inLang(l, "In stock", "المتوفر") + QStringLiteral(": ") + QChar(0x2066)
-        + Fmt::qtyOf(quantity, weighed, decimals) + QChar(0x2069);
+    QString text = inLang(l, "In stock", "المتوفر") + QStringLiteral(": ")
+        + ltrIsolate(Fmt::qtyOf(quantity, weighed, decimals));
     if (!unit.isEmpty())
         text += QLatin1Char(' ') + unit;
     return text;

@@ -169,6 +169,8 @@ StoresPage::StoresPage(QWidget* parent)
     : Page(parent)
 {
     setObjectName(QStringLiteral("storesPage"));
+    // Only the refusals are this page's to tell; everything else is the application's.
+    setErrorRoute(ErrorRoute::ErrorBar);
     const L& texts = l();
     setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
     auto* column = new QVBoxLayout(this);
@@ -296,12 +298,6 @@ void StoresPage::load()
                 self->_take(rows);
         },
         streamFailure()));
-}
-
-void StoresPage::failed(std::exception_ptr error)
-{
-    // Only the refusals are this page's to tell; everything else is the application's.
-    ErrorReport::report(error);
 }
 
 void StoresPage::resizeEvent(QResizeEvent* event)

@@ -71,7 +71,6 @@ signals:
 
 protected:
     void load() override;
-    void failed(std::exception_ptr error) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "tavlo/ui/transfers/receive_dialog.h"
 
 #include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/transfer_texts.h"
 #include "tavlo/ui/controls/clamped_label.h"
@@ -76,7 +77,7 @@ ReceiveDialog::ReceiveDialog(
         auto* name = new ClampedLabel(e.name, 2);
         ThemeText::bodyLarge().applyTo(name);
         texts->addWidget(name);
-        auto* rest = new QLabel(TT::onTheWay.of(l) + QChar(0x2066) + e.text + QChar(0x2069));
+        auto* rest = new QLabel(TT::onTheWay.of(l) + ltrIsolate(e.text));
         quv::QuvTextStyle restStyle = ThemeText::bodySmall();
         restStyle.colour = ThemeText::outline();
         restStyle.applyTo(rest);

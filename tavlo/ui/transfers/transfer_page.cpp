@@ -5,6 +5,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/transfer_texts.h"
@@ -76,12 +77,6 @@ QFrame* transferCard(const QString& name)
     card->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 12px; }")
                             .arg(name, quv::C::line().name()));
     return card;
-}
-
-// Reads left to right inside Arabic text.
-QString transferNumber(const QString& text)
-{
-    return QChar(0x2066) + text + QChar(0x2069);
 }
 
 } // namespace
@@ -1010,7 +1005,7 @@ QWidget* TransferPage::_savedLine(const db::TransferLineState& state)
     auto* name = new ClampedLabel(state.item.aNa, 2);
     ThemeText::bodyLarge().applyTo(name);
     column->addWidget(name);
-    const auto shown = [&state](double base) { return transferNumber(transferQtyText(base, state.factor)); };
+    const auto shown = [&state](double base) { return ltrIsolate(transferQtyText(base, state.factor)); };
     QStringList parts { TT::sent.of(texts) + QStringLiteral(": ") + shown(state.sent),
         TT::received.of(texts) + QStringLiteral(": ") + shown(state.received) };
     if (state.returned > 0)

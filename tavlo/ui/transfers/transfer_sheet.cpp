@@ -1,6 +1,7 @@
 #include "tavlo/ui/transfers/transfer_sheet.h"
 
 #include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/transfer_texts.h"
 #include "tavlo/ui/transfers/transfer_line.h"
@@ -22,7 +23,7 @@ QString transferRoute(
 {
     const auto name = [&](qint64 wid) {
         const QString text = transferSheetStoreName(stores, wid);
-        return isolated ? QChar(0x2068) + text + QChar(0x2069) : text;
+        return isolated ? firstStrongIsolate(text) : text;
     };
     return name(from) + TransferTexts::arrow.of(l) + name(to);
 }

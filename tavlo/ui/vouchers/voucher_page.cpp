@@ -6,6 +6,7 @@
 #include "tavlo/app_scope.h"
 #include "tavlo/core/app_error.h"
 #include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/invoice_head.h"
 #include "tavlo/db/ledger_types.h"
@@ -72,17 +73,11 @@ QPushButton* voucherTapField(const QString& name)
     return button;
 }
 
-// Reads left to right inside Arabic text.
-QString voucherLeftToRight(const QString& text)
-{
-    return QChar(0x2066) + text + QChar(0x2069);
-}
-
 // A whole line that reads left to right (its Arabic currency symbol included) while it stays on
 // the leading side of the screen: the mark settles the paragraph's direction.
 QString voucherLeftToRightLine(const QString& text)
 {
-    return QChar(0x200E) + voucherLeftToRight(text);
+    return QChar(0x200E) + ltrIsolate(text);
 }
 
 } // namespace
@@ -737,9 +732,8 @@ QFuture<void> VoucherPage::_pickInvoice()
             QStringList guids;
             for (const db::DocSummary& doc : candidates) {
                 option(int(guids.size()) + 2,
-                    voucherLeftToRight(QString::number(doc.number)) + QStringLiteral("  ·  ")
-                        + Fmt::date(doc.date) + QStringLiteral("  ·  ")
-                        + voucherLeftToRight(Fmt::money(doc.total)));
+                    ltrIsolate(QString::number(doc.number)) + QStringLiteral("  ·  ") + Fmt::date(doc.date)
+                        + QStringLiteral("  ·  ") + ltrIsolate(Fmt::money(doc.total)));
                 guids.append(doc.guid);
             }
             editorStep(

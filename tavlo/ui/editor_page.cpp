@@ -1,0 +1,111 @@
+#include "tavlo/ui/editor_page.h"
+
+#include "quv_ui/src/look.h"
+#include "quv_ui/src/palette.h"
+#include "quv_ui/src/symbols.h"
+
+#include <QSize>
+#include <QToolButton>
+
+#include <utility>
+
+namespace tavlo {
+
+EditorPage::EditorPage(QWidget* parent)
+    : Page(parent)
+{
+}
+
+EditorPage::~EditorPage()
+{
+    _closing = true;
+}
+
+EditorPage::SaveRun::SaveRun(EditorPage* editor, std::function<void()> onEnd)
+    : _editor(editor)
+    , _onEnd(std::move(onEnd))
+{
+    editor->_saveRunning = true;
+}
+
+void EditorPage::SaveRun::end()
+{
+    if (_ended)
+        return;
+    _ended = true;
+    if (!_editor)
+        return;
+    _editor->_saveRunning = false;
+    if (_onEnd)
+        _onEnd();
+}
+
+std::shared_ptr<EditorPage::SaveRun> EditorPage::beginSave(std::function<void()> onEnd)
+{
+    if (_saveRunning)
+        return nullptr;
+    return std::shared_ptr<SaveRun>(new SaveRun(this, std::move(onEnd)));
+}
+
+void EditorPage::setReadOnlyTexts(const UiText& deleted, const UiText& partlyLoaded)
+{
+    _deletedText = deleted;
+    _partlyText = partlyLoaded;
+}
+
+QString EditorPage::readOnlyText() const
+{
+    if (_partlyLoaded && _partlyText)
+        return _partlyText->of(l());
+    if (_deleted && _deletedText)
+        return _deletedText->of(l());
+    return {};
+}
+
+void EditorPage::closeEditor(const std::function<void()>& announce)
+{
+    if (_closing)
+        return;
+    _closing = true;
+    if (announce)
+        announce();
+    closeIfTop();
+}
+
+quv::QuvAppBar* EditorPage::makeAppBar(const QString& title, const QString& objectName,
+    const std::vector<BarButton>& buttons, std::vector<QToolButton*>* made, std::function<void()> back)
+{
+    QList<QWidget*> actions;
+    for (const BarButton& b : buttons) {
+        auto* button = new QToolButton;
+        button->setObjectName(b.objectName);
+        button->setIcon(quv::QuvSymbols::icon(b.glyph, quv::C::ink()));
+        button->setToolTip(b.tip);
+        button->setAccessibleName(b.tip);
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(24, 24));
+        button->setMinimumSize(48, 48);
+        actions.push_back(button);
+        if (made)
+            made->push_back(button);
+    }
+    auto* bar = new quv::QuvAppBar(title, quv::QuvAppBarOptions().withActions(actions));
+    bar->setObjectName(objectName);
+    bar->setBackVisible(true);
+    if (back)
+        connect(bar, &quv::QuvAppBar::backPressed, this, std::move(back));
+    else
+        connect(bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
+    return bar;
+}
+
+void EditorPage::showEvent(QShowEvent* event)
+{
+    if (!_firstShowDone) {
+        _firstShowDone = true;
+        firstShown();
+    }
+    Page::showEvent(event);
+}
+
+} // namespace tavlo

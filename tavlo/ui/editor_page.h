@@ -1,0 +1,111 @@
+#pragma once
+
+#include "tavlo/core/ui_text.h"
+#include "tavlo/ui/page.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QToolButton;
+
+namespace quv {
+class QuvAppBar;
+}
+
+namespace tavlo {
+
+// The base of the document editors (invoice, voucher, transfer, stock count, damaged entry,
+// opening stock). Beside what every page has it holds what an editor of one stored document
+// needs once:
+// - one save at a time: `beginSave` hands out the running save, or nothing while one runs;
+// - the read-only states (deleted, partly loaded) with the sentence a refused save shows;
+// - the close after a save, done once, however many answers ask for it;
+// - the app bar with its buttons from a list, its back closing the editor;
+// - a hook for the first show, before the first load.
+// UI thread only.
+class EditorPage : public Page {
+    Q_OBJECT
+public:
+    explicit EditorPage(QWidget* parent = nullptr);
+    ~EditorPage() override;
+
+    // A save is running, from its first check to its end.
+    bool saveRunning() const { return _saveRunning; }
+    // A deleted document, or a stored one that could not be read completely: viewing and
+    // printing only.
+    bool readOnly() const { return _deleted || _partlyLoaded; }
+    bool partlyLoaded() const { return _partlyLoaded; }
+    // The editor is leaving its navigator (after a save, a delete or the back action).
+    bool closing() const { return _closing; }
+
+    // One running save. While it lives a second save is refused; `end` (or, on a path that drops
+    // it, the destructor) lets the next one in and runs the end the save was begun with, while
+    // the editor lives.
+    class SaveRun {
+    public:
+        ~SaveRun() { end(); }
+        SaveRun(const SaveRun&) = delete;
+        SaveRun& operator=(const SaveRun&) = delete;
+        void end();
+        bool ended() const { return _ended; }
+
+    private:
+        friend class EditorPage;
+        SaveRun(EditorPage* editor, std::function<void()> onEnd);
+        QPointer<EditorPage> _editor;
+        std::function<void()> _onEnd;
+        bool _ended = false;
+    };
+
+    // One button of the app bar: its glyph, its tip (also its accessible name) and its key.
+    struct BarButton {
+        char32_t glyph;
+        QString tip;
+        QString objectName;
+    };
+
+protected:
+    // Begins a save: the running save, or null while another runs. `onEnd` runs when it ends.
+    std::shared_ptr<SaveRun> beginSave(std::function<void()> onEnd = {});
+
+    // The sentences a refused save or delete shows for the two read-only states.
+    void setReadOnlyTexts(const UiText& deleted, const UiText& partlyLoaded);
+    void setDeleted(bool deleted) { _deleted = deleted; }
+    void setPartlyLoaded(bool partly) { _partlyLoaded = partly; }
+    // Why a save or a delete is refused: a partly loaded document says so first; empty when
+    // the document is editable.
+    QString readOnlyText() const;
+
+    // Leaves the navigator once: `announce` runs first (a finished signal), then the editor
+    // leaves while it is the page on top. A second call does nothing.
+    void closeEditor(const std::function<void()>& announce = {});
+    // Marks the editor as closing without leaving (it is being destroyed).
+    void markClosing() { _closing = true; }
+
+    // An app bar titled `title`, with a back that runs `back` (the close, unless given) and the
+    // buttons in their order; the buttons made are handed back in the same order.
+    quv::QuvAppBar* makeAppBar(const QString& title, const QString& objectName,
+        const std::vector<BarButton>& buttons, std::vector<QToolButton*>* made = nullptr,
+        std::function<void()> back = {});
+
+    // Runs once, at the first show, before the first load starts.
+    virtual void firstShown() { }
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool _saveRunning = false;
+    bool _deleted = false;
+    bool _partlyLoaded = false;
+    bool _closing = false;
+    bool _firstShowDone = false;
+    std::optional<UiText> _deletedText;
+    std::optional<UiText> _partlyText;
+};
+
+} // namespace tavlo
