@@ -1,9 +1,9 @@
 #include "tavlo/ui/transfers/transfer_sheet.h"
 
 #include "tavlo/core/format.h"
+#include "tavlo/documents/transfer_line.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/transfer_texts.h"
-#include "tavlo/ui/transfers/transfer_line.h"
 
 namespace tavlo {
 
