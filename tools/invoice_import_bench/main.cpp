@@ -2,8 +2,8 @@
 // sheet of many lines against a large catalogue (the dialog plans again after every change), and
 // appending the planned lines to the editor's document with the totals its rebuild reads. Usage:
 // invoice_import_bench [lines] [items] [runs] (defaults 2000, 20000 and 9). Build in Release.
+#include "tavlo/documents/invoice_state.h"
 #include "tavlo/services/invoice_import.h"
-#include "tavlo/ui/invoice/invoice_state.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

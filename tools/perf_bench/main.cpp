@@ -28,12 +28,12 @@
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/start_probe.h"
+#include "tavlo/documents/invoice_state.h"
 #include "tavlo/services/pdf_service.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/invoice/invoice_editor.h"
-#include "tavlo/ui/invoice/invoice_state.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tools/support/wait_future.h"
 

@@ -5,6 +5,8 @@
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/ledger_types.h"
+#include "tavlo/documents/editor_steps.h"
+#include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_editor_texts.h"
 #include "tavlo/services/cash_drawer.h"
 #include "tavlo/services/money.h"
@@ -13,8 +15,6 @@
 #include "tavlo/services/store_defaults.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/ui_host.h"
-#include "tavlo/ui/invoice/editor_steps.h"
-#include "tavlo/ui/invoice/invoice_state.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/stand_in/devices.h"
 

@@ -4,7 +4,7 @@
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/services/printing.h"
-#include "tavlo/ui/invoice/invoice_output.h"
+#include "tavlo/ui/sale/invoice_output.h"
 
 #include <QFuture>
 #include <QObject>

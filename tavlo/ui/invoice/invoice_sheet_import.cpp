@@ -1,9 +1,10 @@
 #include "tavlo/ui/invoice/invoice_sheet_import.h"
 
-#include "tavlo/ui/invoice/editor_steps.h"
+#include "tavlo/documents/editor_steps.h"
 
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_import_texts.h"
 #include "tavlo/services/count_file_error.h"
 #include "tavlo/services/count_import.h"
@@ -12,7 +13,6 @@
 #include "tavlo/services/money.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/imports/invoice_import_dialog.h"
-#include "tavlo/ui/invoice/invoice_state.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/stores/store_widgets.h"

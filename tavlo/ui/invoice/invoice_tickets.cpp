@@ -1,16 +1,16 @@
 #include "tavlo/ui/invoice/invoice_tickets.h"
 
-#include "tavlo/ui/invoice/editor_steps.h"
+#include "tavlo/documents/editor_steps.h"
 
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/x_answer.h"
+#include "tavlo/documents/invoice_lines.h"
+#include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/ticket_texts.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/ui_host.h"
-#include "tavlo/ui/invoice/invoice_lines.h"
-#include "tavlo/ui/invoice/invoice_state.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 

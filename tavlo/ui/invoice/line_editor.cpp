@@ -4,6 +4,8 @@
 #include "quv_ui/src/material.h"
 #include "tavlo/core/discount.h"
 #include "tavlo/core/format.h"
+#include "tavlo/documents/invoice_lines.h"
+#include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_view_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/attributes/x_answer_fields.h"
@@ -14,8 +16,6 @@
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/currency/convert_amount.h"
-#include "tavlo/ui/invoice/invoice_lines.h"
-#include "tavlo/ui/invoice/invoice_state.h"
 #include "tavlo/ui/invoice/stock_row.h"
 #include "tavlo/ui/shell/access_scope.h"
 

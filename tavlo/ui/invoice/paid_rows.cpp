@@ -4,6 +4,7 @@
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/format.h"
+#include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_view_texts.h"
 #include "tavlo/services/money.h"
 #include "tavlo/ui/controls/fit_text.h"
@@ -11,7 +12,6 @@
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/currency/currency_pickers.h"
 #include "tavlo/ui/invoice/amount_row.h"
-#include "tavlo/ui/invoice/invoice_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

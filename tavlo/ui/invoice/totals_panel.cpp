@@ -4,6 +4,7 @@
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/format.h"
+#include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_view_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/discount_mode_toggle.h"
@@ -15,7 +16,6 @@
 #include "tavlo/ui/currency/currency_pickers.h"
 #include "tavlo/ui/currency/foreign_text.h"
 #include "tavlo/ui/invoice/amount_row.h"
-#include "tavlo/ui/invoice/invoice_state.h"
 #include "tavlo/ui/invoice/paid_rows.h"
 #include "tavlo/ui/shell/access_scope.h"
 

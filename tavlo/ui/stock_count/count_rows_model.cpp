@@ -1,8 +1,8 @@
 #include "tavlo/ui/stock_count/count_rows_model.h"
 
 #include "tavlo/core/format.h"
+#include "tavlo/documents/count_state.h"
 #include "tavlo/l10n/count_texts.h"
-#include "tavlo/ui/stock_count/count_state.h"
 
 #include <cmath>
 

@@ -2,10 +2,10 @@
 
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock_doc_types.h"
+#include "tavlo/documents/count_state.h"
 #include "tavlo/services/sheet_data.h"
 #include "tavlo/ui/page.h"
 #include "tavlo/ui/stock_count/count_sheets.h"
-#include "tavlo/ui/stock_count/count_state.h"
 
 #include <QByteArray>
 #include <QPointer>

@@ -6,6 +6,7 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/documents/touch_sale_steps.h"
 #include "tavlo/l10n/touch_sale_texts.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/scale.h"
@@ -18,13 +19,12 @@
 #include "tavlo/ui/currency/foreign_tag.h"
 #include "tavlo/ui/currency/foreign_text.h"
 #include "tavlo/ui/invoice/ticket_bar.h"
-#include "tavlo/ui/invoice/weight_dialog.h"
+#include "tavlo/ui/sale/weight_dialog.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/stand_in/devices.h"
 #include "tavlo/ui/tiles/item_tile_panel.h"
-#include "tavlo/ui/touch/touch_sale_steps.h"
 
 #include <QCoreApplication>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "tavlo/documents/touch_sale_state.h"
 #include "tavlo/ui/page.h"
-#include "tavlo/ui/touch/touch_sale_state.h"
 
 #include <QFuture>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "tavlo/core/app_error.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/documents/touch_sale_steps.h"
 #include "tavlo/l10n/ticket_texts.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/invoice/invoice_page.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/touch/touch_sale_page.h"
-#include "tavlo/ui/touch/touch_sale_steps.h"
 
 // The ticket operations of the touch sale screen: parking the cart, loading, switching and
 // deleting tickets, and the checkout through the invoice editor.

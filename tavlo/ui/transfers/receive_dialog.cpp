@@ -2,6 +2,7 @@
 
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
+#include "tavlo/documents/transfer_line.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/transfer_texts.h"
 #include "tavlo/ui/controls/clamped_label.h"
@@ -9,7 +10,6 @@
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/controls/theme_text.h"
-#include "tavlo/ui/transfers/transfer_line.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "tavlo/db/schema/stocks_table.h"
 #include "tavlo/db/stock_doc_types.h"
+#include "tavlo/documents/transfer_line.h"
 #include "tavlo/services/report_table.h"
 #include "tavlo/ui/page.h"
-#include "tavlo/ui/transfers/transfer_line.h"
 
 #include <QDateTime>
 #include <QFuture>

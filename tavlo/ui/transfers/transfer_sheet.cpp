@@ -2,9 +2,9 @@
 
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
+#include "tavlo/documents/transfer_line.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/transfer_texts.h"
-#include "tavlo/ui/transfers/transfer_line.h"
 
 namespace tavlo {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "tavlo/db/schema/tables.h"
-#include "tavlo/ui/invoice/invoice_output.h"
+#include "tavlo/documents/voucher_state.h"
 #include "tavlo/ui/page.h"
-#include "tavlo/ui/vouchers/voucher_state.h"
+#include "tavlo/ui/sale/invoice_output.h"
 
 #include <QFuture>
 #include <QString>

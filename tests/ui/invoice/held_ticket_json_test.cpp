@@ -1,5 +1,5 @@
-#include "tavlo/ui/invoice/held_ticket_json.h"
-#include "tavlo/ui/invoice/touch_ticket.h"
+#include "tavlo/documents/held_ticket_json.h"
+#include "tavlo/documents/touch_ticket.h"
 
 #include <gtest/gtest.h>
 

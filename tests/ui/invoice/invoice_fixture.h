@@ -1,8 +1,8 @@
 #pragma once
 
 #include "tavlo/db/app_database.h"
-#include "tavlo/ui/invoice/invoice_lines.h"
-#include "tavlo/ui/invoice/invoice_state.h"
+#include "tavlo/documents/invoice_lines.h"
+#include "tavlo/documents/invoice_state.h"
 #include "ui/page_fixture.h"
 
 #include <QWidget>

@@ -1,11 +1,11 @@
 #include "invoice_fixture.h"
 
+#include "tavlo/documents/held_ticket_json.h"
+#include "tavlo/documents/touch_ticket.h"
 #include "tavlo/l10n/ticket_texts.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/store_defaults.h"
-#include "tavlo/ui/invoice/held_ticket_json.h"
 #include "tavlo/ui/invoice/invoice_tickets.h"
-#include "tavlo/ui/invoice/touch_ticket.h"
 
 #include <QLineEdit>
 

@@ -2,7 +2,7 @@
 #include "tavlo/services/error_text.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/num_field.h"
-#include "tavlo/ui/invoice/weight_dialog.h"
+#include "tavlo/ui/sale/weight_dialog.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "ui/page_fixture.h"
 

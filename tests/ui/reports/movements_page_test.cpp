@@ -1,14 +1,14 @@
 #include "ui/reports/report_data.h"
 
+#include "tavlo/documents/invoice_state.h"
+#include "tavlo/documents/voucher_state.h"
 #include "tavlo/ui/invoice/invoice_page.h"
-#include "tavlo/ui/invoice/invoice_state.h"
 #include "tavlo/ui/reports/movements_page.h"
 #include "tavlo/ui/reports/report_item_field.h"
 #include "tavlo/ui/reports/report_list.h"
 #include "tavlo/ui/reports/report_look.h"
 #include "tavlo/ui/stores/store_widgets.h"
 #include "tavlo/ui/vouchers/voucher_page.h"
-#include "tavlo/ui/vouchers/voucher_state.h"
 
 #include <QTabBar>
 

@@ -1,6 +1,6 @@
+#include "tavlo/documents/touch_sale_state.h"
 #include "tavlo/l10n/app_localizations_ar.h"
 #include "tavlo/l10n/app_localizations_en.h"
-#include "tavlo/ui/touch/touch_sale_state.h"
 
 #include <gtest/gtest.h>
 

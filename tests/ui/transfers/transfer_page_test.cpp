@@ -1,12 +1,12 @@
 #include "ui/transfers/transfer_fixture.h"
 
 #include "quv_ui/src/look.h"
+#include "tavlo/documents/transfer_line.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/short_body.h"
 #include "tavlo/ui/stores/store_widgets.h"
-#include "tavlo/ui/transfers/transfer_line.h"
 #include "tavlo/ui/transfers/transfer_sheet.h"
 #include "tavlo/ui/transfers/transfer_status.h"
 

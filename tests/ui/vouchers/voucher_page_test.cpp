@@ -4,12 +4,12 @@
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/schema/guid.h"
+#include "tavlo/documents/voucher_state.h"
 #include "tavlo/ui/controls/expense_sheet.h"
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/vouchers/voucher_page.h"
-#include "tavlo/ui/vouchers/voucher_state.h"
 
 #include <QLabel>
 #include <QPushButton>

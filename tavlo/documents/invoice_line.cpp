@@ -1,4 +1,4 @@
-#include "tavlo/ui/invoice/invoice_line.h"
+#include "tavlo/documents/invoice_line.h"
 
 #include "tavlo/core/discount.h"
 #include "tavlo/core/format.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "tavlo/db/item_view.h"
-#include "tavlo/ui/invoice/weight_dialog.h"
 #include "tavlo/ui/items/item_edit_page.h"
+#include "tavlo/ui/sale/weight_dialog.h"
 #include "tavlo/ui/tiles/tile_sheet.h"
 
 #include <QFuture>

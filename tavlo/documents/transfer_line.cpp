@@ -1,4 +1,4 @@
-#include "tavlo/ui/transfers/transfer_line.h"
+#include "tavlo/documents/transfer_line.h"
 
 #include "tavlo/core/format.h"
 

@@ -1,4 +1,4 @@
-#include "tavlo/ui/vouchers/voucher_state.h"
+#include "tavlo/documents/voucher_state.h"
 
 #include "tavlo/core/format.h"
 #include "tavlo/l10n/voucher_texts.h"

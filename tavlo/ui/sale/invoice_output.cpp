@@ -1,4 +1,4 @@
-#include "tavlo/ui/invoice/invoice_output.h"
+#include "tavlo/ui/sale/invoice_output.h"
 
 #include "tavlo/services/pdf_service.h"
 #include "tavlo/ui/controls/print_dialogs.h"

@@ -1,4 +1,4 @@
-#include "tavlo/ui/invoice/touch_ticket.h"
+#include "tavlo/documents/touch_ticket.h"
 
 #include "tavlo/core/discount.h"
 #include "tavlo/core/format.h"

@@ -1,9 +1,10 @@
-#include "tavlo/ui/invoice/invoice_lines.h"
+#include "tavlo/documents/invoice_lines.h"
 
-#include "tavlo/ui/invoice/editor_steps.h"
+#include "tavlo/documents/editor_steps.h"
 
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_texts.h"
 #include "tavlo/services/scale.h"
 #include "tavlo/services/settings.h"
@@ -11,7 +12,6 @@
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/pickers.h"
 #include "tavlo/ui/controls/ui_host.h"
-#include "tavlo/ui/invoice/invoice_state.h"
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavlo/ui/invoice/editor_steps.h"
+#include "tavlo/documents/editor_steps.h"
 
 #include <QFuture>
 #include <QList>

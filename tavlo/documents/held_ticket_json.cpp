@@ -1,4 +1,4 @@
-#include "tavlo/ui/invoice/held_ticket_json.h"
+#include "tavlo/documents/held_ticket_json.h"
 
 #include "tavlo/core/json_depth.h"
 #include "tavlo/db/x_answer.h"

@@ -3,8 +3,8 @@
 #include "tavlo/db/invoice_head.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/schema/tables.h"
+#include "tavlo/documents/invoice_line.h"
 #include "tavlo/services/paid_info.h"
-#include "tavlo/ui/invoice/invoice_line.h"
 #include "tavlo/ui/shell/stand_in/cart_snapshot.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "tavlo/ui/invoice/invoice_state.h"
+#include "tavlo/documents/invoice_state.h"
 
 #include "tavlo/core/discount.h"
 #include "tavlo/core/format.h"

@@ -2,8 +2,8 @@
 
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/schema/tables.h"
-#include "tavlo/ui/invoice/held_ticket_json.h"
-#include "tavlo/ui/invoice/touch_ticket.h"
+#include "tavlo/documents/held_ticket_json.h"
+#include "tavlo/documents/touch_ticket.h"
 #include "tavlo/ui/shell/stand_in/cart_snapshot.h"
 
 #include <QDateTime>

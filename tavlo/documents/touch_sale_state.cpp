@@ -1,4 +1,4 @@
-#include "tavlo/ui/touch/touch_sale_state.h"
+#include "tavlo/documents/touch_sale_state.h"
 
 #include "tavlo/core/format.h"
 #include "tavlo/l10n/touch_sale_texts.h"

@@ -2,7 +2,7 @@
 
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/schema/tables.h"
-#include "tavlo/ui/invoice/held_ticket_json.h"
+#include "tavlo/documents/held_ticket_json.h"
 
 #include <QDateTime>
 #include <QString>

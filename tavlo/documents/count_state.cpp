@@ -1,4 +1,4 @@
-#include "tavlo/ui/stock_count/count_state.h"
+#include "tavlo/documents/count_state.h"
 
 #include <algorithm>
 

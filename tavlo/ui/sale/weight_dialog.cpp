@@ -1,4 +1,4 @@
-#include "tavlo/ui/invoice/weight_dialog.h"
+#include "tavlo/ui/sale/weight_dialog.h"
 
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/ui/controls/clamp_lines.h"
