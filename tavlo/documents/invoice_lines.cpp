@@ -1,6 +1,6 @@
 #include "tavlo/documents/invoice_lines.h"
 
-#include "tavlo/documents/editor_steps.h"
+#include "tavlo/documents/doc_step.h"
 
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
@@ -87,9 +87,9 @@ QFuture<void> InvoiceLines::_addItem(
             }
         }
     }
-    auto done = editorPromise();
+    auto done = docDone();
     auto fail = _failThenFinish(done);
-    editorStep(
+    docStep(
         _units(item), this,
         [this, item, price, qty, done, fail](std::vector<db::UnitOption> units) {
             if (units.empty()) {
@@ -99,7 +99,7 @@ QFuture<void> InvoiceLines::_addItem(
             const db::UnitOption base = units.front();
             const double unitPrice = price ? *price : _state._priceFor(item, base);
             if (item.mat.scaleItem == 1 && !qty) {
-                editorStep(
+                docStep(
                     openers.weightFor(
                         _control(), item, _state.docSymbol(), base.name, unitPrice, _state.rate),
                     this,
@@ -129,7 +129,7 @@ QFuture<void> InvoiceLines::_tapTile(const db::ItemView& item)
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
-    auto done = editorPromise();
+    auto done = docDone();
     auto after = [this, done] {
         if (!_state.codeCtl.isEmpty()) {
             _state.codeCtl.clear();
@@ -138,7 +138,7 @@ QFuture<void> InvoiceLines::_tapTile(const db::ItemView& item)
         emit codeFocusRequested();
         done->finish();
     };
-    editorStep(_addItem(item), this, after, [after](std::exception_ptr) { after(); });
+    docStep(_addItem(item), this, after, [after](std::exception_ptr) { after(); });
     return done->future();
 }
 
@@ -153,8 +153,8 @@ QFuture<void> InvoiceLines::_submitCode()
         emit changed();
     if (text.isEmpty())
         return QtFuture::makeReadyFuture();
-    auto done = editorPromise();
-    editorStep(
+    auto done = docDone();
+    docStep(
         _addByCode(text), this,
         [this, done] {
             emit codeFocusRequested();
@@ -168,9 +168,9 @@ QFuture<void> InvoiceLines::_addByCode(const QString& code)
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
-    auto done = editorPromise();
+    auto done = docDone();
     auto fail = _failThenFinish(done);
-    editorStep(
+    docStep(
         _addByLabel(code), this,
         [this, code, done, fail](bool handled) {
             if (handled) {
@@ -194,7 +194,7 @@ QFuture<void> InvoiceLines::_addByCode(const QString& code)
                     if (choice.cancelled) {
                         done->finish();
                     } else if (choice.item) {
-                        editorStep(
+                        docStep(
                             self->_addFound(ContextX::db(self->_screen).itemById(choice.item->mid)),
                             self.data(), [done] { done->finish(); }, fail);
                     } else {
@@ -208,16 +208,16 @@ QFuture<void> InvoiceLines::_addByCode(const QString& code)
 
 QFuture<void> InvoiceLines::_addFound(const QFuture<std::optional<db::ItemView>>& found)
 {
-    auto done = editorPromise();
+    auto done = docDone();
     auto fail = _failThenFinish(done);
-    editorStep(
+    docStep(
         found, this,
         [this, done, fail](std::optional<db::ItemView> item) {
             if (!item) {
                 done->finish();
                 return;
             }
-            editorStep(
+            docStep(
                 _addItem(*item), this, [done] { done->finish(); }, fail);
         },
         fail);
@@ -253,7 +253,7 @@ void InvoiceLines::_offerNewItem(const QString& code, const std::shared_ptr<QPro
     column->addWidget(buttons);
 
     auto fail = _failThenFinish(done);
-    editorStep(
+    docStep(
         runDialog<bool>(
             *ctx.host, dialog, [](int result) { return result == QDialog::Accepted; }, false),
         this,
@@ -262,14 +262,14 @@ void InvoiceLines::_offerNewItem(const QString& code, const std::shared_ptr<QPro
                 done->finish();
                 return;
             }
-            editorStep(
+            docStep(
                 openers.itemCard(_control(), code), this,
                 [this, done, fail](std::optional<db::ItemView> item) {
                     if (!item) {
                         done->finish();
                         return;
                     }
-                    editorStep(
+                    docStep(
                         _addItem(*item), this, [done] { done->finish(); }, fail);
                 },
                 fail);
@@ -299,14 +299,14 @@ QFuture<bool> InvoiceLines::_addByLabel(const QString& text)
             _failed(error);
         answer(true);
     };
-    editorStep(
+    docStep(
         ScaleBarcode::findItem(ContextX::db(_screen), *scan), this,
         [this, scan = *scan, answer, fail](std::optional<db::ItemView> item) {
             if (!item) {
                 answer(false);
                 return;
             }
-            editorStep(
+            docStep(
                 _units(*item), this,
                 [this, scan, item = *item, answer, fail](std::vector<db::UnitOption> units) {
                     if (units.empty()) {
@@ -322,7 +322,7 @@ QFuture<bool> InvoiceLines::_addByLabel(const QString& text)
                     const auto [quantity, price]
                         = ScaleBarcode::quantityFor(inDocument, item.digits(), unitPrice);
                     if (quantity > 0) {
-                        editorStep(
+                        docStep(
                             _addItem(item, price, quantity), this, [answer] { answer(true); }, fail);
                         return;
                     }
@@ -339,12 +339,12 @@ QFuture<void> InvoiceLines::_search()
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
-    auto done = editorPromise();
+    auto done = docDone();
     auto fail = _failThenFinish(done);
     QPointer<InvoiceLines> self(this);
     if (_state._tiles() && !_state._wide()) {
         const QString symbol = _state.docSymbol();
-        editorStep(
+        docStep(
             openers.tileSheet(
                 _control(),
                 [self](const db::ItemView& item) { return self ? self->_state._inInvoice(item) : 0.0; },
@@ -376,7 +376,7 @@ QFuture<void> InvoiceLines::_search()
                 done->finish();
                 return;
             }
-            editorStep(
+            docStep(
                 self->_addFound(ContextX::db(self->_screen).itemById(entry->mid)), self.data(),
                 [done] { done->finish(); }, fail);
         });
@@ -395,13 +395,13 @@ QString InvoiceLines::sheetTitle(const QString& symbol) const
 
 QFuture<std::vector<db::UnitOption>> InvoiceLines::_units(const db::ItemView& item)
 {
-    return editorCachedRead(_state.unitCache, item.mat.mid, this,
+    return docCachedRead(_state.unitCache, item.mat.mid, this,
         [this, item] { return ContextX::db(_screen).unitOptions(item); });
 }
 
 QFuture<std::vector<db::XCenterDef>> InvoiceLines::_xdefs(const db::ItemView& item)
 {
-    return editorCachedRead(_state.xdefCache, item.mat.mid, this,
+    return docCachedRead(_state.xdefCache, item.mat.mid, this,
         [this, item] { return ContextX::db(_screen).xCentersFor(item.mat); });
 }
 

@@ -253,17 +253,18 @@ void AboutPage::openAddress(const QString& address)
     } catch (...) {
         opened = QtFuture::makeReadyFuture(false);
     }
-    QPointer<AboutPage> self(this);
-    whenFinished(opened, this, [self, address](QFuture<bool> done) {
-        bool ok = false;
-        try {
-            ok = done.resultCount() > 0 && done.result();
-        } catch (...) {
-            ok = false;
-        }
-        if (self && !ok)
-            ContextX::snack(self, address);
-    });
+    step(
+        opened,
+        [this, address](bool ok) {
+            if (!ok)
+                ContextX::snack(this, address);
+        },
+        [this, address](const std::exception_ptr& refused) {
+            // A launcher that failed opened nothing, as one that answered false: the address
+            // itself is shown, which is all the user needs.
+            ContextX::snack(this, address);
+            return true;
+        });
 }
 
 void AboutPage::showBuild()

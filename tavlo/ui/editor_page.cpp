@@ -57,7 +57,7 @@ QString EditorPage::readOnlyText() const
 {
     if (_partlyLoaded && _partlyText)
         return _partlyText->of(l());
-    if (_deleted && _deletedText)
+    if (deletedDocument() && _deletedText)
         return _deletedText->of(l());
     return {};
 }
@@ -72,23 +72,35 @@ void EditorPage::closeEditor(const std::function<void()>& announce)
     closeIfTop();
 }
 
+QToolButton* EditorPage::barButton(const BarButton& b)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(b.objectName);
+    button->setIcon(quv::QuvSymbols::icon(b.glyph, quv::C::ink()));
+    button->setToolTip(b.tip);
+    button->setAccessibleName(b.tip);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(24, 24));
+    button->setMinimumSize(48, 48);
+    return button;
+}
+
 quv::QuvAppBar* EditorPage::makeAppBar(const QString& title, const QString& objectName,
     const std::vector<BarButton>& buttons, std::vector<QToolButton*>* made, std::function<void()> back)
 {
     QList<QWidget*> actions;
     for (const BarButton& b : buttons) {
-        auto* button = new QToolButton;
-        button->setObjectName(b.objectName);
-        button->setIcon(quv::QuvSymbols::icon(b.glyph, quv::C::ink()));
-        button->setToolTip(b.tip);
-        button->setAccessibleName(b.tip);
-        button->setAutoRaise(true);
-        button->setIconSize(QSize(24, 24));
-        button->setMinimumSize(48, 48);
+        QToolButton* button = barButton(b);
         actions.push_back(button);
         if (made)
             made->push_back(button);
     }
+    return makeAppBar(title, objectName, actions, std::move(back));
+}
+
+quv::QuvAppBar* EditorPage::makeAppBar(const QString& title, const QString& objectName,
+    const QList<QWidget*>& actions, std::function<void()> back)
+{
     auto* bar = new quv::QuvAppBar(title, quv::QuvAppBarOptions().withActions(actions));
     bar->setObjectName(objectName);
     bar->setBackVisible(true);

@@ -3,6 +3,7 @@
 #include "tavlo/core/ui_text.h"
 #include "tavlo/ui/page.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -38,7 +39,7 @@ public:
     bool saveRunning() const { return _saveRunning; }
     // A deleted document, or a stored one that could not be read completely: viewing and
     // printing only.
-    bool readOnly() const { return _deleted || _partlyLoaded; }
+    bool readOnly() const { return deletedDocument() || _partlyLoaded; }
     bool partlyLoaded() const { return _partlyLoaded; }
     // The editor is leaving its navigator (after a save, a delete or the back action).
     bool closing() const { return _closing; }
@@ -76,6 +77,8 @@ protected:
     // The sentences a refused save or delete shows for the two read-only states.
     void setReadOnlyTexts(const UiText& deleted, const UiText& partlyLoaded);
     void setDeleted(bool deleted) { _deleted = deleted; }
+    // Whether the document is stored as deleted; an editor whose state knows it says so here.
+    virtual bool deletedDocument() const { return _deleted; }
     void setPartlyLoaded(bool partly) { _partlyLoaded = partly; }
     // Why a save or a delete is refused: a partly loaded document says so first; empty when
     // the document is editable.
@@ -87,11 +90,16 @@ protected:
     // Marks the editor as closing without leaving (it is being destroyed).
     void markClosing() { _closing = true; }
 
+    // One button of the app bar, made from its line of the list.
+    static QToolButton* barButton(const BarButton& button);
     // An app bar titled `title`, with a back that runs `back` (the close, unless given) and the
     // buttons in their order; the buttons made are handed back in the same order.
     quv::QuvAppBar* makeAppBar(const QString& title, const QString& objectName,
         const std::vector<BarButton>& buttons, std::vector<QToolButton*>* made = nullptr,
         std::function<void()> back = {});
+    // As above, over actions made by the editor (a currency dropdown beside the buttons).
+    quv::QuvAppBar* makeAppBar(const QString& title, const QString& objectName,
+        const QList<QWidget*>& actions, std::function<void()> back = {});
 
     // Runs once, at the first show, before the first load starts.
     virtual void firstShown() { }

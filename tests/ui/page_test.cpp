@@ -371,7 +371,7 @@ TEST_F(PageTest, StepOfAPageThatIsGoneCallsNeitherEnd)
     page->show();
     int calls = 0;
     const QFuture<int> answer = answerOn(*database, 6);
-    const QFuture<int> failing = database->run(
+    QFuture<int> failing = database->run(
         [](db::DbContext& c) { return int(c.select(QStringLiteral("SELECT * FROM noSuchTable")).size()); });
     page->step(
         answer, [&](int) { ++calls; }, [&](const std::exception_ptr&) { ++calls; });
@@ -380,7 +380,7 @@ TEST_F(PageTest, StepOfAPageThatIsGoneCallsNeitherEnd)
     delete page;
     releaseWorker();
     EXPECT_EQ(await(answer), 6);
-    failing.waitForFinished();
+    EXPECT_ANY_THROW(failing.waitForFinished());
     spinFor(20);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(snack(), QString());

@@ -2,6 +2,7 @@
 
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/format.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/ui/controls/controls_look.h"
 #include "tavlo/ui/controls/lang_text.h"
 
@@ -115,18 +116,21 @@ QString DateField::shownText() const
 void DateField::openPicker()
 {
     const QDate initial = std::clamp(_value.date(), firstDate, lastDate);
-    QPointer<DateField> self(this);
-    whenFinished(
-        _picker.pick(this, initial, firstDate, lastDate), this, [self](QFuture<std::optional<QDate>> done) {
-            if (!self || done.resultCount() == 0)
-                return;
-            const std::optional<QDate> day = done.result();
+    docStep(
+        _picker.pick(this, initial, firstDate, lastDate), this,
+        [this](const std::optional<QDate>& day) {
             if (!day)
                 return;
-            const QDateTime next = withPickedDay(self->_value, *day);
-            self->setValue(next);
-            if (self->_onChanged)
-                self->_onChanged(next);
+            const QDateTime next = withPickedDay(_value, *day);
+            setValue(next);
+            if (_onChanged)
+                _onChanged(next);
+        },
+        [](std::exception_ptr error) {
+            // A picker closed without an answer picked nothing; a failed one is the application's
+            // uncaught error, as before: it leaves this slot for the application's route.
+            if (error)
+                std::rethrow_exception(error);
         });
 }
 

@@ -5,7 +5,7 @@
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/ledger_types.h"
-#include "tavlo/documents/editor_steps.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_editor_texts.h"
 #include "tavlo/services/cash_drawer.h"
@@ -129,7 +129,7 @@ QFuture<void> InvoiceEditor::_load()
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
-    auto done = editorPromise();
+    auto done = docDone();
     _loadLists(done);
     return done->future();
 }
@@ -151,7 +151,7 @@ void InvoiceEditor::_loadFailed(std::exception_ptr error, std::shared_ptr<QPromi
 void InvoiceEditor::_loadLists(std::shared_ptr<QPromise<void>> done)
 {
     auto fail = [this, done](std::exception_ptr error) { _loadFailed(error, done); };
-    editorStep(
+    docStep(
         ContextX::db(_screen).currencies(), this,
         [this, done, fail](std::vector<db::Currency> currencies) {
             if (!_shown())
@@ -159,20 +159,20 @@ void InvoiceEditor::_loadLists(std::shared_ptr<QPromise<void>> done)
             _state.currencies = std::move(currencies);
             // The stored invoice's store is offered even when it is deleted or a transit store.
             auto withStores = [this, done, fail](std::optional<qint64> storeOf) {
-                editorStep(
+                docStep(
                     ContextX::db(_screen).storesWith(storeOf), this,
                     [this, done, fail](std::vector<db::Store> stores) {
                         if (!_shown())
                             return done->finish();
                         _state.stores = std::move(stores);
-                        editorStep(
+                        docStep(
                             _defaults(), this, [this, done] { _loadDocument(done); }, fail);
                     },
                     fail);
             };
             if (!_state.guid)
                 return withStores(std::nullopt);
-            editorStep(
+            docStep(
                 ContextX::db(_screen).invoiceByGuid(*_state.guid), this,
                 [withStores](std::optional<db::InvoiceHead> stored) {
                     withStores(stored ? stored->wid : std::nullopt);
@@ -194,7 +194,7 @@ void InvoiceEditor::_loadDocument(std::shared_ptr<QPromise<void>> done)
                 _doneLoading();
                 return done->finish();
             }
-            editorStep(
+            docStep(
                 loadTicket(*_state.heldId), this,
                 [this, done] {
                     _doneLoading();
@@ -207,7 +207,7 @@ void InvoiceEditor::_loadDocument(std::shared_ptr<QPromise<void>> done)
             _doneLoading();
             return done->finish();
         }
-        editorStep(
+        docStep(
             ContextX::db(_screen).invoiceByGuid(*_state.guid), this,
             [this, done](std::optional<db::InvoiceHead> stored) {
                 if (!_shown())
@@ -222,7 +222,7 @@ void InvoiceEditor::_loadDocument(std::shared_ptr<QPromise<void>> done)
     };
     if (!_state._saleSide())
         return theDocument();
-    editorStep(
+    docStep(
         ContextX::db(_screen).deliveryMethods(), this,
         [this, theDocument](std::vector<db::PayMethod> methods) {
             _state.deliveryMethods = std::move(methods);
@@ -267,7 +267,7 @@ void InvoiceEditor::_loadBack(const db::InvoiceHead& stored, std::shared_ptr<QPr
             }
             if (!stored.csId)
                 return _loadBackLines(stored, done);
-            editorStep(
+            docStep(
                 ContextX::db(_screen).partyById(*stored.csId), this,
                 [this, stored, done](std::optional<db::Party> party) {
                     _state.party = std::move(party);
@@ -277,13 +277,13 @@ void InvoiceEditor::_loadBack(const db::InvoiceHead& stored, std::shared_ptr<QPr
         };
         if (stored.cid < 1)
             return withCurrency(std::nullopt);
-        editorStep(ContextX::db(_screen).currencyById(stored.cid), this, withCurrency, fail);
+        docStep(ContextX::db(_screen).currencyById(stored.cid), this, withCurrency, fail);
     };
     if (stored.wid) {
         _state.wid = stored.wid;
         return theRest();
     }
-    editorStep(
+    docStep(
         ContextX::db(_screen).mainStoreId(), this,
         [this, theRest](qint64 main) {
             _state.wid = main;
@@ -303,7 +303,7 @@ void InvoiceEditor::_loadBackLines(const db::InvoiceHead& stored, std::shared_pt
             _snack(_text(EditorTexts::deletedReadOnly));
         done->finish();
     };
-    editorStep(
+    docStep(
         ContextX::db(_screen).linesOf(stored.guid), this,
         [this, fail, finishLoad](std::vector<db::MatMove> moves) {
             _state.lines.clear();
@@ -321,13 +321,13 @@ void InvoiceEditor::_loadBackLine(std::shared_ptr<const std::vector<db::MatMove>
     if (i >= rows->size())
         return finish();
     const db::MatMove move = (*rows)[i];
-    editorStep(
+    docStep(
         ContextX::db(_screen).itemById(move.mid), this,
         [this, rows, i, finish, fail, move](std::optional<db::ItemView> item) {
             // A line whose item is gone is dropped.
             if (!item)
                 return _loadBackLine(rows, i + 1, finish, fail);
-            editorStep(
+            docStep(
                 _unitsOf(*item), this,
                 [this, rows, i, finish, fail, move, item = *item](std::vector<db::UnitOption> units) {
                     const double cu = move.cu > 0 ? move.cu : 1;
@@ -351,13 +351,13 @@ void InvoiceEditor::_loadBackLine(std::shared_ptr<const std::vector<db::MatMove>
 
 QFuture<std::vector<db::UnitOption>> InvoiceEditor::_unitsOf(const db::ItemView& item)
 {
-    return editorCachedRead(_state.unitCache, item.mat.mid, this,
+    return docCachedRead(_state.unitCache, item.mat.mid, this,
         [this, item] { return ContextX::db(_screen).unitOptions(item); });
 }
 
 QFuture<std::vector<db::XCenterDef>> InvoiceEditor::_xdefsOf(const db::ItemView& item)
 {
-    return editorCachedRead(_state.xdefCache, item.mat.mid, this,
+    return docCachedRead(_state.xdefCache, item.mat.mid, this,
         [this, item] { return ContextX::db(_screen).xCentersFor(item.mat); });
 }
 
@@ -380,7 +380,7 @@ QFuture<void> InvoiceEditor::_defaults()
     _state.invDisPct = settings.discountPercent(_state.iType);
     _state.lines.clear();
 
-    auto done = editorPromise();
+    auto done = docDone();
     // The caller decides how a failure is shown.
     auto fail = [done](std::exception_ptr error) {
         if (error)
@@ -388,20 +388,20 @@ QFuture<void> InvoiceEditor::_defaults()
         done->finish();
     };
     db::AppDatabase& database = ContextX::db(_screen);
-    editorStep(
+    docStep(
         Money::defaultFor(database, settings, _state.iType), this,
         [this, done, fail](std::optional<db::Currency> currency) {
             _state._setCurrency(std::move(currency));
             _state.curManual = false;
             _state.netInCid.reset();
             _state._resetPaid();
-            editorStep(
+            docStep(
                 ContextX::db(_screen).defaultPayMethod(), this,
                 [this, done, fail](std::optional<db::PayMethod> method) {
                     _state.payId = method ? method->natId : 0;
                     if (!_shown())
                         return done->finish();
-                    editorStep(
+                    docStep(
                         defaultStoreFor(ContextX::db(_screen), _settings(), _state.iType), this,
                         [this, done](qint64 store) {
                             _state.wid = store;
@@ -435,15 +435,15 @@ QFuture<void> InvoiceEditor::_loadStoreStock()
 {
     if (!_shown() || _state.stores.size() < 2)
         return QtFuture::makeReadyFuture();
-    auto done = editorPromise();
+    auto done = docDone();
     auto fail = _failThenFinish(done);
-    editorStep(
+    docStep(
         ContextX::db(_screen).mainStoreId(), this,
         [this, done, fail](qint64 main) {
             const qint64 store = _state.wid.value_or(main);
             if (_state.storeStock && _state.storeStockWid == store)
                 return done->finish();
-            editorStep(
+            docStep(
                 ContextX::db(_screen).stockLevelsIn(store), this,
                 [this, done, main, store](QMap<qint64, double> levels) {
                     // A reading for a store that is no longer the document's is dropped.
@@ -533,11 +533,11 @@ QFuture<void> InvoiceEditor::_pickReturnLink()
     if (!_shown())
         return QtFuture::makeReadyFuture();
     const int linkedType = _state.iType == 23 ? 22 : 20;
-    auto done = editorPromise();
+    auto done = docDone();
     auto fail = _failThenFinish(done);
     const std::optional<qint64> partyId
         = _state.party ? std::optional<qint64>(_state.party->mid) : std::nullopt;
-    editorStep(
+    docStep(
         ContextX::db(_screen).invoicesForParty(partyId, linkedType), this,
         [this, done, fail](std::vector<db::DocSummary> candidates) {
             const ControlContext ctx = _control();
@@ -567,7 +567,7 @@ QFuture<void> InvoiceEditor::_pickReturnLink()
                         + QStringLiteral("  ·  ") + Fmt::money(doc.total));
                 guids.append(doc.guid);
             }
-            editorStep(
+            docStep(
                 runDialog<int>(
                     *ctx.host, dialog, [](int code) { return code; }, 0),
                 this,
@@ -589,13 +589,13 @@ QFuture<void> InvoiceEditor::_pickReturnLink()
                                 _state.wid = w;
                         }
                         emit changed();
-                        editorStep(
+                        docStep(
                             _loadStoreStock(), this, [done] { done->finish(); },
                             [done](std::exception_ptr) { done->finish(); });
                     };
                     if (guid.isEmpty())
                         return apply(std::nullopt);
-                    editorStep(ContextX::db(_screen).invoiceByGuid(guid), this, apply, fail);
+                    docStep(ContextX::db(_screen).invoiceByGuid(guid), this, apply, fail);
                 },
                 fail);
         },

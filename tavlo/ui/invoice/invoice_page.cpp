@@ -71,19 +71,6 @@ protected:
     }
 };
 
-QToolButton* invoiceBarButton(char32_t glyph, const QString& tip, const QString& name)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(quv::QuvSymbols::icon(glyph, quv::C::ink()));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(24, 24));
-    button->setMinimumSize(48, 48);
-    return button;
-}
-
 QScrollArea* invoiceScroll(QWidget* inside)
 {
     auto* scroll = new QScrollArea;
@@ -128,7 +115,7 @@ void invoiceDetach(QWidget* piece)
 
 InvoicePage::InvoicePage(
     int iType, std::optional<QString> guid, std::optional<qint64> heldId, QWidget* parent)
-    : Page(parent)
+    : EditorPage(parent)
     , _state(std::make_unique<InvoiceState>(iType, std::move(guid), heldId))
 {
     setObjectName(QStringLiteral("invoicePage"));
@@ -275,12 +262,7 @@ void InvoicePage::_openImport()
 
 void InvoicePage::_close(bool saved)
 {
-    if (_closing)
-        return;
-    _closing = true;
-    emit finished(saved);
-    if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-        nav->pop();
+    closeEditor([this, saved] { emit finished(saved); });
 }
 
 // ---- App bar
@@ -292,17 +274,17 @@ void InvoicePage::_buildAppBar()
     _barCurrency
         = new CurrencyDropdown({}, 0, [this](const db::Currency& c) { _editor->_changeCurrency(c, true); });
     _barCurrency->setObjectName(QStringLiteral("invoiceCurrency"));
-    _tilesToggle = invoiceBarButton(0xE9B0, PageT::itemTiles.of(texts), QStringLiteral("invoice.tiles"));
+    _tilesToggle = barButton({ 0xE9B0, PageT::itemTiles.of(texts), QStringLiteral("invoice.tiles") });
     _tilesToggle->setCheckable(true);
     connect(
         _tilesToggle, &QToolButton::clicked, this, [this] { settings().setInvoiceTiles(!_state->_tiles()); });
-    _drawer = invoiceBarButton(0xE8A1, PageT::openDrawer.of(texts), QStringLiteral("invoice.drawer"));
+    _drawer = barButton({ 0xE8A1, PageT::openDrawer.of(texts), QStringLiteral("invoice.drawer") });
     connect(_drawer, &QToolButton::clicked, this, [this] { _editor->_openDrawer(); });
-    _import = invoiceBarButton(0xE9FC, PageT::importExcel.of(texts), QStringLiteral("invoice.import"));
+    _import = barButton({ 0xE9FC, PageT::importExcel.of(texts), QStringLiteral("invoice.import") });
     connect(_import, &QToolButton::clicked, this, [this] { _openImport(); });
-    _hold = invoiceBarButton(0xE034, PageT::hold.of(texts), QStringLiteral("invoice.hold"));
+    _hold = barButton({ 0xE034, PageT::hold.of(texts), QStringLiteral("invoice.hold") });
     connect(_hold, &QToolButton::clicked, this, [this] { _tickets->_hold(); });
-    _print = invoiceBarButton(0xE8AD, PageT::print.of(texts), QStringLiteral("invoice.print"));
+    _print = barButton({ 0xE8AD, PageT::print.of(texts), QStringLiteral("invoice.print") });
     _print->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(_print);
     const std::pair<const UiText*, QString> modes[] = { { &PageT::printRoll, QStringLiteral("thermal") },
@@ -313,15 +295,12 @@ void InvoicePage::_buildAppBar()
         connect(entry, &QAction::triggered, this, [this, mode = mode] { _editor->_print(mode); });
     }
     _print->setMenu(menu);
-    _delete = invoiceBarButton(0xE872, QString(), QStringLiteral("invoice.delete"));
+    _delete = barButton({ 0xE872, QString(), QStringLiteral("invoice.delete") });
     _delete->setAccessibleName(PageT::remove.of(texts));
     connect(_delete, &QToolButton::clicked, this, [this] { _editor->_delete(); });
 
     QList<QWidget*> actions { _barCurrency, _tilesToggle, _drawer, _import, _hold, _print, _delete };
-    _bar = new quv::QuvAppBar(docTypeName(texts, type), quv::QuvAppBarOptions().withActions(actions));
-    _bar->setObjectName(QStringLiteral("invoiceAppBar"));
-    _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
+    _bar = makeAppBar(docTypeName(texts, type), QStringLiteral("invoiceAppBar"), actions);
     _column->addWidget(_bar);
 }
 
@@ -704,9 +683,9 @@ void InvoicePage::_buildCodeEntry()
         _code->setText(_state->codeCtl);
     };
     connect(_code, &QLineEdit::returnPressed, this, submit);
-    _addItem = invoiceBarButton(0xE8B6, PageT::addItem.of(texts), QStringLiteral("invoiceAddItem"));
+    _addItem = barButton({ 0xE8B6, PageT::addItem.of(texts), QStringLiteral("invoiceAddItem") });
     connect(_addItem, &QToolButton::clicked, this, [this] { _lines->_search(); });
-    _submit = invoiceBarButton(0xE5C8, PageT::codeEntry.of(texts), QStringLiteral("invoiceSubmitCode"));
+    _submit = barButton({ 0xE5C8, PageT::codeEntry.of(texts), QStringLiteral("invoiceSubmitCode") });
     connect(_submit, &QToolButton::clicked, this, submit);
     row->addWidget(_code, 1);
     row->addWidget(_addItem);

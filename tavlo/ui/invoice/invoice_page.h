@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tavlo/ui/controls/date_field.h"
-#include "tavlo/ui/page.h"
+#include "tavlo/ui/editor_page.h"
 
 #include <QFuture>
 #include <QPointer>
@@ -48,7 +48,7 @@ struct InvoiceState;
 // picks or types back into it and calls the editor's operations. Every change of the state ends
 // in one rebuild, run after the event that caused it, which refreshes every control in place and
 // arranges the pieces anew only when the layout changes (window width, item tiles).
-class InvoicePage : public Page {
+class InvoicePage : public EditorPage {
     Q_OBJECT
 public:
     InvoicePage(int iType, std::optional<QString> guid = std::nullopt,
@@ -119,7 +119,6 @@ private:
     InvoiceSheetImport* _sheetImport = nullptr;
     Arrangement _arrangement = Arrangement::Loading;
     bool _rebuildPending = false;
-    bool _closing = false;
 
     quv::QuvAppBar* _bar = nullptr;
     CurrencyDropdown* _barCurrency = nullptr;

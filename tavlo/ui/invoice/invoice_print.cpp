@@ -1,5 +1,5 @@
 #include "tavlo/core/format.h"
-#include "tavlo/documents/editor_steps.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_editor_texts.h"
 #include "tavlo/services/money.h"
@@ -21,7 +21,7 @@ QFuture<void> InvoiceEditor::_print(const std::optional<QString>& mode)
     const QString paper = mode.value_or(settings.printPaper());
     const int copies = settings.printCopies();
     const bool rtl = settings.locale() == QLatin1String("ar");
-    auto done = editorPromise();
+    auto done = docDone();
     auto fail = [this, done](std::exception_ptr error) {
         _failed(error, _text(EditorTexts::printFailed));
         done->finish();
@@ -40,7 +40,7 @@ QFuture<void> InvoiceEditor::_print(const std::optional<QString>& mode)
         fail(std::current_exception());
         return done->future();
     }
-    editorStep(
+    docStep(
         printed, this, [done] { done->finish(); }, fail);
     return done->future();
 }

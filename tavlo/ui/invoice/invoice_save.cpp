@@ -3,7 +3,7 @@
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/schema/guid.h"
-#include "tavlo/documents/editor_steps.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_editor_texts.h"
 #include "tavlo/services/money.h"
@@ -33,7 +33,7 @@ struct InvoiceEditor::SaveRun {
     SaveRun(InvoiceEditor* owner, bool print)
         : editor(owner)
         , printAfter(print)
-        , done(editorPromise())
+        , done(docDone())
     {
         owner->_saveRunning = true;
     }
@@ -139,7 +139,7 @@ void InvoiceEditor::_checkRequired(std::shared_ptr<SaveRun> run, size_t lineInde
     if (lineIndex >= _state.lines.size())
         return _checkCredit(run);
     const db::ItemView item = _state.lines[lineIndex].item;
-    editorStep(
+    docStep(
         _xdefsOf(item), this,
         [this, run, lineIndex](std::vector<db::XCenterDef> defs) {
             if (!_shown() || lineIndex >= _state.lines.size())
@@ -170,7 +170,7 @@ void InvoiceEditor::_checkCredit(std::shared_ptr<SaveRun> run)
         return _checkStock(run);
     const db::Party party = *s.party;
     const double net = round2(s._total() * s.rate);
-    editorStep(
+    docStep(
         ContextX::db(_screen).partyBalance(party.mid), this,
         [this, run, party, net](double balance) {
             if (!_shown())
@@ -220,7 +220,7 @@ void InvoiceEditor::_checkStock(std::shared_ptr<SaveRun> run)
     };
     const std::optional<QString> storedGuid
         = _state.head ? std::optional<QString>(_state.head->guid) : std::nullopt;
-    editorStep(
+    docStep(
         ContextX::db(_screen).mainStoreId(), this,
         [this, run, needs, fail, storedGuid](qint64 main) {
             const qint64 store = _state.wid.value_or(main);
@@ -231,7 +231,7 @@ void InvoiceEditor::_checkStock(std::shared_ptr<SaveRun> run)
                 auto left = std::make_shared<size_t>(needs->size());
                 auto stopped = std::make_shared<bool>(false);
                 for (size_t i = 0; i < needs->size(); ++i) {
-                    editorStep(
+                    docStep(
                         ContextX::db(_screen).stockOfIn((*needs)[i].mid, store), this,
                         [this, run, needs, levels, left, stopped, stored, main, store, i](double level) {
                             if (*stopped)
@@ -265,7 +265,7 @@ void InvoiceEditor::_checkStock(std::shared_ptr<SaveRun> run)
             };
             if (!storedGuid)
                 return withStored({});
-            editorStep(ContextX::db(_screen).linesOf(*storedGuid), this, withStored, fail);
+            docStep(ContextX::db(_screen).linesOf(*storedGuid), this, withStored, fail);
         },
         fail);
 }
@@ -293,7 +293,7 @@ void InvoiceEditor::_askStock(std::shared_ptr<SaveRun> run, const QStringList& n
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);
-    editorStep(
+    docStep(
         runDialog<bool>(
             *ctx.host, dialog, [](int code) { return code == QDialog::Accepted; }, false),
         this,
@@ -309,14 +309,14 @@ QFuture<void> InvoiceEditor::_offerListRate()
 {
     if (!_shown() || !_state.rateByHand)
         return QtFuture::makeReadyFuture();
-    auto done = editorPromise();
+    auto done = docDone();
     auto fail = _failThenFinish(done);
-    editorStep(
+    docStep(
         offerListRate(_screen, _state.cur, _state.rate), this,
         [this, done, fail](bool stored) {
             if (!stored || !_shown())
                 return done->finish();
-            editorStep(
+            docStep(
                 ContextX::db(_screen).currencies(), this,
                 [this, done](std::vector<db::Currency> currencies) {
                     _state.currencies = std::move(currencies);
@@ -338,7 +338,7 @@ void InvoiceEditor::_afterChecks(std::shared_ptr<SaveRun> run)
     if (!_shown())
         return run->end();
     // The save goes on whatever the answer.
-    editorStep(
+    docStep(
         _offerListRate(), this, [this, run] { _write(run); }, [run](std::exception_ptr) { run->end(); });
 }
 
@@ -410,13 +410,13 @@ void InvoiceEditor::_write(std::shared_ptr<SaveRun> run)
     };
     auto post = [this, run, fail](db::InvoiceHead head) {
         _fillHead(head);
-        editorStep(
+        docStep(
             ContextX::db(_screen).saveInvoice(std::move(head), _lineRows()), this,
             [this, run, fail](db::InvoiceHead written) {
                 _state.head = written;
                 if (!_state.ticketId)
                     return _afterWrite(run);
-                editorStep(
+                docStep(
                     ContextX::db(_screen).deleteHeld(*_state.ticketId), this,
                     [this, run] {
                         _state.ticketId.reset();
@@ -428,7 +428,7 @@ void InvoiceEditor::_write(std::shared_ptr<SaveRun> run)
     };
     if (_state.head)
         return post(*_state.head);
-    editorStep(
+    docStep(
         ContextX::db(_screen).nextInvoiceNumber(_state.iType), this,
         [this, post](
             qint64 number) { post(db::InvoiceHead(db::newGuid(), _state.date, number, _state.iType)); },
@@ -452,7 +452,7 @@ void InvoiceEditor::_afterWrite(std::shared_ptr<SaveRun> run)
     _snack(_text(EditorTexts::saved));
     if (!run->printAfter)
         return _afterPrint(run);
-    editorStep(
+    docStep(
         _print(), this, [this, run] { _afterPrint(run); },
         [this, run](std::exception_ptr) { _afterPrint(run); });
 }
@@ -480,7 +480,7 @@ void InvoiceEditor::_afterPrint(std::shared_ptr<SaveRun> run)
         _failed(std::current_exception(), _text(EditorTexts::drawerFailed));
         return close();
     }
-    editorStep(kicked, this, close, [this, close](std::exception_ptr error) {
+    docStep(kicked, this, close, [this, close](std::exception_ptr error) {
         _failed(error, _text(EditorTexts::drawerFailed));
         close();
     });
@@ -492,7 +492,7 @@ QFuture<void> InvoiceEditor::_openDrawer()
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
-    auto done = editorPromise();
+    auto done = docDone();
     auto kick = [this, done] {
         if (!_shown())
             return done->finish();
@@ -503,7 +503,7 @@ QFuture<void> InvoiceEditor::_openDrawer()
             _failed(std::current_exception(), _text(EditorTexts::drawerFailed));
             return done->finish();
         }
-        editorStep(
+        docStep(
             kicked, this,
             [this, done] {
                 _snack(_text(EditorTexts::drawerSent));
@@ -524,7 +524,7 @@ QFuture<void> InvoiceEditor::_openDrawer()
         [guarded](const QString& text) { return guarded && guarded->checkPassword(text); },
         [guarded](const QString& text) { return guarded && guarded->checkAdmin(text); },
     };
-    editorStep(
+    docStep(
         askPassword(_control(), checks), this,
         [kick, done](bool allowed) {
             if (!allowed)
@@ -543,15 +543,15 @@ QFuture<void> InvoiceEditor::_delete()
         _refuse(_text(_deletedDoc ? EditorTexts::deletedReadOnly : EditorTexts::partlyOpened));
         return QtFuture::makeReadyFuture();
     }
-    auto done = editorPromise();
+    auto done = docDone();
     auto fail = _failThenFinish(done);
     const QString guid = _state.head->guid;
-    editorStep(
+    docStep(
         confirm(_control(), _text(EditorTexts::deleteRecord)), this,
         [this, guid, done, fail](bool ok) {
             if (!ok || !_shown())
                 return done->finish();
-            editorStep(
+            docStep(
                 ContextX::db(_screen).deleteInvoice(guid), this,
                 [this, done] {
                     QPointer<InvoiceEditor> self(this);

@@ -1,6 +1,6 @@
 #include "tavlo/ui/invoice/invoice_sheet_import.h"
 
-#include "tavlo/documents/editor_steps.h"
+#include "tavlo/documents/doc_step.h"
 
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/app_database.h"
@@ -120,7 +120,7 @@ InvoiceSheetImport::Openers::Openers()
 }
 
 struct InvoiceSheetImport::Run {
-    std::shared_ptr<QPromise<void>> done = editorPromise();
+    std::shared_ptr<QPromise<void>> done = docDone();
     db::ItemViews items;
     std::vector<db::Unit> units;
     InvPlan plan;
@@ -182,7 +182,7 @@ QFuture<void> InvoiceSheetImport::_importExcel()
     auto run = std::make_shared<Run>();
     QFuture<void> result = run->done->future();
     try {
-        editorStep(
+        docStep(
             _pickFile(), this,
             [this, run](std::optional<QByteArray> bytes) {
                 if (!bytes || !_shown()) {
@@ -200,7 +200,7 @@ QFuture<void> InvoiceSheetImport::_importExcel()
 
 void InvoiceSheetImport::_read(std::shared_ptr<Run> run, QByteArray bytes)
 {
-    editorStep(
+    docStep(
         CountImport::load(std::move(bytes)), this,
         [this, run](SheetData sheet) {
             if (!_shown()) {
@@ -221,11 +221,11 @@ void InvoiceSheetImport::_lists(std::shared_ptr<Run> run, SheetData sheet)
 {
     db::AppDatabase& database = ContextX::db(_screen);
     auto fail = [this, run](std::exception_ptr error) { _fail(run, error); };
-    editorStep(
+    docStep(
         database.allItems(), this,
         [this, run, sheet = std::move(sheet), fail](db::ItemViews items) mutable {
             run->items = std::move(items);
-            editorStep(
+            docStep(
                 ContextX::db(_screen).unitsList(), this,
                 [this, run, sheet = std::move(sheet)](std::vector<db::Unit> units) mutable {
                     run->units = std::move(units);
@@ -242,7 +242,7 @@ void InvoiceSheetImport::_lists(std::shared_ptr<Run> run, SheetData sheet)
 
 void InvoiceSheetImport::_choose(std::shared_ptr<Run> run, SheetData sheet)
 {
-    editorStep(
+    docStep(
         openers.importDialog(_control(), std::move(sheet), run->items, run->units), this,
         [this, run](std::optional<InvImportChoice> choice) {
             if (!choice || !_shown()) {
@@ -277,7 +277,7 @@ void InvoiceSheetImport::_settle(std::shared_ptr<Run> run)
         _ask(run, 0);
         return;
     }
-    editorStep(
+    docStep(
         loadStoreStock(), this,
         [this, run] {
             if (!_shown()) {
@@ -307,7 +307,7 @@ void InvoiceSheetImport::_ask(std::shared_ptr<Run> run, size_t keyIndex)
             parts << stockText(&l, *stock, item.mat.scaleItem != 0, item.digits());
         rows.push_back({ item.mat.aNa, parts.join(QStringLiteral("  ·  ")) });
     }
-    editorStep(
+    docStep(
         openers.pickCandidate(_control(), SheetImpT::pickTitle.of(l, { key }), rows), this,
         [this, run, key, keyIndex](std::optional<int> answer) {
             const std::vector<db::ItemView>& candidates = run->candidatesOf[key];
@@ -344,7 +344,7 @@ void InvoiceSheetImport::_create(std::shared_ptr<Run> run, size_t lineIndex)
             _saveNew(run, lineIndex, *it);
             return;
         }
-        editorStep(
+        docStep(
             ContextX::db(_screen).unitIdByName(line.unitText), this,
             [this, run, lineIndex](qint64 uid) { _saveNew(run, lineIndex, uid); },
             [this, run](std::exception_ptr error) { _fail(run, error); });
@@ -385,10 +385,10 @@ void InvoiceSheetImport::_saveNew(std::shared_ptr<Run> run, size_t lineIndex, st
     const double cost = line.price ? *line.price * rate : 0.0;
     const QString key = line.newKey();
     auto fail = [this, run](std::exception_ptr error) { _fail(run, error); };
-    editorStep(
+    docStep(
         ContextX::db(_screen).saveItem(std::move(row), salePrice, cost), this,
         [this, run, key, lineIndex, fail](qint64 mid) {
-            editorStep(
+            docStep(
                 ContextX::db(_screen).itemById(mid), this,
                 [this, run, key, lineIndex](std::optional<db::ItemView> item) {
                     if (item)

@@ -1,6 +1,6 @@
 #include "tavlo/ui/invoice/invoice_tickets.h"
 
-#include "tavlo/documents/editor_steps.h"
+#include "tavlo/documents/doc_step.h"
 
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/x_answer.h"
@@ -206,7 +206,7 @@ QFuture<void> InvoiceTickets::_fromJson(const TicketJson& object)
     for (const TicketJson& line : HeldTicket::lines(object))
         itemReads.push_back(database.itemById(*HeldTicket::whole(line, "mid")));
 
-    auto done = editorPromise();
+    auto done = docDone();
     auto fail = [done](std::exception_ptr error) {
         if (error)
             done->setException(error);
@@ -214,10 +214,10 @@ QFuture<void> InvoiceTickets::_fromJson(const TicketJson& object)
     };
     auto party = std::make_shared<std::optional<std::optional<db::Party>>>();
     auto afterParty = [this, object, currencyRead, itemReads, party, done, fail]() mutable {
-        editorStep(
+        docStep(
             currencyRead, this,
             [this, object, itemReads, party, done, fail](std::optional<db::Currency> currency) {
-                editorAllSteps(
+                docAllSteps(
                     itemReads, this,
                     [this, object, party, currency, done](std::vector<std::optional<db::ItemView>> items) {
                         if (_shown())
@@ -229,7 +229,7 @@ QFuture<void> InvoiceTickets::_fromJson(const TicketJson& object)
             fail);
     };
     if (partyRead) {
-        editorStep(
+        docStep(
             *partyRead, this,
             [party, afterParty](std::optional<db::Party> p) mutable {
                 *party = std::optional<std::optional<db::Party>>(std::move(p));
@@ -327,8 +327,8 @@ QFuture<void> InvoiceTickets::_resolveParkedLines()
     emit changed();
     if (reads.empty())
         return QtFuture::makeReadyFuture();
-    auto done = editorPromise();
-    editorAllSteps(
+    auto done = docDone();
+    docAllSteps(
         std::move(reads), this,
         [this, mids, done](std::vector<std::vector<db::UnitOption>> units) {
             std::map<qint64, std::vector<db::UnitOption>> byItem;
@@ -365,7 +365,7 @@ QFuture<void> InvoiceTickets::_persistTicket()
     if (!_shown())
         return QtFuture::makeReadyFuture();
     db::AppDatabase& database = ContextX::db(_screen);
-    auto done = editorPromise();
+    auto done = docDone();
     auto fail = [done](std::exception_ptr error) {
         if (error)
             done->setException(error);
@@ -376,7 +376,7 @@ QFuture<void> InvoiceTickets::_persistTicket()
         const QString label = _label();
         if (_state.ticketId)
             return database.updateHeld(*_state.ticketId, text, label);
-        editorStep(
+        docStep(
             database.holdInvoice(_state.iType, label, text), this,
             [this, done](qint64 hid) {
                 _state.ticketId = hid;
@@ -388,7 +388,7 @@ QFuture<void> InvoiceTickets::_persistTicket()
     if (!_state.ticketId)
         return QtFuture::makeReadyFuture();
     const qint64 hid = *_state.ticketId;
-    editorStep(
+    docStep(
         database.deleteHeld(hid), this,
         [this, hid, done] {
             if (_state.ticketId == hid)
@@ -429,8 +429,8 @@ QFuture<void> InvoiceTickets::_hold()
     column->addWidget(buttons);
     name->setFocus();
 
-    auto done = editorPromise();
-    editorStep(
+    auto done = docDone();
+    docStep(
         runDialog<std::optional<QString>>(
             *ctx.host, dialog,
             [name](int result) {
@@ -466,10 +466,10 @@ QFuture<void> InvoiceTickets::_hold()
             };
             db::AppDatabase& database = ContextX::db(_screen);
             if (_state.ticketId) {
-                editorStep(database.updateHeld(*_state.ticketId, text, label), this, after, fail);
+                docStep(database.updateHeld(*_state.ticketId, text, label), this, after, fail);
                 return;
             }
-            editorStep(
+            docStep(
                 database.holdInvoice(_state.iType, label, text), this,
                 [this, after](qint64 hid) {
                     _state.ticketId = hid;
@@ -506,13 +506,13 @@ QFuture<void> InvoiceTickets::loadTicket(qint64 hid)
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
-    auto done = editorPromise();
+    auto done = docDone();
     auto resolveThenFinish = [this, done] {
-        editorStep(
+        docStep(
             _resolveParkedLines(), this, [done] { done->finish(); },
             [done](std::exception_ptr) { done->finish(); });
     };
-    editorStep(
+    docStep(
         ContextX::db(_screen).heldById(hid), this,
         [this, hid, done, resolveThenFinish](std::optional<db::HeldInvoice> row) {
             if (!row) {
@@ -527,11 +527,10 @@ QFuture<void> InvoiceTickets::loadTicket(qint64 hid)
                 done->finish();
                 return;
             }
-            editorStep(
-                _fromJson(object), this, resolveThenFinish, [this, hid, done](std::exception_ptr error) {
-                    _unreadable(hid, error);
-                    done->finish();
-                });
+            docStep(_fromJson(object), this, resolveThenFinish, [this, hid, done](std::exception_ptr error) {
+                _unreadable(hid, error);
+                done->finish();
+            });
         },
         [this, hid, done](std::exception_ptr error) {
             _unreadable(hid, error);
@@ -550,15 +549,15 @@ QFuture<void> InvoiceTickets::_switchTicket(std::optional<qint64> hid)
         return QtFuture::makeReadyFuture();
     _state.loading = true;
     emit changed();
-    auto done = editorPromise();
-    editorStep(
+    auto done = docDone();
+    docStep(
         _persistTicket(), this,
         [this, hid, done] {
             if (!_shown()) {
                 done->finish();
                 return;
             }
-            editorStep(
+            docStep(
                 _runDefaults(), this,
                 [this, hid, done] {
                     if (!_shown()) {
@@ -572,7 +571,7 @@ QFuture<void> InvoiceTickets::_switchTicket(std::optional<qint64> hid)
                         done->finish();
                         return;
                     }
-                    editorStep(
+                    docStep(
                         loadTicket(*hid), this,
                         [this, done] {
                             _finishLoading();
@@ -609,12 +608,12 @@ QFuture<void> InvoiceTickets::_deleteTicket(const db::HeldInvoice& row)
     if (!ctx.shown() || _state.saving)
         return QtFuture::makeReadyFuture();
     const qint64 hid = row.hid;
-    auto done = editorPromise();
+    auto done = docDone();
     auto fail = [this, done](std::exception_ptr error) {
         _failed(error);
         done->finish();
     };
-    editorStep(
+    docStep(
         confirm(ctx, inLang(ctx.l, TicketTexts::deleteRecord)), this,
         [this, hid, done, fail](bool ok) {
             // A save that began meanwhile deletes the bound ticket itself.
@@ -622,7 +621,7 @@ QFuture<void> InvoiceTickets::_deleteTicket(const db::HeldInvoice& row)
                 done->finish();
                 return;
             }
-            editorStep(
+            docStep(
                 ContextX::db(_screen).deleteHeld(hid), this,
                 [this, hid, done] {
                     if (!_shown() || _state.ticketId != hid || _state.loading) {
@@ -635,7 +634,7 @@ QFuture<void> InvoiceTickets::_deleteTicket(const db::HeldInvoice& row)
                     _extra = TicketJson::object();
                     _state.loading = true;
                     emit changed();
-                    editorStep(
+                    docStep(
                         _runDefaults(), this,
                         [this, done] {
                             _finishLoading();

@@ -7,6 +7,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/items_texts.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/items/group_dialogs.h"
@@ -414,13 +415,9 @@ void GroupsPage::_reorder(const std::vector<db::ItemGroup>& groups, int from, in
     _render();
     // Not waited for; a failure reaches the error bar and the pending order stays.
     db::AppDatabase& database = db();
-    whenFinished(database.reorderGroups(std::move(ids)), &database, [](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            ErrorReport::report(std::current_exception());
-        }
-    });
+    docStep(
+        database.reorderGroups(std::move(ids)), &database, [] {},
+        [](std::exception_ptr error) { ErrorReport::report(error); });
 }
 
 void GroupsPage::_edit(const std::optional<db::ItemGroup>& group)

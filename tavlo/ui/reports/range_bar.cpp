@@ -5,8 +5,10 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/ui/controls/date_field.h"
+#include "tavlo/ui/shell/error_report.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -139,16 +141,21 @@ void RangeBar::_pick(bool isFrom)
         picker = own.get();
     }
     const QDate initial = std::clamp((isFrom ? _from : _to).date(), firstDate, lastDate);
-    QPointer<RangeBar> self(this);
-    whenFinished(picker->pick(this, initial, firstDate, lastDate), this,
-        [self, isFrom](QFuture<std::optional<QDate>> done) {
-            if (!self || done.resultCount() == 0 || !done.result())
+    docStep(
+        picker->pick(this, initial, firstDate, lastDate), this,
+        [this, isFrom](const std::optional<QDate>& day) {
+            if (!day)
                 return;
-            const QDateTime picked = done.result()->startOfDay();
+            const QDateTime picked = day->startOfDay();
             if (isFrom)
-                self->_report(picked, self->_to);
+                _report(picked, _to);
             else
-                self->_report(self->_from, picked);
+                _report(_from, picked);
+        },
+        [](std::exception_ptr error) {
+            // A picker closed without an answer picked nothing; a failed one is the application's.
+            if (error)
+                ErrorReport::report(error);
         });
 }
 

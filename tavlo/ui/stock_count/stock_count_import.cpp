@@ -20,33 +20,22 @@ void StockCountPage::_pickFile(std::function<void(std::optional<QByteArray>)> th
     std::shared_ptr<SheetFileDialog> dialog = _fileDialog;
     if (!dialog)
         dialog = std::make_shared<WidgetSheetFileDialog>(control());
-    QPointer<StockCountPage> self(this);
-    whenFinished(dialog->openSheet(CountTexts::sheetFilter.of(l())), this,
-        [self, then, dialog](QFuture<std::optional<QString>> done) {
-            if (!self)
-                return;
-            std::optional<QString> path;
-            try {
-                done.waitForFinished();
-                if (done.resultCount() > 0)
-                    path = done.result();
-            } catch (...) {
-                then(std::nullopt);
-                self->failed(std::current_exception());
-                return;
-            }
+    step(
+        dialog->openSheet(CountTexts::sheetFilter.of(l())),
+        [this, then, dialog](const std::optional<QString>& path) {
             if (!path) {
                 then(std::nullopt);
                 return;
             }
             QFile file(*path);
             if (!file.open(QIODevice::ReadOnly)) {
-                ContextX::snack(self, ErrorText::countFile(self->l(), CountFileError::damaged));
+                ContextX::snack(this, ErrorText::countFile(l(), CountFileError::damaged));
                 then(std::nullopt);
                 return;
             }
             then(file.readAll());
-        });
+        },
+        [then](const std::exception_ptr&) { then(std::nullopt); });
 }
 
 void StockCountPage::_importFile()
@@ -59,25 +48,23 @@ void StockCountPage::_importFile()
             _setBusy(false);
             return;
         }
-        QPointer<StockCountPage> self(this);
-        whenFinished(CountImport::load(*bytes), this, [self](QFuture<SheetData> done) {
-            if (!self)
-                return;
-            SheetData sheet;
-            try {
-                done.waitForFinished();
-                sheet = done.result();
-            } catch (const CountFileException& e) {
-                ContextX::snack(self, ErrorText::countFile(self->l(), e.error()));
-                self->_setBusy(false);
-                return;
-            } catch (...) {
-                self->_setBusy(false);
-                self->failed(std::current_exception());
-                return;
-            }
-            self->_continueImport(sheet);
-        });
+        step(
+            CountImport::load(*bytes), [this](const SheetData& sheet) { _continueImport(sheet); },
+            [this](const std::exception_ptr& error) {
+                // A file that is not a count sheet is the user's to fix, and the snack bar says
+                // so: it is not the application's error.
+                try {
+                    if (error)
+                        std::rethrow_exception(error);
+                } catch (const CountFileException& e) {
+                    ContextX::snack(this, ErrorText::countFile(l(), e.error()));
+                    _setBusy(false);
+                    return true;
+                } catch (...) {
+                }
+                _setBusy(false);
+                return false;
+            });
     });
 }
 

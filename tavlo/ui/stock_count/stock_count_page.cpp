@@ -62,7 +62,7 @@ QToolButton* countBarButton(const QString& key, const QString& tip, char32_t gly
 } // namespace
 
 StockCountPage::StockCountPage(QWidget* parent)
-    : Page(parent)
+    : EditorPage(parent)
 {
     setObjectName(QStringLiteral("stockCountPage"));
     const L& texts = l();
@@ -553,14 +553,12 @@ void StockCountPage::_afterSaves(std::function<void()> fn)
 
 void StockCountPage::_close()
 {
-    _closed = true;
-    if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-        nav->pop();
+    closeEditor();
 }
 
 void StockCountPage::_leave()
 {
-    if (_leaving || _closed)
+    if (_leaving || closing())
         return;
     if (!_dirty) {
         _close();

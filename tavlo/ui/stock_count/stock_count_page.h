@@ -4,7 +4,7 @@
 #include "tavlo/db/stock_doc_types.h"
 #include "tavlo/documents/count_state.h"
 #include "tavlo/services/sheet_data.h"
-#include "tavlo/ui/page.h"
+#include "tavlo/ui/editor_page.h"
 #include "tavlo/ui/stock_count/count_sheets.h"
 
 #include <QByteArray>
@@ -48,7 +48,7 @@ class StoreField;
 // each item had when it was counted. Unsaved work is saved quietly into its draft when the user
 // leaves, switches draft or switches store. Saves of the page run one after the other, so a count
 // never ends up in two drafts, and a posting waits for a running save. UI thread only.
-class StockCountPage : public Page {
+class StockCountPage : public EditorPage {
     Q_OBJECT
 public:
     // Groups with more items than this start folded.
@@ -86,7 +86,7 @@ public:
     GroupChips* groupChips() const { return _chips; }
     CountDraftsSheet* openDraftsSheet() const { return _openSheet; }
     // The page asked to close (it leaves the navigator when it is on one).
-    bool closed() const { return _closed; }
+    bool closed() const { return closing(); }
     void setGroup(qint64 group);
     void setSearch(const QString& text);
 
@@ -134,30 +134,16 @@ private:
     };
 
     // Runs `ok(value)` once `future` is done while the page lives; a failure runs `fail` first
-    // and then takes the page's error route.
+    // and then takes the page's error route, as does a future that ended without an answer.
     template <typename T, typename Ok> void _then(QFuture<T> future, Ok ok, std::function<void()> fail = {})
     {
-        QPointer<StockCountPage> self(this);
-        whenFinished(std::move(future), this,
-            [self, ok = std::move(ok), fail = std::move(fail)](QFuture<T> done) mutable {
-                if (!self)
-                    return;
-                try {
-                    done.waitForFinished();
-                    if constexpr (std::is_void_v<T>) {
-                        ok();
-                    } else {
-                        if (done.resultCount() == 0)
-                            throw std::runtime_error("the operation ended without an answer");
-                        ok(done.result());
-                    }
-                } catch (...) {
-                    const std::exception_ptr error = std::current_exception();
-                    if (fail)
-                        fail();
-                    if (self)
-                        self->failed(error);
-                }
+        step(std::move(future), std::move(ok),
+            [this, fail = std::move(fail)](const std::exception_ptr& error) {
+                if (fail)
+                    fail();
+                if (!error)
+                    failed(
+                        std::make_exception_ptr(std::runtime_error("the operation ended without an answer")));
             });
     }
 
@@ -203,7 +189,6 @@ private:
 
     std::shared_ptr<SheetFileDialog> _fileDialog;
     QPointer<CountDraftsSheet> _openSheet;
-    bool _closed = false;
     bool _postWaiting = false;
 
     quv::QuvAppBar* _bar = nullptr;

@@ -87,7 +87,7 @@ DamagedEntryPage::DamagedEntryPage(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     _bar = makeAppBar(DamagedEntryT::add.of(texts) + QStringLiteral(" - ") + DamagedEntryT::kind.of(texts),
-        QStringLiteral("damagedEntryAppBar"), {});
+        QStringLiteral("damagedEntryAppBar"), QList<QWidget*>());
     column->addWidget(_bar);
 
     auto* scroll = new QScrollArea;

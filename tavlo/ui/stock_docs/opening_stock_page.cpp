@@ -411,43 +411,50 @@ void OpeningStockPage::_import()
     act(pickFile(control()), [self](const std::optional<QByteArray>& bytes) {
         if (!bytes || !self->isVisible())
             return self->_done();
-        whenFinished(CountImport::load(*bytes), self, [self](QFuture<SheetData> done) {
-            SheetData sheet;
-            try {
-                done.waitForFinished();
-                if (done.resultCount() == 0)
+        self->step(
+            CountImport::load(*bytes),
+            [self](const SheetData& sheet) {
+                if (!self->isVisible())
                     return self->_done();
-                sheet = done.result();
-            } catch (const CountFileException& e) {
-                if (self->isVisible())
-                    ContextX::snack(self, ErrorText::countFile(self->l(), e.error()));
-                return self->_done();
-            } catch (...) {
-                return self->failed(std::current_exception());
-            }
-            if (!self->isVisible())
-                return self->_done();
-            if (sheet.rows.isEmpty()) {
-                ContextX::snack(self, UiTexts::countImportNoRows.of(self->l()));
-                return self->_done();
-            }
-            const CountImportPlan plan = CountImport::plan(sheet.rows, self->items());
-            AppScope* scope = AppScope::find(self);
-            if (!scope || !scope->host())
-                return self->_done();
-            auto* dialog = new OpeningImportDialog(self->l(), plan, self);
-            QPointer<OpeningImportDialog> guard(dialog);
-            QFuture<std::optional<CountMerge>> answer = runDialog<std::optional<CountMerge>>(
-                *scope->host(), dialog,
-                [guard](int) { return guard ? guard->answer() : std::optional<CountMerge>(); },
-                std::optional<CountMerge>());
-            self->act(answer, [self, plan](const std::optional<CountMerge>& merge) {
-                if (!merge || !self->isVisible() || self->saveRunning())
+                if (sheet.rows.isEmpty()) {
+                    ContextX::snack(self, UiTexts::countImportNoRows.of(self->l()));
                     return self->_done();
-                self->_applyImport(plan, *merge);
-                self->_done();
+                }
+                const CountImportPlan plan = CountImport::plan(sheet.rows, self->items());
+                AppScope* scope = AppScope::find(self);
+                if (!scope || !scope->host())
+                    return self->_done();
+                auto* dialog = new OpeningImportDialog(self->l(), plan, self);
+                QPointer<OpeningImportDialog> guard(dialog);
+                QFuture<std::optional<CountMerge>> answer = runDialog<std::optional<CountMerge>>(
+                    *scope->host(), dialog,
+                    [guard](int) { return guard ? guard->answer() : std::optional<CountMerge>(); },
+                    std::optional<CountMerge>());
+                self->act(answer, [self, plan](const std::optional<CountMerge>& merge) {
+                    if (!merge || !self->isVisible() || self->saveRunning())
+                        return self->_done();
+                    self->_applyImport(plan, *merge);
+                    self->_done();
+                });
+            },
+            [self](const std::exception_ptr& error) {
+                // A read without an answer read nothing; a file that is not a count sheet is the
+                // user's to fix, and the snack bar says so: neither is the application's error.
+                if (!error) {
+                    self->_done();
+                    return true;
+                }
+                try {
+                    std::rethrow_exception(error);
+                } catch (const CountFileException& e) {
+                    if (self->isVisible())
+                        ContextX::snack(self, ErrorText::countFile(self->l(), e.error()));
+                    self->_done();
+                    return true;
+                } catch (...) {
+                }
+                return false;
             });
-        });
     });
 }
 

@@ -228,19 +228,18 @@ void ItemTilePanel::runFilter()
         return; // runs when the catalogue arrives
     ++_queriesRun;
     const quint64 generation = ++_filterGeneration;
-    QPointer<ItemTilePanel> self(this);
-    whenFinished(TileFilter::inBackground(_catalogue, _keys, _appliedQuery, shownGroup()), this,
-        [self, generation](QFuture<TileMatches> done) {
-            if (!self || generation != self->_filterGeneration)
+    step(
+        TileFilter::inBackground(_catalogue, _keys, _appliedQuery, shownGroup()),
+        [this, generation](TileMatches matches) {
+            if (generation != _filterGeneration)
                 return;
-            try {
-                TileMatches matches = done.result();
-                if (matches.catalogue == self->_catalogue && matches.keys)
-                    self->_keys = matches.keys;
-                self->applyMatches(std::move(matches));
-            } catch (...) {
-                self->failed(std::current_exception());
-            }
+            if (matches.catalogue == _catalogue && matches.keys)
+                _keys = matches.keys;
+            applyMatches(std::move(matches));
+        },
+        [this, generation](const std::exception_ptr& overtaken) {
+            // The failure of a filter that a newer one overtook goes with its answer.
+            return generation != _filterGeneration;
         });
 }
 
@@ -278,20 +277,22 @@ void ItemTilePanel::runNextTap()
     } catch (...) {
         work = db::failedFuture<void>(std::current_exception());
     }
-    QPointer<ItemTilePanel> self(this);
-    // The watcher is the panel's: a tap that ends after the panel went changes nothing.
-    whenFinished(work, this, [self](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            ErrorReport::onToolkitError(
-                { std::current_exception(), std::nullopt, QStringLiteral("item tiles") });
-        }
-        if (!self)
-            return;
-        self->render();
-        self->runNextTap();
-    });
+    // A tap that ends after the panel went changes nothing.
+    step(
+        work,
+        [this] {
+            render();
+            runNextTap();
+        },
+        [this](const std::exception_ptr& error) {
+            // A failed tap is reported as the toolkit's, under the panel's name, and the next tap
+            // runs: the page's own route is not the place for it.
+            if (error)
+                ErrorReport::onToolkitError({ error, std::nullopt, QStringLiteral("item tiles") });
+            render();
+            runNextTap();
+            return true;
+        });
 }
 
 } // namespace tavlo

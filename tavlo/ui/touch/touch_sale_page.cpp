@@ -6,7 +6,7 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/documents/touch_sale_steps.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/touch_sale_texts.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/scale.h"
@@ -213,15 +213,17 @@ void TouchSalePage::_leave()
     // The screen is going: the write is started and not waited for; a failure reaches the error
     // bar.
     const QString text = HeldTicket::encode(_s._toJson());
-    QFuture<void> write = _s.ticketId ? db().updateHeld(*_s.ticketId, text)
-                                      : db().holdInvoice(22, QString(), text).then([](qint64) {});
-    whenFinished(write, QCoreApplication::instance(), [](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            ErrorReport::report(std::current_exception());
-        }
-    });
+    // A write that ended without an answer failed nowhere: nothing to report.
+    const auto report = [](std::exception_ptr error) {
+        if (error)
+            ErrorReport::report(error);
+    };
+    if (_s.ticketId)
+        docStep(
+            db().updateHeld(*_s.ticketId, text), QCoreApplication::instance(), [] {}, report);
+    else
+        docStep(
+            db().holdInvoice(22, QString(), text), QCoreApplication::instance(), [](qint64) {}, report);
 }
 
 // ---- The cart
@@ -244,7 +246,7 @@ QFuture<QString> TouchSalePage::_unitName(const db::ItemView& item)
     auto done = std::make_shared<QPromise<QString>>();
     done->start();
     QObject::connect(this, &QObject::destroyed, [done] { done->finish(); });
-    editorStep(
+    docStep(
         db().unitOptions(item), this,
         [done](const std::vector<db::UnitOption>& units) {
             done->addResult(units.empty() ? QString() : units.front().name);
@@ -267,12 +269,12 @@ QFuture<void> TouchSalePage::_add(
         rebuild();
         return QtFuture::makeReadyFuture();
     }
-    auto done = touchSalePromise(this);
-    auto fail = touchSaleFail(done);
-    editorStep(
+    auto done = docDoneWhile(this);
+    auto fail = docFailInto(done);
+    docStep(
         _unitName(item), this,
         [this, item, p, done, fail](const QString& unit) {
-            editorStep(
+            docStep(
                 weightFor(control(), item, symbol(), unit, p, _s.rate), this,
                 [this, item, done](const std::optional<Weighed>& weighed) {
                     if (weighed) {
@@ -297,15 +299,15 @@ QFuture<void> TouchSalePage::_tapChip(size_t index)
         rebuild();
         return QtFuture::makeReadyFuture();
     }
-    auto done = touchSalePromise(this);
-    auto fail = touchSaleFail(done);
-    editorStep(
+    auto done = docDoneWhile(this);
+    auto fail = docFailInto(done);
+    docStep(
         _unitName(line.item), this,
         [this, index, line, done, fail](const QString& unit) {
             WeighOptions options;
             options.initial = line.qty;
             options.rate = _s.rate;
-            editorStep(
+            docStep(
                 askWeight(control(), line.item, symbol(), unit, line.price, options), this,
                 [this, index, mid = line.item.mat.mid, done](const std::optional<Weighed>& weighed) {
                     // The cart may have changed while the dialog was open.
@@ -336,30 +338,16 @@ void TouchSalePage::_clear()
 
 QFuture<void> TouchSalePage::_scan()
 {
-    auto done = touchSalePromise(this);
-    auto fail = touchSaleFail(done);
+    auto done = docDoneWhile(this);
+    auto fail = docFailInto(done);
     QPointer<TouchSalePage> self(this);
     // A plain code: the item that carries it, picked among several when it is not unique.
     auto byCode = [self, done, fail](const QString& code) {
         auto source = std::make_shared<AppItemSource>(&self->db());
-        whenFinished(itemForCode(self->control(), *source, code), QCoreApplication::instance(),
-            [self, source, done, fail](QFuture<CodeChoice> answer) {
-                if (!self) {
-                    done->finish();
-                    return;
-                }
-                CodeChoice choice;
-                try {
-                    answer.waitForFinished();
-                    if (answer.resultCount() == 0) {
-                        done->finish();
-                        return;
-                    }
-                    choice = answer.result();
-                } catch (...) {
-                    fail(std::current_exception());
-                    return;
-                }
+        // Once the screen is gone nothing is called: its going finishes `done`.
+        docStep(
+            itemForCode(self->control(), *source, code), self.data(),
+            [self, source, done, fail](const CodeChoice& choice) {
                 if (choice.cancelled) {
                     done->finish();
                     return;
@@ -369,7 +357,7 @@ QFuture<void> TouchSalePage::_scan()
                     done->finish();
                     return;
                 }
-                editorStep(
+                docStep(
                     self->db().itemById(choice.item->mid), self.data(),
                     [self, done, fail](const std::optional<db::ItemView>& item) {
                         if (!item) {
@@ -377,13 +365,14 @@ QFuture<void> TouchSalePage::_scan()
                             done->finish();
                             return;
                         }
-                        editorStep(
+                        docStep(
                             self->_add(*item), self.data(), [done] { done->finish(); }, fail);
                     },
                     fail);
-            });
+            },
+            fail);
     };
-    editorStep(
+    docStep(
         scanCode(control()), this,
         [this, done, fail, byCode](const std::optional<QString>& code) {
             if (!code) {
@@ -395,7 +384,7 @@ QFuture<void> TouchSalePage::_scan()
                 byCode(*code);
                 return;
             }
-            editorStep(
+            docStep(
                 ScaleBarcode::findItem(db(), *label), this,
                 [this, label, code = *code, done, fail, byCode](const std::optional<db::ItemView>& item) {
                     if (!item) {
@@ -410,7 +399,7 @@ QFuture<void> TouchSalePage::_scan()
                     const auto [quantity, price]
                         = ScaleBarcode::quantityFor(scan, item->digits(), _s._price(*item));
                     if (quantity > 0) {
-                        editorStep(
+                        docStep(
                             _add(*item, price, quantity), this, [done] { done->finish(); }, fail);
                         return;
                     }
@@ -439,34 +428,34 @@ void TouchSalePage::_changeCurrency(const db::Currency& currency)
 
 QFuture<void> TouchSalePage::_setDefaultCurrency()
 {
-    auto done = touchSalePromise(this);
-    editorStep(
+    auto done = docDoneWhile(this);
+    docStep(
         Money::defaultFor(db(), settings(), 22), this,
         [this, done](const std::optional<db::Currency>& currency) {
             _setCurrency(currency);
             done->finish();
         },
-        touchSaleFail(done));
+        docFailInto(done));
     return done->future();
 }
 
 QFuture<void> TouchSalePage::_initCurrency()
 {
-    auto done = touchSalePromise(this);
-    auto fail = touchSaleFail(done);
+    auto done = docDoneWhile(this);
+    auto fail = docFailInto(done);
     QFuture<std::vector<db::Currency>> list = db().currencies();
     QFuture<std::optional<db::Currency>> wanted = Money::defaultFor(db(), settings(), 22);
-    editorStep(
+    docStep(
         list, this,
         [this, wanted, done, fail](const std::vector<db::Currency>& currencies) {
-            editorStep(
+            docStep(
                 wanted, this,
                 [this, currencies, done, fail](const std::optional<db::Currency>& currency) {
                     _s.currencies = currencies;
                     if (_s.cart.empty() && !_s.ticketId)
                         _s._setCurrency(currency);
                     rebuild();
-                    editorStep(
+                    docStep(
                         _loadStock(), this, [done] { done->finish(); }, fail);
                 },
                 fail);
@@ -477,9 +466,9 @@ QFuture<void> TouchSalePage::_initCurrency()
 
 QFuture<void> TouchSalePage::_loadStock()
 {
-    auto done = touchSalePromise(this);
-    auto fail = touchSaleFail(done);
-    editorStep(
+    auto done = docDoneWhile(this);
+    auto fail = docFailInto(done);
+    docStep(
         db().stores(), this,
         [this, done, fail](const std::vector<db::Store>& stores) {
             if (stores.size() < 2) {
@@ -490,7 +479,7 @@ QFuture<void> TouchSalePage::_loadStock()
                 return;
             }
             auto readIn = [this, stores, done, fail](qint64 wid) {
-                editorStep(
+                docStep(
                     db().stockLevelsIn(wid), this,
                     [this, stores, done](const db::AppDatabase::StockMap& levels) {
                         _s.stores = stores;
@@ -503,7 +492,7 @@ QFuture<void> TouchSalePage::_loadStock()
             if (const std::optional<qint64> wid = _s.ticketStore(stores))
                 readIn(*wid);
             else
-                editorStep(defaultStoreFor(db(), settings(), 22), this, readIn, fail);
+                docStep(defaultStoreFor(db(), settings(), 22), this, readIn, fail);
         },
         fail);
     return done->future();

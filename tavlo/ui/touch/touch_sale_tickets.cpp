@@ -1,6 +1,6 @@
 #include "tavlo/core/app_error.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/documents/touch_sale_steps.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/ticket_texts.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/ui/controls/dialogs.h"
@@ -36,12 +36,12 @@ void TouchSalePage::_unbusy()
 
 QFuture<void> TouchSalePage::_persist()
 {
-    auto done = touchSalePromise(this);
-    auto fail = touchSaleFail(done);
+    auto done = docDoneWhile(this);
+    auto fail = docFailInto(done);
     if (!_s.cart.empty()) {
         const QString text = HeldTicket::encode(_s._toJson());
         if (!_s.ticketId) {
-            editorStep(
+            docStep(
                 db().holdInvoice(22, QString(), text), this,
                 [this, done](qint64 hid) {
                     _s.ticketId = hid;
@@ -50,7 +50,7 @@ QFuture<void> TouchSalePage::_persist()
                 },
                 fail);
         } else {
-            editorStep(
+            docStep(
                 db().updateHeld(*_s.ticketId, text), this, [done] { done->finish(); }, fail);
         }
         return done->future();
@@ -61,7 +61,7 @@ QFuture<void> TouchSalePage::_persist()
         return done->future();
     }
     const qint64 hid = *_s.ticketId;
-    editorStep(
+    docStep(
         db().deleteHeld(hid), this,
         [this, hid, done] {
             if (_s.ticketId == hid)
@@ -118,19 +118,19 @@ QFuture<void> TouchSalePage::_loadTicket(std::optional<qint64> hid)
     rebuild();
     if (!hid)
         return _setDefaultCurrency();
-    auto done = touchSalePromise(this);
+    auto done = docDoneWhile(this);
     // A ticket that could not be read is let go, so that no later parking overwrites it.
     auto fail = [this, hid, done](std::exception_ptr error) {
         if (_s.ticketId == hid)
             _s.ticketId.reset();
         rebuild();
-        touchSaleFail(done)(error);
+        docFailInto(done)(error);
     };
     auto finishWith = [this, done, fail](QFuture<void> step) {
-        editorStep(
+        docStep(
             step, this, [done] { done->finish(); }, fail);
     };
-    editorStep(
+    docStep(
         db().heldById(*hid), this,
         [this, hid, done, fail, finishWith](const std::optional<db::HeldInvoice>& row) {
             if (!row) {
@@ -160,17 +160,17 @@ QFuture<void> TouchSalePage::_loadTicket(std::optional<qint64> hid)
             QFuture<std::optional<db::Currency>> found = cid >= 1
                 ? database.currencyById(cid)
                 : QtFuture::makeReadyFuture(std::optional<db::Currency>());
-            editorStep(
+            docStep(
                 found, this,
                 [this, ticket, reads, done, fail](const std::optional<db::Currency>& currency) {
                     QFuture<std::optional<db::Currency>> main = currency
                         ? QtFuture::makeReadyFuture(std::optional<db::Currency>())
                         : db().mainCurrency();
-                    editorStep(
+                    docStep(
                         main, this,
                         [this, ticket, reads, currency, done, fail](
                             const std::optional<db::Currency>& mainCur) {
-                            editorAllSteps(
+                            docAllSteps(
                                 reads, this,
                                 [this, ticket, currency, mainCur, done](
                                     const std::vector<std::optional<db::ItemView>>& items) {
@@ -195,7 +195,7 @@ QFuture<void> TouchSalePage::_switch(std::optional<qint64> hid)
         return QtFuture::makeReadyFuture();
     _s.busy = true;
     rebuild();
-    auto done = touchSalePromise(this);
+    auto done = docDoneWhile(this);
     // A failure anywhere leaves the screen usable: busy goes and the error is shown.
     auto fail = [this, done](std::exception_ptr error) {
         _unbusy();
@@ -203,13 +203,13 @@ QFuture<void> TouchSalePage::_switch(std::optional<qint64> hid)
             failed(error);
         done->finish();
     };
-    editorStep(
+    docStep(
         _persist(), this,
         [this, hid, done, fail] {
-            editorStep(
+            docStep(
                 _loadTicket(hid), this,
                 [this, done, fail] {
-                    editorStep(
+                    docStep(
                         _loadStock(), this,
                         [this, done] {
                             _unbusy();
@@ -225,21 +225,21 @@ QFuture<void> TouchSalePage::_switch(std::optional<qint64> hid)
 
 QFuture<void> TouchSalePage::_deleteTicket(const db::HeldInvoice& ticket)
 {
-    auto done = touchSalePromise(this);
+    auto done = docDoneWhile(this);
     auto fail = [this, done](std::exception_ptr error) {
         if (error)
             failed(error);
         done->finish();
     };
     const qint64 hid = ticket.hid;
-    editorStep(
+    docStep(
         confirm(control(), TicketTexts::deleteRecord.of(l())), this,
         [this, hid, done, fail](bool ok) {
             if (!ok) {
                 done->finish();
                 return;
             }
-            editorStep(
+            docStep(
                 db().deleteHeld(hid), this,
                 [this, hid, done, fail] {
                     if (_s.ticketId != hid) {
@@ -250,7 +250,7 @@ QFuture<void> TouchSalePage::_deleteTicket(const db::HeldInvoice& ticket)
                     _s.extra = TicketJson::object();
                     _s.ticketId.reset();
                     rebuild();
-                    editorStep(
+                    docStep(
                         _loadStock(), this, [done] { done->finish(); }, fail);
                 },
                 fail);
@@ -265,25 +265,25 @@ QFuture<void> TouchSalePage::_checkout()
         return QtFuture::makeReadyFuture();
     _s.busy = true;
     rebuild();
-    auto done = touchSalePromise(this);
+    auto done = docDoneWhile(this);
     auto fail = [this, done](std::exception_ptr error) {
         _unbusy();
         if (error)
             failed(error);
         done->finish();
     };
-    editorStep(
+    docStep(
         _persist(), this,
         [this, done, fail] {
             const std::optional<qint64> id = _s.ticketId;
-            editorStep(
+            docStep(
                 InvoicePage::open(this, 22, std::nullopt, id), this,
                 [this, id, done, fail](bool) {
                     // Gone after a save: the cart comes back empty in the default currency.
-                    editorStep(
+                    docStep(
                         _loadTicket(id), this,
                         [this, done, fail] {
-                            editorStep(
+                            docStep(
                                 _loadStock(), this,
                                 [this, done] {
                                     _unbusy();

@@ -7,7 +7,7 @@
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/documents/editor_steps.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/transfer_texts.h"
 #include "tavlo/services/print_service.h"
@@ -33,7 +33,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,19 +55,6 @@ namespace TT = TransferTexts;
 constexpr int transferColumnWidth = 760;
 constexpr int transferSideMargin = 12;
 
-QToolButton* transferBarButton(char32_t glyph, const QString& tip, const QString& name)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(quv::QuvSymbols::icon(glyph, quv::C::ink()));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(24, 24));
-    button->setMinimumSize(48, 48);
-    return button;
-}
-
 QFrame* transferCard(const QString& name)
 {
     auto* card = new QFrame;
@@ -82,7 +68,7 @@ QFrame* transferCard(const QString& name)
 } // namespace
 
 TransferPage::TransferPage(std::optional<QString> guid, QWidget* parent)
-    : Page(parent)
+    : EditorPage(parent)
     , _guid(std::move(guid))
     , _date(QDateTime::currentDateTime())
 {
@@ -101,7 +87,7 @@ TransferPage::TransferPage(std::optional<QString> guid, QWidget* parent)
 
 TransferPage::~TransferPage()
 {
-    _closing = true;
+    markClosing();
     // The widgets call back into the state: they go first.
     const QObjectList kids = children();
     for (QObject* kid : kids)
@@ -132,12 +118,7 @@ void TransferPage::_snack(const QString& text)
 
 void TransferPage::_close(bool saved)
 {
-    if (_closing)
-        return;
-    _closing = true;
-    emit finished(saved);
-    if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-        nav->pop();
+    closeEditor([this, saved] { emit finished(saved); });
 }
 
 void TransferPage::_uncaught(std::exception_ptr error, const std::shared_ptr<QPromise<void>>& done)
@@ -165,17 +146,17 @@ bool TransferPage::_editable() const
 
 QFuture<void> TransferPage::_load()
 {
-    auto done = editorPromise();
+    auto done = docDone();
     auto fail = [this, done](std::exception_ptr error) {
         if (error)
             failed(error);
         done->finish();
     };
-    editorStep(
+    docStep(
         db().storeMap(), this,
         [this, done, fail](const std::map<qint64, db::Store>& map) {
             _storeMap = map;
-            editorStep(
+            docStep(
                 db().stores(), this,
                 [this, done, fail](const std::vector<db::Store>& stores) {
                     _stores = stores;
@@ -184,7 +165,7 @@ QFuture<void> TransferPage::_load()
                         _finishLoad(done);
                         return;
                     }
-                    editorStep(
+                    docStep(
                         db().transferByGuid(*_guid), this,
                         [this, done, fail](const std::optional<db::Transfer>& transfer) {
                             if (!transfer) {
@@ -214,14 +195,14 @@ QFuture<void> TransferPage::_loadLines(std::shared_ptr<QPromise<void>> done)
             failed(error);
         done->finish();
     };
-    editorStep(
+    docStep(
         db().transferLines(_saved->guid), this,
         [this, done, fail](const std::vector<db::TransferLineState>& states) {
             _states = states;
             std::vector<QFuture<std::optional<db::ItemView>>> items;
             for (const db::TransferLineState& s : states)
                 items.push_back(db().itemById(s.item.mid));
-            editorAllSteps(
+            docAllSteps(
                 std::move(items), this,
                 [this, done, fail](std::vector<std::optional<db::ItemView>> found) {
                     // A line whose item cannot be found is left out.
@@ -234,7 +215,7 @@ QFuture<void> TransferPage::_loadLines(std::shared_ptr<QPromise<void>> done)
                         kept->emplace_back(_states[i], *found[i]);
                         options.push_back(db().unitOptions(*found[i]));
                     }
-                    editorAllSteps(
+                    docAllSteps(
                         std::move(options), this,
                         [this, done, kept](std::vector<std::vector<db::UnitOption>> all) {
                             _lines.clear();
@@ -275,7 +256,7 @@ void TransferPage::_finishLoad(std::shared_ptr<QPromise<void>> done)
         done->finish();
     };
     auto refresh = [this, done, fail] {
-        editorStep(
+        docStep(
             _refreshStock(), this,
             [this, done] {
                 _loading = false;
@@ -288,7 +269,7 @@ void TransferPage::_finishLoad(std::shared_ptr<QPromise<void>> done)
         refresh();
         return;
     }
-    editorStep(
+    docStep(
         defaultStoreFor(db(), settings(), 0), this,
         [this, refresh](qint64 source) {
             _from = source;
@@ -306,7 +287,7 @@ void TransferPage::_finishLoad(std::shared_ptr<QPromise<void>> done)
 
 QFuture<void> TransferPage::_refreshStock()
 {
-    auto done = editorPromise();
+    auto done = docDone();
     if (!_from) {
         done->finish();
         return done->future();
@@ -321,7 +302,7 @@ QFuture<void> TransferPage::_refreshStock()
     std::vector<QFuture<double>> reads;
     for (const qint64 mid : mids)
         reads.push_back(db().stockOfIn(mid, source));
-    editorAllSteps(
+    docAllSteps(
         std::move(reads), this,
         [this, done, mids, source, ask](std::vector<double> figures) {
             // Only the latest refresh applies.
@@ -393,24 +374,24 @@ void TransferPage::_removeLine(size_t line)
 
 QFuture<void> TransferPage::_add()
 {
-    auto done = editorPromise();
+    auto done = docDone();
     const QString currency = settings().currency();
     auto source = _itemSource;
-    editorStep(
+    docStep(
         pickItem(control(), *source, currency, _from), this,
         [this, done, source](const std::optional<ItemEntry>& entry) {
             if (!entry || !_shown()) {
                 done->finish();
                 return;
             }
-            editorStep(
+            docStep(
                 db().itemById(entry->mid), this,
                 [this, done](const std::optional<db::ItemView>& item) {
                     if (!item) {
                         done->finish();
                         return;
                     }
-                    editorStep(
+                    docStep(
                         _addItem(*item), this, [done] { done->finish(); },
                         [done](std::exception_ptr) { done->finish(); });
                 },
@@ -430,7 +411,7 @@ QFuture<void> TransferPage::_add()
 
 QFuture<void> TransferPage::_addItem(const db::ItemView& item)
 {
-    auto done = editorPromise();
+    auto done = docDone();
     if (item.mat.isMat == 11) {
         _snack(TT::serviceRefused.of(l()));
         done->finish();
@@ -447,12 +428,12 @@ QFuture<void> TransferPage::_addItem(const db::ItemView& item)
             return done->future();
         }
     }
-    editorStep(
+    docStep(
         db().unitOptions(item), this,
         [this, done, item](const std::vector<db::UnitOption>& options) {
             _lines.emplace_back(item, options);
             _render();
-            editorStep(
+            docStep(
                 _refreshStock(), this, [done] { done->finish(); },
                 [done](std::exception_ptr) { done->finish(); });
         },
@@ -468,7 +449,7 @@ QFuture<void> TransferPage::_addItem(const db::ItemView& item)
 
 QFuture<void> TransferPage::_save()
 {
-    auto done = editorPromise();
+    auto done = docDone();
     const L& texts = l();
     if (!_from || !_to || *_from == *_to) {
         _snack(TT::twoStores.of(texts));
@@ -490,7 +471,7 @@ QFuture<void> TransferPage::_save()
     for (const TransferNeed& need : needs)
         reads.push_back(db().stockOfIn(need.mid, *_from));
     const qint64 source = *_from;
-    editorAllSteps(
+    docAllSteps(
         std::move(reads), this,
         [this, done, needs, kept, source](std::vector<double> figures) {
             if (!_shown()) {
@@ -509,7 +490,7 @@ QFuture<void> TransferPage::_save()
                 return;
             }
             const QString question = TT::negativeStock.of(l()) + short_.join(TT::nameJoin.of(l()));
-            editorStep(
+            docStep(
                 confirm(control(), question), this,
                 [this, done, kept](bool yes) {
                     if (!yes || !_shown()) {
@@ -539,7 +520,7 @@ void TransferPage::_write(std::shared_ptr<QPromise<void>> done, std::vector<Tran
     const bool twoStage = _twoStage;
     _busy = true;
     _render();
-    editorStep(
+    docStep(
         db().saveTransfer(std::move(input)), this,
         [this, done, twoStage](const QString&) {
             _busy = false;
@@ -572,13 +553,13 @@ void TransferPage::_write(std::shared_ptr<QPromise<void>> done, std::vector<Tran
 
 QFuture<void> TransferPage::_delete()
 {
-    auto done = editorPromise();
+    auto done = docDone();
     if (!_saved) {
         done->finish();
         return done->future();
     }
     const QString guid = _saved->guid;
-    editorStep(
+    docStep(
         confirm(control(), UiTexts::deleteTransferConfirm.of(l()), QStringLiteral("deleteTransferConfirm")),
         this,
         [this, done, guid](bool yes) {
@@ -586,7 +567,7 @@ QFuture<void> TransferPage::_delete()
                 done->finish();
                 return;
             }
-            editorStep(
+            docStep(
                 db().deleteTransfer(guid), this,
                 [this, done] {
                     if (_shown())
@@ -603,7 +584,7 @@ QFuture<void> TransferPage::_delete()
 
 QFuture<void> TransferPage::_receive()
 {
-    auto done = editorPromise();
+    auto done = docDone();
     std::vector<ReceiveEntry> entries = receiveEntries(_states);
     UiHost* host = control().host;
     if (!_saved || entries.empty() || !host) {
@@ -623,7 +604,7 @@ QFuture<void> TransferPage::_receive()
         },
         std::nullopt);
     const QString guid = _saved->guid;
-    editorStep(
+    docStep(
         answer, this,
         [this, done, guid](const Answer& got) {
             if (!got || !_shown()) {
@@ -638,7 +619,7 @@ QFuture<void> TransferPage::_receive()
                 done->finish();
                 return;
             }
-            editorStep(
+            docStep(
                 db().receiveTransfer(guid, quantities, date), this,
                 [this, done] {
                     if (!_shown()) {
@@ -646,7 +627,7 @@ QFuture<void> TransferPage::_receive()
                         return;
                     }
                     _snack(TT::saved.of(l()));
-                    editorStep(
+                    docStep(
                         _reload(), this, [done] { done->finish(); },
                         [done](std::exception_ptr) { done->finish(); });
                 },
@@ -658,21 +639,21 @@ QFuture<void> TransferPage::_receive()
 
 QFuture<void> TransferPage::_returnRest()
 {
-    auto done = editorPromise();
+    auto done = docDone();
     if (!_saved) {
         done->finish();
         return done->future();
     }
     const QString guid = _saved->guid;
     const QString question = TT::returnAsk.of(l()) + _storeNameOf(_saved->wid) + TT::question.of(l());
-    editorStep(
+    docStep(
         confirm(control(), question), this,
         [this, done, guid](bool yes) {
             if (!yes || !_shown()) {
                 done->finish();
                 return;
             }
-            editorStep(
+            docStep(
                 db().returnTransferRest(guid, QDateTime::currentDateTime()), this,
                 [this, done] {
                     if (!_shown()) {
@@ -680,7 +661,7 @@ QFuture<void> TransferPage::_returnRest()
                         return;
                     }
                     _snack(TT::saved.of(l()));
-                    editorStep(
+                    docStep(
                         _reload(), this, [done] { done->finish(); },
                         [done](std::exception_ptr) { done->finish(); });
                 },
@@ -692,17 +673,17 @@ QFuture<void> TransferPage::_returnRest()
 
 QFuture<void> TransferPage::_reload()
 {
-    auto done = editorPromise();
+    auto done = docDone();
     if (!_saved) {
         done->finish();
         return done->future();
     }
     const QString guid = _saved->guid;
     auto fail = [this, done](std::exception_ptr error) { _uncaught(error, done); };
-    editorStep(
+    docStep(
         db().transferByGuid(guid), this,
         [this, done, guid, fail](const std::optional<db::Transfer>& transfer) {
-            editorStep(
+            docStep(
                 db().transferLines(guid), this,
                 [this, done, transfer](const std::vector<db::TransferLineState>& states) {
                     if (transfer)
@@ -729,7 +710,7 @@ std::optional<ReportTable> TransferPage::_table() const
 
 QFuture<void> TransferPage::_print(bool share)
 {
-    auto done = editorPromise();
+    auto done = docDone();
     const std::optional<ReportTable> table = _table();
     if (!table) {
         done->finish();
@@ -739,7 +720,7 @@ QFuture<void> TransferPage::_print(bool share)
     // Right to left, as the sheet is laid out for the Arabic names.
     QFuture<void> out = share ? pdf->shareTable(*table, true) : pdf->printTable(*table, true);
     // The service lives until its output is done, even when the page goes first.
-    editorStep(
+    docStep(
         out, QCoreApplication::instance(), [pdf, done] { done->finish(); },
         [self = QPointer<TransferPage>(this), pdf, done](std::exception_ptr error) {
             if (self && error)
@@ -758,7 +739,13 @@ void TransferPage::_build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    _printAction = transferBarButton(0xE8AD, TT::print.of(texts), QStringLiteral("transfer.print"));
+    std::vector<QToolButton*> actions;
+    _bar = makeAppBar(_guid ? TT::title.of(texts) : TT::newTransfer.of(texts),
+        QStringLiteral("transferAppBar"),
+        { { 0xE8AD, TT::print.of(texts), QStringLiteral("transfer.print") },
+            { 0xE872, TT::remove.of(texts), QStringLiteral("transfer.delete") } },
+        &actions);
+    _printAction = actions[0];
     _printAction->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(_printAction);
     menu->setObjectName(QStringLiteral("transfer.printMenu"));
@@ -769,15 +756,10 @@ void TransferPage::_build()
     share->setObjectName(QStringLiteral("transfer.share"));
     connect(share, &QAction::triggered, this, [this] { _print(true); });
     _printAction->setMenu(menu);
-    _deleteAction = transferBarButton(0xE872, TT::remove.of(texts), QStringLiteral("transfer.delete"));
+    _deleteAction = actions[1];
     connect(_deleteAction, &QToolButton::clicked, this, [this] { _delete(); });
     _printAction->hide();
     _deleteAction->hide();
-    _bar = new quv::QuvAppBar(_guid ? TT::title.of(texts) : TT::newTransfer.of(texts),
-        quv::QuvAppBarOptions().withActions({ _printAction, _deleteAction }));
-    _bar->setObjectName(QStringLiteral("transferAppBar"));
-    _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     _loadingView = new QWidget;
@@ -817,7 +799,7 @@ void TransferPage::resizeEvent(QResizeEvent* event)
 
 void TransferPage::_render()
 {
-    if (_closing)
+    if (closing())
         return;
     ++_renders;
     const L& texts = l();

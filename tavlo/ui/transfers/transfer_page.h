@@ -4,7 +4,7 @@
 #include "tavlo/db/stock_doc_types.h"
 #include "tavlo/documents/transfer_line.h"
 #include "tavlo/services/report_table.h"
-#include "tavlo/ui/page.h"
+#include "tavlo/ui/editor_page.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -46,7 +46,7 @@ class TablePdf;
 // operation returns a future that finishes once it ended, however it ended; after every wait it
 // goes on only while the page is still on screen. A saved quantity shown with four decimals keeps
 // its exact value while the user leaves its text and unit alone. UI thread only.
-class TransferPage : public Page {
+class TransferPage : public EditorPage {
     Q_OBJECT
 public:
     using PdfMaker = std::function<std::unique_ptr<TablePdf>(const Settings&)>;
@@ -124,7 +124,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool _shown() const { return !_closing; }
+    bool _shown() const { return !closing(); }
     void _snack(const QString& text);
     void _close(bool saved);
     void _build();
@@ -141,7 +141,6 @@ private:
     void _uncaught(std::exception_ptr error, const std::shared_ptr<QPromise<void>>& done);
 
     bool _started = false;
-    bool _closing = false;
     quint64 _stockAsks = 0;
     int _renders = 0;
     std::unique_ptr<DatePicker> _datePicker;

@@ -11,7 +11,7 @@
 #include "tavlo/db/invoice_head.h"
 #include "tavlo/db/ledger_types.h"
 #include "tavlo/db/schema/guid.h"
-#include "tavlo/documents/editor_steps.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/voucher_texts.h"
 #include "tavlo/services/money.h"
@@ -50,19 +50,6 @@ namespace T = VoucherTexts;
 
 namespace {
 
-QToolButton* voucherBarButton(char32_t glyph, const QString& tip, const QString& name)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(quv::QuvSymbols::icon(glyph, quv::C::ink()));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(24, 24));
-    button->setMinimumSize(48, 48);
-    return button;
-}
-
 // A field that opens a picker when tapped: its caption above, the choice inside.
 QPushButton* voucherTapField(const QString& name)
 {
@@ -88,9 +75,9 @@ struct VoucherPage::SaveRun {
     SaveRun(VoucherPage* owner, bool print)
         : page(owner)
         , printAfter(print)
-        , done(editorPromise())
+        , done(docDone())
+        , guard(owner->beginSave())
     {
-        owner->_saveRunning = true;
     }
     ~SaveRun() { end(); }
     SaveRun(const SaveRun&) = delete;
@@ -101,8 +88,9 @@ struct VoucherPage::SaveRun {
         if (ended)
             return;
         ended = true;
+        if (guard)
+            guard->end();
         if (page) {
-            page->_saveRunning = false;
             if (page->_state.saving && page->_shown()) {
                 page->_state.saving = false;
                 page->rebuild();
@@ -114,17 +102,19 @@ struct VoucherPage::SaveRun {
     QPointer<VoucherPage> page;
     bool printAfter = false;
     std::shared_ptr<QPromise<void>> done;
+    std::shared_ptr<EditorPage::SaveRun> guard;
     bool ended = false;
 };
 
 VoucherPage::VoucherPage(
     int pType, std::optional<QString> guid, std::optional<db::Party> party, QWidget* parent)
-    : Page(parent)
+    : EditorPage(parent)
     , _state(pType)
     , _guid(std::move(guid))
     , _presetParty(std::move(party))
 {
     setObjectName(QStringLiteral("voucherPage"));
+    setReadOnlyTexts(T::deletedReadOnly, T::partlyOpened);
     const AppScope& scope = AppScope::of(this);
     setLayoutDirection(scope.l().isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
     _datePicker = std::make_unique<CalendarDatePicker>(*scope.host(), &scope.l());
@@ -134,7 +124,7 @@ VoucherPage::VoucherPage(
 
 VoucherPage::~VoucherPage()
 {
-    _closing = true;
+    markClosing();
     // The widgets call back into the state: they go first.
     const QObjectList kids = children();
     for (QObject* kid : kids)
@@ -147,7 +137,7 @@ QFuture<void> VoucherPage::open(
     Navigator* nav = Navigator::of(from);
     if (!nav)
         return QtFuture::makeReadyFuture();
-    auto promise = editorPromise();
+    auto promise = docDone();
     auto* page = new VoucherPage(pType, std::move(guid), std::move(party), nav);
     QObject::connect(page, &QObject::destroyed, [promise] { promise->finish(); });
     nav->push(page);
@@ -167,12 +157,7 @@ void VoucherPage::_snack(const QString& text)
 
 void VoucherPage::_close(bool saved)
 {
-    if (_closing)
-        return;
-    _closing = true;
-    emit finished(saved);
-    if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)
-        nav->pop();
+    closeEditor([this, saved] { emit finished(saved); });
 }
 
 // ---- Building and refreshing the screen
@@ -184,15 +169,15 @@ void VoucherPage::_build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    _printAction = voucherBarButton(0xE8AD, T::print.of(texts), QStringLiteral("voucher.print"));
+    std::vector<QToolButton*> actions;
+    _bar = makeAppBar(docTypeName(texts, _state.pType), QStringLiteral("voucherAppBar"),
+        { { 0xE8AD, T::print.of(texts), QStringLiteral("voucher.print") },
+            { 0xE872, T::remove.of(texts), QStringLiteral("voucher.delete") } },
+        &actions);
+    _printAction = actions[0];
     connect(_printAction, &QToolButton::clicked, this, [this] { _print(); });
-    _deleteAction = voucherBarButton(0xE872, T::remove.of(texts), QStringLiteral("voucher.delete"));
+    _deleteAction = actions[1];
     connect(_deleteAction, &QToolButton::clicked, this, [this] { _delete(); });
-    _bar = new quv::QuvAppBar(docTypeName(texts, _state.pType),
-        quv::QuvAppBarOptions().withActions({ _printAction, _deleteAction }));
-    _bar->setObjectName(QStringLiteral("voucherAppBar"));
-    _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
     _loadingView = new QWidget;
@@ -471,7 +456,7 @@ void VoucherPage::load()
     if (Navigator* nav = Navigator::of(this)) {
         connect(nav, &Navigator::popped, this, [this](QWidget* page) {
             if (page == this)
-                _closing = true;
+                markClosing();
         });
     }
     _load();
@@ -479,21 +464,21 @@ void VoucherPage::load()
 
 QFuture<void> VoucherPage::_load()
 {
-    auto done = editorPromise();
+    auto done = docDone();
     auto fail = [this, done](std::exception_ptr error) { _loadFailed(error, done); };
-    editorStep(
+    docStep(
         db().currencies(), this,
         [this, done, fail](std::vector<db::Currency> currencies) {
             if (!_shown())
                 return done->finish();
             _state.currencies = std::move(currencies);
-            editorStep(
+            docStep(
                 Money::defaultFor(db(), settings(), _state.pType, _presetParty), this,
                 [this, done, fail](std::optional<db::Currency> currency) {
                     if (!_shown())
                         return done->finish();
                     _setCurrency(currency);
-                    editorStep(
+                    docStep(
                         db().defaultPayMethod(), this,
                         [this, done](std::optional<db::PayMethod> method) {
                             if (!_shown())
@@ -520,7 +505,7 @@ QFuture<void> VoucherPage::_load()
 void VoucherPage::_loadStored(std::shared_ptr<QPromise<void>> done)
 {
     auto fail = [this, done](std::exception_ptr error) { _loadFailed(error, done); };
-    editorStep(
+    docStep(
         db().voucherByGuid(*_guid), this,
         [this, done, fail](std::optional<db::Voucher> found) {
             if (!_shown())
@@ -538,7 +523,7 @@ void VoucherPage::_loadStored(std::shared_ptr<QPromise<void>> done)
                 if (!_shown())
                     return done->finish();
                 if (v.expId) {
-                    editorStep(
+                    docStep(
                         db().expenseById(*v.expId), this,
                         [this, done](std::optional<db::Expense> kind) {
                             if (!_shown())
@@ -552,7 +537,7 @@ void VoucherPage::_loadStored(std::shared_ptr<QPromise<void>> done)
                 }
                 if (!v.csId || *v.csId == 0)
                     return _doneLoading(done);
-                editorStep(
+                docStep(
                     db().partyById(*v.csId), this,
                     [this, done](std::optional<db::Party> party) {
                         if (!_shown())
@@ -576,10 +561,10 @@ void VoucherPage::_loadStored(std::shared_ptr<QPromise<void>> done)
             auto orMain = [this, withCurrency, fail](std::optional<db::Currency> currency) {
                 if (currency || !_shown())
                     return withCurrency(currency);
-                editorStep(db().mainCurrency(), this, withCurrency, fail);
+                docStep(db().mainCurrency(), this, withCurrency, fail);
             };
             if (v.cid >= 1)
-                editorStep(db().currencyById(v.cid), this, orMain, fail);
+                docStep(db().currencyById(v.cid), this, orMain, fail);
             else
                 orMain(std::nullopt);
         },
@@ -594,7 +579,7 @@ void VoucherPage::_loadFailed(std::exception_ptr error, std::shared_ptr<QPromise
     // What was read so far is shown; a stored voucher read only in part is never written back, or
     // a save would store a second voucher or drop what was not read.
     if (_guid)
-        _partlyLoaded = true;
+        setPartlyLoaded(true);
     _state.loading = false;
     rebuild();
     done->finish();
@@ -646,7 +631,7 @@ QFuture<void> VoucherPage::_pickParty()
 {
     if (!_shown() || _state.target == VoucherTarget::expense)
         return QtFuture::makeReadyFuture();
-    auto done = editorPromise();
+    auto done = docDone();
     auto fail = [this, done](std::exception_ptr error) {
         if (error && _shown())
             failed(error);
@@ -654,12 +639,12 @@ QFuture<void> VoucherPage::_pickParty()
     };
     auto source = std::make_shared<AppPartySource>(db());
     const int kind = _state.target == VoucherTarget::customer ? 1 : 2;
-    editorStep(
+    docStep(
         pickParty(control(), *source, kind), this,
         [this, source, done, fail](std::optional<PartyEntry> picked) {
             if (!picked || !_shown())
                 return done->finish();
-            editorStep(
+            docStep(
                 db().partyById(picked->mid), this,
                 [this, done](std::optional<db::Party> party) {
                     if (party && _shown())
@@ -676,8 +661,8 @@ QFuture<void> VoucherPage::_pickExpense()
 {
     if (!_shown() || _state.target != VoucherTarget::expense)
         return QtFuture::makeReadyFuture();
-    auto done = editorPromise();
-    editorStep(
+    auto done = docDone();
+    docStep(
         pickExpense(this), this,
         [this, done](std::optional<db::Expense> kind) {
             if (kind && _shown()) {
@@ -698,7 +683,7 @@ QFuture<void> VoucherPage::_pickInvoice()
 {
     if (!_shown() || _state.target == VoucherTarget::expense)
         return QtFuture::makeReadyFuture();
-    auto done = editorPromise();
+    auto done = docDone();
     auto fail = [this, done](std::exception_ptr error) {
         if (error && _shown())
             failed(error);
@@ -707,7 +692,7 @@ QFuture<void> VoucherPage::_pickInvoice()
     const std::optional<qint64> partyId
         = _state.party ? std::optional<qint64>(_state.party->mid) : std::nullopt;
     const int type = _state.isPayment() ? 20 : 22;
-    editorStep(
+    docStep(
         db().invoicesForParty(partyId, type), this,
         [this, done, fail](std::vector<db::DocSummary> candidates) {
             const ControlContext ctx = control();
@@ -736,7 +721,7 @@ QFuture<void> VoucherPage::_pickInvoice()
                         + QStringLiteral("  ·  ") + ltrIsolate(Fmt::money(doc.total)));
                 guids.append(doc.guid);
             }
-            editorStep(
+            docStep(
                 runDialog<int>(
                     *ctx.host, dialog, [](int code) { return code; }, 0),
                 this,
@@ -753,7 +738,7 @@ QFuture<void> VoucherPage::_pickInvoice()
                     rebuild();
                     if (!_state.amountCtl.trimmed().isEmpty())
                         return done->finish();
-                    editorStep(
+                    docStep(
                         db().invoiceByGuid(guid), this,
                         [this, done](std::optional<db::InvoiceHead> head) {
                             if (head && _shown() && _state.amountCtl.trimmed().isEmpty()) {
@@ -775,10 +760,10 @@ QFuture<void> VoucherPage::_pickInvoice()
 QFuture<void> VoucherPage::_save(bool printAfter)
 {
     // A second press while one save waits would write a second voucher.
-    if (!_shown() || _saveRunning || _state.loading)
+    if (!_shown() || saveRunning() || _state.loading)
         return QtFuture::makeReadyFuture();
     if (readOnly()) {
-        _snack(_text(_partlyLoaded ? T::partlyOpened : T::deletedReadOnly));
+        _snack(readOnlyText());
         return QtFuture::makeReadyFuture();
     }
     auto run = std::make_shared<SaveRun>(this, printAfter);
@@ -792,12 +777,12 @@ QFuture<void> VoucherPage::_save(bool printAfter)
         _write(run);
         return future;
     }
-    editorStep(
+    docStep(
         offerListRate(this, _state.cur, _state.rate), this,
         [this, run](bool stored) {
             if (!stored || !_shown())
                 return _write(run);
-            editorStep(
+            docStep(
                 db().currencies(), this,
                 [this, run](std::vector<db::Currency> currencies) {
                     if (_shown()) {
@@ -840,7 +825,7 @@ void VoucherPage::_write(std::shared_ptr<SaveRun> run)
         if (!_shown())
             return run->end();
         const QString g = guid.isEmpty() ? db::newGuid() : guid;
-        editorStep(
+        docStep(
             db().saveVoucher(_state.row(g, number, pid)), this,
             [this, run, g, number](qint64 written) {
                 _writtenPid = written;
@@ -854,14 +839,14 @@ void VoucherPage::_write(std::shared_ptr<SaveRun> run)
         return post(_state.voucher->pNum);
     if (_writtenGuid)
         return post(_writtenNumber);
-    editorStep(db().nextVoucherNumber(_state.pType), this, post, fail);
+    docStep(db().nextVoucherNumber(_state.pType), this, post, fail);
 }
 
 void VoucherPage::_afterWrite(std::shared_ptr<SaveRun> run, const QString& guid)
 {
     if (!_shown())
         return run->end();
-    editorStep(
+    docStep(
         db().voucherByGuid(guid), this,
         [this, run](std::optional<db::Voucher> stored) {
             if (!_shown())
@@ -878,7 +863,7 @@ void VoucherPage::_afterWrite(std::shared_ptr<SaveRun> run, const QString& guid)
             };
             if (!run->printAfter)
                 return close();
-            editorStep(_print(), this, close, [close](std::exception_ptr) { close(); });
+            docStep(_print(), this, close, [close](std::exception_ptr) { close(); });
         },
         [this, run](std::exception_ptr error) { _writeFailed(run, error); });
 }
@@ -899,7 +884,7 @@ QFuture<void> VoucherPage::_print()
     const Settings& s = settings();
     const int copies = s.printCopies();
     const bool rtl = s.locale() == QLatin1String("ar");
-    auto done = editorPromise();
+    auto done = docDone();
     auto fail = [this, done](std::exception_ptr error) {
         if (error && _shown())
             ContextX::snackError(this, error, _text(T::printFailed));
@@ -916,32 +901,32 @@ QFuture<void> VoucherPage::_print()
         fail(std::current_exception());
         return done->future();
     }
-    editorStep(
+    docStep(
         printed, this, [done] { done->finish(); }, fail);
     return done->future();
 }
 
 QFuture<void> VoucherPage::_delete()
 {
-    if (!_shown() || !_state.voucher || _saveRunning)
+    if (!_shown() || !_state.voucher || saveRunning())
         return QtFuture::makeReadyFuture();
     if (readOnly()) {
-        _snack(_text(_partlyLoaded ? T::partlyOpened : T::deletedReadOnly));
+        _snack(readOnlyText());
         return QtFuture::makeReadyFuture();
     }
-    auto done = editorPromise();
+    auto done = docDone();
     auto fail = [this, done](std::exception_ptr error) {
         if (error && _shown())
             failed(error);
         done->finish();
     };
     const QString guid = _state.voucher->guid;
-    editorStep(
+    docStep(
         confirm(control(), _text(T::deleteRecord)), this,
         [this, guid, done, fail](bool ok) {
             if (!ok || !_shown())
                 return done->finish();
-            editorStep(
+            docStep(
                 db().deleteVoucher(guid), this,
                 [this, done] {
                     QPointer<VoucherPage> self(this);

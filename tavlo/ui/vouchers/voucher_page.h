@@ -2,7 +2,7 @@
 
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/documents/voucher_state.h"
-#include "tavlo/ui/page.h"
+#include "tavlo/ui/editor_page.h"
 #include "tavlo/ui/sale/invoice_output.h"
 
 #include <QFuture>
@@ -40,7 +40,7 @@ struct UiText;
 // message, since writing it again would report a save for a row that stays deleted. One save runs
 // at a time; a second request while the first waits is ignored. After every wait an operation
 // goes on only while the page is still on screen. UI thread only.
-class VoucherPage : public Page {
+class VoucherPage : public EditorPage {
     Q_OBJECT
 public:
     VoucherPage(int pType, std::optional<QString> guid = std::nullopt,
@@ -56,11 +56,6 @@ public:
 
     VoucherState& state() { return _state; }
     const VoucherState& state() const { return _state; }
-    // A deleted voucher, or a stored one that could not be read completely: viewing and printing
-    // only.
-    bool readOnly() const { return _state.isDeleted() || _partlyLoaded; }
-    bool saveRunning() const { return _saveRunning; }
-
     // ---- The operations; each future finishes once the operation ended, however it ended.
     QFuture<void> _load();
     void _setCurrency(const std::optional<db::Currency>& currency, double rate = 0);
@@ -85,11 +80,12 @@ signals:
 
 protected:
     void load() override;
+    bool deletedDocument() const override { return _state.isDeleted(); }
 
 private:
     struct SaveRun;
 
-    bool _shown() const { return !_closing; }
+    bool _shown() const { return !closing(); }
     QString _text(const UiText& text) const;
     void _snack(const QString& text);
     void _close(bool saved);
@@ -107,9 +103,6 @@ private:
     std::optional<QString> _guid;
     std::optional<db::Party> _presetParty;
     bool _started = false;
-    bool _closing = false;
-    bool _saveRunning = false;
-    bool _partlyLoaded = false;
     // What the last write stored, so that a save retried after a failed read-back updates that
     // row instead of adding another.
     std::optional<qint64> _writtenPid;
