@@ -21,30 +21,9 @@ EditorPage::~EditorPage()
     _closing = true;
 }
 
-EditorPage::SaveRun::SaveRun(EditorPage* editor, std::function<void()> onEnd)
-    : _editor(editor)
-    , _onEnd(std::move(onEnd))
-{
-    editor->_saveRunning = true;
-}
-
-void EditorPage::SaveRun::end()
-{
-    if (_ended)
-        return;
-    _ended = true;
-    if (!_editor)
-        return;
-    _editor->_saveRunning = false;
-    if (_onEnd)
-        _onEnd();
-}
-
 std::shared_ptr<EditorPage::SaveRun> EditorPage::beginSave(std::function<void()> onEnd)
 {
-    if (_saveRunning)
-        return nullptr;
-    return std::shared_ptr<SaveRun>(new SaveRun(this, std::move(onEnd)));
+    return _saves.begin(std::move(onEnd));
 }
 
 void EditorPage::setReadOnlyTexts(const UiText& deleted, const UiText& partlyLoaded)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavlo/core/ui_text.h"
+#include "tavlo/documents/save_guard.h"
 #include "tavlo/ui/page.h"
 
 #include <QList>
@@ -36,7 +37,7 @@ public:
     ~EditorPage() override;
 
     // A save is running, from its first check to its end.
-    bool saveRunning() const { return _saveRunning; }
+    bool saveRunning() const { return _saves.running(); }
     // A deleted document, or a stored one that could not be read completely: viewing and
     // printing only.
     bool readOnly() const { return deletedDocument() || _partlyLoaded; }
@@ -44,24 +45,8 @@ public:
     // The editor is leaving its navigator (after a save, a delete or the back action).
     bool closing() const { return _closing; }
 
-    // One running save. While it lives a second save is refused; `end` (or, on a path that drops
-    // it, the destructor) lets the next one in and runs the end the save was begun with, while
-    // the editor lives.
-    class SaveRun {
-    public:
-        ~SaveRun() { end(); }
-        SaveRun(const SaveRun&) = delete;
-        SaveRun& operator=(const SaveRun&) = delete;
-        void end();
-        bool ended() const { return _ended; }
-
-    private:
-        friend class EditorPage;
-        SaveRun(EditorPage* editor, std::function<void()> onEnd);
-        QPointer<EditorPage> _editor;
-        std::function<void()> _onEnd;
-        bool _ended = false;
-    };
+    // One running save (see SaveGuard).
+    using SaveRun = SaveGuard::Run;
 
     // One button of the app bar: its glyph, its tip (also its accessible name) and its key.
     struct BarButton {
@@ -107,7 +92,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    bool _saveRunning = false;
+    SaveGuard _saves;
     bool _deleted = false;
     bool _partlyLoaded = false;
     bool _closing = false;

@@ -266,9 +266,10 @@ TEST_F(PageTest, EachErrorRouteReachesItsOwnSink)
         else
             EXPECT_EQ(snack(), QString());
         EXPECT_EQ(ErrorReport::problems().size(), c.errorBar ? 1 : 0);
-        if (c.route == ErrorRoute::LogOnly)
+        if (c.route == ErrorRoute::LogOnly) {
             EXPECT_TRUE(log().contains(QStringLiteral("probe: ") + ErrorText::details(refusal(text))))
                 << log().toStdString();
+        }
         delete page;
     }
 }

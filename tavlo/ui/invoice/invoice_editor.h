@@ -3,6 +3,7 @@
 #include "tavlo/db/invoice_head.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/schema/tables.h"
+#include "tavlo/documents/save_guard.h"
 #include "tavlo/services/printing.h"
 #include "tavlo/ui/sale/invoice_output.h"
 
@@ -66,7 +67,7 @@ public:
     // only: save and delete refuse.
     bool readOnly() const { return _deletedDoc || _partlyLoaded; }
     // A save runs, from its first check to its end.
-    bool saveRunning() const { return _saveRunning; }
+    bool saveRunning() const { return _saves.running(); }
 
     // ---- Header
     void _setParty(const std::optional<db::Party>& party);
@@ -134,7 +135,7 @@ private:
 
     InvoiceState& _state;
     QPointer<QWidget> _screen;
-    bool _saveRunning = false;
+    SaveGuard _saves;
     bool _deletedDoc = false;
     bool _partlyLoaded = false;
 };

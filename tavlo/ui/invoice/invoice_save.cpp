@@ -34,8 +34,8 @@ struct InvoiceEditor::SaveRun {
         : editor(owner)
         , printAfter(print)
         , done(docDone())
+        , guard(owner->_saves.begin())
     {
-        owner->_saveRunning = true;
     }
     ~SaveRun() { end(); }
     SaveRun(const SaveRun&) = delete;
@@ -46,8 +46,9 @@ struct InvoiceEditor::SaveRun {
         if (ended)
             return;
         ended = true;
+        if (guard)
+            guard->end();
         if (editor) {
-            editor->_saveRunning = false;
             if (editor->_state.saving) {
                 editor->_state.saving = false;
                 emit editor->changed();
@@ -59,6 +60,7 @@ struct InvoiceEditor::SaveRun {
     QPointer<InvoiceEditor> editor;
     bool printAfter = false;
     std::shared_ptr<QPromise<void>> done;
+    std::shared_ptr<SaveGuard::Run> guard;
     bool ended = false;
     // The document had no stored head when the writing began.
     bool wasNew = false;
@@ -72,7 +74,7 @@ void InvoiceEditor::_refuse(const QString& message)
 QFuture<void> InvoiceEditor::_save(bool printAfter)
 {
     // A second request while one runs (a double tap, a held shortcut) would post the document twice.
-    if (!_shown() || _saveRunning)
+    if (!_shown() || _saves.running())
         return QtFuture::makeReadyFuture();
     if (readOnly()) {
         _refuse(_text(_deletedDoc ? EditorTexts::deletedReadOnly : EditorTexts::partlyOpened));
@@ -537,7 +539,7 @@ QFuture<void> InvoiceEditor::_openDrawer()
 
 QFuture<void> InvoiceEditor::_delete()
 {
-    if (!_shown() || !_state.head || _saveRunning)
+    if (!_shown() || !_state.head || _saves.running())
         return QtFuture::makeReadyFuture();
     if (readOnly()) {
         _refuse(_text(_deletedDoc ? EditorTexts::deletedReadOnly : EditorTexts::partlyOpened));
