@@ -19,6 +19,7 @@
 #include "tavlo/ui/dashboard/tile_grid_layout.h"
 #include "tavlo/ui/dashboard/today_card.h"
 #include "tavlo/ui/fold.h"
+#include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/settings_lock.h"
 #include "tavlo/ui/theme_page.h"
@@ -329,18 +330,25 @@ void DashboardPage::openTile(const QString& id)
             nav->push(found->page(nav));
         return;
     }
-    QPointer<DashboardPage> self(this);
-    whenFinished(found->opener(this), this, [self](QFuture<QWidget*> done) {
-        QWidget* page = done.resultCount() > 0 ? done.result() : nullptr;
-        if (!page)
-            return;
-        Navigator* to = self ? Navigator::of(self) : nullptr;
-        if (!to) {
-            delete page;
-            return;
-        }
-        to->push(page);
-    });
+    step(
+        found->opener(this),
+        [this](QWidget* page) {
+            if (!page)
+                return;
+            Navigator* to = Navigator::of(this);
+            if (!to) {
+                delete page;
+                return;
+            }
+            to->push(page);
+        },
+        [](const std::exception_ptr& error) {
+            // An opener that answered nothing opens nothing; one that failed is the application's
+            // error, not the home page's: it goes to the error bar as an uncaught one did.
+            if (error)
+                ErrorReport::report(error);
+            return true;
+        });
 }
 
 void DashboardPage::openTheme()

@@ -518,20 +518,26 @@ void TransferPage::_write(std::shared_ptr<QPromise<void>> done, std::vector<Tran
     input.to = *_to;
     input.twoStage = _twoStage;
     const bool twoStage = _twoStage;
+    // One save at a time: `_busy` shows the running one.
+    std::shared_ptr<SaveRun> run = beginSave([this] { _busy = false; });
+    if (!run) {
+        done->finish();
+        return;
+    }
     _busy = true;
     _render();
     docStep(
         db().saveTransfer(std::move(input)), this,
-        [this, done, twoStage](const QString&) {
-            _busy = false;
+        [this, done, twoStage, run](const QString&) {
+            run->end();
             if (_shown()) {
                 _snack(twoStage ? TT::savedOnTheWay.of(l()) : TT::saved.of(l()));
                 _close(true);
             }
             done->finish();
         },
-        [this, done](std::exception_ptr error) {
-            _busy = false;
+        [this, done, run](std::exception_ptr error) {
+            run->end();
             bool locked = false;
             try {
                 if (error)
