@@ -6,6 +6,7 @@
 #include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/currency_texts.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/settings.h"
@@ -293,11 +294,16 @@ QWidget* RatesCard::_tile(int index, const db::Currency& currency)
 
 void RatesCard::openCurrencies()
 {
-    QPointer<RatesCard> self(this);
-    whenFinished(
-        SettingsLock::allow(this, QStringLiteral("currencies")), this, [self](QFuture<bool> allowed) {
-            if (self && allowed.result())
-                CurrenciesPage::open(self);
+    docStep(
+        SettingsLock::allow(this, QStringLiteral("currencies")), this,
+        [this](bool allowed) {
+            if (allowed)
+                CurrenciesPage::open(this);
+        },
+        [](std::exception_ptr error) {
+            // A lock that answered nothing allows nothing; one that failed is the application's.
+            if (error)
+                ErrorReport::report(error);
         });
 }
 

@@ -7,6 +7,7 @@
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/services/settings.h"
@@ -190,29 +191,24 @@ void TodayCard::_runOnce()
         ErrorReport::report(std::current_exception());
         return;
     }
-    QPointer<TodayCard> self(this);
-    // The watcher is the card's child: once the card is gone nothing here runs.
-    whenFinished(asked, this, [self](QFuture<db::TodaySummary> done) {
-        if (!self)
-            return;
-        try {
-            if (done.resultCount() == 0)
-                done.waitForFinished(); // rethrows a failure
-            if (done.resultCount() == 0)
-                throw std::runtime_error("the figures of the day did not come");
-            self->_summary = done.result();
-        } catch (...) {
+    // Once the card is gone nothing here runs.
+    docStep(
+        asked, this,
+        [this](const db::TodaySummary& summary) {
+            _summary = summary;
+            _render();
+            if (_again)
+                _runOnce();
+            else
+                _loading = false;
+        },
+        [this](std::exception_ptr error) {
             // The figures shown stay; the failure goes to the application's error report.
-            self->_loading = false;
-            ErrorReport::report(std::current_exception());
-            return;
-        }
-        self->_render();
-        if (self->_again)
-            self->_runOnce();
-        else
-            self->_loading = false;
-    });
+            _loading = false;
+            ErrorReport::report(error
+                    ? error
+                    : std::make_exception_ptr(std::runtime_error("the figures of the day did not come")));
+        });
 }
 
 void TodayCard::_atMidnight()

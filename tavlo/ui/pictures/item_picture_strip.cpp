@@ -4,6 +4,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/app_scope.h"
 #include "tavlo/core/ui_texts.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/picture_texts.h"
 #include "tavlo/services/image_service.h"
 #include "tavlo/ui/controls/hint_text.h"
@@ -240,25 +241,28 @@ void ItemPictureStrip::_add()
     _render();
     std::shared_ptr<PictureFilesDialog> files
         = _files ? _files : std::make_shared<WidgetPictureFilesDialog>(ContextX::control(this));
-    QPointer<ItemPictureStrip> self(this);
-    whenFinished(ImageService::pickMany(free, files), this, [self](QFuture<PickResult> done) {
-        if (!self)
-            return;
-        const L& l = AppScope::of(self).l();
-        try {
-            const PickResult result = done.result();
+    const auto ended = [this] {
+        _busy = false;
+        _render();
+        ++_picksDone;
+        emit picked();
+    };
+    docStep(
+        ImageService::pickMany(free, files), this,
+        [this, ended](const PickResult& result) {
+            const L& l = AppScope::of(this).l();
             if (!result.pictures.isEmpty())
-                self->_set(self->_pictures + result.pictures);
+                _set(_pictures + result.pictures);
             if (result.extra > 0)
-                ContextX::snack(self, PictureTexts::notAdded.of(l, { QString::number(result.extra) }));
-        } catch (...) {
-            ContextX::snack(self, PictureTexts::unreadable.of(l));
-        }
-        self->_busy = false;
-        self->_render();
-        ++self->_picksDone;
-        emit self->picked();
-    });
+                ContextX::snack(this, PictureTexts::notAdded.of(l, { QString::number(result.extra) }));
+            ended();
+        },
+        [this, ended](std::exception_ptr unreadable) {
+            // A pick that failed, or ended without an answer, read no picture: the user is told
+            // so, and that is all there is to do about it.
+            ContextX::snack(this, PictureTexts::unreadable.of(AppScope::of(this).l()));
+            ended();
+        });
 }
 
 void ItemPictureStrip::_view(int i)
