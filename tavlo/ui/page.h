@@ -20,17 +20,17 @@ namespace tavlo {
 
 class L;
 
+class Settings;
+namespace db {
+class AppDatabase;
+}
+
 // Where a page's failures go.
 enum class ErrorRoute {
     SnackBar, // logged, then the plain sentence in the snack bar
     ErrorBar, // the application's error bar, as an uncaught error would
     LogOnly, // the log only, under the page's tag: the page shows the failure its own way
 };
-
-class Settings;
-namespace db {
-class AppDatabase;
-}
 
 // The base of every page and dialog body.
 //
@@ -78,6 +78,13 @@ protected:
     template <typename T, typename F> void act(QFuture<T> future, F apply)
     {
         _await(std::move(future), std::move(apply), false);
+    }
+
+    // As `fetch`, with a failure end as `step` has it: the failure of a read that is still the
+    // latest goes to `onFailure` first, then (unless it answers `true`) to the route.
+    template <typename T, typename Ok, typename Fail> void fetch(QFuture<T> future, Ok apply, Fail onFailure)
+    {
+        _step(std::move(future), std::move(apply), std::move(onFailure), true);
     }
 
     // One step of an operation: calls `onSuccess(result)` (or `onSuccess()`) once `future` has
@@ -153,12 +160,15 @@ private:
     }
 
     template <typename T, typename Ok, typename Fail>
-    void _step(QFuture<T> future, Ok onSuccess, Fail onFailure)
+    void _step(QFuture<T> future, Ok onSuccess, Fail onFailure, bool dropOnReload = false)
     {
         QPointer<Page> self(this);
+        const quint64 generation = _generation;
         whenFinished(std::move(future), this,
-            [self, onSuccess = std::move(onSuccess), onFailure = std::move(onFailure)](
-                QFuture<T> done) mutable {
+            [self, onSuccess = std::move(onSuccess), onFailure = std::move(onFailure), generation,
+                dropOnReload](QFuture<T> done) mutable {
+                if (!self || (dropOnReload && generation != self->_generation))
+                    return;
                 std::exception_ptr error;
                 try {
                     done.waitForFinished(); // rethrows the failure
@@ -175,7 +185,7 @@ private:
                     error = std::current_exception();
                 }
                 if (!self)
-                    return;
+                    return; // `onSuccess` took the page with it
                 if constexpr (std::is_same_v<std::invoke_result_t<Fail&, const std::exception_ptr&>, bool>) {
                     if (onFailure(error))
                         return; // the step's own end has answered it

@@ -41,6 +41,7 @@ public:
 
     using Page::act;
     using Page::db;
+    using Page::fetch;
     using Page::keptCount;
     using Page::setErrorRoute;
     using Page::step;
@@ -385,6 +386,40 @@ TEST_F(PageTest, StepOfAPageThatIsGoneCallsNeitherEnd)
     spinFor(20);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(snack(), QString());
+}
+
+TEST_F(PageTest, ReadWithItsOwnFailureEndHearsOnlyOfTheLatestLoad)
+{
+    auto seen = std::make_shared<Seen>();
+    auto* page = add<ProbePage>(seen);
+    page->show();
+    std::vector<int> applied;
+    int failures = 0;
+    const auto read = [&](QFuture<int> future) {
+        page->fetch(
+            future, [&](int n) { applied.push_back(n); },
+            [&](const std::exception_ptr& error) {
+                ++failures;
+                return bool(error);
+            });
+    };
+    holdWorker();
+    read(database->run(
+        [](db::DbContext& c) { return int(c.select(QStringLiteral("SELECT * FROM noSuchTable")).size()); }));
+    page->refresh();
+    read(answerOn(*database, 9));
+    releaseWorker();
+    ASSERT_TRUE(spinUntil([&] { return !applied.empty(); }));
+    spinFor(20);
+    EXPECT_EQ(applied, std::vector<int> { 9 });
+    EXPECT_EQ(failures, 0) << "an overtaken read's failure goes with it";
+
+    // The latest read's failure reaches its end, which keeps it off the route.
+    read(failingWith(QStringLiteral("refused: latest read")));
+    ASSERT_TRUE(spinUntil([&] { return failures == 1; }));
+    spinFor(20);
+    EXPECT_EQ(snack(), QString());
+    EXPECT_FALSE(log().contains(QStringLiteral("refused: latest read")));
 }
 
 // An editor whose save guard and read-only state a test drives.

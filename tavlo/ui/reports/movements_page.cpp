@@ -29,21 +29,15 @@ namespace tavlo {
 
 namespace {
 
-// A read whose failure leaves its list as it is: the answer, or none after logging why.
-template <typename T> QFuture<std::optional<T>> movementsQuiet(QFuture<T> future, const char* what)
+// The failure end of a read whose failure leaves its list as it is: logged under the read's name,
+// not shown, so the rest of the page stays usable.
+auto movementsQuiet(const char* what)
 {
     const QString name = QString::fromLatin1(what);
-    return future.then([](T value) { return std::optional<T>(std::move(value)); })
-        .onFailed([name](const std::exception&) {
-            Diag::log(
-                QStringLiteral("error"), QStringLiteral("movements: ") + name + QStringLiteral(" failed"));
-            return std::optional<T>();
-        })
-        .onFailed([name] {
-            Diag::log(
-                QStringLiteral("error"), QStringLiteral("movements: ") + name + QStringLiteral(" failed"));
-            return std::optional<T>();
-        });
+    return [name](const std::exception_ptr& error) {
+        Diag::log(QStringLiteral("error"), QStringLiteral("movements: ") + name + QStringLiteral(" failed"));
+        return true;
+    };
 }
 
 } // namespace
@@ -226,13 +220,13 @@ void MovementsPage::_loadStock()
 {
     QPointer<MovementsPage> self(this);
     const std::optional<qint64> mid = item ? std::optional<qint64>(item->mat.mid) : std::nullopt;
-    fetch(movementsQuiet(db().stockMovements(from, to, mid, storeId), "stock moves"),
-        [self](std::optional<std::vector<db::StockMoveRow>> rows) {
-            if (!self || !rows)
-                return;
+    fetch(
+        db().stockMovements(from, to, mid, storeId),
+        [self](std::vector<db::StockMoveRow> rows) {
             self->_stockAnswered = true;
-            self->_showStock(std::make_shared<const std::vector<db::StockMoveRow>>(std::move(*rows)));
-        });
+            self->_showStock(std::make_shared<const std::vector<db::StockMoveRow>>(std::move(rows)));
+        },
+        movementsQuiet("stock moves"));
 }
 
 void MovementsPage::_loadAccounts()
@@ -240,18 +234,18 @@ void MovementsPage::_loadAccounts()
     QPointer<MovementsPage> self(this);
     const QDateTime f = from;
     const QDateTime t = to;
-    fetch(movementsQuiet(CurrencyBook::load(db()), "currencies"),
-        [self, f, t](std::optional<CurrencyBook> book) {
-            if (!self || !book)
-                return;
-            self->fetch(movementsQuiet(self->db().accountingMovements(f, t), "accounting movements"),
-                [self, book = std::move(*book)](std::optional<std::vector<db::DocSummary>> rows) {
-                    if (!self || !rows)
-                        return;
+    fetch(
+        CurrencyBook::load(db()),
+        [self, f, t](CurrencyBook book) {
+            self->fetch(
+                self->db().accountingMovements(f, t),
+                [self, book = std::move(book)](std::vector<db::DocSummary> rows) {
                     self->_showAccounts(
-                        book, std::make_shared<const std::vector<db::DocSummary>>(std::move(*rows)));
-                });
-        });
+                        book, std::make_shared<const std::vector<db::DocSummary>>(std::move(rows)));
+                },
+                movementsQuiet("accounting movements"));
+        },
+        movementsQuiet("currencies"));
 }
 
 void MovementsPage::_showStock(std::shared_ptr<const std::vector<db::StockMoveRow>> rows)
