@@ -1,4 +1,4 @@
-#include "tavlo/ui/currencies/rates_card.h"
+#include "tavlo/ui/dashboard/rates_card.h"
 
 #include "quv_ui/src/dash.h"
 #include "quv_ui/src/palette.h"
@@ -9,14 +9,14 @@
 #include "tavlo/l10n/currency_texts.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/home_labels.h"
 #include "tavlo/ui/controls/one_line_label.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/controls/ui_host.h"
-#include "tavlo/ui/currencies/currencies_page.h"
 #include "tavlo/ui/currency/foreign_tag.h"
 #include "tavlo/ui/currency/foreign_text.h"
 #include "tavlo/ui/currency/list_rate.h"
-#include "tavlo/ui/dashboard/home_labels.h"
+#include "tavlo/ui/routes/settings_routes.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/settings_lock.h"
 
@@ -297,7 +297,7 @@ void RatesCard::openCurrencies()
     whenFinished(
         SettingsLock::allow(this, QStringLiteral("currencies")), this, [self](QFuture<bool> allowed) {
             if (self && allowed.result())
-                CurrenciesPage::open(self);
+                tavlo::openCurrencies(self);
         });
 }
 
