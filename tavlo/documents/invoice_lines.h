@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tavlo/db/item_view.h"
-#include "tavlo/ui/items/item_edit_page.h"
+#include "tavlo/ui/routes/doc_routes.h"
 #include "tavlo/ui/sale/weight_dialog.h"
 #include "tavlo/ui/tiles/tile_sheet.h"
 
@@ -61,7 +61,7 @@ public:
                   return tavlo::askWeight(ctx, item, symbol, unitName, price, options);
               };
         std::function<QFuture<std::optional<db::ItemView>>(const ControlContext&, const QString&)> itemCard
-            = [](const ControlContext& ctx, const QString& code) { return ItemEditPage::open(ctx, code); };
+            = [](const ControlContext& ctx, const QString& code) { return openItemCard(ctx, code); };
         std::function<QFuture<void>(const ControlContext&, std::function<double(const db::ItemView&)>,
             std::function<QFuture<void>(const db::ItemView&)>, std::function<double(const db::ItemView&)>,
             std::function<std::optional<double>(const db::ItemView&)>, std::function<QString()>, bool)>

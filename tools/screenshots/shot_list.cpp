@@ -9,11 +9,11 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/controls/range_bar.h"
 #include "tavlo/ui/controls/search_sheet.h"
 #include "tavlo/ui/imports/invoice_import_dialog.h"
-#include "tavlo/ui/transfers/transfers_page.h"
-#include "tavlo/ui/reports/range_bar.h"
 #include "tavlo/ui/reports/statement_page.h"
+#include "tavlo/ui/transfers/transfers_page.h"
 
 #include <QMainWindow>
 

@@ -3,7 +3,7 @@
 #include "tavlo/ui/controls/pick_sources.h"
 #include "tavlo/ui/controls/ui_host.h"
 // stockText, which the item sheet shows.
-#include "tavlo/ui/stores/store_widgets.h"
+#include "tavlo/ui/controls/store_widgets.h"
 
 #include <QFuture>
 #include <QString>

@@ -11,11 +11,11 @@
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/home_labels.h"
 #include "tavlo/ui/controls/one_line_label.h"
 #include "tavlo/ui/controls/theme_text.h"
-#include "tavlo/ui/dashboard/home_labels.h"
 #include "tavlo/ui/dashboard/today_source.h"
-#include "tavlo/ui/reports/summary_page.h"
+#include "tavlo/ui/routes/report_routes.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 
@@ -233,7 +233,7 @@ void TodayCard::_atMidnight()
 void TodayCard::open()
 {
     if (Navigator* nav = Navigator::of(this))
-        nav->push(new SummaryPage(nav));
+        nav->push(summaryPage(nav));
 }
 
 QString TodayCard::amountText(double amount, const QString& symbol)

@@ -13,11 +13,11 @@
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/doc_list/doc_list_delegate.h"
 #include "tavlo/ui/doc_list/held_strip.h"
-#include "tavlo/ui/doc_list/voucher_opener.h"
 #include "tavlo/ui/fold/fold_all_button.h"
 #include "tavlo/ui/fold/fold_controller.h"
 #include "tavlo/ui/fold/fold_host.h"
-#include "tavlo/ui/invoice/invoice_page.h"
+#include "tavlo/ui/routes/doc_routes.h"
+#include "tavlo/ui/routes/voucher_opener.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QEvent>
@@ -338,7 +338,7 @@ QFuture<bool> DocListPage::_editor(std::optional<QString> guid, std::optional<qi
 {
     if (_isVoucher())
         return openVoucherEditor(this, _docType, std::move(guid));
-    return InvoicePage::open(this, _docType, std::move(guid), heldId);
+    return openInvoice(this, _docType, std::move(guid), heldId);
 }
 
 void DocListPage::_onActivated(const QModelIndex& index)

@@ -18,6 +18,7 @@
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/controls/pay_method_field.h"
 #include "tavlo/ui/controls/pickers.h"
+#include "tavlo/ui/controls/store_widgets.h"
 #include "tavlo/ui/currency/currency_pickers.h"
 #include "tavlo/ui/currency/foreign_tag.h"
 #include "tavlo/ui/currency/foreign_text.h"
@@ -26,11 +27,10 @@
 #include "tavlo/ui/invoice/invoice_sheet_import.h"
 #include "tavlo/ui/invoice/invoice_tickets.h"
 #include "tavlo/ui/invoice/line_card.h"
-#include "tavlo/ui/invoice/ticket_bar.h"
 #include "tavlo/ui/invoice/totals_panel.h"
+#include "tavlo/ui/sale/ticket_bar.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/stand_in/devices.h"
-#include "tavlo/ui/stores/store_widgets.h"
 #include "tavlo/ui/tiles/item_tile_panel.h"
 
 #include <QButtonGroup>

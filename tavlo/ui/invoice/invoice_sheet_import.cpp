@@ -12,10 +12,10 @@
 #include "tavlo/services/invoice_import.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/store_widgets.h"
 #include "tavlo/ui/imports/invoice_import_dialog.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
-#include "tavlo/ui/stores/store_widgets.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -5,8 +5,8 @@
 #include "tavlo/db/schema/mat_categories_table.h"
 #include "tavlo/db/schema/stocks_table.h"
 #include "tavlo/db/schema/units_table.h"
+#include "tavlo/ui/controls/item_card_row.h"
 #include "tavlo/ui/controls/ui_host.h"
-#include "tavlo/ui/items/item_card_row.h"
 #include "tavlo/ui/page.h"
 
 #include <QFuture>

@@ -10,14 +10,14 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/party_texts.h"
 #include "tavlo/ui/controls/grid_export_button.h"
+#include "tavlo/ui/controls/range_bar.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/parties/party_edit_page.h"
 #include "tavlo/ui/parties/party_filter_row.h"
-#include "tavlo/ui/reports/range_bar.h"
-#include "tavlo/ui/reports/statement_page.h"
+#include "tavlo/ui/routes/doc_routes.h"
+#include "tavlo/ui/routes/report_routes.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/vouchers/voucher_page.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -315,7 +315,7 @@ void PartiesPage::tapRow(const Row& row)
     const QDate from = _from.date();
     const QDate to = _to.date();
     _open(partiesPushUntilGone(
-        this, [party, from, to](QWidget* parent) { return new StatementPage(party, from, to, parent); }));
+        this, [party, from, to](QWidget* parent) { return statementPage(party, from, to, parent); }));
 }
 
 void PartiesPage::addParty()
@@ -343,7 +343,7 @@ QList<GridMenuEntry<PartiesPage::Row>> PartiesPage::_actions(const Row& row)
         (customer ? PartiesT::receivePayment : PartiesT::makePayment).of(texts),
         [self, customer](const Row& r) {
             if (self)
-                self->_open(VoucherPage::open(self, customer ? 7 : 8, std::nullopt, r.party));
+                self->_open(openVoucher(self, customer ? 7 : 8, std::nullopt, r.party));
         } });
     return entries;
 }

@@ -13,7 +13,7 @@
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/controls/theme_text.h"
-#include "tavlo/ui/reports/statement_page.h"
+#include "tavlo/ui/routes/report_routes.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 
@@ -354,7 +354,7 @@ void PartyEditPage::_statement()
     if (_closing || !_party)
         return;
     if (Navigator* nav = Navigator::of(this))
-        nav->push(new StatementPage(*_party, std::nullopt, std::nullopt, nav));
+        nav->push(statementPage(*_party, std::nullopt, std::nullopt, nav));
 }
 
 void PartyEditPage::_close(std::optional<db::Party> saved)

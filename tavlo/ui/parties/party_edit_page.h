@@ -2,7 +2,7 @@
 
 #include "tavlo/db/schema/c_list_table.h"
 #include "tavlo/db/schema/cust_supp_table.h"
-#include "tavlo/ui/items/item_card_row.h"
+#include "tavlo/ui/controls/item_card_row.h"
 #include "tavlo/ui/page.h"
 
 #include <QFuture>

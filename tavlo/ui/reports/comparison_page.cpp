@@ -8,8 +8,8 @@
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/error_text.h"
+#include "tavlo/ui/controls/range_bar.h"
 #include "tavlo/ui/controls/theme_text.h"
-#include "tavlo/ui/reports/range_bar.h"
 #include "tavlo/ui/reports/report_look.h"
 #include "tavlo/ui/shell/navigator.h"
 

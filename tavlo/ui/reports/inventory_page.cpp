@@ -11,14 +11,14 @@
 #include "tavlo/ui/controls/app_item_source.h"
 #include "tavlo/ui/controls/grid_export_button.h"
 #include "tavlo/ui/controls/pickers.h"
+#include "tavlo/ui/controls/range_bar.h"
+#include "tavlo/ui/controls/store_widgets.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/fold/fold_host.h"
 #include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/reports/movements_page.h"
-#include "tavlo/ui/reports/range_bar.h"
 #include "tavlo/ui/reports/report_item_field.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/stores/store_widgets.h"
 #include "tavlo/ui/tiles/group_chips.h"
 
 #include <QBoxLayout>

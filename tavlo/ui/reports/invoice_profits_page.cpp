@@ -12,9 +12,9 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/grid_export_button.h"
 #include "tavlo/ui/controls/hint_text.h"
+#include "tavlo/ui/controls/range_bar.h"
 #include "tavlo/ui/controls/theme_text.h"
-#include "tavlo/ui/invoice/invoice_page.h"
-#include "tavlo/ui/reports/range_bar.h"
+#include "tavlo/ui/routes/doc_routes.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QLabel>
@@ -212,7 +212,7 @@ void InvoiceProfitPage::_show(std::vector<db::InvoiceProfitRow> rows)
 void InvoiceProfitPage::openInvoice(const db::InvoiceProfitRow& row)
 {
     QPointer<InvoiceProfitPage> self(this);
-    act(InvoicePage::open(this, row.type, row.guid), [self](bool) {
+    act(tavlo::openInvoice(this, row.type, row.guid), [self](bool) {
         if (self)
             self->_reload();
     });

@@ -9,7 +9,7 @@
 #include "tavlo/services/diag.h"
 #include "tavlo/services/error_text.h"
 #include "tavlo/services/settings.h"
-#include "tavlo/ui/reports/range_bar.h"
+#include "tavlo/ui/controls/range_bar.h"
 #include "tavlo/ui/reports/report_list.h"
 #include "tavlo/ui/reports/report_look.h"
 #include "tavlo/ui/shell/navigator.h"

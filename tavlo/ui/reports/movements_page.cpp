@@ -12,14 +12,13 @@
 #include "tavlo/ui/controls/app_item_source.h"
 #include "tavlo/ui/controls/doc_type_name.h"
 #include "tavlo/ui/controls/pickers.h"
-#include "tavlo/ui/invoice/invoice_page.h"
-#include "tavlo/ui/reports/range_bar.h"
+#include "tavlo/ui/controls/range_bar.h"
+#include "tavlo/ui/controls/store_widgets.h"
 #include "tavlo/ui/reports/report_item_field.h"
 #include "tavlo/ui/reports/report_list.h"
 #include "tavlo/ui/reports/report_look.h"
+#include "tavlo/ui/routes/doc_routes.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/stores/store_widgets.h"
-#include "tavlo/ui/vouchers/voucher_page.h"
 
 #include <QStackedWidget>
 #include <QTabBar>
@@ -181,9 +180,9 @@ void MovementsPage::pickItemNow()
 void MovementsPage::openDocument(const db::DocSummary& doc)
 {
     if (doc.type == 7 || doc.type == 8)
-        VoucherPage::open(this, doc.type, doc.guid);
+        openVoucher(this, doc.type, doc.guid);
     else
-        InvoicePage::open(this, doc.type, doc.guid);
+        openInvoice(this, doc.type, doc.guid);
 }
 
 QString MovementsPage::stockSubtitle(const db::StockMoveRow& row) const

@@ -5,10 +5,10 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/app_scope.h"
 #include "tavlo/l10n/home_texts.h"
+#include "tavlo/ui/controls/home_labels.h"
 #include "tavlo/ui/controls/theme_text.h"
-#include "tavlo/ui/dashboard/home_labels.h"
-#include "tavlo/ui/dashboard/page_targets.h"
 #include "tavlo/ui/fold.h"
+#include "tavlo/ui/routes/page_targets.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QAbstractButton>

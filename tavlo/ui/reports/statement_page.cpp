@@ -16,15 +16,14 @@
 #include "tavlo/ui/controls/grid_export_button.h"
 #include "tavlo/ui/controls/one_line_label.h"
 #include "tavlo/ui/controls/pickers.h"
+#include "tavlo/ui/controls/range_bar.h"
 #include "tavlo/ui/controls/text_share.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/fold/fold_host.h"
 #include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/grid/data_grid.h"
-#include "tavlo/ui/invoice/invoice_page.h"
-#include "tavlo/ui/reports/range_bar.h"
+#include "tavlo/ui/routes/doc_routes.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/vouchers/voucher_page.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -461,9 +460,9 @@ void StatementPage::_openDoc(const Line& line)
     const int type = line.row->type;
     const QString guid = line.row->guid;
     if (type == DocCode::ReceiptVoucher || type == DocCode::PaymentVoucher)
-        act(VoucherPage::open(this, type, guid), [this] { refresh(); });
+        act(openVoucher(this, type, guid), [this] { refresh(); });
     else
-        act(InvoicePage::open(this, type, guid), [this](bool) { refresh(); });
+        act(openInvoice(this, type, guid), [this](bool) { refresh(); });
 }
 
 std::optional<ReportTable> StatementPage::_table() const

@@ -11,9 +11,9 @@
 #include "tavlo/services/diag.h"
 #include "tavlo/services/error_text.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/range_bar.h"
 #include "tavlo/ui/controls/text_share.h"
 #include "tavlo/ui/controls/theme_text.h"
-#include "tavlo/ui/reports/range_bar.h"
 #include "tavlo/ui/reports/report_look.h"
 #include "tavlo/ui/shell/navigator.h"
 

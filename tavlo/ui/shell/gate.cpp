@@ -3,7 +3,7 @@
 #include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
-#include "tavlo/ui/dashboard/dashboard_page.h"
+#include "tavlo/ui/routes/shell_routes.h"
 #include "tavlo/ui/shell/error_bar.h"
 #include "tavlo/ui/shell/login_page.h"
 
@@ -40,7 +40,7 @@ void Gate::refresh(bool force)
     _page = buildGuarded(
         [this, next, self]() -> QWidget* {
             if (next == Shows::home)
-                return new DashboardPage(this);
+                return homePage(this);
             return new LoginPage(
                 [self] {
                     if (!self)

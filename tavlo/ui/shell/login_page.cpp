@@ -11,7 +11,7 @@
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/one_line_label.h"
 #include "tavlo/ui/controls/ui_host.h"
-#include "tavlo/ui/repair/data_repair_dialog.h"
+#include "tavlo/ui/routes/shell_routes.h"
 #include "tavlo/ui/shell/tavlo_app.h"
 
 #include <QLabel>
@@ -127,11 +127,11 @@ void LoginPage::repair()
     const ControlContext ctx = control();
     TavloApp* app = TavloApp::of(this, false);
     if (!app) {
-        showDataRepair(ctx, &settings(), &db());
+        openDataRepair(ctx, &settings(), &db());
         return;
     }
     QPointer<TavloApp> root(app);
-    showDataRepair(
+    openDataRepair(
         ctx, &settings(), &db(),
         [root] { return root ? root->closeDatabase() : QtFuture::makeReadyFuture(); },
         [root] { return root ? root->reopenDatabase() : QtFuture::makeReadyFuture(); });

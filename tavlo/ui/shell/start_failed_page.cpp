@@ -13,7 +13,7 @@
 #include "tavlo/services/safe_text.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/lang_text.h"
-#include "tavlo/ui/repair/data_repair_dialog.h"
+#include "tavlo/ui/routes/shell_routes.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -164,7 +164,7 @@ void StartFailedPage::retry()
 
 void StartFailedPage::repair()
 {
-    act(showDataRepair(ControlContext { this, _l.get(), _host }, _settings), [this](bool swapped) {
+    act(openDataRepair(ControlContext { this, _l.get(), _host }, _settings), [this](bool swapped) {
         if (swapped)
             retry();
     });

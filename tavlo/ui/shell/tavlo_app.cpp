@@ -17,7 +17,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/lang_text.h"
-#include "tavlo/ui/repair/data_repair_dialog.h"
+#include "tavlo/ui/routes/shell_routes.h"
 #include "tavlo/ui/shell/desktop.h"
 #include "tavlo/ui/shell/error_bar.h"
 #include "tavlo/ui/shell/gate.h"
@@ -232,7 +232,7 @@ void TavloApp::_rebuild()
     hooks.openRepair = [self](const ControlContext& ctx) {
         if (!self)
             return;
-        showDataRepair(
+        openDataRepair(
             ctx, self->_settings.get(), self->_db.get(),
             [self] { return self ? self->closeDatabase() : QtFuture::makeReadyFuture(); },
             [self] { return self ? self->reopenDatabase() : QtFuture::makeReadyFuture(); });

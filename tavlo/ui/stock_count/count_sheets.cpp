@@ -5,7 +5,7 @@
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/count_texts.h"
-#include "tavlo/ui/stores/store_widgets.h"
+#include "tavlo/ui/controls/store_widgets.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

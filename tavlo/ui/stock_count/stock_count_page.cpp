@@ -10,6 +10,7 @@
 #include "tavlo/services/store_defaults.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/hint_text.h"
+#include "tavlo/ui/controls/store_widgets.h"
 #include "tavlo/ui/fold/fold_controller.h"
 #include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -17,7 +18,6 @@
 #include "tavlo/ui/stock_count/count_row_delegate.h"
 #include "tavlo/ui/stock_count/count_rows_model.h"
 #include "tavlo/ui/stock_count/count_sheets.h"
-#include "tavlo/ui/stores/store_widgets.h"
 #include "tavlo/ui/tiles/group_chips.h"
 
 #include <QHBoxLayout>

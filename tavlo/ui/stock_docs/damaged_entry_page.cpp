@@ -14,9 +14,9 @@
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/controls/pickers.h"
 #include "tavlo/ui/controls/scan_page.h"
+#include "tavlo/ui/controls/store_widgets.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/stores/store_widgets.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -10,11 +10,11 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/hint_text.h"
+#include "tavlo/ui/controls/store_widgets.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/stock_docs/opening_import_dialog.h"
 #include "tavlo/ui/stock_docs/opening_rows.h"
-#include "tavlo/ui/stores/store_widgets.h"
 
 #include <QComboBox>
 #include <QFile>

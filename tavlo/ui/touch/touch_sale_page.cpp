@@ -18,7 +18,7 @@
 #include "tavlo/ui/currency/currency_pickers.h"
 #include "tavlo/ui/currency/foreign_tag.h"
 #include "tavlo/ui/currency/foreign_text.h"
-#include "tavlo/ui/invoice/ticket_bar.h"
+#include "tavlo/ui/sale/ticket_bar.h"
 #include "tavlo/ui/sale/weight_dialog.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"

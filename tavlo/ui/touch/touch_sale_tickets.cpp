@@ -4,7 +4,7 @@
 #include "tavlo/l10n/ticket_texts.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/ui/controls/dialogs.h"
-#include "tavlo/ui/invoice/invoice_page.h"
+#include "tavlo/ui/routes/doc_routes.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/touch/touch_sale_page.h"
 
@@ -277,7 +277,7 @@ QFuture<void> TouchSalePage::_checkout()
         [this, done, fail] {
             const std::optional<qint64> id = _s.ticketId;
             docStep(
-                InvoicePage::open(this, 22, std::nullopt, id), this,
+                openInvoice(this, 22, std::nullopt, id), this,
                 [this, id, done, fail](bool) {
                     // Gone after a save: the cart comes back empty in the default currency.
                     docStep(

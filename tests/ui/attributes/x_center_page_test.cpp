@@ -5,11 +5,11 @@
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/x_answer.h"
 #include "tavlo/l10n/app_localizations.h"
-#include "tavlo/ui/attributes/x_answer_fields.h"
 #include "tavlo/ui/attributes/x_center_edit_dialog.h"
 #include "tavlo/ui/attributes/x_center_page.h"
+#include "tavlo/ui/controls/x_answer_fields.h"
+#include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/shell/stand_in/settings_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,8 +8,8 @@
 #include "tavlo/ui/currencies/currencies_page.h"
 #include "tavlo/ui/currencies/currency_edit_dialog.h"
 #include "tavlo/ui/currency/rate_field.h"
+#include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/shell/stand_in/settings_page.h"
 
 #include <QComboBox>
 #include <QLineEdit>

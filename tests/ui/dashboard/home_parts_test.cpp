@@ -1,7 +1,7 @@
 #include "ui/page_fixture.h"
 
+#include "tavlo/ui/controls/home_labels.h"
 #include "tavlo/ui/controls/theme_text.h"
-#include "tavlo/ui/dashboard/home_labels.h"
 #include "tavlo/ui/dashboard/tile_grid_layout.h"
 
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "line_view_fixture.h"
 
 #include "tavlo/core/format.h"
-#include "tavlo/ui/attributes/x_answer_fields.h"
 #include "tavlo/ui/controls/discount_mode_toggle.h"
 #include "tavlo/ui/controls/num_pad.h"
+#include "tavlo/ui/controls/x_answer_fields.h"
 #include "tavlo/ui/invoice/stock_row.h"
 
 #include <QLabel>

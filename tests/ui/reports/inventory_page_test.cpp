@@ -3,11 +3,11 @@
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
 #include "tavlo/core/format.h"
+#include "tavlo/ui/controls/store_widgets.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/reports/inventory_page.h"
 #include "tavlo/ui/reports/movements_page.h"
 #include "tavlo/ui/reports/report_item_field.h"
-#include "tavlo/ui/stores/store_widgets.h"
 #include "tavlo/ui/tiles/group_chips.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "ui/reports/report_data.h"
 
+#include "tavlo/ui/controls/range_bar.h"
 #include "tavlo/ui/reports/item_profit_page.h"
-#include "tavlo/ui/reports/range_bar.h"
 #include "tavlo/ui/reports/report_list.h"
 #include "tavlo/ui/reports/report_look.h"
 

@@ -2,12 +2,12 @@
 
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/documents/voucher_state.h"
+#include "tavlo/ui/controls/store_widgets.h"
 #include "tavlo/ui/invoice/invoice_page.h"
 #include "tavlo/ui/reports/movements_page.h"
 #include "tavlo/ui/reports/report_item_field.h"
 #include "tavlo/ui/reports/report_list.h"
 #include "tavlo/ui/reports/report_look.h"
-#include "tavlo/ui/stores/store_widgets.h"
 #include "tavlo/ui/vouchers/voucher_page.h"
 
 #include <QTabBar>

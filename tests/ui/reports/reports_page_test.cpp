@@ -1,7 +1,6 @@
 #include "ui/page_fixture.h"
 
 #include "tavlo/ui/attributes/x_center_report_page.h"
-#include "tavlo/ui/dashboard/page_targets.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/reports/comparison_page.h"
 #include "tavlo/ui/reports/debts_page.h"
@@ -11,6 +10,7 @@
 #include "tavlo/ui/reports/movements_page.h"
 #include "tavlo/ui/reports/reports_page.h"
 #include "tavlo/ui/reports/summary_page.h"
+#include "tavlo/ui/routes/page_targets.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/stand_in/coming_page.h"
 

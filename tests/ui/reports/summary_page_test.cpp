@@ -2,8 +2,8 @@
 
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
+#include "tavlo/ui/controls/range_bar.h"
 #include "tavlo/ui/controls/text_share.h"
-#include "tavlo/ui/reports/range_bar.h"
 #include "tavlo/ui/reports/report_look.h"
 #include "tavlo/ui/reports/summary_page.h"
 

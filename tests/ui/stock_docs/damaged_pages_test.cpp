@@ -8,12 +8,12 @@
 #include "tavlo/db/schema/stocks_table.h"
 #include "tavlo/db/stock_doc_types.h"
 #include "tavlo/ui/controls/num_field.h"
+#include "tavlo/ui/controls/store_widgets.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/stock_docs/damaged_entry_page.h"
 #include "tavlo/ui/stock_docs/damaged_list_page.h"
 #include "tavlo/ui/stock_docs/damaged_view_page.h"
-#include "tavlo/ui/stores/store_widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>

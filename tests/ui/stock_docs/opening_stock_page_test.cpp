@@ -3,13 +3,13 @@
 #include "quv_ui/src/look.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/stocks_table.h"
+#include "tavlo/ui/controls/store_widgets.h"
+#include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/shell/stand_in/settings_page.h"
 #include "tavlo/ui/stock_docs/opening_import_dialog.h"
 #include "tavlo/ui/stock_docs/opening_rows.h"
 #include "tavlo/ui/stock_docs/opening_stock_page.h"
-#include "tavlo/ui/stores/store_widgets.h"
 
 #include <QComboBox>
 #include <QLabel>

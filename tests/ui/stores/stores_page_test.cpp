@@ -7,8 +7,8 @@
 #include "tavlo/l10n/app_localizations_ar.h"
 #include "tavlo/l10n/app_localizations_en.h"
 #include "tavlo/ui/controls/hint_text.h"
+#include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/shell/stand_in/settings_page.h"
 #include "tavlo/ui/stores/store_edit_dialog.h"
 #include "tavlo/ui/stores/stores_page.h"
 

@@ -6,7 +6,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/short_body.h"
-#include "tavlo/ui/stores/store_widgets.h"
+#include "tavlo/ui/controls/store_widgets.h"
 #include "tavlo/ui/transfers/transfer_sheet.h"
 #include "tavlo/ui/transfers/transfer_status.h"
 

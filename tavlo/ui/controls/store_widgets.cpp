@@ -1,4 +1,4 @@
-#include "tavlo/ui/stores/store_widgets.h"
+#include "tavlo/ui/controls/store_widgets.h"
 
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/format.h"

@@ -3,8 +3,8 @@
 #include "tavlo/db/schema/c_list_table.h"
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/currencies/currencies_page.h"
-#include "tavlo/ui/currencies/rates_card.h"
 #include "tavlo/ui/currency/rate_field.h"
+#include "tavlo/ui/dashboard/rates_card.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include "quv_ui/src/dash.h"

@@ -1,4 +1,4 @@
-#include "tavlo/ui/dashboard/home_labels.h"
+#include "tavlo/ui/controls/home_labels.h"
 
 #include "tavlo/ui/controls/clamp_lines.h"
 

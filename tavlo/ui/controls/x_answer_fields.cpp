@@ -1,4 +1,4 @@
-#include "tavlo/ui/attributes/x_answer_fields.h"
+#include "tavlo/ui/controls/x_answer_fields.h"
 
 #include "tavlo/l10n/attribute_texts.h"
 #include "tavlo/ui/controls/lang_text.h"

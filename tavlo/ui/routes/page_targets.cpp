@@ -1,4 +1,4 @@
-#include "tavlo/ui/dashboard/page_targets.h"
+#include "tavlo/ui/routes/page_targets.h"
 
 #include "tavlo/ui/attributes/x_center_report_page.h"
 #include "tavlo/ui/doc_list/doc_list_page.h"
@@ -13,8 +13,8 @@
 #include "tavlo/ui/reports/reports_page.h"
 #include "tavlo/ui/reports/statement_page.h"
 #include "tavlo/ui/reports/summary_page.h"
+#include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/shell/stand_in/coming_page.h"
-#include "tavlo/ui/shell/stand_in/settings_page.h"
 #include "tavlo/ui/stock_count/stock_count_page.h"
 #include "tavlo/ui/stock_docs/damaged_list_page.h"
 #include "tavlo/ui/touch/touch_sale_page.h"

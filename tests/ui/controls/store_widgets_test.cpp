@@ -1,6 +1,6 @@
 #include "tavlo/l10n/app_localizations_ar.h"
 #include "tavlo/l10n/app_localizations_en.h"
-#include "tavlo/ui/stores/store_widgets.h"
+#include "tavlo/ui/controls/store_widgets.h"
 
 #include <gtest/gtest.h>
 

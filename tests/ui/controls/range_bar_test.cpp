@@ -1,7 +1,7 @@
 #include "ui/page_fixture.h"
 
 #include "tavlo/ui/controls/date_field.h"
-#include "tavlo/ui/reports/range_bar.h"
+#include "tavlo/ui/controls/range_bar.h"
 
 #include <QAbstractButton>
 #include <QPromise>

@@ -1,5 +1,5 @@
 #include "tavlo/l10n/app_localizations.h"
-#include "tavlo/ui/attributes/x_answer_fields.h"
+#include "tavlo/ui/controls/x_answer_fields.h"
 
 #include <gtest/gtest.h>
 

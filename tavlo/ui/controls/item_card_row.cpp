@@ -1,4 +1,4 @@
-#include "tavlo/ui/items/item_card_row.h"
+#include "tavlo/ui/controls/item_card_row.h"
 
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"

@@ -1,4 +1,4 @@
-#include "tavlo/ui/currencies/rates_card.h"
+#include "tavlo/ui/dashboard/rates_card.h"
 
 #include "quv_ui/src/dash.h"
 #include "quv_ui/src/palette.h"
@@ -10,14 +10,14 @@
 #include "tavlo/l10n/currency_texts.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/home_labels.h"
 #include "tavlo/ui/controls/one_line_label.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/controls/ui_host.h"
-#include "tavlo/ui/currencies/currencies_page.h"
 #include "tavlo/ui/currency/foreign_tag.h"
 #include "tavlo/ui/currency/foreign_text.h"
 #include "tavlo/ui/currency/list_rate.h"
-#include "tavlo/ui/dashboard/home_labels.h"
+#include "tavlo/ui/routes/settings_routes.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/settings_lock.h"
 
@@ -298,7 +298,7 @@ void RatesCard::openCurrencies()
         SettingsLock::allow(this, QStringLiteral("currencies")), this,
         [this](bool allowed) {
             if (allowed)
-                CurrenciesPage::open(this);
+                tavlo::openCurrencies(this);
         },
         [](std::exception_ptr error) {
             // A lock that answered nothing allows nothing; one that failed is the application's.

@@ -1,4 +1,4 @@
-#include "tavlo/ui/shell/stand_in/settings_page.h"
+#include "tavlo/ui/settings/settings_page.h"
 
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/palette.h"
@@ -9,15 +9,10 @@
 #include "tavlo/services/print_service.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/about_page.h"
-#include "tavlo/ui/attributes/x_center_page.h"
 #include "tavlo/ui/controls/print_dialogs.h"
-#include "tavlo/ui/currencies/currencies_page.h"
-#include "tavlo/ui/expenses/expenses_page.h"
-#include "tavlo/ui/pay_methods/pay_methods_page.h"
 #include "tavlo/ui/print_preview.h"
+#include "tavlo/ui/routes/settings_routes.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/stock_docs/opening_stock_page.h"
-#include "tavlo/ui/stores/stores_page.h"
 #include "tavlo/ui/theme_page.h"
 
 #include <QPushButton>
@@ -63,29 +58,29 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
         QPointer<SettingsPage> self(this);
         whenFinished(SettingsLock::allow(this, QStringLiteral("currencies")), this, [self](QFuture<bool> f) {
             if (self && f.result())
-                CurrenciesPage::open(self);
+                openCurrencies(self);
         });
     });
     // The master-data lists.
     auto* stores = new QPushButton(texts.stores());
     stores->setObjectName(QStringLiteral("settings.stores"));
-    connect(stores, &QPushButton::clicked, this, [this] { StoresPage::open(this); });
+    connect(stores, &QPushButton::clicked, this, [this] { openStores(this); });
     auto* payMethods = new QPushButton(texts.payMethods());
     payMethods->setObjectName(QStringLiteral("settings.payMethods"));
-    connect(payMethods, &QPushButton::clicked, this, [this] { PayMethodsPage::open(this); });
+    connect(payMethods, &QPushButton::clicked, this, [this] { openPayMethods(this); });
     auto* expenses = new QPushButton(texts.expenses());
     expenses->setObjectName(QStringLiteral("settings.expenses"));
-    connect(expenses, &QPushButton::clicked, this, [this] { ExpensesPage::open(this); });
+    connect(expenses, &QPushButton::clicked, this, [this] { openExpenses(this); });
     auto* openingStock = new QPushButton(texts.openingStock());
     openingStock->setObjectName(QStringLiteral("settings.openingStock"));
-    connect(openingStock, &QPushButton::clicked, this, [this] { OpeningStockPage::open(this); });
+    connect(openingStock, &QPushButton::clicked, this, [this] { openOpeningStock(this); });
     auto* xcenter = new QPushButton(texts.xcenter());
     xcenter->setObjectName(QStringLiteral("settings.xcenter"));
     connect(xcenter, &QPushButton::clicked, this, [this] {
         QPointer<SettingsPage> self(this);
         whenFinished(SettingsLock::allow(this, QStringLiteral("xcenter")), this, [self](QFuture<bool> f) {
             if (self && f.result())
-                XCenterPage::open(self);
+                openAttributes(self);
         });
     });
     auto* about = new QPushButton(texts.about());

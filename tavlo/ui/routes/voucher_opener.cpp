@@ -1,4 +1,4 @@
-#include "tavlo/ui/doc_list/voucher_opener.h"
+#include "tavlo/ui/routes/voucher_opener.h"
 
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/vouchers/voucher_page.h"

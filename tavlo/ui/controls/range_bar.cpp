@@ -1,4 +1,4 @@
-#include "tavlo/ui/reports/range_bar.h"
+#include "tavlo/ui/controls/range_bar.h"
 
 #include "quv_ui/src/flow_layout.h"
 #include "quv_ui/src/palette.h"

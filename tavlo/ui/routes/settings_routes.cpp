@@ -1,0 +1,42 @@
+#include "tavlo/ui/routes/settings_routes.h"
+
+#include "tavlo/ui/attributes/x_center_page.h"
+#include "tavlo/ui/currencies/currencies_page.h"
+#include "tavlo/ui/expenses/expenses_page.h"
+#include "tavlo/ui/pay_methods/pay_methods_page.h"
+#include "tavlo/ui/stock_docs/opening_stock_page.h"
+#include "tavlo/ui/stores/stores_page.h"
+
+namespace tavlo {
+
+void openCurrencies(QWidget* from)
+{
+    CurrenciesPage::open(from);
+}
+
+void openStores(QWidget* from)
+{
+    StoresPage::open(from);
+}
+
+void openPayMethods(QWidget* from)
+{
+    PayMethodsPage::open(from);
+}
+
+void openExpenses(QWidget* from)
+{
+    ExpensesPage::open(from);
+}
+
+void openOpeningStock(QWidget* from)
+{
+    OpeningStockPage::open(from);
+}
+
+void openAttributes(QWidget* from)
+{
+    XCenterPage::open(from);
+}
+
+} // namespace tavlo

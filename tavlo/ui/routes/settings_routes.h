@@ -1,0 +1,18 @@
+#pragma once
+
+class QWidget;
+
+namespace tavlo {
+
+// The master-data pages of the settings, each pushed above `from`, for the settings page and the
+// home cards that lead to one. The entry check, where a page has one, is the caller's. UI thread
+// only.
+void openCurrencies(QWidget* from);
+void openStores(QWidget* from);
+void openPayMethods(QWidget* from);
+void openExpenses(QWidget* from);
+void openOpeningStock(QWidget* from);
+// The item attributes ("xcenter").
+void openAttributes(QWidget* from);
+
+} // namespace tavlo
