@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavlo/ui/controls/ui_host.h"
+#include "tavlo/services/when_finished.h"
 
 #include <QFuture>
 #include <QObject>

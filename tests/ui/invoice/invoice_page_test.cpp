@@ -7,8 +7,8 @@
 #include "tavlo/ui/invoice/invoice_sheet_import.h"
 #include "tavlo/ui/invoice/line_card.h"
 #include "tavlo/ui/invoice/paid_rows.h"
-#include "tavlo/ui/invoice/ticket_bar.h"
 #include "tavlo/ui/invoice/totals_panel.h"
+#include "tavlo/ui/sale/ticket_bar.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "tavlo/ui/invoice/ticket_bar.h"
+#include "tavlo/ui/sale/ticket_bar.h"
 
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/symbols.h"

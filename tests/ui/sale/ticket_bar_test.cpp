@@ -1,6 +1,6 @@
 #include "ui/page_fixture.h"
 
-#include "tavlo/ui/invoice/ticket_bar.h"
+#include "tavlo/ui/sale/ticket_bar.h"
 
 #include <QAbstractButton>
 
