@@ -32,7 +32,10 @@ QFuture<T> pickerAnswer(QFuture<Answer> answer, std::shared_ptr<void> keep, Take
     whenFinished(
         std::move(answer), QCoreApplication::instance(), [done, keep, take](QFuture<Answer> finished) {
             try {
-                done->addResult(take(finished.result()));
+                finished.waitForFinished();
+                // A picker that ended without an answer ends the step without one.
+                if (finished.resultCount() > 0)
+                    done->addResult(take(finished.result()));
             } catch (...) {
                 done->setException(std::current_exception());
             }
