@@ -8,22 +8,11 @@
 #include "tavlo/l10n/invoice_texts.h"
 #include "tavlo/services/scale.h"
 #include "tavlo/services/settings.h"
-#include "tavlo/ui/controls/app_item_source.h"
-#include "tavlo/ui/controls/lang_text.h"
-#include "tavlo/ui/controls/pickers.h"
-#include "tavlo/ui/controls/ui_host.h"
-#include "tavlo/ui/shell/access_scope.h"
 
-#include <QCoreApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
+#include <QPointer>
 #include <QPromise>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <memory>
-#include <type_traits>
 
 namespace tavlo {
 
@@ -43,25 +32,14 @@ template <typename T> QFuture<T> finishedLineFuture(T value)
 
 } // namespace
 
-InvoiceLines::InvoiceLines(InvoiceState& state, QWidget* screen)
-    : QObject(screen)
+InvoiceLinesModel::InvoiceLinesModel(InvoiceState& state, QObject* parent)
+    : QObject(parent)
     , _state(state)
-    , _screen(screen)
 {
 }
 
-ControlContext InvoiceLines::_control() const
-{
-    return ContextX::control(_screen);
-}
-
-void InvoiceLines::_failed(std::exception_ptr error)
-{
-    if (_shown())
-        ContextX::snackError(_screen, error);
-}
-
-std::function<void(std::exception_ptr)> InvoiceLines::_failThenFinish(std::shared_ptr<QPromise<void>> done)
+std::function<void(std::exception_ptr)> InvoiceLinesModel::_failThenFinish(
+    std::shared_ptr<QPromise<void>> done)
 {
     return [this, done](std::exception_ptr error) {
         if (error)
@@ -72,7 +50,7 @@ std::function<void(std::exception_ptr)> InvoiceLines::_failThenFinish(std::share
 
 // ---- Adding
 
-QFuture<void> InvoiceLines::_addItem(
+QFuture<void> InvoiceLinesModel::_addItem(
     const db::ItemView& item, std::optional<double> price, std::optional<double> qty)
 {
     if (!_shown())
@@ -100,10 +78,8 @@ QFuture<void> InvoiceLines::_addItem(
             const double unitPrice = price ? *price : _state._priceFor(item, base);
             if (item.mat.scaleItem == 1 && !qty) {
                 docStep(
-                    openers.weightFor(
-                        _control(), item, _state.docSymbol(), base.name, unitPrice, _state.rate),
-                    this,
-                    [this, item, base, done](std::optional<Weighed> weighed) {
+                    _weigh(item, _state.docSymbol(), base.name, unitPrice, _state.rate), this,
+                    [this, item, base, done](std::optional<std::pair<double, double>> weighed) {
                         if (weighed)
                             _appendLine(item, base, weighed->first, weighed->second);
                         done->finish();
@@ -118,14 +94,15 @@ QFuture<void> InvoiceLines::_addItem(
     return done->future();
 }
 
-void InvoiceLines::_appendLine(const db::ItemView& item, const db::UnitOption& base, double qty, double price)
+void InvoiceLinesModel::_appendLine(
+    const db::ItemView& item, const db::UnitOption& base, double qty, double price)
 {
     _state.lines.emplace_back(
         item, base.index, base.factor, base.uid, base.name, qty, price, _state._rateFor(item));
     emit changed();
 }
 
-QFuture<void> InvoiceLines::_tapTile(const db::ItemView& item)
+QFuture<void> InvoiceLinesModel::_tapTile(const db::ItemView& item)
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
@@ -142,7 +119,7 @@ QFuture<void> InvoiceLines::_tapTile(const db::ItemView& item)
     return done->future();
 }
 
-QFuture<void> InvoiceLines::_submitCode()
+QFuture<void> InvoiceLinesModel::_submitCode()
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
@@ -164,7 +141,7 @@ QFuture<void> InvoiceLines::_submitCode()
     return done->future();
 }
 
-QFuture<void> InvoiceLines::_addByCode(const QString& code)
+QFuture<void> InvoiceLinesModel::_addByCode(const QString& code)
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
@@ -177,36 +154,25 @@ QFuture<void> InvoiceLines::_addByCode(const QString& code)
                 done->finish();
                 return;
             }
-            // The source answers the pick among several items while it is open.
-            auto source = std::make_shared<AppItemSource>(&ContextX::db(_screen));
-            QPointer<InvoiceLines> self(this);
-            whenFinished(itemForCode(_control(), *source, code), QCoreApplication::instance(),
-                [self, source, code, done, fail](QFuture<CodeChoice> answer) mutable {
-                    if (!self)
-                        return;
-                    CodeChoice choice;
-                    try {
-                        choice = answer.result();
-                    } catch (...) {
-                        fail(std::current_exception());
-                        return;
-                    }
+            docStep(
+                _pickForCode(code), this,
+                [this, code, done, fail](CodePick choice) {
                     if (choice.cancelled) {
                         done->finish();
-                    } else if (choice.item) {
+                    } else if (choice.mid) {
                         docStep(
-                            self->_addFound(ContextX::db(self->_screen).itemById(choice.item->mid)),
-                            self.data(), [done] { done->finish(); }, fail);
+                            _addFound(_db().itemById(*choice.mid)), this, [done] { done->finish(); }, fail);
                     } else {
-                        self->_offerNewItem(code, done);
+                        _offerNewItem(code, done);
                     }
-                });
+                },
+                fail);
         },
         fail);
     return done->future();
 }
 
-QFuture<void> InvoiceLines::_addFound(const QFuture<std::optional<db::ItemView>>& found)
+QFuture<void> InvoiceLinesModel::_addFound(const QFuture<std::optional<db::ItemView>>& found)
 {
     auto done = docDone();
     auto fail = _failThenFinish(done);
@@ -224,46 +190,18 @@ QFuture<void> InvoiceLines::_addFound(const QFuture<std::optional<db::ItemView>>
     return done->future();
 }
 
-void InvoiceLines::_offerNewItem(const QString& code, const std::shared_ptr<QPromise<void>>& done)
+void InvoiceLinesModel::_offerNewItem(const QString& code, const std::shared_ptr<QPromise<void>>& done)
 {
-    const ControlContext ctx = _control();
-    if (!ctx.shown() || !ctx.host) {
-        done->finish();
-        return;
-    }
-    const L* l = ctx.l;
-    auto* dialog = new QDialog(_screen);
-    dialog->setObjectName(QStringLiteral("noItemDialog"));
-    auto* column = new QVBoxLayout(dialog);
-    auto* text = new QLabel(inLang(l, InvoiceTexts::noItemWithBarcode) + u'\n' + code, dialog);
-    text->setObjectName(QStringLiteral("noItemText"));
-    text->setWordWrap(true);
-    column->addWidget(text);
-    auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* cancel = buttons->addButton(inLang(l, InvoiceTexts::cancel), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setFlat(true);
-    cancel->setAutoDefault(false);
-    QPushButton* create
-        = buttons->addButton(inLang(l, InvoiceTexts::createItem), QDialogButtonBox::AcceptRole);
-    create->setObjectName(QStringLiteral("createItemButton"));
-    create->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
-
     auto fail = _failThenFinish(done);
     docStep(
-        runDialog<bool>(
-            *ctx.host, dialog, [](int result) { return result == QDialog::Accepted; }, false),
-        this,
+        _askCreateItem(code), this,
         [this, code, done, fail](bool create) {
             if (!create) {
                 done->finish();
                 return;
             }
             docStep(
-                openers.itemCard(_control(), code), this,
+                _openItemCard(code), this,
                 [this, done, fail](std::optional<db::ItemView> item) {
                     if (!item) {
                         done->finish();
@@ -277,11 +215,11 @@ void InvoiceLines::_offerNewItem(const QString& code, const std::shared_ptr<QPro
         fail);
 }
 
-QFuture<bool> InvoiceLines::_addByLabel(const QString& text)
+QFuture<bool> InvoiceLinesModel::_addByLabel(const QString& text)
 {
     if (!_shown())
         return finishedLineFuture(false);
-    const Settings& settings = ContextX::settings(_screen);
+    const Settings& settings = _settings();
     const std::vector<ScalePattern> patterns = settings.scaleLabels()
         ? ScalePattern::decodeList(settings.scalePatterns())
         : std::vector<ScalePattern>();
@@ -300,7 +238,7 @@ QFuture<bool> InvoiceLines::_addByLabel(const QString& text)
         answer(true);
     };
     docStep(
-        ScaleBarcode::findItem(ContextX::db(_screen), *scan), this,
+        ScaleBarcode::findItem(_db(), *scan), this,
         [this, scan = *scan, answer, fail](std::optional<db::ItemView> item) {
             if (!item) {
                 answer(false);
@@ -326,7 +264,7 @@ QFuture<bool> InvoiceLines::_addByLabel(const QString& text)
                             _addItem(item, price, quantity), this, [answer] { answer(true); }, fail);
                         return;
                     }
-                    ContextX::snack(_screen, inLang(&ContextX::l(_screen), InvoiceTexts::labelNoWeight));
+                    _snack(InvoiceTexts::labelNoWeight.of(_texts()));
                     answer(true);
                 },
                 fail);
@@ -335,18 +273,17 @@ QFuture<bool> InvoiceLines::_addByLabel(const QString& text)
     return done->future();
 }
 
-QFuture<void> InvoiceLines::_search()
+QFuture<void> InvoiceLinesModel::_search()
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
     auto done = docDone();
     auto fail = _failThenFinish(done);
-    QPointer<InvoiceLines> self(this);
     if (_state._tiles() && !_state._wide()) {
         const QString symbol = _state.docSymbol();
+        QPointer<InvoiceLinesModel> self(this);
         docStep(
-            openers.tileSheet(
-                _control(),
+            _openTileSheet(
                 [self](const db::ItemView& item) { return self ? self->_state._inInvoice(item) : 0.0; },
                 [self](const db::ItemView& item) {
                     return self ? self->_addItem(item) : QtFuture::makeReadyFuture();
@@ -359,63 +296,40 @@ QFuture<void> InvoiceLines::_search()
             this, [done] { done->finish(); }, fail);
         return done->future();
     }
-    auto source = std::make_shared<AppItemSource>(&ContextX::db(_screen));
-    whenFinished(pickItem(_control(), *source, ContextX::settings(_screen).currency(), _state.wid),
-        QCoreApplication::instance(),
-        [self, source, done, fail](QFuture<std::optional<ItemEntry>> answer) mutable {
-            if (!self)
-                return;
-            std::optional<ItemEntry> entry;
-            try {
-                entry = answer.result();
-            } catch (...) {
-                fail(std::current_exception());
-                return;
-            }
-            if (!entry) {
+    docStep(
+        _pickItem(), this,
+        [this, done, fail](std::optional<qint64> mid) {
+            if (!mid) {
                 done->finish();
                 return;
             }
             docStep(
-                self->_addFound(ContextX::db(self->_screen).itemById(entry->mid)), self.data(),
-                [done] { done->finish(); }, fail);
-        });
+                _addFound(_db().itemById(*mid)), this, [done] { done->finish(); }, fail);
+        },
+        fail);
     return done->future();
 }
 
-QString InvoiceLines::sheetTitle(const QString& symbol) const
+QString InvoiceLinesModel::sheetTitle(const QString& symbol) const
 {
     if (!_shown())
         return {};
     return InvoiceTexts::linesNet.of(
-        ContextX::l(_screen), { QString::number(_state.lines.size()), Fmt::money(_state._total()), symbol });
+        _texts(), { QString::number(_state.lines.size()), Fmt::money(_state._total()), symbol });
 }
 
 // ---- Caches
 
-QFuture<std::vector<db::UnitOption>> InvoiceLines::_units(const db::ItemView& item)
+QFuture<std::vector<db::UnitOption>> InvoiceLinesModel::_units(const db::ItemView& item)
 {
-    return docCachedRead(_state.unitCache, item.mat.mid, this,
-        [this, item] { return ContextX::db(_screen).unitOptions(item); });
+    return docCachedRead(
+        _state.unitCache, item.mat.mid, this, [this, item] { return _db().unitOptions(item); });
 }
 
-QFuture<std::vector<db::XCenterDef>> InvoiceLines::_xdefs(const db::ItemView& item)
+QFuture<std::vector<db::XCenterDef>> InvoiceLinesModel::_xdefs(const db::ItemView& item)
 {
-    return docCachedRead(_state.xdefCache, item.mat.mid, this,
-        [this, item] { return ContextX::db(_screen).xCentersFor(item.mat); });
-}
-
-// ---- Stock text
-
-QString InvoiceLines::_stockLine(const L& l, const db::ItemView& item, bool inBaseUnit, double quantity) const
-{
-    QString unit;
-    if (!inBaseUnit) {
-        const auto it = _state.unitCache.find(item.mat.mid);
-        if (it != _state.unitCache.end() && !it->second.empty())
-            unit = it->second.front().name;
-    }
-    return stockText(&l, quantity, item.mat.scaleItem == 1, item.digits(), unit);
+    return docCachedRead(
+        _state.xdefCache, item.mat.mid, this, [this, item] { return _db().xCentersFor(item.mat); });
 }
 
 } // namespace tavlo

@@ -1,73 +1,49 @@
 #pragma once
 
 #include "tavlo/db/item_view.h"
-#include "tavlo/ui/routes/doc_routes.h"
-#include "tavlo/ui/sale/weight_dialog.h"
-#include "tavlo/ui/tiles/tile_sheet.h"
 
 #include <QFuture>
 #include <QObject>
-#include <QPointer>
 #include <QPromise>
 #include <QString>
-#include <QWidget>
 
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tavlo {
 
+namespace db {
+class AppDatabase;
+}
 class L;
-struct ControlContext;
+class Settings;
 struct InvoiceState;
 
-// The ways the invoice editor adds lines to its document (a tile tap, a code or a weighing label
-// from the code field, a search) and the per-item caches of units and attribute definitions. All
-// of them end in `_addItem`, which raises the first base-unit line of a counted item or appends
-// a new line.
+// The item chosen for a scanned code: `cancelled` when the user dismissed the choice, else the
+// item's id, or none for a code that names no item.
+struct CodePick {
+    bool cancelled = false;
+    std::optional<qint64> mid;
+};
+
+// The ways an invoice adds lines to its document (a tile tap, a code or a weighing label from the
+// code field, a search) and the per-item caches of units and attribute definitions. All of them
+// end in `_addItem`, which raises the first base-unit line of a counted item or appends a new line.
 //
-// Lives as a child of the editor's screen and works on the screen's state, which must outlive
-// it. The database, the settings and the texts are looked up through the access scope above the
-// screen on every use. Each operation is asynchronous and applies its change in one state update
+// Works on the editor's state, which must outlive it. Whatever needs a window (the weighing, the
+// pickers, the question before creating an item, the item card, the tile sheet, the snack bar)
+// and the database, the settings and the texts come from the screen side through the hooks
+// below, on every use. Each operation is asynchronous and applies its change in one state update
 // at its end (followed by `changed`); once the screen is gone nothing more happens, and the future
-// completes cancelled. Failures of reads are logged and shown in the snack bar. UI thread only.
-class InvoiceLines : public QObject {
+// completes cancelled. Failures of reads go to `_failed`. UI thread only.
+class InvoiceLinesModel : public QObject {
     Q_OBJECT
 public:
-    InvoiceLines(InvoiceState& state, QWidget* screen);
-
-    // The screens these operations open; the defaults are the program's own, tests put in theirs.
-    struct Openers {
-        // The last argument is the document's rate.
-        std::function<QFuture<std::optional<Weighed>>(
-            const ControlContext&, const db::ItemView&, const QString&, const QString&, double, double)>
-            weightFor = [](const ControlContext& ctx, const db::ItemView& item, const QString& symbol,
-                            const QString& unitName, double price, double rate) {
-                return tavlo::weightFor(ctx, item, symbol, unitName, price, rate);
-            };
-        // The re-weighing of a line: the dialog starts from the line's weight; the last argument
-        // is the document's rate.
-        std::function<QFuture<std::optional<Weighed>>(const ControlContext&, const db::ItemView&,
-            const QString&, const QString&, double, std::optional<double>, double)>
-            askWeight
-            = [](const ControlContext& ctx, const db::ItemView& item, const QString& symbol,
-                  const QString& unitName, double price, std::optional<double> initial, double rate) {
-                  WeighOptions options;
-                  options.initial = initial;
-                  options.rate = rate;
-                  return tavlo::askWeight(ctx, item, symbol, unitName, price, options);
-              };
-        std::function<QFuture<std::optional<db::ItemView>>(const ControlContext&, const QString&)> itemCard
-            = [](const ControlContext& ctx, const QString& code) { return openItemCard(ctx, code); };
-        std::function<QFuture<void>(const ControlContext&, std::function<double(const db::ItemView&)>,
-            std::function<QFuture<void>(const db::ItemView&)>, std::function<double(const db::ItemView&)>,
-            std::function<std::optional<double>(const db::ItemView&)>, std::function<QString()>, bool)>
-            tileSheet = pickItemsByTiles;
-    };
-    Openers openers;
+    InvoiceLinesModel(InvoiceState& state, QObject* parent);
 
     // Adds the item as a tile tap does, then empties the code field and asks for its focus.
     QFuture<void> _tapTile(const db::ItemView& item);
@@ -86,14 +62,8 @@ public:
     QFuture<std::vector<db::UnitOption>> _units(const db::ItemView& item);
     QFuture<std::vector<db::XCenterDef>> _xdefs(const db::ItemView& item);
 
-    // "In stock: " and the quantity; after it the base unit's name unless `inBaseUnit`.
-    QString _stockLine(const L& l, const db::ItemView& item, bool inBaseUnit, double quantity) const;
-
     // The header of the tile sheet: the number of lines and the net with the given symbol.
     QString sheetTitle(const QString& symbol) const;
-
-    // The screen the operations work for; null once it is gone.
-    QWidget* screen() const { return _screen.data(); }
 
 signals:
     // The state changed: the screen rebuilds.
@@ -101,18 +71,45 @@ signals:
     // The code field should take the focus.
     void codeFocusRequested();
 
+protected:
+    // ---- What the screen side supplies
+    // False once the screen is gone; then no operation starts.
+    virtual bool _shown() const = 0;
+    virtual db::AppDatabase& _db() const = 0;
+    virtual const Settings& _settings() const = 0;
+    virtual const L& _texts() const = 0;
+    virtual void _snack(const QString& text) = 0;
+    // A failed step, shown and logged while the screen is there.
+    virtual void _failed(std::exception_ptr error) = 0;
+    // The weight and the price per base unit of a new line of a weighed item; none when cancelled.
+    // `price` is per base unit in the document currency, `rate` the document's rate.
+    virtual QFuture<std::optional<std::pair<double, double>>> _weigh(
+        const db::ItemView& item, const QString& symbol, const QString& unitName, double price, double rate)
+        = 0;
+    // The item a code names, the user choosing when several match.
+    virtual QFuture<CodePick> _pickForCode(const QString& code) = 0;
+    // The item the user picks in the item search sheet; none when dismissed.
+    virtual QFuture<std::optional<qint64>> _pickItem() = 0;
+    // Whether the user wants a new item for a code no item carries.
+    virtual QFuture<bool> _askCreateItem(const QString& code) = 0;
+    // The new item's card, with the code filled in; none when it was not saved.
+    virtual QFuture<std::optional<db::ItemView>> _openItemCard(const QString& code) = 0;
+    // The tile sheet over the lines, with what it shows of each item and its title.
+    virtual QFuture<void> _openTileSheet(std::function<double(const db::ItemView&)> qtyOf,
+        std::function<QFuture<void>(const db::ItemView&)> add,
+        std::function<double(const db::ItemView&)> priceOf,
+        std::function<std::optional<double>(const db::ItemView&)> stockOf, std::function<QString()> title,
+        bool takesOut)
+        = 0;
+
+    InvoiceState& _state;
+
 private:
-    bool _shown() const { return !_screen.isNull(); }
-    ControlContext _control() const;
-    void _failed(std::exception_ptr error);
     // The failure route of a line operation: shown and logged, then the operation is over.
     std::function<void(std::exception_ptr)> _failThenFinish(std::shared_ptr<QPromise<void>> done);
     void _appendLine(const db::ItemView& item, const db::UnitOption& base, double qty, double price);
     QFuture<void> _addFound(const QFuture<std::optional<db::ItemView>>& found);
     void _offerNewItem(const QString& code, const std::shared_ptr<QPromise<void>>& done);
-
-    InvoiceState& _state;
-    QPointer<QWidget> _screen;
 };
 
 } // namespace tavlo

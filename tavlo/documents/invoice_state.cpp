@@ -2,9 +2,9 @@
 
 #include "tavlo/core/discount.h"
 #include "tavlo/core/format.h"
+#include "tavlo/documents/foreign_text.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/settings.h"
-#include "tavlo/ui/currency/foreign_text.h"
 
 #include <QStringList>
 

@@ -4,8 +4,8 @@
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/documents/invoice_line.h"
+#include "tavlo/services/cart_snapshot.h"
 #include "tavlo/services/paid_info.h"
-#include "tavlo/ui/shell/stand_in/cart_snapshot.h"
 
 #include <QDateTime>
 #include <QMap>

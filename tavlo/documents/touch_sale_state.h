@@ -4,7 +4,7 @@
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/documents/held_ticket_json.h"
 #include "tavlo/documents/touch_ticket.h"
-#include "tavlo/ui/shell/stand_in/cart_snapshot.h"
+#include "tavlo/services/cart_snapshot.h"
 
 #include <QDateTime>
 #include <QMap>

@@ -1,11 +1,11 @@
 #include "tavlo/core/format.h"
 #include "tavlo/documents/doc_step.h"
+#include "tavlo/documents/foreign_text.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_editor_texts.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/doc_type_name.h"
-#include "tavlo/ui/currency/foreign_text.h"
 #include "tavlo/ui/invoice/invoice_editor.h"
 #include "tavlo/ui/shell/access_scope.h"
 

@@ -4,13 +4,13 @@
 
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/x_answer.h"
-#include "tavlo/documents/invoice_lines.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/ticket_texts.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/ui_host.h"
+#include "tavlo/ui/invoice/invoice_lines.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 

@@ -4,7 +4,6 @@
 #include "quv_ui/src/material.h"
 #include "tavlo/core/discount.h"
 #include "tavlo/core/format.h"
-#include "tavlo/documents/invoice_lines.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_view_texts.h"
 #include "tavlo/services/settings.h"
@@ -16,6 +15,7 @@
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/controls/x_answer_fields.h"
 #include "tavlo/ui/currency/convert_amount.h"
+#include "tavlo/ui/invoice/invoice_lines.h"
 #include "tavlo/ui/invoice/stock_row.h"
 #include "tavlo/ui/shell/access_scope.h"
 

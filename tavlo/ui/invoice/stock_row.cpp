@@ -3,10 +3,10 @@
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/documents/invoice_lines.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/ui/controls/one_line_label.h"
 #include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/invoice/invoice_lines.h"
 
 #include <QHBoxLayout>
 

@@ -1,12 +1,12 @@
 #include "tavlo/ui/vouchers/voucher_print.h"
 
 #include "tavlo/core/format.h"
+#include "tavlo/documents/foreign_text.h"
 #include "tavlo/documents/voucher_state.h"
 #include "tavlo/l10n/voucher_texts.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/doc_type_name.h"
-#include "tavlo/ui/currency/foreign_text.h"
 
 namespace tavlo {
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "documents/hand_items.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/documents/invoice_lines.h"
 #include "tavlo/documents/invoice_state.h"
+#include "tavlo/ui/invoice/invoice_lines.h"
 #include "ui/page_fixture.h"
 
 #include <QWidget>
@@ -13,8 +14,8 @@ namespace tavlo::test {
 
 // An open invoice over the page fixture: its state (which outlives the screen), a screen under
 // the access scope and the line operations on both. Items are made in the real database or, for
-// the pure getters, by hand.
-class InvoiceTest : public PageTest {
+// the pure getters, by hand (`HandItems`).
+class InvoiceTest : public PageTest, public HandItems {
 protected:
     InvoiceState& open(int type)
     {
@@ -42,30 +43,6 @@ protected:
     {
         _lines = nullptr;
         screen = nullptr;
-    }
-
-    static db::ItemView handItem(qint64 mid, const QString& aNa, double price4, double price3 = 0)
-    {
-        db::ItemView v;
-        v.mat.mid = mid;
-        v.mat.aNa = aNa;
-        v.mat.eNa = aNa + QStringLiteral(" en");
-        v.mat.code = QStringLiteral("c%1").arg(mid);
-        v.price.mid = mid;
-        v.price.price4 = price4;
-        v.price.price3 = price3;
-        return v;
-    }
-
-    static db::Currency currency(qint64 cid, const QString& code, double price, bool main = false)
-    {
-        db::Currency c;
-        c.cid = cid;
-        c.code = code;
-        c.aNa = code;
-        c.price = price;
-        c.isMain = main ? 1 : 0;
-        return c;
     }
 
     // A saved item read back as every screen sees it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavlo/ui/shell/stand_in/cart_snapshot.h"
+#include "tavlo/services/cart_snapshot.h"
 #include "tavlo/ui/shell/stand_in/scale_live.h"
 
 #include <QFuture>

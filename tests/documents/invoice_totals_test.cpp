@@ -1,4 +1,4 @@
-#include "invoice_fixture.h"
+#include "documents/invoice_state_fixture.h"
 
 #include "tavlo/core/format.h"
 

@@ -1,4 +1,4 @@
-#include "tavlo/ui/currency/foreign_text.h"
+#include "tavlo/documents/foreign_text.h"
 
 #include "tavlo/core/format.h"
 #include "tavlo/l10n/app_localizations.h"
