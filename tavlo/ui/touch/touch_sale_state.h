@@ -1,7 +1,9 @@
 #pragma once
 
+#include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/db/item_view.h"
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/ledger_types.h"
+#include "tavlo/db/stock/stock_types.h"
 #include "tavlo/ui/invoice/held_ticket_json.h"
 #include "tavlo/ui/invoice/touch_ticket.h"
 #include "tavlo/ui/shell/stand_in/cart_snapshot.h"
