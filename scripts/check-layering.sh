@@ -66,6 +66,9 @@ AREA_FUNCTIONS = re.compile(r"^tavlo/db/(\w+)/\1\.h$")
 TABLE_STATEMENTS = re.compile(
     r"^tavlo/db/schema/(?:tables|\w+_table|table_macros|table_statements|table_description|app_database_schema)\.h$")
 
+# The db headers the screens include for rows and answers: they stay free of the statements too.
+DB_TYPES_HEADERS = re.compile(r"^tavlo/db/(?:.*_types|schema/\w+_row|item_view|invoice_head)\.h$")
+
 # The parts whose headers, like every UI file, include neither the table statements nor the
 # DbContext functions.
 TYPED_HEADER_PARTS = ["services", "documents", "devices"]
@@ -332,6 +335,8 @@ def main():
                         report(path, number, f"{part[0]} includes the widget kit: {included}")
                     elif module == "QtWidgets" or base == "QtWidgets" or (module == "" and base in widgets):
                         report(path, number, f"{part[0]} includes a widget header: {included}")
+                if DB_TYPES_HEADERS.match(path) and TABLE_STATEMENTS.match(included):
+                    report(path, number, f"a types header includes the table statements: {included}")
                 if (in_ui or typed_header) and TABLE_STATEMENTS.match(included):
                     where = "the UI" if in_ui else f"a {part[0]} header"
                     report(path, number, f"{where} includes the table statements: {included}; use the area's types header")
