@@ -53,3 +53,11 @@ function(tavlo_add_part name)
   endif()
   tavlo_warnings(${name})
 endfunction()
+
+# `target` compiles with the precompiled headers of the part `from`. The headers were made with
+# the Qt module definitions of all of the part's dependencies, its private ones included, so the
+# target takes the same dependencies; a missing definition makes g++ ignore the headers.
+function(tavlo_reuse_pch target from)
+  target_precompile_headers(${target} REUSE_FROM ${from})
+  target_link_libraries(${target} PRIVATE "$<TARGET_PROPERTY:${from},LINK_LIBRARIES>")
+endfunction()

@@ -1,27 +1,119 @@
 #!/usr/bin/env bash
-# Holds the direction of the dependencies: core <- db <- services <- ui, and the kit on Qt alone.
-# Fails, naming file:line, on an include against that direction, a widget header below the UI, SQL
-# or DbContext in the UI, and a QFuture continuation tied to a context object in the UI.
+# Holds the shape of the program: the direction of the dependencies (core <- db <- services <-
+# documents, devices <- ui; documents and devices do not include each other), the kit on Qt alone,
+# screens that reach the database only through its operations and types headers, screen folders
+# that do not include each other, pages that leave the async plumbing to their bases, and the
+# repository's clang-format style. Fails, naming file:line, on each break.
+#
+#   scripts/check-layering.sh [ROOT]     ROOT: the tree to check (default: this repository)
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
-exec python3 - "$@" <<'EOF'
+ROOT="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
+cd "$ROOT"
+exec python3 - <<'EOF'
 import os
 import re
+import shutil
 import subprocess
 import sys
 
+# ---- The lists the rules read; edit here. -------------------------------------------------------
+
+# The rank of each part; a part includes only parts of a lower rank. The text catalogues (l10n)
+# belong to core. Parts of one rank (documents, devices) do not include each other.
+PARTS = {
+    "tavlo/core": ("core", 0),
+    "tavlo/l10n": ("core", 0),
+    "tavlo/db": ("db", 1),
+    "tavlo/services": ("services", 2),
+    "tavlo/documents": ("documents", 3),
+    "tavlo/devices": ("devices", 3),
+    "tavlo/ui": ("ui", 4),
+}
+UI = "tavlo/ui"
+
+# Folders under tavlo/ui that any screen may include; the top-level files of tavlo/ui are shared
+# too. Every other folder under tavlo/ui is a screen folder, which includes no other screen folder.
+SHARED_UI_FOLDERS = [
+    "controls",
+    "grid",
+    "fold",
+    "currency",
+    "tiles",
+    "sale",
+    "routes",
+    "shell",
+]
+# Shared folders that include no screen folder at all.
+NO_SCREEN_FOLDERS = ["shell", "controls"]
+
+# The devices part's private files: anything under tavlo/devices/detail/ and any *_impl.h. The UI
+# reaches devices only through the other headers of tavlo/devices.
+DEVICES = "tavlo/devices"
+DEVICES_PRIVATE = re.compile(r"^tavlo/devices/(?:detail/.*|.*_impl\.h)$")
+
+# What the UI never includes: the worker, its context, the free-form jobs and the DbContext
+# functions of each area (tavlo/db/<area>/<area>.h).
+UI_FORBIDDEN_DB = [
+    "tavlo/db/db_worker.h",
+    "tavlo/db/db_context.h",
+    "tavlo/db/app_database_work.h",
+    "tavlo/db/app_database_call.h",
+]
+AREA_FUNCTIONS = re.compile(r"^tavlo/db/(\w+)/\1\.h$")
+# The table statements: descriptions, readers and DDL. No UI file and no header of the parts in
+# TYPED_HEADER_PARTS includes them; they see rows through the area types headers (for example
+# tavlo/db/stock/stock_types.h).
+TABLE_STATEMENTS = re.compile(
+    r"^tavlo/db/schema/(?:tables|\w+_table|table_macros|table_statements|table_description|app_database_schema)\.h$")
+
+# The db headers the screens include for rows and answers: they stay free of the statements too.
+DB_TYPES_HEADERS = re.compile(r"^tavlo/db/(?:.*_types|schema/\w+_row|item_view|invoice_head)\.h$")
+
+# The parts whose headers, like every UI file, include neither the table statements nor the
+# DbContext functions.
+TYPED_HEADER_PARTS = ["services", "documents", "devices"]
+
+# Page classes: these and every class deriving from one of them. Their files leave whenFinished,
+# QFutureWatcher and QFuture::then to the bases, whose own files are listed as exempt.
+PAGE_BASES = ["Page"]
+PAGE_BASE_FILES = [
+    "tavlo/ui/page.h",
+    "tavlo/ui/page.cpp",
+    "tavlo/ui/editor_page.h",
+    "tavlo/ui/editor_page.cpp",
+    "tavlo/ui/list_page.h",
+    "tavlo/ui/list_page.cpp",
+    "tavlo/ui/settings_section.h",
+    "tavlo/ui/settings_section.cpp",
+]
+
+# Scanned for the include and code rules, and for the formatting.
+CODE_TOPS = ["tavlo", "quv_ui"]
+FORMAT_TOPS = ["tavlo", "quv_ui", "runner", "tests", "tools"]
+SOURCE_ENDINGS = (".h", ".cpp", ".hpp", ".cc")
+
+# ---- The rules. --------------------------------------------------------------------------------
+
 ROOT = os.getcwd()
 
-# The layer of each source folder; the text catalogues (l10n) belong to core.
-LAYERS = {"tavlo/core": 0, "tavlo/l10n": 0, "tavlo/db": 1, "tavlo/services": 2, "tavlo/ui": 3}
-NAMES = {0: "core", 1: "db", 2: "services", 3: "ui"}
 
-
-def layer_of(path):
-    for folder, layer in LAYERS.items():
+def part_of(path):
+    for folder, part in PARTS.items():
         if path == folder or path.startswith(folder + "/"):
-            return layer
+            return part
     return None
+
+
+def ui_folder(path):
+    """The folder directly under tavlo/ui that holds `path`, or None for a top-level file."""
+    if not path.startswith(UI + "/"):
+        return None
+    rest = path[len(UI) + 1:].split("/")
+    return rest[0] if len(rest) > 1 else None
+
+
+def is_screen_folder(folder):
+    return folder is not None and folder not in SHARED_UI_FOLDERS
 
 
 def widget_headers():
@@ -87,6 +179,11 @@ def strip_comments(text):
     return "".join(out)
 
 
+def blank_strings(line):
+    """The line with the contents of its string literals blanked."""
+    return re.sub(r'"(?:[^"\\]|\\.)*"', '""', line)
+
+
 def string_literals(line):
     return re.findall(r'"((?:[^"\\]|\\.)*)"', line)
 
@@ -96,6 +193,10 @@ SQL = re.compile(r"\b(SELECT\s+(?:\S+\s+FROM\b|\d|COUNT|DISTINCT|\*)|INSERT\s+(?
                  r"|DELETE\s+FROM\b|CREATE\s+(?:TABLE|INDEX|VIEW|TRIGGER)\b|DROP\s+(?:TABLE|INDEX|VIEW)\b"
                  r"|ALTER\s+TABLE\b|PRAGMA\s+\w)")
 THEN = re.compile(r"\.then\s*\(")
+# A free-form job on the database: database.run(...), db->transaction(...), database.worker().
+DB_JOB = re.compile(r"(?:\.|->)\s*(?:run|transaction)\s*\(|(?:\.|->)\s*worker\s*\(\s*\)")
+RAW_ASYNC = re.compile(r"\bwhenFinished\b|\bQFutureWatcher\b|\.then\s*\(")
+CLASS_HEAD = re.compile(r"\b(?:class|struct)\s+(?:\w+\s+)?(\w+)\s*(?:final\s*)?:\s*([^{;]*)\{")
 
 
 def then_args(code, start):
@@ -129,6 +230,71 @@ def then_args(code, start):
     return args
 
 
+def source_files(tops):
+    files = []
+    for top in tops:
+        for dirpath, dirnames, names in os.walk(os.path.join(ROOT, top)):
+            dirnames[:] = sorted(d for d in dirnames if not d.startswith(("build", ".")))
+            for name in names:
+                if name.endswith(SOURCE_ENDINGS):
+                    files.append(os.path.relpath(os.path.join(dirpath, name), ROOT))
+    return sorted(files)
+
+
+def page_files(codes):
+    """The UI files that declare a page class, and the .cpp files of those headers."""
+    bases = {}
+    declared = {}
+    for path, code in codes.items():
+        if not path.startswith(UI + "/"):
+            continue
+        for m in CLASS_HEAD.finditer(code):
+            names = re.findall(r"(?:public|protected|private)?\s*(?:[\w:]+::)?(\w+)\s*(?:<[^>]*>)?\s*(?:,|$)",
+                               m.group(2).strip())
+            bases[m.group(1)] = set(names)
+            declared.setdefault(m.group(1), set()).add(path)
+    pages = set(PAGE_BASES)
+    grew = True
+    while grew:
+        grew = False
+        for name, parents in bases.items():
+            if name not in pages and parents & pages:
+                pages.add(name)
+                grew = True
+    files = set()
+    for name in pages - set(PAGE_BASES):
+        for path in declared.get(name, ()):
+            files.add(path)
+            stem = os.path.splitext(path)[0]
+            for ending in SOURCE_ENDINGS:
+                if stem + ending in codes:
+                    files.add(stem + ending)
+    for path in codes:
+        if path.startswith(UI + "/") and re.search(r"_page\.(?:h|cpp|hpp|cc)$", path):
+            files.add(path)
+    return files - set(PAGE_BASE_FILES)
+
+
+def check_format(report):
+    """clang-format --dry-run differences, one per file and first line."""
+    tool = shutil.which("clang-format")
+    if tool is None:
+        report("clang-format", 0, "clang-format is not installed; the formatting was not checked")
+        return
+    files = source_files(FORMAT_TOPS)
+    seen = set()
+    for start in range(0, len(files), 200):
+        batch = files[start:start + 200]
+        out = subprocess.run([tool, "--dry-run", "--Werror", "--style=file"] + batch,
+                             capture_output=True, text=True)
+        for line in out.stderr.splitlines():
+            m = re.match(r"^(.+?):(\d+):\d+: error: code should be clang-formatted", line)
+            if m and m.group(1) not in seen:
+                seen.add(m.group(1))
+                path = os.path.relpath(os.path.join(ROOT, m.group(1)), ROOT)
+                report(path, m.group(2), "not clang-formatted (clang-format -i)")
+
+
 def main():
     widgets = widget_headers()
     problems = []
@@ -136,48 +302,79 @@ def main():
     def report(path, line, message):
         problems.append(f"{path}:{line}: {message}")
 
-    files = []
-    for top in ("tavlo", "quv_ui"):
-        for dirpath, _, names in os.walk(os.path.join(ROOT, top)):
-            for name in names:
-                if name.endswith((".h", ".cpp", ".hpp", ".cc")):
-                    files.append(os.path.relpath(os.path.join(dirpath, name), ROOT))
-    for path in sorted(files):
+    codes = {}
+    for path in source_files(CODE_TOPS):
         with open(path, encoding="utf-8", errors="replace") as f:
-            code = strip_comments(f.read())
+            codes[path] = strip_comments(f.read())
+    pages = page_files(codes)
+
+    for path, code in codes.items():
         lines = code.split("\n")
-        layer = layer_of(path)
+        part = part_of(path)
         kit = path.startswith("quv_ui/")
+        in_ui = part is not None and part[0] == "ui"
+        header = path.endswith((".h", ".hpp"))
+        folder = ui_folder(path)
+        # Headers of the parts between the database and the screens see rows through the types
+        # headers too; their .cpp files may use the statements and the DbContext functions.
+        typed_header = header and part is not None and part[0] in TYPED_HEADER_PARTS
         for number, line in enumerate(lines, 1):
             m = INCLUDE.match(line)
             if m:
-                header = m.group(1)
-                target = layer_of(os.path.dirname(header)) if header.startswith("tavlo/") else None
-                if kit and header.startswith("tavlo/"):
-                    report(path, number, f"the kit includes the shop program: {header}")
-                if layer is not None and target is not None and target > layer:
-                    report(path, number, f"{NAMES[layer]} includes {NAMES[target]}: {header}")
-                if layer is not None and layer < 3:
-                    base = header.split("/")[-1]
-                    module = header.split("/")[0] if "/" in header else ""
-                    if header.startswith("quv_ui/"):
-                        report(path, number, f"{NAMES[layer]} includes the widget kit: {header}")
+                included = m.group(1)
+                target = part_of(os.path.dirname(included)) if included.startswith("tavlo/") else None
+                if kit and included.startswith("tavlo/"):
+                    report(path, number, f"the kit includes the shop program: {included}")
+                if part is not None and target is not None:
+                    if target[1] > part[1] or (target[1] == part[1] and target[0] != part[0]):
+                        report(path, number, f"{part[0]} includes {target[0]}: {included}")
+                if part is not None and part[0] != "ui":
+                    base = included.split("/")[-1]
+                    module = included.split("/")[0] if "/" in included else ""
+                    if included.startswith("quv_ui/"):
+                        report(path, number, f"{part[0]} includes the widget kit: {included}")
                     elif module == "QtWidgets" or base == "QtWidgets" or (module == "" and base in widgets):
-                        report(path, number, f"{NAMES[layer]} includes a widget header: {header}")
+                        report(path, number, f"{part[0]} includes a widget header: {included}")
+                if DB_TYPES_HEADERS.match(path) and TABLE_STATEMENTS.match(included):
+                    report(path, number, f"a types header includes the table statements: {included}")
+                if (in_ui or typed_header) and TABLE_STATEMENTS.match(included):
+                    where = "the UI" if in_ui else f"a {part[0]} header"
+                    report(path, number, f"{where} includes the table statements: {included}; use the area's types header")
+                if in_ui:
+                    if included in UI_FORBIDDEN_DB or AREA_FUNCTIONS.match(included):
+                        report(path, number, f"the UI includes a database internal: {included}")
+                    if included.startswith(DEVICES + "/") and DEVICES_PRIVATE.match(included):
+                        report(path, number, f"the UI includes a private devices file: {included}")
+                    target_folder = ui_folder(included)
+                    if is_screen_folder(target_folder) and target_folder != folder:
+                        if is_screen_folder(folder):
+                            report(path, number, f"screen folder {folder} includes screen folder {target_folder}: {included}")
+                        elif folder in NO_SCREEN_FOLDERS:
+                            report(path, number, f"ui/{folder} includes screen folder {target_folder}: {included}")
+                elif typed_header and AREA_FUNCTIONS.match(included):
+                    report(path, number, f"a {part[0]} header includes the DbContext functions: {included}")
                 continue
-            if layer != 3:
+            if not in_ui:
                 continue
             if re.search(r"\bDbContext\b", line):
                 report(path, number, "DbContext used in the UI; put the work in tavlo/db")
             for literal in string_literals(line):
                 if SQL.search(literal):
                     report(path, number, f'SQL text in the UI: "{literal}"')
-        if layer == 3:
+            if DB_JOB.search(blank_strings(line)):
+                report(path, number, "a free-form database job in the UI; use an AppDatabase operation")
+            if path in pages:
+                m = RAW_ASYNC.search(blank_strings(line))
+                if m:
+                    report(path, number, f"a page uses {m.group(0).rstrip('( ')} directly; use the page base's step")
+        if in_ui:
             for m in THEN.finditer(code):
                 args = then_args(code, m.end() - 1)
                 if len(args) >= 2 and "Launch" not in args[0]:
                     number = code.count("\n", 0, m.start()) + 1
                     report(path, number, f"QFuture::then with a context ({args[0]}); use whenFinished or the page base")
+
+    check_format(report)
     for p in problems:
         print(p)
     if problems:

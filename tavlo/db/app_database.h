@@ -25,8 +25,8 @@ namespace tavlo::db {
 // Every operation returns a future and runs on the database worker: it forwards to the function of
 // its area module (tavlo/db/<area>/<area>.h), which takes the worker's DbContext and composes with
 // the others inside one job and one transaction. The answer memo and the catalogue and stock-level
-// caches live on this object's thread. Used from the UI thread; a caller includes the area header
-// of the rows and answers it reads.
+// caches live on this object's thread. Used from the UI thread; a caller includes the area's types
+// header of the rows and answers it reads (for example tavlo/db/stock/stock_types.h).
 class AppDatabase : public QObject {
     Q_OBJECT
 public:
@@ -58,16 +58,11 @@ public:
     QFuture<void> close();
     bool isClosed() const;
 
-    // Runs fn(DbContext&) on the worker (plain, or in one transaction); the caller includes
-    // "tavlo/db/db_worker.h". The area functions (tavlo/db/<area>/<area>.h) compose inside one job.
-    template <typename F, typename W = DbWorker> auto run(F&& fn)
-    {
-        return static_cast<W*>(worker())->run(std::forward<F>(fn));
-    }
-    template <typename F, typename W = DbWorker> auto transaction(F&& fn)
-    {
-        return static_cast<W*>(worker())->transaction(std::forward<F>(fn));
-    }
+    // Runs fn(DbContext&) on the worker (plain, or in one transaction). Defined in
+    // "tavlo/db/app_database_work.h", which the screens may not include: they reach the database
+    // through the named operations below, the services and tests through these.
+    template <typename F> auto run(F&& fn);
+    template <typename F> auto transaction(F&& fn);
 
     // The answer memo of this database (UI thread only).
     AnswerMemo& memo() { return *_memo; }

@@ -1,9 +1,8 @@
 #include "tavlo/db/file_check.h"
 
-#include "tavlo/db/app_database.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_error.h"
 #include "tavlo/db/db_context.h"
-#include "tavlo/db/db_worker.h"
 #include "tavlo/db/sql_cursor.h"
 
 #include <sqlite3.h>

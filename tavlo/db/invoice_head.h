@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavlo/db/schema/bay_invoices_table.h"
-#include "tavlo/db/schema/sale_invoices_table.h"
+#include "tavlo/db/schema/bay_invoices_row.h"
+#include "tavlo/db/schema/sale_invoices_row.h"
 
 #include <QDateTime>
 #include <QString>

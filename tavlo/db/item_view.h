@@ -1,9 +1,9 @@
 #pragma once
 
-#include "tavlo/db/schema/mat_prices_table.h"
-#include "tavlo/db/schema/mats_table.h"
-#include "tavlo/db/schema/x_center_details_table.h"
-#include "tavlo/db/schema/x_centers_table.h"
+#include "tavlo/db/schema/mat_prices_row.h"
+#include "tavlo/db/schema/mats_row.h"
+#include "tavlo/db/schema/x_center_details_row.h"
+#include "tavlo/db/schema/x_centers_row.h"
 
 #include <QString>
 

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "tavlo/db/schema/cust_supp_table.h"
+#include "tavlo/db/schema/c_list_row.h"
+#include "tavlo/db/schema/cust_supp_row.h"
+#include "tavlo/db/schema/emp_prof_row.h"
+#include "tavlo/db/schema/expenses_row.h"
 
 #include <QDateTime>
 #include <QHash>

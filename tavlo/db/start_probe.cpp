@@ -1,8 +1,7 @@
 #include "tavlo/db/start_probe.h"
 
-#include "tavlo/db/app_database.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/db_context.h"
-#include "tavlo/db/db_worker.h"
 
 namespace tavlo::db {
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "tavlo/db/app_error.h"
-#include "tavlo/db/schema/count_drafts_table.h"
-#include "tavlo/db/schema/mat_moves_table.h"
-#include "tavlo/db/schema/mat_transfers_table.h"
-#include "tavlo/db/schema/mats_table.h"
+#include "tavlo/db/schema/count_drafts_row.h"
+#include "tavlo/db/schema/mat_moves_row.h"
+#include "tavlo/db/schema/mat_transfers_row.h"
+#include "tavlo/db/schema/mats_row.h"
 
 #include <QDateTime>
 #include <QString>

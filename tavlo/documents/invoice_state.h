@@ -1,8 +1,11 @@
 #pragma once
 
+#include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/db/invoice_head.h"
 #include "tavlo/db/item_view.h"
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/ledger_types.h"
+#include "tavlo/db/posting/posting_types.h"
+#include "tavlo/db/stock/stock_types.h"
 #include "tavlo/documents/invoice_line.h"
 #include "tavlo/services/cart_snapshot.h"
 #include "tavlo/services/paid_info.h"

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/db/item_view.h"
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/ledger_types.h"
+#include "tavlo/db/stock/stock_types.h"
 #include "tavlo/documents/held_ticket_json.h"
 #include "tavlo/documents/touch_ticket.h"
 #include "tavlo/services/cart_snapshot.h"

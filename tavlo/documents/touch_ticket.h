@@ -1,7 +1,8 @@
 #pragma once
 
+#include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/db/item_view.h"
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/ledger_types.h"
 #include "tavlo/documents/held_ticket_json.h"
 
 #include <QDateTime>

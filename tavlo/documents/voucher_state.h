@@ -1,6 +1,7 @@
 #pragma once
 
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/ledger_types.h"
+#include "tavlo/db/posting/posting_types.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "tavlo/services/money.h"
 
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/db_context.h"
-#include "tavlo/db/db_worker.h"
 #include "tavlo/db/ledger/ledger.h"
 #include "tavlo/services/settings.h"
 

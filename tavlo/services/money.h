@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tavlo/core/format.h"
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/ledger_types.h"
 
 #include <QFuture>
 #include <QString>

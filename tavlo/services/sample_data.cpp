@@ -1,7 +1,7 @@
 #include "tavlo/services/sample_data.h"
 
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/catalogue/catalogue.h"
-#include "tavlo/db/db_worker.h"
 #include "tavlo/db/ledger/ledger.h"
 #include "tavlo/db/posting/posting.h"
 #include "tavlo/db/schema/guid.h"

@@ -1,8 +1,8 @@
 #include "tavlo/services/store_defaults.h"
 
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/db_context.h"
-#include "tavlo/db/db_worker.h"
 #include "tavlo/db/stock/stock.h"
 #include "tavlo/services/settings.h"
 

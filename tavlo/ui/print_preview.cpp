@@ -5,7 +5,7 @@
 #include "tavlo/app_scope.h"
 #include "tavlo/core/app_error.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/print_preview_texts.h"
 #include "tavlo/services/pdf_raster.h"

@@ -2,8 +2,8 @@
 
 #include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/db_context.h"
-#include "tavlo/db/db_worker.h"
 #include "tavlo/db/query_stream.h"
 #include "tavlo/db/start_probe.h"
 #include "tavlo/services/settings.h"

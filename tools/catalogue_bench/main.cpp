@@ -1,8 +1,8 @@
 // Times the item catalogue over a database of many items: the first load, a kept answer, a search
 // and the lookups by code and by item number. Usage: catalogue_bench [items] (default 100000).
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/catalogue/catalogue.h"
-#include "tavlo/db/db_worker.h"
 #include "tavlo/db/schema/tables.h"
 #include "tools/support/wait_future.h"
 

@@ -4,9 +4,9 @@
 // open (one step and one paint). Usage: items_bench [items] [rounds] [groups] (defaults 100000,
 // 20 and 40). Runs offscreen.
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/db/db_context.h"
-#include "tavlo/db/db_worker.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/mat_categories_table.h"
 #include "tavlo/services/safe_prefs_store.h"

@@ -1,7 +1,7 @@
 // Times partyBalances over a large shop: 10,000 parties and 200,000 documents.
 // Usage: ledger_bench [parties] [documents]
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/db_worker.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/ledger/ledger.h"
 #include "tavlo/db/schema/tables.h"
 

@@ -6,8 +6,8 @@
 // libraries the timing program loads for its counter rows (about 18 MB of mapped code at start);
 // the split into the process's own memory and mapped files tells the two apart.
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/db_context.h"
-#include "tavlo/db/db_worker.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/start_probe.h"
 #include "tools/support/wait_future.h"

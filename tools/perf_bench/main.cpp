@@ -19,9 +19,9 @@
 // (1,000,000 moves) over 20,000 items, both written straight through the C API after the schema.
 #include "tavlo/core/doc_types.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/db/catalogue/item_search.h"
-#include "tavlo/db/db_worker.h"
 #include "tavlo/db/invoice_head.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/report_types.h"

@@ -7,7 +7,7 @@
 
 #include "tavlo/core/local_zone.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/db_worker.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/reports/reports.h"
 #include "tavlo/db/sale_lines.h"
 #include "tavlo/db/schema/tables.h"

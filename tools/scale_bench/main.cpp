@@ -3,8 +3,8 @@
 // Every call is timed on its own; the figures include the clock's own cost (some tens of ns).
 // Usage: scale_bench [items] (default 100000).
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/db_context.h"
-#include "tavlo/db/db_worker.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/services/scale.h"

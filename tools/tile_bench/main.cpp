@@ -3,9 +3,9 @@
 // search (the filter over the catalogue, the grid's new list and one paint of the visible
 // tiles). Usage: tile_bench [items] [rounds] (defaults 100000 and 10). Runs offscreen.
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/db/db_context.h"
-#include "tavlo/db/db_worker.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"

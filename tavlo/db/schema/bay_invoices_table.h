@@ -1,15 +1,11 @@
 #pragma once
 
-#include "tavlo/db/schema/invoice_columns.h"
+#include "tavlo/db/schema/bay_invoices_row.h"
 #include "tavlo/db/schema/table_macros.h"
 
 namespace tavlo::db {
 
-// tblBayInvoice: heads of purchases (20) and purchase returns (21); their lines are stock moves.
-#define TAVLO_BAYINVOICES_TABLE(T)                                                                           \
-    T(BayInvoices, BayInvoice, "tblBayInvoice", "bayInvoices", 1, nullptr, nullptr,                          \
-        TAVLO_INVOICE_TABLE_COLUMNS, TAVLO_NO_ROWID, TAVLO_NO_COPY)
-
+// The description of tblBayInvoice with its reader; the columns are declared in bay_invoices_row.h.
 TAVLO_BAYINVOICES_TABLE(TAVLO_TABLE_DECLARE)
 
 } // namespace tavlo::db

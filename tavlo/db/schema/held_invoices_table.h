@@ -1,20 +1,11 @@
 #pragma once
 
+#include "tavlo/db/schema/held_invoices_row.h"
 #include "tavlo/db/schema/table_macros.h"
 
 namespace tavlo::db {
 
-// tblTavloHeld: parked carts, as JSON text.
-#define TAVLO_HELDINVOICES_COLUMNS(X)                                                                        \
-    X(hid, "HID", Integer, NotNull, DefNone, AutoIncrementKey, 3)                                            \
-    X(iType, "IType", Integer, NotNull, DefNone, NoConstraint, 3)                                            \
-    X(label, "Label", Text, NotNull, "''", NoConstraint, 3)                                                  \
-    X(json, "Json", Text, NotNull, DefNone, NoConstraint, 3)                                                 \
-    X(createdAt, "CreatedAt", DateTime, NotNull, DefNow, NoConstraint, 3)
-#define TAVLO_HELDINVOICES_TABLE(T)                                                                          \
-    T(HeldInvoices, HeldInvoice, "tblTavloHeld", "heldInvoices", 3, nullptr, nullptr,                        \
-        TAVLO_HELDINVOICES_COLUMNS, TAVLO_NO_ROWID, TAVLO_NO_COPY)
-
+// The description of tblTavloHeld with its reader; the columns are declared in held_invoices_row.h.
 TAVLO_HELDINVOICES_TABLE(TAVLO_TABLE_DECLARE)
 
 } // namespace tavlo::db

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavlo/db/schema/table_macros.h"
+#include "tavlo/db/schema/row_macros.h"
 
 // InvoiceColumns: the 25 columns the sale and purchase invoice tables share, before their audit
 // columns.

@@ -1,18 +1,11 @@
 #pragma once
 
+#include "tavlo/db/schema/mat_balances_row.h"
 #include "tavlo/db/schema/table_macros.h"
 
 namespace tavlo::db {
 
-// tblMatBalance: the opening quantity of an item in a store, one row per non-zero pair.
-#define TAVLO_MATBALANCES_COLUMNS(X)                                                                         \
-    X(mid, "MID", Integer, NotNull, DefNone, NoConstraint, 11)                                               \
-    X(wid, "WID", Integer, NotNull, DefNone, NoConstraint, 11)                                               \
-    X(fBalance, "FBalance", Real, NotNull, "0.0", NoConstraint, 11)
-#define TAVLO_MATBALANCES_TABLE(T)                                                                           \
-    T(MatBalances, MatBalance, "tblMatBalance", "matBalances", 11, "MID, WID", nullptr,                      \
-        TAVLO_MATBALANCES_COLUMNS, TAVLO_ROWID, TAVLO_NO_COPY)
-
+// The description of tblMatBalance with its reader; the columns are declared in mat_balances_row.h.
 TAVLO_MATBALANCES_TABLE(TAVLO_TABLE_DECLARE)
 
 } // namespace tavlo::db

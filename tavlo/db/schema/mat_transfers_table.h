@@ -1,25 +1,11 @@
 #pragma once
 
+#include "tavlo/db/schema/mat_transfers_row.h"
 #include "tavlo/db/schema/table_macros.h"
 
 namespace tavlo::db {
 
-// tblMatTransfer: heads of transfers between stores, in one stage or two.
-#define TAVLO_MATTRANSFERS_COLUMNS(X)                                                                        \
-    TAVLO_AUDIT_COLUMNS(X, 11)                                                                               \
-    X(rid, "RID", Integer, NotNull, DefNone, AutoIncrementKey, 11)                                           \
-    X(guid, "Guid", Text, NotNull, DefNone, "UNIQUE", 11)                                                    \
-    X(rNo, "RNo", Integer, NotNull, DefNone, NoConstraint, 11)                                               \
-    X(rDate, "Rdate", DateTime, NotNull, DefNone, NoConstraint, 11)                                          \
-    X(rDoc, "RDoc", Text, NotNull, "''", NoConstraint, 11)                                                   \
-    X(wid, "Wid", Integer, NotNull, DefNone, NoConstraint, 11)                                               \
-    X(wid2, "Wid2", Integer, NotNull, DefNone, NoConstraint, 11)                                             \
-    X(twoStage, "TwoStage", Integer, NotNull, "0", NoConstraint, 11)                                         \
-    X(isPending, "IsPending", Integer, NotNull, "0", NoConstraint, 11)
-#define TAVLO_MATTRANSFERS_TABLE(T)                                                                          \
-    T(MatTransfers, Transfer, "tblMatTransfer", "matTransfers", 11, nullptr, nullptr,                        \
-        TAVLO_MATTRANSFERS_COLUMNS, TAVLO_NO_ROWID, TAVLO_NO_COPY)
-
+// The description of tblMatTransfer with its reader; the columns are declared in mat_transfers_row.h.
 TAVLO_MATTRANSFERS_TABLE(TAVLO_TABLE_DECLARE)
 
 } // namespace tavlo::db

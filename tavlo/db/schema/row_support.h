@@ -11,9 +11,16 @@
 
 #include <optional>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 // The helpers the generated row and partial-row code is made of.
 namespace tavlo::db {
+
+// A partial row's members in column order: absent (nullopt), NULL or a value.
+using Cells = std::vector<std::optional<SqlValue>>;
+// SQL column name -> value, in column order: what an insert or update writes.
+using ColumnMap = std::vector<std::pair<QString, SqlValue>>;
 
 template <ColumnKind K> struct KindValue;
 template <> struct KindValue<ColumnKind::Integer> {

@@ -1,15 +1,11 @@
 #pragma once
 
-#include "tavlo/db/schema/invoice_columns.h"
+#include "tavlo/db/schema/sale_invoices_row.h"
 #include "tavlo/db/schema/table_macros.h"
 
 namespace tavlo::db {
 
-// tblSaleInvoice: heads of sales (22) and sale returns (23); their lines are stock moves.
-#define TAVLO_SALEINVOICES_TABLE(T)                                                                          \
-    T(SaleInvoices, SaleInvoice, "tblSaleInvoice", "saleInvoices", 1, nullptr, nullptr,                      \
-        TAVLO_INVOICE_TABLE_COLUMNS, TAVLO_NO_ROWID, TAVLO_NO_COPY)
-
+// The description of tblSaleInvoice with its reader; the columns are declared in sale_invoices_row.h.
 TAVLO_SALEINVOICES_TABLE(TAVLO_TABLE_DECLARE)
 
 } // namespace tavlo::db

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavlo/db/schema/column_info.h"
+#include "tavlo/db/schema/row_support.h"
 #include "tavlo/db/schema/schema_errors.h"
 #include "tavlo/db/sql_row.h"
 #include "tavlo/db/sql_value.h"
@@ -14,11 +15,6 @@
 #include <vector>
 
 namespace tavlo::db {
-
-// A partial row's members in column order: absent (nullopt), NULL or a value.
-using Cells = std::vector<std::optional<SqlValue>>;
-// SQL column name -> value, in column order: what an insert or update writes.
-using ColumnMap = std::vector<std::pair<QString, SqlValue>>;
 
 // A table as its declaration writes it (static data).
 struct TableDecl {

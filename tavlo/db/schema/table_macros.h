@@ -1,44 +1,21 @@
 #pragma once
 
-// The machinery that turns one table declaration into its row type, partial-row type and typed
-// table description. A table header holds its column list once, as an X-macro:
-//
-//   #define TAVLO_CLIST_COLUMNS(X) X(member, "SqlName", Kind, Nullability, default, constraint, since) ...
-//
-// and one table macro that names everything else; the header expands it with TAVLO_TABLE_DECLARE,
-// its .cpp with TAVLO_TABLE_DEFINE.
+// The table half of a table declaration: the typed description, its reader and integrity check
+// (TAVLO_TABLE_DECLARE) and the definitions of both halves (TAVLO_TABLE_DEFINE). The row half is in
+// row_macros.h.
 
-#include "tavlo/db/schema/column_info.h"
-#include "tavlo/db/schema/field.h"
-#include "tavlo/db/schema/row_support.h"
+#include "tavlo/db/schema/row_macros.h"
 #include "tavlo/db/schema/schema_errors.h"
 #include "tavlo/db/schema/table_description.h"
 #include "tavlo/db/sql_row.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <QString>
 
-#include <cstddef>
 #include <iterator>
-#include <optional>
 
-// CreatedAt, UpdatedAt and IsDelete, shared by fifteen tables.
-#define TAVLO_AUDIT_COLUMNS(X, since)                                                                        \
-    X(createdAt, "CreatedAt", DateTime, NotNull, DefNow, NoConstraint, since)                                \
-    X(updatedAt, "UpdatedAt", DateTime, NotNull, DefNow, NoConstraint, since)                                \
-    X(isDelete, "IsDelete", Integer, NotNull, "0", NoConstraint, since)
-
-#define TAVLO_NO_ROWID
-#define TAVLO_ROWID ::tavlo::db::Field<qint64> rowid {};
-#define TAVLO_NO_COPY
-
+// The per-column pieces of the table half.
 #define TAVLO_COL_DECL(m, n, k, nl, d, c, s)                                                                 \
     ::tavlo::db::ColumnDecl { n, #m, ::tavlo::db::ColumnKind::k, ::tavlo::db::Nullability::nl, d, c, s },
-#define TAVLO_ROW_FIELD(m, n, k, nl, d, c, s)                                                                \
-    ::tavlo::db::RowFieldT<::tavlo::db::ColumnKind::k, ::tavlo::db::Nullability::nl> m {};
-#define TAVLO_COMPANION_FIELD(m, n, k, nl, d, c, s)                                                          \
-    ::tavlo::db::Field<::tavlo::db::KindValueT<::tavlo::db::ColumnKind::k>> m {};
 #define TAVLO_READ_FIELD(m, n, k, nl, d, c, s) r.m = ::tavlo::db::fromCell<decltype(r.m)>(v[i++]);
 #define TAVLO_TEXT_FIELD(m, n, k, nl, d, c, s) b.add(#m, m);
 #define TAVLO_HASH_FIELD(m, n, k, nl, d, c, s) ::tavlo::db::hashCombine(h, ::tavlo::db::hashOf(m, 0));
@@ -46,52 +23,7 @@
 #define TAVLO_CELL_FIELD(m, n, k, nl, d, c, s) out.push_back(::tavlo::db::cellOf(m));
 #define TAVLO_COUNT_FIELD(m, n, k, nl, d, c, s) +1
 
-// copyWith over the members a list names: each given member replaces the source's.
-//   #define TAVLO_CLIST_COPY(Y) Y(updatedAt) Y(guid)
-//   row.copyWith({ .guid = newGuid() })
-#define TAVLO_COPY_MEMBER(m) std::optional<decltype(Self::m)> m {};
-#define TAVLO_COPY_APPLY(m)                                                                                  \
-    if (changes.m)                                                                                           \
-        copy.m = *changes.m;
-#define TAVLO_COPY_WITH(LIST)                                                                                \
-    struct Changes {                                                                                         \
-        LIST(TAVLO_COPY_MEMBER)                                                                              \
-    };                                                                                                       \
-    Self copyWith() const                                                                                    \
-    {                                                                                                        \
-        return *this;                                                                                        \
-    }                                                                                                        \
-    Self copyWith(const Changes& changes) const                                                              \
-    {                                                                                                        \
-        Self copy = *this;                                                                                   \
-        LIST(TAVLO_COPY_APPLY)                                                                               \
-        return copy;                                                                                         \
-    }
-
 #define TAVLO_TABLE_DECLARE(Decl, RowT, SQLNAME, MEMBER, SINCE, PK, UNIQUE, COLUMNS, ROWID, EXTRA)           \
-    class Decl##Table;                                                                                       \
-    struct RowT {                                                                                            \
-        using Table = Decl##Table;                                                                           \
-        COLUMNS(TAVLO_ROW_FIELD)                                                                             \
-        bool operator==(const RowT&) const = default;                                                        \
-        QString toString() const;                                                                            \
-        size_t hashValue() const;                                                                            \
-        nlohmann::ordered_json toJson() const;                                                               \
-    };                                                                                                       \
-    size_t qHash(const RowT& row, size_t seed = 0);                                                          \
-    struct Decl##Companion {                                                                                 \
-        using Self = Decl##Companion;                                                                        \
-        using Table = Decl##Table;                                                                           \
-        using Row = RowT;                                                                                    \
-        COLUMNS(TAVLO_COMPANION_FIELD)                                                                       \
-        ROWID                                                                                                \
-        bool operator==(const Decl##Companion&) const = default;                                             \
-        /* The members in column order: absent, NULL or a value. */                                          \
-        ::tavlo::db::Cells cells() const;                                                                    \
-        ::tavlo::db::ColumnMap columnMap() const;                                                            \
-        QString toString() const;                                                                            \
-        EXTRA                                                                                                \
-    };                                                                                                       \
     class Decl##Table : public ::tavlo::db::TableDescription {                                               \
     public:                                                                                                  \
         using Row = RowT;                                                                                    \

@@ -1,17 +1,11 @@
 #pragma once
 
 #include "tavlo/db/schema/table_macros.h"
+#include "tavlo/db/schema/tavlo_meta_row.h"
 
 namespace tavlo::db {
 
-// tblTavloMeta: named text values of the program, one row per key.
-#define TAVLO_TAVLOMETA_COLUMNS(X)                                                                           \
-    X(mKey, "Key", Text, NotNull, DefNone, NoConstraint, 5)                                                  \
-    X(mValue, "Value", Text, NotNull, DefNone, NoConstraint, 5)
-#define TAVLO_TAVLOMETA_TABLE(T)                                                                             \
-    T(TavloMeta, TavloMetaRow, "tblTavloMeta", "tavloMeta", 5, "Key", nullptr, TAVLO_TAVLOMETA_COLUMNS,      \
-        TAVLO_ROWID, TAVLO_NO_COPY)
-
+// The description of tblTavloMeta with its reader; the columns are declared in tavlo_meta_row.h.
 TAVLO_TAVLOMETA_TABLE(TAVLO_TABLE_DECLARE)
 
 } // namespace tavlo::db

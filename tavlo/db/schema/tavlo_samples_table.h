@@ -1,15 +1,11 @@
 #pragma once
 
 #include "tavlo/db/schema/table_macros.h"
+#include "tavlo/db/schema/tavlo_samples_row.h"
 
 namespace tavlo::db {
 
-// tblTavloSample: the GUIDs of the rows the sample data set made.
-#define TAVLO_TAVLOSAMPLES_COLUMNS(X) X(guid, "Guid", Text, NotNull, DefNone, NoConstraint, 5)
-#define TAVLO_TAVLOSAMPLES_TABLE(T)                                                                          \
-    T(TavloSamples, TavloSample, "tblTavloSample", "tavloSamples", 5, "Guid", nullptr,                       \
-        TAVLO_TAVLOSAMPLES_COLUMNS, TAVLO_ROWID, TAVLO_NO_COPY)
-
+// The description of tblTavloSample with its reader; the columns are declared in tavlo_samples_row.h.
 TAVLO_TAVLOSAMPLES_TABLE(TAVLO_TABLE_DECLARE)
 
 } // namespace tavlo::db

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/ui/attributes/x_center_edit_dialog.h"
 #include "tavlo/ui/page.h"
 #include "tavlo/ui/row_model.h"

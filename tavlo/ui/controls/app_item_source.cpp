@@ -1,8 +1,8 @@
 #include "tavlo/ui/controls/app_item_source.h"
 
 #include "tavlo/db/app_error.h"
-#include "tavlo/db/catalogue/catalogue.h"
-#include "tavlo/db/stock/stock.h"
+#include "tavlo/db/catalogue/catalogue_types.h"
+#include "tavlo/db/stock/stock_types.h"
 #include "tavlo/ui/controls/ui_host.h"
 
 #include <QPromise>

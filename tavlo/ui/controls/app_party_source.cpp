@@ -2,7 +2,7 @@
 
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_error.h"
-#include "tavlo/db/ledger/ledger.h"
+#include "tavlo/db/ledger_types.h"
 #include "tavlo/db/query_stream.h"
 
 #include <QPromise>

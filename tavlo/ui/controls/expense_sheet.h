@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavlo/db/schema/expenses_table.h"
+#include "tavlo/db/ledger_types.h"
 
 #include <QDialog>
 #include <QFuture>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/db/item_view.h"
-#include "tavlo/db/schema/mats_table.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/ledger_types.h"
 #include "tavlo/ui/page.h"
 #include "tavlo/ui/row_model.h"
 

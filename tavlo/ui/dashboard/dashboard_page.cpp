@@ -8,7 +8,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/stock/stock_types.h"
 #include "tavlo/db/stock_doc_types.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/services/settings.h"

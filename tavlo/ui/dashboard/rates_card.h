@@ -1,7 +1,7 @@
 #pragma once
 
+#include "tavlo/db/ledger_types.h"
 #include "tavlo/db/query_stream.h"
-#include "tavlo/db/schema/tables.h"
 #include "tavlo/ui/shell/shell_timers.h"
 
 #include <QDateTime>

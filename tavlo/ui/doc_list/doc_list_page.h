@@ -1,8 +1,8 @@
 #pragma once
 
 #include "tavlo/db/ledger_types.h"
+#include "tavlo/db/posting/posting_types.h"
 #include "tavlo/db/query_stream.h"
-#include "tavlo/db/schema/tables.h"
 #include "tavlo/services/currency_book.h"
 #include "tavlo/ui/doc_list/doc_list_model.h"
 #include "tavlo/ui/page.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/posting/posting_types.h"
 
 #include <QFrame>
 #include <QString>

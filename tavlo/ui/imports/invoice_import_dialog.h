@@ -1,7 +1,7 @@
 #pragma once
 
+#include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/db/item_view.h"
-#include "tavlo/db/schema/tables.h"
 #include "tavlo/services/invoice_import.h"
 #include "tavlo/services/report_table.h"
 #include "tavlo/services/sheet_data.h"

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/db/invoice_head.h"
 #include "tavlo/db/item_view.h"
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/ledger_types.h"
+#include "tavlo/db/posting/posting_types.h"
+#include "tavlo/db/stock/stock_types.h"
 #include "tavlo/documents/save_guard.h"
 #include "tavlo/services/printing.h"
 #include "tavlo/ui/sale/invoice_output.h"

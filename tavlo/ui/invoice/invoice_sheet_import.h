@@ -1,7 +1,7 @@
 #pragma once
 
+#include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/db/item_view.h"
-#include "tavlo/db/schema/tables.h"
 #include "tavlo/services/invoice_import_plan.h"
 #include "tavlo/services/sheet_data.h"
 #include "tavlo/ui/controls/ui_host.h"

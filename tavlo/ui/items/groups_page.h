@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavlo/db/schema/mat_categories_table.h"
+#include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/ui/page.h"
 #include "tavlo/ui/row_model.h"
 

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/db/item_view.h"
-#include "tavlo/db/schema/mat_categories_table.h"
-#include "tavlo/db/schema/stocks_table.h"
-#include "tavlo/db/schema/units_table.h"
+#include "tavlo/db/stock/stock_types.h"
 #include "tavlo/ui/controls/item_card_row.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/page.h"

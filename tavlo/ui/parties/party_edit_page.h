@@ -1,7 +1,6 @@
 #pragma once
 
-#include "tavlo/db/schema/c_list_table.h"
-#include "tavlo/db/schema/cust_supp_table.h"
+#include "tavlo/db/ledger_types.h"
 #include "tavlo/ui/controls/item_card_row.h"
 #include "tavlo/ui/page.h"
 

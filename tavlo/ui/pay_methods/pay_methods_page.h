@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavlo/db/schema/emp_prof_table.h"
+#include "tavlo/db/ledger_types.h"
 #include "tavlo/ui/page.h"
 
 #include <QMap>

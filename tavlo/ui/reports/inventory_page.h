@@ -1,9 +1,9 @@
 #pragma once
 
+#include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/report_types.h"
-#include "tavlo/db/schema/mat_categories_table.h"
-#include "tavlo/db/schema/stocks_table.h"
+#include "tavlo/db/stock/stock_types.h"
 #include "tavlo/services/grid_col.h"
 #include "tavlo/services/report_table.h"
 #include "tavlo/ui/grid/data_grid.h"

@@ -3,7 +3,7 @@
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/ledger_types.h"
 #include "tavlo/db/report_types.h"
-#include "tavlo/db/schema/stocks_table.h"
+#include "tavlo/db/stock/stock_types.h"
 #include "tavlo/services/currency_book.h"
 #include "tavlo/ui/page.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "tavlo/db/ledger_types.h"
-#include "tavlo/db/schema/cust_supp_table.h"
 #include "tavlo/services/currency_book.h"
 #include "tavlo/services/grid_col.h"
 #include "tavlo/services/report_table.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tavlo/db/item_view.h"
-#include "tavlo/db/schema/cust_supp_table.h"
+#include "tavlo/db/ledger_types.h"
 
 #include <QFuture>
 #include <QString>

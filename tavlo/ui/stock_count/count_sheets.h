@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tavlo/db/query_stream.h"
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/stock/stock_types.h"
 #include "tavlo/db/stock_doc_types.h"
 
 #include <QDialog>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/catalogue/catalogue_types.h"
+#include "tavlo/db/stock/stock_types.h"
 #include "tavlo/db/stock_doc_types.h"
 #include "tavlo/documents/count_state.h"
 #include "tavlo/services/sheet_data.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavlo/db/schema/stocks_table.h"
+#include "tavlo/db/stock/stock_types.h"
 #include "tavlo/ui/controls/pick_sources.h"
 #include "tavlo/ui/editor_page.h"
 

@@ -2,7 +2,7 @@
 
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/item_view.h"
-#include "tavlo/db/schema/stocks_table.h"
+#include "tavlo/db/stock/stock_types.h"
 #include "tavlo/services/count_import_plan.h"
 #include "tavlo/ui/editor_page.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavlo/db/schema/stocks_table.h"
+#include "tavlo/db/stock/stock_types.h"
 #include "tavlo/ui/page.h"
 #include "tavlo/ui/row_model.h"
 

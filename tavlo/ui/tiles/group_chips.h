@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/ui/page.h"
 
 #include <QMargins>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavlo/db/schema/stocks_table.h"
+#include "tavlo/db/stock/stock_types.h"
 #include "tavlo/db/stock_doc_types.h"
 #include "tavlo/services/report_table.h"
 

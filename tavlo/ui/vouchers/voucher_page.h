@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavlo/db/schema/tables.h"
+#include "tavlo/db/ledger_types.h"
 #include "tavlo/documents/voucher_state.h"
 #include "tavlo/ui/editor_page.h"
 #include "tavlo/ui/sale/invoice_output.h"

@@ -2,9 +2,9 @@
 
 #include "tavlo/db/answer_memo.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/db/catalogue/catalogue.h"
-#include "tavlo/db/db_worker.h"
 #include "tavlo/db/item_stream.h"
 #include "tavlo/db/ledger/ledger.h"
 #include "tavlo/db/posting/posting.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/db/catalogue/catalogue.h"
-#include "tavlo/db/db_worker.h"
 #include "tavlo/db/reports/reports.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock.h"

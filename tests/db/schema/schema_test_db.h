@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/test_support.h"
-#include "tavlo/db/db_worker.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/schema/tables.h"
 
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 
 #include "services/shop_fixture.h"
 #include "support/test_support.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
-#include "tavlo/db/db_worker.h"
 #include "tavlo/db/schema/tables.h"
 
 #include <QTemporaryDir>
