@@ -42,6 +42,9 @@ SHARED_UI_FOLDERS = [
     "sale",
     "routes",
     "shell",
+    # Dialogs and strips that several screens open; no page lives here.
+    "imports",
+    "pictures",
 ]
 # Shared folders that include no screen folder at all.
 NO_SCREEN_FOLDERS = ["shell", "controls"]

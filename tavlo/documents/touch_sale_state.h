@@ -3,6 +3,7 @@
 #include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/ledger_types.h"
+#include "tavlo/db/posting/posting_types.h"
 #include "tavlo/db/stock/stock_types.h"
 #include "tavlo/documents/held_ticket_json.h"
 #include "tavlo/documents/touch_ticket.h"

@@ -153,23 +153,7 @@ QList<DashboardPage::Section> DashboardPage::sections(
         stock.append(tile(QStringLiteral("transfers"), HomeTexts::transfers, 0xE8D4, 0, pendingTransfers));
     Tile settingsTile = tile(QStringLiteral("settings"), HomeTexts::settings, 0xE8B8, 9);
     settingsTile.page = nullptr;
-    settingsTile.opener = [](QWidget* context) {
-        auto promise = std::make_shared<QPromise<QWidget*>>();
-        promise->start();
-        QPointer<QWidget> from(context);
-        whenFinished(SettingsLock::enter(context), context,
-            [promise, from](QFuture<std::optional<LockLevel>> entered) {
-                QWidget* page = nullptr;
-                if (from && entered.resultCount() > 0 && entered.result()) {
-                    Navigator* nav = Navigator::of(from);
-                    page = PageTargets::settingsPage(
-                        *entered.result(), nav ? static_cast<QWidget*>(nav) : from.data());
-                }
-                promise->addResult(page);
-                promise->finish();
-            });
-        return promise->future();
-    };
+    settingsTile.opener = PageTargets::openSettings;
     return {
         { QStringLiteral("sales"), HomeTexts::sales.of(l), sales },
         { QStringLiteral("purchases"), HomeTexts::purchases.of(l),

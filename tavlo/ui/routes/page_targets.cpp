@@ -14,13 +14,19 @@
 #include "tavlo/ui/reports/statement_page.h"
 #include "tavlo/ui/reports/summary_page.h"
 #include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/shell/navigator.h"
+#include "tavlo/ui/shell/settings_lock.h"
 #include "tavlo/ui/shell/stand_in/coming_page.h"
 #include "tavlo/ui/stock_count/stock_count_page.h"
 #include "tavlo/ui/stock_docs/damaged_list_page.h"
 #include "tavlo/ui/touch/touch_sale_page.h"
 #include "tavlo/ui/transfers/transfers_page.h"
 
+#include <QPointer>
+#include <QPromise>
+
 #include <functional>
+#include <memory>
 #include <map>
 
 namespace tavlo::PageTargets {
@@ -123,6 +129,23 @@ QWidget* reportPage(const QString& entryId, const QString& title, QWidget* paren
 QWidget* settingsPage(LockLevel level, QWidget* parent)
 {
     return new SettingsPage(level, parent);
+}
+
+QFuture<QWidget*> openSettings(QWidget* context)
+{
+    auto promise = std::make_shared<QPromise<QWidget*>>();
+    promise->start();
+    QPointer<QWidget> from(context);
+    whenFinished(SettingsLock::enter(context), context, [promise, from](QFuture<std::optional<LockLevel>> entered) {
+        QWidget* page = nullptr;
+        if (from && entered.resultCount() > 0 && entered.result()) {
+            Navigator* nav = Navigator::of(from);
+            page = settingsPage(*entered.result(), nav ? static_cast<QWidget*>(nav) : from.data());
+        }
+        promise->addResult(page);
+        promise->finish();
+    });
+    return promise->future();
 }
 
 bool hasTilePage(const QString& tileId)

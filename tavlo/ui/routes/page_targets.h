@@ -2,6 +2,7 @@
 
 #include "tavlo/ui/shell/settings_lock.h"
 
+#include <QFuture>
 #include <QString>
 
 class QWidget;
@@ -19,6 +20,9 @@ QWidget* tilePage(const QString& tileId, const QString& title, QWidget* parent);
 QWidget* reportPage(const QString& entryId, const QString& title, QWidget* parent);
 // The settings page at the level the entry check gave.
 QWidget* settingsPage(LockLevel level, QWidget* parent);
+// The settings tile: the entry check, then the settings page over the navigator of `context`;
+// answers null when the check was refused or the tile went meanwhile.
+QFuture<QWidget*> openSettings(QWidget* context);
 // Whether the id's own page is in the program (false: the stand-in opens).
 bool hasTilePage(const QString& tileId);
 bool hasReportPage(const QString& entryId);

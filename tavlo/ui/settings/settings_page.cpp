@@ -46,19 +46,17 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
     connect(&quv::QuvTheme::changed(), &quv::QuvPaletteValue::valueChanged, theme,
         [theme] { theme->setText(settingsThemeEntryText(AppScope::of(theme).l())); });
     connect(theme, &QPushButton::clicked, this, [this] {
-        QPointer<SettingsPage> self(this);
-        whenFinished(SettingsLock::allow(this, QStringLiteral("theme")), this, [self](QFuture<bool> f) {
-            if (self && f.result())
-                ThemePage::open(self);
+        act(SettingsLock::allow(this, QStringLiteral("theme")), [this](bool allowed) {
+            if (allowed)
+                ThemePage::open(this);
         });
     });
     auto* currencies = new QPushButton(CurrencyTexts::title.of(texts));
     currencies->setObjectName(QStringLiteral("settings.currencies"));
     connect(currencies, &QPushButton::clicked, this, [this] {
-        QPointer<SettingsPage> self(this);
-        whenFinished(SettingsLock::allow(this, QStringLiteral("currencies")), this, [self](QFuture<bool> f) {
-            if (self && f.result())
-                openCurrencies(self);
+        act(SettingsLock::allow(this, QStringLiteral("currencies")), [this](bool allowed) {
+            if (allowed)
+                openCurrencies(this);
         });
     });
     // The master-data lists.
@@ -77,10 +75,9 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
     auto* xcenter = new QPushButton(texts.xcenter());
     xcenter->setObjectName(QStringLiteral("settings.xcenter"));
     connect(xcenter, &QPushButton::clicked, this, [this] {
-        QPointer<SettingsPage> self(this);
-        whenFinished(SettingsLock::allow(this, QStringLiteral("xcenter")), this, [self](QFuture<bool> f) {
-            if (self && f.result())
-                openAttributes(self);
+        act(SettingsLock::allow(this, QStringLiteral("xcenter")), [this](bool allowed) {
+            if (allowed)
+                openAttributes(this);
         });
     });
     auto* about = new QPushButton(texts.about());
