@@ -2,11 +2,14 @@
 
 #include "tavlo/db/schema/stocks_table.h"
 #include "tavlo/services/error_text.h"
+#include "tavlo/ui/list_page.h"
 #include "tavlo/ui/page.h"
 
 #include <QShowEvent>
 
 #include <memory>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tavlo::test {
@@ -21,11 +24,23 @@ struct Seen {
     std::vector<size_t> storeAnswers;
 };
 
-// A page whose load reads what the test gives it and, when asked, follows the stores.
-class ProbePage : public Page {
+// The list base with the names a test list page gives it.
+class ProbeListBase : public ListPage {
+public:
+    explicit ProbeListBase(QWidget* parent)
+        : ListPage(QStringLiteral("Probe"),
+            Names { QStringLiteral("probePage"), QStringLiteral("probeAppBar"), QStringLiteral("probe.list"),
+                QStringLiteral("probe.add") },
+            QStringLiteral("Add"), parent)
+    {
+    }
+};
+
+// A page over `Base` whose load reads what the test gives it and, when asked, follows the stores.
+template <typename Base> class ProbePage : public Base {
 public:
     ProbePage(std::shared_ptr<Seen> seen, QWidget* parent)
-        : Page(parent)
+        : Base(parent)
         , seen(std::move(seen))
     {
     }
@@ -35,9 +50,9 @@ public:
     std::vector<QFuture<int>> reads;
     bool followStores = false;
 
-    using Page::act;
-    using Page::db;
-    using Page::keptCount;
+    using Base::act;
+    using Base::db;
+    using Base::keptCount;
 
 protected:
     void load() override
@@ -47,13 +62,13 @@ protected:
             QFuture<int> read = reads.front();
             reads.erase(reads.begin());
             auto s = seen;
-            fetch(read, [s](int n) { s->applied.push_back(n); });
+            this->fetch(read, [s](int n) { s->applied.push_back(n); });
         }
         if (followStores) {
             auto s = seen;
-            keep(db().watchStores(
+            this->keep(this->db().watchStores(
                 this, [s](const std::vector<db::Store>& stores) { s->storeAnswers.push_back(stores.size()); },
-                streamFailure()));
+                this->streamFailure()));
         }
     }
 };
@@ -63,10 +78,26 @@ QFuture<int> answerOn(db::AppDatabase& database, int n)
     return database.run([n](db::DbContext&) { return n; });
 }
 
-TEST_F(PageTest, LoadRunsAtTheFirstShowAndOnRefreshButNotInTheConstructor)
+// The cases run for each page base: what the base adds must keep the page's rules.
+template <typename Base> class PageBaseTest : public PageTest {
+protected:
+    using Probe = ProbePage<Base>;
+};
+using PageBases = ::testing::Types<Page, ProbeListBase>;
+
+// Names each run after its base.
+struct PageBaseName {
+    template <typename Base> static std::string GetName(int)
+    {
+        return std::is_same_v<Base, Page> ? "Page" : "ListPage";
+    }
+};
+TYPED_TEST_SUITE(PageBaseTest, PageBases, PageBaseName);
+
+TYPED_TEST(PageBaseTest, LoadRunsAtTheFirstShowAndOnRefreshButNotInTheConstructor)
 {
     auto seen = std::make_shared<Seen>();
-    auto* page = add<ProbePage>(seen);
+    auto* page = this->template add<typename TestFixture::Probe>(seen);
     EXPECT_EQ(seen->loads, 0);
     page->show();
     EXPECT_EQ(seen->loads, 1);
@@ -79,21 +110,21 @@ TEST_F(PageTest, LoadRunsAtTheFirstShowAndOnRefreshButNotInTheConstructor)
 
     // Refreshed before it was ever shown: the first show does not load again.
     auto seenEarly = std::make_shared<Seen>();
-    auto* early = add<ProbePage>(seenEarly);
+    auto* early = this->template add<typename TestFixture::Probe>(seenEarly);
     early->hide();
     early->refresh();
     early->show();
     EXPECT_EQ(seenEarly->loads, 1);
 }
 
-TEST_F(PageTest, PageDestroyedWhileItsReadsAreOnTheWorkerGetsNoCallback)
+TYPED_TEST(PageBaseTest, PageDestroyedWhileItsReadsAreOnTheWorkerGetsNoCallback)
 {
     auto seen = std::make_shared<Seen>();
-    holdWorker();
-    auto* page = add<ProbePage>(seen);
-    const QFuture<int> read = answerOn(*database, 7);
-    const QFuture<int> action = answerOn(*database, 8);
-    const QFuture<int> failing = database->run(
+    this->holdWorker();
+    auto* page = this->template add<typename TestFixture::Probe>(seen);
+    const QFuture<int> read = answerOn(*this->database, 7);
+    const QFuture<int> action = answerOn(*this->database, 8);
+    const QFuture<int> failing = this->database->run(
         [](db::DbContext& c) { return int(c.select(QStringLiteral("SELECT * FROM noSuchTable")).size()); });
     page->reads = { read, failing };
     page->show();
@@ -101,50 +132,51 @@ TEST_F(PageTest, PageDestroyedWhileItsReadsAreOnTheWorkerGetsNoCallback)
     page->refresh(); // the failing read is waiting too
     delete page;
 
-    releaseWorker();
+    this->releaseWorker();
     EXPECT_EQ(await(read), 7);
     EXPECT_EQ(await(action), 8);
     spinFor(20);
     EXPECT_TRUE(seen->applied.empty());
     EXPECT_TRUE(seen->acted.empty());
-    EXPECT_EQ(snack(), QString()) << "the failure of a gone page is not shown";
+    EXPECT_EQ(this->snack(), QString()) << "the failure of a gone page is not shown";
 }
 
-TEST_F(PageTest, OnlyTheLatestLoadsAnswerIsAppliedButActionsSurviveAReload)
+TYPED_TEST(PageBaseTest, OnlyTheLatestLoadsAnswerIsAppliedButActionsSurviveAReload)
 {
     auto seen = std::make_shared<Seen>();
-    holdWorker();
-    auto* page = add<ProbePage>(seen);
+    this->holdWorker();
+    auto* page = this->template add<typename TestFixture::Probe>(seen);
     // The older answers arrive first: the worker runs its jobs in order.
-    page->reads = { answerOn(*database, 1), answerOn(*database, 2), answerOn(*database, 3) };
+    page->reads
+        = { answerOn(*this->database, 1), answerOn(*this->database, 2), answerOn(*this->database, 3) };
     page->show();
-    page->act(answerOn(*database, 10), [seen](int n) { seen->acted.push_back(n); });
+    page->act(answerOn(*this->database, 10), [seen](int n) { seen->acted.push_back(n); });
     page->refresh();
     page->refresh();
-    releaseWorker();
+    this->releaseWorker();
     EXPECT_TRUE(spinUntil([&] { return !seen->applied.empty(); }));
     spinFor(20);
     EXPECT_EQ(seen->applied, std::vector<int> { 3 });
     EXPECT_EQ(seen->acted, std::vector<int> { 10 });
 
     // An overtaken read that fails is dropped with its answer.
-    holdWorker();
-    page->reads = { database->run([](db::DbContext& c) {
+    this->holdWorker();
+    page->reads = { this->database->run([](db::DbContext& c) {
                        return int(c.select(QStringLiteral("SELECT * FROM noSuchTable")).size());
                    }),
-        answerOn(*database, 4) };
+        answerOn(*this->database, 4) };
     page->refresh();
     page->refresh();
-    releaseWorker();
+    this->releaseWorker();
     EXPECT_TRUE(spinUntil([&] { return seen->applied.size() == 2; }));
     EXPECT_EQ(seen->applied.back(), 4);
-    EXPECT_EQ(snack(), QString());
+    EXPECT_EQ(this->snack(), QString());
 }
 
-TEST_F(PageTest, WriteToAWatchedTableUpdatesThePageThroughItsKeptStream)
+TYPED_TEST(PageBaseTest, WriteToAWatchedTableUpdatesThePageThroughItsKeptStream)
 {
     auto seen = std::make_shared<Seen>();
-    auto* page = add<ProbePage>(seen);
+    auto* page = this->template add<typename TestFixture::Probe>(seen);
     page->followStores = true;
     page->show();
     ASSERT_TRUE(spinUntil([&] { return seen->storeAnswers.size() == 1; }));
@@ -153,7 +185,7 @@ TEST_F(PageTest, WriteToAWatchedTableUpdatesThePageThroughItsKeptStream)
 
     db::StocksCompanion store;
     store.aNa = QStringLiteral("المستودع الثاني");
-    await(database->saveStore(store));
+    await(this->database->saveStore(store));
     ASSERT_TRUE(spinUntil([&] { return seen->storeAnswers.size() == 2; }));
     EXPECT_EQ(seen->storeAnswers.back(), before + 1);
 
@@ -163,20 +195,20 @@ TEST_F(PageTest, WriteToAWatchedTableUpdatesThePageThroughItsKeptStream)
     EXPECT_EQ(page->keptCount(), 1);
     delete page;
     store.aNa = QStringLiteral("المستودع الثالث");
-    await(database->saveStore(store));
+    await(this->database->saveStore(store));
     spinFor(50);
     EXPECT_EQ(seen->storeAnswers.size(), 3u);
 }
 
-TEST_F(PageTest, FailingReadOrActionIsLoggedAndShownInTheSnackBar)
+TYPED_TEST(PageBaseTest, FailingReadOrActionIsLoggedAndShownInTheSnackBar)
 {
     auto seen = std::make_shared<Seen>();
-    auto* page = add<ProbePage>(seen);
-    const QFuture<int> failing = database->run(
+    auto* page = this->template add<typename TestFixture::Probe>(seen);
+    const QFuture<int> failing = this->database->run(
         [](db::DbContext& c) { return int(c.select(QStringLiteral("SELECT * FROM noSuchTable")).size()); });
     page->reads = { failing };
     page->show();
-    ASSERT_TRUE(spinUntil([&] { return !snack().isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !this->snack().isEmpty(); }));
     std::exception_ptr error;
     try {
         failing.result();
@@ -184,26 +216,27 @@ TEST_F(PageTest, FailingReadOrActionIsLoggedAndShownInTheSnackBar)
         error = std::current_exception();
     }
     ASSERT_TRUE(error);
-    EXPECT_EQ(snack(), ErrorText::explain(scope->l(), error));
+    EXPECT_EQ(this->snack(), ErrorText::explain(this->scope->l(), error));
     EXPECT_TRUE(seen->applied.empty());
-    EXPECT_TRUE(log().contains(QStringLiteral("noSuchTable"))) << log().toStdString();
+    EXPECT_TRUE(this->log().contains(QStringLiteral("noSuchTable"))) << this->log().toStdString();
 
     // An action whose answer cannot be applied takes the same route.
-    snackBar->hide();
-    page->act(answerOn(*database, 5), [](int) { throw AppError(QStringLiteral("save refused: test")); });
-    ASSERT_TRUE(spinUntil([&] { return !snack().isEmpty(); }));
-    EXPECT_TRUE(log().contains(QStringLiteral("save refused: test")));
+    this->snackBar->hide();
+    page->act(
+        answerOn(*this->database, 5), [](int) { throw AppError(QStringLiteral("save refused: test")); });
+    ASSERT_TRUE(spinUntil([&] { return !this->snack().isEmpty(); }));
+    EXPECT_TRUE(this->log().contains(QStringLiteral("save refused: test")));
 }
 
-TEST_F(PageTest, DatabaseIsLookedUpThroughTheScopeOnEachUse)
+TYPED_TEST(PageBaseTest, DatabaseIsLookedUpThroughTheScopeOnEachUse)
 {
     auto seen = std::make_shared<Seen>();
-    auto* page = add<ProbePage>(seen);
-    EXPECT_EQ(&page->db(), database.get());
+    auto* page = this->template add<typename TestFixture::Probe>(seen);
+    EXPECT_EQ(&page->db(), this->database.get());
     db::AppDatabase other(QStringLiteral(":memory:"));
-    scope->setDb(&other);
+    this->scope->setDb(&other);
     EXPECT_EQ(&page->db(), &other);
-    scope->setDb(database.get());
+    this->scope->setDb(this->database.get());
 }
 
 } // namespace

@@ -15,10 +15,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
-#include <QPushButton>
-#include <QResizeEvent>
 #include <QStyledItemDelegate>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -28,7 +25,6 @@ namespace {
 
 namespace DamagedListT = DamagedTexts;
 
-constexpr char32_t damagedAddGlyph = 0xE145; // add
 constexpr int damagedRowHeight = 64;
 
 // A write-off row: the number in a round badge, the date, the note under it, a thin divider.
@@ -89,20 +85,12 @@ public:
 } // namespace
 
 DamagedListPage::DamagedListPage(QWidget* parent)
-    : Page(parent)
+    : ListPage(DamagedListT::title.of(ContextX::l(parent)),
+        Names { QStringLiteral("damagedListPage"), QStringLiteral("damagedAppBar"),
+            QStringLiteral("damaged.list"), QStringLiteral("damaged.add") },
+        DamagedListT::add.of(ContextX::l(parent)), parent)
 {
-    setObjectName(QStringLiteral("damagedListPage"));
     const L& texts = l();
-    setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    _bar = new quv::QuvAppBar(DamagedListT::title.of(texts));
-    _bar->setObjectName(QStringLiteral("damagedAppBar"));
-    _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
-    column->addWidget(_bar);
-
     std::vector<RowColumn<db::Settlement>> columns;
     columns.emplace_back(
         DamagedListT::title.of(texts),
@@ -113,35 +101,16 @@ DamagedListPage::DamagedListPage(QWidget* parent)
             { noteRole, [](const db::Settlement& s) { return QVariant(s.sDoc); } },
         });
     _model = new RowModel<db::Settlement>(std::move(columns), this);
-    _list = new QListView;
-    _list->setObjectName(QStringLiteral("damaged.list"));
-    _list->setModel(_model);
-    _list->setItemDelegate(new DamagedRowDelegate(_list));
-    _list->setFrameShape(QFrame::NoFrame);
-    _list->setUniformItemSizes(true);
-    _list->setMouseTracking(true);
-    _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _list->setSelectionMode(QAbstractItemView::NoSelection);
-    _list->viewport()->setAutoFillBackground(false);
-    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) { _openRow(index.row()); });
-    column->addWidget(_list, 1);
+    setRows(_model, new DamagedRowDelegate(nullptr));
+    // The rows paint their own hover.
+    list()->setMouseTracking(true);
+    list()->viewport()->setAutoFillBackground(false);
 
-    _empty = new QLabel(DamagedListT::nothingFound.of(texts), this);
+    _empty = new QLabel(DamagedListT::nothingFound.of(texts));
     _empty->setObjectName(QStringLiteral("damaged.empty"));
     _empty->setAlignment(Qt::AlignCenter);
-    _empty->hide();
-
-    _add = new QPushButton(DamagedListT::add.of(texts), this);
-    _add->setObjectName(QStringLiteral("damaged.add"));
-    _add->setProperty("quvKind", QStringLiteral("fab"));
-    _add->setIcon(quv::QuvSymbols::icon(damagedAddGlyph, quv::C::onAccent()));
-    _add->setIconSize(QSize(20, 20));
-    _add->setCursor(Qt::PointingHandCursor);
-    connect(_add, &QPushButton::clicked, this, [this] { _addNew(); });
-    _add->raise();
-
-    if (AppScope* scope = AppScope::find(this))
-        connect(scope, &AppScope::databaseChanged, this, &DamagedListPage::refresh);
+    setEmptyNote(_empty);
+    labelAddButton();
 }
 
 void DamagedListPage::open(QWidget* from)
@@ -171,8 +140,17 @@ void DamagedListPage::_take(const std::vector<db::Settlement>& rows)
 {
     _answered = true;
     _model->setRows(rows);
-    _empty->setVisible(rows.empty());
-    _placeAdd();
+    showEmpty(rows.empty());
+}
+
+void DamagedListPage::rowClicked(int row)
+{
+    _openRow(row);
+}
+
+void DamagedListPage::addClicked()
+{
+    _addNew();
 }
 
 void DamagedListPage::_openRow(int row)
@@ -188,26 +166,6 @@ void DamagedListPage::_addNew()
 {
     if (Navigator* nav = Navigator::of(this))
         nav->push(new DamagedEntryPage(nav));
-}
-
-void DamagedListPage::resizeEvent(QResizeEvent* event)
-{
-    Page::resizeEvent(event);
-    _placeAdd();
-}
-
-void DamagedListPage::_placeAdd()
-{
-    const int top = _bar->height();
-    _empty->setGeometry(0, top, width(), std::max(0, height() - top));
-    _empty->raise();
-    _add->adjustSize();
-    const QSize size = _add->sizeHint();
-    const int margin = 16;
-    const int y = height() - size.height() - margin;
-    const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - size.width() - margin;
-    _add->setGeometry(QRect(QPoint(x, y), size));
-    _add->raise();
 }
 
 } // namespace tavlo
