@@ -39,7 +39,8 @@ TwoLineDelegate::Layout TwoLineDelegate::layout(
     const Qt::LayoutDirection dir = option.direction;
     const QRect r = option.rect.marginsRemoved(_look.margins);
     Layout out;
-    out.side = dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    // Absolute: a view's painter runs in the view's direction and would mirror the side again.
+    out.side = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     out.icon = QStyle::visualRect(
         dir, r, QRect(r.left(), r.center().y() - _look.iconSize / 2, _look.iconSize, _look.iconSize));
     const int width = std::max(0, r.width() - _look.textIndent - trailingRoom(option, index));

@@ -32,7 +32,7 @@ public:
         QRect icon;
         QRect title;
         QRect subtitle; // empty when the row has no second line and its title is centred
-        Qt::Alignment side; // the reading side of the texts
+        Qt::Alignment side; // the reading side of the texts, absolute
         QString titleText;
         QString subtitleText;
     };

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
+
+#include <utility>
 
 namespace {
 
@@ -68,7 +72,7 @@ TEST(TwoLineDelegate, PlacesIconAndTextsOnTheReadingSideAndElidesWhatDoesNotFit)
 
         const TwoLineDelegate::Layout parts = delegate.layout(option, model.index(0, 0));
         const bool rtl = c.direction == Qt::RightToLeft;
-        EXPECT_EQ(parts.side, rtl ? Qt::AlignRight : Qt::AlignLeft);
+        EXPECT_EQ(parts.side, Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
         EXPECT_EQ(parts.icon.size(), QSize(look.iconSize, look.iconSize));
         // Centred in height, to the pixel the integer halves allow.
         EXPECT_NEAR(parts.icon.center().y(), content.center().y(), 1);
@@ -104,6 +108,62 @@ TEST(TwoLineDelegate, PlacesIconAndTextsOnTheReadingSideAndElidesWhatDoesNotFit)
         EXPECT_EQ(parts.subtitle.width(), parts.title.width());
         EXPECT_LE(subMetrics.horizontalAdvance(parts.subtitleText), parts.subtitle.width() + 1);
         EXPECT_EQ(parts.subtitleText != c.subtitle, c.subtitleElided) << parts.subtitleText.toStdString();
+    }
+}
+
+// The columns of `image` inside `area` that hold anything but the white it was filled with.
+std::pair<int, int> twoLineInkColumns(const QImage& image, const QRect& area)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return { first, last };
+}
+
+TEST(TwoLineDelegate, TextsStartAtTheIconsSideOfTheirPlaceInBothDirections)
+{
+    TwoLineDelegate::Look look;
+    look.subtitleRole = twoLineSubtitleRole;
+    const ChipRowDelegate delegate(look, 0);
+    for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        QStandardItemModel model(1, 1);
+        model.setData(model.index(0, 0), QStringLiteral("وقود"), Qt::DisplayRole);
+        model.setData(model.index(0, 0), QStringLiteral("Fuel"), twoLineSubtitleRole);
+        QImage image(400, look.height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        option.direction = direction;
+        option.font = QFont();
+        {
+            // As a view's painter is: in the view's direction.
+            QPainter painter(&image);
+            painter.setLayoutDirection(direction);
+            delegate.paint(&painter, option, model.index(0, 0));
+        }
+        const TwoLineDelegate::Layout parts = delegate.layout(option, model.index(0, 0));
+        for (const QRect& place : { parts.title, parts.subtitle }) {
+            const auto [first, last] = twoLineInkColumns(image, place);
+            ASSERT_GE(first, 0) << "nothing drawn";
+            // A short text hugs the side next to the icon and leaves the far side clear.
+            if (direction == Qt::RightToLeft) {
+                EXPECT_GE(last, place.right() - 4);
+                EXPECT_GT(first, place.left() + place.width() / 2);
+            } else {
+                EXPECT_LE(first, place.left() + 4);
+                EXPECT_LT(last, place.left() + place.width() / 2);
+            }
+        }
     }
 }
 
