@@ -28,6 +28,11 @@ QFont TwoLineDelegate::subtitleFont(const QFont& base)
     return font;
 }
 
+QFont TwoLineDelegate::rowTitleFont(const QFont& base) const
+{
+    return _look.boldTitle ? titleFont(base) : base;
+}
+
 int TwoLineDelegate::trailingRoom(const QStyleOptionViewItem&, const QModelIndex&) const
 {
     return 0;
@@ -55,7 +60,7 @@ TwoLineDelegate::Layout TwoLineDelegate::layout(
             text.left(), out.title.bottom() + 2, text.width(), text.height() - out.title.height() - 2);
     }
     out.titleText
-        = QFontMetrics(titleFont(option.font))
+        = QFontMetrics(rowTitleFont(option.font))
               .elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, out.title.width());
     out.subtitleText
         = QFontMetrics(subtitleFont(option.font)).elidedText(subtitle, Qt::ElideRight, out.subtitle.width());
@@ -71,7 +76,7 @@ void TwoLineDelegate::paint(
     const Layout parts = layout(option, index);
     painter->save();
     paintIcon(painter, parts.icon, option, index);
-    painter->setFont(titleFont(option.font));
+    painter->setFont(rowTitleFont(option.font));
     painter->setPen(quv::C::ink());
     const bool lone = parts.subtitle.isNull();
     painter->drawText(

@@ -25,6 +25,8 @@ public:
         int subtitleRole = -1;
         // A row without a second line centres its title in height (else the title keeps the top half).
         bool centreLoneTitle = false;
+        // The title in the row's font made bold, else in the row's font as it is.
+        bool boldTitle = true;
     };
 
     // Where one row's parts go, in the view's direction, with the texts as they will be drawn.
@@ -45,6 +47,8 @@ public:
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     static QFont titleFont(const QFont& base);
+    // The font this delegate draws titles in.
+    QFont rowTitleFont(const QFont& base) const;
     static QFont subtitleFont(const QFont& base);
 
 protected:

@@ -7,6 +7,7 @@
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/stock_docs_texts.h"
+#include "tavlo/ui/controls/two_line_delegate.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/stock_docs/damaged_entry_page.h"
@@ -15,9 +16,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
-#include <QStyledItemDelegate>
-
-#include <algorithm>
 
 namespace tavlo {
 
@@ -28,57 +26,39 @@ namespace DamagedListT = DamagedTexts;
 constexpr int damagedRowHeight = 64;
 
 // A write-off row: the number in a round badge, the date, the note under it, a thin divider.
-class DamagedRowDelegate : public QStyledItemDelegate {
+class DamagedRowDelegate : public TwoLineDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    explicit DamagedRowDelegate(QObject* parent)
+        : TwoLineDelegate(damagedRowLook(), parent)
     {
-        return QSize(option.rect.width(), damagedRowHeight);
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+protected:
+    // The row marks the hover itself, never the selection.
+    void paintUnder(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QRect row = option.rect;
-        const Qt::LayoutDirection dir = option.direction;
         if (option.state & QStyle::State_MouseOver)
-            painter->fillRect(row, quv::C::coatShade());
+            painter->fillRect(option.rect, quv::C::coatShade());
         painter->setPen(quv::C::line());
-        painter->drawLine(row.bottomLeft(), row.bottomRight());
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    }
+    void paintIcon(QPainter* painter, const QRect& icon, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override
+    {
+        paintBadge(painter, icon, index.data(DamagedListPage::numberRole).toString(), option.font);
+    }
 
-        const QRect badge
-            = QStyle::visualRect(dir, row, QRect(row.left() + 16, row.center().y() - 20, 40, 40));
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(quv::C::accentSoft());
-        painter->drawEllipse(badge);
-        QFont badgeFont = option.font;
-        badgeFont.setWeight(QFont::DemiBold);
-        painter->setFont(badgeFont);
-        painter->setPen(quv::C::accentDeep());
-        painter->drawText(badge, Qt::AlignCenter,
-            QFontMetrics(badgeFont).elidedText(
-                index.data(DamagedListPage::numberRole).toString(), Qt::ElideRight, badge.width() - 4));
-
-        const QRect text = QStyle::visualRect(
-            dir, row, QRect(row.left() + 72, row.top() + 8, row.width() - 88, row.height() - 16));
-        // Absolute sides: the painter already runs right to left in an Arabic screen.
-        const Qt::Alignment side
-            = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-        const QRect top(text.left(), text.top(), text.width(), text.height() / 2);
-        const QRect bottom(text.left(), top.bottom() + 1, text.width(), text.height() - top.height() - 1);
-        painter->setFont(option.font);
-        painter->setPen(quv::C::ink());
-        painter->drawText(top, int(side | Qt::AlignBottom), index.data(Qt::DisplayRole).toString());
-        QFont noteFont = option.font;
-        noteFont.setPointSizeF(std::max(7.0, noteFont.pointSizeF() - 1));
-        painter->setFont(noteFont);
-        painter->setPen(quv::C::muted());
-        painter->drawText(bottom, int(side | Qt::AlignTop),
-            QFontMetrics(noteFont).elidedText(
-                index.data(DamagedListPage::noteRole).toString(), Qt::ElideRight, bottom.width()));
-        painter->restore();
+private:
+    static Look damagedRowLook()
+    {
+        Look look;
+        look.height = damagedRowHeight;
+        look.margins = QMargins(16, 8, 16, 8);
+        look.iconSize = 40;
+        look.textIndent = 56;
+        look.subtitleRole = DamagedListPage::noteRole;
+        look.boldTitle = false;
+        return look;
     }
 };
 

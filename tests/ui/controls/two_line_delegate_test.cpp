@@ -167,7 +167,7 @@ TEST(TwoLineDelegate, TextsStartAtTheIconsSideOfTheirPlaceInBothDirections)
     }
 }
 
-TEST(TwoLineDelegate, TitleIsBoldAndTheSecondLineSmallerButNeverBelowSevenPoints)
+TEST(TwoLineDelegate, TitleIsBoldUnlessAskedPlainAndTheSecondLineSmallerButNeverBelowSevenPoints)
 {
     QFont base;
     base.setPointSizeF(10);
@@ -175,6 +175,13 @@ TEST(TwoLineDelegate, TitleIsBoldAndTheSecondLineSmallerButNeverBelowSevenPoints
     EXPECT_DOUBLE_EQ(TwoLineDelegate::subtitleFont(base).pointSizeF(), 9.0);
     base.setPointSizeF(7.5);
     EXPECT_DOUBLE_EQ(TwoLineDelegate::subtitleFont(base).pointSizeF(), 7.0);
+
+    // A row that asks for a plain title draws it in the row's own font.
+    TwoLineDelegate::Look plain;
+    plain.boldTitle = false;
+    EXPECT_EQ(TwoLineDelegate(plain, nullptr).rowTitleFont(base), base);
+    EXPECT_EQ(TwoLineDelegate(TwoLineDelegate::Look(), nullptr).rowTitleFont(base),
+        TwoLineDelegate::titleFont(base));
 }
 
 } // namespace
