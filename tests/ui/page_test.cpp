@@ -1,8 +1,9 @@
 #include "page_fixture.h"
 
-#include "tavlo/db/schema/stocks_table.h"
+#include "tavlo/db/stock/stock_types.h"
 #include "tavlo/services/error_text.h"
 #include "tavlo/ui/editor_page.h"
+#include "tavlo/ui/list_page.h"
 #include "tavlo/ui/page.h"
 #include "tavlo/ui/shell/error_report.h"
 
@@ -22,6 +23,18 @@ struct Seen {
     std::vector<int> applied;
     std::vector<int> acted;
     std::vector<size_t> storeAnswers;
+};
+
+// The list base with the names a test list page gives it.
+class ProbeListBase : public ListPage {
+public:
+    explicit ProbeListBase(QWidget* parent)
+        : ListPage(QStringLiteral("Probe"),
+            Names { QStringLiteral("probePage"), QStringLiteral("probeAppBar"), QStringLiteral("probe.list"),
+                QStringLiteral("probe.add") },
+            QStringLiteral("Add"), parent)
+    {
+    }
 };
 
 // A page whose load reads what the test gives it and, when asked, follows the stores; over each
@@ -72,8 +85,18 @@ template <typename Base> class PageBaseTest : public PageTest {
 protected:
     using Probe = ProbeOf<Base>;
 };
-using PageBases = ::testing::Types<Page, EditorPage>;
-TYPED_TEST_SUITE(PageBaseTest, PageBases);
+using PageBases = ::testing::Types<Page, EditorPage, ProbeListBase>;
+
+// Names each run after its base.
+struct PageBaseName {
+    template <typename Base> static std::string GetName(int)
+    {
+        if (std::is_same_v<Base, Page>)
+            return "Page";
+        return std::is_same_v<Base, EditorPage> ? "EditorPage" : "ListPage";
+    }
+};
+TYPED_TEST_SUITE(PageBaseTest, PageBases, PageBaseName);
 
 QFuture<int> answerOn(db::AppDatabase& database, int n)
 {

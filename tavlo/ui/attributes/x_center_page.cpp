@@ -8,22 +8,13 @@
 #include "tavlo/db/item_view.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/attribute_texts.h"
-#include "tavlo/ui/controls/dialogs.h"
-#include "tavlo/ui/controls/fixed_row_delegate.h"
 #include "tavlo/ui/controls/theme_text.h"
-#include "tavlo/ui/controls/ui_host.h"
+#include "tavlo/ui/controls/two_line_delegate.h"
 #include "tavlo/ui/shell/navigator.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
-#include <QPushButton>
-#include <QStackedWidget>
-#include <QStyledItemDelegate>
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace tavlo {
 
@@ -31,81 +22,44 @@ namespace AttrT = AttributeTexts;
 
 namespace {
 
-constexpr char32_t xCenterAddGlyph = 0xE145;
 constexpr int xCenterRowHeight = 64;
 
-// Paints an attribute row: the round badge with its number, the name and the second line, and a
-// 1-pixel divider under every row but the last.
-class XCenterRowDelegate : public FixedRowDelegate {
+// An attribute row: the round badge with its number, the name and the second line, and a 1-pixel
+// divider under every row but the last.
+class XCenterRowDelegate : public TwoLineDelegate {
 public:
     explicit XCenterRowDelegate(QObject* parent)
-        : FixedRowDelegate(xCenterRowHeight, parent)
+        : TwoLineDelegate(
+            Look { xCenterRowHeight, QMargins(16, 8, 16, 8), 40, 56, XCenterPage::subtitleRole, false },
+            parent)
     {
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+protected:
+    void paintIcon(QPainter* painter, const QRect& icon, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override
     {
-        paintBackground(painter, option, index);
-
-        const bool rtl = option.direction == Qt::RightToLeft;
-        const QRect r = option.rect.adjusted(16, 8, -16, -8);
-        const QRect badge
-            = QStyle::visualRect(option.direction, r, QRect(r.left(), r.center().y() - 20, 40, 40));
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(quv::C::accentSoft());
-        painter->drawEllipse(badge);
-        QFont badgeFont = option.font;
-        badgeFont.setWeight(QFont::DemiBold);
-        painter->setFont(badgeFont);
-        painter->setPen(quv::C::accentDeep());
-        painter->drawText(badge, Qt::AlignCenter, index.data(XCenterPage::badgeRole).toString());
-
-        const QRect text = QStyle::visualRect(
-            option.direction, r, QRect(r.left() + 56, r.top(), r.width() - 56, r.height()));
-        const Qt::Alignment side = rtl ? Qt::AlignRight : Qt::AlignLeft;
-        QFont titleFont = option.font;
-        titleFont.setWeight(QFont::DemiBold);
-        painter->setFont(titleFont);
-        painter->setPen(quv::C::ink());
-        const QRect top(text.left(), text.top(), text.width(), text.height() / 2);
-        painter->drawText(top, int(side | Qt::AlignBottom),
-            QFontMetrics(titleFont).elidedText(
-                index.data(Qt::DisplayRole).toString(), Qt::ElideRight, top.width()));
-        QFont subFont = option.font;
-        subFont.setPointSizeF(std::max(7.0, subFont.pointSizeF() - 1));
-        painter->setFont(subFont);
-        painter->setPen(quv::C::muted());
-        const QRect bottom(text.left(), top.bottom() + 2, text.width(), text.height() - top.height() - 2);
-        painter->drawText(bottom, int(side | Qt::AlignTop),
-            QFontMetrics(subFont).elidedText(
-                index.data(XCenterPage::subtitleRole).toString(), Qt::ElideRight, bottom.width()));
-        if (index.row() + 1 < index.model()->rowCount()) {
-            painter->setPen(QPen(quv::C::line(), 1));
-            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        }
-        painter->restore();
+        paintBadge(painter, icon, index.data(XCenterPage::badgeRole).toString(), option.font);
+    }
+    void paintExtras(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.row() + 1 >= index.model()->rowCount())
+            return;
+        painter->setPen(QPen(quv::C::line(), 1));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
     }
 };
 
 } // namespace
 
 XCenterPage::XCenterPage(QWidget* parent)
-    : Page(parent)
+    : ListPage(ContextX::l(parent).xcenter(),
+        Names { QStringLiteral("xCenterPage"), QStringLiteral("xCenterAppBar"),
+            QStringLiteral("xCenter.list"), QStringLiteral("xCenter.add") },
+        AttrT::add.of(ContextX::l(parent)), parent)
 {
-    setObjectName(QStringLiteral("xCenterPage"));
     const L& texts = l();
-    setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    _bar = new quv::QuvAppBar(texts.xcenter());
-    _bar->setObjectName(QStringLiteral("xCenterAppBar"));
-    _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
-    column->addWidget(_bar);
-
     QPointer<XCenterPage> self(this);
     using Cell = RowColumn<db::XCenter>::Cell;
     std::vector<RowColumn<db::XCenter>> columns;
@@ -119,41 +73,25 @@ XCenterPage::XCenterPage(QWidget* parent)
             { badgeRole, [](const db::XCenter& x) { return QVariant(QString::number(x.number)); } },
         });
     _model = new RowModel<db::XCenter>(std::move(columns), this);
-    _list = new QListView;
-    _list->setObjectName(QStringLiteral("xCenter.list"));
-    _list->setModel(_model);
-    _list->setItemDelegate(new XCenterRowDelegate(_list));
-    _list->setFrameShape(QFrame::NoFrame);
-    _list->setUniformItemSizes(true);
-    _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (const db::XCenter* row = _model->rowAt(index.row()))
-            _edit(*row);
-    });
+    setRows(_model, new XCenterRowDelegate(nullptr));
+    // Unlike the other lists, the tapped attribute stays marked.
+    list()->setSelectionMode(QAbstractItemView::SingleSelection);
     _empty = new QLabel(AttrT::nothingFound.of(texts));
     _empty->setObjectName(QStringLiteral("xCenter.empty"));
     _empty->setAlignment(Qt::AlignCenter);
     ThemeText::bodyLarge().applyTo(_empty);
-    _stack = new QStackedWidget;
-    _stack->addWidget(_list);
-    _stack->addWidget(_empty);
-    column->addWidget(_stack, 1);
+    setEmptyNote(_empty);
+}
 
-    _add = new QPushButton(quv::QuvSymbols::icon(xCenterAddGlyph, quv::C::onAccent()), QString(), this);
-    _add->setObjectName(QStringLiteral("xCenter.add"));
-    _add->setProperty("quvKind", QStringLiteral("fab"));
-    _add->setToolTip(AttrT::add.of(texts));
-    _add->setAccessibleName(AttrT::add.of(texts));
-    _add->setIconSize(QSize(24, 24));
-    connect(_add, &QPushButton::clicked, this, [this] { _edit(std::nullopt); });
-    auto* addRow = new QHBoxLayout;
-    addRow->setContentsMargins(16, 8, 16, 16);
-    addRow->addStretch(1);
-    addRow->addWidget(_add);
-    column->addLayout(addRow);
+void XCenterPage::rowClicked(int row)
+{
+    if (const db::XCenter* attribute = _model->rowAt(row))
+        _edit(*attribute);
+}
 
-    if (AppScope* scope = AppScope::find(this))
-        connect(scope, &AppScope::databaseChanged, this, &XCenterPage::refresh);
+void XCenterPage::addClicked()
+{
+    _edit(std::nullopt);
 }
 
 void XCenterPage::open(QWidget* from)
@@ -200,31 +138,20 @@ void XCenterPage::_take(const std::vector<db::XCenter>& rows)
 {
     _attributes = rows;
     _model->setRows(rows);
-    _stack->setCurrentWidget(rows.empty() ? static_cast<QWidget*>(_empty) : static_cast<QWidget*>(_list));
-}
-
-void XCenterPage::_done()
-{
-    ++_actionsDone;
-    emit acted();
+    showEmpty(rows.empty());
 }
 
 void XCenterPage::_edit(const std::optional<db::XCenter>& attribute)
 {
     QPointer<XCenterPage> self(this);
     const auto openDialog = [self, attribute](const QString& choices) {
-        AppScope* scope = self ? AppScope::find(self) : nullptr;
-        if (!scope || !scope->host() || !self->isVisible())
+        if (!self || !self->isVisible())
             return;
-        auto* dialog = new XCenterEditDialog(scope->l(), attribute, choices, self);
-        QPointer<XCenterEditDialog> guard(dialog);
-        QFuture<XCenterEdit> answer = runDialog<XCenterEdit>(
-            *scope->host(), dialog, [guard](int) { return guard ? guard->answer() : XCenterEdit {}; },
-            XCenterEdit {});
-        self->act(answer, [self, attribute](const XCenterEdit& edit) {
-            if (self)
-                self->_apply(attribute, edit);
-        });
+        self->editInDialog([&] { return new XCenterEditDialog(self->l(), attribute, choices, self); },
+            [self, attribute](const XCenterEdit& edit) {
+                if (self)
+                    self->_apply(attribute, edit);
+            });
     };
     if (!attribute) {
         openDialog(QString());
@@ -249,11 +176,11 @@ void XCenterPage::_apply(const std::optional<db::XCenter>& attribute, const XCen
         return;
     switch (edit.action) {
     case XCenterEdit::Action::none:
-        return _done();
+        return done();
     case XCenterEdit::Action::remove:
         if (attribute)
             return _delete(*attribute);
-        return _done();
+        return done();
     case XCenterEdit::Action::save:
         return _save(attribute, edit);
     }
@@ -262,22 +189,16 @@ void XCenterPage::_apply(const std::optional<db::XCenter>& attribute, const XCen
 void XCenterPage::_delete(const db::XCenter& attribute)
 {
     QPointer<XCenterPage> self(this);
-    act(confirm(control(), AttrT::deleteRecord.of(l())), [self, id = attribute.id](bool yes) {
-        if (!yes || !self->isVisible())
-            return self->_done();
-        self->act(self->db().deleteXCenter(id), [self](bool deleted) {
-            if (!deleted && self->isVisible())
-                ContextX::snack(self, AttrT::inUse.of(self->l()));
-            self->_done();
-        });
-    });
+    confirmDelete(
+        AttrT::deleteRecord.of(l()), [self, id = attribute.id] { return self->db().deleteXCenter(id); },
+        AttrT::inUse.of(l()));
 }
 
 void XCenterPage::_save(const std::optional<db::XCenter>& attribute, const XCenterEdit& edit)
 {
     const QString aNa = edit.aNa.trimmed();
     if (aNa.isEmpty())
-        return _done();
+        return done();
     db::XCentersCompanion row;
     if (attribute)
         row.id = attribute->id;
@@ -288,7 +209,7 @@ void XCenterPage::_save(const std::optional<db::XCenter>& attribute, const XCent
     // Trimming, dropping blank lines and retiring the choices that are gone are the save's work.
     const QStringList names = edit.type == 1 ? edit.choices.split(QLatin1Char('\n')) : QStringList();
     QPointer<XCenterPage> self(this);
-    act(db().saveXCenter(row, names), [self](qint64) { self->_done(); });
+    act(db().saveXCenter(row, names), [self](qint64) { self->done(); });
 }
 
 } // namespace tavlo

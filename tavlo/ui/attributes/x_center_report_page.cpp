@@ -12,13 +12,13 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/range_bar.h"
 #include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/controls/two_line_delegate.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -29,58 +29,62 @@ namespace {
 
 constexpr int xReportRowHeight = 52;
 
-// Paints a dense report row: title over subtitle, the bold amount at the end, a 1-pixel divider
-// under every row but the last.
-class XReportRowDelegate : public QStyledItemDelegate {
+// A dense report row: title over subtitle, the bold amount at the end, a 1-pixel divider under
+// every row but the last.
+class XReportRowDelegate : public TwoLineDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    explicit XReportRowDelegate(QObject* parent)
+        : TwoLineDelegate(xReportRowLook(), parent)
     {
-        return QSize(option.rect.width(), xReportRowHeight);
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+protected:
+    int trailingRoom(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem base = option;
-        initStyleOption(&base, index);
-        base.text.clear();
-        const QWidget* view = option.widget;
-        if (QStyle* style = view ? view->style() : nullptr)
-            style->drawControl(QStyle::CE_ItemViewItem, &base, painter, view);
+        return xReportAmountWidth(option, index) + 8;
+    }
+    void paintExtras(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
         const bool rtl = option.direction == Qt::RightToLeft;
-        const QRect r = option.rect.adjusted(16, 4, -16, -4);
-        painter->save();
-        QFont amountFont = option.font;
-        amountFont.setWeight(QFont::Bold);
-        const QString amount = index.data(XCenterReportPage::amountRole).toString();
-        const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 8;
+        const QRect r = option.rect.marginsRemoved(look().margins);
+        const int amountWidth = xReportAmountWidth(option, index);
         const QRect amountBox = QStyle::visualRect(
             option.direction, r, QRect(r.right() - amountWidth + 1, r.top(), amountWidth, r.height()));
-        painter->setFont(amountFont);
+        painter->setFont(xReportAmountFont(option.font));
         painter->setPen(quv::C::ink());
-        painter->drawText(amountBox, int(Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight)), amount);
-        const QRect text = QStyle::visualRect(option.direction, r,
-            QRect(r.left(), r.top(), std::max(0, r.width() - amountWidth - 8), r.height()));
-        const Qt::Alignment side = rtl ? Qt::AlignRight : Qt::AlignLeft;
-        painter->setFont(option.font);
-        const QRect top(text.left(), text.top(), text.width(), text.height() / 2);
-        painter->drawText(top, int(side | Qt::AlignBottom),
-            QFontMetrics(option.font)
-                .elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, top.width()));
-        QFont subFont = option.font;
-        subFont.setPointSizeF(std::max(7.0, subFont.pointSizeF() - 1));
-        painter->setFont(subFont);
-        painter->setPen(quv::C::muted());
-        const QRect bottom(text.left(), top.bottom() + 2, text.width(), text.height() - top.height() - 2);
-        painter->drawText(bottom, int(side | Qt::AlignTop),
-            QFontMetrics(subFont).elidedText(
-                index.data(XCenterReportPage::subtitleRole).toString(), Qt::ElideRight, bottom.width()));
+        painter->drawText(amountBox,
+            int(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight)),
+            index.data(XCenterReportPage::amountRole).toString());
         if (index.row() + 1 < index.model()->rowCount()) {
             painter->setPen(QPen(quv::C::line(), 1));
             painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
         }
-        painter->restore();
+    }
+
+private:
+    static Look xReportRowLook()
+    {
+        Look look;
+        look.height = xReportRowHeight;
+        look.margins = QMargins(16, 4, 16, 4);
+        look.iconSize = 0;
+        look.textIndent = 0;
+        look.subtitleRole = XCenterReportPage::subtitleRole;
+        look.boldTitle = false;
+        return look;
+    }
+    static QFont xReportAmountFont(const QFont& base)
+    {
+        QFont font = base;
+        font.setWeight(QFont::Bold);
+        return font;
+    }
+    static int xReportAmountWidth(const QStyleOptionViewItem& option, const QModelIndex& index)
+    {
+        return QFontMetrics(xReportAmountFont(option.font))
+                   .horizontalAdvance(index.data(XCenterReportPage::amountRole).toString())
+            + 8;
     }
 };
 

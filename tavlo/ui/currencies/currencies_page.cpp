@@ -11,8 +11,8 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/doc_type_name.h"
-#include "tavlo/ui/controls/fixed_row_delegate.h"
 #include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/controls/two_line_delegate.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/currencies/currency_edit_dialog.h"
 #include "tavlo/ui/shell/navigator.h"
@@ -41,46 +41,23 @@ constexpr char32_t currencyAddGlyph = 0xE145; // add
 constexpr int currencyIsMainRole = Qt::UserRole + 3;
 constexpr int currencyRowHeight = 60;
 
-// Paints a currency row: the star, the title and the second line below it.
-class CurrencyRowDelegate : public FixedRowDelegate {
+// A currency row: the star (filled for the main currency), the title and the second line below it.
+class CurrencyRowDelegate : public TwoLineDelegate {
 public:
     explicit CurrencyRowDelegate(QObject* parent)
-        : FixedRowDelegate(currencyRowHeight, parent)
+        : TwoLineDelegate(
+            Look { currencyRowHeight, QMargins(16, 6, 16, 6), 24, 40, CurrenciesPage::subtitleRole, false },
+            parent)
     {
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+protected:
+    void paintIcon(QPainter* painter, const QRect& icon, const QStyleOptionViewItem&,
+        const QModelIndex& index) const override
     {
-        paintBackground(painter, option, index);
-
-        const bool rtl = option.direction == Qt::RightToLeft;
-        const QRect r = option.rect.adjusted(16, 6, -16, -6);
-        const QRect star
-            = QStyle::visualRect(option.direction, r, QRect(r.left(), r.center().y() - 12, 24, 24));
         const bool isMain = index.data(currencyIsMainRole).toBool();
-        painter->save();
-        quv::QuvSymbols::paint(*painter, star, isMain ? currencyStarGlyph : currencyStarOutlineGlyph,
+        quv::QuvSymbols::paint(*painter, icon, isMain ? currencyStarGlyph : currencyStarOutlineGlyph,
             isMain ? quv::C::amber() : quv::C::muted());
-        const QRect text = QStyle::visualRect(
-            option.direction, r, QRect(r.left() + 40, r.top(), r.width() - 40, r.height()));
-        const Qt::Alignment side = (rtl ? Qt::AlignRight : Qt::AlignLeft);
-        QFont titleFont = option.font;
-        titleFont.setWeight(QFont::DemiBold);
-        painter->setFont(titleFont);
-        painter->setPen(quv::C::ink());
-        const QRect top(text.left(), text.top(), text.width(), text.height() / 2);
-        painter->drawText(top, int(side | Qt::AlignBottom),
-            QFontMetrics(titleFont).elidedText(
-                index.data(Qt::DisplayRole).toString(), Qt::ElideRight, top.width()));
-        QFont subFont = option.font;
-        subFont.setPointSizeF(std::max(7.0, subFont.pointSizeF() - 1));
-        painter->setFont(subFont);
-        painter->setPen(quv::C::muted());
-        const QRect bottom(text.left(), top.bottom() + 2, text.width(), text.height() - top.height() - 2);
-        painter->drawText(bottom, int(side | Qt::AlignTop),
-            QFontMetrics(subFont).elidedText(
-                index.data(CurrenciesPage::subtitleRole).toString(), Qt::ElideRight, bottom.width()));
-        painter->restore();
     }
 };
 

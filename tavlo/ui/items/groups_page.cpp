@@ -10,6 +10,7 @@
 #include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/items_texts.h"
 #include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/controls/two_line_delegate.h"
 #include "tavlo/ui/items/group_dialogs.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
@@ -22,7 +23,6 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -38,64 +38,59 @@ constexpr char32_t groupsHandleGlyph = 0xE945; // drag_indicator
 constexpr char32_t groupsBinGlyph = 0xE872; // delete
 constexpr char32_t groupsAddGlyph = 0xE145; // add
 
-// Paints a group row: the handle, the Arabic name over the second line, and the bin.
-class GroupRowDelegate : public QStyledItemDelegate {
+// A group row: the handle, the Arabic name over the second line, the bin, a divider under it and,
+// while a drag hovers it, the accent's outline.
+class GroupRowDelegate : public TwoLineDelegate {
 public:
     explicit GroupRowDelegate(GroupListView* view)
-        : QStyledItemDelegate(view)
+        : TwoLineDelegate(groupRowLook(), view)
         , _view(view)
     {
     }
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+protected:
+    // The drop mark is the only mark a group row shows: no hover or selection under it.
+    void paintUnder(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override { }
+    void paintIcon(
+        QPainter* painter, const QRect& icon, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return QSize(option.rect.width(), GroupListView::rowHeight);
+        quv::QuvSymbols::paint(*painter, icon, groupsHandleGlyph, quv::C::muted());
     }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    int trailingRoom(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        const Qt::LayoutDirection dir = option.direction;
+        return GroupListView::binWidth + 4 - groupsIconInset;
+    }
+    void paintExtras(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
         const QRect r = option.rect;
-        painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const QRect handle
-            = QStyle::visualRect(dir, r, QRect(r.left(), r.top(), GroupListView::handleWidth, r.height()));
-        const QRect bin = QStyle::visualRect(dir, r,
+        const QRect bin = QStyle::visualRect(option.direction, r,
             QRect(r.right() - GroupListView::binWidth + 1, r.top(), GroupListView::binWidth, r.height()));
-        quv::QuvSymbols::paint(*painter, QRect(handle.center() - QPoint(12, 12), QSize(24, 24)),
-            groupsHandleGlyph, quv::C::muted());
         quv::QuvSymbols::paint(
             *painter, QRect(bin.center() - QPoint(12, 12), QSize(24, 24)), groupsBinGlyph, quv::C::muted());
-        const QRect text = QStyle::visualRect(dir, r,
-            QRect(r.left() + GroupListView::handleWidth + 4, r.top() + 8,
-                r.width() - GroupListView::handleWidth - GroupListView::binWidth - 8, r.height() - 16));
-        const Qt::Alignment side = dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-        QFont titleFont = option.font;
-        titleFont.setWeight(QFont::DemiBold);
-        painter->setFont(titleFont);
-        painter->setPen(quv::C::ink());
-        const QRect top(text.left(), text.top(), text.width(), text.height() / 2);
-        painter->drawText(top, int(side | Qt::AlignBottom),
-            QFontMetrics(titleFont).elidedText(
-                index.data(Qt::DisplayRole).toString(), Qt::ElideRight, top.width()));
-        QFont subFont = option.font;
-        subFont.setPointSizeF(std::max(7.0, subFont.pointSizeF() - 1));
-        painter->setFont(subFont);
-        painter->setPen(quv::C::muted());
-        const QRect bottom(text.left(), top.bottom() + 2, text.width(), text.height() - top.height() - 2);
-        painter->drawText(bottom, int(side | Qt::AlignTop),
-            QFontMetrics(subFont).elidedText(
-                index.data(GroupsPage::subtitleRole).toString(), Qt::ElideRight, bottom.width()));
         painter->setPen(QPen(quv::C::line(), 1));
         painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
         if (_view->dragTarget() == index.row()) {
             painter->setPen(QPen(quv::C::accent(), 2));
             painter->drawRect(r.adjusted(1, 1, -1, -1));
         }
-        painter->restore();
     }
 
 private:
+    // The handle's glyph is centred in the handle's column; the texts start 4 px after it.
+    static constexpr int groupsIconInset = (GroupListView::handleWidth - 24) / 2;
+    static Look groupRowLook()
+    {
+        Look look;
+        look.height = GroupListView::rowHeight;
+        look.margins = QMargins(groupsIconInset, 8, groupsIconInset, 8);
+        look.iconSize = 24;
+        look.textIndent = GroupListView::handleWidth + 4 - groupsIconInset;
+        look.subtitleRole = GroupsPage::subtitleRole;
+        return look;
+    }
+
     GroupListView* _view;
 };
 

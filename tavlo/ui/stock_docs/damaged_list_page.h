@@ -1,25 +1,19 @@
 #pragma once
 
 #include "tavlo/db/stock/stock_types.h"
-#include "tavlo/ui/page.h"
+#include "tavlo/ui/list_page.h"
 #include "tavlo/ui/row_model.h"
 
 #include <vector>
 
 class QLabel;
-class QListView;
-class QPushButton;
-
-namespace quv {
-class QuvAppBar;
-}
 
 namespace tavlo {
 
 // The saved damaged-goods write-offs, newest first: one row per write-off with its number, date
 // and note. It follows the live write-offs, so a saved one shows up and a deleted one goes by
 // itself. A tap opens the write-off; the floating button adds one. UI thread only.
-class DamagedListPage : public Page {
+class DamagedListPage : public ListPage {
     Q_OBJECT
 public:
     static constexpr int numberRole = Qt::UserRole + 2;
@@ -33,27 +27,21 @@ public:
     const std::vector<db::Settlement>& rows() const { return _model->rows(); }
     // Whether the first answer has come.
     bool answered() const { return _answered; }
-    quv::QuvAppBar* appBar() const { return _bar; }
-    QListView* list() const { return _list; }
     QLabel* emptyLabel() const { return _empty; }
-    QPushButton* addButton() const { return _add; }
 
     void _openRow(int row);
     void _addNew();
 
 protected:
     void load() override;
-    void resizeEvent(QResizeEvent* event) override;
+    void rowClicked(int row) override;
+    void addClicked() override;
 
 private:
     void _take(const std::vector<db::Settlement>& rows);
-    void _placeAdd();
 
-    quv::QuvAppBar* _bar = nullptr;
-    QListView* _list = nullptr;
     RowModel<db::Settlement>* _model = nullptr;
     QLabel* _empty = nullptr;
-    QPushButton* _add = nullptr;
     bool _answered = false;
 };
 

@@ -9,6 +9,7 @@
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/floating_button.h"
 #include "tavlo/ui/controls/hint_text.h"
+#include "tavlo/ui/controls/two_line_delegate.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -57,75 +57,57 @@ QRect storesDeleteRect(
     return QStyle::visualRect(direction, card, ltr);
 }
 
-// Paints a store card (icon, name, second line, the delete button) and reports taps on the
-// delete button instead of a tap on the row.
-class StoreRowDelegate : public QStyledItemDelegate {
+// A store card (icon, name, second line, the delete button); taps on the delete button are
+// reported instead of a tap on the row.
+class StoreRowDelegate : public TwoLineDelegate {
 public:
     StoreRowDelegate(std::function<QString()> deleteText, std::function<void(int)> onDelete, QObject* parent)
-        : QStyledItemDelegate(parent)
+        : TwoLineDelegate(
+            Look { storesRowHeight, QMargins(32, storesCardGap / 2 + 8, 32, storesCardGap / 2 + 8), 24, 40,
+                StoresPage::subtitleRole, true },
+            parent)
         , _deleteText(std::move(deleteText))
         , _onDelete(std::move(onDelete))
     {
     }
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+protected:
+    void paintUnder(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
-        return QSize(option.rect.width(), storesRowHeight);
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const QRect card = storesCardRect(option.rect);
         QPainterPath outline;
-        outline.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        outline.addRoundedRect(QRectF(storesCardRect(option.rect)).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
         painter->fillPath(outline, quv::C::coat());
         painter->setPen(quv::C::line());
         painter->drawPath(outline);
-
-        const Qt::LayoutDirection dir = option.direction;
+    }
+    void paintIcon(QPainter* painter, const QRect& icon, const QStyleOptionViewItem&,
+        const QModelIndex& index) const override
+    {
         const bool isMain = index.data(StoresPage::isMainRole).toBool();
-        const QRect icon
-            = QStyle::visualRect(dir, card, QRect(card.left() + 16, card.center().y() - 12, 24, 24));
         quv::QuvSymbols::paint(*painter, icon, storesStoreGlyph, isMain ? quv::C::accent() : quv::C::muted());
-
-        int textEnd = card.right() - 16;
-        if (!isMain) {
-            QFont buttonFont = option.font;
-            buttonFont.setWeight(QFont::DemiBold);
-            const QString text = _deleteText();
-            const QRect button = storesDeleteRect(option.rect, dir, text, buttonFont);
-            painter->setFont(buttonFont);
-            painter->setPen(quv::C::danger());
-            painter->drawText(button, Qt::AlignCenter, text);
-            textEnd = card.right() - 16 - button.width();
-        }
-        const QRect text = QStyle::visualRect(dir, card,
-            QRect(card.left() + 56, card.top() + 8, textEnd - card.left() - 56, card.height() - 16));
-        const Qt::Alignment side = dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-        QFont titleFont = option.font;
-        titleFont.setWeight(QFont::DemiBold);
-        painter->setFont(titleFont);
-        painter->setPen(quv::C::ink());
-        const QString subtitle = index.data(StoresPage::subtitleRole).toString();
-        const QRect top
-            = subtitle.isEmpty() ? text : QRect(text.left(), text.top(), text.width(), text.height() / 2);
-        painter->drawText(top, int(side | (subtitle.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom)),
-            QFontMetrics(titleFont).elidedText(
-                index.data(Qt::DisplayRole).toString(), Qt::ElideRight, top.width()));
-        if (!subtitle.isEmpty()) {
-            QFont subFont = option.font;
-            subFont.setPointSizeF(std::max(7.0, subFont.pointSizeF() - 1));
-            painter->setFont(subFont);
-            painter->setPen(quv::C::muted());
-            const QRect bottom(text.left(), top.bottom() + 3, text.width(), text.height() - top.height() - 3);
-            painter->drawText(bottom, int(side | Qt::AlignTop),
-                QFontMetrics(subFont).elidedText(subtitle, Qt::ElideRight, bottom.width()));
-        }
-        painter->restore();
+    }
+    int trailingRoom(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.data(StoresPage::isMainRole).toBool())
+            return 1;
+        return 1
+            + storesDeleteRect(option.rect, option.direction, _deleteText(), titleFont(option.font)).width();
+    }
+    void paintExtras(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.data(StoresPage::isMainRole).toBool())
+            return;
+        const QFont buttonFont = titleFont(option.font);
+        const QString text = _deleteText();
+        painter->setFont(buttonFont);
+        painter->setPen(quv::C::danger());
+        painter->drawText(
+            storesDeleteRect(option.rect, option.direction, text, buttonFont), Qt::AlignCenter, text);
     }
 
+public:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
         const QModelIndex& index) override
     {
@@ -139,7 +121,7 @@ public:
                 return true;
             }
         }
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
+        return TwoLineDelegate::editorEvent(event, model, option, index);
     }
 
 private:

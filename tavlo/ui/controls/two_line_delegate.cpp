@@ -1,0 +1,120 @@
+#include "tavlo/ui/controls/two_line_delegate.h"
+
+#include "quv_ui/src/palette.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
+
+TwoLineDelegate::TwoLineDelegate(const Look& look, QObject* parent)
+    : FixedRowDelegate(look.height, parent)
+    , _look(look)
+{
+}
+
+QFont TwoLineDelegate::titleFont(const QFont& base)
+{
+    QFont font = base;
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QFont TwoLineDelegate::subtitleFont(const QFont& base)
+{
+    QFont font = base;
+    font.setPointSizeF(std::max(7.0, font.pointSizeF() - 1));
+    return font;
+}
+
+QFont TwoLineDelegate::rowTitleFont(const QFont& base) const
+{
+    return _look.boldTitle ? titleFont(base) : base;
+}
+
+int TwoLineDelegate::trailingRoom(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return 0;
+}
+
+TwoLineDelegate::Layout TwoLineDelegate::layout(
+    const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const Qt::LayoutDirection dir = option.direction;
+    const QRect r = option.rect.marginsRemoved(_look.margins);
+    Layout out;
+    // Absolute: a view's painter runs in the view's direction and would mirror the side again.
+    out.side = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    out.icon = QStyle::visualRect(
+        dir, r, QRect(r.left(), r.center().y() - _look.iconSize / 2, _look.iconSize, _look.iconSize));
+    const int width = std::max(0, r.width() - _look.textIndent - trailingRoom(option, index));
+    const QRect text
+        = QStyle::visualRect(dir, r, QRect(r.left() + _look.textIndent, r.top(), width, r.height()));
+    const QString subtitle = _look.subtitleRole >= 0 ? index.data(_look.subtitleRole).toString() : QString();
+    if (subtitle.isEmpty() && _look.centreLoneTitle) {
+        out.title = text;
+    } else {
+        out.title = QRect(text.left(), text.top(), text.width(), text.height() / 2);
+        out.subtitle = QRect(
+            text.left(), out.title.bottom() + 2, text.width(), text.height() - out.title.height() - 2);
+    }
+    out.titleText
+        = QFontMetrics(rowTitleFont(option.font))
+              .elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, out.title.width());
+    out.subtitleText
+        = QFontMetrics(subtitleFont(option.font)).elidedText(subtitle, Qt::ElideRight, out.subtitle.width());
+    return out;
+}
+
+void TwoLineDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    paintUnder(painter, option, index);
+    painter->restore();
+    const Layout parts = layout(option, index);
+    painter->save();
+    paintIcon(painter, parts.icon, option, index);
+    painter->setFont(rowTitleFont(option.font));
+    painter->setPen(quv::C::ink());
+    const bool lone = parts.subtitle.isNull();
+    painter->drawText(
+        parts.title, int(parts.side | (lone ? Qt::AlignVCenter : Qt::AlignBottom)), parts.titleText);
+    if (!lone && !parts.subtitleText.isEmpty()) {
+        painter->setFont(subtitleFont(option.font));
+        painter->setPen(quv::C::muted());
+        painter->drawText(parts.subtitle, int(parts.side | Qt::AlignTop), parts.subtitleText);
+    }
+    paintExtras(painter, option, index);
+    painter->restore();
+}
+
+void TwoLineDelegate::paintUnder(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    paintBackground(painter, option, index);
+}
+
+void TwoLineDelegate::paintIcon(
+    QPainter*, const QRect&, const QStyleOptionViewItem&, const QModelIndex&) const
+{
+}
+
+void TwoLineDelegate::paintExtras(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const { }
+
+void TwoLineDelegate::paintBadge(
+    QPainter* painter, const QRect& badge, const QString& text, const QFont& base)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(quv::C::accentSoft());
+    painter->drawEllipse(badge);
+    const QFont font = titleFont(base);
+    painter->setFont(font);
+    painter->setPen(quv::C::accentDeep());
+    painter->drawText(
+        badge, Qt::AlignCenter, QFontMetrics(font).elidedText(text, Qt::ElideRight, badge.width() - 4));
+    painter->restore();
+}

@@ -1,0 +1,147 @@
+#include "tavlo/ui/list_page.h"
+
+#include "quv_ui/src/look.h"
+#include "quv_ui/src/palette.h"
+#include "quv_ui/src/symbols.h"
+#include "tavlo/app_scope.h"
+#include "tavlo/l10n/app_localizations.h"
+#include "tavlo/ui/controls/dialogs.h"
+#include "tavlo/ui/controls/floating_button.h"
+
+#include <QAbstractItemDelegate>
+#include <QListView>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tavlo {
+
+namespace {
+
+constexpr char32_t listPageAddGlyph = 0xE145; // add
+constexpr int listPageAddSide = 56;
+
+} // namespace
+
+ListPage::ListPage(const QString& title, const Names& names, const QString& addText, QWidget* parent)
+    : Page(parent)
+{
+    setObjectName(names.page);
+    setLayoutDirection(l().isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _bar = new quv::QuvAppBar(title);
+    _bar->setObjectName(names.appBar);
+    _bar->setBackVisible(true);
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
+    column->addWidget(_bar);
+
+    _list = new QListView;
+    _list->setObjectName(names.list);
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setUniformItemSizes(true);
+    _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _list->setSelectionMode(QAbstractItemView::NoSelection);
+    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) { rowClicked(index.row()); });
+    _stack = new QStackedWidget;
+    _stack->addWidget(_list);
+    column->addWidget(_stack, 1);
+    // The add button floats over this clear band, never over the last row.
+    column->addSpacing(96);
+
+    _add = new QPushButton(this);
+    _add->setObjectName(names.add);
+    _add->setProperty("quvKind", QStringLiteral("fab"));
+    _add->setIcon(quv::QuvSymbols::icon(listPageAddGlyph, quv::C::onAccent()));
+    _add->setIconSize(QSize(24, 24));
+    _add->setToolTip(addText);
+    _add->setAccessibleName(addText);
+    _add->setCursor(Qt::PointingHandCursor);
+    connect(_add, &QPushButton::clicked, this, [this] { addClicked(); });
+    _add->raise();
+
+    if (AppScope* scope = AppScope::find(this))
+        connect(scope, &AppScope::databaseChanged, this, &ListPage::refresh);
+}
+
+void ListPage::setRows(QAbstractItemModel* model, QAbstractItemDelegate* delegate)
+{
+    _list->setModel(model);
+    if (delegate) {
+        delegate->setParent(_list);
+        _list->setItemDelegate(delegate);
+    }
+}
+
+void ListPage::setEmptyNote(QWidget* note)
+{
+    if (_empty)
+        _stack->removeWidget(_empty);
+    _empty = note;
+    if (_empty)
+        _stack->addWidget(_empty);
+}
+
+void ListPage::showEmpty(bool empty)
+{
+    _stack->setCurrentWidget(empty && _empty ? _empty : static_cast<QWidget*>(_list));
+}
+
+void ListPage::labelAddButton()
+{
+    _labelledAdd = true;
+    _add->setText(_add->accessibleName());
+    _add->setToolTip(QString());
+    _add->setAccessibleName(QString());
+    _add->setIconSize(QSize(20, 20));
+    placeAdd();
+}
+
+void ListPage::rowClicked(int) { }
+
+void ListPage::addClicked() { }
+
+UiHost* ListPage::dialogHost() const
+{
+    AppScope* scope = AppScope::find(this);
+    return scope ? scope->host() : nullptr;
+}
+
+void ListPage::confirmDelete(
+    const QString& question, std::function<QFuture<bool>()> remove, const QString& inUse)
+{
+    QPointer<ListPage> self(this);
+    act(confirm(control(), question), [self, remove = std::move(remove), inUse](bool yes) {
+        if (!yes || !self->isVisible())
+            return self->done();
+        self->act(remove(), [self, inUse](bool deleted) {
+            if (!deleted && self->isVisible())
+                ContextX::snack(self, inUse);
+            self->done();
+        });
+    });
+}
+
+void ListPage::done()
+{
+    ++_actionsDone;
+    emit acted();
+}
+
+void ListPage::resizeEvent(QResizeEvent* event)
+{
+    Page::resizeEvent(event);
+    placeAdd();
+}
+
+void ListPage::placeAdd()
+{
+    if (_labelledAdd)
+        _add->adjustSize();
+    placeFloatingButton(
+        _add, this, _labelledAdd ? _add->sizeHint() : QSize(listPageAddSide, listPageAddSide));
+}
+
+} // namespace tavlo

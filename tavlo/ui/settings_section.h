@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+namespace tavlo {
+
+class L;
+class Settings;
+
+// The base of one section of the settings: it reads its settings, shows them, stores each change
+// the moment the user makes it (there is no save button) and shows them again when one of the
+// settings it reads changes, from this section, another one or anywhere else.
+//
+// What the section reads is the value `read` returns; after each notice of the settings the base
+// reads again and calls `render` only when that value differs from the one last shown, so a
+// change of an unrelated setting leaves the section (and the caret in its fields) alone. A section
+// storing a change sees it come back through `render` like any other: a field whose text is
+// already the stored one must be left as it is. The settings come from the access scope, looked
+// up when the section is first shown. UI thread only.
+class SettingsSection : public QWidget {
+    Q_OBJECT
+public:
+    // `key` names the section for the fold state and the lock rules.
+    explicit SettingsSection(QString key, QWidget* parent = nullptr);
+
+    const QString& key() const { return _key; }
+    // How often the section has been shown from the settings (0 before the first show).
+    int renders() const { return _renders; }
+
+protected:
+    // What the section shows of `settings`: any value that compares equal exactly when nothing
+    // shown would change (typically a QVariantList of the getters it uses).
+    virtual QVariant read(const Settings& settings) const = 0;
+    // Shows `settings` in the section's controls.
+    virtual void render(const Settings& settings) = 0;
+
+    // Stores one change at once through the settings' setters, e.g.
+    // `store([&](Settings& s) { s.setShopName(text); })`. Does nothing before the first show.
+    void store(const std::function<void(Settings&)>& change);
+
+    // Looked up through the access scope; throws when there is none above.
+    Settings& settings() const;
+    const L& l() const;
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void _follow();
+
+    QString _key;
+    Settings* _settings = nullptr;
+    QVariant _shown;
+    int _renders = 0;
+};
+
+} // namespace tavlo
