@@ -6,7 +6,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/ledger_types.h"
 #include "tavlo/l10n/invoice_editor_texts.h"
-#include "tavlo/services/cash_drawer.h"
+#include "tavlo/devices/cash_drawer.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/paid_info.h"
 #include "tavlo/services/settings.h"

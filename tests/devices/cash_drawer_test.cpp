@@ -1,12 +1,12 @@
-#include "tavlo/services/cash_drawer.h"
+#include "tavlo/devices/cash_drawer.h"
 
 #include "services/diag_lines.h"
-#include "services/serial_pty.h"
+#include "devices/serial_pty.h"
 #include "support/test_support.h"
 #include "tavlo/services/diag.h"
-#include "tavlo/services/serial_port.h"
+#include "tavlo/devices/serial_port.h"
 #include "tavlo/services/settings.h"
-#include "tavlo/services/win_raw_printer.h"
+#include "tavlo/devices/win_raw_printer.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "tavlo/services/cash_drawer.h"
+#include "tavlo/devices/cash_drawer.h"
 
 #include "tavlo/core/app_error.h"
 #include "tavlo/services/diag.h"
-#include "tavlo/services/serial_port.h"
+#include "tavlo/devices/serial_port.h"
 #include "tavlo/services/settings.h"
-#include "tavlo/services/win_raw_printer.h"
+#include "tavlo/devices/win_raw_printer.h"
 
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
