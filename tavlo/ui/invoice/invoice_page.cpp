@@ -7,6 +7,7 @@
 #include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/devices/cust_display.h"
 #include "tavlo/l10n/invoice_page_texts.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/settings.h"
@@ -29,7 +30,6 @@
 #include "tavlo/ui/invoice/ticket_bar.h"
 #include "tavlo/ui/invoice/totals_panel.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/shell/stand_in/devices.h"
 #include "tavlo/ui/stores/store_widgets.h"
 #include "tavlo/ui/tiles/item_tile_panel.h"
 

@@ -3,6 +3,8 @@
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/schema/guid.h"
+#include "tavlo/devices/cash_drawer.h"
+#include "tavlo/devices/cust_display.h"
 #include "tavlo/l10n/invoice_editor_texts.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/settings.h"
@@ -13,7 +15,6 @@
 #include "tavlo/ui/invoice/invoice_editor.h"
 #include "tavlo/ui/invoice/invoice_state.h"
 #include "tavlo/ui/shell/access_scope.h"
-#include "tavlo/ui/shell/stand_in/devices.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -471,11 +472,11 @@ void InvoiceEditor::_afterPrint(std::shared_ptr<SaveRun> run)
     const bool cashSale = _state.iType == 22 && _state.howBill == 1;
     // The drawer opens for the cash of a sale posted now, never for a stored one saved again.
     if (!cashSale || !run->wasNew || settings.drawerMode() == QLatin1String("none")
-        || !settings.drawerOnCashSale() || !kickDrawer)
+        || !settings.drawerOnCashSale())
         return close();
     QFuture<void> kicked;
     try {
-        kicked = kickDrawer(settings);
+        kicked = CashDrawer::kick(settings);
     } catch (...) {
         _failed(std::current_exception(), _text(EditorTexts::drawerFailed));
         return close();
@@ -498,7 +499,7 @@ QFuture<void> InvoiceEditor::_openDrawer()
             return done->finish();
         QFuture<void> kicked;
         try {
-            kicked = kickDrawer ? kickDrawer(_settings()) : QtFuture::makeReadyFuture();
+            kicked = CashDrawer::kick(_settings());
         } catch (...) {
             _failed(std::current_exception(), _text(EditorTexts::drawerFailed));
             return done->finish();

@@ -3,9 +3,9 @@
 #include "tavlo/db/invoice_head.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/schema/tables.h"
+#include "tavlo/devices/cart_snapshot.h"
 #include "tavlo/services/paid_info.h"
 #include "tavlo/ui/invoice/invoice_line.h"
-#include "tavlo/ui/shell/stand_in/cart_snapshot.h"
 
 #include <QDateTime>
 #include <QMap>

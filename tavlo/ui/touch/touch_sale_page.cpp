@@ -6,6 +6,9 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/devices/cust_display.h"
+#include "tavlo/devices/hw_watch.h"
+#include "tavlo/devices/scale_live.h"
 #include "tavlo/l10n/touch_sale_texts.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/scale.h"
@@ -22,7 +25,6 @@
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/shell/stand_in/devices.h"
 #include "tavlo/ui/tiles/item_tile_panel.h"
 #include "tavlo/ui/touch/touch_sale_steps.h"
 

@@ -2,9 +2,9 @@
 
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/schema/tables.h"
+#include "tavlo/devices/cart_snapshot.h"
 #include "tavlo/ui/invoice/held_ticket_json.h"
 #include "tavlo/ui/invoice/touch_ticket.h"
-#include "tavlo/ui/shell/stand_in/cart_snapshot.h"
 
 #include <QDateTime>
 #include <QMap>

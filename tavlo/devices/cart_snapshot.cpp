@@ -1,4 +1,4 @@
-#include "tavlo/ui/shell/stand_in/cart_snapshot.h"
+#include "tavlo/devices/cart_snapshot.h"
 
 #include <nlohmann/json.hpp>
 
