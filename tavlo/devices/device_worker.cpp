@@ -10,15 +10,17 @@ DeviceStoppedError::DeviceStoppedError(const QString& worker)
 DeviceWorker::DeviceWorker(QString name)
     : _name(std::move(name))
 {
-    _thread = std::jthread([this](std::stop_token token) { loop(token); });
 }
 
 DeviceWorker::~DeviceWorker()
 {
     stop();
-    _thread.request_stop();
-    _wake.notify_all();
-    _thread.join();
+    // No job starts the thread any more: `stop` refuses them.
+    if (_thread.joinable()) {
+        _thread.request_stop();
+        _wake.notify_all();
+        _thread.join();
+    }
 }
 
 void DeviceWorker::submit(Job job)
@@ -27,6 +29,11 @@ void DeviceWorker::submit(Job job)
         std::lock_guard lock(_mutex);
         if (!_stopped) {
             _jobs.push_back(std::move(job));
+            // The thread starts with the first job: a scope whose devices are never used costs none.
+            if (!_started) {
+                _started = true;
+                _thread = std::jthread([this](std::stop_token token) { loop(token); });
+            }
             _wake.notify_one();
             return;
         }
@@ -41,15 +48,16 @@ bool DeviceWorker::stop(std::chrono::milliseconds bound)
         std::lock_guard lock(_mutex);
         _stopped = true;
         dropped.swap(_jobs);
+        if (_started)
+            _thread.request_stop();
     }
-    _thread.request_stop();
     _wake.notify_all();
     // Failed outside the lock: a job's continuation may submit again (and be refused).
     const auto refused = std::make_exception_ptr(DeviceStoppedError(_name));
     for (Job& job : dropped)
         job(std::stop_token(), refused);
     std::unique_lock lock(_mutex);
-    return _idle.wait_for(lock, bound, [this] { return _done || (!_busy && _jobs.empty()); });
+    return _idle.wait_for(lock, bound, [this] { return !_started || _done || (!_busy && _jobs.empty()); });
 }
 
 bool DeviceWorker::isStopped() const

@@ -24,7 +24,8 @@ public:
     explicit DeviceStoppedError(const QString& worker);
 };
 
-// One thread for device I/O, built like the database worker: jobs run one at a time in the order
+// One thread for device I/O, built like the database worker (started by the first job): jobs run
+// one at a time in the order
 // they were submitted, from any thread; their results and errors come back as futures, errors
 // with their C++ type intact. A job opens, uses and closes its own port, so the thread that opens
 // a port is the only one that touches it. Callers on the UI thread take the answer through
@@ -107,6 +108,7 @@ private:
     std::condition_variable _idle;
     std::deque<Job> _jobs;
     bool _stopped = false;
+    bool _started = false;
     bool _busy = false;
     bool _done = false;
     std::jthread _thread;

@@ -52,6 +52,18 @@ TEST(DeviceWorkerTest, AJobsErrorKeepsItsType)
     }
 }
 
+TEST(DeviceWorkerTest, AnUnusedWorkerStopsAtOnceAndRefusesLaterJobs)
+{
+    DeviceWorker worker(QStringLiteral("pole"));
+    EXPECT_TRUE(worker.stop(std::chrono::milliseconds(0)));
+    try {
+        await(worker.run([] { return 1; }));
+        ADD_FAILURE() << "no error";
+    } catch (const DeviceStoppedError& e) {
+        EXPECT_EQ(e.message(), "pole: the device worker has stopped");
+    }
+}
+
 // A job that polls its token (as a read does) ends within the bound; what was queued behind it
 // and what comes after the stop fail as stopped, and nothing runs any more.
 TEST(DeviceWorkerTest, AStopWhileAJobWaitsEndsWithinTheBound)

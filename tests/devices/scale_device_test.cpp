@@ -101,6 +101,7 @@ TEST_F(ScaleDeviceTest, AStopWhileAReadingWaitsEndsWithinTheBound)
     devices.setStopBound(std::chrono::milliseconds(1000));
     QFuture<ScaleRead> reading = ScaleDevice::read(config);
     ASSERT_EQ(pty.receive(2), QByteArray("W\r")) << "the reading is under way";
+    EXPECT_FALSE(reading.isFinished()) << "the call returned while the reading waits";
 
     QElapsedTimer clock;
     clock.start();
