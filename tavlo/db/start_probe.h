@@ -13,5 +13,4 @@ class DbContext;
 int probeOpen(DbContext& c);
 QFuture<int> probeOpen(AppDatabase& database);
 
-
 } // namespace tavlo::db

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavlo/services/cart_snapshot.h"
 #include "tavlo/devices/live_weigh.h"
+#include "tavlo/services/cart_snapshot.h"
 
 #include <QFuture>
 #include <QString>

@@ -54,8 +54,8 @@ QString spoolText(const wchar_t* text)
 
 QDateTime spoolTime(const SYSTEMTIME& t)
 {
-    return QDateTime(QDate(t.wYear, t.wMonth, t.wDay), QTime(t.wHour, t.wMinute, t.wSecond, t.wMilliseconds),
-        Qt::UTC);
+    return QDateTime(
+        QDate(t.wYear, t.wMonth, t.wDay), QTime(t.wHour, t.wMinute, t.wSecond, t.wMilliseconds), Qt::UTC);
 }
 
 QList<WinPrintJob> spoolJobs(const SpoolFunctions& f, HANDLE printer, DWORD count)

@@ -110,8 +110,8 @@ PrintPreviewPage::PrintPreviewPage(QWidget* parent)
     _sheetColumn = new QVBoxLayout(body);
     _sheetColumn->setContentsMargins(16, 16, 16, 16);
     _sheetColumn->setSpacing(16);
-    auto* hint
-        = new HintText(&texts, PreviewT::hint.of(texts), {}, nullptr, ThemeText::bodySmall(), Qt::AlignHCenter);
+    auto* hint = new HintText(
+        &texts, PreviewT::hint.of(texts), {}, nullptr, ThemeText::bodySmall(), Qt::AlignHCenter);
     _sheetColumn->addWidget(hint);
     _sheetColumn->addStretch(1);
     _scroll->setWidget(body);

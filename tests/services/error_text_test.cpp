@@ -306,9 +306,10 @@ TEST(ErrorTextPlace, ScreensNameTheAreaBeforeServices)
     } cases[] = {
         { "no stack", std::nullopt, std::nullopt },
         { "screen wins over an inner service",
-            QStringLiteral("#0 0x1 in tavlo::Settings::set() /home/shop/src/tavlo/services/settings.cpp:40\n"
-                           "#1 0x2 in tavlo::InvoicePage::save() /home/shop/src/tavlo/ui/invoice_page.cpp:120\n"
-                           "#2 0x3 in main /home/shop/src/runner/main.cpp:9"),
+            QStringLiteral(
+                "#0 0x1 in tavlo::Settings::set() /home/shop/src/tavlo/services/settings.cpp:40\n"
+                "#1 0x2 in tavlo::InvoicePage::save() /home/shop/src/tavlo/ui/invoice_page.cpp:120\n"
+                "#2 0x3 in main /home/shop/src/runner/main.cpp:9"),
             QStringLiteral("invoice") },
         { "innermost known screen",
             QStringLiteral("tavlo/ui/widgets/helper.cpp:3\ntavlo/ui/stock/stock_count_page.cpp:5\n"

@@ -92,9 +92,9 @@ TEST_F(TablePdfTest, SevenColumnsPrintPortraitAndEightLandscape)
         ASSERT_EQ(printer->calls.size(), 1u);
         EXPECT_EQ(printer->calls[0].format, want) << columns;
         EXPECT_EQ(printer->calls[0].jobName, QStringLiteral("Wide"));
-        EXPECT_TRUE(popplerText(QStringLiteral("pdfinfo"), {}, printer->calls[0].pdf)
-                        .contains(columns < 8 ? QStringLiteral("595 x 842 pts")
-                                              : QStringLiteral("842 x 595 pts")))
+        EXPECT_TRUE(
+            popplerText(QStringLiteral("pdfinfo"), {}, printer->calls[0].pdf)
+                .contains(columns < 8 ? QStringLiteral("595 x 842 pts") : QStringLiteral("842 x 595 pts")))
             << columns;
     }
     // To the A4 printer as one job whatever the copies setting.

@@ -14,10 +14,10 @@
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/controls/scan_page.h"
 #include "tavlo/ui/fold.h"
+#include "tavlo/ui/items/group_dialogs.h"
 #include "tavlo/ui/items/unit_row.h"
 #include "tavlo/ui/pictures/item_picture_strip.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/items/group_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -221,7 +221,8 @@ void ItemEditPage::_buildForm()
         _catId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
         _redraw();
     });
-    QToolButton* newGroup = itemCardButton(0xE145, CardT::newGroup.of(texts), QStringLiteral("item.newGroup"));
+    QToolButton* newGroup
+        = itemCardButton(0xE145, CardT::newGroup.of(texts), QStringLiteral("item.newGroup"));
     connect(newGroup, &QToolButton::clicked, this, [this] { _newGroup(); });
     _form->addWidget(itemCardLabelled(CardT::group.of(texts), _group, newGroup));
 
@@ -325,8 +326,8 @@ QWidget* ItemEditPage::_buildUnits()
             (which == 1 ? _uid : which == 2 ? _uid2 : _uid3) = uid;
             _redraw();
         });
-        QToolButton* add
-            = itemCardButton(0xE145, CardT::newUnitTitle.of(texts), QStringLiteral("item.newUnit%1").arg(which));
+        QToolButton* add = itemCardButton(
+            0xE145, CardT::newUnitTitle.of(texts), QStringLiteral("item.newUnit%1").arg(which));
         connect(add, &QToolButton::clicked, this, [this, which] { _newUnit(which); });
         return itemCardLabelled(caption, combo, add);
     };
@@ -520,8 +521,8 @@ void ItemEditPage::_fillAttributes()
         });
         flow->addWidget(chip, 0, Qt::AlignLeading);
     }
-    const QList<QWidget*> section
-        = foldSections({ new FoldHeading(CardT::attributes.of(l()), QStringLiteral("attributes")), _chipsBox });
+    const QList<QWidget*> section = foldSections(
+        { new FoldHeading(CardT::attributes.of(l()), QStringLiteral("attributes")), _chipsBox });
     _attributesSection = section.value(0);
     _form->insertWidget(_attributesAt, _attributesSection);
 }

@@ -26,8 +26,8 @@
 #include <QPromise>
 
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 
 namespace tavlo::PageTargets {
 
@@ -136,15 +136,16 @@ QFuture<QWidget*> openSettings(QWidget* context)
     auto promise = std::make_shared<QPromise<QWidget*>>();
     promise->start();
     QPointer<QWidget> from(context);
-    whenFinished(SettingsLock::enter(context), context, [promise, from](QFuture<std::optional<LockLevel>> entered) {
-        QWidget* page = nullptr;
-        if (from && entered.resultCount() > 0 && entered.result()) {
-            Navigator* nav = Navigator::of(from);
-            page = settingsPage(*entered.result(), nav ? static_cast<QWidget*>(nav) : from.data());
-        }
-        promise->addResult(page);
-        promise->finish();
-    });
+    whenFinished(
+        SettingsLock::enter(context), context, [promise, from](QFuture<std::optional<LockLevel>> entered) {
+            QWidget* page = nullptr;
+            if (from && entered.resultCount() > 0 && entered.result()) {
+                Navigator* nav = Navigator::of(from);
+                page = settingsPage(*entered.result(), nav ? static_cast<QWidget*>(nav) : from.data());
+            }
+            promise->addResult(page);
+            promise->finish();
+        });
     return promise->future();
 }
 

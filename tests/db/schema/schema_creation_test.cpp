@@ -1,5 +1,5 @@
-#include "schema_test_db.h"
 #include "db/expected_tables.h"
+#include "schema_test_db.h"
 
 #include <gtest/gtest.h>
 

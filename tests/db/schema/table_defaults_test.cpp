@@ -105,31 +105,35 @@ TEST_F(TableDefaults, ItemAndItsRows)
 
 TEST_F(TableDefaults, Documents)
 {
-    const SaleInvoice sale
-        = insertAndRead(SaleInvoicesCompanion { .guid = "i1", .iType = 22, .iNum = 1, .iDate = kDefaultsDay });
+    const SaleInvoice sale = insertAndRead(
+        SaleInvoicesCompanion { .guid = "i1", .iType = 22, .iNum = 1, .iDate = kDefaultsDay });
     expectInsertTime(sale.createdAt);
     EXPECT_EQ(sale,
-        (SaleInvoice { 1, "i1", 22, 1, kDefaultsDay, 1, std::nullopt, "", 0, 1.0, 0, 0.0, 0.0, std::nullopt, 0.0, 0.0,
-            0.0, 0.0, 0, std::nullopt, 0, 0.0, 0, "", std::nullopt, sale.createdAt, sale.createdAt, 0 }));
+        (SaleInvoice { 1, "i1", 22, 1, kDefaultsDay, 1, std::nullopt, "", 0, 1.0, 0, 0.0, 0.0, std::nullopt,
+            0.0, 0.0, 0.0, 0.0, 0, std::nullopt, 0, 0.0, 0, "", std::nullopt, sale.createdAt, sale.createdAt,
+            0 }));
 
     const BayInvoice buy
         = insertAndRead(BayInvoicesCompanion { .guid = "i1", .iType = 20, .iNum = 1, .iDate = kDefaultsDay });
     EXPECT_EQ(buy,
-        (BayInvoice { 1, "i1", 20, 1, kDefaultsDay, 1, std::nullopt, "", 0, 1.0, 0, 0.0, 0.0, std::nullopt, 0.0, 0.0,
-            0.0, 0.0, 0, std::nullopt, 0, 0.0, 0, "", std::nullopt, buy.createdAt, buy.createdAt, 0 }));
+        (BayInvoice { 1, "i1", 20, 1, kDefaultsDay, 1, std::nullopt, "", 0, 1.0, 0, 0.0, 0.0, std::nullopt,
+            0.0, 0.0, 0.0, 0.0, 0, std::nullopt, 0, 0.0, 0, "", std::nullopt, buy.createdAt, buy.createdAt,
+            0 }));
 
     const Voucher v = insertAndRead(
         TakePaymentsCompanion { .guid = "v1", .pType = 7, .pNum = 1, .pDate = kDefaultsDay, .total = 50.0 });
     expectInsertTime(v.createdAt);
     EXPECT_EQ(v,
-        (Voucher { v.createdAt, v.createdAt, 0, 1, "v1", 7, 1, kDefaultsDay, std::nullopt, std::nullopt, 0, 1.0, 0,
-            50.0, 0.0, "", std::nullopt, 0 }));
+        (Voucher { v.createdAt, v.createdAt, 0, 1, "v1", 7, 1, kDefaultsDay, std::nullopt, std::nullopt, 0,
+            1.0, 0, 50.0, 0.0, "", std::nullopt, 0 }));
 
-    const Settlement s = insertAndRead(SettlementsCompanion { .guid = "st1", .sNum = 1, .sDate = kDefaultsDay });
-    EXPECT_EQ(s, (Settlement { s.createdAt, s.createdAt, 0, 1, "st1", 1, kDefaultsDay, "", 0, std::nullopt }));
+    const Settlement s
+        = insertAndRead(SettlementsCompanion { .guid = "st1", .sNum = 1, .sDate = kDefaultsDay });
+    EXPECT_EQ(
+        s, (Settlement { s.createdAt, s.createdAt, 0, 1, "st1", 1, kDefaultsDay, "", 0, std::nullopt }));
 
-    const Transfer t
-        = insertAndRead(MatTransfersCompanion { .guid = "t1", .rNo = 1, .rDate = kDefaultsDay, .wid = 1, .wid2 = 2 });
+    const Transfer t = insertAndRead(
+        MatTransfersCompanion { .guid = "t1", .rNo = 1, .rDate = kDefaultsDay, .wid = 1, .wid2 = 2 });
     expectInsertTime(t.createdAt);
     EXPECT_EQ(t, (Transfer { t.createdAt, t.createdAt, 0, 1, "t1", 1, kDefaultsDay, "", 1, 2, 0, 0 }));
 }

@@ -130,13 +130,14 @@ TEST_F(LineCardTest, AWeighedLineIsWeighedAgainFromItsWeight)
     addLine(cheese, 0.75, 2500);
     std::vector<std::optional<double>> initials;
     std::optional<Weighed> answer;
-    lines().openers.askWeight = [&](const ControlContext&, const db::ItemView&, const QString&,
-                                    const QString& unit, double price, std::optional<double> initial, double) {
-        EXPECT_EQ(unit, QStringLiteral("كغ"));
-        EXPECT_EQ(price, 2500.0);
-        initials.push_back(initial);
-        return QtFuture::makeReadyFuture(answer);
-    };
+    lines().openers.askWeight
+        = [&](const ControlContext&, const db::ItemView&, const QString&, const QString& unit, double price,
+              std::optional<double> initial, double) {
+              EXPECT_EQ(unit, QStringLiteral("كغ"));
+              EXPECT_EQ(price, 2500.0);
+              initials.push_back(initial);
+              return QtFuture::makeReadyFuture(answer);
+          };
     LineCard* c = card(0);
     EXPECT_EQ(c->minusButton(), nullptr);
     EXPECT_EQ(c->plusButton(), nullptr);
