@@ -201,16 +201,7 @@ void InvoiceLinesModel::_offerNewItem(const QString& code, const std::shared_ptr
                 return;
             }
             docStep(
-                _openItemCard(code), this,
-                [this, done, fail](std::optional<db::ItemView> item) {
-                    if (!item) {
-                        done->finish();
-                        return;
-                    }
-                    docStep(
-                        _addItem(*item), this, [done] { done->finish(); }, fail);
-                },
-                fail);
+                _addFound(_openItemCard(code)), this, [done] { done->finish(); }, fail);
         },
         fail);
 }

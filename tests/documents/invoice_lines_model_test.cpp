@@ -156,8 +156,9 @@ TEST_F(InvoiceLinesModelTest, AnUnknownCodeReachesTheScreenInOrder)
         await(lines->_addByCode(QStringLiteral("555")));
         EXPECT_EQ(lines->calls, c.calls);
         ASSERT_EQ(state->lines.size(), c.lines);
-        if (c.lines)
+        if (c.lines) {
             EXPECT_EQ(state->lines[0].item.mat.mid, made.mat.mid);
+        }
         EXPECT_EQ(lines->failures, 0);
     }
 }

@@ -262,8 +262,9 @@ TEST_F(InvoiceSheetImportTest, FilesThatGiveNothingSayWhy)
         runImport(run);
         EXPECT_EQ(dialogs, c.dialogs);
         EXPECT_TRUE(state->lines.empty());
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(snack(), c.message);
+        }
         delete page;
         page = nullptr;
     }

@@ -308,8 +308,9 @@ TEST_F(ItemsPageTest, ASearchRunsOverAllGroupsAndClearingItBringsTheChipBack)
         EXPECT_EQ(page->view(), c.view) << c.search.toStdString();
         EXPECT_EQ(page->shownGroup(), c.search.trimmed().isEmpty() ? c.group : 0);
         EXPECT_EQ(page->chips()->selected(), page->shownGroup());
-        if (c.view == ItemsPage::View::flat)
+        if (c.view == ItemsPage::View::flat) {
             EXPECT_EQ(names(page), c.names) << c.search.toStdString();
+        }
     }
     EXPECT_TRUE(page->emptyLabel()->text() == QStringLiteral("Nothing found"));
 
