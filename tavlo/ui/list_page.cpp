@@ -98,6 +98,9 @@ void ListPage::setBody(QWidget* body)
         delete _list;
         _list = nullptr;
     }
+    // Taken out of the area, the list was hidden with it.
+    if (_list)
+        _list->show();
     if (_main && _stack->indexOf(_main) >= 0)
         _stack->removeWidget(_main);
     _main = body;

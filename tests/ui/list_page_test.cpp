@@ -294,20 +294,23 @@ TEST_F(ListPageTest, APagesOwnViewOrBodyTakesTheListsPlaceUnderTheFloatingAddBut
         EXPECT_EQ(page->findChildren<QListView*>().size(), c.hasList ? 1 : 0);
         if (c.hasList) {
             ASSERT_NE(page->list(), nullptr);
-            if (c.ownView)
+            if (c.ownView) {
                 EXPECT_EQ(page->list(), page->view);
+            }
             EXPECT_EQ(page->list()->objectName(), QStringLiteral("shaped.list"));
             EXPECT_TRUE(page->list()->isVisible());
-            if (page->body)
+            if (page->body) {
                 EXPECT_TRUE(page->body->isAncestorOf(page->list()));
+            }
             page->model->setRows({ QStringLiteral("أحمد"), QStringLiteral("Sami") });
             page->list()->clicked(page->model->index(1, 0));
             EXPECT_EQ(page->clicked, std::vector<int> { 1 });
         } else {
             EXPECT_EQ(page->list(), nullptr);
         }
-        if (page->section)
+        if (page->section) {
             EXPECT_TRUE(page->section->isVisible());
+        }
 
         // The view or body keeps its own room for the button: it reaches the page's bottom, and
         // the button stays over it.
