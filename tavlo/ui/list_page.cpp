@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSpacerItem>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -45,11 +46,14 @@ ListPage::ListPage(const QString& title, const Names& names, const QString& addT
     _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _list->setSelectionMode(QAbstractItemView::NoSelection);
     connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) { rowClicked(index.row()); });
+    _main = _list;
     _stack = new QStackedWidget;
+    _stack->setObjectName(names.area);
     _stack->addWidget(_list);
     column->addWidget(_stack, 1);
     // The add button floats over this clear band, never over the last row.
-    column->addSpacing(96);
+    _band = new QSpacerItem(0, 96, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    column->addItem(_band);
 
     _add = new QPushButton(this);
     _add->setObjectName(names.add);
@@ -75,6 +79,44 @@ void ListPage::setRows(QAbstractItemModel* model, QAbstractItemDelegate* delegat
     }
 }
 
+void ListPage::setView(QListView* view)
+{
+    view->setObjectName(_list ? _list->objectName() : QString());
+    connect(view, &QListView::clicked, this, [this](const QModelIndex& index) { rowClicked(index.row()); });
+    if (_main == _list) {
+        _stack->insertWidget(0, view);
+        _main = view;
+    }
+    delete _list;
+    _list = view;
+    dropBand();
+}
+
+void ListPage::setBody(QWidget* body)
+{
+    if (_list && !body->isAncestorOf(_list)) {
+        delete _list;
+        _list = nullptr;
+    }
+    // Taken out of the area, the list was hidden with it.
+    if (_list)
+        _list->show();
+    if (_main && _stack->indexOf(_main) >= 0)
+        _stack->removeWidget(_main);
+    _main = body;
+    _stack->insertWidget(0, body);
+    _stack->setCurrentWidget(body);
+    dropBand();
+}
+
+void ListPage::dropBand()
+{
+    if (!_band || _band->sizeHint().height() == 0)
+        return;
+    _band->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout()->invalidate();
+}
+
 void ListPage::setEmptyNote(QWidget* note)
 {
     if (_empty)
@@ -86,7 +128,12 @@ void ListPage::setEmptyNote(QWidget* note)
 
 void ListPage::showEmpty(bool empty)
 {
-    _stack->setCurrentWidget(empty && _empty ? _empty : static_cast<QWidget*>(_list));
+    _stack->setCurrentWidget(empty && _empty ? _empty : _main);
+}
+
+bool ListPage::showsEmpty() const
+{
+    return _empty && _stack->currentWidget() == _empty;
 }
 
 void ListPage::labelAddButton()
@@ -140,8 +187,10 @@ void ListPage::placeAdd()
 {
     if (_labelledAdd)
         _add->adjustSize();
-    placeFloatingButton(
-        _add, this, _labelledAdd ? _add->sizeHint() : QSize(listPageAddSide, listPageAddSide));
+    // A page may ask for a taller labelled button than its text needs.
+    placeFloatingButton(_add, this,
+        _labelledAdd ? _add->sizeHint().expandedTo(_add->minimumSize())
+                     : QSize(listPageAddSide, listPageAddSide));
 }
 
 } // namespace tavlo

@@ -16,6 +16,7 @@ class QAbstractItemDelegate;
 class QAbstractItemModel;
 class QListView;
 class QPushButton;
+class QSpacerItem;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -29,7 +30,8 @@ namespace tavlo {
 // model (a RowModel) with an optional note in its place while it is empty, the floating add button,
 // and the way a row is edited: its dialog through the dialog host, then for a delete the
 // confirmation, the delete and the in-use refusal. A database swap reloads the page; the page
-// follows its rows through a stream it hands to `keep` in `load`. UI thread only.
+// follows its rows through a stream it hands to `keep` in `load`. A page may bring its own view
+// (`setView`) and put the list among other sections (`setBody`). UI thread only.
 class ListPage : public Page {
     Q_OBJECT
 public:
@@ -39,13 +41,18 @@ public:
         QString appBar;
         QString list;
         QString add;
+        // The area that shows the list or, while it is empty, the note.
+        QString area = {};
     };
 
     ListPage(const QString& title, const Names& names, const QString& addText, QWidget* parent);
 
     quv::QuvAppBar* appBar() const { return _bar; }
+    // Null when the page's body holds no list.
     QListView* list() const { return _list; }
     QPushButton* addButton() const { return _add; }
+    // Whether the empty note stands in for the list.
+    bool showsEmpty() const;
     // How many dialog answers have been carried out (refusals and cancels included).
     int actionsDone() const { return _actionsDone; }
 
@@ -56,6 +63,14 @@ signals:
 protected:
     // Shows `model` in the list, each row painted by `delegate` (the list takes it).
     void setRows(QAbstractItemModel* model, QAbstractItemDelegate* delegate);
+    // Puts the page's own `view` (its own drag or margins) in place of the default list, with the
+    // list's object name and its clicks going to `rowClicked`. The view keeps its own room for the
+    // add button. Called before `setRows` and `setBody`.
+    void setView(QListView* view);
+    // Puts `body` where the list was, for a page whose list sits among other sections (or that
+    // shows no list): the page puts `list()` into it beforehand; a body without it drops the list.
+    // The body keeps its own room for the add button.
+    void setBody(QWidget* body);
     // Shows `note` in place of the list while `showEmpty(true)`.
     void setEmptyNote(QWidget* note);
     void showEmpty(bool empty);
@@ -96,10 +111,14 @@ protected:
 private:
     UiHost* dialogHost() const;
     void placeAdd();
+    void dropBand();
 
     quv::QuvAppBar* _bar = nullptr;
     QStackedWidget* _stack = nullptr;
     QListView* _list = nullptr;
+    // What the area shows while the list is not empty: the list or the page's body.
+    QWidget* _main = nullptr;
+    QSpacerItem* _band = nullptr;
     QWidget* _empty = nullptr;
     QPushButton* _add = nullptr;
     int _actionsDone = 0;

@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <vector>
@@ -57,6 +58,7 @@ public:
 
     using ListPage::confirmDelete;
     using ListPage::labelAddButton;
+    using ListPage::setEmptyNote;
     using ListPage::showEmpty;
 
     void edit(int number)
@@ -64,6 +66,57 @@ public:
         editInDialog([&] { return new NumberAnswerDialog(number, this); },
             [this](int answer) { answers.push_back(answer); });
     }
+
+protected:
+    void rowClicked(int row) override { clicked.push_back(row); }
+    void addClicked() override { ++adds; }
+};
+
+// A list page shaped as the page asks: its own view or the default list, in a body with a section
+// above it or as it is, or a body with no list at all.
+class ShapedListPage : public ListPage {
+public:
+    enum class Shape { ownView, listInBody, ownViewInBody, bodyWithoutList };
+
+    ShapedListPage(Shape shape, QWidget* parent)
+        : ListPage(QStringLiteral("Shaped"),
+            Names { QStringLiteral("shapedPage"), QStringLiteral("shapedAppBar"),
+                QStringLiteral("shaped.list"), QStringLiteral("shaped.add"), QStringLiteral("shaped.area") },
+            QStringLiteral("Add one"), parent)
+    {
+        if (shape == Shape::ownView || shape == Shape::ownViewInBody) {
+            view = new QListView;
+            view->setObjectName(QStringLiteral("a name of its own"));
+            setView(view);
+        }
+        std::vector<RowColumn<QString>> columns;
+        columns.emplace_back(QStringLiteral("Name"), [](const QString& n) { return QVariant(n); });
+        model = new RowModel<QString>(std::move(columns), this);
+        if (shape != Shape::bodyWithoutList)
+            setRows(model, nullptr);
+        if (shape != Shape::ownView) {
+            body = new QWidget;
+            auto* column = new QVBoxLayout(body);
+            section = new QLabel(QStringLiteral("Another section"));
+            column->addWidget(section);
+            if (shape != Shape::bodyWithoutList)
+                column->addWidget(list());
+            setBody(body);
+        }
+        note = new QLabel(QStringLiteral("Nothing found"));
+        setEmptyNote(note);
+    }
+
+    QListView* view = nullptr;
+    QWidget* body = nullptr;
+    QLabel* section = nullptr;
+    QLabel* note = nullptr;
+    RowModel<QString>* model = nullptr;
+    std::vector<int> clicked;
+    int adds = 0;
+
+    using ListPage::labelAddButton;
+    using ListPage::showEmpty;
 
 protected:
     void rowClicked(int row) override { clicked.push_back(row); }
@@ -212,6 +265,94 @@ TEST_F(ListPageTest, ADeleteRunsOnlyOnceConfirmedAndARefusalTellsTheRowIsInUse)
         EXPECT_EQ(snack(), c.snack);
         delete page;
     }
+}
+
+TEST_F(ListPageTest, APagesOwnViewOrBodyTakesTheListsPlaceUnderTheFloatingAddButton)
+{
+    using Shape = ShapedListPage::Shape;
+    const struct {
+        const char* what;
+        Shape shape;
+        bool ownView;
+        bool hasList;
+    } cases[] = {
+        { "its own view", Shape::ownView, true, true },
+        { "the list in a body", Shape::listInBody, false, true },
+        { "its own view in a body", Shape::ownViewInBody, true, true },
+        { "a body without a list", Shape::bodyWithoutList, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* page = add<ShapedListPage>(c.shape);
+        page->resize(480, 640);
+        page->show();
+        auto* area = page->findChild<QStackedWidget*>(QStringLiteral("shaped.area"));
+        ASSERT_NE(area, nullptr);
+        QWidget* shown = page->body ? page->body : static_cast<QWidget*>(page->view);
+        EXPECT_EQ(area->currentWidget(), shown);
+        // The default list goes when the page brings its own or shows none.
+        EXPECT_EQ(page->findChildren<QListView*>().size(), c.hasList ? 1 : 0);
+        if (c.hasList) {
+            ASSERT_NE(page->list(), nullptr);
+            if (c.ownView) {
+                EXPECT_EQ(page->list(), page->view);
+            }
+            EXPECT_EQ(page->list()->objectName(), QStringLiteral("shaped.list"));
+            EXPECT_TRUE(page->list()->isVisible());
+            if (page->body) {
+                EXPECT_TRUE(page->body->isAncestorOf(page->list()));
+            }
+            page->model->setRows({ QStringLiteral("أحمد"), QStringLiteral("Sami") });
+            page->list()->clicked(page->model->index(1, 0));
+            EXPECT_EQ(page->clicked, std::vector<int> { 1 });
+        } else {
+            EXPECT_EQ(page->list(), nullptr);
+        }
+        if (page->section) {
+            EXPECT_TRUE(page->section->isVisible());
+        }
+
+        // The view or body keeps its own room for the button: it reaches the page's bottom, and
+        // the button stays over it.
+        QPushButton* add = page->addButton();
+        EXPECT_EQ(add->objectName(), QStringLiteral("shaped.add"));
+        EXPECT_EQ(QRect(shown->mapTo(page, QPoint(0, 0)), shown->size()).bottom(), page->height() - 1);
+        EXPECT_EQ(add->geometry().bottom(), page->height() - 16 - 1);
+        EXPECT_EQ(page->childAt(add->geometry().center()), add);
+        add->click();
+        EXPECT_EQ(page->adds, 1);
+
+        // The note stands in for the view or body, and gives the place back.
+        EXPECT_FALSE(page->showsEmpty());
+        page->showEmpty(true);
+        EXPECT_EQ(area->currentWidget(), page->note);
+        EXPECT_TRUE(page->showsEmpty());
+        page->showEmpty(false);
+        EXPECT_EQ(area->currentWidget(), shown);
+        EXPECT_FALSE(page->showsEmpty());
+        delete page;
+    }
+}
+
+TEST_F(ListPageTest, WithoutANoteTheListNeverCountsAsEmpty)
+{
+    NamesListPage* page = start();
+    page->showEmpty(true);
+    EXPECT_TRUE(page->showsEmpty());
+    page->setEmptyNote(nullptr);
+    page->showEmpty(true);
+    EXPECT_FALSE(page->showsEmpty());
+    EXPECT_EQ(stackOf(page)->currentWidget(), page->list());
+}
+
+TEST_F(ListPageTest, ALabelledAddButtonKeepsTheHeightItsPageAsksFor)
+{
+    NamesListPage* page = start();
+    page->labelAddButton();
+    page->addButton()->setMinimumHeight(72);
+    page->resize(500, 640);
+    EXPECT_EQ(page->addButton()->height(), 72);
+    EXPECT_EQ(page->addButton()->geometry().bottom(), page->height() - 16 - 1);
 }
 
 } // namespace

@@ -7,8 +7,11 @@
 #include "tavlo/ui/page.h"
 #include "tavlo/ui/shell/error_report.h"
 
+#include <QLabel>
+#include <QListView>
 #include <QPromise>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <vector>
@@ -34,6 +37,24 @@ public:
                 QStringLiteral("probe.add") },
             QStringLiteral("Add"), parent)
     {
+    }
+};
+
+// The list base as a page with its own view inside a body with another section has it.
+class ProbeBodyListBase : public ListPage {
+public:
+    explicit ProbeBodyListBase(QWidget* parent)
+        : ListPage(QStringLiteral("Probe"),
+            Names { QStringLiteral("probePage"), QStringLiteral("probeAppBar"), QStringLiteral("probe.list"),
+                QStringLiteral("probe.add") },
+            QStringLiteral("Add"), parent)
+    {
+        setView(new QListView);
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        column->addWidget(new QLabel(QStringLiteral("A section above the list")));
+        column->addWidget(list());
+        setBody(body);
     }
 };
 
@@ -85,7 +106,7 @@ template <typename Base> class PageBaseTest : public PageTest {
 protected:
     using Probe = ProbeOf<Base>;
 };
-using PageBases = ::testing::Types<Page, EditorPage, ProbeListBase>;
+using PageBases = ::testing::Types<Page, EditorPage, ProbeListBase, ProbeBodyListBase>;
 
 // Names each run after its base.
 struct PageBaseName {
@@ -93,6 +114,8 @@ struct PageBaseName {
     {
         if (std::is_same_v<Base, Page>)
             return "Page";
+        if (std::is_same_v<Base, ProbeBodyListBase>)
+            return "ListPageWithBody";
         return std::is_same_v<Base, EditorPage> ? "EditorPage" : "ListPage";
     }
 };

@@ -19,11 +19,9 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -37,9 +35,9 @@ namespace {
 
 constexpr char32_t currencyStarGlyph = 0xE838; // star
 constexpr char32_t currencyStarOutlineGlyph = 0xE83A; // star_border
-constexpr char32_t currencyAddGlyph = 0xE145; // add
 constexpr int currencyIsMainRole = Qt::UserRole + 3;
 constexpr int currencyRowHeight = 60;
+constexpr int currencyAddRoom = 96;
 
 // A currency row: the star (filled for the main currency), the title and the second line below it.
 class CurrencyRowDelegate : public TwoLineDelegate {
@@ -64,19 +62,12 @@ protected:
 } // namespace
 
 CurrenciesPage::CurrenciesPage(QWidget* parent)
-    : Page(parent)
+    : ListPage(CurrencyTexts::title.of(ContextX::l(parent)),
+        Names { QStringLiteral("currenciesPage"), QStringLiteral("currenciesAppBar"),
+            QStringLiteral("currencies.list"), QStringLiteral("currencies.add") },
+        CurrencyTexts::add.of(ContextX::l(parent)), parent)
 {
-    setObjectName(QStringLiteral("currenciesPage"));
     const L& texts = l();
-    setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    _bar = new quv::QuvAppBar(CurrencyTexts::title.of(texts));
-    _bar->setObjectName(QStringLiteral("currenciesAppBar"));
-    _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
-    column->addWidget(_bar);
 
     QPointer<CurrenciesPage> self(this);
     std::vector<RowColumn<db::Currency>> columns;
@@ -93,31 +84,25 @@ CurrenciesPage::CurrenciesPage(QWidget* parent)
             { currencyIsMainRole, [](const db::Currency& c) { return QVariant(c.isMain == 1); } },
         });
     _model = new RowModel<db::Currency>(std::move(columns), this);
-    _list = new QListView;
-    _list->setObjectName(QStringLiteral("currencies.list"));
-    _list->setModel(_model);
-    _list->setItemDelegate(new CurrencyRowDelegate(_list));
-    _list->setFrameShape(QFrame::NoFrame);
-    _list->setUniformItemSizes(true);
-    _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setRows(_model, new CurrencyRowDelegate(nullptr));
+    QListView* rows = list();
+    // The tapped row stays marked while its dialog is open.
+    rows->setSelectionMode(QAbstractItemView::SingleSelection);
     // A shop has a handful of currencies: the list is as tall as its rows and the page scrolls.
-    _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    _list->setFixedHeight(0);
-    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (const db::Currency* row = _model->rowAt(index.row()))
-            _edit(*row);
-    });
+    rows->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rows->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    rows->setFixedHeight(0);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("currencies.scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    // Room under the defaults for the floating add button.
+    bodyColumn->setContentsMargins(0, 0, 0, currencyAddRoom);
     bodyColumn->setSpacing(0);
-    bodyColumn->addWidget(_list);
+    bodyColumn->addWidget(rows);
 
     _defaults = new QWidget;
     _defaults->setObjectName(QStringLiteral("currencies.defaults"));
@@ -151,26 +136,11 @@ CurrenciesPage::CurrenciesPage(QWidget* parent)
     _defaults->hide();
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
-    column->addWidget(scroll, 1);
+    setBody(scroll);
 
-    _add = new QPushButton(quv::QuvSymbols::icon(currencyAddGlyph, quv::C::onAccent()), QString(), this);
-    _add->setObjectName(QStringLiteral("currencies.add"));
-    _add->setProperty("quvKind", QStringLiteral("fab"));
-    _add->setToolTip(CurrencyTexts::add.of(texts));
-    _add->setAccessibleName(CurrencyTexts::add.of(texts));
-    _add->setIconSize(QSize(24, 24));
-    connect(_add, &QPushButton::clicked, this, [this] { _edit(std::nullopt); });
-    auto* addRow = new QHBoxLayout;
-    addRow->setContentsMargins(16, 8, 16, 16);
-    addRow->addStretch(1);
-    addRow->addWidget(_add);
-    column->addLayout(addRow);
-
-    if (AppScope* scope = AppScope::find(this)) {
-        // A new main symbol and chosen defaults show at once.
+    // A new main symbol and chosen defaults show at once.
+    if (AppScope* scope = AppScope::find(this))
         connect(scope, &AppScope::changed, this, &CurrenciesPage::_render);
-        connect(scope, &AppScope::databaseChanged, this, &CurrenciesPage::refresh);
-    }
 }
 
 void CurrenciesPage::open(QWidget* from)
@@ -223,7 +193,7 @@ void CurrenciesPage::load()
 void CurrenciesPage::_take(const std::vector<db::Currency>& rows)
 {
     _model->setRows(rows);
-    _list->setFixedHeight(_model->rowCount() * currencyRowHeight);
+    list()->setFixedHeight(_model->rowCount() * currencyRowHeight);
     _renderDefaults();
 }
 
@@ -232,7 +202,7 @@ void CurrenciesPage::_render()
     // The subtitles read the main symbol when drawn.
     if (!_model->rows().empty())
         emit _model->dataChanged(_model->index(0, 0), _model->index(_model->rowCount() - 1, 0));
-    _list->viewport()->update();
+    list()->viewport()->update();
     _renderDefaults();
 }
 
@@ -263,10 +233,15 @@ void CurrenciesPage::_renderDefaults()
     }
 }
 
-void CurrenciesPage::_done()
+void CurrenciesPage::rowClicked(int row)
 {
-    ++_actionsDone;
-    emit acted();
+    if (const db::Currency* currency = _model->rowAt(row))
+        _edit(*currency);
+}
+
+void CurrenciesPage::addClicked()
+{
+    _edit(std::nullopt);
 }
 
 void CurrenciesPage::_edit(const std::optional<db::Currency>& currency)
@@ -294,15 +269,15 @@ void CurrenciesPage::_apply(const std::optional<db::Currency>& currency, const C
         return;
     switch (edit.action) {
     case CurrencyEdit::Action::cancel:
-        return _done();
+        return done();
     case CurrencyEdit::Action::remove:
         if (currency)
             return _delete(*currency);
-        return _done();
+        return done();
     case CurrencyEdit::Action::setMain:
         if (currency)
             return _setMain(*currency);
-        return _done();
+        return done();
     case CurrencyEdit::Action::save:
         return _save(currency, edit);
     }
@@ -313,14 +288,14 @@ void CurrenciesPage::_delete(const db::Currency& currency)
     for (const int type : docTypes) {
         if (settings().defaultCurrency(type) == currency.cid) {
             ContextX::snack(this, CurrencyTexts::isDefault.of(l()));
-            return _done();
+            return done();
         }
     }
     QPointer<CurrenciesPage> self(this);
     act(db().deleteCurrency(currency.cid), [self](bool deleted) {
         if (!deleted)
             ContextX::snack(self, CurrencyTexts::inUse.of(self->l()));
-        self->_done();
+        self->done();
     });
 }
 
@@ -330,25 +305,25 @@ void CurrenciesPage::_setMain(const db::Currency& currency)
     act(db().hasMainCurrencyData(), [self, currency](bool held) {
         if (held) {
             ContextX::snack(self, CurrencyTexts::mainLocked.of(self->l()));
-            return self->_done();
+            return self->done();
         }
         // The Arabic question mark in both languages.
         const QString question
             = CurrencyTexts::setMain.of(self->l()) + QStringLiteral(": ") + currency.aNa + QChar(0x061F);
         self->act(confirm(self->control(), question), [self, currency](bool yes) {
             if (!yes)
-                return self->_done();
+                return self->done();
             self->act(self->db().setMainCurrency(currency.cid), [self, cid = currency.cid](bool changed) {
                 if (!changed) {
                     ContextX::snack(self, CurrencyTexts::mainLocked.of(self->l()));
-                    return self->_done();
+                    return self->done();
                 }
                 Settings& s = self->settings();
                 for (const int type : docTypes) {
                     if (s.defaultCurrency(type) == cid)
                         s.setDefaultCurrency(type, 0);
                 }
-                self->act(Money::syncSymbol(self->db(), s), [self] { self->_done(); });
+                self->act(Money::syncSymbol(self->db(), s), [self] { self->done(); });
             });
         });
     });
@@ -358,7 +333,7 @@ void CurrenciesPage::_save(const std::optional<db::Currency>& currency, const Cu
 {
     const QString aNa = edit.aNa.trimmed();
     if (aNa.isEmpty())
-        return _done();
+        return done();
     const bool isMain = currency && currency->isMain == 1;
     db::CListCompanion row;
     if (currency)
@@ -373,9 +348,9 @@ void CurrenciesPage::_save(const std::optional<db::Currency>& currency, const Cu
     QPointer<CurrenciesPage> self(this);
     act(db().saveCurrency(row), [self, isMain](qint64) {
         if (!isMain)
-            return self->_done();
+            return self->done();
         // A new symbol or name of the main currency reaches the setting "currency".
-        self->act(Money::syncSymbol(self->db(), self->settings()), [self] { self->_done(); });
+        self->act(Money::syncSymbol(self->db(), self->settings()), [self] { self->done(); });
     });
 }
 

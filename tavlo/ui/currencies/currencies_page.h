@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tavlo/db/ledger_types.h"
-#include "tavlo/ui/page.h"
+#include "tavlo/ui/list_page.h"
 #include "tavlo/ui/row_model.h"
 
 #include <QHash>
@@ -12,12 +12,6 @@
 #include <vector>
 
 class QComboBox;
-class QListView;
-class QPushButton;
-
-namespace quv {
-class QuvAppBar;
-}
 
 namespace tavlo {
 
@@ -29,7 +23,7 @@ struct CurrencyEdit;
 // dialog that adds, edits, deletes or makes a currency the main one, and the currency each kind
 // of new document opens in. The page keeps no data of its own: the list follows the stream of
 // live currencies, the defaults follow the settings. UI thread only.
-class CurrenciesPage : public Page {
+class CurrenciesPage : public ListPage {
     Q_OBJECT
 public:
     // The document types whose default currency the page manages, in the order shown.
@@ -52,15 +46,10 @@ public:
 
     // The live currencies as last answered; empty before the first answer.
     const std::vector<db::Currency>& currencies() const { return _model->rows(); }
-    QListView* list() const { return _list; }
     RowModel<db::Currency>* model() const { return _model; }
     // The defaults section; shown only with more than one currency.
     QWidget* defaultsSection() const { return _defaults; }
     QComboBox* defaultField(int type) const { return _defaultFields.value(type); }
-    quv::QuvAppBar* appBar() const { return _bar; }
-    QPushButton* addButton() const { return _add; }
-    // How many dialog answers have been carried out (refusals included).
-    int actionsDone() const { return _actionsDone; }
 
     // Opens the dialog for `currency`, or for a new one.
     void _edit(const std::optional<db::Currency>& currency);
@@ -70,26 +59,19 @@ public:
     void _setMain(const db::Currency& currency);
     void _save(const std::optional<db::Currency>& currency, const CurrencyEdit& edit);
 
-signals:
-    // A dialog's answer has been carried out (or refused).
-    void acted();
-
 protected:
     void load() override;
+    void rowClicked(int row) override;
+    void addClicked() override;
 
 private:
     void _take(const std::vector<db::Currency>& rows);
     void _render();
     void _renderDefaults();
-    void _done();
 
-    quv::QuvAppBar* _bar = nullptr;
-    QListView* _list = nullptr;
     RowModel<db::Currency>* _model = nullptr;
     QWidget* _defaults = nullptr;
     QHash<int, QComboBox*> _defaultFields;
-    QPushButton* _add = nullptr;
-    int _actionsDone = 0;
 };
 
 } // namespace tavlo

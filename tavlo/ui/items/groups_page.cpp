@@ -21,8 +21,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPromise>
-#include <QPushButton>
-#include <QStackedWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -36,7 +34,6 @@ namespace GroupsT = ItemsTexts;
 
 constexpr char32_t groupsHandleGlyph = 0xE945; // drag_indicator
 constexpr char32_t groupsBinGlyph = 0xE872; // delete
-constexpr char32_t groupsAddGlyph = 0xE145; // add
 
 // A group row: the handle, the Arabic name over the second line, the bin, a divider under it and,
 // while a drag hovers it, the accent's outline.
@@ -219,22 +216,15 @@ bool GroupListView::viewportEvent(QEvent* event)
 // ---- The page
 
 GroupsPage::GroupsPage(QWidget* parent)
-    : Page(parent)
+    : ListPage(GroupsT::groupsTitle.of(ContextX::l(parent)),
+        Names { QStringLiteral("groupsPage"), QStringLiteral("groupsAppBar"), QStringLiteral("groups.list"),
+            QStringLiteral("groups.add"), QStringLiteral("groups.area") },
+        GroupsT::addGroup.of(ContextX::l(parent)), parent)
 {
-    setObjectName(QStringLiteral("groupsPage"));
     const L& texts = l();
-    setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    _bar = new quv::QuvAppBar(GroupsT::groupsTitle.of(texts));
-    _bar->setObjectName(QStringLiteral("groupsAppBar"));
-    _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
-    column->addWidget(_bar);
-
-    _area = new QStackedWidget;
-    _area->setObjectName(QStringLiteral("groups.area"));
+    // The rows take their own taps: only the handle drags, the bin deletes.
+    _list = new GroupListView;
+    setView(_list);
     auto* listPane = new QWidget;
     auto* listColumn = new QVBoxLayout(listPane);
     listColumn->setContentsMargins(0, 0, 0, 0);
@@ -260,8 +250,7 @@ GroupsPage::GroupsPage(QWidget* parent)
                  return QVariant(rowSubtitle(self->l(), g, self->_counts ? &*self->_counts : nullptr));
              } } });
     _model = new RowModel<db::ItemGroup>(std::move(columns), this);
-    _list = new GroupListView;
-    _list->setModel(_model);
+    setRows(_model, nullptr);
     _list->viewport()->setAttribute(Qt::WA_Hover, false);
     connect(_list, &GroupListView::moved, this, [this](int from, int to) { _reorder(shown(), from, to); });
     connect(_list, &GroupListView::editRow, this, [this](int row) {
@@ -273,7 +262,7 @@ GroupsPage::GroupsPage(QWidget* parent)
             _delete(*g);
     });
     listColumn->addWidget(_list, 1);
-    _area->addWidget(listPane);
+    setBody(listPane);
 
     _empty = new QLabel(GroupsT::noGroupsYet.of(texts));
     _empty->setObjectName(QStringLiteral("groups.empty"));
@@ -281,20 +270,7 @@ GroupsPage::GroupsPage(QWidget* parent)
     _empty->setWordWrap(true);
     _empty->setContentsMargins(24, 24, 24, 24);
     ThemeText::bodyLarge().applyTo(_empty);
-    _area->addWidget(_empty);
-    column->addWidget(_area, 1);
-
-    _add = new QPushButton(quv::QuvSymbols::icon(groupsAddGlyph, quv::C::onAccent()), QString(), this);
-    _add->setObjectName(QStringLiteral("groups.add"));
-    _add->setProperty("quvKind", QStringLiteral("fab"));
-    _add->setToolTip(GroupsT::addGroup.of(texts));
-    _add->setAccessibleName(GroupsT::addGroup.of(texts));
-    _add->setIconSize(QSize(24, 24));
-    connect(_add, &QPushButton::clicked, this, [this] { _edit(std::nullopt); });
-    _add->raise();
-
-    if (AppScope* scope = AppScope::find(this))
-        connect(scope, &AppScope::databaseChanged, this, &GroupsPage::refresh);
+    setEmptyNote(_empty);
 }
 
 QFuture<void> GroupsPage::open(QWidget* from)
@@ -344,11 +320,6 @@ QString GroupsPage::rowSubtitle(
     return group.eNa + QStringLiteral("  ·  ") + items;
 }
 
-bool GroupsPage::showsEmptyHint() const
-{
-    return _area->currentWidget() == _empty;
-}
-
 void GroupsPage::load()
 {
     QPointer<GroupsPage> self(this);
@@ -392,8 +363,7 @@ void GroupsPage::_render()
         if (_model->rows() != *_groups)
             _model->setRows(*_groups);
     }
-    _area->setCurrentWidget(
-        _groups && _groups->empty() && !_pending ? static_cast<QWidget*>(_empty) : _area->widget(0));
+    showEmpty(_groups && _groups->empty() && !_pending);
 }
 
 void GroupsPage::_reorder(const std::vector<db::ItemGroup>& groups, int from, int to)
@@ -425,13 +395,9 @@ void GroupsPage::_delete(const db::ItemGroup& group)
     deleteGroupAsk(control(), group);
 }
 
-void GroupsPage::resizeEvent(QResizeEvent* event)
+void GroupsPage::addClicked()
 {
-    Page::resizeEvent(event);
-    const QSize hint = _add->sizeHint().expandedTo(QSize(56, 56));
-    const int x = layoutDirection() == Qt::RightToLeft ? 16 : width() - hint.width() - 16;
-    _add->setGeometry(x, height() - hint.height() - 16, hint.width(), hint.height());
-    _add->raise();
+    _edit(std::nullopt);
 }
 
 } // namespace tavlo

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tavlo/db/catalogue/catalogue_types.h"
-#include "tavlo/ui/page.h"
+#include "tavlo/ui/list_page.h"
 #include "tavlo/ui/row_model.h"
 
 #include <QFuture>
@@ -13,12 +13,6 @@
 #include <vector>
 
 class QLabel;
-class QPushButton;
-class QStackedWidget;
-
-namespace quv {
-class QuvAppBar;
-}
 
 namespace tavlo {
 
@@ -66,7 +60,7 @@ private:
 // The item groups: their list in chip order with the number of items in each, the dialogs that add,
 // edit and delete them, and their order set by dragging. After a drag the new order shows at once
 // and stays until the database answers with the same order. UI thread only.
-class GroupsPage : public Page {
+class GroupsPage : public ListPage {
     Q_OBJECT
 public:
     static constexpr int subtitleRole = Qt::UserRole + 2;
@@ -97,14 +91,12 @@ public:
     bool answered() const { return _groups.has_value(); }
     GroupListView* list() const { return _list; }
     RowModel<db::ItemGroup>* model() const { return _model; }
-    quv::QuvAppBar* appBar() const { return _bar; }
-    QPushButton* addButton() const { return _add; }
     // Whether the centred hint for no groups shows (else the drag hint and the list).
-    bool showsEmptyHint() const;
+    bool showsEmptyHint() const { return showsEmpty(); }
 
 protected:
     void load() override;
-    void resizeEvent(QResizeEvent* event) override;
+    void addClicked() override;
 
 private:
     void _takeGroups(const std::vector<db::ItemGroup>& groups);
@@ -115,12 +107,9 @@ private:
     std::optional<std::map<qint64, qint64>> _counts;
     std::optional<std::vector<db::ItemGroup>> _pending;
 
-    quv::QuvAppBar* _bar = nullptr;
-    QStackedWidget* _area = nullptr;
     QLabel* _empty = nullptr;
     GroupListView* _list = nullptr;
     RowModel<db::ItemGroup>* _model = nullptr;
-    QPushButton* _add = nullptr;
 };
 
 } // namespace tavlo

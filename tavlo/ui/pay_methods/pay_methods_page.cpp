@@ -7,8 +7,6 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/pay_methods_texts.h"
 #include "tavlo/services/settings.h"
-#include "tavlo/ui/controls/floating_button.h"
-#include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/pay_methods/pay_method_add_dialog.h"
 #include "tavlo/ui/shell/error_report.h"
@@ -20,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSet>
 #include <QVBoxLayout>
@@ -36,7 +33,6 @@ namespace PayT = PayMethodsTexts;
 constexpr char32_t payCashGlyph = 0xF17E; // point_of_sale
 constexpr char32_t payCardGlyph = 0xE870; // credit_card
 constexpr char32_t payWalletGlyph = 0xE850; // account_balance_wallet
-constexpr char32_t payAddGlyph = 0xE145; // add
 constexpr int payFixedKinds[] = { 37, 27, 7 };
 
 char32_t payKindGlyph(int tp)
@@ -74,21 +70,14 @@ QWidget* payMethodRow(const db::PayMethod& method, QCheckBox** box)
 } // namespace
 
 PayMethodsPage::PayMethodsPage(QWidget* parent)
-    : Page(parent)
+    : ListPage(PayT::title.of(ContextX::l(parent)),
+        Names { QStringLiteral("payMethodsPage"), QStringLiteral("payMethodsAppBar"), QString(),
+            QStringLiteral("payMethods.add") },
+        PayT::add.of(ContextX::l(parent)), parent)
 {
-    setObjectName(QStringLiteral("payMethodsPage"));
     // The page catches nothing: every failure is the application's.
     setErrorRoute(ErrorRoute::ErrorBar);
     const L& texts = l();
-    setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    _bar = new quv::QuvAppBar(PayT::title.of(texts));
-    _bar->setObjectName(QStringLiteral("payMethodsAppBar"));
-    _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
-    column->addWidget(_bar);
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("payMethods.scroll"));
@@ -128,26 +117,14 @@ PayMethodsPage::PayMethodsPage(QWidget* parent)
     bodyColumn->addLayout(_sectionColumn);
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
-    column->addWidget(scroll, 1);
-
-    _fab = new QPushButton(this);
-    _fab->setObjectName(QStringLiteral("payMethods.add"));
-    _fab->setProperty("quvKind", QStringLiteral("fab"));
-    _fab->setIcon(quv::QuvSymbols::icon(payAddGlyph, quv::C::onAccent()));
-    _fab->setIconSize(QSize(24, 24));
-    _fab->setToolTip(PayT::add.of(texts));
-    _fab->setAccessibleName(PayT::add.of(texts));
-    _fab->setCursor(Qt::PointingHandCursor);
-    connect(_fab, &QPushButton::clicked, this, &PayMethodsPage::_add);
-    _fab->raise();
+    // The methods are switches in sections, not rows of a list.
+    setBody(scroll);
 
     _renderCountry();
     // Until the first answer the list counts as empty.
     _take({});
-    if (AppScope* scope = AppScope::find(this)) {
+    if (AppScope* scope = AppScope::find(this))
         connect(scope, &AppScope::changed, this, &PayMethodsPage::_renderCountry);
-        connect(scope, &AppScope::databaseChanged, this, &PayMethodsPage::refresh);
-    }
 }
 
 void PayMethodsPage::open(QWidget* from)
@@ -241,15 +218,9 @@ void PayMethodsPage::load()
         streamFailure()));
 }
 
-void PayMethodsPage::resizeEvent(QResizeEvent* event)
+void PayMethodsPage::addClicked()
 {
-    Page::resizeEvent(event);
-    _placeAdd();
-}
-
-void PayMethodsPage::_placeAdd()
-{
-    placeFloatingButton(_fab, this, QSize(56, 56));
+    _add();
 }
 
 void PayMethodsPage::_renderCountry()
@@ -333,45 +304,32 @@ void PayMethodsPage::_take(const std::vector<db::PayMethod>& rows)
     _order = kinds;
 }
 
-void PayMethodsPage::_done()
-{
-    ++_actionsDone;
-    emit acted();
-}
-
 void PayMethodsPage::_setActive(qint64 natId, bool on)
 {
     db::EmpProfCompanion row;
     row.natId = natId;
     row.isActive = on ? 1 : 0;
     QPointer<PayMethodsPage> self(this);
-    act(db().savePayMethod(row), [self](qint64) { self->_done(); });
+    act(db().savePayMethod(row), [self](qint64) { self->done(); });
 }
 
 void PayMethodsPage::_add()
 {
-    AppScope* scope = AppScope::find(this);
-    if (!scope || !scope->host())
-        return;
-    auto* dialog = new PayMethodAddDialog(l(), this);
-    QPointer<PayMethodAddDialog> guard(dialog);
-    QFuture<PayMethodAdd> answer = runDialog<PayMethodAdd>(
-        *scope->host(), dialog, [guard](int) { return guard ? guard->answer() : PayMethodAdd {}; },
-        PayMethodAdd {});
     QPointer<PayMethodsPage> self(this);
-    act(answer, [self](const PayMethodAdd& add) { self->_apply(add); });
+    editInDialog([this] { return new PayMethodAddDialog(l(), this); },
+        [self](const PayMethodAdd& add) { self->_apply(add); });
 }
 
 void PayMethodsPage::_apply(const PayMethodAdd& add)
 {
     const QString aNa = add.aNa.trimmed();
     if (!add.saved || aNa.isEmpty() || !isVisible())
-        return _done();
+        return done();
     db::EmpProfCompanion row;
     row.aNa = aNa;
     row.tp = add.tp;
     QPointer<PayMethodsPage> self(this);
-    act(db().savePayMethod(row), [self](qint64) { self->_done(); });
+    act(db().savePayMethod(row), [self](qint64) { self->done(); });
 }
 
 void PayMethodsPage::_addDefaults()
@@ -393,7 +351,7 @@ void PayMethodsPage::_addDefaults()
 void PayMethodsPage::_insertDefaults(std::vector<DefaultMethod> rest)
 {
     if (rest.empty())
-        return _done();
+        return done();
     const DefaultMethod next = rest.front();
     rest.erase(rest.begin());
     db::EmpProfCompanion row;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tavlo/db/ledger_types.h"
-#include "tavlo/ui/page.h"
+#include "tavlo/ui/list_page.h"
 
 #include <QMap>
 #include <QPointer>
@@ -14,10 +14,6 @@ class QComboBox;
 class QPushButton;
 class QVBoxLayout;
 
-namespace quv {
-class QuvAppBar;
-}
-
 namespace tavlo {
 
 class FoldSection;
@@ -28,7 +24,7 @@ struct PayMethodAdd;
 // section per kind with a switch per method, and the dialog that adds a method. Nothing is
 // deleted or renamed here: a method leaves use by its switch. The list follows the live methods;
 // database errors go to the application's error bar. UI thread only.
-class PayMethodsPage : public Page {
+class PayMethodsPage : public ListPage {
     Q_OBJECT
 public:
     // One of a country's usual methods.
@@ -54,18 +50,13 @@ public:
     static std::vector<int> sectionKinds(const std::vector<db::PayMethod>& methods);
 
     const std::vector<db::PayMethod>& methods() const { return _methods; }
-    quv::QuvAppBar* appBar() const { return _bar; }
     QComboBox* countryField() const { return _country; }
     QPushButton* defaultsButton() const { return _defaults; }
-    QPushButton* addButton() const { return _fab; }
     // The sections in the order shown.
     QList<FoldSection*> sections() const;
     FoldSection* section(int tp) const { return _sections.value(tp); }
     // The switch of the method `natId`, null when it is not listed.
     QCheckBox* switchOf(qint64 natId) const;
-    // How many actions have ended.
-    int actionsDone() const { return _actionsDone; }
-
     // Opens the add dialog and saves its answer.
     void _add();
     void _apply(const PayMethodAdd& add);
@@ -73,30 +64,22 @@ public:
     void _addDefaults();
     void _setActive(qint64 natId, bool on);
 
-signals:
-    void acted();
-
 protected:
     void load() override;
-    void resizeEvent(QResizeEvent* event) override;
+    void addClicked() override;
 
 private:
     void _take(const std::vector<db::PayMethod>& rows);
     void _renderCountry();
     void _insertDefaults(std::vector<DefaultMethod> rest);
-    void _placeAdd();
-    void _done();
 
-    quv::QuvAppBar* _bar = nullptr;
     QComboBox* _country = nullptr;
     QPushButton* _defaults = nullptr;
-    QPushButton* _fab = nullptr;
     QVBoxLayout* _sectionColumn = nullptr;
     QMap<int, FoldSection*> _sections;
     QMap<int, QVBoxLayout*> _rows;
     std::vector<int> _order;
     std::vector<db::PayMethod> _methods;
-    int _actionsDone = 0;
 };
 
 } // namespace tavlo

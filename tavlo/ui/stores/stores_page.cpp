@@ -3,14 +3,11 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/stores_page_texts.h"
 #include "tavlo/ui/controls/dialogs.h"
-#include "tavlo/ui/controls/floating_button.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/two_line_delegate.h"
-#include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/stores/store_edit_dialog.h"
@@ -21,8 +18,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <utility>
@@ -37,7 +32,6 @@ namespace {
 namespace StoresT = StoresPageTexts;
 
 constexpr char32_t storesStoreGlyph = 0xEBB8; // warehouse
-constexpr char32_t storesAddGlyph = 0xE145; // add
 constexpr int storesRowHeight = 76;
 constexpr int storesCardGap = 8;
 
@@ -148,21 +142,14 @@ QString storeUsesText(const L& l, const QStringList& words)
 }
 
 StoresPage::StoresPage(QWidget* parent)
-    : Page(parent)
+    : ListPage(StoresT::title.of(ContextX::l(parent)),
+        Names { QStringLiteral("storesPage"), QStringLiteral("storesAppBar"), QStringLiteral("stores.list"),
+            QStringLiteral("stores.add") },
+        StoresT::add.of(ContextX::l(parent)), parent)
 {
-    setObjectName(QStringLiteral("storesPage"));
     // Only the refusals are this page's to tell; everything else is the application's.
     setErrorRoute(ErrorRoute::ErrorBar);
     const L& texts = l();
-    setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    _bar = new quv::QuvAppBar(StoresT::title.of(texts));
-    _bar->setObjectName(QStringLiteral("storesAppBar"));
-    _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
-    column->addWidget(_bar);
 
     QPointer<StoresPage> self(this);
     std::vector<RowColumn<db::Store>> columns;
@@ -176,10 +163,7 @@ StoresPage::StoresPage(QWidget* parent)
             { isMainRole, [](const db::Store& s) { return QVariant(s.isMain == 1); } },
         });
     _model = new RowModel<db::Store>(std::move(columns), this);
-    _list = new QListView;
-    _list->setObjectName(QStringLiteral("stores.list"));
-    _list->setModel(_model);
-    _list->setItemDelegate(
+    setRows(_model,
         new StoreRowDelegate([self] { return self ? StoresT::remove.of(self->l()) : QString(); },
             [self](int row) {
                 if (!self)
@@ -188,23 +172,14 @@ StoresPage::StoresPage(QWidget* parent)
                 if (const db::Store* store = self->_model->rowAt(row))
                     self->_delete(*store);
             },
-            _list));
-    _list->setFrameShape(QFrame::NoFrame);
-    _list->setUniformItemSizes(true);
-    _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _list->setSelectionMode(QAbstractItemView::NoSelection);
+            nullptr));
+    QListView* rows = list();
     // A shop has a handful of stores: the list is as tall as its cards and the page scrolls.
-    _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    _list->setFixedHeight(0);
-    _list->viewport()->setAutoFillBackground(false);
-    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (std::exchange(_deleteTapped, false))
-            return;
-        if (const db::Store* row = _model->rowAt(index.row()))
-            _edit(*row);
-    });
+    rows->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rows->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    rows->setFixedHeight(0);
+    rows->viewport()->setAutoFillBackground(false);
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("stores.scroll"));
@@ -218,22 +193,11 @@ StoresPage::StoresPage(QWidget* parent)
     _hint->setObjectName(QStringLiteral("stores.hint"));
     _hint->setContentsMargins(16, 0, 16, 0);
     bodyColumn->addWidget(_hint);
-    bodyColumn->addWidget(_list);
+    bodyColumn->addWidget(rows);
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
-    column->addWidget(scroll, 1);
-
-    _add = new QPushButton(StoresT::add.of(texts), this);
-    _add->setObjectName(QStringLiteral("stores.add"));
-    _add->setProperty("quvKind", QStringLiteral("fab"));
-    _add->setIcon(quv::QuvSymbols::icon(storesAddGlyph, quv::C::onAccent()));
-    _add->setIconSize(QSize(20, 20));
-    _add->setCursor(Qt::PointingHandCursor);
-    connect(_add, &QPushButton::clicked, this, [this] { _edit(std::nullopt); });
-    _add->raise();
-
-    if (AppScope* scope = AppScope::find(this))
-        connect(scope, &AppScope::databaseChanged, this, &StoresPage::refresh);
+    setBody(scroll);
+    labelAddButton();
 }
 
 void StoresPage::open(QWidget* from)
@@ -264,10 +228,10 @@ QRect StoresPage::deleteRect(int row) const
     const db::Store* store = _model->rowAt(row);
     if (!store || store->isMain == 1)
         return {};
-    QFont font = _list->font();
+    QFont font = list()->font();
     font.setWeight(QFont::DemiBold);
     return storesDeleteRect(
-        _list->visualRect(_model->index(row, 0)), _list->layoutDirection(), StoresT::remove.of(l()), font);
+        list()->visualRect(_model->index(row, 0)), list()->layoutDirection(), StoresT::remove.of(l()), font);
 }
 
 void StoresPage::load()
@@ -282,16 +246,17 @@ void StoresPage::load()
         streamFailure()));
 }
 
-void StoresPage::resizeEvent(QResizeEvent* event)
+void StoresPage::rowClicked(int row)
 {
-    Page::resizeEvent(event);
-    _placeAdd();
+    if (std::exchange(_deleteTapped, false))
+        return;
+    if (const db::Store* store = _model->rowAt(row))
+        _edit(*store);
 }
 
-void StoresPage::_placeAdd()
+void StoresPage::addClicked()
 {
-    _add->adjustSize();
-    placeFloatingButton(_add, this, _add->sizeHint());
+    _edit(std::nullopt);
 }
 
 void StoresPage::_take(const std::vector<db::Store>& rows)
@@ -306,40 +271,27 @@ void StoresPage::_take(const std::vector<db::Store>& rows)
         _hint = next;
     }
     _model->setRows(rows);
-    _list->setFixedHeight(_model->rowCount() * storesRowHeight);
-}
-
-void StoresPage::_done()
-{
-    ++_actionsDone;
-    emit acted();
+    list()->setFixedHeight(_model->rowCount() * storesRowHeight);
 }
 
 void StoresPage::_edit(const std::optional<db::Store>& store)
 {
-    AppScope* scope = AppScope::find(this);
-    if (!scope || !scope->host())
-        return;
-    auto* dialog = new StoreEditDialog(l(), store, this);
-    QPointer<StoreEditDialog> guard(dialog);
-    QFuture<StoreEdit> answer = runDialog<StoreEdit>(
-        *scope->host(), dialog, [guard](int) { return guard ? guard->answer() : StoreEdit {}; },
-        StoreEdit {});
     QPointer<StoresPage> self(this);
-    act(answer, [self, store](const StoreEdit& edit) {
-        if (self)
-            self->_apply(store, edit);
-    });
+    editInDialog([&] { return new StoreEditDialog(l(), store, this); },
+        [self, store](const StoreEdit& edit) {
+            if (self)
+                self->_apply(store, edit);
+        });
 }
 
 void StoresPage::_apply(const std::optional<db::Store>& store, const StoreEdit& edit)
 {
     if (!edit.saved || !isVisible())
-        return _done();
+        return done();
     const QString aNa = edit.aNa.trimmed();
     if (aNa.isEmpty()) {
         ContextX::snack(this, StoresT::required.of(l()));
-        return _done();
+        return done();
     }
     db::StocksCompanion row;
     if (store)
@@ -351,14 +303,14 @@ void StoresPage::_apply(const std::optional<db::Store>& store, const StoreEdit& 
     if (!wNo.isEmpty())
         row.wNo = wNo;
     QPointer<StoresPage> self(this);
-    act(db().saveStore(row), [self](qint64) { self->_done(); });
+    act(db().saveStore(row), [self](qint64) { self->done(); });
 }
 
 void StoresPage::_refused(const QStringList& uses)
 {
     if (isVisible())
         ContextX::snack(this, StoresT::cannotDelete.of(l()) + storeUsesText(l(), uses));
-    _done();
+    done();
 }
 
 void StoresPage::_delete(const db::Store& store)
@@ -366,17 +318,17 @@ void StoresPage::_delete(const db::Store& store)
     QPointer<StoresPage> self(this);
     act(db().storeUses(store.wid), [self, store](const QStringList& uses) {
         if (!self->isVisible())
-            return self->_done();
+            return self->done();
         if (!uses.isEmpty())
             return self->_refused(uses);
         const QString question
             = StoresT::askDelete.of(self->l()) + store.aNa + StoresT::askDeleteEnd.of(self->l());
         self->act(confirm(self->control(), question), [self, wid = store.wid](bool yes) {
             if (!yes || !self->isVisible())
-                return self->_done();
+                return self->done();
             self->act(self->db().deleteStore(wid), [self, wid](bool deleted) {
                 if (deleted || !self->isVisible())
-                    return self->_done();
+                    return self->done();
                 // Something came to use the store meanwhile: say what.
                 self->act(self->db().storeUses(wid), [self](const QStringList& now) { self->_refused(now); });
             });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tavlo/db/stock/stock_types.h"
-#include "tavlo/ui/page.h"
+#include "tavlo/ui/list_page.h"
 #include "tavlo/ui/row_model.h"
 
 #include <QString>
@@ -9,13 +9,6 @@
 
 #include <optional>
 #include <vector>
-
-class QListView;
-class QPushButton;
-
-namespace quv {
-class QuvAppBar;
-}
 
 namespace tavlo {
 
@@ -31,7 +24,7 @@ QString storeUsesText(const L& l, const QStringList& words);
 // many, one card per store, the dialog that adds or edits one and the delete of any store but the
 // main one. The list follows the live stores; the page keeps no data of its own. Database errors
 // go to the application's error bar. UI thread only.
-class StoresPage : public Page {
+class StoresPage : public ListPage {
     Q_OBJECT
 public:
     static constexpr int subtitleRole = Qt::UserRole + 2;
@@ -51,40 +44,26 @@ public:
 
     const std::vector<db::Store>& stores() const { return _model->rows(); }
     RowModel<db::Store>* model() const { return _model; }
-    QListView* list() const { return _list; }
     HintText* hintText() const { return _hint; }
-    quv::QuvAppBar* appBar() const { return _bar; }
-    QPushButton* addButton() const { return _add; }
     // The delete button's place on row `row` of the list's viewport; empty for the main store.
     QRect deleteRect(int row) const;
-    // How many actions have ended (refusals and cancels included).
-    int actionsDone() const { return _actionsDone; }
-
     // Opens the dialog for `store`, or for a new one, and carries out its answer.
     void _edit(const std::optional<db::Store>& store);
     // Carries out what the dialog of `store` was closed with.
     void _apply(const std::optional<db::Store>& store, const StoreEdit& edit);
     void _delete(const db::Store& store);
 
-signals:
-    void acted();
-
 protected:
     void load() override;
-    void resizeEvent(QResizeEvent* event) override;
+    void rowClicked(int row) override;
+    void addClicked() override;
 
 private:
     void _take(const std::vector<db::Store>& rows);
     void _refused(const QStringList& uses);
-    void _placeAdd();
-    void _done();
 
-    quv::QuvAppBar* _bar = nullptr;
     HintText* _hint = nullptr;
-    QListView* _list = nullptr;
     RowModel<db::Store>* _model = nullptr;
-    QPushButton* _add = nullptr;
-    int _actionsDone = 0;
     // Set by a tap on a card's delete button: the view still reports that tap as a click on the
     // card, which must not open the card's dialog as well.
     bool _deleteTapped = false;

@@ -9,7 +9,6 @@
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/transfer_texts.h"
 #include "tavlo/ui/controls/fixed_row_delegate.h"
-#include "tavlo/ui/controls/floating_button.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/transfers/transfer_page.h"
@@ -24,7 +23,6 @@
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -159,19 +157,12 @@ public:
 } // namespace
 
 TransfersPage::TransfersPage(QWidget* parent)
-    : Page(parent)
+    : ListPage(TT::listTitle.of(ContextX::l(parent)),
+        Names { QStringLiteral("transfersPage"), QStringLiteral("transfersAppBar"),
+            QStringLiteral("transfers.list"), QStringLiteral("transfers.new") },
+        TT::newTransfer.of(ContextX::l(parent)), parent)
 {
-    setObjectName(QStringLiteral("transfersPage"));
     const L& texts = l();
-    setLayoutDirection(texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    _bar = new quv::QuvAppBar(TT::listTitle.of(texts));
-    _bar->setObjectName(QStringLiteral("transfersAppBar"));
-    _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
-    column->addWidget(_bar);
 
     QPointer<TransfersPage> self(this);
     using Row = db::TransferSummary;
@@ -191,21 +182,18 @@ TransfersPage::TransfersPage(QWidget* parent)
             { statusColourRole, [](const Row& r) { return QVariant(transferStatusColour(r.transfer)); } },
         });
     _model = new RowModel<Row>(std::move(columns), this);
-    auto* list = new TransferListView;
-    list->keepBottomRoom(bottomRoom);
-    _list = list;
-    _list->setObjectName(QStringLiteral("transfers.list"));
-    _list->setModel(_model);
-    _list->setItemDelegate(new TransferRowDelegate(_list));
-    _list->setFrameShape(QFrame::NoFrame);
-    _list->setUniformItemSizes(true);
-    _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) { _open(index.row()); });
-    column->addWidget(_list, 1);
+    auto* view = new TransferListView;
+    view->keepBottomRoom(bottomRoom);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setUniformItemSizes(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setView(view);
+    setRows(_model, new TransferRowDelegate(nullptr));
 
-    _empty = new QLabel(TT::nothingFound.of(texts), _list);
+    // The note lies over the list, whose room stays under it.
+    _empty = new QLabel(TT::nothingFound.of(texts), view);
     _empty->setObjectName(QStringLiteral("transfers.empty"));
     _empty->setAlignment(Qt::AlignCenter);
     quv::QuvTextStyle emptyStyle = ThemeText::bodyLarge();
@@ -213,18 +201,11 @@ TransfersPage::TransfersPage(QWidget* parent)
     emptyStyle.applyTo(_empty);
     _empty->hide();
 
-    _new
-        = new QPushButton(quv::QuvSymbols::icon(0xE145, quv::C::onAccent()), TT::newTransfer.of(texts), this);
-    _new->setObjectName(QStringLiteral("transfers.new"));
-    _new->setProperty("quvKind", QStringLiteral("fab"));
-    _new->setAccessibleName(TT::newTransfer.of(texts));
-    _new->setIconSize(QSize(24, 24));
-    _new->setMinimumHeight(56);
-    connect(_new, &QPushButton::clicked, this, [this] { _newTransfer(); });
-    _new->raise();
-
-    if (AppScope* scope = AppScope::find(this))
-        connect(scope, &AppScope::databaseChanged, this, &TransfersPage::refresh);
+    labelAddButton();
+    QPushButton* add = addButton();
+    add->setAccessibleName(TT::newTransfer.of(texts));
+    add->setIconSize(QSize(24, 24));
+    add->setMinimumHeight(56);
 }
 
 void TransfersPage::open(QWidget* from)
@@ -267,7 +248,17 @@ void TransfersPage::_take(const std::vector<db::TransferSummary>& rows)
     _answered = true;
     _model->setRows(rows);
     _empty->setVisible(rows.empty());
-    _placeButton();
+    _placeEmpty();
+}
+
+void TransfersPage::rowClicked(int row)
+{
+    _open(row);
+}
+
+void TransfersPage::addClicked()
+{
+    _newTransfer();
 }
 
 void TransfersPage::_open(int index)
@@ -283,14 +274,13 @@ void TransfersPage::_newTransfer()
 
 void TransfersPage::resizeEvent(QResizeEvent* event)
 {
-    Page::resizeEvent(event);
-    _placeButton();
+    ListPage::resizeEvent(event);
+    _placeEmpty();
 }
 
-void TransfersPage::_placeButton()
+void TransfersPage::_placeEmpty()
 {
-    placeFloatingButton(_new, this, _new->sizeHint().expandedTo(QSize(0, 56)));
-    _empty->setGeometry(_list->viewport()->geometry());
+    _empty->setGeometry(list()->viewport()->geometry());
 }
 
 } // namespace tavlo

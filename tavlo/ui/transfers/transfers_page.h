@@ -2,7 +2,7 @@
 
 #include "tavlo/db/stock/stock_types.h"
 #include "tavlo/db/stock_doc_types.h"
-#include "tavlo/ui/page.h"
+#include "tavlo/ui/list_page.h"
 #include "tavlo/ui/row_model.h"
 
 #include <QString>
@@ -11,13 +11,8 @@
 #include <vector>
 
 class QLabel;
-class QListView;
 class QPushButton;
 class QResizeEvent;
-
-namespace quv {
-class QuvAppBar;
-}
 
 namespace tavlo {
 
@@ -26,7 +21,7 @@ class L;
 // The live transfers between stores, newest first, each with its status, following the database;
 // a tap opens the transfer, "New transfer" a new one. The list is a model over the answered rows.
 // UI thread only.
-class TransfersPage : public Page {
+class TransfersPage : public ListPage {
     Q_OBJECT
 public:
     // Roles of the list's model beside the title (Qt::DisplayRole).
@@ -50,10 +45,8 @@ public:
     const std::vector<db::TransferSummary>& transfers() const { return _model->rows(); }
     bool answered() const { return _answered; }
     RowModel<db::TransferSummary>* model() const { return _model; }
-    QListView* list() const { return _list; }
     QLabel* emptyLabel() const { return _empty; }
-    QPushButton* newButton() const { return _new; }
-    quv::QuvAppBar* appBar() const { return _bar; }
+    QPushButton* newButton() const { return addButton(); }
 
     // Opens the transfer of row `index`, or a new one.
     void _open(int index);
@@ -61,19 +54,18 @@ public:
 
 protected:
     void load() override;
+    void rowClicked(int row) override;
+    void addClicked() override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void _take(const std::vector<db::TransferSummary>& rows);
-    void _placeButton();
+    void _placeEmpty();
 
     std::map<qint64, db::Store> _stores;
     bool _answered = false;
-    quv::QuvAppBar* _bar = nullptr;
-    QListView* _list = nullptr;
     RowModel<db::TransferSummary>* _model = nullptr;
     QLabel* _empty = nullptr;
-    QPushButton* _new = nullptr;
 };
 
 } // namespace tavlo
