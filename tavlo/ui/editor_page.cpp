@@ -28,17 +28,15 @@ std::shared_ptr<EditorPage::SaveRun> EditorPage::beginSave(std::function<void()>
 
 void EditorPage::setReadOnlyTexts(const UiText& deleted, const UiText& partlyLoaded)
 {
-    _deletedText = deleted;
-    _partlyText = partlyLoaded;
+    _readOnly.setTexts(deleted, partlyLoaded);
 }
 
 QString EditorPage::readOnlyText() const
 {
-    if (_partlyLoaded && _partlyText)
-        return _partlyText->of(l());
-    if (deletedDocument() && _deletedText)
-        return _deletedText->of(l());
-    return {};
+    ReadOnlyState now = _readOnly;
+    now.setDeleted(deletedDocument());
+    const std::optional<UiText> reason = now.reason();
+    return reason ? reason->of(l()) : QString();
 }
 
 void EditorPage::closeEditor(const std::function<void()>& announce)

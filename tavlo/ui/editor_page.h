@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavlo/core/ui_text.h"
+#include "tavlo/documents/read_only_state.h"
 #include "tavlo/documents/save_guard.h"
 #include "tavlo/ui/page.h"
 
@@ -40,8 +41,8 @@ public:
     bool saveRunning() const { return _saves.running(); }
     // A deleted document, or a stored one that could not be read completely: viewing and
     // printing only.
-    bool readOnly() const { return deletedDocument() || _partlyLoaded; }
-    bool partlyLoaded() const { return _partlyLoaded; }
+    bool readOnly() const { return deletedDocument() || _readOnly.partlyLoaded(); }
+    bool partlyLoaded() const { return _readOnly.partlyLoaded(); }
     // The editor is leaving its navigator (after a save, a delete or the back action).
     bool closing() const { return _closing; }
 
@@ -61,10 +62,10 @@ protected:
 
     // The sentences a refused save or delete shows for the two read-only states.
     void setReadOnlyTexts(const UiText& deleted, const UiText& partlyLoaded);
-    void setDeleted(bool deleted) { _deleted = deleted; }
+    void setDeleted(bool deleted) { _readOnly.setDeleted(deleted); }
     // Whether the document is stored as deleted; an editor whose state knows it says so here.
-    virtual bool deletedDocument() const { return _deleted; }
-    void setPartlyLoaded(bool partly) { _partlyLoaded = partly; }
+    virtual bool deletedDocument() const { return _readOnly.deleted(); }
+    void setPartlyLoaded(bool partly) { _readOnly.setPartlyLoaded(partly); }
     // Why a save or a delete is refused: a partly loaded document says so first; empty when
     // the document is editable.
     QString readOnlyText() const;
@@ -93,12 +94,11 @@ protected:
 
 private:
     SaveGuard _saves;
-    bool _deleted = false;
-    bool _partlyLoaded = false;
+    // A partly loaded document says so before a deleted one here (the invoice editor's order is
+    // the other way round).
+    ReadOnlyState _readOnly { ReadOnlyState::First::PartlyLoaded };
     bool _closing = false;
     bool _firstShowDone = false;
-    std::optional<UiText> _deletedText;
-    std::optional<UiText> _partlyText;
 };
 
 } // namespace tavlo

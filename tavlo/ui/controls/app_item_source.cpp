@@ -61,15 +61,14 @@ QFuture<QList<ItemEntry>> AppItemSource::items(const QString& search)
 {
     if (!_db)
         return closedFuture<QList<ItemEntry>>();
-    QPointer<db::AppDatabase> database = _db;
+    db::AppDatabase* database = _db.data();
     auto promise = std::make_shared<QPromise<QList<ItemEntry>>>();
     promise->start();
     // The filter reuses the search keys the database keeps, so it runs on the database's thread.
-    // Should the database go first, the promise is dropped unfinished and the answer is cancelled.
-    whenFinished(_db->catalog(), _db.data(), [database, search, promise](QFuture<db::ItemList> done) {
+    // The wait is the database's: should it go first, the promise is dropped unfinished and the
+    // answer is cancelled.
+    whenFinished(database->catalog(), database, [database, search, promise](QFuture<db::ItemList> done) {
         try {
-            if (!database)
-                throw DatabaseClosedError();
             const db::ItemList list = done.result();
             promise->addResult(
                 list ? entriesAt(*list, database->filterItemRows(list, search, 0)) : QList<ItemEntry>());

@@ -2,13 +2,13 @@
 
 #include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/ui_host.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QListWidget>
-#include <QPointer>
 #include <QPromise>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -77,24 +77,21 @@ QFuture<std::optional<db::Expense>> pickExpense(QWidget* screen)
     auto promise = std::make_shared<QPromise<Result>>();
     promise->start();
     QFuture<Result> result = promise->future();
-    QPointer<QWidget> caller(screen);
-    whenFinished(scope->db().expensesList(), QCoreApplication::instance(),
-        [promise, caller](QFuture<std::vector<db::Expense>> read) {
-            std::vector<db::Expense> kinds;
-            try {
-                kinds = read.result();
-            } catch (...) {
-                promise->setException(std::current_exception());
-                promise->finish();
-                return;
-            }
-            AppScope* found = caller ? AppScope::find(caller) : nullptr;
+    // The list is the screen's: once it goes the sheet is not opened and the answer is none.
+    QObject::connect(screen, &QObject::destroyed, [promise] {
+        promise->addResult(Result());
+        promise->finish();
+    });
+    docStep(
+        scope->db().expensesList(), screen,
+        [promise, screen](std::vector<db::Expense> kinds) {
+            AppScope* found = AppScope::find(screen);
             if (!found || !found->host()) {
                 promise->addResult(Result());
                 promise->finish();
                 return;
             }
-            auto* sheet = new ExpenseSheet(&found->l(), std::move(kinds), caller);
+            auto* sheet = new ExpenseSheet(&found->l(), std::move(kinds), screen);
             QFuture<Result> closed = runDialog<Result>(
                 *found->host(), sheet,
                 [sheet](int code) { return code == QDialog::Accepted ? sheet->chosen() : Result(); },
@@ -103,6 +100,13 @@ QFuture<std::optional<db::Expense>> pickExpense(QWidget* screen)
                 promise->addResult(done.result());
                 promise->finish();
             });
+        },
+        [promise](std::exception_ptr error) {
+            if (error)
+                promise->setException(error);
+            else
+                promise->addResult(Result());
+            promise->finish();
         });
     return result;
 }

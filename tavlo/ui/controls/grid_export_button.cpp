@@ -6,6 +6,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/app_scope.h"
 #include "tavlo/db/failed_future.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/grid_texts.h"
 #include "tavlo/services/print_service.h"
 #include "tavlo/services/settings.h"
@@ -20,7 +21,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
-#include <QPointer>
+#include <QPromise>
 
 namespace tavlo {
 
@@ -166,14 +167,27 @@ QFuture<void> GridExportButton::_print(const ReportTable& table, bool share)
 QFuture<void> GridExportButton::_saveCsv(const ReportTable& table)
 {
     auto dialogs = std::make_shared<WidgetTableSaveDialogs>(ContextX::control(this));
-    QPointer<GridExportButton> self(this);
-    return TableExport::saveCsv(table, dialogs).then([self](std::optional<QString> file) {
-        if (!file || !self)
-            return;
-        const AppScope* scope = AppScope::find(self);
-        ContextX::snack(
-            self, inLang(scope ? &scope->l() : nullptr, GridTexts::saved) + QStringLiteral(": ") + *file);
-    });
+    auto saved = std::make_shared<QPromise<void>>();
+    saved->start();
+    // The wait is the button's: once it is gone nothing is shown (nor waited for: `_run` is the
+    // button's too).
+    docStep(
+        TableExport::saveCsv(table, dialogs), this,
+        [this, saved](const std::optional<QString>& file) {
+            if (file) {
+                const AppScope* scope = AppScope::find(this);
+                ContextX::snack(this,
+                    inLang(scope ? &scope->l() : nullptr, GridTexts::saved) + QStringLiteral(": ") + *file);
+            }
+            saved->finish();
+        },
+        // A failure reaches `_run`, which shows it; a dialog gone without an answer saved nothing.
+        [saved](std::exception_ptr error) {
+            if (error)
+                saved->setException(error);
+            saved->finish();
+        });
+    return saved->future();
 }
 
 } // namespace tavlo

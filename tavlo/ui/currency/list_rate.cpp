@@ -3,6 +3,7 @@
 #include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/documents/foreign_text.h"
 #include "tavlo/l10n/money_texts.h"
 #include "tavlo/services/money.h"
@@ -17,7 +18,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,25 +29,50 @@ namespace tavlo {
 
 namespace {
 
-using ListRatePromise = std::shared_ptr<QPromise<bool>>;
+// The answer of one edit, and whether its write has begun: a write is answered even when the
+// screen goes meanwhile.
+struct ListRateRun {
+    QPromise<bool> answer;
+    bool writing = false;
+};
+using ListRatePromise = std::shared_ptr<ListRateRun>;
 
-ListRatePromise listRatePromise()
+// The waits are the screen's, so none goes on once it is gone; the answer is then a plain "no",
+// unless the write has begun.
+ListRatePromise listRatePromiseWhile(QWidget* screen)
 {
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
+    auto promise = std::make_shared<ListRateRun>();
+    promise->answer.start();
+    QObject::connect(screen, &QObject::destroyed, [promise] {
+        if (promise->writing)
+            return;
+        promise->answer.addResult(false);
+        promise->answer.finish();
+    });
     return promise;
 }
 
 void listRateDone(const ListRatePromise& promise, bool value)
 {
-    promise->addResult(value);
-    promise->finish();
+    promise->answer.addResult(value);
+    promise->answer.finish();
 }
 
 void listRateFailed(const ListRatePromise& promise, std::exception_ptr error)
 {
-    promise->setException(error);
-    promise->finish();
+    promise->answer.setException(error);
+    promise->answer.finish();
+}
+
+// The failure end of every wait: the error goes into the answer; a wait that ended without an
+// answer (a dialog closed with its screen) is a plain "no".
+auto listRateFailure(const ListRatePromise& promise)
+{
+    return [promise](std::exception_ptr error) {
+        if (error)
+            return listRateFailed(promise, error);
+        listRateDone(promise, false);
+    };
 }
 
 // Stores `price` as the currency's list rate and nothing else; the promise gets true, or the
@@ -57,15 +82,10 @@ void storeListRate(QWidget* context, qint64 cid, double price, const ListRatePro
     db::CListCompanion row;
     row.cid = cid;
     row.price = price;
-    whenFinished(AppScope::of(context).db().saveCurrency(row), QCoreApplication::instance(),
-        [promise](QFuture<qint64> saved) {
-            try {
-                saved.result();
-                listRateDone(promise, true);
-            } catch (...) {
-                listRateFailed(promise, std::current_exception());
-            }
-        });
+    promise->writing = true;
+    docStep(
+        AppScope::of(context).db().saveCurrency(row), QCoreApplication::instance(),
+        [promise](qint64) { listRateDone(promise, true); }, listRateFailure(promise));
 }
 
 // The dialog with the rate input; yields whether Save closed it and the last rate reported.
@@ -133,33 +153,32 @@ QFuture<bool> editListRate(QWidget* context, const db::Currency& currency)
 {
     if (!listRateScreenReady(context))
         return QtFuture::makeReadyFuture(false);
-    ListRatePromise promise = listRatePromise();
-    QPointer<QWidget> screen(context);
-    whenFinished(SettingsLock::allow(context, QStringLiteral("currencies")), QCoreApplication::instance(),
-        [screen, currency, promise](QFuture<bool> allowed) {
-            if (!allowed.result() || !screen)
+    ListRatePromise promise = listRatePromiseWhile(context);
+    const auto fail = listRateFailure(promise);
+    docStep(
+        SettingsLock::allow(context, QStringLiteral("currencies")), context,
+        [context, currency, promise, fail](bool allowed) {
+            if (!allowed)
                 return listRateDone(promise, false);
-            whenFinished(AppScope::of(screen).db().currencyById(currency.cid), QCoreApplication::instance(),
-                [screen, currency, promise](QFuture<std::optional<db::Currency>> read) {
-                    std::optional<db::Currency> row;
-                    try {
-                        row = read.result();
-                    } catch (...) {
-                        return listRateFailed(promise, std::current_exception());
-                    }
+            docStep(
+                AppScope::of(context).db().currencyById(currency.cid), context,
+                [context, currency, promise, fail](std::optional<db::Currency> row) {
                     const db::Currency now = row.value_or(currency);
-                    if (!listRateScreenReady(screen) || now.isMain == 1)
+                    if (!listRateScreenReady(context) || now.isMain == 1)
                         return listRateDone(promise, false);
-                    whenFinished(askListRate(screen, now), QCoreApplication::instance(),
-                        [screen, cid = now.cid, promise](QFuture<ListRateAnswer> asked) {
-                            const ListRateAnswer answer = asked.result();
-                            if (!answer.save || !(answer.rate > 0) || !screen)
+                    docStep(
+                        askListRate(context, now), context,
+                        [context, cid = now.cid, promise](const ListRateAnswer& answer) {
+                            if (!answer.save || !(answer.rate > 0))
                                 return listRateDone(promise, false);
-                            storeListRate(screen, cid, answer.rate, promise);
-                        });
-                });
-        });
-    return promise->future();
+                            storeListRate(context, cid, answer.rate, promise);
+                        },
+                        fail);
+                },
+                fail);
+        },
+        fail);
+    return promise->answer.future();
 }
 
 QFuture<bool> offerListRate(QWidget* context, const std::optional<db::Currency>& currency, double rate)
@@ -170,21 +189,25 @@ QFuture<bool> offerListRate(QWidget* context, const std::optional<db::Currency>&
         return QtFuture::makeReadyFuture(false);
     const L& l = AppScope::of(context).l();
     const QString question = MoneyTexts::offerListRate.of(l, { currency->aNa, Fmt::qty(rate) });
-    ListRatePromise promise = listRatePromise();
-    QPointer<QWidget> screen(context);
+    ListRatePromise promise = listRatePromiseWhile(context);
     const qint64 cid = currency->cid;
-    whenFinished(confirm(ContextX::control(context), question), QCoreApplication::instance(),
-        [screen, cid, rate, promise](QFuture<bool> answered) {
-            if (!answered.result() || !screen)
+    const auto fail = listRateFailure(promise);
+    docStep(
+        confirm(ContextX::control(context), question), context,
+        [context, cid, rate, promise, fail](bool answered) {
+            if (!answered)
                 return listRateDone(promise, false);
-            whenFinished(SettingsLock::allow(screen, QStringLiteral("currencies")),
-                QCoreApplication::instance(), [screen, cid, rate, promise](QFuture<bool> allowed) {
-                    if (!allowed.result() || !screen)
+            docStep(
+                SettingsLock::allow(context, QStringLiteral("currencies")), context,
+                [context, cid, rate, promise](bool allowed) {
+                    if (!allowed)
                         return listRateDone(promise, false);
-                    storeListRate(screen, cid, rate, promise);
-                });
-        });
-    return promise->future();
+                    storeListRate(context, cid, rate, promise);
+                },
+                fail);
+        },
+        fail);
+    return promise->answer.future();
 }
 
 } // namespace tavlo

@@ -34,6 +34,7 @@ InvoiceEditor::InvoiceEditor(InvoiceState& state, QWidget* screen)
     , output(InvoiceOutput::standard(screen))
     , _state(state)
     , _screen(screen)
+    , _readOnly(ReadOnlyState::First::Deleted, EditorTexts::deletedReadOnly, EditorTexts::partlyOpened)
 {
 }
 
@@ -141,7 +142,7 @@ void InvoiceEditor::_loadFailed(std::exception_ptr error, std::shared_ptr<QPromi
             _text(EditorTexts::openFailed));
         // What a stored invoice lacks now would be lost by a save: it stays for viewing only.
         if (_state.guid)
-            _partlyLoaded = true;
+            _readOnly.setPartlyLoaded(true);
         _state.loading = false;
         emit changed();
     }
@@ -242,7 +243,7 @@ void InvoiceEditor::_loadBack(const db::InvoiceHead& stored, std::shared_ptr<QPr
     _state.payId = stored.payId;
     _state.deliveryId = stored.deliveryId;
     _state.deliveryFeeCtl = stored.totDelivery != 0 ? Fmt::qty(stored.totDelivery) : QString();
-    _deletedDoc = stored.isDelete == 1;
+    _readOnly.setDeleted(stored.isDelete == 1);
 
     auto theRest = [this, stored, done, fail] {
         auto withCurrency = [this, stored, done, fail](std::optional<db::Currency> currency) {
@@ -299,7 +300,7 @@ void InvoiceEditor::_loadBackLines(const db::InvoiceHead& stored, std::shared_pt
         if (!_shown())
             return done->finish();
         _doneLoading();
-        if (_deletedDoc)
+        if (_readOnly.deleted())
             _snack(_text(EditorTexts::deletedReadOnly));
         done->finish();
     };
@@ -374,8 +375,7 @@ QFuture<void> InvoiceEditor::_defaults()
     _state.deliveryFeeCtl.clear();
     _state.noteCtl.clear();
     _state.invDisCtl.clear();
-    _deletedDoc = false;
-    _partlyLoaded = false;
+    _readOnly.clear();
     Settings& settings = _settings();
     _state.invDisPct = settings.discountPercent(_state.iType);
     _state.lines.clear();

@@ -6,6 +6,7 @@
 #include "tavlo/db/ledger_types.h"
 #include "tavlo/db/posting/posting_types.h"
 #include "tavlo/db/stock/stock_types.h"
+#include "tavlo/documents/read_only_state.h"
 #include "tavlo/documents/save_guard.h"
 #include "tavlo/services/printing.h"
 #include "tavlo/ui/sale/invoice_output.h"
@@ -67,7 +68,7 @@ public:
 
     // A deleted invoice (or one that could not be read completely) opens for viewing and printing
     // only: save and delete refuse.
-    bool readOnly() const { return _deletedDoc || _partlyLoaded; }
+    bool readOnly() const { return _readOnly.readOnly(); }
     // A save runs, from its first check to its end.
     bool saveRunning() const { return _saves.running(); }
 
@@ -138,8 +139,9 @@ private:
     InvoiceState& _state;
     QPointer<QWidget> _screen;
     SaveGuard _saves;
-    bool _deletedDoc = false;
-    bool _partlyLoaded = false;
+    // A deleted invoice says so before a partly loaded one (the other editors' order is the other
+    // way round).
+    ReadOnlyState _readOnly;
 };
 
 } // namespace tavlo

@@ -78,7 +78,7 @@ QFuture<void> InvoiceEditor::_save(bool printAfter)
     if (!_shown() || _saves.running())
         return QtFuture::makeReadyFuture();
     if (readOnly()) {
-        _refuse(_text(_deletedDoc ? EditorTexts::deletedReadOnly : EditorTexts::partlyOpened));
+        _refuse(_text(*_readOnly.reason()));
         return QtFuture::makeReadyFuture();
     }
     auto run = std::make_shared<SaveRun>(this, printAfter);
@@ -543,7 +543,7 @@ QFuture<void> InvoiceEditor::_delete()
     if (!_shown() || !_state.head || _saves.running())
         return QtFuture::makeReadyFuture();
     if (readOnly()) {
-        _refuse(_text(_deletedDoc ? EditorTexts::deletedReadOnly : EditorTexts::partlyOpened));
+        _refuse(_text(*_readOnly.reason()));
         return QtFuture::makeReadyFuture();
     }
     auto done = docDone();

@@ -4,6 +4,7 @@
 #include "quv_ui/src/material.h"
 #include "tavlo/core/discount.h"
 #include "tavlo/core/format.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_view_texts.h"
 #include "tavlo/services/settings.h"
@@ -18,12 +19,12 @@
 #include "tavlo/ui/invoice/invoice_lines.h"
 #include "tavlo/ui/invoice/stock_row.h"
 #include "tavlo/ui/shell/access_scope.h"
+#include "tavlo/ui/shell/error_report.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
@@ -135,78 +136,73 @@ QFuture<void> LineEditor::_editLine(InvoiceState& state, InvoiceLines& lines, qu
     done->start();
     const db::ItemView item = line->item;
     auto finish = [done] { done->finish(); };
-    // A failed read shows in the snack bar and the editor does not open.
-    whenFinished(lines._units(item), &lines,
-        [&state, &lines, lineKey, item, finish](QFuture<std::vector<db::UnitOption>> unitsRead) {
-            std::vector<db::UnitOption> units;
-            try {
-                unitsRead.waitForFinished();
-                if (unitsRead.resultCount() == 0) {
+    // Each wait is the lines model's: once it goes nothing more happens and the edit's future
+    // completes cancelled. A failed read shows in the snack bar and the editor does not open.
+    auto readFailed = [&lines, finish](std::exception_ptr error) {
+        if (error && lines.screen())
+            ContextX::snackError(lines.screen(), error);
+        finish();
+    };
+    docStep(
+        lines._units(item), &lines,
+        [&state, &lines, lineKey, item, finish, readFailed](std::vector<db::UnitOption> units) {
+            auto open = [&state, &lines, lineKey, units, finish](std::vector<db::XCenterDef> defs) {
+                QWidget* screen = lines.screen();
+                InvoiceLine* line = lineWithKey(state, lineKey);
+                const ControlContext ctx = screen ? ContextX::control(screen) : ControlContext();
+                if (!line || !ctx.shown() || !ctx.host) {
                     finish();
                     return;
                 }
-                units = unitsRead.result();
-            } catch (...) {
-                if (lines.screen())
-                    ContextX::snackError(lines.screen(), std::current_exception());
-                finish();
-                return;
-            }
-            whenFinished(lines._xdefs(item), &lines,
-                [&state, &lines, lineKey, units, finish](QFuture<std::vector<db::XCenterDef>> defsRead) {
-                    std::vector<db::XCenterDef> defs;
-                    try {
-                        defsRead.waitForFinished();
-                        if (defsRead.resultCount() > 0)
-                            defs = defsRead.result();
-                    } catch (...) {
-                        if (lines.screen())
-                            ContextX::snackError(lines.screen(), std::current_exception());
-                        finish();
-                        return;
-                    }
-                    QWidget* screen = lines.screen();
-                    InvoiceLine* line = lineWithKey(state, lineKey);
-                    const ControlContext ctx = screen ? ContextX::control(screen) : ControlContext();
-                    if (!line || !ctx.shown() || !ctx.host) {
-                        finish();
-                        return;
-                    }
-                    const L& l = ContextX::l(screen);
-                    auto setup = std::make_shared<LineEditorSetup>(
-                        setupFor(state, lines, l, *line, std::move(units), std::move(defs)));
-                    auto* dialog = new LineEditor(&l, *setup, screen);
-                    whenFinished(runDialog<std::optional<LineEditorOutcome>>(
-                                     *ctx.host, dialog,
-                                     [dialog](int code) -> std::optional<LineEditorOutcome> {
-                                         if (code == QDialog::Accepted)
-                                             return dialog->outcome();
-                                         if (code == deleteCode) {
-                                             LineEditorOutcome gone;
-                                             gone.remove = true;
-                                             return gone;
-                                         }
-                                         return std::nullopt;
-                                     },
-                                     std::nullopt),
-                        &lines,
-                        [&state, &lines, lineKey, setup, finish](
-                            QFuture<std::optional<LineEditorOutcome>> answer) {
-                            const std::optional<LineEditorOutcome> outcome = answer.result();
-                            if (outcome && lines.screen()) {
-                                if (outcome->remove) {
-                                    std::erase_if(state.lines,
-                                        [lineKey](const InvoiceLine& l) { return l.key == lineKey; });
-                                    emit lines.changed();
-                                } else if (InvoiceLine* line = lineWithKey(state, lineKey)) {
-                                    apply(*line, *setup, *outcome);
-                                    emit lines.changed();
-                                }
+                const L& l = ContextX::l(screen);
+                auto setup = std::make_shared<LineEditorSetup>(
+                    setupFor(state, lines, l, *line, std::move(units), std::move(defs)));
+                auto* dialog = new LineEditor(&l, *setup, screen);
+                docStep(
+                    runDialog<std::optional<LineEditorOutcome>>(
+                        *ctx.host, dialog,
+                        [dialog](int code) -> std::optional<LineEditorOutcome> {
+                            if (code == QDialog::Accepted)
+                                return dialog->outcome();
+                            if (code == deleteCode) {
+                                LineEditorOutcome gone;
+                                gone.remove = true;
+                                return gone;
                             }
-                            finish();
-                        });
-                });
-        });
+                            return std::nullopt;
+                        },
+                        std::nullopt),
+                    &lines,
+                    [&state, &lines, lineKey, setup, finish](
+                        const std::optional<LineEditorOutcome>& outcome) {
+                        if (outcome && lines.screen()) {
+                            if (outcome->remove) {
+                                std::erase_if(state.lines,
+                                    [lineKey](const InvoiceLine& l) { return l.key == lineKey; });
+                                emit lines.changed();
+                            } else if (InvoiceLine* line = lineWithKey(state, lineKey)) {
+                                apply(*line, *setup, *outcome);
+                                emit lines.changed();
+                            }
+                        }
+                        finish();
+                    },
+                    // The dialog answers without failing: an error is the applying's, and goes where an
+                    // uncaught one would; a dialog gone without an answer (null) only ends the edit.
+                    [finish](std::exception_ptr error) {
+                        if (error)
+                            ErrorReport::report(error);
+                        finish();
+                    });
+            };
+            // A line without cost-centre fields (no answer) still opens.
+            docStep(lines._xdefs(item), &lines, open, [open, readFailed](std::exception_ptr error) {
+                if (error)
+                    return readFailed(error);
+                open({});
+            });
+        },
+        readFailed);
     return done->future();
 }
 

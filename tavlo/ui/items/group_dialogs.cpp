@@ -5,6 +5,7 @@
 #include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/query_stream.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/items_texts.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/theme_text.h"
@@ -134,9 +135,10 @@ QFuture<std::optional<qint64>> editGroup(const ControlContext& ctx, std::optiona
 
     auto promise = std::make_shared<QPromise<std::optional<qint64>>>();
     promise->start();
-    QPointer<db::AppDatabase> database(&scope->db());
-    // The database outlives every screen: the answer is followed even when the screen goes.
-    whenFinished(answer, database.data(), [promise, ctx, group, database](QFuture<GroupDialogAnswer> done) {
+    db::AppDatabase* database = &scope->db();
+    // The database outlives every screen: the answer is followed even when the screen goes. Each
+    // wait is the database's, so nothing runs once it is gone.
+    whenFinished(answer, database, [promise, ctx, group, database](QFuture<GroupDialogAnswer> done) {
         const GroupDialogAnswer a = done.resultCount() ? done.result() : GroupDialogAnswer {};
         if (a.code == groupDialogDeleteCode && group) {
             if (ctx.shown())
@@ -144,22 +146,21 @@ QFuture<std::optional<qint64>> editGroup(const ControlContext& ctx, std::optiona
             return finishGroupPromise(promise, std::optional<qint64>());
         }
         const QString aNa = a.aNa.trimmed();
-        if (a.code != QDialog::Accepted || aNa.isEmpty() || !database)
+        if (a.code != QDialog::Accepted || aNa.isEmpty())
             return finishGroupPromise(promise, std::optional<qint64>());
         db::MatCategoriesCompanion row;
         if (group)
             row.catId = group->catId;
         row.aNa = aNa;
         row.eNa = a.eNa.trimmed();
-        whenFinished(database->saveGroup(row), database.data(), [promise](QFuture<qint64> saved) {
-            try {
-                saved.waitForFinished();
-                finishGroupPromise(promise, std::optional<qint64>(saved.result()));
-            } catch (...) {
-                ErrorReport::report(std::current_exception());
+        docStep(
+            database->saveGroup(row), database,
+            [promise](qint64 id) { finishGroupPromise(promise, std::optional<qint64>(id)); },
+            [promise](std::exception_ptr error) {
+                if (error)
+                    ErrorReport::report(error);
                 finishGroupPromise(promise, std::optional<qint64>());
-            }
-        });
+            });
     });
     return promise->future();
 }
@@ -171,31 +172,31 @@ QFuture<void> deleteGroupAsk(const ControlContext& ctx, const db::ItemGroup& gro
         return QtFuture::makeReadyFuture();
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    QPointer<db::AppDatabase> database(&scope->db());
+    // Each wait is the database's (it outlives every screen), so nothing runs once it is gone.
+    db::AppDatabase* database = &scope->db();
     const qint64 id = group.catId;
     const QString aNa = group.aNa;
     // The first answer of the counts stream gives the number; the stream then goes.
     auto holder = std::make_shared<std::unique_ptr<db::QueryStream<db::AppDatabase::GroupCounts>>>();
     auto answered = std::make_shared<bool>(false);
     auto ask = [promise, ctx, database, id, aNa](qint64 items) {
-        if (!ctx.shown() || !database)
+        if (!ctx.shown())
             return promise->finish();
-        whenFinished(confirm(ctx, deleteGroupQuestion(*ctx.l, aNa, items)), database.data(),
+        whenFinished(confirm(ctx, deleteGroupQuestion(*ctx.l, aNa, items)), database,
             [promise, database, id](QFuture<bool> yes) {
-                if (!database || yes.resultCount() == 0 || !yes.result())
+                if (yes.resultCount() == 0 || !yes.result())
                     return promise->finish();
-                whenFinished(database->deleteGroup(id), database.data(), [promise](QFuture<void> done) {
-                    try {
-                        done.waitForFinished();
-                    } catch (...) {
-                        ErrorReport::report(std::current_exception());
-                    }
-                    promise->finish();
-                });
+                docStep(
+                    database->deleteGroup(id), database, [promise] { promise->finish(); },
+                    [promise](std::exception_ptr error) {
+                        if (error)
+                            ErrorReport::report(error);
+                        promise->finish();
+                    });
             });
     };
     *holder = database->watchGroupItemCounts(
-        database.data(),
+        database,
         [holder, answered, ask, id](const db::AppDatabase::GroupCounts& counts) {
             if (*answered)
                 return;

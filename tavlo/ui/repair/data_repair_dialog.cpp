@@ -3,6 +3,7 @@
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/repair_texts.h"
 #include "tavlo/services/backup_service.h"
 #include "tavlo/services/safe_prefs_store.h"
@@ -255,7 +256,6 @@ void DataRepairDialog::_redraw(const std::shared_ptr<Shown>& shown)
 void DataRepairDialog::check()
 {
     _setBusy(true);
-    QPointer<DataRepairDialog> self(this);
     bool fixed = false;
     SafePrefsStore* store = SafePrefsStore::instance();
     if (!store) {
@@ -271,21 +271,15 @@ void DataRepairDialog::check()
             fixed = true;
         }
         auto line = _add(Mark::busy, _t(RepairT::checkingSettings));
-        whenFinished(store->repairOnDisk(), this, [self, line, fixed](QFuture<bool> done) {
-            if (!self)
-                return;
-            bool rewrote = false;
-            try {
-                rewrote = done.result();
-            } catch (...) {
-                self->_failed(std::current_exception());
-                return;
-            }
-            line->line.mark = rewrote ? Mark::fixed : Mark::ok;
-            line->line.text = self->_t(rewrote ? RepairT::settingsRewritten : RepairT::settingsSound);
-            self->_redraw(line);
-            self->_checkDatabase(fixed || rewrote);
-        });
+        docStep(
+            store->repairOnDisk(), this,
+            [this, line, fixed](bool rewrote) {
+                line->line.mark = rewrote ? Mark::fixed : Mark::ok;
+                line->line.text = _t(rewrote ? RepairT::settingsRewritten : RepairT::settingsSound);
+                _redraw(line);
+                _checkDatabase(fixed || rewrote);
+            },
+            _stepFailure());
     } catch (...) {
         _failed(std::current_exception());
     }
@@ -293,52 +287,44 @@ void DataRepairDialog::check()
 
 void DataRepairDialog::_checkDatabase(bool fixedSoFar)
 {
-    QPointer<DataRepairDialog> self(this);
     auto line = _add(Mark::busy, _t(RepairT::checkingDatabase));
-    auto judge = [self, line, fixedSoFar](const DbCheck& check) {
-        if (!self)
-            return;
+    // Called at once or from a wait that is the dialog's, so the dialog is there.
+    auto judge = [this, line, fixedSoFar](const DbCheck& check) {
         switch (check.health) {
         case DbHealth::ok:
             line->line.mark = Mark::ok;
-            line->line.text = self->_t(RepairT::databaseSound);
+            line->line.text = _t(RepairT::databaseSound);
             break;
         case DbHealth::none:
             line->line.mark = Mark::info;
-            line->line.text = self->_t(RepairT::databaseNone);
+            line->line.text = _t(RepairT::databaseNone);
             break;
         case DbHealth::damaged:
             line->line.mark = Mark::bad;
-            line->line.text = self->_t(RepairT::databaseDamaged);
+            line->line.text = _t(RepairT::databaseDamaged);
             break;
         }
         line->line.detail = check.detail;
-        self->_redraw(line);
+        _redraw(line);
         if (check.health == DbHealth::damaged) {
-            const QString folder = self->_settings ? self->_settings->backupDir() : QString();
-            whenFinished(DataRepair::newestUsable(folder), self.data(),
-                [self](QFuture<std::optional<RestoreChoice>> found) {
-                    if (!self)
-                        return;
-                    try {
-                        self->_newest = found.result();
-                    } catch (...) {
-                        self->_failed(std::current_exception());
-                        return;
-                    }
-                    self->_offer();
-                    self->_setBusy(false);
-                });
+            const QString folder = _settings ? _settings->backupDir() : QString();
+            docStep(
+                DataRepair::newestUsable(folder), this,
+                [this](std::optional<RestoreChoice> newest) {
+                    _newest = std::move(newest);
+                    _offer();
+                    _setBusy(false);
+                },
+                _stepFailure());
             return;
         }
-        self->_nothingFixed = !fixedSoFar;
-        self->_finish();
-        self->_setBusy(false);
+        _nothingFixed = !fixedSoFar;
+        _finish();
+        _setBusy(false);
     };
     try {
         if (_live && _db) {
-            whenFinished(
-                DataRepair::checkLive(*_db), this, [judge](QFuture<DbCheck> done) { judge(done.result()); });
+            docStep(DataRepair::checkLive(*_db), this, judge, _stepFailure());
         } else if (_live) {
             judge({ DbHealth::damaged, QStringLiteral("The database is closed") });
         } else {
@@ -361,6 +347,16 @@ void DataRepairDialog::_failed(std::exception_ptr error)
 {
     _add(Mark::bad, _t(RepairT::couldNotFinish, { errorMessage(error) }));
     _setBusy(false);
+}
+
+std::function<void(std::exception_ptr)> DataRepairDialog::_stepFailure()
+{
+    return [this](std::exception_ptr error) {
+        if (error)
+            return _failed(error);
+        // A wait that ended without an answer failed nowhere: nothing to show, the dialog is free.
+        _setBusy(false);
+    };
 }
 
 void DataRepairDialog::_offer()
@@ -445,43 +441,38 @@ QFuture<bool> DataRepairDialog::_confirm(const QString& text)
 void DataRepairDialog::_restoreFrom(const QString& path, const QDateTime& time)
 {
     const QString date = ltrIsolate(Fmt::dateTime(time));
-    QPointer<DataRepairDialog> self(this);
+    // The waits of the choices are the dialog's: nothing runs once it is gone.
     whenFinished(
-        _confirm(_t(RepairT::replaceWithCopy, { date })), this, [self, path, date](QFuture<bool> yes) {
-            if (!self || !yes.result())
+        _confirm(_t(RepairT::replaceWithCopy, { date })), this, [this, path, date](QFuture<bool> yes) {
+            if (!yes.result())
                 return;
-            self->_swap(
-                [path] { return DataRepair::restore(path); }, self->_t(RepairT::restoredFromCopy, { date }));
+            _swap([path] { return DataRepair::restore(path); }, _t(RepairT::restoredFromCopy, { date }));
         });
 }
 
 void DataRepairDialog::_pick()
 {
-    QPointer<DataRepairDialog> self(this);
     whenFinished(
-        BackupService::pickBackupFile(*_files), this, [self](QFuture<std::optional<QString>> chosen) {
-            if (!self)
-                return;
+        BackupService::pickBackupFile(*_files), this, [this](QFuture<std::optional<QString>> chosen) {
             const std::optional<QString> path = chosen.result();
             if (!path)
                 return;
-            self->_setBusy(true);
+            _setBusy(true);
             const bool good = DataRepair::usable(*path);
-            self->_setBusy(false);
+            _setBusy(false);
             if (good)
-                self->_restoreFrom(*path, QFileInfo(*path).lastModified());
+                _restoreFrom(*path, QFileInfo(*path).lastModified());
             else
-                self->_add(Mark::bad, self->_t(RepairT::notUsable));
+                _add(Mark::bad, _t(RepairT::notUsable));
         });
 }
 
 void DataRepairDialog::_empty()
 {
-    QPointer<DataRepairDialog> self(this);
-    whenFinished(_confirm(_t(RepairT::askStartEmpty)), this, [self](QFuture<bool> yes) {
-        if (!self || !yes.result())
+    whenFinished(_confirm(_t(RepairT::askStartEmpty)), this, [this](QFuture<bool> yes) {
+        if (!yes.result())
             return;
-        self->_swap([] { return DataRepair::startEmpty(); }, self->_t(RepairT::startedEmpty));
+        _swap([] { return DataRepair::startEmpty(); }, _t(RepairT::startedEmpty));
     });
 }
 

@@ -70,6 +70,8 @@ private:
     void _checkDatabase(bool fixedSoFar);
     void _finish();
     void _failed(std::exception_ptr error);
+    // The failure end of a check's wait: shown as `_failed` does.
+    std::function<void(std::exception_ptr)> _stepFailure();
     void _setBusy(bool busy);
     void _offer();
     void _restoreFrom(const QString& path, const QDateTime& time);

@@ -22,7 +22,6 @@
 #include "tavlo/ui/touch/touch_sale_page.h"
 #include "tavlo/ui/transfers/transfers_page.h"
 
-#include <QPointer>
 #include <QPromise>
 
 #include <functional>
@@ -135,13 +134,13 @@ QFuture<QWidget*> openSettings(QWidget* context)
 {
     auto promise = std::make_shared<QPromise<QWidget*>>();
     promise->start();
-    QPointer<QWidget> from(context);
+    // The wait is the screen's: once it goes the page is not made and the answer is cancelled.
     whenFinished(
-        SettingsLock::enter(context), context, [promise, from](QFuture<std::optional<LockLevel>> entered) {
+        SettingsLock::enter(context), context, [promise, context](QFuture<std::optional<LockLevel>> entered) {
             QWidget* page = nullptr;
-            if (from && entered.resultCount() > 0 && entered.result()) {
-                Navigator* nav = Navigator::of(from);
-                page = settingsPage(*entered.result(), nav ? static_cast<QWidget*>(nav) : from.data());
+            if (entered.resultCount() > 0 && entered.result()) {
+                Navigator* nav = Navigator::of(context);
+                page = settingsPage(*entered.result(), nav ? static_cast<QWidget*>(nav) : context);
             }
             promise->addResult(page);
             promise->finish();

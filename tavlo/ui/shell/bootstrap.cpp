@@ -53,7 +53,6 @@ void Bootstrap::start()
     }
     if (qApp)
         quv::tavloTheme().applyTo(*qApp);
-    QPointer<Bootstrap> self(this);
     try {
         Diag::init();
     } catch (...) {
@@ -65,25 +64,26 @@ void Bootstrap::start()
         _failed(std::current_exception(), attempt);
         return;
     }
-    whenFinished(loading, this, [self, attempt](QFuture<std::shared_ptr<Settings>> f) {
-        if (!self || attempt != self->_attempt)
+    // The waits are the bootstrap's: once it is gone nothing runs.
+    whenFinished(loading, this, [this, attempt](QFuture<std::shared_ptr<Settings>> f) {
+        if (attempt != _attempt)
             return;
         std::shared_ptr<Settings> settings;
         std::unique_ptr<db::AppDatabase> database;
         try {
             settings = f.result();
-            self->_settings = settings;
+            _settings = settings;
             quv::TavloThemes::wear(settings->themeId());
             if (qApp)
                 quv::tavloTheme().applyTo(*qApp);
             database = db::AppDatabase::open();
         } catch (...) {
-            self->_failed(std::current_exception(), attempt);
+            _failed(std::current_exception(), attempt);
             return;
         }
         std::shared_ptr<db::AppDatabase> shared(database.release());
         whenFinished(
-            probeDatabase(*shared, *settings), self, [self, attempt, shared, settings](QFuture<void> p) {
+            probeDatabase(*shared, *settings), this, [this, attempt, shared, settings](QFuture<void> p) {
                 try {
                     p.waitForFinished();
                 } catch (...) {
@@ -96,13 +96,13 @@ void Bootstrap::start()
                             shared->close(), QCoreApplication::instance(), [shared](QFuture<void>) {});
                     } catch (...) {
                     }
-                    if (self && attempt == self->_attempt)
-                        self->_failed(error, attempt);
+                    if (attempt == _attempt)
+                        _failed(error, attempt);
                     return;
                 }
-                if (!self || attempt != self->_attempt)
+                if (attempt != _attempt)
                     return;
-                self->_done(settings, shared, attempt);
+                _done(settings, shared, attempt);
             });
     });
 }
@@ -150,16 +150,13 @@ void Bootstrap::_done(
     auto* app = new TavloApp(
         std::move(settings), std::move(database), _window, _host == &_widgetHost ? nullptr : _host);
     _app = app;
-    QPointer<Bootstrap> self(this);
-    connect(app, &TavloApp::startFailed, this, [self](std::exception_ptr error) {
-        if (!self)
-            return;
-        if (self->_app) {
-            self->_app->hide();
-            self->_app->deleteLater();
+    connect(app, &TavloApp::startFailed, this, [this](std::exception_ptr error) {
+        if (_app) {
+            _app->hide();
+            _app->deleteLater();
         }
-        self->_state = State::running;
-        self->_failed(error, self->_attempt);
+        _state = State::running;
+        _failed(error, _attempt);
     });
     _show(app);
     if (_failure)

@@ -47,6 +47,28 @@ void finish(const std::shared_ptr<QPromise<void>>& promise)
     promise->finish();
 }
 
+// The answer of a flow whose waits are its screen's: once the screen goes none goes on, and the
+// answer is `*whenGone` then (an answer already given stays); none when the flow has handed its
+// answer to a step that outlives the screen.
+template <typename T> using WhenGone = std::shared_ptr<std::optional<T>>;
+
+template <typename T> std::shared_ptr<QPromise<T>> startedWhile(QWidget* screen, WhenGone<T> whenGone)
+{
+    auto promise = started<T>();
+    QObject::connect(screen, &QObject::destroyed, [promise, whenGone] {
+        if (*whenGone)
+            finish(promise, **whenGone);
+    });
+    return promise;
+}
+
+std::shared_ptr<QPromise<void>> startedWhile(QWidget* screen)
+{
+    auto promise = started<void>();
+    QObject::connect(screen, &QObject::destroyed, [promise] { finish(promise); });
+    return promise;
+}
+
 // A finished future of a plain value.
 template <typename T> QFuture<T> ready(T value)
 {
@@ -190,17 +212,18 @@ QFuture<std::optional<LockLevel>> SettingsLock::_ask(QWidget* context, bool admi
     column->addLayout(row);
     field->setFocus();
 
-    QPointer<QWidget> screen(context);
-    auto promise = started<std::optional<LockLevel>>();
+    QWidget* screen = context;
+    auto whenGone = std::make_shared<std::optional<std::optional<LockLevel>>>(std::optional<LockLevel>());
+    auto promise = startedWhile(screen, whenGone);
     auto answer = runDialog<Answer>(
         *scope.host(), dialog,
         [field](int code) {
             return Answer { code, field->text(), {} };
         },
         Answer {});
-    whenFinished(answer, QCoreApplication::instance(), [promise, screen, adminOnly](QFuture<Answer> f) {
+    whenFinished(answer, screen, [promise, screen, adminOnly, whenGone](QFuture<Answer> f) {
         const Answer a = f.result();
-        if (!screen || a.code == QDialog::Rejected) {
+        if (a.code == QDialog::Rejected) {
             finish(promise, std::optional<LockLevel>());
             return;
         }
@@ -210,6 +233,7 @@ QFuture<std::optional<LockLevel>> SettingsLock::_ask(QWidget* context, bool admi
             return;
         }
         if (a.code == forgotCode) {
+            whenGone->reset(); // the recovery answers, even once the screen is gone
             whenFinished(recover(screen), QCoreApplication::instance(), [promise](QFuture<bool> r) {
                 finish(promise, r.result() ? std::optional<LockLevel>(LockLevel::admin) : std::nullopt);
             });
@@ -254,17 +278,19 @@ QFuture<bool> SettingsLock::setAdmin(QWidget* context, const std::optional<QStri
     column->addWidget(buttons(dialog, l, "Save", "حفظ"));
     field->setFocus();
 
-    QPointer<QWidget> screen(context);
-    auto promise = started<bool>();
+    QWidget* screen = context;
+    // Once the password is set, the answer is yes even when the screen goes.
+    auto set = std::make_shared<std::optional<bool>>(false);
+    auto promise = startedWhile(screen, set);
     auto answer = runDialog<Answer>(
         *scope.host(), dialog,
         [field, again](int code) {
             return Answer { code, field->text(), again->text() };
         },
         Answer {});
-    whenFinished(answer, QCoreApplication::instance(), [promise, screen, first](QFuture<Answer> f) {
+    whenFinished(answer, screen, [promise, screen, first, set](QFuture<Answer> f) {
         const Answer a = f.result();
-        AppScope* scope = screen ? AppScope::find(screen) : nullptr;
+        AppScope* scope = AppScope::find(screen);
         if (a.code != QDialog::Accepted || !scope) {
             finish(promise, false);
             return;
@@ -284,15 +310,15 @@ QFuture<bool> SettingsLock::setAdmin(QWidget* context, const std::optional<QStri
             return;
         }
         scope->settings().setAdmin(a.text);
-        whenFinished(
-            newRecoveryCode(screen), QCoreApplication::instance(), [promise, screen, first](QFuture<void>) {
-                if (!first || !screen) {
-                    finish(promise, true);
-                    return;
-                }
-                whenFinished(pickLocks(screen), QCoreApplication::instance(),
-                    [promise](QFuture<void>) { finish(promise, true); });
-            });
+        *set = true;
+        whenFinished(newRecoveryCode(screen), screen, [promise, screen, first](QFuture<void>) {
+            if (!first) {
+                finish(promise, true);
+                return;
+            }
+            whenFinished(pickLocks(screen), QCoreApplication::instance(),
+                [promise](QFuture<void>) { finish(promise, true); });
+        });
     });
     return promise->future();
 }
@@ -376,17 +402,18 @@ QFuture<bool> SettingsLock::recover(QWidget* context)
     column->addWidget(buttons(dialog, l, "OK", "موافق"));
     field->setFocus();
 
-    QPointer<QWidget> screen(context);
-    auto promise = started<bool>();
+    QWidget* screen = context;
+    auto whenGone = std::make_shared<std::optional<bool>>(false);
+    auto promise = startedWhile(screen, whenGone);
     auto answer = runDialog<Answer>(
         *scope.host(), dialog,
         [field](int code) {
             return Answer { code, field->text(), {} };
         },
         Answer {});
-    whenFinished(answer, QCoreApplication::instance(), [promise, screen](QFuture<Answer> f) {
+    whenFinished(answer, screen, [promise, screen, whenGone](QFuture<Answer> f) {
         const Answer a = f.result();
-        AppScope* scope = screen ? AppScope::find(screen) : nullptr;
+        AppScope* scope = AppScope::find(screen);
         if (a.code != QDialog::Accepted || !scope) {
             finish(promise, false);
             return;
@@ -398,6 +425,7 @@ QFuture<bool> SettingsLock::recover(QWidget* context)
             finish(promise, false);
             return;
         }
+        whenGone->reset(); // the new password's dialog answers, even once the screen is gone
         whenFinished(setAdmin(screen, inLang(l, "New admin password", "كلمة مرور المدير الجديدة")),
             QCoreApplication::instance(), [promise](QFuture<bool> r) { finish(promise, r.result()); });
     });
@@ -479,12 +507,12 @@ QFuture<void> SettingsLock::pickLocks(QWidget* context)
     column->addWidget(buttons(dialog, l, "Save", "حفظ"));
     (*redraw)();
 
-    QPointer<QWidget> screen(context);
+    QWidget* screen = context;
     auto answer = runDialog<int>(
         *scope.host(), dialog, [](int code) { return code; }, int(QDialog::Rejected));
-    auto promise = started<void>();
-    whenFinished(answer, QCoreApplication::instance(), [promise, screen, chosen](QFuture<int> f) {
-        if (f.result() == QDialog::Accepted && screen) {
+    auto promise = startedWhile(screen);
+    whenFinished(answer, screen, [promise, screen, chosen](QFuture<int> f) {
+        if (f.result() == QDialog::Accepted) {
             if (AppScope* scope = AppScope::find(screen))
                 scope->settings().setLockedSections(*chosen);
         }

@@ -92,33 +92,29 @@ QFuture<void> probeDatabase(db::AppDatabase& database, Settings& settings)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    QPointer<db::AppDatabase> dbp(&database);
-    QPointer<Settings> sp(&settings);
     auto fail = [promise](std::exception_ptr e) {
         promise->setException(e);
         promise->finish();
     };
-    whenFinished(
-        db::probeOpen(database), QCoreApplication::instance(), [promise, dbp, sp, fail](QFuture<int> f) {
+    // Each wait is the object it goes on with (the callers hold both until the probe answers);
+    // should one go first, the probe's answer is cancelled.
+    whenFinished(db::probeOpen(database), &database, [promise, &database, &settings, fail](QFuture<int> f) {
+        try {
+            f.waitForFinished();
+        } catch (...) {
+            fail(std::current_exception());
+            return;
+        }
+        whenFinished(Money::syncSymbol(database, settings), &settings, [promise, fail](QFuture<void> s) {
             try {
-                f.waitForFinished();
-                if (!dbp || !sp)
-                    throw DatabaseClosedError();
+                s.waitForFinished();
             } catch (...) {
                 fail(std::current_exception());
                 return;
             }
-            whenFinished(
-                Money::syncSymbol(*dbp, *sp), QCoreApplication::instance(), [promise, fail](QFuture<void> s) {
-                    try {
-                        s.waitForFinished();
-                    } catch (...) {
-                        fail(std::current_exception());
-                        return;
-                    }
-                    promise->finish();
-                });
+            promise->finish();
         });
+    });
     return promise->future();
 }
 
@@ -293,8 +289,7 @@ QFuture<void> TavloApp::reopenDatabase()
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    QPointer<TavloApp> self(this);
-    whenFinished(_db->close(), this, [self, promise](QFuture<void> f) {
+    whenFinished(_db->close(), this, [this, promise](QFuture<void> f) {
         try {
             f.waitForFinished();
         } catch (...) {
@@ -303,8 +298,7 @@ QFuture<void> TavloApp::reopenDatabase()
             promise->finish();
             return;
         }
-        if (self)
-            self->_attemptOpen(1, promise);
+        _attemptOpen(1, promise);
     });
     return promise->future();
 }
@@ -312,8 +306,8 @@ QFuture<void> TavloApp::reopenDatabase()
 void TavloApp::_attemptOpen(int attempt, std::shared_ptr<QPromise<void>> promise)
 {
     std::shared_ptr<db::AppDatabase> fresh(db::AppDatabase::open().release());
-    QPointer<TavloApp> self(this);
-    whenFinished(probeDatabase(*fresh, *_settings), this, [self, promise, fresh, attempt](QFuture<void> f) {
+    // The waits are the app's: once it is gone nothing runs and the reopen's answer is cancelled.
+    whenFinished(probeDatabase(*fresh, *_settings), this, [this, promise, fresh, attempt](QFuture<void> f) {
         try {
             f.waitForFinished();
         } catch (...) {
@@ -322,33 +316,21 @@ void TavloApp::_attemptOpen(int attempt, std::shared_ptr<QPromise<void>> promise
                 QStringLiteral("reopen failed (attempt %1): %2")
                     .arg(attempt)
                     .arg(ErrorText::details(error, std::nullopt, true)));
-            QFuture<void> closing = fresh->close();
-            if (!self) {
-                promise->setException(error);
-                promise->finish();
-                return;
-            }
-            ignoreFailure(closing, self, [self, promise, fresh, attempt, error] {
-                if (!self)
-                    return;
+            ignoreFailure(fresh->close(), this, [this, promise, fresh, attempt, error] {
                 if (attempt == 1) {
-                    self->_attemptOpen(2, promise);
+                    _attemptOpen(2, promise);
                     return;
                 }
                 promise->setException(error);
                 promise->finish();
-                emit self->startFailed(error);
+                emit startFailed(error);
             });
             return;
         }
-        if (!self) {
-            promise->finish();
-            return;
-        }
-        self->_retired.push_back(self->_db);
-        self->_db = fresh;
-        self->_scope->setDb(fresh.get());
-        self->_rebuild();
+        _retired.push_back(_db);
+        _db = fresh;
+        _scope->setDb(fresh.get());
+        _rebuild();
         promise->finish();
     });
 }

@@ -234,6 +234,19 @@ TEST_F(ListRateTest, EditSavesTheUnchangedRateAndCancelSavesNothing)
     EXPECT_FALSE(await(fresh));
 }
 
+TEST_F(ListRateTest, AScreenThatGoesWithTheDialogOpenStoresNothing)
+{
+    const db::Currency dollar = addCurrency(QStringLiteral("دولار"), QStringLiteral("$"), 13000);
+    auto* caller = new QWidget(screen);
+    auto edited = editListRate(caller, dollar);
+    QDialog* d = waitDialog(QStringLiteral("listRateDialog"));
+    ASSERT_NE(d, nullptr);
+    retype(d->findChild<RateField*>(QStringLiteral("rate.edit"))->field()->input(), QStringLiteral("14250"));
+    delete caller;
+    EXPECT_FALSE(await(edited));
+    EXPECT_DOUBLE_EQ(listRate(dollar.cid), 13000);
+}
+
 TEST_F(ListRateTest, EditOnTheMainCurrencyOpensNothing)
 {
     EXPECT_FALSE(await(editListRate(screen, main)));

@@ -210,6 +210,49 @@ TEST_F(SettingsLockTest, WrongRecoveryCodeSetsNothing)
     EXPECT_TRUE(settings->checkAdmin("boss1"));
 }
 
+// A prompt whose screen goes answers "no" at once, unless the admin password was already set.
+TEST_F(SettingsLockTest, AScreenThatGoesWithAPromptOpenGetsItsFlowsAnswer)
+{
+    struct Case {
+        const char* name;
+        bool adminBefore;
+        std::function<QFuture<bool>(QWidget*)> start;
+        std::function<void()> before; // what the user did before the screen went
+        bool answer;
+        bool adminAfter;
+    };
+    auto typeNewPassword = [this] {
+        QDialog* d = dialog(QStringLiteral("setAdminDialog"));
+        ASSERT_NE(d, nullptr);
+        fill(d, QStringLiteral("adminPassword"), "boss");
+        fill(d, QStringLiteral("adminConfirm"), "boss");
+        d->accept();
+        ASSERT_TRUE(spinUntil([&] { return dialog(QStringLiteral("recoveryCodeDialog")) != nullptr; }));
+    };
+    const Case cases[] = {
+        { "the admin prompt", true, [](QWidget* w) { return SettingsLock::askAdmin(w); }, {}, false, true },
+        { "the new password", false, [](QWidget* w) { return SettingsLock::setAdmin(w); }, {}, false, false },
+        { "the recovery code shown", false, [](QWidget* w) { return SettingsLock::setAdmin(w); },
+            typeNewPassword, true, true },
+        { "the recovery prompt", true, [](QWidget* w) { return SettingsLock::recover(w); }, {}, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->clearAdmin();
+        if (c.adminBefore)
+            settings->setAdmin("boss1");
+        host.dialogs.clear();
+        auto* caller = new QWidget(screen->screen);
+        QFuture<bool> asked = c.start(caller);
+        ASSERT_FALSE(host.dialogs.isEmpty());
+        if (c.before)
+            c.before();
+        delete caller;
+        EXPECT_EQ(await(asked), c.answer);
+        EXPECT_EQ(settings->hasAdmin(), c.adminAfter);
+    }
+}
+
 TEST_F(SettingsLockTest, PickerWritesOnlyOnSave)
 {
     const QSet<QString> before = settings->lockedSections();
