@@ -33,9 +33,24 @@ QFont TwoLineDelegate::rowTitleFont(const QFont& base) const
     return _look.boldTitle ? titleFont(base) : base;
 }
 
+QFont TwoLineDelegate::rowSubtitleFont(const QFont& base) const
+{
+    return subtitleFont(base);
+}
+
 int TwoLineDelegate::trailingRoom(const QStyleOptionViewItem&, const QModelIndex&) const
 {
     return 0;
+}
+
+int TwoLineDelegate::leadingRoom(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return _look.textIndent;
+}
+
+QColor TwoLineDelegate::subtitleColour(const QModelIndex&) const
+{
+    return quv::C::muted();
 }
 
 TwoLineDelegate::Layout TwoLineDelegate::layout(
@@ -48,9 +63,9 @@ TwoLineDelegate::Layout TwoLineDelegate::layout(
     out.side = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     out.icon = QStyle::visualRect(
         dir, r, QRect(r.left(), r.center().y() - _look.iconSize / 2, _look.iconSize, _look.iconSize));
-    const int width = std::max(0, r.width() - _look.textIndent - trailingRoom(option, index));
-    const QRect text
-        = QStyle::visualRect(dir, r, QRect(r.left() + _look.textIndent, r.top(), width, r.height()));
+    const int indent = leadingRoom(option, index);
+    const int width = std::max(0, r.width() - indent - trailingRoom(option, index));
+    const QRect text = QStyle::visualRect(dir, r, QRect(r.left() + indent, r.top(), width, r.height()));
     const QString subtitle = _look.subtitleRole >= 0 ? index.data(_look.subtitleRole).toString() : QString();
     if (subtitle.isEmpty() && _look.centreLoneTitle) {
         out.title = text;
@@ -62,8 +77,8 @@ TwoLineDelegate::Layout TwoLineDelegate::layout(
     out.titleText
         = QFontMetrics(rowTitleFont(option.font))
               .elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, out.title.width());
-    out.subtitleText
-        = QFontMetrics(subtitleFont(option.font)).elidedText(subtitle, Qt::ElideRight, out.subtitle.width());
+    out.subtitleText = QFontMetrics(rowSubtitleFont(option.font))
+                           .elidedText(subtitle, Qt::ElideRight, out.subtitle.width());
     return out;
 }
 
@@ -82,8 +97,8 @@ void TwoLineDelegate::paint(
     painter->drawText(
         parts.title, int(parts.side | (lone ? Qt::AlignVCenter : Qt::AlignBottom)), parts.titleText);
     if (!lone && !parts.subtitleText.isEmpty()) {
-        painter->setFont(subtitleFont(option.font));
-        painter->setPen(quv::C::muted());
+        painter->setFont(rowSubtitleFont(option.font));
+        painter->setPen(subtitleColour(index));
         painter->drawText(parts.subtitle, int(parts.side | Qt::AlignTop), parts.subtitleText);
     }
     paintExtras(painter, option, index);

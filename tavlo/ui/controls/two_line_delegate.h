@@ -2,6 +2,7 @@
 
 #include "tavlo/ui/controls/fixed_row_delegate.h"
 
+#include <QColor>
 #include <QFont>
 #include <QMargins>
 #include <QRect>
@@ -47,9 +48,11 @@ public:
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     static QFont titleFont(const QFont& base);
-    // The font this delegate draws titles in.
-    QFont rowTitleFont(const QFont& base) const;
+    // The font this delegate draws titles in; the default follows the look's boldTitle.
+    virtual QFont rowTitleFont(const QFont& base) const;
     static QFont subtitleFont(const QFont& base);
+    // The font this delegate draws second lines in; the default is subtitleFont.
+    virtual QFont rowSubtitleFont(const QFont& base) const;
 
 protected:
     // Drawn first, under the icon and the texts; the default draws the view's item background
@@ -64,6 +67,11 @@ protected:
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     // How much of the texts' trailing end a subclass keeps for itself (left to right, before the mirroring).
     virtual int trailingRoom(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // From the content's leading edge to the texts of this row; the default is the look's textIndent
+    // (a row whose icon comes and goes, such as a rank badge, starts its texts at the edge without it).
+    virtual int leadingRoom(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // The second line's colour; the default is the palette's muted ink.
+    virtual QColor subtitleColour(const QModelIndex& index) const;
 
     // A round badge in the accent's soft colour with `text` centred on it.
     static void paintBadge(QPainter* painter, const QRect& badge, const QString& text, const QFont& base);

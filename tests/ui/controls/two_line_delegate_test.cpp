@@ -184,4 +184,84 @@ TEST(TwoLineDelegate, TitleIsBoldUnlessAskedPlainAndTheSecondLineSmallerButNever
         TwoLineDelegate::titleFont(base));
 }
 
+// A row whose icon comes and goes (a rank badge): the texts start at the content's edge without it,
+// and the second line takes its own font and colour.
+class BadgeRowDelegate : public TwoLineDelegate {
+public:
+    static constexpr int badgeRole = Qt::UserRole + 8;
+
+    explicit BadgeRowDelegate(const Look& look)
+        : TwoLineDelegate(look, nullptr)
+    {
+    }
+
+    QFont rowSubtitleFont(const QFont& base) const override
+    {
+        QFont font = base;
+        font.setItalic(true);
+        return font;
+    }
+
+protected:
+    int leadingRoom(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return index.data(badgeRole).toBool() ? TwoLineDelegate::leadingRoom(option, index) : 0;
+    }
+    QColor subtitleColour(const QModelIndex&) const override { return Qt::red; }
+};
+
+TEST(TwoLineDelegate, ARowMayDropItsIndentAndDrawItsSecondLineInItsOwnFontAndColour)
+{
+    TwoLineDelegate::Look look;
+    look.subtitleRole = twoLineSubtitleRole;
+    const BadgeRowDelegate delegate(look);
+    const QString longSub = QStringLiteral("مستودع الفرع الشمالي الكبير قرب السوق القديم ").repeated(4);
+    for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+        for (const bool badge : { true, false }) {
+            SCOPED_TRACE(testing::Message()
+                << (direction == Qt::RightToLeft ? "right to left" : "left to right")
+                << (badge ? ", badge" : ", no badge"));
+            QStandardItemModel model(1, 1);
+            model.setData(model.index(0, 0), QStringLiteral("وقود"), Qt::DisplayRole);
+            model.setData(model.index(0, 0), longSub, twoLineSubtitleRole);
+            model.setData(model.index(0, 0), badge, BadgeRowDelegate::badgeRole);
+            QImage image(320, look.height, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QStyleOptionViewItem option;
+            option.rect = image.rect();
+            option.direction = direction;
+            option.font = QFont();
+            const QRect content = option.rect.marginsRemoved(look.margins);
+            const int indent = badge ? look.textIndent : 0;
+
+            const TwoLineDelegate::Layout parts = delegate.layout(option, model.index(0, 0));
+            if (direction == Qt::RightToLeft) {
+                EXPECT_EQ(parts.title.right(), content.right() - indent);
+                EXPECT_EQ(parts.title.left(), content.left());
+            } else {
+                EXPECT_EQ(parts.title.left(), content.left() + indent);
+                EXPECT_EQ(parts.title.right(), content.right());
+            }
+            EXPECT_EQ(parts.subtitle.width(), parts.title.width());
+            // Elided in the row's own second-line font, to its place.
+            const QFontMetrics italic(delegate.rowSubtitleFont(option.font));
+            EXPECT_EQ(parts.subtitleText, italic.elidedText(longSub, Qt::ElideRight, parts.subtitle.width()));
+
+            {
+                QPainter painter(&image);
+                painter.setLayoutDirection(direction);
+                delegate.paint(&painter, option, model.index(0, 0));
+            }
+            bool red = false;
+            for (int x = parts.subtitle.left(); x <= parts.subtitle.right() && !red; ++x) {
+                for (int y = parts.subtitle.top(); y <= parts.subtitle.bottom() && !red; ++y) {
+                    const QColor c = image.pixelColor(x, y);
+                    red = c.red() > 200 && c.green() < 60 && c.blue() < 60;
+                }
+            }
+            EXPECT_TRUE(red) << "the second line is not in its own colour";
+        }
+    }
+}
+
 } // namespace
