@@ -6,7 +6,7 @@
 
 namespace tavlo {
 
-// Stand-ins of the cart as the customer display and the pole display show it. Every field is a
+// The cart as the customer display and the pole display show it. Every field is a
 // display text; an empty text is not shown.
 
 struct CartLineSnap {

@@ -3,7 +3,7 @@
 // language of the run (TAVLO_COUNTER_LANG, "ar" or "en").
 #include "counter_drive.h"
 
-#include "tavlo/services/cash_drawer.h"
+#include "tavlo/devices/cash_drawer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,12 @@
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/ledger_types.h"
+#include "tavlo/devices/cust_display.h"
+#include "tavlo/devices/hw_watch.h"
+#include "tavlo/devices/scale_live.h"
 #include "tavlo/documents/doc_step.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_editor_texts.h"
-#include "tavlo/services/cash_drawer.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/paid_info.h"
 #include "tavlo/services/settings.h"
@@ -16,7 +18,6 @@
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/shell/access_scope.h"
-#include "tavlo/ui/shell/stand_in/devices.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -31,7 +32,6 @@ namespace tavlo {
 InvoiceEditor::InvoiceEditor(InvoiceState& state, QWidget* screen)
     : QObject(screen)
     , output(InvoiceOutput::standard(screen))
-    , kickDrawer(CashDrawer::kick)
     , _state(state)
     , _screen(screen)
 {

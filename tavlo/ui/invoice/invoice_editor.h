@@ -47,9 +47,8 @@ public:
     InvoiceEditor(InvoiceState& state, QWidget* screen);
     ~InvoiceEditor() override;
 
-    // Where prints go, and how the drawer opens; tests put in their own.
+    // Where prints go; tests put in their own. The drawer is the scope's (CashDrawer::kick).
     InvoiceOutput output;
-    std::function<QFuture<void>(const Settings&)> kickDrawer;
     // Reads a held ticket into the state (opening with a held ticket and no stored invoice);
     // without it the editor only binds itself to the ticket's id.
     std::function<QFuture<void>(qint64 hid)> loadTicket;

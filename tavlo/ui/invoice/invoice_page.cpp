@@ -7,6 +7,7 @@
 #include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/devices/cust_display.h"
 #include "tavlo/documents/foreign_text.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_page_texts.h"
@@ -30,7 +31,6 @@
 #include "tavlo/ui/invoice/totals_panel.h"
 #include "tavlo/ui/sale/ticket_bar.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/shell/stand_in/devices.h"
 #include "tavlo/ui/tiles/item_tile_panel.h"
 
 #include <QButtonGroup>

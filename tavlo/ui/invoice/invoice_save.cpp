@@ -3,6 +3,8 @@
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/schema/guid.h"
+#include "tavlo/devices/cash_drawer.h"
+#include "tavlo/devices/cust_display.h"
 #include "tavlo/documents/doc_step.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_editor_texts.h"
@@ -13,7 +15,6 @@
 #include "tavlo/ui/currency/list_rate.h"
 #include "tavlo/ui/invoice/invoice_editor.h"
 #include "tavlo/ui/shell/access_scope.h"
-#include "tavlo/ui/shell/stand_in/devices.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -473,11 +474,11 @@ void InvoiceEditor::_afterPrint(std::shared_ptr<SaveRun> run)
     const bool cashSale = _state.iType == 22 && _state.howBill == 1;
     // The drawer opens for the cash of a sale posted now, never for a stored one saved again.
     if (!cashSale || !run->wasNew || settings.drawerMode() == QLatin1String("none")
-        || !settings.drawerOnCashSale() || !kickDrawer)
+        || !settings.drawerOnCashSale())
         return close();
     QFuture<void> kicked;
     try {
-        kicked = kickDrawer(settings);
+        kicked = CashDrawer::kick(settings);
     } catch (...) {
         _failed(std::current_exception(), _text(EditorTexts::drawerFailed));
         return close();
@@ -500,7 +501,7 @@ QFuture<void> InvoiceEditor::_openDrawer()
             return done->finish();
         QFuture<void> kicked;
         try {
-            kicked = kickDrawer ? kickDrawer(_settings()) : QtFuture::makeReadyFuture();
+            kicked = CashDrawer::kick(_settings());
         } catch (...) {
             _failed(std::current_exception(), _text(EditorTexts::drawerFailed));
             return done->finish();

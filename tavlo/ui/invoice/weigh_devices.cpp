@@ -1,38 +1,19 @@
 #include "tavlo/ui/invoice/weigh_devices.h"
 
-#include <chrono>
+#include "tavlo/devices/cust_display.h"
 
 namespace tavlo {
 
-namespace {
-
-const WeighDevices* weighDevicesOverride = nullptr;
-
-const WeighDevices& programWeighDevices()
+WeighDevices WeighDevices::current()
 {
-    static const WeighDevices devices {
-        &ScaleLive::instance(),
-        [] {
-            return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now().time_since_epoch())
-                              .count());
-        },
+    ScaleLive* live = &ScaleLive::instance();
+    CustDisplay* display = &CustDisplay::instance();
+    return {
+        live,
+        [live] { return live->nowMs(); },
         [](const ScaleDeviceConfig& config) { return ScaleDevice::read(config); },
-        [](const std::optional<LiveWeigh>& live) { CustDisplayLive::instance().setLive(live); },
+        [display](const std::optional<LiveWeigh>& line) { display->setLive(line); },
     };
-    return devices;
-}
-
-} // namespace
-
-const WeighDevices& WeighDevices::current()
-{
-    return weighDevicesOverride ? *weighDevicesOverride : programWeighDevices();
-}
-
-void WeighDevices::setCurrent(const WeighDevices* devices)
-{
-    weighDevicesOverride = devices;
 }
 
 } // namespace tavlo

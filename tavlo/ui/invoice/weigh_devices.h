@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavlo/ui/shell/stand_in/live_weigh.h"
-#include "tavlo/ui/shell/stand_in/scale_live.h"
+#include "tavlo/devices/live_weigh.h"
+#include "tavlo/devices/scale_live.h"
 
 #include <QFuture>
 
@@ -10,19 +10,17 @@
 
 namespace tavlo {
 
-// What the weighing of an item talks to: the live scale, a monotonic clock, the one-shot reading
-// and the customer display's live line. The program's own are the process-wide services; tests put
-// in a live scale and a clock of their own.
+// What the weighing of an item talks to: the live scale, its monotonic clock, the one-shot reading
+// and the customer display's live line, all the scope's device services (tests put their fakes
+// in the scope's device set).
 struct WeighDevices {
     ScaleLive* scale = nullptr;
     std::function<qint64()> nowMs;
     std::function<QFuture<ScaleRead>(const ScaleDeviceConfig&)> readOnce;
     std::function<void(const std::optional<LiveWeigh>&)> setLive;
 
-    // The devices in use: the program's own unless a test put in others.
-    static const WeighDevices& current();
-    // Null puts the program's own back.
-    static void setCurrent(const WeighDevices* devices);
+    // The devices of the current scope.
+    static WeighDevices current();
 };
 
 } // namespace tavlo

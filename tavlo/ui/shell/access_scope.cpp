@@ -2,6 +2,7 @@
 
 #include "tavlo/core/short_texts.h"
 #include "tavlo/core/ui_texts.h"
+#include "tavlo/devices/device_set.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/error_text.h"
@@ -33,6 +34,7 @@ AppScope::AppScope(db::AppDatabase* database, Settings* settings, QWidget* holde
     : QObject(holder)
     , _db(database)
     , _settings(settings)
+    , _devices(std::make_unique<DeviceSet>())
 {
     holder->setProperty(scopeProperty, QVariant::fromValue(static_cast<QObject*>(this)));
     _takeLocale();
@@ -42,7 +44,10 @@ AppScope::AppScope(db::AppDatabase* database, Settings* settings, QWidget* holde
     });
 }
 
-AppScope::~AppScope() = default;
+AppScope::~AppScope()
+{
+    _devices->stop();
+}
 
 SnackBar* AppScope::snackBar() const
 {

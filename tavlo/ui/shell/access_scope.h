@@ -11,6 +11,7 @@
 
 namespace tavlo {
 
+class DeviceSet;
 class L;
 class Settings;
 class SnackBar;
@@ -24,6 +25,8 @@ class AppDatabase;
 // current language, attached to the root widget. Every widget below it (dialogs included, through
 // their parent) reaches it with `of`. The settings' notices reach its dependents as `changed`;
 // handing it a different database sends `databaseChanged` (screens holding streams re-create them).
+// It owns the device services (`devices`): they start with the scope and stop with it, in their
+// fixed order.
 class AppScope : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +51,9 @@ public:
     const L& l() const { return *_texts; }
     std::shared_ptr<const L> texts() const { return _texts; }
 
+    // The scope's device services; `X::instance()` of each is the newest living scope's.
+    DeviceSet& devices() const { return *_devices; }
+
     // How dialogs open and where snack bars show; the root navigator's widget.
     UiHost* host() const { return _host; }
     void setHost(UiHost* host) { _host = host; }
@@ -66,6 +72,7 @@ private:
     db::AppDatabase* _db;
     Settings* _settings;
     std::shared_ptr<const L> _texts;
+    std::unique_ptr<DeviceSet> _devices;
     UiHost* _host = nullptr;
     QPointer<QWidget> _snackBar; // a SnackBar
     QPointer<QWidget> _navigator;

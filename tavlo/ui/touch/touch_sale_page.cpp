@@ -6,6 +6,9 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/devices/cust_display.h"
+#include "tavlo/devices/hw_watch.h"
+#include "tavlo/devices/scale_live.h"
 #include "tavlo/documents/doc_step.h"
 #include "tavlo/documents/foreign_text.h"
 #include "tavlo/l10n/touch_sale_texts.h"
@@ -23,7 +26,6 @@
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/shell/stand_in/devices.h"
 #include "tavlo/ui/tiles/item_tile_panel.h"
 
 #include <QCoreApplication>

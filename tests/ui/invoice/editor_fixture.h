@@ -2,6 +2,8 @@
 
 #include "invoice_fixture.h"
 
+#include "devices/device_fakes.h"
+
 #include "tavlo/core/app_error.h"
 #include "tavlo/db/failed_future.h"
 #include "tavlo/db/schema/guid.h"
@@ -41,12 +43,14 @@ public:
             printed.push_back({ QStringLiteral("pdf"), doc.number(), 1 });
             return QtFuture::makeReadyFuture();
         };
-        editor->kickDrawer = [this](const Settings&) {
+        auto drawer = std::make_unique<FakeCashDrawer>(scope->devices());
+        drawer->onSend = [this](const Settings&) {
             ++kicks;
             return drawerFails
                 ? db::failedFuture<void>(std::make_exception_ptr(AppError(QStringLiteral("no port"))))
                 : QtFuture::makeReadyFuture();
         };
+        scope->devices().setDrawer(std::move(drawer));
         QObject::connect(
             editor, &InvoiceEditor::closeRequested, [this](bool result) { closes.push_back(result); });
         QObject::connect(editor, &InvoiceEditor::changed, [this] { ++changes; });

@@ -1,3 +1,4 @@
+#include "devices/device_fakes.h"
 #include "invoice_fixture.h"
 
 #include "tavlo/core/format.h"
@@ -497,12 +498,9 @@ TEST_F(InvoiceLinesTest, ScreenGoneWhileReadingAddsNothing)
 
 TEST_F(InvoiceLinesTest, AWeighedItemTakesTheLiveScalesStableWeight)
 {
-    ScaleLive scale([this] { return timers.now; });
-    WeighDevices devices;
-    devices.scale = &scale;
-    devices.nowMs = [this] { return timers.now; };
-    devices.setLive = [](const std::optional<LiveWeigh>&) {};
-    WeighDevices::setCurrent(&devices);
+    auto* live = new FakeScaleLive([this] { return timers.now; });
+    scope->devices().setScaleLive(std::unique_ptr<ScaleLive>(live));
+    ScaleLive& scale = *live;
     lastWeighed().reset();
     settings->setScaleMode(QStringLiteral("device"));
     InvoiceState& s = open(22);
@@ -510,7 +508,6 @@ TEST_F(InvoiceLinesTest, AWeighedItemTakesTheLiveScalesStableWeight)
     scale.onReady();
     scale.onReading(ScaleRead { true, 0.5004, true, {} });
     await(lines()._tapTile(cheese));
-    WeighDevices::setCurrent(nullptr);
     lastWeighed().reset();
     ASSERT_EQ(s.lines.size(), 1u);
     EXPECT_EQ(s.lines[0].qty, 0.5);

@@ -1,8 +1,8 @@
 #include "editor_fixture.h"
 
+#include "devices/device_fakes.h"
 #include "tavlo/core/format.h"
 #include "tavlo/services/paid_info.h"
-#include "tavlo/ui/shell/stand_in/devices.h"
 
 #include <QLineEdit>
 

@@ -65,6 +65,15 @@ protected:
         QCoreApplication::processEvents();
         return page;
     }
+    // Takes the top page off as the back button does, and deletes it as the running program's
+    // event loop would: a popped page left alive keeps its stream, whose answer to a later write
+    // would refresh the kept answer behind the test's back.
+    void close()
+    {
+        nav->pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
     void loaded(PartiesPage* page)
     {
         ASSERT_TRUE(spinUntil([&] { return !page->busy(); }));
@@ -177,15 +186,13 @@ TEST_F(PartiesPageTest, AReopenedListShowsTheKeptAnswerAtOnceWithoutTheBusyBar)
     party(1, QStringLiteral("زبون"));
     PartiesPage* first = open();
     loaded(first);
-    nav->pop();
-    QCoreApplication::processEvents();
+    close();
 
     PartiesPage* again = open();
     EXPECT_FALSE(again->busy());
     EXPECT_FALSE(again->progress()->isVisibleTo(again));
     EXPECT_EQ(again->grid(1)->rows().size(), 1u);
-    nav->pop();
-    QCoreApplication::processEvents();
+    close();
 
     // A write since: nothing kept, the busy bar until the answer.
     party(1, QStringLiteral("آخر"));

@@ -1,3 +1,4 @@
+#include "devices/device_fakes.h"
 #include "tavlo/core/format.h"
 #include "tavlo/services/error_text.h"
 #include "tavlo/ui/controls/hint_text.h"
@@ -22,18 +23,20 @@ protected:
     void SetUp() override
     {
         PageTest::SetUp();
-        scale = std::make_unique<ScaleLive>([this] { return timers.now; });
-        devices.scale = scale.get();
-        devices.nowMs = [this] { return timers.now; };
-        devices.readOnce = [this](const ScaleDeviceConfig& config) {
+        scale = new FakeScaleLive([this] { return timers.now; });
+        scope->devices().setScaleLive(std::unique_ptr<ScaleLive>(scale));
+        auto reader = std::make_unique<FakeScaleReader>();
+        reader->onRead = [this](const ScaleDeviceConfig& config) {
             ++reads;
             readPort = config.port;
             pendingRead = std::make_shared<QPromise<ScaleRead>>();
             pendingRead->start();
             return pendingRead->future();
         };
-        devices.setLive = [this](const std::optional<LiveWeigh>& live) { posted.push_back(live); };
-        WeighDevices::setCurrent(&devices);
+        scope->devices().setScaleReader(std::move(reader));
+        auto display = std::make_unique<FakeCustDisplay>();
+        display->onLive = [this](const std::optional<LiveWeigh>& live) { posted.push_back(live); };
+        scope->devices().setCustDisplay(std::move(display));
         lastWeighed().reset();
         // Far from 0, so that a reading at the start is not older than the first handout.
         timers.now = 100000;
@@ -43,7 +46,6 @@ protected:
     }
     void TearDown() override
     {
-        WeighDevices::setCurrent(nullptr);
         lastWeighed().reset();
         PageTest::TearDown();
     }
@@ -120,8 +122,7 @@ protected:
         return f.isFinished() && f.resultCount() > 0 ? f.result() : std::nullopt;
     }
 
-    std::unique_ptr<ScaleLive> scale;
-    WeighDevices devices;
+    ScaleLive* scale = nullptr; // the scope's
     int reads = 0;
     QString readPort;
     std::shared_ptr<QPromise<ScaleRead>> pendingRead;

@@ -3,6 +3,10 @@
 #include "tavlo/core/short_texts.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/app_error.h"
+#include "tavlo/devices/cust_display.h"
+#include "tavlo/devices/device_set.h"
+#include "tavlo/devices/device_worker.h"
+#include "tavlo/devices/scale_live.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/error_text.h"
 #include "tavlo/ui/shell/snack_bar.h"
@@ -42,6 +46,27 @@ TEST_F(AppScopeTest, LookupFailsWithoutAScope)
     EXPECT_THROW(AppScope::of(&lonely), std::logic_error);
     EXPECT_EQ(&ContextX::settings(screen->screen), settings.get());
     EXPECT_EQ(&ContextX::db(screen->screen), &screen->database);
+}
+
+// Each scope has device services of its own: a second scope's screens reach its set, and its
+// end stops only that set, leaving the first one's services in use.
+TEST_F(AppScopeTest, TwoScopesShareNoDeviceService)
+{
+    DeviceSet& first = screen->scope->devices();
+    EXPECT_EQ(&ScaleLive::instance(), &first.scaleLive());
+    CustDisplay::instance().acquire(settings.get());
+    {
+        ScopedScreen second(settings.get(), &host);
+        DeviceSet& other = second.scope->devices();
+        EXPECT_NE(&other, &first);
+        EXPECT_NE(&other.worker(), &first.worker());
+        EXPECT_EQ(&CustDisplay::instance(), &other.custDisplay());
+        EXPECT_EQ(CustDisplay::instance().users(), 0);
+        EXPECT_NE(&ScaleLive::instance(), &first.scaleLive());
+    }
+    EXPECT_EQ(&CustDisplay::instance(), &first.custDisplay());
+    EXPECT_EQ(CustDisplay::instance().users(), 1);
+    EXPECT_FALSE(first.worker().isStopped());
 }
 
 TEST_F(AppScopeTest, DetailsActionFollowsTheCatalogueAndOpensTheLongText)

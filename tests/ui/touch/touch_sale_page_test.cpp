@@ -1,5 +1,6 @@
 #include "ui/invoice/editor_fixture.h"
 
+#include "devices/device_fakes.h"
 #include "quv_ui/src/look.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/ledger_types.h"
@@ -14,7 +15,6 @@
 #include "tavlo/ui/invoice/totals_panel.h"
 #include "tavlo/ui/sale/ticket_bar.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/shell/stand_in/devices.h"
 #include "tavlo/ui/tiles/item_tile_panel.h"
 #include "tavlo/ui/touch/touch_sale_page.h"
 #include "ui/controls/fake_ui_host.h"

@@ -23,6 +23,8 @@ public:
     QByteArray drain();
     // Sends bytes from the device to the port.
     bool send(const QByteArray& bytes);
+    // The device goes away: both sides close, and the terminal's path with them.
+    void vanish();
 
 private:
     int _master = -1;

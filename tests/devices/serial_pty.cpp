@@ -34,6 +34,15 @@ SerialPty::~SerialPty()
         ::close(_master);
 }
 
+void SerialPty::vanish()
+{
+    if (_slave >= 0)
+        ::close(_slave);
+    if (_master >= 0)
+        ::close(_master);
+    _slave = _master = -1;
+}
+
 QByteArray SerialPty::receive(int count)
 {
     QByteArray got;

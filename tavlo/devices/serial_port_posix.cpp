@@ -1,4 +1,4 @@
-#include "tavlo/services/serial_port.h"
+#include "tavlo/devices/serial_port.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "tavlo/services/win_raw_printer.h"
+#include "tavlo/devices/win_raw_printer.h"
 
 #include "tavlo/services/diag.h"
 

@@ -1,13 +1,14 @@
-#include "tavlo/services/cash_drawer.h"
+#include "tavlo/devices/cash_drawer.h"
 
 #include "tavlo/core/app_error.h"
+#include "tavlo/devices/device_set.h"
+#include "tavlo/devices/device_worker.h"
+#include "tavlo/devices/serial_port.h"
+#include "tavlo/devices/win_raw_printer.h"
 #include "tavlo/services/diag.h"
-#include "tavlo/services/serial_port.h"
 #include "tavlo/services/settings.h"
-#include "tavlo/services/win_raw_printer.h"
 
 #include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
 
@@ -17,8 +18,7 @@ namespace {
 
 void drawerLogFailure(const QString& mode, const std::exception_ptr& error)
 {
-    Diag::log(
-        QStringLiteral("drawer"), QStringLiteral("FAILED mode %1: %2").arg(mode, errorMessage(error)));
+    Diag::log(QStringLiteral("drawer"), QStringLiteral("FAILED mode %1: %2").arg(mode, errorMessage(error)));
 }
 
 QFuture<void> drawerFailed(const QString& mode, const CashDrawerError& error)
@@ -32,19 +32,25 @@ QFuture<void> drawerFailed(const QString& mode, const CashDrawerError& error)
     return promise.future();
 }
 
-// One pulse on its own worker; the outcome is logged there, and an error reaches the future
+// One pulse on the device worker; the outcome is logged there, and an error reaches the future
 // with its type.
-QFuture<void> drawerRun(const QString& mode, std::function<void()> send, const QString& okLine)
+QFuture<void> drawerRun(
+    DeviceWorker& worker, const QString& mode, std::function<void()> send, const QString& okLine)
 {
-    return QtConcurrent::run([mode, send = std::move(send), okLine](QPromise<void>& promise) {
-        try {
-            send();
-            Diag::log(QStringLiteral("drawer"), okLine);
-        } catch (...) {
-            drawerLogFailure(mode, std::current_exception());
-            promise.setException(std::current_exception());
-        }
-    });
+    return worker.run(
+        [mode, send = std::move(send), okLine] {
+            try {
+                send();
+                Diag::log(QStringLiteral("drawer"), okLine);
+            } catch (...) {
+                drawerLogFailure(mode, std::current_exception());
+                throw;
+            }
+        },
+        [mode](std::exception_ptr refused) {
+            drawerLogFailure(mode, refused);
+            std::rethrow_exception(refused);
+        });
 }
 
 } // namespace
@@ -55,7 +61,17 @@ QByteArray CashDrawer::pulse(int pin)
     return QByteArray { "\x1b\x70", 2 } + m + QByteArray { "\x19\xfa", 2 };
 }
 
+CashDrawer::CashDrawer(DeviceWorker& worker)
+    : _worker(worker)
+{
+}
+
 QFuture<void> CashDrawer::kick(const Settings& settings)
+{
+    return DeviceSet::current().drawer().send(settings);
+}
+
+QFuture<void> CashDrawer::send(const Settings& settings)
 {
     const QString mode = settings.drawerMode();
     if (mode == QLatin1String("none"))
@@ -69,7 +85,7 @@ QFuture<void> CashDrawer::kick(const Settings& settings)
         if (port.trimmed().isEmpty())
             return drawerFailed(mode, CashDrawerError(QStringLiteral("no port")));
         return drawerRun(
-            mode, [port, bytes, baud] { WinSerial::writeOnce(port, bytes, baud); },
+            _worker, mode, [port, bytes, baud] { WinSerial::writeOnce(port, bytes, baud); },
             QStringLiteral("pulse pin %1 via %2 @%3 ok")
                 .arg(QString::number(pin), port, QString::number(baud)));
     }
@@ -85,7 +101,7 @@ QFuture<void> CashDrawer::kick(const Settings& settings)
                 .arg(printer));
     }
     return drawerRun(
-        mode, [printer, bytes] { WinRawPrinter::write(printer, bytes); },
+        _worker, mode, [printer, bytes] { WinRawPrinter::write(printer, bytes); },
         QStringLiteral("pulse pin %1 via printer \"%2\" ok").arg(QString::number(pin), printer));
 }
 

@@ -1,12 +1,14 @@
-#include "tavlo/services/cash_drawer.h"
+#include "tavlo/devices/cash_drawer.h"
 
+#include "devices/serial_pty.h"
 #include "services/diag_lines.h"
-#include "services/serial_pty.h"
 #include "support/test_support.h"
+#include "tavlo/devices/device_set.h"
+#include "tavlo/devices/device_worker.h"
+#include "tavlo/devices/serial_port.h"
+#include "tavlo/devices/win_raw_printer.h"
 #include "tavlo/services/diag.h"
-#include "tavlo/services/serial_port.h"
 #include "tavlo/services/settings.h"
-#include "tavlo/services/win_raw_printer.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -22,7 +24,8 @@ namespace {
 
 using test::await;
 
-// Settings of their own and a diagnostics log whose drawer lines the cases read.
+// Settings of their own, a device set as a scope has it (the pulses go out on its worker) and a
+// diagnostics log whose drawer lines the cases read.
 class CashDrawerTest : public ::testing::Test {
 protected:
     CashDrawerTest()
@@ -52,6 +55,7 @@ protected:
     QTemporaryDir _logDir;
     std::unique_ptr<SafePrefsStore> _store;
     std::shared_ptr<Settings> settings;
+    DeviceSet devices;
 };
 
 TEST(CashDrawerPulseTest, PinOneSelectsConnectorPinFiveEverythingElsePinTwo)
@@ -119,6 +123,40 @@ TEST_F(CashDrawerTest, SerialFailuresAreLoggedAndPassedOn)
         QStringList({ "FAILED mode serial: no port",
             "FAILED mode serial: /dev/tavlo-no-such-port: cannot open (not on this PC)",
             "FAILED mode serial: " + busy }));
+}
+
+// The drawer's port goes away between two sales: the next pulse fails as a missing port, logged.
+TEST_F(CashDrawerTest, APortThatVanishedFailsAsMissing)
+{
+    test::SerialPty pty;
+    ASSERT_TRUE(pty.ok());
+    settings->setDrawerMode(QStringLiteral("serial"));
+    settings->setDrawerPort(pty.path());
+    await(CashDrawer::kick(*settings));
+    EXPECT_EQ(pty.receive(5), CashDrawer::pulse(0));
+    const QString path = pty.path();
+    pty.vanish();
+    try {
+        await(CashDrawer::kick(*settings));
+        ADD_FAILURE() << "no error";
+    } catch (const WinSerialException& e) {
+        EXPECT_EQ(e.kind(), "missing");
+        EXPECT_EQ(e.message(), path + ": cannot open (not on this PC)");
+    }
+    EXPECT_EQ(drawerLines().last(), "FAILED mode serial: " + path + ": cannot open (not on this PC)");
+}
+
+// After the scope's devices stopped, a pulse is refused at once and logged, never left hanging.
+TEST_F(CashDrawerTest, APulseAfterTheStopFails)
+{
+    test::SerialPty pty;
+    ASSERT_TRUE(pty.ok());
+    settings->setDrawerMode(QStringLiteral("serial"));
+    settings->setDrawerPort(pty.path());
+    devices.stop();
+    EXPECT_THROW(await(CashDrawer::kick(*settings), 1000), DeviceStoppedError);
+    EXPECT_EQ(drawerLines(), QStringList({ "FAILED mode serial: devices: the device worker has stopped" }));
+    EXPECT_TRUE(pty.drain().isEmpty());
 }
 
 TEST_F(CashDrawerTest, PrinterModeWithoutAnyPrinterFails)

@@ -1,50 +1,24 @@
 #pragma once
 
+#include "tavlo/devices/scale_device.h"
+
 #include <QFuture>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tavlo {
 
-class Settings;
-
-// Stand-ins of the scale services the sale screens read: one reading, the serial settings, the
-// one-shot reading and the live weighing service with its state and last reading.
-
-// One reading of the scale. `code` names the problem of a reading that is not ok ("no reply",
-// "unstable", "not zeroed", ...).
-struct ScaleRead {
-    bool ok = false;
-    double weight = 0; // in the scale's unit
-    bool stable = false;
-    QString code;
-};
-
-// A snapshot of the serial scale settings.
-struct ScaleDeviceConfig {
-    QString port;
-    int baud = 9600;
-    int protocol = 0;
-    bool unitLb = false;
-    int decimals = 3;
-    int timeoutMs = 1500;
-    int stableReads = 2;
-    bool rejectZero = true;
-
-    static ScaleDeviceConfig fromSettings(const Settings& settings);
-};
-
-struct ScaleDevice {
-    // One reading; a failure comes back as a reading that is not ok, with its code.
-    static QFuture<ScaleRead> read(const ScaleDeviceConfig& config);
-};
+class DeviceWorker;
 
 // The live weighing service: its state ("off", "opening", "live", "error"), the kind of its error
 // ("noPort", "port", "io", "other") and its last reading, stamped with the time it arrived. The
-// worker's messages come in through the `on...` calls; each of them notifies `changed`.
+// worker's messages come in through the `on...` calls; each of them notifies `changed`. Until the
+// live reader lands nothing runs, so the state stays "off". The worker "scale-live" is a device
+// worker of its own while it runs; `stop` ends it at exit.
 class ScaleLive : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +28,9 @@ public:
     // `nowMs`: a monotonic clock in milliseconds; empty: the system's.
     explicit ScaleLive(std::function<qint64()> nowMs = {}, QObject* parent = nullptr);
 
+    ~ScaleLive() override;
+
+    // The scope's live scale.
     static ScaleLive& instance();
 
     QString state() const { return _state; }
@@ -78,6 +55,13 @@ public:
     void onError(const QString& kind);
     void onStopped();
 
+    // Ends the worker and forgets every user; the state goes "off".
+    virtual void stop();
+    // The worker "scale-live" while it runs, else null.
+    DeviceWorker* worker() const { return _worker.get(); }
+    // The clock the freshness of `last` is measured on.
+    qint64 nowMs() const { return _nowMs(); }
+
 signals:
     void changed();
 
@@ -89,6 +73,7 @@ private:
     qint64 _lastAt = 0;
     int _users = 0;
     ScaleDeviceConfig _config;
+    std::unique_ptr<DeviceWorker> _worker;
 };
 
 } // namespace tavlo

@@ -1,6 +1,6 @@
-#include "tavlo/services/serial_port.h"
+#include "tavlo/devices/serial_port.h"
 
-#include "services/serial_pty.h"
+#include "devices/serial_pty.h"
 #include "support/test_support.h"
 
 #include <QDeadlineTimer>

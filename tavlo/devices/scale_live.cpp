@@ -1,32 +1,11 @@
-#include "tavlo/ui/shell/stand_in/scale_live.h"
+#include "tavlo/devices/scale_live.h"
 
-#include "tavlo/services/settings.h"
+#include "tavlo/devices/device_set.h"
+#include "tavlo/devices/device_worker.h"
 
 #include <chrono>
 
 namespace tavlo {
-
-ScaleDeviceConfig ScaleDeviceConfig::fromSettings(const Settings& settings)
-{
-    ScaleDeviceConfig config;
-    config.port = settings.scalePort();
-    config.baud = settings.scaleBaud();
-    config.protocol = settings.scaleProtocol();
-    config.unitLb = settings.scaleUnitLb();
-    config.decimals = settings.scaleDecimals();
-    config.timeoutMs = settings.scaleTimeoutMs();
-    config.stableReads = settings.scaleStableReads();
-    config.rejectZero = settings.scaleRejectZero();
-    return config;
-}
-
-QFuture<ScaleRead> ScaleDevice::read(const ScaleDeviceConfig& config)
-{
-    // No scale driver yet: a reading that found no scale.
-    ScaleRead reading;
-    reading.code = config.port.trimmed().isEmpty() ? QStringLiteral("no port") : QStringLiteral("no reply");
-    return QtFuture::makeReadyFuture(reading);
-}
 
 ScaleLive::ScaleLive(std::function<qint64()> nowMs, QObject* parent)
     : QObject(parent)
@@ -54,10 +33,22 @@ void ScaleLive::release()
         --_users;
 }
 
+ScaleLive::~ScaleLive() = default;
+
 ScaleLive& ScaleLive::instance()
 {
-    static ScaleLive service;
-    return service;
+    return DeviceSet::current().scaleLive();
+}
+
+void ScaleLive::stop()
+{
+    _users = 0;
+    if (_worker) {
+        _worker->stop();
+        _worker.reset();
+    }
+    if (_state != u"off")
+        onStopped();
 }
 
 bool ScaleLive::running() const

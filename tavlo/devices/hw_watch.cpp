@@ -1,0 +1,32 @@
+#include "tavlo/devices/hw_watch.h"
+
+#include "tavlo/devices/device_set.h"
+
+namespace tavlo {
+
+HwWatch& HwWatch::instance()
+{
+    return DeviceSet::current().watch();
+}
+
+QFuture<void> HwWatch::atStart(Settings*)
+{
+    return QtFuture::makeReadyFuture();
+}
+
+void HwWatch::saleOpened(Settings*)
+{
+    ++_salesOpened;
+}
+
+QFuture<void> HwWatch::recheck(Settings*)
+{
+    return QtFuture::makeReadyFuture();
+}
+
+void HwWatch::stop()
+{
+    onNotice = nullptr;
+}
+
+} // namespace tavlo

@@ -1,0 +1,157 @@
+// Times what a device call costs the UI thread: the call that starts a cash drawer pulse and the
+// call that asks the scale for one reading, each on a pseudo-terminal, from the call to its
+// return (the work itself runs on the device worker and is waited for outside the timing). Beside
+// them the floor: one plain write() of the pulse on the same terminal.
+// Usage: device_bench [runs] (default 200).
+#include "tavlo/devices/cash_drawer.h"
+#include "tavlo/devices/device_set.h"
+#include "tavlo/devices/scale_device.h"
+#include "tavlo/services/safe_prefs_store.h"
+#include "tavlo/services/settings.h"
+#include "tools/support/wait_future.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace tavlo;
+
+namespace {
+
+using tavlo::tools::wait;
+using BenchClock = std::chrono::steady_clock;
+
+// The device's side of a pseudo-terminal.
+struct BenchPty {
+    int master = -1;
+    int slave = -1;
+    QString path;
+
+    BenchPty()
+    {
+        char name[256] = {};
+        termios raw {};
+        ::cfmakeraw(&raw);
+        if (::openpty(&master, &slave, name, &raw, nullptr) != 0)
+            return;
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        path = QString::fromLocal8Bit(name);
+    }
+    ~BenchPty()
+    {
+        ::close(slave);
+        ::close(master);
+    }
+    // Reads until `count` bytes came or two seconds passed.
+    QByteArray receive(int count) const
+    {
+        QByteArray got;
+        const auto until = BenchClock::now() + std::chrono::seconds(2);
+        char buffer[512];
+        while (got.size() < count && BenchClock::now() < until) {
+            pollfd in { master, POLLIN, 0 };
+            if (::poll(&in, 1, 20) <= 0)
+                continue;
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0)
+                got.append(buffer, n);
+        }
+        return got;
+    }
+};
+
+double microseconds(BenchClock::duration d)
+{
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+void report(const char* what, std::vector<double>& us)
+{
+    std::sort(us.begin(), us.end());
+    std::printf(
+        "%-44s runs %5zu  median %9.2f us  worst %9.2f us\n", what, us.size(), us[us.size() / 2], us.back());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+
+    QTemporaryDir prefsDir;
+    SafePrefsStore::Options options;
+    options.directory = [dir = prefsDir.path()] { return dir; };
+    SafePrefsStore store(std::move(options));
+    std::shared_ptr<Settings> settings = wait(Settings::load(&store));
+    DeviceSet devices;
+
+    BenchPty drawerPty;
+    BenchPty scalePty;
+    if (drawerPty.path.isEmpty() || scalePty.path.isEmpty()) {
+        std::fprintf(stderr, "no pseudo-terminal\n");
+        return 1;
+    }
+    settings->setDrawerMode(QStringLiteral("serial"));
+    settings->setDrawerPort(drawerPty.path);
+    const QByteArray pulse = CashDrawer::pulse(0);
+
+    std::vector<double> floor;
+    std::vector<double> kick;
+    std::vector<double> read;
+    int failures = 0;
+    const int port = ::open(drawerPty.path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    for (int i = 0; i < runs; ++i) {
+        auto start = BenchClock::now();
+        const ssize_t written = ::write(port, pulse.constData(), size_t(pulse.size()));
+        floor.push_back(microseconds(BenchClock::now() - start));
+        if (written != pulse.size() || drawerPty.receive(int(pulse.size())) != pulse)
+            ++failures;
+
+        start = BenchClock::now();
+        QFuture<void> kicked = CashDrawer::kick(*settings);
+        kick.push_back(microseconds(BenchClock::now() - start));
+        try {
+            wait(kicked);
+        } catch (...) {
+            ++failures;
+        }
+        if (drawerPty.receive(int(pulse.size())) != pulse)
+            ++failures;
+    }
+    ::close(port);
+
+    ScaleDeviceConfig config;
+    config.port = scalePty.path;
+    config.stableReads = 1;
+    config.timeoutMs = 1000;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = BenchClock::now();
+        QFuture<ScaleRead> reading = ScaleDevice::read(config);
+        read.push_back(microseconds(BenchClock::now() - start));
+        if (scalePty.receive(2) != QByteArray("W\r")) {
+            ++failures;
+            continue;
+        }
+        const QByteArray reply("ST,GS,+001.250kg\r\n");
+        if (::write(scalePty.master, reply.constData(), size_t(reply.size())) != reply.size())
+            ++failures;
+        if (!wait(reading).ok)
+            ++failures;
+    }
+
+    report("floor: write() of the pulse on the pty", floor);
+    report("UI thread: CashDrawer::kick (serial)", kick);
+    report("UI thread: ScaleDevice::read", read);
+    std::printf("failed runs: %d\n", failures);
+    return failures == 0 ? 0 : 2;
+}
