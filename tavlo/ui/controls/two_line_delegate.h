@@ -28,6 +28,11 @@ public:
         bool centreLoneTitle = false;
         // The title in the row's font made bold, else in the row's font as it is.
         bool boldTitle = true;
+        // The lines the title and the second line may wrap to, the last one elided. Above one, the
+        // texts stack as one block centred in height, and the title keeps to fewer lines when
+        // its lines and one second line would not fit the height.
+        int titleLines = 1;
+        int subtitleLines = 1;
     };
 
     // Where one row's parts go, in the view's direction, with the texts as they will be drawn.
@@ -36,6 +41,7 @@ public:
         QRect title;
         QRect subtitle; // empty when the row has no second line and its title is centred
         Qt::Alignment side; // the reading side of the texts, absolute
+        // A wrapped look's lines are joined with '\n'.
         QString titleText;
         QString subtitleText;
     };
@@ -77,7 +83,11 @@ protected:
     static void paintBadge(QPainter* painter, const QRect& badge, const QString& text, const QFont& base);
 
     const Look& look() const { return _look; }
+    bool wraps() const { return _look.titleLines > 1 || _look.subtitleLines > 1; }
 
 private:
+    void _wrappedLayout(Layout& out, const QRect& text, const QStyleOptionViewItem& option,
+        const QModelIndex& index, const QString& subtitle) const;
+
     Look _look;
 };

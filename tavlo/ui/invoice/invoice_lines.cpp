@@ -2,6 +2,7 @@
 
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_texts.h"
+#include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/app_item_source.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/pickers.h"

@@ -264,4 +264,73 @@ TEST(TwoLineDelegate, ARowMayDropItsIndentAndDrawItsSecondLineInItsOwnFontAndCol
     }
 }
 
+TEST(TwoLineDelegate, AWrappedLookStacksItsLinesAsOneCentredBlockAndDropsATitleLineThatWouldNotFit)
+{
+    const QString longTitle = QStringLiteral("مستودع الفرع الشمالي الكبير قرب السوق القديم ").repeated(4);
+    const QString longSub = QStringLiteral("Choice list, required, shown on every invoice line ").repeated(4);
+    const struct {
+        const char* what;
+        Qt::LayoutDirection direction;
+        QString title;
+        QString subtitle;
+        int height;
+        qsizetype titleLines;
+        qsizetype subtitleLines;
+    } cases[] = {
+        { "short texts stay one line each", Qt::RightToLeft, "وقود", "شهري", 84, 1, 1 },
+        { "long texts wrap to two lines each", Qt::RightToLeft, longTitle, longSub, 84, 2, 2 },
+        { "long title, no second line", Qt::LeftToRight, longTitle, "", 84, 2, 0 },
+        { "too low for two title lines", Qt::LeftToRight, longTitle, "Paid", 40, 1, 1 },
+    };
+    TwoLineDelegate::Look look;
+    look.subtitleRole = twoLineSubtitleRole;
+    look.titleLines = 2;
+    look.subtitleLines = 2;
+    look.margins = QMargins(8, 4, 8, 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        look.height = c.height;
+        const ChipRowDelegate delegate(look, 30);
+        QStandardItemModel model(1, 1);
+        model.setData(model.index(0, 0), c.title, Qt::DisplayRole);
+        model.setData(model.index(0, 0), c.subtitle, twoLineSubtitleRole);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 300, c.height);
+        option.direction = c.direction;
+        option.font = QFont();
+        const QRect content = option.rect.marginsRemoved(look.margins);
+
+        const TwoLineDelegate::Layout parts = delegate.layout(option, model.index(0, 0));
+        const QStringList title = parts.titleText.split(QChar(u'\n'));
+        EXPECT_EQ(title.size(), c.titleLines) << parts.titleText.toStdString();
+        const QFontMetrics titleMetrics(delegate.rowTitleFont(option.font));
+        const QFontMetrics subMetrics(delegate.rowSubtitleFont(option.font));
+        for (const QString& line : title)
+            EXPECT_LE(titleMetrics.horizontalAdvance(line), parts.title.width() + 1);
+        // What does not fit is cut at the end of the last line.
+        EXPECT_EQ(title.join(QChar(u' ')) != c.title.trimmed(), c.title == longTitle);
+        if (c.title == longTitle) {
+            EXPECT_TRUE(title.last().endsWith(QChar(0x2026)));
+        }
+        EXPECT_EQ(parts.title.height(), titleMetrics.height() * int(c.titleLines));
+        // The texts keep the chip's room and the reading side.
+        if (c.direction == Qt::RightToLeft)
+            EXPECT_EQ(parts.title.left(), content.left() + 30);
+        else
+            EXPECT_EQ(parts.title.right(), content.right() - 30);
+        int used = parts.title.height();
+        if (c.subtitleLines == 0) {
+            EXPECT_TRUE(parts.subtitle.isNull());
+        } else {
+            EXPECT_EQ(parts.subtitleText.split(QChar(u'\n')).size(), c.subtitleLines);
+            EXPECT_EQ(parts.subtitle.top(), parts.title.bottom() + 1);
+            EXPECT_EQ(parts.subtitle.height(), subMetrics.height() * int(c.subtitleLines));
+            used += parts.subtitle.height();
+        }
+        // One block, centred in height while it fits.
+        if (used <= content.height())
+            EXPECT_NEAR(parts.title.top() - content.top(), (content.height() - used) / 2, 1);
+    }
+}
+
 } // namespace
