@@ -71,6 +71,11 @@ int TwoLineDelegate::trailingRoom(const QStyleOptionViewItem&, const QModelIndex
     return 0;
 }
 
+QRect TwoLineDelegate::contentRect(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return option.rect.marginsRemoved(_look.margins);
+}
+
 int TwoLineDelegate::leadingRoom(const QStyleOptionViewItem&, const QModelIndex&) const
 {
     return _look.textIndent;
@@ -85,7 +90,7 @@ TwoLineDelegate::Layout TwoLineDelegate::layout(
     const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const Qt::LayoutDirection dir = option.direction;
-    const QRect r = option.rect.marginsRemoved(_look.margins);
+    const QRect r = contentRect(option, index);
     Layout out;
     // Absolute: a view's painter runs in the view's direction and would mirror the side again.
     out.side = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);

@@ -71,6 +71,9 @@ protected:
     // Drawn after the texts (dividers and the like); the default draws nothing.
     virtual void paintExtras(
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // Where the row's content goes; the default is the row less the look's margins (a row drawn
+    // as a piece of a card keeps the card's own frame out).
+    virtual QRect contentRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     // How much of the texts' trailing end a subclass keeps for itself (left to right, before the mirroring).
     virtual int trailingRoom(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     // From the content's leading edge to the texts of this row; the default is the look's textIndent

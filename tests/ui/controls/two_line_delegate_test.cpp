@@ -333,4 +333,56 @@ TEST(TwoLineDelegate, AWrappedLookStacksItsLinesAsOneCentredBlockAndDropsATitleL
     }
 }
 
+// A row drawn as a piece of a card: its content keeps the card's frame out, and the first row of
+// the card sits lower by the room above the card.
+class CardPieceDelegate : public TwoLineDelegate {
+public:
+    explicit CardPieceDelegate(const Look& look)
+        : TwoLineDelegate(look, nullptr)
+    {
+    }
+
+protected:
+    QRect contentRect(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return option.rect.adjusted(28, index.row() == 0 ? 10 : 0, -28, 0);
+    }
+};
+
+TEST(TwoLineDelegate, ARowMayPlaceItsContentItselfAndTheIconAndTextsFollowIt)
+{
+    TwoLineDelegate::Look look;
+    look.subtitleRole = twoLineSubtitleRole;
+    const CardPieceDelegate delegate(look);
+    QStandardItemModel model(2, 1);
+    for (int row = 0; row < 2; ++row) {
+        model.setData(model.index(row, 0), QStringLiteral("وقود"), Qt::DisplayRole);
+        model.setData(model.index(row, 0), QStringLiteral("شهري"), twoLineSubtitleRole);
+    }
+    for (const int row : { 0, 1 }) {
+        for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+            SCOPED_TRACE(testing::Message()
+                << "row " << row << (direction == Qt::RightToLeft ? ", right to left" : ", left to right"));
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 100, 300, 70);
+            option.direction = direction;
+            option.font = QFont();
+            const QRect content = option.rect.adjusted(28, row == 0 ? 10 : 0, -28, 0);
+            const TwoLineDelegate::Layout parts = delegate.layout(option, model.index(row, 0));
+            EXPECT_NEAR(parts.icon.center().y(), content.center().y(), 1);
+            EXPECT_EQ(parts.title.top(), content.top());
+            EXPECT_NEAR(parts.subtitle.bottom(), content.bottom(), 1);
+            if (direction == Qt::RightToLeft) {
+                EXPECT_EQ(parts.icon.right(), content.right());
+                EXPECT_EQ(parts.title.right(), content.right() - look.textIndent);
+                EXPECT_EQ(parts.title.left(), content.left());
+            } else {
+                EXPECT_EQ(parts.icon.left(), content.left());
+                EXPECT_EQ(parts.title.left(), content.left() + look.textIndent);
+                EXPECT_EQ(parts.title.right(), content.right());
+            }
+        }
+    }
+}
+
 } // namespace
