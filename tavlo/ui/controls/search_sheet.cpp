@@ -3,8 +3,8 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/ui/controls/controls_look.h"
 #include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/controls/two_line_delegate.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace tavlo {
@@ -22,42 +21,37 @@ namespace {
 
 constexpr int searchRowSubtitleRole = Qt::UserRole + 2;
 
-// Paints a result row as its title over its subtitle; every row has the same height, so that the
-// view lays out 100,000 rows without measuring each.
-class SearchRowDelegate : public QStyledItemDelegate {
+// A result row: its title over its subtitle, both in the list's font; every row has the same
+// height, so that the view lays out 100,000 rows without measuring each.
+class SearchRowDelegate : public TwoLineDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    explicit SearchRowDelegate(QObject* parent)
+        : TwoLineDelegate(searchRowLook(), parent)
     {
-        QStyleOptionViewItem base = option;
-        initStyleOption(&base, index);
-        base.text.clear();
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &base, painter, widget);
-
-        const QRect area = option.rect.adjusted(8, 6, -8, -6);
-        const QFontMetrics metrics(option.font);
-        const int line = metrics.height();
-        const Qt::Alignment align = Qt::AlignLeading | Qt::AlignVCenter;
-        painter->save();
-        painter->setFont(option.font);
-        painter->setPen(option.palette.color(QPalette::Text));
-        const QRect first(area.left(), area.top(), area.width(), line);
-        painter->drawText(QStyle::visualRect(option.direction, option.rect, first), int(align),
-            metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, area.width()));
-        painter->setPen(look::sub());
-        const QRect second(area.left(), area.top() + line + 2, area.width(), line);
-        painter->drawText(QStyle::visualRect(option.direction, option.rect, second), int(align),
-            metrics.elidedText(index.data(searchRowSubtitleRole).toString(), Qt::ElideRight, area.width()));
-        painter->restore();
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
         const QFontMetrics metrics(option.font);
-        return { 200, 6 + metrics.height() + 2 + metrics.height() + 6 };
+        const QMargins m = look().margins;
+        return { 200, m.top() + metrics.height() + 2 + metrics.height() + m.bottom() };
+    }
+
+    QFont rowSubtitleFont(const QFont& base) const override { return base; }
+
+protected:
+    QColor subtitleColour(const QModelIndex&) const override { return look::sub(); }
+
+private:
+    static Look searchRowLook()
+    {
+        Look look;
+        look.margins = QMargins(8, 6, 8, 6);
+        look.iconSize = 0;
+        look.textIndent = 0;
+        look.subtitleRole = searchRowSubtitleRole;
+        look.boldTitle = false;
+        return look;
     }
 };
 

@@ -34,10 +34,22 @@ QRect docListPlaced(Qt::LayoutDirection dir, const QRect& bounds, const QRect& l
     return QStyle::visualRect(dir, bounds, ltr);
 }
 
+// The document rows' look; their content is laid out inside the card (contentRect).
+TwoLineDelegate::Look docListRowLook()
+{
+    TwoLineDelegate::Look look;
+    look.height = DocListDelegate::docHeight;
+    look.iconSize = 40;
+    look.textIndent = 40 + 16;
+    look.subtitleRole = DocListModel::SubtitleRole;
+    look.centreLoneTitle = true;
+    return look;
+}
+
 } // namespace
 
 DocListDelegate::DocListDelegate(QObject* parent)
-    : QStyledItemDelegate(parent)
+    : TwoLineDelegate(docListRowLook(), parent)
 {
 }
 
@@ -74,24 +86,120 @@ QRect DocListDelegate::cardRect(const QRect& row, const QModelIndex& index)
 void DocListDelegate::paint(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    const auto kind = DocListEntry::Kind(index.data(DocListModel::KindRole).toInt());
+    if (kind == DocListEntry::Kind::Doc) {
+        TwoLineDelegate::paint(painter, option, index);
+        return;
+    }
     QPainter& p = *painter;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRect card = cardRect(option.rect, index);
     _piece(p, card, index.data(DocListModel::PieceRole).toInt());
-    const Qt::LayoutDirection dir = option.direction;
-    switch (DocListEntry::Kind(index.data(DocListModel::KindRole).toInt())) {
-    case DocListEntry::Kind::Header:
-        _header(p, card, index, dir);
-        break;
-    case DocListEntry::Kind::Doc:
-        _row(p, card, index, dir);
-        break;
-    case DocListEntry::Kind::Waiting:
+    if (kind == DocListEntry::Kind::Header)
+        _header(p, card, index, option.direction);
+    else
         _waiting(p, card);
-        break;
-    }
     p.restore();
+}
+
+QRect DocListDelegate::contentRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return cardRect(option.rect, index).adjusted(16, 0, -16, 0);
+}
+
+QFont DocListDelegate::rowTitleFont(const QFont&) const
+{
+    return ThemeText::bodyLarge().font();
+}
+
+QFont DocListDelegate::rowSubtitleFont(const QFont&) const
+{
+    return ThemeText::bodySmall().font();
+}
+
+QColor DocListDelegate::subtitleColour(const QModelIndex&) const
+{
+    return look::sub();
+}
+
+int DocListDelegate::_amountWidth(const QRect& inner, const QModelIndex& index)
+{
+    const QString amount = index.data(DocListModel::AmountRole).toString();
+    const QString foreign = index.data(DocListModel::ForeignRole).toString();
+    const QFontMetrics am(quv::T::bold(15).font());
+    const QFontMetrics fm(quv::T::reg(look::sub(), 12).font());
+    return std::min(inner.width() / 2,
+        std::max(am.horizontalAdvance(amount), foreign.isEmpty() ? 0 : fm.horizontalAdvance(foreign)) + 2);
+}
+
+int DocListDelegate::trailingRoom(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return _amountWidth(contentRect(option, index), index) + 12;
+}
+
+void DocListDelegate::paintUnder(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    _piece(*painter, cardRect(option.rect, index), index.data(DocListModel::PieceRole).toInt());
+}
+
+void DocListDelegate::paintIcon(
+    QPainter* painter, const QRect& icon, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    QPainter& p = *painter;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(quv::tavloTheme().scheme.primaryContainer);
+    p.drawEllipse(icon);
+    const QString number = index.data(DocListModel::NumberRole).toString();
+    const QFont numberFont = quv::T::semi(number.size() > 4 ? 11 : 13).font();
+    p.setFont(numberFont);
+    p.setPen(quv::tavloTheme().scheme.onPrimaryContainer);
+    p.drawText(
+        icon, Qt::AlignCenter, QFontMetrics(numberFont).elidedText(number, Qt::ElideRight, icon.width() - 4));
+}
+
+void DocListDelegate::paintExtras(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QPainter& p = *painter;
+    const Qt::LayoutDirection dir = option.direction;
+    const QRect card = cardRect(option.rect, index);
+    const QRect inner = contentRect(option, index);
+    const Qt::Alignment endAlign
+        = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
+
+    // Trailing: the amount, with the foreign line under it.
+    const QString amount = index.data(DocListModel::AmountRole).toString();
+    const QString foreign = index.data(DocListModel::ForeignRole).toString();
+    const QFont amountFont = quv::T::bold(15).font();
+    const QFont foreignFont = quv::T::reg(look::sub(), 12).font();
+    const QFontMetrics am(amountFont);
+    const QFontMetrics fm(foreignFont);
+    const int trailW = _amountWidth(inner, index);
+    const int amountH = am.height();
+    const int foreignH = foreign.isEmpty() ? 0 : fm.height();
+    const int trailTop = inner.center().y() - (amountH + foreignH) / 2;
+    const QRect amountBox(inner.right() - trailW + 1, trailTop, trailW, amountH);
+    p.setFont(amountFont);
+    p.setPen(look::ink());
+    p.drawText(docListPlaced(dir, inner, amountBox), endAlign | Qt::AlignVCenter,
+        am.elidedText(amount, Qt::ElideLeft, trailW));
+    if (!foreign.isEmpty()) {
+        const QRect foreignBox(amountBox.left(), amountBox.bottom() + 1, trailW, foreignH);
+        p.setFont(foreignFont);
+        p.setPen(look::sub());
+        p.drawText(docListPlaced(dir, inner, foreignBox), endAlign | Qt::AlignVCenter,
+            fm.elidedText(foreign, Qt::ElideRight, trailW));
+    }
+
+    // A thin divider, except under the last document of the day.
+    if (!index.data(DocListModel::LastRole).toBool()) {
+        p.setPen(QPen(quv::QuvTheme::p().line, 1));
+        p.drawLine(QPointF(inner.left(), card.bottom() + 0.5), QPointF(inner.right(), card.bottom() + 0.5));
+    }
 }
 
 void DocListDelegate::_piece(QPainter& p, const QRect& card, int piece) const
@@ -207,83 +315,6 @@ void DocListDelegate::_header(
     p.drawText(docListPlaced(dir, inner, dateBox),
         Qt::AlignVCenter | Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
         date);
-}
-
-void DocListDelegate::_row(
-    QPainter& p, const QRect& card, const QModelIndex& index, Qt::LayoutDirection dir) const
-{
-    const QRect inner = card.adjusted(16, 0, -16, 0);
-    const Qt::Alignment startAlign
-        = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-    const Qt::Alignment endAlign
-        = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
-
-    // Leading: the number in a circle.
-    const int d = 40;
-    const QRect circle(inner.left(), inner.center().y() - d / 2, d, d);
-    const QRect circleAt = docListPlaced(dir, inner, circle);
-    p.setPen(Qt::NoPen);
-    p.setBrush(quv::tavloTheme().scheme.primaryContainer);
-    p.drawEllipse(circleAt);
-    const QString number = index.data(DocListModel::NumberRole).toString();
-    QFont numberFont = quv::T::semi(number.size() > 4 ? 11 : 13).font();
-    p.setFont(numberFont);
-    p.setPen(quv::tavloTheme().scheme.onPrimaryContainer);
-    p.drawText(circleAt, Qt::AlignCenter, QFontMetrics(numberFont).elidedText(number, Qt::ElideRight, d - 4));
-
-    // Trailing: the amount, with the foreign line under it.
-    const QString amount = index.data(DocListModel::AmountRole).toString();
-    const QString foreign = index.data(DocListModel::ForeignRole).toString();
-    const QFont amountFont = quv::T::bold(15).font();
-    const QFont foreignFont = quv::T::reg(look::sub(), 12).font();
-    const QFontMetrics am(amountFont);
-    const QFontMetrics fm(foreignFont);
-    const int trailW = std::min(inner.width() / 2,
-        std::max(am.horizontalAdvance(amount), foreign.isEmpty() ? 0 : fm.horizontalAdvance(foreign)) + 2);
-    const int amountH = am.height();
-    const int foreignH = foreign.isEmpty() ? 0 : fm.height();
-    const int trailTop = inner.center().y() - (amountH + foreignH) / 2;
-    const QRect amountBox(inner.right() - trailW + 1, trailTop, trailW, amountH);
-    p.setFont(amountFont);
-    p.setPen(look::ink());
-    p.drawText(docListPlaced(dir, inner, amountBox), endAlign | Qt::AlignVCenter,
-        am.elidedText(amount, Qt::ElideLeft, trailW));
-    if (!foreign.isEmpty()) {
-        const QRect foreignBox(amountBox.left(), amountBox.bottom() + 1, trailW, foreignH);
-        p.setFont(foreignFont);
-        p.setPen(look::sub());
-        p.drawText(docListPlaced(dir, inner, foreignBox), endAlign | Qt::AlignVCenter,
-            fm.elidedText(foreign, Qt::ElideRight, trailW));
-    }
-
-    // The title and the subtitle between them.
-    const int textLeft = circle.right() + 1 + 16;
-    const int textW = std::max(0, amountBox.left() - 12 - textLeft);
-    const QFont titleFont = ThemeText::bodyLarge().font();
-    const QFont subFont = ThemeText::bodySmall().font();
-    const QFontMetrics tm(titleFont);
-    const QFontMetrics sm(subFont);
-    const QString subtitle = index.data(DocListModel::SubtitleRole).toString();
-    const int blockH = tm.height() + (subtitle.isEmpty() ? 0 : sm.height() + 2);
-    const int textTop = inner.center().y() - blockH / 2;
-    const QRect titleBox(textLeft, textTop, textW, tm.height());
-    p.setFont(titleFont);
-    p.setPen(look::ink());
-    p.drawText(docListPlaced(dir, inner, titleBox), startAlign | Qt::AlignVCenter,
-        tm.elidedText(index.data(DocListModel::TitleRole).toString(), Qt::ElideRight, textW));
-    if (!subtitle.isEmpty()) {
-        const QRect subBox(textLeft, titleBox.bottom() + 3, textW, sm.height());
-        p.setFont(subFont);
-        p.setPen(look::sub());
-        p.drawText(docListPlaced(dir, inner, subBox), startAlign | Qt::AlignVCenter,
-            sm.elidedText(subtitle, Qt::ElideRight, textW));
-    }
-
-    // A thin divider, except under the last document of the day.
-    if (!index.data(DocListModel::LastRole).toBool()) {
-        p.setPen(QPen(quv::QuvTheme::p().line, 1));
-        p.drawLine(QPointF(inner.left(), card.bottom() + 0.5), QPointF(inner.right(), card.bottom() + 0.5));
-    }
 }
 
 void DocListDelegate::_waiting(QPainter& p, const QRect& card) const

@@ -29,6 +29,25 @@ quv::QuvTextStyle reportListAmountStyle(const ReportListEntry& entry)
     return quv::T::bold(entry.largeAmount ? 16 : 14, colour);
 }
 
+// The rank badge is the row's icon; without one the texts start at the content's edge.
+TwoLineDelegate::Look reportListLook(bool compact)
+{
+    TwoLineDelegate::Look look;
+    look.height = compact ? ReportListDelegate::compactHeight : ReportListDelegate::rowHeight;
+    look.margins = QMargins(reportListSide, 4, reportListSide, 4);
+    look.iconSize = reportListBadge;
+    look.textIndent = reportListBadge + reportListGap;
+    look.subtitleRole = ReportListModel::subtitleRole;
+    look.centreLoneTitle = true;
+    return look;
+}
+
+ReportListEntry reportListEntryOf(const QModelIndex& index)
+{
+    const auto* model = qobject_cast<const ReportListModel*>(index.model());
+    return model ? model->entry(index.row()) : ReportListEntry();
+}
+
 } // namespace
 
 void ReportListModel::setEntries(int count, EntryAt entryAt)
@@ -53,84 +72,100 @@ int ReportListModel::rowCount(const QModelIndex& parent) const
 
 QVariant ReportListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid())
         return {};
-    return entry(index.row()).title;
+    if (role == Qt::DisplayRole)
+        return entry(index.row()).title;
+    if (role == subtitleRole)
+        return entry(index.row()).subtitle;
+    return {};
 }
 
 ReportListDelegate::ReportListDelegate(bool compact, QObject* parent)
-    : QStyledItemDelegate(parent)
+    : TwoLineDelegate(reportListLook(compact), parent)
     , _compact(compact)
 {
 }
 
 QSize ReportListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    return { std::max(1, option.rect.width()), _compact ? compactHeight : rowHeight };
+    return { std::max(1, option.rect.width()), look().height };
 }
 
-void ReportListDelegate::paint(
+QFont ReportListDelegate::rowTitleFont(const QFont&) const
+{
+    return quv::T::semi(_compact ? 14 : 15, quv::C::ink()).font();
+}
+
+QFont ReportListDelegate::rowSubtitleFont(const QFont&) const
+{
+    return quv::T::reg(quv::C::sub(), _compact ? 12 : 13).font();
+}
+
+QColor ReportListDelegate::subtitleColour(const QModelIndex&) const
+{
+    return quv::C::sub();
+}
+
+int ReportListDelegate::leadingRoom(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    return reportListEntryOf(index).badge.isEmpty() ? 0 : look().textIndent;
+}
+
+int ReportListDelegate::_amountWidth(const QStyleOptionViewItem& option, const ReportListEntry& entry) const
+{
+    if (entry.amount.isEmpty())
+        return 0;
+    // At most half of what the badge leaves.
+    const int room = option.rect.marginsRemoved(look().margins).width()
+        - (entry.badge.isEmpty() ? 0 : look().textIndent);
+    return std::min(
+        DocAmount::paintedWidth(entry.amount, entry.amountSecond, reportListAmountStyle(entry)), room / 2);
+}
+
+int ReportListDelegate::trailingRoom(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const ReportListEntry entry = reportListEntryOf(index);
+    return entry.amount.isEmpty() ? 0 : _amountWidth(option, entry) + reportListGap;
+}
+
+void ReportListDelegate::paintUnder(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    if (option.state & QStyle::State_MouseOver)
+        painter->fillRect(option.rect, quv::C::coatShade());
+}
+
+void ReportListDelegate::paintIcon(
+    QPainter* painter, const QRect& icon, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const QString badge = reportListEntryOf(index).badge;
+    if (badge.isEmpty())
+        return;
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(quv::C::accentSoft());
+    painter->drawEllipse(icon);
+    const quv::QuvTextStyle badgeStyle = quv::T::semi(12, quv::C::accentDeep());
+    painter->setFont(badgeStyle.font());
+    painter->setPen(badgeStyle.colour);
+    painter->drawText(icon, Qt::AlignCenter, badge);
+}
+
+void ReportListDelegate::paintExtras(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const auto* model = qobject_cast<const ReportListModel*>(index.model());
-    if (!model)
-        return;
-    const ReportListEntry entry = model->entry(index.row());
-    const Qt::LayoutDirection dir = option.direction;
     const QRect row = option.rect;
-    QPainter& p = *painter;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    if (option.state & QStyle::State_MouseOver)
-        p.fillRect(row, quv::C::coatShade());
-
-    // Laid out left to right, then mirrored for the direction.
-    const auto placed = [&](const QRect& ltr) { return QStyle::visualRect(dir, row, ltr); };
-    int start = row.left() + reportListSide;
-    int end = row.right() - reportListSide;
-    if (!entry.badge.isEmpty()) {
-        const QRect badge
-            = placed(QRect(start, row.center().y() - reportListBadge / 2, reportListBadge, reportListBadge));
-        p.setPen(Qt::NoPen);
-        p.setBrush(quv::C::accentSoft());
-        p.drawEllipse(badge);
-        const quv::QuvTextStyle badgeStyle = quv::T::semi(12, quv::C::accentDeep());
-        p.setFont(badgeStyle.font());
-        p.setPen(badgeStyle.colour);
-        p.drawText(badge, Qt::AlignCenter, entry.badge);
-        start += reportListBadge + reportListGap;
-    }
+    const ReportListEntry entry = reportListEntryOf(index);
     if (!entry.amount.isEmpty()) {
-        const quv::QuvTextStyle style = reportListAmountStyle(entry);
-        const int width
-            = std::min(DocAmount::paintedWidth(entry.amount, entry.amountSecond, style), (end - start) / 2);
-        DocAmount::paint(p, placed(QRect(end - width, row.top(), width, row.height())), entry.amount,
-            entry.amountSecond, style, dir);
-        end -= width + reportListGap;
+        const QRect inner = row.marginsRemoved(look().margins);
+        const int width = _amountWidth(option, entry);
+        const QRect ltr(inner.right() - width + 1, row.top(), width, row.height());
+        DocAmount::paint(*painter, QStyle::visualRect(option.direction, inner, ltr), entry.amount,
+            entry.amountSecond, reportListAmountStyle(entry), option.direction);
     }
-    const quv::QuvTextStyle titleStyle = quv::T::semi(_compact ? 14 : 15, quv::C::ink());
-    const quv::QuvTextStyle subStyle = quv::T::reg(quv::C::sub(), _compact ? 12 : 13);
-    const QFontMetrics titleMetrics(titleStyle.font());
-    const QFontMetrics subMetrics(subStyle.font());
-    const int textWidth = std::max(0, end - start);
-    const bool hasSub = !entry.subtitle.isEmpty();
-    const int height = titleMetrics.height() + (hasSub ? subMetrics.height() + 2 : 0);
-    int top = row.top() + (row.height() - height) / 2;
-    const Qt::Alignment lead = QStyle::visualAlignment(dir, Qt::AlignLeft | Qt::AlignVCenter);
-    p.setFont(titleStyle.font());
-    p.setPen(titleStyle.colour);
-    p.drawText(placed(QRect(start, top, textWidth, titleMetrics.height())), int(lead),
-        titleMetrics.elidedText(entry.title, Qt::ElideRight, textWidth));
-    if (hasSub) {
-        top += titleMetrics.height() + 2;
-        p.setFont(subStyle.font());
-        p.setPen(subStyle.colour);
-        p.drawText(placed(QRect(start, top, textWidth, subMetrics.height())), int(lead),
-            subMetrics.elidedText(entry.subtitle, Qt::ElideRight, textWidth));
-    }
-    p.setPen(quv::C::line());
-    p.drawLine(row.left(), row.bottom(), row.right(), row.bottom());
-    p.restore();
+    painter->setPen(quv::C::line());
+    painter->drawLine(row.left(), row.bottom(), row.right(), row.bottom());
 }
 
 ReportList::ReportList(const QString& nothingText, bool compact, QWidget* parent)

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "tavlo/ui/controls/two_line_delegate.h"
+
 #include <QAbstractListModel>
 #include <QColor>
 #include <QStackedWidget>
 #include <QString>
-#include <QStyledItemDelegate>
 
 #include <functional>
 #include <optional>
@@ -36,6 +37,7 @@ class ReportListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     using EntryAt = std::function<ReportListEntry(int)>;
+    static constexpr int subtitleRole = Qt::UserRole + 1;
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -43,7 +45,8 @@ public:
     ReportListEntry entry(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    // The display role is the title; the delegate reads `entry`.
+    // The display role is the title and subtitleRole the subtitle; the delegate reads the rest
+    // from `entry`.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
@@ -51,8 +54,9 @@ private:
     EntryAt _entryAt;
 };
 
-// Draws ReportListModel rows with a thin divider under each; mirrors itself right to left.
-class ReportListDelegate : public QStyledItemDelegate {
+// Draws ReportListModel rows with a thin divider under each, the rank badge as the row's icon and
+// the amount at the trailing end; mirrors itself right to left.
+class ReportListDelegate : public TwoLineDelegate {
     Q_OBJECT
 public:
     static constexpr int rowHeight = 64;
@@ -61,10 +65,24 @@ public:
     explicit ReportListDelegate(bool compact, QObject* parent = nullptr);
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void paint(
+    QFont rowTitleFont(const QFont& base) const override;
+    QFont rowSubtitleFont(const QFont& base) const override;
+
+protected:
+    void paintUnder(
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paintIcon(QPainter* painter, const QRect& icon, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override;
+    void paintExtras(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    int leadingRoom(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    int trailingRoom(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QColor subtitleColour(const QModelIndex& index) const override;
 
 private:
+    // The amount's width in a row, left to right.
+    int _amountWidth(const QStyleOptionViewItem& option, const ReportListEntry& entry) const;
+
     bool _compact;
 };
 

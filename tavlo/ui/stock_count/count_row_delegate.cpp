@@ -21,10 +21,22 @@ namespace {
 const QColor countRowMovedColour(0xEF, 0x6C, 0x00);
 const QColor countRowSurplusColour(0x2E, 0x7D, 0x32);
 
+// The name over the book line on the start side; no icon, so the texts begin at the content's edge.
+TwoLineDelegate::Look countRowLook()
+{
+    TwoLineDelegate::Look look;
+    look.height = CountRowDelegate::rowHeight;
+    look.margins = QMargins(12, 6, 12, 6);
+    look.iconSize = 0;
+    look.textIndent = 0;
+    look.subtitleRole = CountRowsModel::bookRole;
+    return look;
+}
+
 } // namespace
 
 CountRowDelegate::CountRowDelegate(const L* l, QObject* parent)
-    : QStyledItemDelegate(parent)
+    : TwoLineDelegate(countRowLook(), parent)
     , _l(l)
 {
 }
@@ -36,43 +48,38 @@ QRect CountRowDelegate::fieldRect(const QRect& row, Qt::LayoutDirection directio
     return QStyle::visualRect(direction, inner, logical);
 }
 
-QSize CountRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+int CountRowDelegate::trailingRoom(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), rowHeight);
+    return diffWidth + fieldWidth + 12;
 }
 
-void CountRowDelegate::paint(
+QFont CountRowDelegate::rowSubtitleFont(const QFont& base) const
+{
+    QFont small = base;
+    small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1.5));
+    return small;
+}
+
+QColor CountRowDelegate::subtitleColour(const QModelIndex& index) const
+{
+    return index.data(CountRowsModel::bookMovedRole).toBool() ? countRowMovedColour : quv::C::muted();
+}
+
+void CountRowDelegate::paintUnder(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    painter->setPen(quv::C::line());
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+}
+
+void CountRowDelegate::paintExtras(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const Qt::LayoutDirection dir = option.direction;
     const QRect r = option.rect;
     const QRect inner = r.adjusted(12, 0, -12, 0);
-    painter->save();
-    painter->setPen(quv::C::line());
-    painter->drawLine(r.bottomLeft(), r.bottomRight());
-
-    // Name and book line on the start side.
-    const QRect textLogical(
-        inner.left(), r.top() + 6, inner.width() - diffWidth - fieldWidth - 12, r.height() - 12);
-    const QRect text = QStyle::visualRect(dir, inner, textLogical);
-    const Qt::Alignment side = dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-    QFont nameFont = option.font;
-    nameFont.setWeight(QFont::DemiBold);
-    painter->setFont(nameFont);
-    painter->setPen(quv::C::ink());
-    const QRect top(text.left(), text.top(), text.width(), text.height() / 2);
-    painter->drawText(top, int(side | Qt::AlignVCenter),
-        QFontMetrics(nameFont).elidedText(
-            index.data(Qt::DisplayRole).toString(), Qt::ElideRight, top.width()));
-    QFont small = option.font;
-    small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1.5));
-    painter->setFont(small);
-    painter->setPen(
-        index.data(CountRowsModel::bookMovedRole).toBool() ? countRowMovedColour : quv::C::muted());
-    const QRect bottom(text.left(), top.bottom() + 1, text.width(), text.height() - top.height() - 1);
-    painter->drawText(bottom, int(side | Qt::AlignVCenter),
-        QFontMetrics(small).elidedText(
-            index.data(CountRowsModel::bookRole).toString(), Qt::ElideRight, bottom.width()));
+    // Absolute: the view's painter already runs in the view's direction.
+    const Qt::Alignment side = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
 
     // The counted field as it looks while not edited.
     const QRect field = fieldRect(r, dir);
@@ -84,14 +91,14 @@ void CountRowDelegate::paint(
     painter->drawPath(box);
     const QString counted = index.data(CountRowsModel::countedRole).toString();
     painter->setFont(option.font);
-    painter->setLayoutDirection(Qt::LeftToRight);
     const QRect fieldText = field.adjusted(10, 0, -10, 0);
     if (counted.isEmpty()) {
         painter->setPen(quv::C::muted());
         painter->drawText(fieldText, int(side | Qt::AlignVCenter), CountTexts::counted.of(*_l));
     } else {
+        // Numbers read left to right in both directions.
         painter->setPen(quv::C::ink());
-        painter->drawText(fieldText, int(Qt::AlignLeft | Qt::AlignVCenter), counted);
+        painter->drawText(fieldText, int(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter), counted);
     }
 
     // The difference, centred, left to right.
@@ -103,7 +110,6 @@ void CountRowDelegate::paint(
     painter->setFont(bold);
     painter->setPen(sign > 0 ? countRowSurplusColour : (sign < 0 ? quv::C::danger() : quv::C::ink()));
     painter->drawText(diff, int(Qt::AlignCenter), index.data(CountRowsModel::diffRole).toString());
-    painter->restore();
 }
 
 QWidget* CountRowDelegate::createEditor(

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <QValidator>
 
 #include <algorithm>
@@ -40,26 +39,17 @@ public:
     }
 };
 
-// Up to `lines` lines of `text` in `width`, the last one cut with an ellipsis.
-QStringList openingWrapped(const QString& text, const QFont& font, int width, int lines)
+// The name on up to two lines over the code; no icon, so the texts begin at the content's edge.
+TwoLineDelegate::Look openingRowLook()
 {
-    QStringList out;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    const QFontMetrics metrics(font);
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (out.size() == lines - 1) {
-            out << metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
-            break;
-        }
-        out << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return out;
+    TwoLineDelegate::Look look;
+    look.height = OpeningRowDelegate::rowHeight;
+    look.margins = QMargins(16, 6, 16, 6);
+    look.iconSize = 0;
+    look.textIndent = 0;
+    look.subtitleRole = OpeningRows::codeRole;
+    look.titleLines = 2;
+    return look;
 }
 
 } // namespace
@@ -126,7 +116,7 @@ Qt::ItemFlags OpeningRows::flags(const QModelIndex& index) const
 }
 
 OpeningRowDelegate::OpeningRowDelegate(QString fieldLabel, QObject* parent)
-    : QStyledItemDelegate(parent)
+    : TwoLineDelegate(openingRowLook(), parent)
     , _fieldLabel(std::move(fieldLabel))
 {
 }
@@ -137,29 +127,37 @@ QRect OpeningRowDelegate::fieldRect(const QRect& row, Qt::LayoutDirection direct
     return QStyle::visualRect(direction, row, ltr);
 }
 
-QSize OpeningRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QFont OpeningRowDelegate::rowSubtitleFont(const QFont& base) const
 {
-    return QSize(option.rect.width(), rowHeight);
+    QFont font = base;
+    font.setPointSizeF(std::max(7.0, base.pointSizeF() - 1.5));
+    return font;
 }
 
-void OpeningRowDelegate::paint(
+int OpeningRowDelegate::trailingRoom(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return fieldWidth + 16;
+}
+
+void OpeningRowDelegate::paintUnder(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    painter->setPen(quv::C::line());
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+}
+
+void OpeningRowDelegate::paintExtras(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRect row = option.rect;
-    const Qt::LayoutDirection dir = option.direction;
-    painter->setPen(quv::C::line());
-    painter->drawLine(row.bottomLeft(), row.bottomRight());
-
-    const QRect field = fieldRect(row, dir);
+    const QRect field = fieldRect(option.rect, option.direction);
     QPainterPath box;
     box.addRoundedRect(QRectF(field).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     painter->fillPath(box, quv::C::coat());
     painter->setPen(quv::C::lineStrong());
     painter->drawPath(box);
     const QString text = index.data(Qt::EditRole).toString();
-    QFont font = option.font;
+    const QFont font = option.font;
     if (text.isEmpty()) {
         painter->setPen(quv::C::muted());
         QFont small = font;
@@ -175,38 +173,6 @@ void OpeningRowDelegate::paint(
             int(Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute),
             QFontMetrics(font).elidedText(text, Qt::ElideLeft, field.width() - 20));
     }
-
-    const QRect textArea = QStyle::visualRect(
-        dir, row, QRect(row.left() + 16, row.top() + 6, row.width() - fieldWidth - 48, row.height() - 12));
-    // Absolute sides: the painter already runs right to left in an Arabic screen.
-    const Qt::Alignment side = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-    const QString code = index.data(OpeningRows::codeRole).toString();
-    QFont nameFont = font;
-    nameFont.setWeight(QFont::DemiBold);
-    QFont codeFont = font;
-    codeFont.setPointSizeF(std::max(7.0, font.pointSizeF() - 1.5));
-    const QFontMetrics nameMetrics(nameFont);
-    const QFontMetrics codeMetrics(codeFont);
-    const int codeHeight = code.isEmpty() ? 0 : codeMetrics.height();
-    const int nameLines = textArea.height() - codeHeight >= 2 * nameMetrics.height() ? 2 : 1;
-    const QStringList lines
-        = openingWrapped(index.data(Qt::DisplayRole).toString(), nameFont, textArea.width(), nameLines);
-    const int used = int(lines.size()) * nameMetrics.height() + codeHeight;
-    int y = textArea.top() + std::max(0, (textArea.height() - used) / 2);
-    painter->setFont(nameFont);
-    painter->setPen(quv::C::ink());
-    for (const QString& line : lines) {
-        painter->drawText(QRect(textArea.left(), y, textArea.width(), nameMetrics.height()),
-            int(side | Qt::AlignVCenter), line);
-        y += nameMetrics.height();
-    }
-    if (!code.isEmpty()) {
-        painter->setFont(codeFont);
-        painter->setPen(quv::C::muted());
-        painter->drawText(QRect(textArea.left(), y, textArea.width(), codeHeight),
-            int(side | Qt::AlignVCenter), codeMetrics.elidedText(code, Qt::ElideRight, textArea.width()));
-    }
-    painter->restore();
 }
 
 QWidget* OpeningRowDelegate::createEditor(

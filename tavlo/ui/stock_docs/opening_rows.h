@@ -1,7 +1,8 @@
 #pragma once
 
+#include "tavlo/ui/controls/two_line_delegate.h"
+
 #include <QAbstractListModel>
-#include <QStyledItemDelegate>
 
 #include <functional>
 #include <vector>
@@ -47,7 +48,7 @@ private:
 
 // Paints a row (the name on up to two lines, the code under it, the quantity box at the end side)
 // and puts the one editor of the row being edited over that box.
-class OpeningRowDelegate : public QStyledItemDelegate {
+class OpeningRowDelegate : public TwoLineDelegate {
     Q_OBJECT
 public:
     static constexpr int rowHeight = 64;
@@ -58,15 +59,21 @@ public:
     // The quantity box of a row's rectangle.
     static QRect fieldRect(const QRect& row, Qt::LayoutDirection direction);
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void paint(
-        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QFont rowSubtitleFont(const QFont& base) const override;
     QWidget* createEditor(
         QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void updateEditorGeometry(
         QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    // No item background: the rows lie on the page, ruled by their dividers.
+    void paintUnder(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paintExtras(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    int trailingRoom(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     QString _fieldLabel;

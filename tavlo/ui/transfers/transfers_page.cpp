@@ -8,8 +8,8 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/transfer_texts.h"
-#include "tavlo/ui/controls/fixed_row_delegate.h"
 #include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/controls/two_line_delegate.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/transfers/transfer_page.h"
 #include "tavlo/ui/transfers/transfer_sheet.h"
@@ -21,8 +21,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QStyledItemDelegate>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -35,115 +33,80 @@ namespace TT = TransferTexts;
 constexpr int transferRowHeight = 84;
 constexpr int transferBadgeSize = 40;
 
-// Wraps `text` into at most `lines` lines of `width`, the last one cut with an ellipsis.
-QStringList transferWrapped(const QString& text, const QFont& font, int width, int lines)
+// The status chip's size for `status`.
+QSize transferChipSize(const QString& status)
 {
-    QStringList out;
-    const QFontMetrics metrics(font);
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    int start = 0;
-    while (out.size() < lines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        start = line.textStart();
-        if (out.size() == lines - 1) {
-            out.append(metrics.elidedText(text.mid(start), Qt::ElideRight, width));
-            break;
-        }
-        out.append(text.mid(start, line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return out;
+    const QFontMetrics chipMetrics(ThemeText::labelSmall().font());
+    return { chipMetrics.horizontalAdvance(status) + 2 * TransferStatusChip::padX,
+        chipMetrics.height() + 2 * TransferStatusChip::padY };
 }
 
-// Paints one transfer card: the number badge, the route and the subtitle, the status chip.
-class TransferRowDelegate : public FixedRowDelegate {
+// Paints one transfer card: the number badge, the route and the subtitle (each on up to two
+// lines), the status chip.
+class TransferRowDelegate : public TwoLineDelegate {
 public:
     explicit TransferRowDelegate(QObject* parent)
-        : FixedRowDelegate(transferRowHeight, parent)
+        : TwoLineDelegate(transferRowLook(), parent)
     {
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+protected:
+    void paintUnder(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         paintBackground(painter, option, index);
-
-        const Qt::LayoutDirection dir = option.direction;
-        const QRect card = option.rect.adjusted(12, 4, -12, -4);
-        painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         QPainterPath outline;
-        outline.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        outline.addRoundedRect(QRectF(transferCard(option.rect)).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
         painter->setPen(quv::C::line());
         painter->setBrush(quv::C::coat());
         painter->drawPath(outline);
+    }
 
-        const QRect inner = card.adjusted(12, 8, -12, -8);
-        // The badge on the leading side.
-        const QRect badge = QStyle::visualRect(dir, inner,
-            QRect(inner.left(), inner.center().y() - transferBadgeSize / 2, transferBadgeSize,
-                transferBadgeSize));
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(quv::C::accentSoft());
-        painter->drawEllipse(badge);
-        QFont badgeFont = option.font;
-        badgeFont.setWeight(QFont::DemiBold);
-        painter->setFont(badgeFont);
-        painter->setPen(quv::C::accentDeep());
-        painter->drawText(badge, Qt::AlignCenter,
-            QFontMetrics(badgeFont).elidedText(
-                index.data(TransfersPage::numberRole).toString(), Qt::ElideRight, badge.width() - 4));
+    void paintIcon(QPainter* painter, const QRect& icon, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override
+    {
+        paintBadge(painter, icon, index.data(TransfersPage::numberRole).toString(), option.font);
+    }
 
-        // The chip on the trailing side.
-        QFont chipFont = ThemeText::labelSmall().font();
+    int trailingRoom(const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        return transferChipSize(index.data(TransfersPage::statusRole).toString()).width() + 12;
+    }
+
+    void paintExtras(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QRect inner = option.rect.marginsRemoved(look().margins);
         const QString status = index.data(TransfersPage::statusRole).toString();
-        const QFontMetrics chipMetrics(chipFont);
-        const int chipW = chipMetrics.horizontalAdvance(status) + 2 * TransferStatusChip::padX;
-        const int chipH = chipMetrics.height() + 2 * TransferStatusChip::padY;
-        const QRect chip = QStyle::visualRect(
-            dir, inner, QRect(inner.right() - chipW + 1, inner.center().y() - chipH / 2, chipW, chipH));
+        const QSize size = transferChipSize(status);
+        const QRect chip = QStyle::visualRect(option.direction, inner,
+            QRect(inner.right() - size.width() + 1, inner.center().y() - size.height() / 2, size.width(),
+                size.height()));
+        painter->setRenderHint(QPainter::Antialiasing);
         QPainterPath chipPath;
         chipPath.addRoundedRect(QRectF(chip), TransferStatusChip::radius, TransferStatusChip::radius);
         painter->fillPath(chipPath, index.data(TransfersPage::statusColourRole).value<QColor>());
-        painter->setFont(chipFont);
+        painter->setFont(ThemeText::labelSmall().font());
         painter->setPen(ThemeText::labelSmall().colour);
         painter->drawText(chip, Qt::AlignCenter, status);
+    }
 
-        // The texts between them.
-        const int textLeft = inner.left() + transferBadgeSize + 12;
-        const int textWidth = std::max(10, inner.width() - transferBadgeSize - chipW - 24);
-        const QRect text
-            = QStyle::visualRect(dir, inner, QRect(textLeft, inner.top(), textWidth, inner.height()));
-        const Qt::Alignment side = dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-        QFont titleFont = option.font;
-        titleFont.setWeight(QFont::DemiBold);
-        QFont subFont = option.font;
-        subFont.setPointSizeF(std::max(7.0, subFont.pointSizeF() - 1));
-        const QStringList title
-            = transferWrapped(index.data(Qt::DisplayRole).toString(), titleFont, text.width(), 2);
-        const QStringList sub
-            = transferWrapped(index.data(TransfersPage::subtitleRole).toString(), subFont, text.width(), 2);
-        const int titleH = QFontMetrics(titleFont).height();
-        const int subH = QFontMetrics(subFont).height();
-        int y = text.top()
-            + std::max(0, (text.height() - titleH * int(title.size()) - subH * int(sub.size())) / 2);
-        painter->setFont(titleFont);
-        painter->setPen(quv::C::ink());
-        for (const QString& line : title) {
-            painter->drawText(
-                QRect(text.left(), y, text.width(), titleH), int(side | Qt::AlignVCenter), line);
-            y += titleH;
-        }
-        painter->setFont(subFont);
-        painter->setPen(quv::C::muted());
-        for (const QString& line : sub) {
-            painter->drawText(QRect(text.left(), y, text.width(), subH), int(side | Qt::AlignVCenter), line);
-            y += subH;
-        }
-        painter->restore();
+private:
+    // The card inside the row; the content sits 12 by 8 pixels inside the card.
+    static QRect transferCard(const QRect& row) { return row.adjusted(12, 4, -12, -4); }
+
+    static Look transferRowLook()
+    {
+        Look look;
+        look.height = transferRowHeight;
+        look.margins = QMargins(24, 12, 24, 12);
+        look.iconSize = transferBadgeSize;
+        look.textIndent = transferBadgeSize + 12;
+        look.subtitleRole = TransfersPage::subtitleRole;
+        look.titleLines = 2;
+        look.subtitleLines = 2;
+        return look;
     }
 };
 

@@ -184,4 +184,205 @@ TEST(TwoLineDelegate, TitleIsBoldUnlessAskedPlainAndTheSecondLineSmallerButNever
         TwoLineDelegate::titleFont(base));
 }
 
+// A row whose icon comes and goes (a rank badge): the texts start at the content's edge without it,
+// and the second line takes its own font and colour.
+class BadgeRowDelegate : public TwoLineDelegate {
+public:
+    static constexpr int badgeRole = Qt::UserRole + 8;
+
+    explicit BadgeRowDelegate(const Look& look)
+        : TwoLineDelegate(look, nullptr)
+    {
+    }
+
+    QFont rowSubtitleFont(const QFont& base) const override
+    {
+        QFont font = base;
+        font.setItalic(true);
+        return font;
+    }
+
+protected:
+    int leadingRoom(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return index.data(badgeRole).toBool() ? TwoLineDelegate::leadingRoom(option, index) : 0;
+    }
+    QColor subtitleColour(const QModelIndex&) const override { return Qt::red; }
+};
+
+TEST(TwoLineDelegate, ARowMayDropItsIndentAndDrawItsSecondLineInItsOwnFontAndColour)
+{
+    TwoLineDelegate::Look look;
+    look.subtitleRole = twoLineSubtitleRole;
+    const BadgeRowDelegate delegate(look);
+    const QString longSub = QStringLiteral("مستودع الفرع الشمالي الكبير قرب السوق القديم ").repeated(4);
+    for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+        for (const bool badge : { true, false }) {
+            SCOPED_TRACE(testing::Message()
+                << (direction == Qt::RightToLeft ? "right to left" : "left to right")
+                << (badge ? ", badge" : ", no badge"));
+            QStandardItemModel model(1, 1);
+            model.setData(model.index(0, 0), QStringLiteral("وقود"), Qt::DisplayRole);
+            model.setData(model.index(0, 0), longSub, twoLineSubtitleRole);
+            model.setData(model.index(0, 0), badge, BadgeRowDelegate::badgeRole);
+            QImage image(320, look.height, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QStyleOptionViewItem option;
+            option.rect = image.rect();
+            option.direction = direction;
+            option.font = QFont();
+            const QRect content = option.rect.marginsRemoved(look.margins);
+            const int indent = badge ? look.textIndent : 0;
+
+            const TwoLineDelegate::Layout parts = delegate.layout(option, model.index(0, 0));
+            if (direction == Qt::RightToLeft) {
+                EXPECT_EQ(parts.title.right(), content.right() - indent);
+                EXPECT_EQ(parts.title.left(), content.left());
+            } else {
+                EXPECT_EQ(parts.title.left(), content.left() + indent);
+                EXPECT_EQ(parts.title.right(), content.right());
+            }
+            EXPECT_EQ(parts.subtitle.width(), parts.title.width());
+            // Elided in the row's own second-line font, to its place.
+            const QFontMetrics italic(delegate.rowSubtitleFont(option.font));
+            EXPECT_EQ(parts.subtitleText, italic.elidedText(longSub, Qt::ElideRight, parts.subtitle.width()));
+
+            {
+                QPainter painter(&image);
+                painter.setLayoutDirection(direction);
+                delegate.paint(&painter, option, model.index(0, 0));
+            }
+            bool red = false;
+            for (int x = parts.subtitle.left(); x <= parts.subtitle.right() && !red; ++x) {
+                for (int y = parts.subtitle.top(); y <= parts.subtitle.bottom() && !red; ++y) {
+                    const QColor c = image.pixelColor(x, y);
+                    red = c.red() > 200 && c.green() < 60 && c.blue() < 60;
+                }
+            }
+            EXPECT_TRUE(red) << "the second line is not in its own colour";
+        }
+    }
+}
+
+TEST(TwoLineDelegate, AWrappedLookStacksItsLinesAsOneCentredBlockAndDropsATitleLineThatWouldNotFit)
+{
+    const QString longTitle = QStringLiteral("مستودع الفرع الشمالي الكبير قرب السوق القديم ").repeated(4);
+    const QString longSub = QStringLiteral("Choice list, required, shown on every invoice line ").repeated(4);
+    const struct {
+        const char* what;
+        Qt::LayoutDirection direction;
+        QString title;
+        QString subtitle;
+        int height;
+        qsizetype titleLines;
+        qsizetype subtitleLines;
+    } cases[] = {
+        { "short texts stay one line each", Qt::RightToLeft, "وقود", "شهري", 84, 1, 1 },
+        { "long texts wrap to two lines each", Qt::RightToLeft, longTitle, longSub, 84, 2, 2 },
+        { "long title, no second line", Qt::LeftToRight, longTitle, "", 84, 2, 0 },
+        { "too low for two title lines", Qt::LeftToRight, longTitle, "Paid", 40, 1, 1 },
+    };
+    TwoLineDelegate::Look look;
+    look.subtitleRole = twoLineSubtitleRole;
+    look.titleLines = 2;
+    look.subtitleLines = 2;
+    look.margins = QMargins(8, 4, 8, 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        look.height = c.height;
+        const ChipRowDelegate delegate(look, 30);
+        QStandardItemModel model(1, 1);
+        model.setData(model.index(0, 0), c.title, Qt::DisplayRole);
+        model.setData(model.index(0, 0), c.subtitle, twoLineSubtitleRole);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 300, c.height);
+        option.direction = c.direction;
+        option.font = QFont();
+        const QRect content = option.rect.marginsRemoved(look.margins);
+
+        const TwoLineDelegate::Layout parts = delegate.layout(option, model.index(0, 0));
+        const QStringList title = parts.titleText.split(QChar(u'\n'));
+        EXPECT_EQ(title.size(), c.titleLines) << parts.titleText.toStdString();
+        const QFontMetrics titleMetrics(delegate.rowTitleFont(option.font));
+        const QFontMetrics subMetrics(delegate.rowSubtitleFont(option.font));
+        for (const QString& line : title)
+            EXPECT_LE(titleMetrics.horizontalAdvance(line), parts.title.width() + 1);
+        // What does not fit is cut at the end of the last line.
+        EXPECT_EQ(title.join(QChar(u' ')) != c.title.trimmed(), c.title == longTitle);
+        if (c.title == longTitle) {
+            EXPECT_TRUE(title.last().endsWith(QChar(0x2026)));
+        }
+        EXPECT_EQ(parts.title.height(), titleMetrics.height() * int(c.titleLines));
+        // The texts keep the chip's room and the reading side.
+        if (c.direction == Qt::RightToLeft)
+            EXPECT_EQ(parts.title.left(), content.left() + 30);
+        else
+            EXPECT_EQ(parts.title.right(), content.right() - 30);
+        int used = parts.title.height();
+        if (c.subtitleLines == 0) {
+            EXPECT_TRUE(parts.subtitle.isNull());
+        } else {
+            EXPECT_EQ(parts.subtitleText.split(QChar(u'\n')).size(), c.subtitleLines);
+            EXPECT_EQ(parts.subtitle.top(), parts.title.bottom() + 1);
+            EXPECT_EQ(parts.subtitle.height(), subMetrics.height() * int(c.subtitleLines));
+            used += parts.subtitle.height();
+        }
+        // One block, centred in height while it fits.
+        if (used <= content.height())
+            EXPECT_NEAR(parts.title.top() - content.top(), (content.height() - used) / 2, 1);
+    }
+}
+
+// A row drawn as a piece of a card: its content keeps the card's frame out, and the first row of
+// the card sits lower by the room above the card.
+class CardPieceDelegate : public TwoLineDelegate {
+public:
+    explicit CardPieceDelegate(const Look& look)
+        : TwoLineDelegate(look, nullptr)
+    {
+    }
+
+protected:
+    QRect contentRect(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return option.rect.adjusted(28, index.row() == 0 ? 10 : 0, -28, 0);
+    }
+};
+
+TEST(TwoLineDelegate, ARowMayPlaceItsContentItselfAndTheIconAndTextsFollowIt)
+{
+    TwoLineDelegate::Look look;
+    look.subtitleRole = twoLineSubtitleRole;
+    const CardPieceDelegate delegate(look);
+    QStandardItemModel model(2, 1);
+    for (int row = 0; row < 2; ++row) {
+        model.setData(model.index(row, 0), QStringLiteral("وقود"), Qt::DisplayRole);
+        model.setData(model.index(row, 0), QStringLiteral("شهري"), twoLineSubtitleRole);
+    }
+    for (const int row : { 0, 1 }) {
+        for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+            SCOPED_TRACE(testing::Message()
+                << "row " << row << (direction == Qt::RightToLeft ? ", right to left" : ", left to right"));
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 100, 300, 70);
+            option.direction = direction;
+            option.font = QFont();
+            const QRect content = option.rect.adjusted(28, row == 0 ? 10 : 0, -28, 0);
+            const TwoLineDelegate::Layout parts = delegate.layout(option, model.index(row, 0));
+            EXPECT_NEAR(parts.icon.center().y(), content.center().y(), 1);
+            EXPECT_EQ(parts.title.top(), content.top());
+            EXPECT_NEAR(parts.subtitle.bottom(), content.bottom(), 1);
+            if (direction == Qt::RightToLeft) {
+                EXPECT_EQ(parts.icon.right(), content.right());
+                EXPECT_EQ(parts.title.right(), content.right() - look.textIndent);
+                EXPECT_EQ(parts.title.left(), content.left());
+            } else {
+                EXPECT_EQ(parts.icon.left(), content.left());
+                EXPECT_EQ(parts.title.left(), content.left() + look.textIndent);
+                EXPECT_EQ(parts.title.right(), content.right());
+            }
+        }
+    }
+}
+
 } // namespace
