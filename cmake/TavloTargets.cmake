@@ -33,7 +33,7 @@ endfunction()
 
 # A static part of the application module: compiled once, linked into `app` and into the tests.
 function(tavlo_add_part name)
-  cmake_parse_arguments(P "" "PCH" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(P "" "PCH;PCH_FROM" "DIRS;DEPS" ${ARGN})
   tavlo_collect_sources(srcs ${P_DIRS})
   if(NOT srcs)
     set(stub "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
@@ -43,8 +43,11 @@ function(tavlo_add_part name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${P_DEPS})
-  # PCH is core (Qt Core), gui (with Qt Gui) or widgets (the default).
-  if(P_PCH STREQUAL "core")
+  # PCH is core (Qt Core), gui (with Qt Gui) or widgets (the default); PCH_FROM names a part whose
+  # headers this one reuses (its Qt module definitions must be the same).
+  if(P_PCH_FROM)
+    tavlo_reuse_pch(${name} ${P_PCH_FROM})
+  elseif(P_PCH STREQUAL "core")
     target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch_core.h")
   elseif(P_PCH STREQUAL "gui")
     target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch_gui.h")

@@ -328,8 +328,9 @@ TEST(TwoLineDelegate, AWrappedLookStacksItsLinesAsOneCentredBlockAndDropsATitleL
             used += parts.subtitle.height();
         }
         // One block, centred in height while it fits.
-        if (used <= content.height())
+        if (used <= content.height()) {
             EXPECT_NEAR(parts.title.top() - content.top(), (content.height() - used) / 2, 1);
+        }
     }
 }
 

@@ -58,10 +58,17 @@ protected:
         }));
     }
 
-    PartiesPage* open(int kind = 1)
+    // Shows a new list page; its first read starts at the show. Nothing is delivered yet, so a
+    // test can see the page while that read is on the worker.
+    PartiesPage* push(int kind = 1)
     {
         auto* page = new PartiesPage(kind, nav);
         nav->push(page);
+        return page;
+    }
+    PartiesPage* open(int kind = 1)
+    {
+        PartiesPage* page = push(kind);
         QCoreApplication::processEvents();
         return page;
     }
@@ -97,7 +104,7 @@ TEST_F(PartiesPageTest, BothTabsLoadAndTheFiltersWorkOnTheLoadedRows)
     party(1, QStringLiteral("ت زبون"));
     party(2, QStringLiteral("مورد"), 70);
     sale(big, 500, QDateTime::currentDateTime());
-    PartiesPage* page = open();
+    PartiesPage* page = push();
     EXPECT_TRUE(page->progress()->isVisibleTo(page));
     loaded(page);
     EXPECT_FALSE(page->progress()->isVisibleTo(page));
@@ -196,7 +203,7 @@ TEST_F(PartiesPageTest, AReopenedListShowsTheKeptAnswerAtOnceWithoutTheBusyBar)
 
     // A write since: nothing kept, the busy bar until the answer.
     party(1, QStringLiteral("آخر"));
-    PartiesPage* third = open();
+    PartiesPage* third = push();
     EXPECT_TRUE(third->busy());
     EXPECT_TRUE(third->grid(1)->emptyLabel()->isHidden());
     loaded(third);

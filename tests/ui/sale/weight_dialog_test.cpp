@@ -16,6 +16,17 @@
 namespace tavlo::test {
 namespace {
 
+// A scale reading with the fields the weight dialog looks at.
+ScaleRead scaleReading(bool ok, double weight, bool stable, const QString& code = QString())
+{
+    ScaleRead read;
+    read.ok = ok;
+    read.weight = weight;
+    read.stable = stable;
+    read.code = code;
+    return read;
+}
+
 // The weighing over a live scale of the test's own, whose clock is the fake timers' time, with
 // the one-shot reading and the customer display's live line recorded.
 class WeightTest : public PageTest {
@@ -76,7 +87,7 @@ protected:
     {
         if (scale->state() != u"live")
             scale->onReady();
-        scale->onReading(ScaleRead { ok, weight, stable, code });
+        scale->onReading(scaleReading(ok, weight, stable, code));
     }
 
     // Moves time on, firing what falls due (the dialog's deferred steps included).
@@ -407,13 +418,13 @@ TEST_F(WeightTest, ScaleOffOffersOneReadingThatFillsTheField)
     EXPECT_EQ(readPort, QStringLiteral("COM3"));
     EXPECT_EQ(read->text(), QStringLiteral("Reading the scale…"));
     EXPECT_FALSE(read->isEnabled());
-    pendingRead->addResult(ScaleRead { false, 0, false, QStringLiteral("no reply") });
+    pendingRead->addResult(scaleReading(false, 0, false, QStringLiteral("no reply")));
     pendingRead->finish();
     ASSERT_TRUE(spinUntil([&] { return read->isEnabled(); }, 2000));
     EXPECT_EQ(snack(), QStringLiteral("No reply from the scale"));
 
     read->click();
-    pendingRead->addResult(ScaleRead { true, 0.7504, true, {} });
+    pendingRead->addResult(scaleReading(true, 0.7504, true));
     pendingRead->finish();
     ASSERT_TRUE(spinUntil([&] { return !fieldText(d).isEmpty(); }, 2000));
     EXPECT_EQ(fieldText(d), QStringLiteral("0.750"));
