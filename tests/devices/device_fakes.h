@@ -25,6 +25,17 @@ namespace tavlo::test {
 // Each fake's `stop` appends its name here, so that a test sees the order of the stops.
 using DeviceCalls = std::shared_ptr<QStringList>;
 
+// A scale reading with the fields a screen looks at; the rest keep their defaults.
+inline ScaleRead scaleReading(bool ok, double weight, bool stable, const QString& code = QString())
+{
+    ScaleRead read;
+    read.ok = ok;
+    read.weight = weight;
+    read.stable = stable;
+    read.code = code;
+    return read;
+}
+
 // Answers each reading through `onRead`, else at once with `answer`, else with the promise the
 // test completes (`pending`).
 class FakeScaleReader : public ScaleReader {

@@ -9,16 +9,6 @@
 namespace tavlo::test {
 namespace {
 
-// A reading of the live scale, as the weight dialog gets it.
-ScaleRead scaleRead(bool ok, double weight, bool stable)
-{
-    ScaleRead read;
-    read.ok = ok;
-    read.weight = weight;
-    read.stable = stable;
-    return read;
-}
-
 class InvoiceLinesTest : public InvoiceTest {
 protected:
     // An item with a second unit of `factor` base units, its sale price, cost and second-unit price.
@@ -516,7 +506,7 @@ TEST_F(InvoiceLinesTest, AWeighedItemTakesTheLiveScalesStableWeight)
     InvoiceState& s = open(22);
     const db::ItemView cheese = saveItem(QStringLiteral("جبنة"), QStringLiteral("222"), 2500, true);
     scale.onReady();
-    scale.onReading(scaleRead(true, 0.5004, true));
+    scale.onReading(scaleReading(true, 0.5004, true));
     await(lines()._tapTile(cheese));
     lastWeighed().reset();
     ASSERT_EQ(s.lines.size(), 1u);

@@ -16,17 +16,6 @@
 namespace tavlo::test {
 namespace {
 
-// A scale reading with the fields the weight dialog looks at.
-ScaleRead scaleReading(bool ok, double weight, bool stable, const QString& code = QString())
-{
-    ScaleRead read;
-    read.ok = ok;
-    read.weight = weight;
-    read.stable = stable;
-    read.code = code;
-    return read;
-}
-
 // The weighing over a live scale of the test's own, whose clock is the fake timers' time, with
 // the one-shot reading and the customer display's live line recorded.
 class WeightTest : public PageTest {
