@@ -76,6 +76,19 @@ void loadTransferSample()
     settle(300);
 }
 
+// The sale and purchase tiles open their document lists; a new document opens from the list's
+// add button, with the code field focused.
+void openNewInvoice(const QString& tile)
+{
+    waitShown(tile);
+    click(tile);
+    waitShown(QStringLiteral("docListAdd"));
+    click(QStringLiteral("docListAdd"));
+    waitShown(QStringLiteral("invoiceCode"));
+    if (QWidget* field = findShown(QStringLiteral("invoiceCode")))
+        field->setFocus();
+}
+
 QFuture<QList<SearchRow>> sampleItems(const L& l, const QString& text)
 {
     const QList<SearchRow> all = {
@@ -242,23 +255,15 @@ QList<Shot> makeShots()
             },
             QStringLiteral("groupsPage") },
         { QStringLiteral("invoice-sale"), plain,
-            [](ShotContext&) {
-                waitShown(QStringLiteral("dash.tile.sale"));
-                click(QStringLiteral("dash.tile.sale"));
-            },
+            [](ShotContext&) { openNewInvoice(QStringLiteral("dash.tile.sale")); },
             QStringLiteral("invoiceCode") },
         { QStringLiteral("invoice-purchase"), plain,
-            [](ShotContext&) {
-                waitShown(QStringLiteral("dash.tile.purchase"));
-                click(QStringLiteral("dash.tile.purchase"));
-            },
+            [](ShotContext&) { openNewInvoice(QStringLiteral("dash.tile.purchase")); },
             QStringLiteral("invoiceCode") },
         { QStringLiteral("invoice-sale-lines"), plain,
             [](ShotContext&) {
                 loadSampleData();
-                click(QStringLiteral("dash.tile.sale"));
-                waitShown(QStringLiteral("invoiceCode"));
-                click(QStringLiteral("invoiceCode"));
+                openNewInvoice(QStringLiteral("dash.tile.sale"));
                 typeIntoFocus(QStringLiteral("6281000000001"), true);
                 settle(300);
                 typeIntoFocus(QStringLiteral("6281000000009"), true);
