@@ -4,12 +4,19 @@
 // starts Xvfb).
 //
 //   screenshots [--out DIR] [--only NAME,...] [--langs ar,en] [--sizes 1024x768,1920x1080] [--list]
+//               [--check [--shard K/N]]
 //
 // The pictures are DIR/<name>-<lang>-<width>x<height>.png (DIR defaults to /tmp/tavlo-shots).
+// With --check no picture is written: each screen is walked for layout faults instead (see
+// layout_check.h), and every fault not in the table of known_layout_faults.cpp fails the run.
+// --shard K/N takes every N-th screen from the K-th (0 <= K < N), for parallel runs.
 // The screens are the entries of shot_list.cpp. A dialog is drawn over the window where it opened,
 // under a plain stand-in of a window manager's title bar that cuts its title as a title bar does.
 
+#include "known_layout_faults.h"
+#include "layout_check.h"
 #include "shot.h"
+#include "shot_catalogue.h"
 #include "shot_steps.h"
 
 #include "tavlo/app_main.h"
@@ -18,6 +25,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QMainWindow>
 #include <QPainter>
 #include <QProcess>
@@ -96,10 +104,33 @@ QImage shotCapture(QMainWindow* window)
     return image;
 }
 
-// One picture, in this process: the program started in `window` over `supportDir`.
+// The layout faults of the screen as it shows, each on a line of its own; 3 when there is one the
+// table of known faults does not hold.
+int shotCheckLayout(const Shot& shot, const QString& lang, QSize size)
+{
+    tavlo::shots::LayoutCheckOptions options;
+    options.arabic = lang == QLatin1String("ar");
+    options.touch = shot.touch;
+    options.catalogue = tavlo::shots::programCatalogue();
+    int faults = 0;
+    for (const tavlo::shots::LayoutFault& fault : tavlo::shots::checkLayout(options)) {
+        if (tavlo::shots::isKnownLayoutFault(shot.name, fault))
+            continue;
+        ++faults;
+        std::printf("layout fault: %s %s %dx%d %s %s: %s\n", qPrintable(shot.name), qPrintable(lang),
+            size.width(), size.height(), qPrintable(fault.rule), qPrintable(fault.widget),
+            qPrintable(fault.detail));
+    }
+    std::fflush(stdout);
+    return faults == 0 ? 0 : 3;
+}
+
+// One picture, or with `file` "-" one layout check, in this process: the program started in
+// `window` over `supportDir`.
 int shotRunOne(int argc, char** argv, const Shot& shot, const QString& lang, QSize size,
     const QString& supportDir, const QString& file)
 {
+    const bool check = file == QLatin1String("-");
     // Nothing of the user's own folders is touched, whatever reads the standard paths.
     qputenv("XDG_RUNTIME_DIR", supportDir.toUtf8());
     for (const char* var : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
@@ -137,6 +168,14 @@ int shotRunOne(int argc, char** argv, const Shot& shot, const QString& lang, QSi
     }
     QApplication::setActiveWindow(active);
     tavlo::shots::settle(200);
+    if (check) {
+        if (!shown) {
+            std::fprintf(stderr, "screenshots: %s: \"%s\" never showed\n", qPrintable(shot.name),
+                qPrintable(shot.ready));
+            return 2;
+        }
+        return shotCheckLayout(shot, lang, size);
+    }
     const QImage image = shotCapture(window.get());
     if (!image.save(file)) {
         std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
@@ -171,19 +210,34 @@ int shotRunAll(const QStringList& args)
             return 64;
         }
     }
+    const bool check = args.contains(QLatin1String("--check"));
+    int shard = 0, shards = 1;
+    if (const QStringList given = shotArgValues(args, QStringLiteral("--shard"), {}); !given.isEmpty()) {
+        const QStringList parts = given.value(0).split(u'/');
+        bool okK = false, okN = false;
+        shard = parts.value(0).toInt(&okK);
+        shards = parts.value(1).toInt(&okN);
+        if (parts.size() != 2 || !okK || !okN || shards < 1 || shard < 0 || shard >= shards) {
+            std::fprintf(stderr, "screenshots: bad shard %s (K/N)\n", qPrintable(given.value(0)));
+            return 64;
+        }
+    }
     for (const QString& s : sizes) {
         if (!shotParseSize(s)) {
             std::fprintf(stderr, "screenshots: bad size %s (WIDTHxHEIGHT)\n", qPrintable(s));
             return 64;
         }
     }
-    if (!QDir().mkpath(out)) {
+    if (!check && !QDir().mkpath(out)) {
         std::fprintf(stderr, "screenshots: cannot create %s\n", qPrintable(out));
         return 1;
     }
-    int failures = 0;
+    QStringList failed;
+    int index = -1;
     for (const Shot& shot : tavlo::shots::allShots()) {
         if (!only.isEmpty() && !only.contains(shot.name))
+            continue;
+        if (++index % shards != shard)
             continue;
         for (const QString& lang : langs) {
             for (const QString& size : sizes) {
@@ -192,24 +246,56 @@ int shotRunAll(const QStringList& args)
                     std::fprintf(stderr, "screenshots: no temporary folder\n");
                     return 1;
                 }
-                const QString file
-                    = QDir(out).filePath(QStringLiteral("%1-%2-%3.png").arg(shot.name, lang, size));
+                const QString file = check
+                    ? QStringLiteral("-")
+                    : QDir(out).filePath(QStringLiteral("%1-%2-%3.png").arg(shot.name, lang, size));
+                const QString what = QStringLiteral("%1-%2-%3").arg(shot.name, lang, size);
                 QProcess child;
                 child.setProcessChannelMode(QProcess::ForwardedChannels);
+                if (QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+                    platform == QLatin1String("offscreen")) {
+                    // The offscreen screen is 800 x 800 unless told; give it the size the screen is checked
+                    // at.
+                    const QSize room = *shotParseSize(size);
+                    const QString config = QDir(support.path()).filePath(QStringLiteral("screen.json"));
+                    QFile file(config);
+                    if (!file.open(QIODevice::WriteOnly)
+                        || file.write(
+                               QStringLiteral("{\"windowFrameMargins\": false, \"screens\": [{\"name\": "
+                                              "\"shot\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, "
+                                              "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                                   .arg(room.width())
+                                   .arg(room.height())
+                                   .toUtf8())
+                            < 0) {
+                        std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(config));
+                        return 1;
+                    }
+                    file.close();
+                    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                        platform + QStringLiteral(":configfile=") + config);
+                    child.setProcessEnvironment(env);
+                }
                 child.start(QCoreApplication::applicationFilePath(),
                     { QStringLiteral("--one"), shot.name, lang, size, support.path(), file });
                 const bool ended = child.waitForFinished(120000);
                 if (!ended)
                     child.kill();
                 const bool ok = ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-                std::printf("%s %s\n", ok ? "ok    " : "FAILED", qPrintable(file));
+                std::printf("%s %s\n", ok ? "ok    " : "FAILED", qPrintable(check ? what : file));
                 std::fflush(stdout);
                 if (!ok)
-                    ++failures;
+                    failed.append(what);
             }
         }
     }
-    return failures == 0 ? 0 : 1;
+    if (!failed.isEmpty()) {
+        std::printf("%d of the screens failed: %s\n", int(failed.size()),
+            qPrintable(failed.join(QStringLiteral(", "))));
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -235,7 +321,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-        std::printf("screenshots [--out DIR] [--only NAME,...] [--langs ar,en] [--sizes WxH,...] [--list]\n");
+        std::printf("screenshots [--out DIR] [--only NAME,...] [--langs ar,en] [--sizes WxH,...] [--list]\n"
+                    "            [--check [--shard K/N]]\n");
         return 0;
     }
     QCoreApplication application(argc, argv);

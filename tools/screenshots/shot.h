@@ -24,6 +24,8 @@ struct Shot {
     std::function<void(const ShotContext&)> prepare;
     std::function<void(ShotContext&)> open;
     QString ready;
+    // A touch screen: the layout check holds its tap targets to a finger's size.
+    bool touch = false;
 };
 
 // Every screen the script photographs, in order. A new screen adds one entry.

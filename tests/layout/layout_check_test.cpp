@@ -1,0 +1,234 @@
+#include "layout_check.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+namespace tavlo::shots {
+
+namespace {
+
+// A window of 400 x 300 with a few well-placed, readable widgets; each probe adds one fault.
+std::unique_ptr<QWidget> cleanWindow(Qt::LayoutDirection direction)
+{
+    auto window = std::make_unique<QWidget>();
+    window->setLayoutDirection(direction);
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    palette.setColor(QPalette::Button, QColor(0xEE, 0xEE, 0xEE));
+    window->setPalette(palette);
+    window->setGeometry(20, 20, 400, 300);
+    auto* column = new QVBoxLayout(window.get());
+    auto* title
+        = new QLabel(direction == Qt::RightToLeft ? QStringLiteral("المبيعات") : QStringLiteral("Sales"));
+    title->setObjectName(QStringLiteral("title"));
+    column->addWidget(title);
+    auto* save
+        = new QPushButton(direction == Qt::RightToLeft ? QStringLiteral("حفظ") : QStringLiteral("Save"));
+    save->setObjectName(QStringLiteral("save"));
+    save->setMinimumSize(120, 44);
+    column->addWidget(save);
+    column->addStretch();
+    return window;
+}
+
+QPixmap iconPixmap()
+{
+    QPixmap icon(24, 24);
+    icon.fill(Qt::black);
+    return icon;
+}
+
+// Paints an icon at the left and the text after it, whatever the direction.
+class LeftToRightRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->fillRect(QRect(option.rect.left() + 8, option.rect.top() + 8, 24, 24), Qt::black);
+        painter->setPen(Qt::black);
+        painter->drawText(option.rect.adjusted(40, 0, 0, 0),
+            Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, index.data().toString());
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return { 300, 40 }; }
+};
+
+struct Probe {
+    const char* name;
+    Qt::LayoutDirection direction;
+    bool touch;
+    std::function<void(QWidget*)> spoil; // null: the clean window
+    const char* rule; // the fault expected, or null for none
+    const char* widget;
+};
+
+class LayoutCheckTest : public ::testing::TestWithParam<Probe> { };
+
+TEST_P(LayoutCheckTest, EachProbeFailsWithItsRuleAndTheCleanWindowPasses)
+{
+    const Probe& probe = GetParam();
+    std::unique_ptr<QWidget> window = cleanWindow(probe.direction);
+    if (probe.spoil)
+        probe.spoil(window.get());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+
+    LayoutCheckOptions options;
+    options.arabic = probe.direction == Qt::RightToLeft;
+    options.touch = probe.touch;
+    options.catalogue = std::make_shared<TextCatalogue>(
+        QList<QPair<QString, QString>> { { QStringLiteral("Total"), QStringLiteral("المجموع") },
+            { QStringLiteral("Sales"), QStringLiteral("المبيعات") },
+            { QStringLiteral("{0} items"), QStringLiteral("{0} مواد") },
+            { QStringLiteral("Paid by card: {0}"), QStringLiteral("مدفوع بالبطاقة: {0}") } });
+    const QList<LayoutFault> faults = checkWindow(window.get(), options);
+    QString all;
+    for (const LayoutFault& f : faults)
+        all += f.rule + QStringLiteral(" ") + f.widget + QStringLiteral(": ") + f.detail + u'\n';
+    if (!probe.rule) {
+        EXPECT_TRUE(faults.isEmpty()) << all.toStdString();
+        return;
+    }
+    bool found = false;
+    for (const LayoutFault& f : faults)
+        found = found || (f.rule == QLatin1String(probe.rule) && f.widget == QLatin1String(probe.widget));
+    EXPECT_TRUE(found) << "expected " << probe.rule << " on " << probe.widget << ", got:\n"
+                       << all.toStdString();
+}
+
+const Probe probes[] = {
+    { "CleanArabic", Qt::RightToLeft, true, nullptr, nullptr, nullptr },
+    { "CleanEnglish", Qt::LeftToRight, false, nullptr, nullptr, nullptr },
+    { "ClippedLabel", Qt::LeftToRight, false,
+        [](QWidget* w) {
+            auto* label = new QLabel(QStringLiteral("Total"), w);
+            label->setObjectName(QStringLiteral("probe"));
+            label->setGeometry(360, 100, 80, 20);
+        },
+        rules::clipped, "probe" },
+    { "OverlappingButtons", Qt::LeftToRight, false,
+        [](QWidget* w) {
+            auto* a = new QPushButton(QStringLiteral("Pay"), w);
+            a->setObjectName(QStringLiteral("probe"));
+            a->setGeometry(20, 200, 120, 44);
+            auto* b = new QPushButton(QStringLiteral("Hold"), w);
+            b->setObjectName(QStringLiteral("other"));
+            b->setGeometry(100, 210, 120, 44);
+        },
+        rules::overlap, "probe" },
+    { "CoveredFloatingButton", Qt::LeftToRight, false,
+        [](QWidget* w) {
+            auto* fab = new QPushButton(QStringLiteral("Add"), w);
+            fab->setObjectName(QStringLiteral("probe"));
+            fab->setProperty("quvKind", QStringLiteral("fab"));
+            fab->setGeometry(300, 220, 80, 56);
+            auto* page = new QWidget(w);
+            page->setObjectName(QStringLiteral("page"));
+            page->setGeometry(0, 180, 400, 120);
+            page->setAutoFillBackground(true);
+        },
+        rules::covered, "probe" },
+    { "CutButtonText", Qt::LeftToRight, false,
+        [](QWidget* w) {
+            auto* button = new QPushButton(QStringLiteral("Save and print the receipt"), w);
+            button->setObjectName(QStringLiteral("probe"));
+            button->setGeometry(20, 220, 60, 44);
+        },
+        rules::cutText, "probe" },
+    { "CutLabelText", Qt::LeftToRight, false,
+        [](QWidget* w) {
+            auto* label = new QLabel(QStringLiteral("A customer name far too long for its place"), w);
+            label->setObjectName(QStringLiteral("probe"));
+            label->setGeometry(20, 220, 60, 24);
+        },
+        rules::cutText, "probe" },
+    { "MirroredRow", Qt::RightToLeft, false,
+        [](QWidget* w) {
+            // Placed by hand as in left to right: icon at the left, the text after it.
+            auto* row = new QWidget(w);
+            row->setObjectName(QStringLiteral("probe"));
+            row->setGeometry(0, 200, 400, 48);
+            auto* icon = new QLabel(row);
+            icon->setPixmap(iconPixmap());
+            icon->setGeometry(8, 12, 24, 24);
+            auto* text = new QLabel(QStringLiteral("سكر أبيض ناعم"), row);
+            text->setGeometry(40, 12, 150, 24);
+        },
+        rules::mirrored, "probe" },
+    { "MirroredListRows", Qt::RightToLeft, false,
+        [](QWidget* w) {
+            auto* list = new QListView(w);
+            list->setObjectName(QStringLiteral("probe"));
+            list->setGeometry(0, 180, 400, 120);
+            list->setModel(
+                new QStringListModel({ QStringLiteral("سكر أبيض"), QStringLiteral("رز طويل") }, list));
+            list->setItemDelegate(new LeftToRightRowDelegate(list));
+        },
+        rules::mirrored, "probe" },
+    { "LowContrastChip", Qt::RightToLeft, false,
+        [](QWidget* w) {
+            auto* chip = new QPushButton(QStringLiteral("الكل"), w);
+            chip->setObjectName(QStringLiteral("probe"));
+            chip->setGeometry(20, 220, 120, 44);
+            chip->setStyleSheet(QStringLiteral("background: #2F3B45; color: #15191E; border: none;"));
+        },
+        rules::contrast, "probe" },
+    { "SmallTouchTarget", Qt::RightToLeft, true,
+        [](QWidget* w) {
+            auto* button = new QPushButton(QStringLiteral("+"), w);
+            button->setObjectName(QStringLiteral("probe"));
+            button->setGeometry(20, 220, 20, 20);
+        },
+        rules::smallTarget, "probe" },
+    { "UntranslatedLabel", Qt::RightToLeft, false,
+        [](QWidget* w) {
+            auto* label = new QLabel(QStringLiteral("Total"), w);
+            label->setObjectName(QStringLiteral("probe"));
+            label->setGeometry(20, 220, 100, 24);
+        },
+        rules::language, "probe" },
+    { "DataInEitherLanguagePasses", Qt::RightToLeft, false,
+        [](QWidget* w) {
+            auto* label = new QLabel(QStringLiteral("Coca Cola"), w);
+            label->setObjectName(QStringLiteral("probe"));
+            label->setGeometry(20, 220, 100, 24);
+        },
+        nullptr, nullptr },
+    { "ArabicInEnglish", Qt::LeftToRight, false,
+        [](QWidget* w) {
+            auto* label = new QLabel(QStringLiteral("مدفوع بالبطاقة: 1,500.00"), w);
+            label->setObjectName(QStringLiteral("probe"));
+            label->setGeometry(20, 220, 200, 24);
+        },
+        rules::language, "probe" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Probes, LayoutCheckTest, ::testing::ValuesIn(probes),
+    [](const ::testing::TestParamInfo<Probe>& info) { return std::string(info.param.name); });
+
+TEST(ContrastRatioTest, FollowsTheWcagFormula)
+{
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 0.01);
+    EXPECT_NEAR(contrastRatio(QColor(0x15, 0x19, 0x1E), QColor(0x2F, 0x3B, 0x45)), 1.5, 0.1);
+    EXPECT_NEAR(contrastRatio(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.02);
+}
+
+} // namespace
+
+} // namespace tavlo::shots

@@ -1,0 +1,585 @@
+#include "layout_check.h"
+
+#include "quv_ui/src/line_label.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tavlo::shots {
+
+namespace {
+
+constexpr int slack = 1; // a pixel of rounding is no fault
+constexpr int minTarget = 40;
+
+// The object name, else the class with the nearest named ancestor, so that a fault can be found.
+QString widgetId(const QWidget* w)
+{
+    if (!w->objectName().isEmpty())
+        return w->objectName();
+    QString id = QString::fromLatin1(w->metaObject()->className());
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->objectName().isEmpty())
+            return id + QStringLiteral(" in ") + p->objectName();
+    }
+    return id;
+}
+
+QString rectText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+bool isScrollViewport(const QWidget* w)
+{
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(w ? w->parentWidget() : nullptr);
+    return area && area->viewport() == w;
+}
+
+bool isInteractive(const QWidget* w)
+{
+    if (qobject_cast<const QScrollBar*>(w))
+        return false;
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w)
+        || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+        || qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QTextEdit*>(w)
+        || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// A part of another control (a spin box's field, a line edit's clear button) is that control.
+bool insideInteractive(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (isInteractive(p))
+            return true;
+    }
+    return false;
+}
+
+bool isFloating(const QWidget* w)
+{
+    return w->property("quvKind").toString() == QLatin1String("fab");
+}
+
+// What of `w` shows in its window: its rectangle cut by every ancestor's.
+QRect visibleRect(const QWidget* w, const QWidget* window)
+{
+    QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        r &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+    return r & window->rect();
+}
+
+QString shownText(const QWidget* w)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        const auto* tool = qobject_cast<const QToolButton*>(w);
+        if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            return {};
+        return button->text();
+    }
+    return {};
+}
+
+QString plainOf(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return QString(text).remove(u'&');
+    QString plain = text;
+    plain.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    return plain.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+class WindowCheck {
+public:
+    WindowCheck(QWidget* window, const LayoutCheckOptions& options)
+        : _window(window)
+        , _options(options)
+    {
+    }
+
+    QList<LayoutFault> run()
+    {
+        for (QWidget* w : _window->findChildren<QWidget*>()) {
+            if (w->isVisible() && !w->isWindow() && w->window() == _window && !w->size().isEmpty())
+                _shown.push_back(w);
+        }
+        _picture = _window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        checkWindowOnScreen();
+        for (QWidget* w : _shown) {
+            checkClipped(w);
+            checkText(w);
+            if (isFloating(w))
+                checkCovered(w);
+            if (_options.touch)
+                checkTarget(w);
+            checkContrast(w);
+            checkLanguage(w);
+            if (_options.arabic)
+                checkMirrored(w);
+        }
+        checkOverlaps();
+        return _faults;
+    }
+
+private:
+    void fault(const char* rule, const QWidget* w, const QString& detail)
+    {
+        _faults.append({ QString::fromLatin1(rule), widgetId(w), detail });
+    }
+
+    void checkWindowOnScreen()
+    {
+        const QScreen* screen = _window->screen();
+        if (!screen)
+            return;
+        const QRect room = screen->availableGeometry().adjusted(-slack, -slack, slack, slack);
+        if (!room.contains(_window->frameGeometry()) && !room.contains(_window->geometry()))
+            fault(rules::clipped, _window,
+                QStringLiteral("window %1 leaves the screen %2")
+                    .arg(rectText(_window->geometry()), rectText(room)));
+    }
+
+    // A child that reaches out of its parent is cut off there; inside a scroll area's viewport
+    // the user can scroll to it.
+    void checkClipped(const QWidget* w)
+    {
+        // Only what the user reads or uses; decorations may run over their band on purpose.
+        const auto* label = qobject_cast<const QLabel*>(w);
+        const bool content = isInteractive(w) || qobject_cast<const QAbstractItemView*>(w)
+            || (label && (!label->text().isEmpty() || !label->pixmap().isNull()));
+        const QWidget* parent = w->parentWidget();
+        if (!content || !parent || isScrollViewport(parent))
+            return;
+        const QRect inParent = w->geometry();
+        const QRect room = parent->rect().adjusted(-slack, -slack, slack, slack);
+        if (!room.contains(inParent))
+            fault(rules::clipped, w,
+                QStringLiteral("%1 reaches out of %2 (%3)")
+                    .arg(rectText(inParent), widgetId(parent), rectText(parent->rect())));
+    }
+
+    void checkText(const QWidget* w)
+    {
+        if (const auto* label = qobject_cast<const QLabel*>(w)) {
+            if (qobject_cast<const quv::QuvLineLabel*>(w) || label->text().isEmpty()
+                || !label->pixmap().isNull())
+                return;
+            const QRect room = label->contentsRect().adjusted(
+                label->margin(), label->margin(), -label->margin(), -label->margin());
+            if (label->wordWrap() || Qt::mightBeRichText(label->text())) {
+                const int needed = label->heightForWidth(label->width());
+                if (needed > label->height() + slack && label->wordWrap())
+                    fault(rules::cutText, w,
+                        QStringLiteral("needs %1 px of height, has %2: \"%3\"")
+                            .arg(needed)
+                            .arg(label->height())
+                            .arg(plainOf(label->text()).left(60)));
+                return;
+            }
+            const QFontMetrics fm(label->font());
+            int width = 0;
+            const QStringList lines = label->text().split(u'\n');
+            for (const QString& line : lines)
+                width = std::max(width, fm.horizontalAdvance(line));
+            const int height = fm.height() * int(lines.size());
+            if (width > room.width() + slack || height > room.height() + fm.descent() + slack)
+                fault(rules::cutText, w,
+                    QStringLiteral("text needs %1x%2, has %3x%4: \"%5\"")
+                        .arg(width)
+                        .arg(height)
+                        .arg(room.width())
+                        .arg(room.height())
+                        .arg(label->text().left(60)));
+            return;
+        }
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+            const QString text = plainOf(shownText(w));
+            if (text.isEmpty())
+                return;
+            const QFontMetrics fm(button->font());
+            int needed = fm.horizontalAdvance(text);
+            const auto* tool = qobject_cast<const QToolButton*>(w);
+            const bool iconBeside = !button->icon().isNull()
+                && (!tool || tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon
+                    || tool->toolButtonStyle() == Qt::ToolButtonFollowStyle);
+            if (iconBeside)
+                needed += button->iconSize().width() + 4;
+            if (needed > button->width() - 4)
+                fault(rules::cutText, w,
+                    QStringLiteral("text needs %1 px, the button is %2 wide: \"%3\"")
+                        .arg(needed)
+                        .arg(button->width())
+                        .arg(text.left(60)));
+        }
+    }
+
+    void checkCovered(const QWidget* w)
+    {
+        const QWidget* hit = QApplication::widgetAt(w->mapToGlobal(w->rect().center()));
+        if (hit != w && !(hit && w->isAncestorOf(hit)))
+            fault(rules::covered, w,
+                QStringLiteral("a click at its centre reaches %1")
+                    .arg(hit ? widgetId(hit) : QStringLiteral("nothing")));
+    }
+
+    void checkTarget(const QWidget* w)
+    {
+        if (!isInteractive(w) || insideInteractive(w, _window) || !w->isEnabled())
+            return;
+        if (w->width() < minTarget || w->height() < minTarget)
+            fault(rules::smallTarget, w, QStringLiteral("%1x%2").arg(w->width()).arg(w->height()));
+    }
+
+    void checkOverlaps()
+    {
+        std::vector<std::pair<const QWidget*, QRect>> controls;
+        for (const QWidget* w : _shown) {
+            if (!isInteractive(w) || insideInteractive(w, _window) || isFloating(w))
+                continue;
+            const QRect r = visibleRect(w, _window).adjusted(slack, slack, -slack, -slack);
+            if (!r.isEmpty())
+                controls.emplace_back(w, r);
+        }
+        for (size_t i = 0; i < controls.size(); ++i) {
+            for (size_t j = i + 1; j < controls.size(); ++j) {
+                const auto& [a, ra] = controls[i];
+                const auto& [b, rb] = controls[j];
+                if (a->isAncestorOf(b) || b->isAncestorOf(a) || !ra.intersects(rb))
+                    continue;
+                fault(rules::overlap, a,
+                    QStringLiteral("%1 overlaps %2 at %3").arg(rectText(ra), widgetId(b), rectText(ra & rb)));
+            }
+        }
+    }
+
+    // Measured on what was painted: the commonest colour of the text's box is its background, the
+    // colour farthest from it the text's.
+    void checkContrast(const QWidget* w)
+    {
+        if (!w->isEnabled() || plainOf(shownText(w)).trimmed().isEmpty() || qobject_cast<const QLineEdit*>(w))
+            return;
+        if (const auto* label = qobject_cast<const QLabel*>(w); label && !label->pixmap().isNull())
+            return;
+        QRect box = visibleRect(w, _window);
+        if (qobject_cast<const QAbstractButton*>(w)) {
+            // Away from rounded corners and borders, where the parent's colour shows.
+            box.adjust(std::min(12, box.width() / 4), box.height() / 4, -std::min(12, box.width() / 4),
+                -box.height() / 4);
+        }
+        box &= _picture.rect();
+        if (box.width() < 4 || box.height() < 4)
+            return;
+        QHash<QRgb, int> counts;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(_picture.constScanLine(y));
+            for (int x = box.left(); x <= box.right(); ++x)
+                ++counts[line[x] & 0xFFFFFF];
+        }
+        QRgb background = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                background = it.key();
+            }
+        }
+        const QColor bg = QColor::fromRgb(background);
+        double best = 1.0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            // A lone pixel of some other colour is no text.
+            if (it.value() < 3)
+                continue;
+            best = std::max(best, contrastRatio(bg, QColor::fromRgb(it.key())));
+        }
+        if (best < 1.15)
+            return; // nothing painted there
+        const QFont font = w->font();
+        const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+        const bool large = px >= 24.0 || (font.bold() && px >= 18.66);
+        const double needed = large ? 3.0 : 4.5;
+        if (best + 0.05 < needed)
+            fault(rules::contrast, w,
+                QStringLiteral("%1:1 on %2, needs %3:1: \"%4\"")
+                    .arg(best, 0, 'f', 2)
+                    .arg(bg.name())
+                    .arg(needed, 0, 'f', 1)
+                    .arg(plainOf(shownText(w)).left(40)));
+    }
+
+    void checkLanguage(const QWidget* w)
+    {
+        if (!_options.catalogue)
+            return;
+        QStringList texts { plainOf(shownText(w)).trimmed() };
+        if (const auto* field = qobject_cast<const QLineEdit*>(w))
+            texts.append(field->placeholderText().trimmed());
+        for (const QString& text : texts) {
+            if (text.isEmpty())
+                continue;
+            if (_options.arabic && _options.catalogue->isEnglishText(text))
+                fault(rules::language, w,
+                    QStringLiteral("the English text in the Arabic program: \"%1\"").arg(text.left(60)));
+            else if (!_options.arabic && _options.catalogue->isArabicText(text))
+                fault(rules::language, w,
+                    QStringLiteral("the Arabic text in the English program: \"%1\"").arg(text.left(60)));
+        }
+    }
+
+    // Where ink lies across the width, column by column, against the commonest colour.
+    static std::vector<double> inkProfile(const QImage& image)
+    {
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[image.pixel(x, y) & 0xF0F0F0];
+        }
+        QRgb background = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                background = it.key();
+            }
+        }
+        std::vector<double> profile(size_t(image.width()), 0.0);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if ((image.pixel(x, y) & 0xF0F0F0) != background)
+                    profile[size_t(x)] += 1.0;
+            }
+        }
+        return profile;
+    }
+
+    static double correlation(const std::vector<double>& a, const std::vector<double>& b)
+    {
+        const size_t n = std::min(a.size(), b.size());
+        if (n < 2)
+            return 0.0;
+        double ma = 0, mb = 0;
+        for (size_t i = 0; i < n; ++i) {
+            ma += a[i];
+            mb += b[i];
+        }
+        ma /= double(n);
+        mb /= double(n);
+        double sab = 0, saa = 0, sbb = 0;
+        for (size_t i = 0; i < n; ++i) {
+            sab += (a[i] - ma) * (b[i] - mb);
+            saa += (a[i] - ma) * (a[i] - ma);
+            sbb += (b[i] - mb) * (b[i] - mb);
+        }
+        return saa <= 0 || sbb <= 0 ? 0.0 : sab / std::sqrt(saa * sbb);
+    }
+
+    // A right-to-left row is the left-to-right one mirrored; one that looks like the
+    // left-to-right row as it is has kept its text on the wrong side of its icon.
+    void compareMirror(const QWidget* w, const QImage& rtl, const QImage& ltr, const QString& what)
+    {
+        const std::vector<double> a = inkProfile(rtl);
+        std::vector<double> b = inkProfile(ltr);
+        const double same = correlation(a, b);
+        std::reverse(b.begin(), b.end());
+        const double mirrored = correlation(a, b);
+        if (same > 0.6 && same - mirrored > 0.3)
+            fault(rules::mirrored, w,
+                QStringLiteral("%1 is laid out as in left to right (%2 against %3 mirrored)")
+                    .arg(what)
+                    .arg(same, 0, 'f', 2)
+                    .arg(mirrored, 0, 'f', 2));
+    }
+
+    void checkMirrored(QWidget* w)
+    {
+        if (auto* view = qobject_cast<QListView*>(w)) {
+            checkRows(view);
+            return;
+        }
+        // A row or tile of its own widgets: an icon beside a text.
+        if (w->height() > 160 || w->width() > 900)
+            return;
+        bool icon = false, text = false;
+        for (const QObject* child : w->children()) {
+            const auto* label = qobject_cast<const QLabel*>(child);
+            if (!label || !label->isVisible())
+                continue;
+            if (!label->pixmap().isNull())
+                icon = true;
+            else if (!label->text().isEmpty())
+                text = true;
+        }
+        if (!icon || !text || w->layoutDirection() != Qt::RightToLeft)
+            return;
+        const QImage rtl = w->grab().toImage();
+        const bool ownDirection = w->testAttribute(Qt::WA_SetLayoutDirection);
+        w->setLayoutDirection(Qt::LeftToRight);
+        if (w->layout())
+            w->layout()->activate();
+        const QImage ltr = w->grab().toImage();
+        // Back to following its parent, as it did.
+        if (ownDirection)
+            w->setLayoutDirection(Qt::RightToLeft);
+        else
+            w->unsetLayoutDirection();
+        if (w->layout())
+            w->layout()->activate();
+        compareMirror(w, rtl, ltr, QStringLiteral("the row"));
+    }
+
+    void checkRows(QListView* view)
+    {
+        QAbstractItemModel* model = view->model();
+        QAbstractItemDelegate* delegate = view->itemDelegate();
+        if (!model || !delegate || model->rowCount(view->rootIndex()) == 0
+            || view->layoutDirection() != Qt::RightToLeft)
+            return;
+        const int rows = std::min(3, model->rowCount(view->rootIndex()));
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex index = model->index(r, view->modelColumn(), view->rootIndex());
+            const QRect place = view->visualRect(index);
+            if (place.isEmpty())
+                continue;
+            const auto paint = [&](Qt::LayoutDirection direction) {
+                QImage image(place.size(), QImage::Format_RGB32);
+                image.fill(view->palette().color(QPalette::Base));
+                QPainter painter(&image);
+                QStyleOptionViewItem option;
+                option.initFrom(view->viewport());
+                option.rect = QRect(QPoint(0, 0), place.size());
+                option.direction = direction;
+                option.font = view->font();
+                option.fontMetrics = QFontMetrics(view->font());
+                option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(16, 16);
+                option.state |= QStyle::State_Enabled;
+                option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+                option.widget = view;
+                delegate->paint(&painter, option, index);
+                return image;
+            };
+            compareMirror(
+                view, paint(Qt::RightToLeft), paint(Qt::LeftToRight), QStringLiteral("row %1").arg(r));
+        }
+    }
+
+    QWidget* _window;
+    LayoutCheckOptions _options;
+    std::vector<QWidget*> _shown;
+    QImage _picture;
+    QList<LayoutFault> _faults;
+};
+
+} // namespace
+
+TextCatalogue::TextCatalogue(const QList<QPair<QString, QString>>& pairs)
+{
+    static const QRegularExpression slot(QStringLiteral("\\{\\d\\}"));
+    const auto add = [](Side& side, const QString& text) {
+        const QString trimmed = text.trimmed();
+        if (!trimmed.contains(slot)) {
+            side.plain.insert(trimmed);
+            return;
+        }
+        // A text with values: only one with enough words of its own is worth matching.
+        QString literal = trimmed;
+        if (literal.remove(slot).simplified().size() < 6)
+            return;
+        QString pattern;
+        qsizetype from = 0;
+        for (auto it = slot.globalMatch(trimmed); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            pattern += QRegularExpression::escape(trimmed.mid(from, m.capturedStart() - from))
+                + QStringLiteral(".+");
+            from = m.capturedEnd();
+        }
+        pattern += QRegularExpression::escape(trimmed.mid(from));
+        side.templates.append(QRegularExpression(QStringLiteral("\\A") + pattern + QStringLiteral("\\z")));
+    };
+    for (const auto& [en, ar] : pairs) {
+        if (en.trimmed() == ar.trimmed())
+            continue;
+        add(_en, en);
+        add(_ar, ar);
+    }
+}
+
+bool TextCatalogue::holds(const Side& side, const QString& text)
+{
+    if (side.plain.contains(text))
+        return true;
+    for (const QRegularExpression& pattern : side.templates) {
+        if (pattern.match(text).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+bool TextCatalogue::isEnglishText(const QString& text) const
+{
+    return holds(_en, text) && !holds(_ar, text);
+}
+
+bool TextCatalogue::isArabicText(const QString& text) const
+{
+    return holds(_ar, text) && !holds(_en, text);
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QList<LayoutFault> checkWindow(QWidget* window, const LayoutCheckOptions& options)
+{
+    return WindowCheck(window, options).run();
+}
+
+QList<LayoutFault> checkLayout(const LayoutCheckOptions& options)
+{
+    QList<LayoutFault> faults;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || qobject_cast<QMenu*>(top) || top->windowType() == Qt::ToolTip)
+            continue;
+        faults += checkWindow(top, options);
+    }
+    return faults;
+}
+
+} // namespace tavlo::shots
