@@ -125,22 +125,27 @@ int shotCheckLayout(const Shot& shot, const QString& lang, QSize size)
     return faults == 0 ? 0 : 3;
 }
 
-// One picture, or with `file` "-" one layout check, in this process: the program started in
-// `window` over `supportDir`.
-int shotRunOne(int argc, char** argv, const Shot& shot, const QString& lang, QSize size,
-    const QString& supportDir, const QString& file)
+// Nothing of the user's own folders is touched, whatever reads the standard paths.
+void shotIsolate(const QString& supportDir)
 {
-    const bool check = file == QLatin1String("-");
-    // Nothing of the user's own folders is touched, whatever reads the standard paths.
     qputenv("XDG_RUNTIME_DIR", supportDir.toUtf8());
     for (const char* var : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
         qputenv(var, QDir(supportDir).filePath(QString::fromLatin1(var).toLower()).toUtf8());
-    std::unique_ptr<QApplication> application(tavlo::createApplication(argc, argv));
+}
+
+void shotSetUpApplication()
+{
     QApplication::setOrganizationName(QStringLiteral("QUV"));
     QApplication::setApplicationName(QStringLiteral("Tavlo"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    tavlo::db::AppDirs::setSupportDir(supportDir);
+}
 
+// The program started over `supportDir` in a window of `size`, the shot's steps taken; null when
+// the program did not start. `shown` tells whether the shot's ready widget showed.
+std::unique_ptr<QMainWindow> shotOpen(
+    const Shot& shot, const QString& lang, QSize size, const QString& supportDir, bool& shown)
+{
+    tavlo::db::AppDirs::setSupportDir(supportDir);
     auto window = std::make_unique<QMainWindow>();
     ShotContext ctx { supportDir, lang, window.get() };
     if (shot.prepare)
@@ -151,14 +156,14 @@ int shotRunOne(int argc, char** argv, const Shot& shot, const QString& lang, QSi
     host.window = window.get();
     if (tavlo::appMain(host) != 0) {
         std::fprintf(stderr, "screenshots: %s: the program did not start\n", qPrintable(shot.name));
-        return 1;
+        return nullptr;
     }
     window->show();
     window->activateWindow();
     tavlo::shots::settle(100);
     if (shot.open)
         shot.open(ctx);
-    const bool shown = tavlo::shots::waitShown(shot.ready);
+    shown = tavlo::shots::waitShown(shot.ready);
     tavlo::shots::settle(500);
     // A window manager activates the newest window; without one, do it here.
     QWidget* active = window.get();
@@ -168,14 +173,33 @@ int shotRunOne(int argc, char** argv, const Shot& shot, const QString& lang, QSi
     }
     QApplication::setActiveWindow(active);
     tavlo::shots::settle(200);
-    if (check) {
-        if (!shown) {
-            std::fprintf(stderr, "screenshots: %s: \"%s\" never showed\n", qPrintable(shot.name),
-                qPrintable(shot.ready));
-            return 2;
-        }
-        return shotCheckLayout(shot, lang, size);
+    return window;
+}
+
+// The program's window and whatever it opened closed, and their work let finish.
+void shotClose(std::unique_ptr<QMainWindow> window)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != window.get() && top->isVisible())
+            top->close();
     }
+    window->close();
+    window.reset();
+    tavlo::shots::settle(100);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// One picture in this process: the program started in a window over `supportDir`.
+int shotRunOne(int argc, char** argv, const Shot& shot, const QString& lang, QSize size,
+    const QString& supportDir, const QString& file)
+{
+    shotIsolate(supportDir);
+    std::unique_ptr<QApplication> application(tavlo::createApplication(argc, argv));
+    shotSetUpApplication();
+    bool shown = false;
+    std::unique_ptr<QMainWindow> window = shotOpen(shot, lang, size, supportDir, shown);
+    if (!window)
+        return 1;
     const QImage image = shotCapture(window.get());
     if (!image.save(file)) {
         std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
@@ -187,6 +211,67 @@ int shotRunOne(int argc, char** argv, const Shot& shot, const QString& lang, QSi
         return 2;
     }
     return 0;
+}
+
+// The layout check of several screens in one language and size, one after the other in this
+// process, each over a fresh folder under `root`: a process of its own for each would spend most
+// of the run starting up. Prints "ok" or "FAILED" for each; 1 when one failed.
+int shotCheckBatch(
+    int argc, char** argv, const QStringList& names, const QString& lang, QSize size, const QString& root)
+{
+    shotIsolate(root);
+    std::unique_ptr<QApplication> application(tavlo::createApplication(argc, argv));
+    shotSetUpApplication();
+    int failures = 0;
+    int number = 0;
+    for (const QString& name : names) {
+        const Shot* shot = shotNamed(name);
+        const QString what
+            = QStringLiteral("%1-%2-%3x%4").arg(name, lang).arg(size.width()).arg(size.height());
+        const QString support = QDir(root).filePath(QString::number(++number));
+        bool ok = shot && QDir().mkpath(support);
+        if (ok) {
+            shotIsolate(support);
+            bool shown = false;
+            std::unique_ptr<QMainWindow> window = shotOpen(*shot, lang, size, support, shown);
+            if (!window) {
+                ok = false;
+            } else if (!shown) {
+                std::fprintf(stderr, "screenshots: %s: \"%s\" never showed\n", qPrintable(name),
+                    qPrintable(shot->ready));
+                ok = false;
+            } else {
+                ok = shotCheckLayout(*shot, lang, size) == 0;
+            }
+            if (window)
+                shotClose(std::move(window));
+        }
+        std::printf("%s %s\n", ok ? "ok    " : "FAILED", qPrintable(what));
+        std::fflush(stdout);
+        if (!ok)
+            ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+// The offscreen screen is 800 x 800 unless told: a configuration of one screen of `size` in
+// `folder`, its path; empty when it cannot be written.
+QString shotScreenConfig(const QString& folder, QSize size)
+{
+    const QString config = QDir(folder).filePath(QStringLiteral("screen.json"));
+    QFile file(config);
+    const QByteArray text
+        = QStringLiteral("{\"windowFrameMargins\": false, \"screens\": [{\"name\": \"shot\", "
+                         "\"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
+                         "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+              .arg(size.width())
+              .arg(size.height())
+              .toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+        std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(config));
+        return {};
+    }
+    return config;
 }
 
 int shotRunAll(const QStringList& args)
@@ -232,61 +317,76 @@ int shotRunAll(const QStringList& args)
         std::fprintf(stderr, "screenshots: cannot create %s\n", qPrintable(out));
         return 1;
     }
-    QStringList failed;
+    QStringList names;
     int index = -1;
     for (const Shot& shot : tavlo::shots::allShots()) {
-        if (!only.isEmpty() && !only.contains(shot.name))
-            continue;
-        if (++index % shards != shard)
-            continue;
-        for (const QString& lang : langs) {
-            for (const QString& size : sizes) {
+        if ((only.isEmpty() || only.contains(shot.name)) && ++index % shards == shard)
+            names.append(shot.name);
+    }
+    QStringList failed;
+    const auto run = [&](const QStringList& childArgs, const QString& support, const QString& size,
+                         const QString& what) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+            platform == QLatin1String("offscreen")) {
+            if (const QString config = shotScreenConfig(support, *shotParseSize(size)); !config.isEmpty()) {
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert(
+                    QStringLiteral("QT_QPA_PLATFORM"), platform + QStringLiteral(":configfile=") + config);
+                child.setProcessEnvironment(env);
+            }
+        }
+        child.start(QCoreApplication::applicationFilePath(), childArgs);
+        QByteArray said;
+        const auto echo = [&] {
+            const QByteArray chunk = child.readAllStandardOutput();
+            std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stdout);
+            std::fflush(stdout);
+            said += chunk;
+        };
+        while (!child.waitForFinished(100) && child.state() != QProcess::NotRunning)
+            echo();
+        echo();
+        const bool ok = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        if (what.isEmpty()) {
+            // A batch names its own failures; a crash fails whatever it did not get to.
+            for (const QByteArray& line : said.split('\n')) {
+                if (line.startsWith("FAILED "))
+                    failed.append(QString::fromUtf8(line.mid(7)).trimmed());
+            }
+            if (child.exitStatus() != QProcess::NormalExit || (!ok && !said.contains("FAILED ")))
+                failed.append(QStringLiteral("a batch (%1, %2) that crashed").arg(childArgs.value(1), size));
+        } else {
+            std::printf("%s %s\n", ok ? "ok    " : "FAILED", qPrintable(what));
+            if (!ok)
+                failed.append(what);
+        }
+        std::fflush(stdout);
+    };
+    for (const QString& lang : langs) {
+        for (const QString& size : sizes) {
+            if (check) {
+                if (names.isEmpty())
+                    continue;
+                QTemporaryDir root(QDir(QDir::tempPath()).filePath(QStringLiteral("tavlo-shot-XXXXXX")));
+                if (!root.isValid()) {
+                    std::fprintf(stderr, "screenshots: no temporary folder\n");
+                    return 1;
+                }
+                run({ QStringLiteral("--check-batch"), lang, size, root.path(), names.join(u',') },
+                    root.path(), size, {});
+                continue;
+            }
+            for (const QString& name : names) {
                 QTemporaryDir support(QDir(QDir::tempPath()).filePath(QStringLiteral("tavlo-shot-XXXXXX")));
                 if (!support.isValid()) {
                     std::fprintf(stderr, "screenshots: no temporary folder\n");
                     return 1;
                 }
-                const QString file = check
-                    ? QStringLiteral("-")
-                    : QDir(out).filePath(QStringLiteral("%1-%2-%3.png").arg(shot.name, lang, size));
-                const QString what = QStringLiteral("%1-%2-%3").arg(shot.name, lang, size);
-                QProcess child;
-                child.setProcessChannelMode(QProcess::ForwardedChannels);
-                if (QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-                    platform == QLatin1String("offscreen")) {
-                    // The offscreen screen is 800 x 800 unless told; give it the size the screen is checked
-                    // at.
-                    const QSize room = *shotParseSize(size);
-                    const QString config = QDir(support.path()).filePath(QStringLiteral("screen.json"));
-                    QFile file(config);
-                    if (!file.open(QIODevice::WriteOnly)
-                        || file.write(
-                               QStringLiteral("{\"windowFrameMargins\": false, \"screens\": [{\"name\": "
-                                              "\"shot\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, "
-                                              "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
-                                   .arg(room.width())
-                                   .arg(room.height())
-                                   .toUtf8())
-                            < 0) {
-                        std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(config));
-                        return 1;
-                    }
-                    file.close();
-                    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-                    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                        platform + QStringLiteral(":configfile=") + config);
-                    child.setProcessEnvironment(env);
-                }
-                child.start(QCoreApplication::applicationFilePath(),
-                    { QStringLiteral("--one"), shot.name, lang, size, support.path(), file });
-                const bool ended = child.waitForFinished(120000);
-                if (!ended)
-                    child.kill();
-                const bool ok = ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-                std::printf("%s %s\n", ok ? "ok    " : "FAILED", qPrintable(check ? what : file));
-                std::fflush(stdout);
-                if (!ok)
-                    failed.append(what);
+                const QString file = QDir(out).filePath(QStringLiteral("%1-%2-%3.png").arg(name, lang, size));
+                run({ QStringLiteral("--one"), name, lang, size, support.path(), file }, support.path(), size,
+                    file);
             }
         }
     }
@@ -314,6 +414,14 @@ int main(int argc, char** argv)
             || !QFileInfo(support).isDir())
             return 64;
         return shotRunOne(argc, argv, *shot, args[2], *size, support, args[5]);
+    }
+    if (args.value(0) == QLatin1String("--check-batch") && args.size() == 5) {
+        const auto size = shotParseSize(args[2]);
+        const QString root = QDir(args[3]).absolutePath();
+        if (!size || !root.startsWith(QDir(QDir::tempPath()).absolutePath() + u'/')
+            || !QFileInfo(root).isDir())
+            return 64;
+        return shotCheckBatch(argc, argv, args[4].split(u','), args[1], *size, root);
     }
     if (args.contains(QLatin1String("--list"))) {
         for (const Shot& shot : tavlo::shots::allShots())
