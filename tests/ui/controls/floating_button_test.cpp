@@ -65,7 +65,7 @@ TEST(FloatingButtonTest, StaysOnTopOfWhatItsAreaShowsRaisesOrGetsLater)
                 cover->setAutoFillBackground(true);
                 cover->show();
             } },
-        { "a sibling raised by hand", [](FloatingStack& s) { s.rows->raise(); } },
+        { "the shown page raised by hand", [](FloatingStack& s) { s.empty->raise(); } },
         { "the area hidden and shown again",
             [](FloatingStack& s) {
                 s.area->setCurrentWidget(s.rows);
