@@ -52,7 +52,8 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event)
 
 void Navigator::keyPressEvent(QKeyEvent* event)
 {
-    // Reached when the navigator is the window itself; else the window's filter sees it first.
+    // Only the navigator that is its own window takes it here; inside a window, an Esc that no
+    // one took goes on to the window, whose filter decides.
     if (window() == this && _takeEscape(event)) {
         event->accept();
         return;
