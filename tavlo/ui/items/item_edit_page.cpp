@@ -529,6 +529,17 @@ void ItemEditPage::_fillAttributes()
 
 // ---- Loading
 
+void ItemEditPage::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    if (_focusGiven)
+        return;
+    _focusGiven = true;
+    // The barcode is the card's first field, and a scanner's code arrives as typing in the
+    // focused one.
+    _code->setFocus(Qt::OtherFocusReason);
+}
+
 void ItemEditPage::load()
 {
     if (loads() > 1)

@@ -123,6 +123,7 @@ signals:
 
 protected:
     void load() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void _buildForm();
@@ -152,6 +153,7 @@ private:
     QString _title;
     bool _closing = false;
     bool _building = false;
+    bool _focusGiven = false;
     std::map<const NumField*, KeptNumber> _kept;
 
     quv::QuvAppBar* _bar = nullptr;

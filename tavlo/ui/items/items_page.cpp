@@ -7,6 +7,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/item_stream.h"
 #include "tavlo/l10n/items_texts.h"
+#include "tavlo/ui/controls/floating_button.h"
 #include "tavlo/ui/controls/scan_page.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/fold.h"
@@ -411,10 +412,7 @@ void ItemsPage::resizeEvent(QResizeEvent* event)
 
 void ItemsPage::_placeAdd()
 {
-    const QSize hint = _add->sizeHint().expandedTo(QSize(56, 56));
-    const int x = layoutDirection() == Qt::RightToLeft ? 16 : width() - hint.width() - 16;
-    _add->setGeometry(x, height() - hint.height() - 16, hint.width(), hint.height());
-    _add->raise();
+    placeFloatingButton(_add, this, _add->sizeHint().expandedTo(QSize(56, 56)));
 }
 
 } // namespace tavlo

@@ -13,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
 
 namespace tavlo::test {
 namespace {
@@ -444,6 +448,40 @@ TEST_F(ItemCardTest, TheEditorsCreateItemOpensTheRealCard)
     ASSERT_EQ(state.lines.size(), 1u);
     EXPECT_EQ(state.lines[0].item.mat.code, QStringLiteral("555"));
     EXPECT_EQ(nav->top(), screen);
+}
+
+TEST_F(ItemCardTest, TheCardOpensWithItsFirstFieldFocusedSoThatTypingFillsIt)
+{
+    const db::ItemView water = item(QStringLiteral("ماء"), QStringLiteral("11"), 2, 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root()));
+    root()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root()));
+    const struct {
+        const char* what;
+        ItemEditArgs args;
+        QString typed;
+    } cases[] = {
+        { "a new item", {}, QStringLiteral("6201") },
+        { "a stored item", { water, std::nullopt, std::nullopt }, QStringLiteral("116201") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Opened from a list whose button had the keyboard.
+        auto* list = new QPushButton(QStringLiteral("Add"));
+        nav->push(list);
+        list->setFocus();
+        QCoreApplication::processEvents();
+        ItemEditPage* page = card(c.args);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), page->_code);
+        // A scanner types into whatever has the keyboard: the window's.
+        for (const char key : { '6', '2', '0', '1' })
+            QTest::keyClick(root()->windowHandle(), key);
+        EXPECT_EQ(page->_code->text(), c.typed);
+        nav->pop();
+        nav->pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "shell_fixture.h"
 
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/stocks_table.h"
 #include "tavlo/ui/controls/hint_text.h"
