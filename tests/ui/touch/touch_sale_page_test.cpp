@@ -720,6 +720,17 @@ TEST_F(TouchSaleTest, ScreenshotsInBothLanguages)
                                      .arg(size.width())
                                      .arg(size.height());
             EXPECT_TRUE(nav->grab().save(name));
+            // The code page of the scan button, with a code typed.
+            host.dialogs.clear();
+            QFuture<void> scanning = touch->_scan();
+            QDialog* code = waitDialog(QStringLiteral("scanDialog"));
+            ASSERT_NE(code, nullptr);
+            code->findChild<QLineEdit*>(QStringLiteral("scanField"))
+                ->setText(QStringLiteral("6281000000007"));
+            EXPECT_TRUE(
+                code->grab().save(QString(name).replace(QStringLiteral("touch-"), QStringLiteral("scan-"))));
+            code->reject();
+            run(scanning);
             nav->pop();
             touch = nullptr;
             spinFor(20);
