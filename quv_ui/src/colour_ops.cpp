@@ -40,6 +40,13 @@ double luminance(const QColor& c)
     return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
 }
 
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 QColor lerp(const QColor& a, const QColor& b, double t)
 {
     auto mix = [t](int x, int y) { return channel(x + (y - x) * t); };

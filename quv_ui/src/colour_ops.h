@@ -14,6 +14,8 @@ struct Hsl {
 
 // Relative luminance as WCAG defines it for sRGB.
 double luminance(const QColor& c);
+// The WCAG contrast ratio of two opaque colours, 1..21.
+double contrast(const QColor& a, const QColor& b);
 
 // Per-channel linear interpolation (alpha included), channels rounded to the nearest integer.
 QColor lerp(const QColor& a, const QColor& b, double t);

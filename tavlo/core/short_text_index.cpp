@@ -19,6 +19,32 @@ QStringList samplesOf(QStringView argKinds)
     return samples;
 }
 
+// A count's word ("{0|item|items}") is either of its two forms in a shown text. Each one is put
+// aside as a private-use character before sampling and comes back as the alternation.
+struct CountWords {
+    QString text;
+    QStringList alternations;
+};
+
+CountWords takeCountWords(QStringView text)
+{
+    static const QRegularExpression marker(QStringLiteral("\\{\\d{1,3}\\|([^|}]*)\\|([^|}]*)\\}"));
+    CountWords out;
+    qsizetype from = 0;
+    auto it = marker.globalMatch(text.toString());
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out.text += text.sliced(from, m.capturedStart() - from);
+        out.text += QChar(char16_t(0xE000 + out.alternations.size()));
+        out.alternations << QStringLiteral("(?:%1|%2)")
+                                .arg(QRegularExpression::escape(m.captured(1)),
+                                    QRegularExpression::escape(m.captured(2)));
+        from = m.capturedEnd();
+    }
+    out.text += text.sliced(from);
+    return out;
+}
+
 } // namespace
 
 const ShortTextIndex& ShortTextIndex::forLanguage(const L& l)
@@ -44,9 +70,13 @@ ShortTextIndex::ShortTextIndex(const L& l)
             continue;
         }
         const QStringList samples = samplesOf(row.argKinds);
-        const QString sampled = row.shortText->of(l, samples);
-        QRegularExpression re(
-            patternOf(sampled, row.argKinds), QRegularExpression::DotMatchesEverythingOption);
+        const CountWords words = takeCountWords(row.shortText->pick(l));
+        const QString sampled = fillArgs(words.text, samples);
+        QString pattern = patternOf(sampled, row.argKinds);
+        for (qsizetype k = 0; k < words.alternations.size(); ++k)
+            pattern.replace(
+                QRegularExpression::escape(QString(QChar(char16_t(0xE000 + k)))), words.alternations[k]);
+        QRegularExpression re(pattern, QRegularExpression::DotMatchesEverythingOption);
         // Compile now, so lookups never compile and never race on a lazy compile.
         Q_ASSERT(re.isValid());
         re.optimize();

@@ -267,7 +267,7 @@ std::vector<ShortRow> makeRows()
                 u"بسرعة." },
             {} },
         { u"groupDeleteConfirm", K::confirm, u"si", &T::groupDeleteConfirm,
-            { u"Delete the group \"{0}\"? Its {1} items stay, without a group.",
+            { u"Delete the group \"{0}\"? Its {1} {1|item stays|items stay}, without a group.",
                 u"حذف المجموعة «{0}»؟ تبقى موادها ({1}) بدون مجموعة." },
             { { I::box, { u"Items stay ungrouped", u"المواد بلا مجموعة" } } } },
         { u"storesOneHint", K::hint, u"", &T::storesOneHint,
@@ -302,7 +302,7 @@ std::vector<ShortRow> makeRows()
                 u"يُحفظ شيء قبل «حفظ»." },
             {} },
         { u"openingRepeated", K::message, u"i", &T::openingRepeated,
-            { u"{0} items repeat in the file: add them together or take the last quantity.",
+            { u"{0} {0|item repeats|items repeat} in the file: add them together or take the last quantity.",
                 u"{0} مادة مكررة في الملف: اجمع كمياتها أو خذ آخر كمية." },
             {} },
         { u"openingImportNote", K::hint, u"", &T::openingImportNote,
@@ -352,7 +352,7 @@ std::vector<ShortRow> makeRows()
                 u"الآخر." },
             {} },
         { u"countImportDone", K::message, u"ii", &T::countImportDone,
-            { u"Imported {0} items into draft no. {1}. Review, then post.",
+            { u"Imported {0} {0|item|items} into draft no. {1}. Review, then post.",
                 u"استُوردت {0} مادة إلى الاحتياطي رقم {1}. راجعها ثم رحّل." },
             {} },
 
@@ -365,7 +365,8 @@ std::vector<ShortRow> makeRows()
                 u"الفاتورة." },
             {} },
         { u"invImportAmbiguous", K::message, u"i", &T::invImportAmbiguous,
-            { u"{0} lines have a code that several items share. After the import you pick the right item for "
+            { u"{0} {0|line has|lines have} a code that several items share. After the import you pick the "
+              u"right item for "
               u"each "
               u"such code.",
                 u"{0} سطر بكود تشترك فيه عدة مواد. بعد الاستيراد تختار المادة الصحيحة لكل كود منها." },
@@ -375,7 +376,8 @@ std::vector<ShortRow> makeRows()
                 u"لا عمود للكمية في الملف، فيأخذ كل سطر الكمية 1، والأسطر المكررة تُجمع." },
             {} },
         { u"invImportDone", K::message, u"ii", &T::invImportDone,
-            { u"Added {0} lines to the invoice and created {1} new items. Review the lines, then save: "
+            { u"Added {0} {0|line|lines} to the invoice and created {1} new {1|item|items}. Review the "
+              u"lines, then save: "
               u"nothing is "
               u"saved until then.",
                 u"أُضيف {0} سطر إلى الفاتورة وأُنشئت {1} مادة جديدة. راجع الأسطر ثم احفظ؛ لا يُحفظ شيء قبل "
@@ -404,7 +406,7 @@ std::vector<ShortRow> makeRows()
                 u"هذا ملف xls قديم أو عليه كلمة مرور. افتحه في Excel واحفظه بصيغة xlsx بدون كلمة مرور." },
             {} },
         { u"countImportRepeated", K::message, u"ii", &T::countImportRepeated,
-            { u"Repeated in the file: {0} items. Already in this count: {1} items.",
+            { u"Repeated in the file: {0} {0|item|items}. Already in this count: {1} {1|item|items}.",
                 u"مكررة في الملف: {0} مادة. وموجودة في هذا الجرد: {1} مادة." },
             {} },
         { u"countMergeSumHint", K::hint, u"", &T::countMergeSumHint,
@@ -525,9 +527,10 @@ std::vector<ShortRow> makeRows()
                 u"تراجع عن آخر إصلاح؟ تعود البيانات إلى النسخة المأخوذة قبله. متابعة؟" },
             { { I::restore, earlierCopyReturns } } },
         { u"mntUndoConfirmDocs", K::confirm, u"i", &T::mntUndoConfirmDocs,
-            { u"Undo the last repair? The data goes back to the copy taken before it, and the {0} documents "
+            { u"Undo the last repair? The data goes back to the copy taken before it, and the {0} "
+              u"{0|document|documents} "
               u"saved "
-              u"since then are lost. Continue?",
+              u"since then {0|is|are} lost. Continue?",
                 u"تراجع عن آخر إصلاح؟ تعود البيانات إلى النسخة المأخوذة قبله، وتضيع {0} مستندات حُفظت بعده. "
                 u"متابعة؟" },
             { { I::restore, earlierCopyReturns },
@@ -719,7 +722,7 @@ std::vector<ShortRow> makeRows()
         { u"wipeUndoConfirmDocs", K::confirm, u"i", &T::wipeUndoConfirmDocs,
             { u"The data goes back to how it was before the delete. Anything entered after it is lost too: "
               u"{0} "
-              u"documents.",
+              u"{0|document|documents}.",
                 u"تعود البيانات كما كانت قبل الحذف. ما أُدخل بعده يضيع أيضاً: {0} مستند." },
             { { I::restore, preDeleteReturns }, { I::deleteItem, laterEntriesLost } } },
 

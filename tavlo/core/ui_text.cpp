@@ -2,6 +2,21 @@
 
 namespace tavlo {
 
+bool countIsOne(QStringView count)
+{
+    const QStringView t = count.trimmed();
+    if (!t.startsWith(u'1'))
+        return false;
+    qsizetype i = 1;
+    if (i < t.size() && t.at(i) == u'.') {
+        ++i;
+        while (i < t.size() && t.at(i) == u'0')
+            ++i;
+        return i == t.size() && t.size() > 2;
+    }
+    return i == t.size();
+}
+
 QString fillArgs(QStringView text, const QStringList& args)
 {
     QString out;
@@ -20,6 +35,17 @@ QString fillArgs(QStringView text, const QStringList& args)
                 out += args.at(index);
                 i = j + 1;
                 continue;
+            }
+            // "{n|one|other}": the word of the count.
+            if (j > i + 1 && j < text.size() && text.at(j) == u'|' && index < args.size()) {
+                const qsizetype close = text.indexOf(u'}', j);
+                const qsizetype split = text.indexOf(u'|', j + 1);
+                if (close > 0 && split > 0 && split < close) {
+                    out += countIsOne(args.at(index)) ? text.sliced(j + 1, split - j - 1)
+                                                      : text.sliced(split + 1, close - split - 1);
+                    i = close + 1;
+                    continue;
+                }
             }
         }
         out += c;

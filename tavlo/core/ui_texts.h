@@ -93,7 +93,7 @@ inline constexpr UiText picturesHint { u"Up to five pictures; the first is main"
 inline constexpr UiText groupsEmpty { u"No groups yet: they sort items into chips",
     u"لا مجموعات بعد: تقسم المواد إلى أزرار" };
 // {0}: the group's Arabic name, {1}: the number of its items.
-inline constexpr UiText groupDeleteConfirm { u"Delete the group \"{0}\"? Its {1} items stay",
+inline constexpr UiText groupDeleteConfirm { u"Delete the group \"{0}\"? Its {1} {1|item stays|items stay}",
     u"حذف المجموعة «{0}»؟ تبقى موادها ({1})" };
 inline constexpr UiText storesOneHint { u"One store: add a second to get transfers",
     u"مستودع واحد: أضف ثانياً لتظهر المناقلات" };
@@ -110,7 +110,7 @@ inline constexpr UiText updateListRate { u"Update the {0} rate to {1}?", u"تح�
 inline constexpr UiText openingStockHint { u"What each item held when Tavlo started",
     u"كمية كل مادة يوم بدأ المحل على تافلو" };
 // {0}: the number of repeated items.
-inline constexpr UiText openingRepeated { u"{0} items repeat: add together or last quantity",
+inline constexpr UiText openingRepeated { u"{0} {0|item repeats|items repeat}: add together or last quantity",
     u"{0} مادة مكررة: اجمع أو خذ آخر كمية" };
 inline constexpr UiText openingImportNote { u"Nothing is saved until Save", u"لا يُحفظ شيء قبل «حفظ»" };
 inline constexpr UiText transferTwoStagesHint { u"Save: goods on the way. Receive: goods in.",
@@ -126,19 +126,21 @@ inline constexpr UiText countHint { u"Enter the counted quantity; blanks stay un
 inline constexpr UiText draftOverlap { u"Also in {0}: posting both doubles the difference",
     u"مواد معدودة أيضاً في {0}: ترحيلهما يضاعف الفرق" };
 // {0}: the number of items, {1}: the draft's number.
-inline constexpr UiText countImportDone { u"{0} items in draft #{1}. Review, then post",
+inline constexpr UiText countImportDone { u"{0} {0|item|items} in draft #{1}. Review, then post",
     u"{0} مادة في الاحتياطي رقم {1}. راجع ورحّل" };
 
 // Spreadsheet imports.
 inline constexpr UiText invImportFormat { u"Columns by title; prices in this invoice's currency",
     u"الأعمدة بحسب عناوينها، والأسعار بعملة هذه الفاتورة" };
 // {0}: the number of ambiguous lines.
-inline constexpr UiText invImportAmbiguous { u"{0} lines share codes: you'll pick the item",
-    u"{0} سطر بكود مشترك: ستختار المادة لكل كود" };
+inline constexpr UiText invImportAmbiguous {
+    u"{0} {0|line shares a code|lines share codes}: you'll pick the item",
+    u"{0} سطر بكود مشترك: ستختار المادة لكل كود"
+};
 inline constexpr UiText invImportNoQty { u"No quantity column: each line gets 1",
     u"لا عمود للكمية: كل سطر بكمية 1" };
 // {0}: the lines added, {1}: the items created.
-inline constexpr UiText invImportDone { u"Added {0} lines, {1} new items. Review, save",
+inline constexpr UiText invImportDone { u"Added {0} {0|line|lines}, {1} new {1|item|items}. Review, save",
     u"أُضيف {0} سطر و{1} مادة جديدة. راجع واحفظ" };
 inline constexpr UiText countImportFormat { u"Column 1 barcode, column 2 counted quantity",
     u"العمود الأول الباركود، والثاني الكمية الفعلية" };
@@ -204,7 +206,7 @@ inline constexpr UiText mntOpenToFixHint { u"Open the row and correct it by hand
     u"افتح السطر وصحّحه يدوياً" };
 inline constexpr UiText mntUndoConfirm { u"Undo the last repair?", u"تراجع عن آخر إصلاح؟" };
 // {0}: the documents saved after the repair.
-inline constexpr UiText mntUndoConfirmDocs { u"Undo the last repair? {0} later documents lost",
+inline constexpr UiText mntUndoConfirmDocs { u"Undo the last repair? {0} later {0|document|documents} lost",
     u"تراجع عن آخر إصلاح؟ تضيع {0} مستندات بعده" };
 inline constexpr UiText mntCodeSpacesHint { u"The scanner can't find them; repair cleans them",
     u"الماسح لا يجدها؛ الإصلاح يكتب الرقم النظيف" };
@@ -263,7 +265,7 @@ inline constexpr UiText wipeConfirmDocs { u"Delete {0}?", u"حذف {0}؟" };
 inline constexpr UiText wipeConfirmMasters { u"Delete {0}?", u"حذف {0}؟" };
 inline constexpr UiText wipeUndoConfirm { u"Undo the last delete?", u"تراجع عن آخر حذف؟" };
 // {0}: the documents saved after the delete.
-inline constexpr UiText wipeUndoConfirmDocs { u"Undo the last delete? {0} later documents lost",
+inline constexpr UiText wipeUndoConfirmDocs { u"Undo the last delete? {0} later {0|document|documents} lost",
     u"تراجع عن آخر حذف؟ يضيع بعده {0} مستند" };
 
 // Printing.

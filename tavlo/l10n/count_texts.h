@@ -20,7 +20,7 @@ inline constexpr UiText negativeQuantity { u"the quantity is negative", u"الك
 inline constexpr UiText otherSheets { u"Read only \"{0}\"; the file also has: {1}",
     u"قُرئت الورقة \"{0}\" فقط. وفي الملف أيضاً: {1}." };
 // {0}: rows considered, {1}: lines ready, {2}: rows skipped.
-inline constexpr UiText importSummary { u"{0} rows · {1} ready · {2} skipped",
+inline constexpr UiText importSummary { u"{0} {0|row|rows} · {1} ready · {2} skipped",
     u"{0} سطر · {1} جاهزة · {2} متروك" };
 inline constexpr UiText mergeSum { u"Add together", u"تجميع الكميات" };
 inline constexpr UiText mergeLast { u"Last quantity", u"آخر كمية" };
@@ -75,7 +75,7 @@ inline constexpr UiText saved { u"Saved", u"تم الحفظ" };
 inline constexpr UiText newCount { u"New count", u"جرد جديد" };
 inline constexpr UiText nothingFound { u"Nothing found", u"لا نتائج" };
 // {0}: the number of lines.
-inline constexpr UiText draftItems { u"{0} items", u"{0} مادة" };
+inline constexpr UiText draftItems { u"{0} {0|item|items}", u"{0} مادة" };
 inline constexpr UiText remove { u"Delete", u"حذف" };
 inline constexpr UiText deleteConfirm { u"Delete this record?", u"حذف هذا السجل؟" };
 inline constexpr UiText sheetFilter { u"Spreadsheets", u"جداول البيانات" };

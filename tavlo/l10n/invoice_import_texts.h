@@ -31,7 +31,8 @@ inline constexpr UiText fieldUnit { u"Unit", u"الوحدة" };
 inline constexpr UiText fieldSalePrice { u"Sale price", u"سعر البيع" };
 inline constexpr UiText noColumn { u"—", u"—" };
 // {0}: rows counted, {1}: ready, {2}: skipped.
-inline constexpr UiText summary { u"{0} rows · {1} ready · {2} skipped", u"{0} سطر · {1} جاهز · {2} متروك" };
+inline constexpr UiText summary { u"{0} {0|row|rows} · {1} ready · {2} skipped",
+    u"{0} سطر · {1} جاهز · {2} متروك" };
 inline constexpr UiText found { u"Items found: {0}", u"مواد موجودة: {0}" };
 inline constexpr UiText byName { u"{0} of them by name (file code differs)",
     u"منها {0} بالاسم (كود الملف غير كود المحل)" };
@@ -39,11 +40,11 @@ inline constexpr UiText addNew { u"Add the new items ({0})", u"إضافة الم
 inline constexpr UiText addNewOn { u"Uses the file's code, name and purchase price",
     u"تُنشأ بكود الملف واسمه، وسعر الشراء من الملف." };
 inline constexpr UiText addNewOff { u"Their lines are left out.", u"أسطرها تُترك." };
-inline constexpr UiText unpriced { u"{0} lines unpriced: last purchase price used",
+inline constexpr UiText unpriced { u"{0} {0|line|lines} unpriced: last purchase price used",
     u"{0} سطر بلا سعر: يُؤخذ آخر سعر شراء." };
-inline constexpr UiText unknownUnits { u"{0} lines with unknown units: base unit used",
+inline constexpr UiText unknownUnits { u"{0} {0|line|lines} with unknown units: base unit used",
     u"{0} سطر بوحدة ليست للمادة: تُؤخذ الوحدة الأساسية." };
-inline constexpr UiText repeated { u"{0} items repeated: their quantities added together",
+inline constexpr UiText repeated { u"{0} {0|item|items} repeated: their quantities added together",
     u"{0} مادة تكررت بنفس الوحدة والسعر: جُمعت كمياتها." };
 inline constexpr UiText more { u"…", u"…" };
 inline constexpr UiText skippedRows { u"Skipped rows", u"الأسطر المتروكة" };
@@ -70,6 +71,7 @@ inline constexpr UiText colReason { u"Reason", u"السبب" };
 inline constexpr UiText pickTitle { u"Code {0} is on several items. Pick one:",
     u"الكود {0} على أكثر من مادة. اختر المادة:" };
 // {0}: lines left without an item.
-inline constexpr UiText leftOut { u"{0} lines left out (no item picked)", u"تُرك {0} سطر لم تُختر مادته" };
+inline constexpr UiText leftOut { u"{0} {0|line|lines} left out (no item picked)",
+    u"تُرك {0} سطر لم تُختر مادته" };
 
 } // namespace tavlo::InvoiceImportTexts

@@ -21,7 +21,7 @@ inline constexpr UiText groupsTitle { u"Item groups", u"مجموعات المو�
 inline constexpr UiText noGroupsYet { u"No groups yet: they sort items into chips",
     u"لا مجموعات بعد: تقسم المواد إلى أزرار" };
 inline constexpr UiText dragHint { u"Drag the handle to order the chips", u"اسحب المقبض لترتيب الأزرار." };
-inline constexpr UiText itemCount { u"{0} items", u"{0} مادة" };
+inline constexpr UiText itemCount { u"{0} {0|item|items}", u"{0} مادة" };
 inline constexpr UiText remove { u"Delete", u"حذف" };
 inline constexpr UiText addGroup { u"New group", u"مجموعة جديدة" };
 
@@ -33,7 +33,7 @@ inline constexpr UiText nameEn { u"Name (English)", u"الاسم بالإنجل�
 inline constexpr UiText cancel { u"Cancel", u"إلغاء" };
 inline constexpr UiText save { u"Save", u"حفظ" };
 // The question before a group is deleted: the group's Arabic name and its item count go in.
-inline constexpr UiText deleteQuestion { u"Delete the group \"{0}\"? Its {1} items stay",
+inline constexpr UiText deleteQuestion { u"Delete the group \"{0}\"? Its {1} {1|item stays|items stay}",
     u"حذف المجموعة «{0}»؟ تبقى موادها ({1})" };
 
 } // namespace tavlo::ItemsTexts

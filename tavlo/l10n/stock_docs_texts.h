@@ -18,10 +18,11 @@ inline constexpr UiText saveCount { u"Save ({0})", u"حفظ ({0})" };
 inline constexpr UiText invalidNumber { u"Invalid number", u"رقم غير صحيح" };
 inline constexpr UiText nothingChanged { u"Nothing changed", u"لا تغييرات للحفظ" };
 // {0}: the number of items written.
-inline constexpr UiText saved { u"Opening stock saved for {0} items", u"حُفظت بضاعة أول المدة لـ {0} مادة" };
+inline constexpr UiText saved { u"Opening stock saved for {0} {0|item|items}",
+    u"حُفظت بضاعة أول المدة لـ {0} مادة" };
 inline constexpr UiText leave { u"Leave without saving the changes?", u"الخروج دون حفظ التغييرات؟" };
 // {0}: the number of items filled in.
-inline constexpr UiText filled { u"Quantities of {0} items filled in. Review, save",
+inline constexpr UiText filled { u"Quantities of {0} {0|item|items} filled in. Review, save",
     u"وُضعت كميات {0} مادة: راجعها ثم احفظ" };
 
 // The import summary.

@@ -11,7 +11,7 @@ namespace tavlo::TransferTexts {
 inline constexpr UiText listTitle { u"Transfers", u"المناقلات" };
 inline constexpr UiText newTransfer { u"New transfer", u"مناقلة جديدة" };
 inline constexpr UiText nothingFound { u"Nothing found", u"لا نتائج" };
-inline constexpr UiText items { u" items", u" مادة" };
+inline constexpr UiText items { u"{0} {0|item|items}", u"{0} مادة" };
 inline constexpr UiText arrow { u" → ", u" ← " };
 
 // The status of a transfer.

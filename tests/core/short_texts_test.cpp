@@ -199,6 +199,19 @@ TEST(ShortTexts, TemplateFillsTheValuesIntoTheLongText)
                 "mean. Save anyway?") },
         { &en, QStringLiteral("Delete the group \"Drinks\"? Its 3 items stay"),
             QStringLiteral("Delete the group \"Drinks\"? Its 3 items stay, without a group.") },
+        // An English count's word follows its number, in the shown text and in the long one.
+        { &en, QStringLiteral("Delete the group \"Drinks\"? Its 1 item stays"),
+            QStringLiteral("Delete the group \"Drinks\"? Its 1 item stays, without a group.") },
+        { &en, QStringLiteral("1 item in draft #7. Review, then post"),
+            QStringLiteral("Imported 1 item into draft no. 7. Review, then post.") },
+        { &en, QStringLiteral("Added 1 line, 2 new items. Review, save"),
+            QStringLiteral(
+                "Added 1 line to the invoice and created 2 new items. Review the lines, then save: "
+                "nothing is saved until then.") },
+        { &en, QStringLiteral("Added 11 lines, 1 new item. Review, save"),
+            QStringLiteral(
+                "Added 11 lines to the invoice and created 1 new item. Review the lines, then save: "
+                "nothing is saved until then.") },
         // A value that looks like a placeholder is not filled again.
         { &en, QStringLiteral("{1}: balance 50 over the credit limit 20"),
             QStringLiteral("Credit limit exceeded for {1}. Balance would be 50, limit 20.") },

@@ -232,3 +232,23 @@ TEST_F(PaletteTest, BarStyleFollowsTheBandAndTheHook)
     });
     EXPECT_EQ(QuvTheme::bars().navigationBarDividerColour, QColor(Qt::red));
 }
+
+TEST(ColourOps, ContrastIsTheWcagRatioEitherWayRound)
+{
+    struct Case {
+        QRgb a, b;
+        double ratio;
+    };
+    // Reference values of the WCAG 2 formula.
+    const Case cases[] = {
+        { 0xFF000000, 0xFFFFFFFF, 21.0 },
+        { 0xFF777777, 0xFF777777, 1.0 },
+        { 0xFFFFFFFF, 0xFF767676, 4.54 },
+        { 0xFF15191E, 0xFF2F3B45, 1.54 },
+        { 0xFF06201C, 0xFF3FB6A5, 6.86 },
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(contrast(QColor::fromRgb(c.a), QColor::fromRgb(c.b)), c.ratio, 0.01) << std::hex << c.a;
+        EXPECT_NEAR(contrast(QColor::fromRgb(c.b), QColor::fromRgb(c.a)), c.ratio, 0.01) << std::hex << c.b;
+    }
+}

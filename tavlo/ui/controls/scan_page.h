@@ -9,8 +9,9 @@
 
 namespace tavlo {
 
-// The code-scan entry of the scan buttons. Scanners type their codes into the focused field, so
-// it only reminds the user of that and gives no code.
+// The code page of the scan buttons: a prompt and one large text field, focused at once, that a
+// keyboard-wedge scanner or a person types into. Enter (or "OK") gives the typed code, trimmed;
+// Esc, "Cancel", an empty field or a screen that went away give none.
 class ScanPage {
 public:
     static QFuture<std::optional<QString>> scan(const ControlContext& ctx);

@@ -64,4 +64,16 @@ QColor disabled()
     return c;
 }
 
+QColor chipFill(bool selected)
+{
+    const auto& chip = quv::tavloTheme().components.chip;
+    return selected ? chip.selected : chip.background;
+}
+
+QColor chipLabel(bool selected)
+{
+    const auto& chip = quv::tavloTheme().components.chip;
+    return selected ? chip.selectedLabel : chip.label;
+}
+
 } // namespace tavlo::ThemeText

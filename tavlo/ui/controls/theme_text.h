@@ -22,4 +22,10 @@ QColor secondaryContainer();
 // Titles and icons of controls that cannot be used.
 QColor disabled();
 
+// The fill of a choice chip and the text on it, selected or not, as the kit's chip theme gives
+// them. Text inside a chip is a label of its own, which the style sheet's checked state does not
+// reach, so the chip hands it these.
+QColor chipFill(bool selected);
+QColor chipLabel(bool selected);
+
 } // namespace tavlo::ThemeText

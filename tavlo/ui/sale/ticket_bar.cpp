@@ -5,6 +5,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/ticket_texts.h"
 #include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <QEvent>
@@ -49,6 +50,16 @@ public:
         label->setObjectName(key + QStringLiteral("Label"));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(label);
+        connect(this, &QAbstractButton::toggled, this, [this] { paintInk(); });
+        paintInk();
+    }
+    // The label is a widget of its own: it takes the chip's text colour for the chip's state.
+    void paintInk()
+    {
+        // Under the application's style sheet a label keeps only a colour given as a style.
+        const QString style = QStringLiteral("color: %1;").arg(ThemeText::chipLabel(isChecked()).name());
+        if (label->styleSheet() != style)
+            label->setStyleSheet(style);
     }
     QSize sizeHint() const override
     {
@@ -200,12 +211,14 @@ void TicketBar::paint()
     newChip->label->setText(inLang(&l(), TicketTexts::newTicket));
     const bool none = !currentListed();
     newChip->setChecked(none);
+    newChip->paintInk();
     _newIcon->setColour(none ? scheme.onPrimary : scheme.primary);
     newChip->updateGeometry();
 
     for (Chip& chip : _chips) {
         const bool current = _current && *_current == chip.hid;
         chip.button->setChecked(current);
+        static_cast<TicketChipButton*>(chip.button)->paintInk();
         chip.icon->setVisible(current);
         chip.icon->setColour(scheme.onPrimary);
         chip.remove->setIcon(quv::QuvSymbols::icon(quv::Sym::close, current ? scheme.onPrimary : variant));

@@ -1,5 +1,6 @@
 #include "tavlo/ui/tiles/group_chip_label.h"
 
+#include "quv_ui/src/colour_ops.h"
 #include "quv_ui/src/fx.h"
 #include "tavlo/core/format.h"
 #include "tavlo/ui/controls/controls_look.h"
@@ -51,6 +52,17 @@ void GroupChipLabel::setCount(std::optional<qint64> count)
     paintCount();
 }
 
+void GroupChipLabel::setInk(const QColor& text, const QColor& fill)
+{
+    if (text == _ink && fill == _fill)
+        return;
+    _ink = text;
+    _fill = fill;
+    // Under the application's style sheet a label keeps only a colour given as a style.
+    _name->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
+    paintCount();
+}
+
 void GroupChipLabel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
@@ -60,10 +72,25 @@ void GroupChipLabel::changeEvent(QEvent* event)
 
 void GroupChipLabel::paintCount()
 {
-    QColor colour = palette().color(QPalette::WindowText);
+    QColor colour = _ink.isValid() ? _ink : palette().color(QPalette::WindowText);
     if (!colour.isValid())
         colour = quv::tavloTheme().scheme.onSurface;
-    colour.setAlphaF(0.7f);
+    constexpr double readable = 4.5;
+    double opacity = 0.7;
+    if (_fill.isValid()) {
+        while (opacity < 1.0
+            && quv::contrast(quv::over(quv::withOpacity(colour, opacity), _fill), _fill) < readable)
+            opacity = std::min(1.0, opacity + 0.05);
+    }
+    colour.setAlphaF(float(opacity));
+    if (_ink.isValid()) {
+        _count->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4);")
+                                  .arg(colour.red())
+                                  .arg(colour.green())
+                                  .arg(colour.blue())
+                                  .arg(colour.alpha()));
+        return;
+    }
     QPalette p = _count->palette();
     p.setColor(QPalette::WindowText, colour);
     _count->setPalette(p);

@@ -2,9 +2,11 @@
 
 #include "tavlo/db/app_database.h"
 #include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/tiles/group_chip_label.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -36,6 +38,8 @@ public:
         inner->setContentsMargins(12, 4, 12, 4);
         inner->addWidget(label);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        connect(this, &QAbstractButton::toggled, this, [this] { paintInk(); });
+        paintInk();
     }
     QSize sizeHint() const override
     {
@@ -44,7 +48,18 @@ public:
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // The label is a widget of its own: it takes the chip's text colour for the chip's state.
+    void paintInk() { label->setInk(ThemeText::chipLabel(isChecked()), ThemeText::chipFill(isChecked())); }
+
     GroupChipLabel* label;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QPushButton::changeEvent(event);
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+            paintInk();
+    }
 };
 
 } // namespace

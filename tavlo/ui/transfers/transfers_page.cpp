@@ -185,7 +185,7 @@ QString TransfersPage::rowTitle(
 
 QString TransfersPage::rowSubtitle(const L& l, const db::TransferSummary& row)
 {
-    QStringList parts { Fmt::date(row.transfer.rDate), QString::number(row.lines) + TT::items.of(l) };
+    QStringList parts { Fmt::date(row.transfer.rDate), TT::items.of(l, { QString::number(row.lines) }) };
     if (!row.transfer.rDoc.isEmpty())
         parts.append(row.transfer.rDoc);
     return parts.join(QStringLiteral("  ·  "));

@@ -161,7 +161,8 @@ TEST_F(DialogsTest, DialogsFitTheirTitleAndMarkTheirMainAction)
         confirm(c, QStringLiteral("Delete?"));
         askPassword(c, {});
         showLongText(c, QStringLiteral("A long text"));
-        for (const char* key : { "confirmDialog", "passwordDialog", "longTextDialog" }) {
+        ScanPage::scan(c);
+        for (const char* key : { "confirmDialog", "passwordDialog", "longTextDialog", "scanDialog" }) {
             SCOPED_TRACE(std::string(key) + (l->isEnglish() ? " en" : " ar"));
             QDialog* d = nullptr;
             for (const auto& shown : host.dialogs) {
@@ -183,12 +184,83 @@ TEST_F(DialogsTest, DialogsFitTheirTitleAndMarkTheirMainAction)
     EXPECT_GT(dialogTitleWidth(QStringLiteral("أدخل كلمة المرور")), dialogTitleChrome);
 }
 
-TEST_F(DialogsTest, ScanOnlyRemindsThatScannersType)
+struct ScanCase {
+    const char* name;
+    const char* typed;
+    enum { Enter, Ok, Cancel, Escape } end;
+    std::optional<QString> expected;
+};
+
+class ScanPageTest : public DialogsTest, public ::testing::WithParamInterface<ScanCase> { };
+
+// Typed as a keyboard-wedge scanner types: into whatever has the focus, then Enter.
+TEST_P(ScanPageTest, GivesTheTypedCodeOnlyWhenConfirmed)
 {
+    const ScanCase c = GetParam();
+    QFuture<std::optional<QString>> code = ScanPage::scan(ctx());
+    QDialog* dialog = host.last();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("scanDialog"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    dialog->activateWindow();
+    auto* input = dialog->findChild<QLineEdit*>("scanField");
+    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([input] { return input->hasFocus(); }));
+    EXPECT_EQ(input->layoutDirection(), Qt::LeftToRight);
+    FakeUiHost::type(QApplication::focusWidget(), QString::fromUtf8(c.typed));
+    switch (c.end) {
+    case ScanCase::Enter:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        break;
+    case ScanCase::Ok:
+        button(dialog, "okButton")->click();
+        break;
+    case ScanCase::Cancel:
+        button(dialog, "cancelButton")->click();
+        break;
+    case ScanCase::Escape:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        break;
+    }
+    EXPECT_EQ(tavlo::test::await(code), c.expected);
+    EXPECT_TRUE(host.snacks.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ScanPageTest,
+    ::testing::Values(ScanCase { "Enter", "6201", ScanCase::Enter, QStringLiteral("6201") },
+        ScanCase { "TrimmedByOk", "  2000042012500 ", ScanCase::Ok, QStringLiteral("2000042012500") },
+        ScanCase { "EmptyEnter", "", ScanCase::Enter, std::nullopt },
+        ScanCase { "BlankOk", "   ", ScanCase::Ok, std::nullopt },
+        ScanCase { "Cancel", "6201", ScanCase::Cancel, std::nullopt },
+        ScanCase { "Escape", "6201", ScanCase::Escape, std::nullopt }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DialogsTest, ScanPageSpeaksTheLanguageAndEndsWithItsScreen)
+{
+    const QList<std::pair<const L*, const char*>> prompts {
+        { &en, "Scan or type a code" },
+        { &ar, "امسح أو اكتب الكود" },
+    };
+    for (const auto& [l, prompt] : prompts) {
+        QFuture<std::optional<QString>> code = ScanPage::scan({ screen.get(), l, &host });
+        QDialog* dialog = host.last();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QLabel*>("scanPrompt")->text(), QString::fromUtf8(prompt));
+        EXPECT_EQ(dialog->layoutDirection(), l->isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
+        // Big enough for a finger.
+        EXPECT_GE(dialog->findChild<QLineEdit*>("scanField")->height(), 48);
+        EXPECT_GE(button(dialog, "okButton")->height(), 44);
+        EXPECT_GE(button(dialog, "cancelButton")->height(), 44);
+        dialog->reject();
+        EXPECT_EQ(tavlo::test::await(code), std::nullopt);
+    }
+    QFuture<std::optional<QString>> open = ScanPage::scan(ctx());
+    screen.reset(); // takes its dialog with it
+    EXPECT_EQ(tavlo::test::await(open), std::nullopt);
+    const qsizetype shown = host.dialogs.size();
     EXPECT_EQ(tavlo::test::await(ScanPage::scan(ctx())), std::nullopt);
-    EXPECT_EQ(tavlo::test::await(ScanPage::scan({ screen.get(), &ar, &host })), std::nullopt);
-    EXPECT_EQ(host.snacks, (QStringList { "Scan or type a code", QString::fromUtf8("امسح أو اكتب الكود") }));
-    EXPECT_TRUE(host.dialogs.isEmpty());
+    EXPECT_EQ(host.dialogs.size(), shown);
+    EXPECT_TRUE(host.snacks.isEmpty());
 }
 
 TEST(DocTypeName, NamesTheKnownCodesAndNothingElse)

@@ -259,7 +259,7 @@ TEST_F(InvoicePageTest, ImportActionReadsTheFileIntoThePurchase)
     EXPECT_EQ(page->state().lines[0].item.mat.mid, sugar.mat.mid);
     EXPECT_DOUBLE_EQ(page->state().lines[0].qty, 3);
     EXPECT_DOUBLE_EQ(page->state().lines[0].price, 4.5);
-    EXPECT_EQ(snack(), QStringLiteral("Added 1 lines, 0 new items. Review, save"));
+    EXPECT_EQ(snack(), QStringLiteral("Added 1 line, 0 new items. Review, save"));
 
     // A sale has no import action.
     InvoicePage* sale = openPage(22);

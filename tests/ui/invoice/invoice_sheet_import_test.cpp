@@ -188,7 +188,7 @@ TEST_F(InvoiceSheetImportTest, PlannedLinesGoInOnceAndNewItemsAreMadeOncePerKey)
         EXPECT_DOUBLE_EQ(line.price, want[i].price);
         EXPECT_FALSE(line.lnGuid.has_value());
     }
-    EXPECT_EQ(snack(), QStringLiteral("Added 7 lines, 1 new items. Review, save"));
+    EXPECT_EQ(snack(), QStringLiteral("Added 7 lines, 1 new item. Review, save"));
     // Nothing of the document was written.
     EXPECT_EQ(nextNumber(20), 1);
 }
@@ -213,8 +213,7 @@ TEST_F(InvoiceSheetImportTest, LeftOutLinesAndChoices)
         { "new items off: neither made nor added", false, 0, 4, 0,
             QStringLiteral("Added 4 lines, 0 new items. Review, save") },
         { "a dismissed question leaves its three lines out", true, std::nullopt, 2, 1,
-            QStringLiteral(
-                "Added 2 lines, 1 new items. Review, save  ·  3 lines left out (no item picked)") },
+            QStringLiteral("Added 2 lines, 1 new item. Review, save  ·  3 lines left out (no item picked)") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,3 +1,4 @@
+#include "support/screen_input.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/app_localizations.h"
@@ -17,8 +18,10 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QWindow>
 
 namespace tavlo::test {
@@ -230,6 +233,37 @@ protected:
     QWidget* home = nullptr;
     Navigator* nav = nullptr;
 };
+
+TEST_F(ItemCardTest, TheBarcodeScanButtonTakesTheCodeTypedIntoTheCodePage)
+{
+    ItemEditPage* page = card({ std::nullopt, {}, {} });
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(nav->window()));
+    auto* code = page->findChild<QLineEdit*>(QStringLiteral("item.code"));
+    auto* scan = page->findChild<QToolButton*>(QStringLiteral("item.scan"));
+    ASSERT_NE(code, nullptr);
+    ASSERT_NE(scan, nullptr);
+    code->setText(QStringLiteral("old"));
+    struct Case {
+        const char* typed;
+        Qt::Key end;
+        const char* code;
+    };
+    for (const Case& c : { Case { "6281000000007", Qt::Key_Escape, "old" },
+             Case { " 6281000000007 ", Qt::Key_Return, "6281000000007" } }) {
+        SCOPED_TRACE(c.typed);
+        host.dialogs.clear();
+        ASSERT_TRUE(clickAt(scan)) << coveredBy(scan).toStdString();
+        ASSERT_TRUE(spinUntil([&] { return dialog(QStringLiteral("scanDialog")) != nullptr; }));
+        QPointer<QDialog> asked = dialog(QStringLiteral("scanDialog"));
+        auto* field = asked->findChild<QLineEdit*>(QStringLiteral("scanField"));
+        FakeUiHost::type(field, QString::fromLatin1(c.typed));
+        QTest::keyClick(field, c.end);
+        ASSERT_TRUE(spinUntil([&] { return asked.isNull() || !asked->isVisible(); }));
+        settle();
+        EXPECT_EQ(code->text(), QString::fromLatin1(c.code));
+    }
+}
 
 TEST_F(ItemCardTest, ANameChangeKeepsExactPrices)
 {

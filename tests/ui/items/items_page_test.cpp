@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
 namespace tavlo::test {
@@ -409,15 +410,29 @@ TEST_F(ItemsPageTest, TheGroupsButtonAsksTheLockFirst)
     EXPECT_EQ(page->groupsOpened(), 1);
 }
 
-TEST_F(ItemsPageTest, TheScanButtonLeavesTheSearchAsItWas)
+TEST_F(ItemsPageTest, AScannedCodeBecomesTheSearchAndACancelledOneLeavesIt)
 {
     ItemsPage* page = start();
     page->searchField()->setText(QStringLiteral("abc"));
     page->_scan();
+    ASSERT_TRUE(spinUntil([&] { return dialog(QStringLiteral("scanDialog")) != nullptr; }));
+    QDialog* code = dialog(QStringLiteral("scanDialog"));
+    auto* field = code->findChild<QLineEdit*>(QStringLiteral("scanField"));
+    FakeUiHost::type(field, QStringLiteral("6201"));
+    QTest::keyClick(code, Qt::Key_Escape);
     spinFor(20);
-    ASSERT_FALSE(host.snacks.isEmpty());
-    EXPECT_EQ(host.snacks.last(), QStringLiteral("Scan or type a code"));
     EXPECT_EQ(page->searchText(), QStringLiteral("abc"));
+
+    host.dialogs.clear();
+    page->_scan();
+    ASSERT_TRUE(spinUntil([&] { return dialog(QStringLiteral("scanDialog")) != nullptr; }));
+    code = dialog(QStringLiteral("scanDialog"));
+    field = code->findChild<QLineEdit*>(QStringLiteral("scanField"));
+    FakeUiHost::type(field, QStringLiteral(" 6201 "));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return page->searchText() == QStringLiteral("6201"); }))
+        << page->searchText().toStdString();
+    EXPECT_TRUE(host.snacks.isEmpty());
 }
 
 } // namespace

@@ -175,14 +175,14 @@ TEST_F(OpeningStockPageTest, SaveWritesOnlyReadableChangedValuesThatDiffer)
         std::optional<double> soapAfter; // none: no opening row
         bool changesKept;
     } cases[] = {
-        { "cleared field deletes the opening", "", "Opening stock saved for 1 items", std::nullopt, false },
+        { "cleared field deletes the opening", "", "Opening stock saved for 1 item", std::nullopt, false },
         { "the same value again", "7", "Nothing changed", 7.0, true },
-        { "a thousands group", "1,500", "Opening stock saved for 1 items", 1500.0, false },
+        { "a thousands group", "1,500", "Opening stock saved for 1 item", 1500.0, false },
         { "a decimal comma", "1,5", "Invalid number", 7.0, true },
         { "not a number", "abc", "Invalid number", 7.0, true },
         { "below zero", "-2", "Invalid number", 7.0, true },
-        { "zero deletes too", "0", "Opening stock saved for 1 items", std::nullopt, false },
-        { "Arabic digits", "١٢", "Opening stock saved for 1 items", 12.0, false },
+        { "zero deletes too", "0", "Opening stock saved for 1 item", std::nullopt, false },
+        { "Arabic digits", "١٢", "Opening stock saved for 1 item", 12.0, false },
     };
     for (const auto& c : cases) {
         await(database->setOpenings(wid, { { soap, 7 }, { rice, 3 } }));

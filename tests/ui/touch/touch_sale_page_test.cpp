@@ -2,6 +2,7 @@
 
 #include "devices/device_fakes.h"
 #include "quv_ui/src/look.h"
+#include "support/screen_input.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/ledger_types.h"
 #include "tavlo/services/scale.h"
@@ -15,11 +16,13 @@
 #include "tavlo/ui/invoice/totals_panel.h"
 #include "tavlo/ui/sale/ticket_bar.h"
 #include "tavlo/ui/shell/navigator.h"
+#include "tavlo/ui/tiles/item_tile_grid.h"
 #include "tavlo/ui/tiles/item_tile_panel.h"
 #include "tavlo/ui/touch/touch_sale_page.h"
 #include "ui/controls/fake_ui_host.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -588,6 +591,112 @@ TEST_F(TouchSaleTest, StockPerStoreOnTheTiles)
     EXPECT_EQ(touch->summary()->text(), QStringLiteral("Cart: 0  ·  0.00") + QChar(0xA0) + touch->symbol());
 }
 
+// The scan button as a person uses it: clicked where it shows, then a code typed into the code
+// page the way a keyboard-wedge scanner types it, ended with Enter (or given up with Esc).
+TEST_F(TouchSaleTest, AScanTypedIntoTheCodePageAddsWhatTheCodeNames)
+{
+    settings->setScaleMode(QStringLiteral("label"));
+    settings->setScalePatterns(ScalePattern::encodeList({ ScalePattern::weightPreset(QStringLiteral("w")) }));
+    const db::ItemView tea = saveItem(QStringLiteral("شاي"), QStringLiteral("6201"), 12.5);
+    db::MatsCompanion cheese;
+    cheese.aNa = QStringLiteral("جبن");
+    cheese.code = QStringLiteral("42");
+    cheese.scaleItem = 1;
+    const db::ItemView weighed = saveItem(std::move(cheese), 20);
+    nav->resize(root()->size()); // all of it on the test screen
+    openTouch();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(nav->window()));
+
+    // Returns the code page once it has the focus, after a click on the scan button.
+    auto openCodePage = [this]() -> QDialog* {
+        host.dialogs.clear();
+        EXPECT_TRUE(clickAt(touch->scanButton())) << coveredBy(touch->scanButton()).toStdString();
+        QDialog* page = waitDialog(QStringLiteral("scanDialog"));
+        if (!page)
+            return nullptr;
+        page->activateWindow();
+        auto* field = page->findChild<QLineEdit*>(QStringLiteral("scanField"));
+        EXPECT_TRUE(spinUntil([field] { return field->hasFocus(); }));
+        return page;
+    };
+    auto scanner = [](const QString& code, Qt::Key end) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        FakeUiHost::type(focused, code);
+        QTest::keyClick(focused, end);
+    };
+
+    // Given up with Esc: nothing is added, and the next scan of the same code adds it once.
+    QPointer<QDialog> page = openCodePage();
+    ASSERT_NE(page, nullptr);
+    scanner(QStringLiteral("6201"), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return page.isNull() || !page->isVisible(); }));
+    ASSERT_NE(openCodePage(), nullptr);
+    scanner(QStringLiteral("6201"), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([this] { return !touch->state().cart.empty(); }));
+    settle();
+    ASSERT_EQ(touch->state().cart.size(), 1u);
+    EXPECT_EQ(touch->state().cart[0].item.mat.mid, tea.mat.mid);
+    EXPECT_DOUBLE_EQ(touch->state().cart[0].qty, 1);
+    ASSERT_EQ(touch->chips().size(), 1);
+
+    // A weighing label adds its weight as a line of its own.
+    ASSERT_NE(openCodePage(), nullptr);
+    scanner(QStringLiteral("2000042012500"), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([this] { return touch->state().cart.size() == 2; }));
+    EXPECT_EQ(touch->state().cart[1].item.mat.mid, weighed.mat.mid);
+    EXPECT_DOUBLE_EQ(touch->state().cart[1].qty, 1.25);
+    EXPECT_DOUBLE_EQ(touch->state().cart[0].qty, 1);
+}
+
+// The screen is one column from edge to edge: the ticket bar, the tiles and the bottom panel take
+// the whole width the window gives the page, and the tiles fill it with as many columns as fit.
+TEST_F(TouchSaleTest, TheScreenSpansTheWidthItIsGiven)
+{
+    std::vector<db::ItemView> items;
+    for (int i = 0; i < 30; ++i)
+        items.push_back(saveItem(QStringLiteral("مادة %1").arg(i, 2, 10, QLatin1Char('0')),
+            QStringLiteral("71%1").arg(i, 2, 10, QLatin1Char('0')), 1 + i));
+    for (const QSize size : { QSize(1920, 1080), QSize(1024, 768) }) {
+        SCOPED_TRACE(size.width());
+        root()->resize(size);
+        nav->setGeometry(QRect(QPoint(0, 0), size));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(root()));
+        openTouch();
+        ASSERT_TRUE(spinUntil([this] { return touch->tilePanel()->shownCount() == 30; }));
+        run(touch->_add(items[0]));
+        settle();
+
+        EXPECT_EQ(touch->width(), size.width());
+        for (QWidget* part :
+            { static_cast<QWidget*>(touch->appBar()), static_cast<QWidget*>(touch->ticketBar()),
+                static_cast<QWidget*>(touch->tilePanel()), touch->checkoutButton()->parentWidget() }) {
+            EXPECT_EQ(part->mapTo(touch, QPoint(0, 0)).x(), 0) << part->objectName().toStdString();
+            EXPECT_EQ(part->width(), size.width()) << part->objectName().toStdString();
+        }
+        ItemTileGrid* grid = touch->tilePanel()->grid();
+        const ItemTileGrid::Metrics m = grid->metrics();
+        EXPECT_GE(grid->viewport()->width(), size.width() - 24);
+        EXPECT_EQ(m.columns, int((grid->viewport()->width() - 8) / (ItemTileGrid::maxTileWidth + 8)) + 1);
+        EXPECT_LE(m.tileWidth, ItemTileGrid::maxTileWidth);
+
+        // The last tile of the first row stands at the far edge; the checkout button at the end
+        // edge of the bottom panel. (The test screen is 800 x 600, so places past it are checked
+        // by their geometry; a tile on it takes a click.)
+        const QRect last = grid->visualRect(grid->model()->index(m.columns - 1, 0));
+        EXPECT_GE(last.right(), grid->viewport()->width() - 8 - 2);
+        const QRect checkout(
+            touch->checkoutButton()->mapTo(touch, QPoint(0, 0)), touch->checkoutButton()->size());
+        EXPECT_GE(checkout.right(), size.width() - 24);
+        ASSERT_TRUE(clickAt(grid->viewport(), grid->visualRect(grid->model()->index(2, 0)).center()));
+        ASSERT_TRUE(spinUntil([&] { return touch->state().qtyOf(items[2]) == 1; }));
+        touch->_clear(); // nothing to park on leaving
+        nav->pop();
+        touch = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // Pictures of the screen for a reviewer, kept beside the test binary (never committed).
 TEST_F(TouchSaleTest, ScreenshotsInBothLanguages)
 {
@@ -611,6 +720,17 @@ TEST_F(TouchSaleTest, ScreenshotsInBothLanguages)
                                      .arg(size.width())
                                      .arg(size.height());
             EXPECT_TRUE(nav->grab().save(name));
+            // The code page of the scan button, with a code typed.
+            host.dialogs.clear();
+            QFuture<void> scanning = touch->_scan();
+            QDialog* code = waitDialog(QStringLiteral("scanDialog"));
+            ASSERT_NE(code, nullptr);
+            code->findChild<QLineEdit*>(QStringLiteral("scanField"))
+                ->setText(QStringLiteral("6281000000007"));
+            EXPECT_TRUE(
+                code->grab().save(QString(name).replace(QStringLiteral("touch-"), QStringLiteral("scan-"))));
+            code->reject();
+            run(scanning);
             nav->pop();
             touch = nullptr;
             spinFor(20);

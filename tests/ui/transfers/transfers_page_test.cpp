@@ -67,7 +67,7 @@ TEST_F(TransfersPageTest, CardsShowTheRouteTheCountsAndTheStatusNewestFirst)
     EXPECT_EQ(cell(page, 0, TransfersPage::numberRole), QStringLiteral("2"));
     EXPECT_EQ(cell(page, 0),
         isolated(QStringLiteral("المحذوف")) + QStringLiteral(" → ") + isolated(stores.at(branch).aNa));
-    EXPECT_EQ(cell(page, 0, TransfersPage::subtitleRole), QStringLiteral("2024-03-10  ·  1 items  ·  للفرع"));
+    EXPECT_EQ(cell(page, 0, TransfersPage::subtitleRole), QStringLiteral("2024-03-10  ·  1 item  ·  للفرع"));
     EXPECT_EQ(cell(page, 0, TransfersPage::statusRole), QStringLiteral("On the way"));
     EXPECT_EQ(cell(page, 1, TransfersPage::subtitleRole), QStringLiteral("2024-03-10  ·  2 items"));
     EXPECT_EQ(cell(page, 1, TransfersPage::statusRole), QStringLiteral("Done"));
