@@ -313,7 +313,7 @@ TEST_F(InventorySpaceTest, AtTheProgramsWindowSizeTheFiltersFoldToTheirOneLineSu
         InventoryReportPage* page = openAt(QSize(1280, 720), locale);
         FoldSection* filters = page->filters();
         ASSERT_TRUE(filters->shownOpen());
-        const int openGrid = page->grid()->height();
+        ASSERT_GT(filters->bodyWidgets().first()->height(), 32) << "the filters open take room";
         ASSERT_TRUE(clickAt(filters->header()));
         ASSERT_TRUE(spinUntil([&] { return !filters->shownOpen() && !filters->animating(); }));
         QApplication::processEvents();
@@ -327,7 +327,14 @@ TEST_F(InventorySpaceTest, AtTheProgramsWindowSizeTheFiltersFoldToTheirOneLineSu
         EXPECT_LT(summary->height(), 2 * metrics.lineSpacing());
         for (QWidget* w : filters->bodyWidgets())
             EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
-        EXPECT_GT(page->grid()->height(), openGrid) << "the grid takes the room the filters gave up";
+        // The grid moves up under the folded heading: the room the filters gave up is the grid's.
+        const auto gap = [&] {
+            const int headerBottom
+                = filters->header()->mapTo(page, QPoint(0, filters->header()->height())).y();
+            return page->grid()->mapTo(page, QPoint(0, 0)).y() - headerBottom;
+        };
+        EXPECT_TRUE(spinUntil([&] { return gap() <= 32; }))
+            << "the grid starts " << gap() << " below the heading";
         // Open again for the next language.
         ASSERT_TRUE(clickAt(filters->header()));
         ASSERT_TRUE(spinUntil([&] { return filters->shownOpen() && !filters->animating(); }));
