@@ -1,6 +1,7 @@
 #include "tavlo/l10n/toolkit_translation.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
@@ -56,6 +57,22 @@ bool ToolkitTranslation::use(const QString& locale)
     toolkitTranslator() = translator;
     toolkitLocale() = locale;
     return true;
+}
+
+void ToolkitTranslation::followApplicationDirection()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    const auto follow = [](Qt::LayoutDirection direction) {
+        use(direction == Qt::RightToLeft ? QStringLiteral("ar") : QStringLiteral("en"));
+    };
+    // Once per application, however often the program starts in it.
+    if (!app->property("tavloToolkitFollows").toBool()) {
+        app->setProperty("tavloToolkitFollows", true);
+        QObject::connect(app, &QGuiApplication::layoutDirectionChanged, app, follow);
+    }
+    follow(QGuiApplication::layoutDirection());
 }
 
 QString ToolkitTranslation::current()

@@ -14,6 +14,9 @@ public:
     static bool use(const QString& locale);
     // The locale whose translation is in force, empty when none is.
     static QString current();
+    // From now on follows the application's layout direction, which the program sets from its
+    // language whenever that changes: right to left is Arabic, left to right English.
+    static void followApplicationDirection();
 };
 
 } // namespace tavlo
