@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 
 namespace tavlo {
 
@@ -69,7 +70,10 @@ QFuture<bool> WidgetPrintDialogs::printWithDialog(
     // than the size it was given: it grows to hold them whole.
     if (shown && shown->isVisible()) {
         shown->setMinimumSize(shown->minimumSize().expandedTo(shown->minimumSizeHint()));
-        shown->resize(shown->size().expandedTo(shown->minimumSize()));
+        QSize size = shown->size().expandedTo(shown->sizeHint());
+        if (const QScreen* screen = shown->screen())
+            size = size.boundedTo(screen->availableGeometry().size());
+        shown->resize(size.expandedTo(shown->minimumSize()));
     }
     finished.then([promise, printer, pdf](int code) {
         try {

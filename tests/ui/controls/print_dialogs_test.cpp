@@ -105,6 +105,10 @@ TEST_F(PrintDialogsTest, TheSystemDialogsSpeakTheProgramsLanguage)
         // Nothing cut: the dialog on the screen, each label and button as wide as its text asks.
         const QRect free = dialog->screen()->availableGeometry();
         EXPECT_TRUE(free.contains(dialog->frameGeometry())) << "dialog outside the screen";
+        for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+            if (box->isVisible())
+                EXPECT_GE(box->width(), box->sizeHint().width()) << box->currentText().toStdString();
+        }
         for (QWidget* w : dialog->findChildren<QWidget*>()) {
             if (!w->isVisible() || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)))
                 continue;
