@@ -4,6 +4,7 @@
 #include "quv_ui/src/fx.h"
 #include "tavlo/core/local_zone.h"
 #include "tavlo/core/short_texts.h"
+#include "tavlo/l10n/toolkit_translation.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/ui/controls/short_lookup.h"
 #include "tavlo/ui/shell/bootstrap.h"
@@ -56,6 +57,8 @@ int appMain(const AppHost& host)
         quv::TavloThemes::setDefaults();
         SafePrefsStore::install();
         ErrorReport::install();
+        // The toolkit's own dialogs and menus speak the program's language.
+        ToolkitTranslation::followApplicationDirection();
         setShortLookup([](const L* l, const QString& text, const QString& key) -> std::optional<ShortHint> {
             if (!l)
                 return std::nullopt;

@@ -1,5 +1,7 @@
 #include "tavlo/ui/controls/print_dialogs.h"
 
+#include "tavlo/l10n/app_localizations.h"
+#include "tavlo/l10n/toolkit_translation.h"
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/pdf_print_painter.h"
 #include "tavlo/services/print_error.h"
@@ -7,8 +9,10 @@
 #include <QFileDialog>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 
 namespace tavlo {
 
@@ -28,6 +32,12 @@ bool printOnPicked(QPrinter& printer, const QByteArray& pdf)
     return true;
 }
 
+// The system dialogs speak the program's language.
+void followProgramLanguage(const L* l)
+{
+    ToolkitTranslation::use(l ? l->localeCode() : QStringLiteral("ar"));
+}
+
 } // namespace
 
 WidgetPrintDialogs::WidgetPrintDialogs(ControlContext ctx)
@@ -40,6 +50,7 @@ QFuture<bool> WidgetPrintDialogs::printWithDialog(
 {
     if (!_ctx.shown() || !_ctx.host)
         return QtFuture::makeReadyFuture(false);
+    followProgramLanguage(_ctx.l);
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);
     if (!format.isRoll())
@@ -52,16 +63,26 @@ QFuture<bool> WidgetPrintDialogs::printWithDialog(
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     QFuture<bool> answer = promise->future();
-    runDialog<int>(
-        *_ctx.host, dialog, [](int code) { return code; }, QDialog::Rejected)
-        .then([promise, printer, pdf](int code) {
-            try {
-                promise->addResult(code == QDialog::Accepted && printOnPicked(*printer, pdf));
-            } catch (...) {
-                promise->setException(std::current_exception());
-            }
-            promise->finish();
-        });
+    QPointer<QPrintDialog> shown(dialog);
+    QFuture<int> finished = runDialog<int>(
+        *_ctx.host, dialog, [](int code) { return code; }, QDialog::Rejected);
+    // The dialog fills in its printer's details once shown, in texts longer in some languages
+    // than the size it was given: it grows to hold them whole.
+    if (shown && shown->isVisible()) {
+        shown->setMinimumSize(shown->minimumSize().expandedTo(shown->minimumSizeHint()));
+        QSize size = shown->size().expandedTo(shown->sizeHint());
+        if (const QScreen* screen = shown->screen())
+            size = size.boundedTo(screen->availableGeometry().size());
+        shown->resize(size.expandedTo(shown->minimumSize()));
+    }
+    finished.then([promise, printer, pdf](int code) {
+        try {
+            promise->addResult(code == QDialog::Accepted && printOnPicked(*printer, pdf));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
     return answer;
 }
 
@@ -69,6 +90,7 @@ QFuture<std::optional<QString>> WidgetPrintDialogs::chooseSavePath(const QString
 {
     if (!_ctx.shown() || !_ctx.host)
         return QtFuture::makeReadyFuture(std::optional<QString>());
+    followProgramLanguage(_ctx.l);
     auto* dialog = new QFileDialog(_ctx.screen);
     dialog->setObjectName(QStringLiteral("saveDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);

@@ -84,12 +84,13 @@ DataGridWidget::DataGridWidget(QWidget* parent)
     main->addWidget(_mainFooter);
     _side->setWidget(_mainPart);
 
-    _vbar = new QScrollBar(Qt::Vertical, this);
-    _vbar->setObjectName(QStringLiteral("gridScrollBar"));
-
     row->addWidget(_pinnedPart);
     row->addWidget(_side, 1);
-    row->addWidget(_vbar);
+
+    // Over the end edge of the whole grid rather than beside it: the columns are laid out over
+    // the full width whether there are rows or not.
+    _vbar = new QScrollBar(Qt::Vertical, this);
+    _vbar->setObjectName(QStringLiteral("gridScrollBar"));
 
     // Drawn over the start edge of the scrolling part, so that it takes no width of its own.
     _divider = new QFrame(this);
@@ -245,13 +246,13 @@ void DataGridWidget::_relayout()
     for (int c = 0; c < _source->columnCount(); ++c)
         widths.push_back(_source->width(c));
     const bool lead = _source->hasMenu() || _source->grouped();
-    const double available = double(width()) - (hasRows ? _vbar->sizeHint().width() : 0);
-    GridLayout layout = layoutGrid(available, widths, lead, _options.pinnedColumns);
+    GridLayout layout = layoutGrid(double(width()), widths, lead, _options.pinnedColumns);
     if (layout.gridSlots.size() != _frame.layout.gridSlots.size())
         _model->reset([&] { _frame.layout = std::move(layout); });
     else
         _frame.layout = std::move(layout);
     // Whole pixels whose running sum follows the exact widths.
+    _frame.endClear = hasRows ? _vbar->sizeHint().width() : 0;
     _frame.sectionWidths.clear();
     double end = 0;
     int edge = 0;
@@ -291,6 +292,11 @@ void DataGridWidget::_applySections()
     const int x = layoutDirection() == Qt::RightToLeft ? width() - pinnedWidth - 1 : pinnedWidth;
     _divider->setGeometry(x, 0, 1, height());
     _divider->raise();
+    // Down to the sideways scrollbar, whose ends stay free.
+    const int barWidth = _vbar->sizeHint().width();
+    const int barHeight = std::max(height() - _side->horizontalScrollBar()->sizeHint().height(), 0);
+    _vbar->setGeometry(layoutDirection() == Qt::RightToLeft ? 0 : width() - barWidth, 0, barWidth, barHeight);
+    _vbar->raise();
     const bool empty = _frame.entries.empty();
     _empty->setText(_options.emptyText);
     _empty->setVisible(empty && !_options.emptyText.isEmpty());

@@ -32,6 +32,7 @@ void GridDelegate::paint(
     const quv::QuvColorScheme& scheme = theme.scheme;
     const bool rtl = option.direction == Qt::RightToLeft;
     const QRect box = option.rect;
+    const QRect textBox = _frame->textBox(index.column(), box, rtl);
     const GridSource& source = *_frame->source;
     painter->save();
     painter->setClipRect(box);
@@ -49,10 +50,10 @@ void GridDelegate::paint(
             gridPaintGlyph(*painter, box, collapsed ? GridGlyph::groupCollapsed : GridGlyph::groupOpen,
                 GridSize::glyph, scheme.primary);
         } else if (slot->column == 0) {
-            gridPaintText(*painter, box,
+            gridPaintText(*painter, textBox,
                 group.key + QStringLiteral("  (") + QString::number(group.rows.size()) + u')', false, rtl);
         } else if (source.numeric(slot->column)) {
-            gridPaintText(*painter, box, _frame->groupFooter(entry->group, slot->column), true, rtl);
+            gridPaintText(*painter, textBox, _frame->groupFooter(entry->group, slot->column), true, rtl);
         }
         painter->restore();
         return;
@@ -90,7 +91,8 @@ void GridDelegate::paint(
         ink = *own;
     painter->setFont(font);
     painter->setPen(ink);
-    gridPaintText(*painter, box, source.text(entry->row, slot->column), source.numeric(slot->column), rtl);
+    gridPaintText(
+        *painter, textBox, source.text(entry->row, slot->column), source.numeric(slot->column), rtl);
     painter->restore();
 }
 

@@ -42,7 +42,8 @@ void GridFooter::paintEvent(QPaintEvent*)
         const int column = _frame->layout.gridSlots[size_t(i)].column;
         if (column < 0 || column >= _frame->footers.size())
             continue;
-        gridPaintText(painter, box, _frame->footers[column], _frame->source->numeric(column), rtl);
+        gridPaintText(painter, _frame->textBox(i, box, rtl), _frame->footers[column],
+            _frame->source->numeric(column), rtl);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "tavlo/ui/grid/grid_source.h"
 #include "tavlo/ui/grid/grid_view.h"
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,9 @@ struct GridFrame {
     bool anyFooter = false;
     // The footer of each column over all rows; empty without one.
     QStringList footers;
+    // How much of the last slot's end edge the grid's vertical scrollbar lies over; text keeps
+    // clear of it.
+    int endClear = 0;
     // Footers of group rows, made when first painted.
     mutable std::map<std::pair<int, int>, QString> groupFooters;
 
@@ -43,6 +47,13 @@ struct GridFrame {
     const GridEntry* entryAt(int line) const
     {
         return line >= 0 && line < int(entries.size()) ? &entries[size_t(line)] : nullptr;
+    }
+    // Where the text of `section` goes in its `box`: clear of the scrollbar in the last slot.
+    QRect textBox(int section, const QRect& box, bool rtl) const
+    {
+        if (endClear <= 0 || section != int(layout.gridSlots.size()) - 1)
+            return box;
+        return rtl ? box.adjusted(endClear, 0, 0, 0) : box.adjusted(0, 0, -endClear, 0);
     }
     bool hasLead() const { return !layout.gridSlots.empty() && layout.gridSlots.front().column < 0; }
 

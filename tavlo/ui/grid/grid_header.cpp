@@ -89,7 +89,8 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     painter->setPen(scheme.onSurface);
 
     const int arrow = sorted ? GridSize::sortArrow + 2 : 0;
-    const QRect inner = rect.adjusted(GridSize::padding, 0, -GridSize::padding, 0);
+    const QRect inner
+        = _frame->textBox(logicalIndex, rect, rtl).adjusted(GridSize::padding, 0, -GridSize::padding, 0);
     const QStringList lines
         = gridHeaderLines(source.title(slot->column), font, std::max(inner.width() - arrow, 1));
     const QFontMetrics metrics(font);

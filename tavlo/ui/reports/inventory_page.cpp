@@ -184,7 +184,8 @@ InventoryReportPage::InventoryReportPage(QWidget* parent)
     _grid->setObjectName(QStringLiteral("inventory.grid"));
     auto* gridBox = new QWidget;
     auto* gridColumn = new QVBoxLayout(gridBox);
-    gridColumn->setContentsMargins(8, 4, 8, 8);
+    // Edge to edge: at 1024 wide the columns up to the balance fit without scrolling.
+    gridColumn->setContentsMargins(0, 4, 0, 8);
     gridColumn->addWidget(_grid);
     column->addWidget(gridBox, 1);
     _render();

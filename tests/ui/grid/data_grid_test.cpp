@@ -1,6 +1,7 @@
 #include "tavlo/ui/grid/data_grid.h"
 
 #include "quv_ui/src/fx.h"
+#include "support/screen_input.h"
 #include "tavlo/ui/grid/grid_paint.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <climits>
 #include <memory>
 
 namespace tavlo {
@@ -98,11 +100,10 @@ TEST_F(DataGridTest, LaysOutTheExampleWidthWithTheLeadAndFirstColumnPinned)
     DataGridSpec<Sale> s = spec(sales(3));
     s.menu = [](const Sale&) { return QList<GridMenuEntry<Sale>> {}; };
     SaleGrid& g = show(std::move(s), QSize(500, 400));
-    const int bar = g.verticalBar()->sizeHint().width();
-    const GridLayout expected = layoutGrid(500 - bar, { 100, 100 }, true, 1);
     EXPECT_EQ(g.frame().layout.pinned, 2);
     ASSERT_EQ(g.frame().layout.gridSlots.size(), 3u);
-    EXPECT_DOUBLE_EQ(g.frame().layout.gridSlots[1].width, expected.gridSlots[1].width);
+    EXPECT_DOUBLE_EQ(g.frame().layout.gridSlots[1].width, 230);
+    EXPECT_DOUBLE_EQ(g.frame().layout.gridSlots[2].width, 230);
     // What the views show follows the layout to the pixel.
     EXPECT_EQ(g.pinnedView()->horizontalHeader()->sectionSize(0), 40);
     EXPECT_FALSE(g.pinnedView()->isColumnHidden(1));
@@ -111,7 +112,7 @@ TEST_F(DataGridTest, LaysOutTheExampleWidthWithTheLeadAndFirstColumnPinned)
     const int pinnedWidth = g.pinnedView()->horizontalHeader()->sectionSize(0)
         + g.pinnedView()->horizontalHeader()->sectionSize(1);
     EXPECT_EQ(g.pinnedView()->width(), pinnedWidth);
-    EXPECT_EQ(pinnedWidth + g.mainView()->horizontalHeader()->sectionSize(2), 500 - bar);
+    EXPECT_EQ(pinnedWidth + g.mainView()->horizontalHeader()->sectionSize(2), 500);
     EXPECT_EQ(g.pinnedView()->horizontalHeader()->height(), GridSize::header);
     EXPECT_EQ(g.mainView()->rowHeight(0), GridSize::row);
 
@@ -121,6 +122,97 @@ TEST_F(DataGridTest, LaysOutTheExampleWidthWithTheLeadAndFirstColumnPinned)
     EXPECT_EQ(g.frame().layout.pinned, 1);
     EXPECT_EQ(g.mainView()->horizontalHeader()->sectionSize(1), 100);
     EXPECT_EQ(g.pinnedView()->width(), 40);
+}
+
+TEST_F(DataGridTest, ColumnsTakeTheFullWidthWithRowsAsWithout)
+{
+    // The scrollbar lies over the grid: a grid with rows lays out and pins as an empty one does.
+    struct Case {
+        const char* name;
+        double first, second;
+        bool menu;
+        int pinned;
+        Qt::LayoutDirection direction;
+    };
+    const Case cases[] = {
+        { "stretched beside the lead column", 100, 100, true, 2, Qt::LeftToRight },
+        // 295 is within 60 % of 500 but not of 500 less a scrollbar.
+        { "pinned at the edge of 60 %", 295, 300, false, 1, Qt::LeftToRight },
+        { "pinned at the edge of 60 %, right to left", 295, 300, false, 1, Qt::RightToLeft },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataGridSpec<Sale> s = spec({});
+        s.columns[0].width = c.first;
+        s.columns[1].width = c.second;
+        if (c.menu)
+            s.menu = [](const Sale&) { return QList<GridMenuEntry<Sale>> {}; };
+        grid = std::make_unique<SaleGrid>(std::move(s));
+        grid->setLayoutDirection(c.direction);
+        grid->resize(500, 300);
+        grid->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+        SaleGrid& g = *grid;
+        const std::vector<int> empty = g.frame().sectionWidths;
+        EXPECT_EQ(g.frame().layout.pinned, c.pinned);
+
+        g.setRows(sales(300));
+        QApplication::processEvents();
+        ASSERT_TRUE(g.verticalBar()->isVisible());
+        EXPECT_EQ(g.frame().sectionWidths, empty);
+        EXPECT_EQ(g.frame().layout.pinned, c.pinned);
+        if (c.second + c.first < 500) {
+            int sum = 0;
+            for (int w : g.frame().sectionWidths)
+                sum += w;
+            EXPECT_EQ(sum, 500);
+        }
+
+        // The bar stands at the end edge from the header down, over the grid rather than beside it.
+        const bool rtl = c.direction == Qt::RightToLeft;
+        const QRect bar = g.verticalBar()->geometry();
+        EXPECT_EQ(rtl ? bar.left() : bar.right() + 1, rtl ? 0 : 500);
+        EXPECT_EQ(bar.top(), 0);
+        EXPECT_TRUE(test::reachable(g.verticalBar())) << test::coveredBy(g.verticalBar()).toStdString();
+    }
+}
+
+TEST_F(DataGridTest, TheLastColumnsNumbersStayClearOfTheScrollbar)
+{
+    for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        std::vector<Sale> rows = sales(300);
+        rows[0].amount = 88888888;
+        grid = std::make_unique<SaleGrid>(spec(std::move(rows)));
+        grid->setLayoutDirection(direction);
+        grid->resize(500, 300);
+        grid->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+        QTableView* main = grid->mainView();
+        ASSERT_TRUE(grid->verticalBar()->isVisible());
+        // The ink of the first line's amount, in the grid's own coordinates.
+        const QRect box = main->visualRect(main->model()->index(0, 1));
+        const QImage image = main->viewport()->grab().toImage();
+        const QColor fill = image.pixelColor(box.center().x(), box.top() + 2);
+        int inkLeft = INT_MAX;
+        int inkRight = INT_MIN;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            for (int y = box.top() + 4; y < box.bottom() - 4; ++y) {
+                if (image.pixelColor(x, y) != fill) {
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x);
+                }
+            }
+        }
+        ASSERT_LE(inkLeft, inkRight) << "the amount is drawn";
+        const QPoint left = main->viewport()->mapTo(grid.get(), QPoint(inkLeft, 0));
+        const QPoint right = main->viewport()->mapTo(grid.get(), QPoint(inkRight, 0));
+        const QRect bar = grid->verticalBar()->geometry();
+        if (direction == Qt::RightToLeft)
+            EXPECT_GT(left.x(), bar.right());
+        else
+            EXPECT_LT(right.x(), bar.left());
+    }
 }
 
 TEST_F(DataGridTest, HeaderTapsSortNumbersDescendingFirstAndTextIgnoringCase)

@@ -1,5 +1,8 @@
 #include "ui/reports/report_data.h"
 
+#include "support/screen_input.h"
+#include "ui/grid/grid_on_screen.h"
+
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
 #include "tavlo/core/format.h"
@@ -10,9 +13,14 @@
 #include "tavlo/ui/reports/report_item_field.h"
 #include "tavlo/ui/tiles/group_chips.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 namespace tavlo::test {
 
@@ -218,6 +226,119 @@ TEST_F(InventoryPageTest, GroupsUnlessOneGroupOrAnItemIsChosenAndTheItemForcesGr
     EXPECT_EQ(names(page), QStringList { "loose" }) << "the earlier group filter is back";
     ASSERT_NE(page->groupChips(), nullptr);
     EXPECT_EQ(page->groupChips()->selected(), -1);
+}
+
+// On a shown window of the size of a small shop screen, in both languages.
+class InventorySpaceTest : public InventoryPageTest {
+protected:
+    InventoryReportPage* openAt(QSize size, const char* locale)
+    {
+        const bool arabic = QLatin1String(locale) == QLatin1String("ar");
+        settings->setLocale(QString::fromLatin1(locale));
+        root()->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        root()->resize(size);
+        nav->setGeometry(root()->rect());
+        InventoryReportPage* page = open();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(root()));
+        QApplication::processEvents();
+        return page;
+    }
+    void TearDown() override
+    {
+        root()->setLayoutDirection(Qt::LeftToRight);
+        InventoryPageTest::TearDown();
+    }
+    static int balanceColumn(InventoryReportPage* page, bool arabic)
+    {
+        const QString title = arabic ? QStringLiteral("الرصيد") : QStringLiteral("Balance");
+        const auto& cols = page->grid()->columns();
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (cols[i].title == title)
+                return int(i);
+        }
+        return -1;
+    }
+    void addStock()
+    {
+        for (int i = 0; i < 30; ++i) {
+            const qint64 mid = addItem(QStringLiteral("item %1").arg(i), 12345.5 + i);
+            addMove(QStringLiteral("in %1").arg(i), 20, mid, 1000, at(2024, 5, 3));
+        }
+    }
+};
+
+TEST_F(InventorySpaceTest, TheBalanceColumnIsWhollyInViewAt1024By768)
+{
+    addStock();
+    for (const char* locale : { "en", "ar" }) {
+        SCOPED_TRACE(locale);
+        InventoryReportPage* page = openAt(QSize(1024, 768), locale);
+        ASSERT_FALSE(page->grid()->grouped());
+        ASSERT_TRUE(page->grid()->verticalBar()->isVisible());
+        const int balance = balanceColumn(page, QLatin1String(locale) == QLatin1String("ar"));
+        ASSERT_GE(balance, 0);
+        const GridColumnOnScreen shown = gridColumnOnScreen(*page->grid(), balance);
+        EXPECT_TRUE(shown.wholly()) << "the balance column spans " << shown.column.left() << ".."
+                                    << shown.column.right() << ", the view " << shown.view.left() << ".."
+                                    << shown.view.right();
+    }
+}
+
+TEST_F(InventorySpaceTest, GroupedTheBalanceColumnComesWhollyIntoViewBySideScrolling)
+{
+    // The lead column of the groups makes the columns wider than 1024: the grid scrolls sideways.
+    const qint64 drinks = addGroup(QStringLiteral("Drinks"));
+    addItem(QStringLiteral("tea"), 1, drinks);
+    addStock();
+    for (const char* locale : { "en", "ar" }) {
+        SCOPED_TRACE(locale);
+        InventoryReportPage* page = openAt(QSize(1024, 768), locale);
+        ASSERT_TRUE(page->grid()->grouped());
+        const int balance = balanceColumn(page, QLatin1String(locale) == QLatin1String("ar"));
+        QScrollBar* side = page->grid()->sideArea()->horizontalScrollBar();
+        side->setValue(side->maximum());
+        QApplication::processEvents();
+        const GridColumnOnScreen shown = gridColumnOnScreen(*page->grid(), balance);
+        EXPECT_TRUE(shown.wholly()) << "the balance column spans " << shown.column.left() << ".."
+                                    << shown.column.right() << ", the view " << shown.view.left() << ".."
+                                    << shown.view.right();
+    }
+}
+
+TEST_F(InventorySpaceTest, AtTheProgramsWindowSizeTheFiltersFoldToTheirOneLineSummary)
+{
+    addStock();
+    for (const char* locale : { "en", "ar" }) {
+        SCOPED_TRACE(locale);
+        InventoryReportPage* page = openAt(QSize(1280, 720), locale);
+        FoldSection* filters = page->filters();
+        ASSERT_TRUE(filters->shownOpen());
+        ASSERT_GT(filters->bodyWidgets().first()->height(), 32) << "the filters open take room";
+        ASSERT_TRUE(clickAt(filters->header()));
+        ASSERT_TRUE(spinUntil([&] { return !filters->shownOpen() && !filters->animating(); }));
+        QApplication::processEvents();
+        auto* summary = filters->findChild<QLabel*>(QStringLiteral("foldSubtitle"));
+        ASSERT_NE(summary, nullptr);
+        EXPECT_TRUE(summary->isVisible());
+        EXPECT_EQ(summary->text(), page->_summary());
+        // One line, whole: the summary is as wide as its text and one line high.
+        const QFontMetrics metrics(summary->font());
+        EXPECT_GE(summary->contentsRect().width(), metrics.horizontalAdvance(page->_summary()));
+        EXPECT_LT(summary->height(), 2 * metrics.lineSpacing());
+        for (QWidget* w : filters->bodyWidgets())
+            EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+        // The grid moves up under the folded heading: the room the filters gave up is the grid's.
+        const auto gap = [&] {
+            const int headerBottom
+                = filters->header()->mapTo(page, QPoint(0, filters->header()->height())).y();
+            return page->grid()->mapTo(page, QPoint(0, 0)).y() - headerBottom;
+        };
+        EXPECT_TRUE(spinUntil([&] { return gap() <= 32; }))
+            << "the grid starts " << gap() << " below the heading";
+        // Open again for the next language.
+        ASSERT_TRUE(clickAt(filters->header()));
+        ASSERT_TRUE(spinUntil([&] { return filters->shownOpen() && !filters->animating(); }));
+    }
 }
 
 TEST_F(InventoryPageTest, StoreFilterOnlyWithSeveralStoresAndTheExportSubtitle)

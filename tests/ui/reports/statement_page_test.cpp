@@ -1,5 +1,7 @@
 #include "ui/page_fixture.h"
 
+#include "ui/grid/grid_on_screen.h"
+
 #include "db/local_time_at.h"
 #include "quv_ui/src/look.h"
 #include "tavlo/core/doc_types.h"
@@ -15,6 +17,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTest>
 
 #include <algorithm>
 
@@ -207,6 +210,51 @@ TEST_F(StatementPageTest, RunningBalancesStartFromTheBalanceBroughtForwardWithTh
         EXPECT_EQ(page->filterSummary(), party.aNa + QStringLiteral("  ·  2025-03-01 - 2025-03-31"));
         delete page;
     }
+}
+
+// At 1024 x 768 the statement's columns, cash included, fit the window: the balance is read
+// without scrolling sideways, at the right edge in English and at the left edge in Arabic.
+TEST_F(StatementPageTest, TheBalanceColumnIsWhollyInViewAt1024By768InBothLanguages)
+{
+    const db::Party party = addParty(PartyKind::Customer, QStringLiteral("زبون"), 10);
+    for (int n = 1; n <= 3; ++n)
+        addInvoice({ .party = party.mid, .lTotal = 1234567.5 * n, .date = at(2025, 3, n), .number = n });
+    addInvoice({ .party = party.mid, .lTotal = 40, .howBill = 1, .date = at(2025, 3, 4), .number = 4 });
+    struct Case {
+        const char* locale;
+        Qt::LayoutDirection direction;
+        QString balance;
+    };
+    const Case cases[] = {
+        { "en", Qt::LeftToRight, QStringLiteral("Balance") },
+        { "ar", Qt::RightToLeft, QStringLiteral("الرصيد") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        settings->setLocale(QString::fromLatin1(c.locale));
+        root()->setLayoutDirection(c.direction);
+        root()->resize(1024, 768);
+        auto* page = add<StatementPage>(party, QDate(2025, 3, 1), QDate(2025, 3, 31));
+        page->setGeometry(root()->rect());
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(root()));
+        ASSERT_TRUE(spinUntil([&] { return page->applied() > 0; }));
+        ASSERT_NE(page->grid(), nullptr);
+        const std::vector<GridCol<Line>>& columns = page->grid()->columns();
+        int balance = -1;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].title == c.balance)
+                balance = int(i);
+        }
+        ASSERT_GE(balance, 0);
+        ASSERT_TRUE(page->grid()->verticalBar()->isVisible());
+        const GridColumnOnScreen shown = gridColumnOnScreen(*page->grid(), balance);
+        EXPECT_TRUE(shown.wholly()) << "the balance column spans " << shown.column.left() << ".."
+                                    << shown.column.right() << ", the view " << shown.view.left() << ".."
+                                    << shown.view.right();
+        delete page;
+    }
+    root()->setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(StatementPageTest, CashInvoicesShowMutedWithoutMovingTheBalanceAndGoWithTheFlag)
