@@ -101,6 +101,8 @@ private:
     void _refreshAppBar();
     void _refreshHeader();
     void _refreshLines();
+    // The keyboard's way through a sale: code field, the line cards, discount, Paid, Save.
+    void _chainTabs();
     void _postDisplay();
     void _close(bool saved);
     void _openImport();

@@ -172,6 +172,7 @@ InvoiceTotalsPanel::InvoiceTotalsPanel(InvoiceState& state, const L* l, QWidget*
         refresh();
         emit changed();
     });
+    connect(_paid, &PaidRowsBlock::entered, this, &InvoiceTotalsPanel::paidEntered);
     column->addWidget(_paid);
 
     auto* buttons = new QHBoxLayout;
