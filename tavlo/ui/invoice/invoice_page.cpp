@@ -48,6 +48,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
@@ -163,7 +164,7 @@ InvoicePage::InvoicePage(
     _linesBox = new QWidget;
     _linesBox->setObjectName(QStringLiteral("invoiceLines"));
     _linesColumn = new QVBoxLayout(_linesBox);
-    _linesColumn->setContentsMargins(12, 4, 12, 12);
+    _linesColumn->setContentsMargins(12, 4, 12, 4);
     _linesColumn->setSpacing(6);
 
     _totals = new InvoiceTotalsPanel(*_state, &l(), this);
@@ -724,6 +725,8 @@ void InvoicePage::_refreshLines()
         hint->show();
         if (focusedKey)
             _code->setFocus(Qt::OtherFocusReason);
+        _linesShown = 0;
+        _toNewest = false;
         return;
     }
     const std::map<qint64, double> taken = s._takenByItem();
@@ -740,6 +743,24 @@ void InvoicePage::_refreshLines()
         refocus->setFocus(Qt::OtherFocusReason);
     else if (focusedKey)
         _code->setFocus(Qt::OtherFocusReason);
+    // The line just scanned shows, even when the header and the older lines scroll away for it;
+    // after the scroll area has laid the new cards out.
+    _toNewest = s.lines.size() > _linesShown;
+    _linesShown = s.lines.size();
+    if (_toNewest && _linesScroll)
+        _linesScroll->verticalScrollBar()->setValue(_linesScroll->verticalScrollBar()->maximum());
+}
+
+QScrollArea* InvoicePage::_scrollOfLines(QWidget* inside)
+{
+    QScrollArea* scroll = invoiceScroll(inside);
+    _linesScroll = scroll;
+    // The new lines are laid out after the build: the end is known once the range grows.
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this, scroll](int, int max) {
+        if (_toNewest && _linesScroll == scroll)
+            scroll->verticalScrollBar()->setValue(max);
+    });
+    return scroll;
 }
 
 void InvoicePage::_chainTabs()
@@ -842,7 +863,7 @@ void InvoicePage::_arrange(Arrangement arrangement)
         auto* endColumn = new QVBoxLayout(end);
         endColumn->setContentsMargins(0, 0, 0, 0);
         endColumn->setSpacing(0);
-        endColumn->addWidget(invoiceScroll(scrolled), 1);
+        endColumn->addWidget(_scrollOfLines(scrolled), 1);
         endColumn->addWidget(_totals);
         row->addWidget(invoiceRaised(end, 400));
         column->addLayout(row, 1);
@@ -853,7 +874,7 @@ void InvoicePage::_arrange(Arrangement arrangement)
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        row->addWidget(invoiceScroll(scrolled), 1);
+        row->addWidget(_scrollOfLines(scrolled), 1);
         auto* totalsBox = new QWidget;
         auto* totalsColumn = new QVBoxLayout(totalsBox);
         totalsColumn->setContentsMargins(0, 0, 0, 0);
@@ -865,7 +886,7 @@ void InvoicePage::_arrange(Arrangement arrangement)
         scrolledColumn->addWidget(_codeRow);
         scrolledColumn->addWidget(_linesBox);
         scrolledColumn->addStretch(1);
-        column->addWidget(invoiceScroll(scrolled), 1);
+        column->addWidget(_scrollOfLines(scrolled), 1);
         column->addWidget(invoiceRaised(_totals, 0));
     }
     for (QWidget* piece : { _header, _codeRow, _linesBox, static_cast<QWidget*>(_totals) })

@@ -381,7 +381,6 @@ TEST_F(InvoicePageTest, FourLinesShowBesideTheTilesAt1280x720WithPaidTyped)
         settle();
         ASSERT_EQ(screenPage->state().paidRows[0].amtCtl, QStringLiteral("100"));
 
-        screenPage->grab().save(QStringLiteral("/tmp/space-%1.png").arg(locale));
         const QList<LineCard*> cards = shownCards(screenPage);
         ASSERT_EQ(cards.size(), 4);
         for (LineCard* card : cards) {
