@@ -5,12 +5,15 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace tavlo {
@@ -45,12 +48,110 @@ QDialogButtonBox* cancelOk(const L* l, QDialog* dialog)
     return buttons;
 }
 
+// Room left for the window manager's frame and title bar inside the screen's free area.
+constexpr int dialogFrameWidth = 32;
+constexpr int dialogFrameHeight = 64;
+constexpr int dialogRunBreak = 30;
+
+// Moves its dialog back inside the room whenever it shows or changes size: the dialog is centred
+// over its screen before its layout has its final size.
+class DialogRoomKeeper : public QObject {
+public:
+    DialogRoomKeeper(QDialog* dialog, const QRect& room)
+        : QObject(dialog)
+        , room(room)
+        , _dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+    }
+
+    void place()
+    {
+        if (!_dialog->isVisible())
+            return;
+        const QRect frame = _dialog->frameGeometry();
+        const QPoint inside(
+            std::clamp(frame.x(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())),
+            std::clamp(frame.y(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
+        if (inside != frame.topLeft())
+            _dialog->move(_dialog->pos() + (inside - frame.topLeft()));
+    }
+
+    QRect room;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == _dialog && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+            place();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog* _dialog;
+};
+
+QRect screenRoom(const ControlContext& ctx)
+{
+    const QScreen* screen = ctx.screen ? ctx.screen->screen() : nullptr;
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// The dialog, kept inside the free area of its screen's screen.
+QDialog* onScreen(const ControlContext& ctx, QDialog* dialog)
+{
+    const QRect room = screenRoom(ctx);
+    if (room.isValid())
+        keepDialogInside(dialog, room);
+    return dialog;
+}
+
 template <typename T> QFuture<T> readyFuture(T value)
 {
     return QtFuture::makeReadyFuture(std::move(value));
 }
 
 } // namespace
+
+QString withBreaks(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / dialogRunBreak);
+    int run = 0;
+    for (QChar c : text) {
+        const bool breaks = c.isSpace() || c == QChar(0x200B);
+        run = breaks ? 0 : run + 1;
+        if (run > dialogRunBreak && !c.isLowSurrogate()) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
+void keepDialogInside(QDialog* dialog, const QRect& room)
+{
+    const QSize most(
+        std::max(room.width() - dialogFrameWidth, 1), std::max(room.height() - dialogFrameHeight, 1));
+    dialog->setMaximumSize(most.boundedTo(dialog->maximumSize()));
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (!label->wordWrap() && label->sizeHint().width() > most.width())
+            label->setWordWrap(true);
+    }
+    if (dialog->width() > most.width() || dialog->height() > most.height())
+        dialog->resize(dialog->size().boundedTo(most));
+    DialogRoomKeeper* keeper = nullptr;
+    for (QObject* child : dialog->children()) {
+        if (auto* found = dynamic_cast<DialogRoomKeeper*>(child))
+            keeper = found;
+    }
+    if (keeper)
+        keeper->room = room;
+    else
+        keeper = new DialogRoomKeeper(dialog, room);
+    keeper->place();
+}
 
 QFuture<bool> confirm(const ControlContext& ctx, const QString& text, const QString& shortKey)
 {
@@ -59,10 +160,10 @@ QFuture<bool> confirm(const ControlContext& ctx, const QString& text, const QStr
     auto* dialog = new QDialog(ctx.screen);
     dialog->setObjectName(QStringLiteral("confirmDialog"));
     auto* column = new QVBoxLayout(dialog);
-    column->addWidget(scrolling(new ShortBody(ctx.l, text, shortKey), dialog), 1);
+    column->addWidget(scrolling(new ShortBody(ctx.l, withBreaks(text), shortKey), dialog), 1);
     column->addWidget(cancelOk(ctx.l, dialog));
     return runDialog<bool>(
-        *ctx.host, dialog, [](int code) { return code == QDialog::Accepted; }, false);
+        *ctx.host, onScreen(ctx, dialog), [](int code) { return code == QDialog::Accepted; }, false);
 }
 
 QFuture<bool> askPassword(const ControlContext& ctx, const PasswordChecks& checks)
@@ -99,7 +200,7 @@ QFuture<bool> askPassword(const ControlContext& ctx, const PasswordChecks& check
         QString text;
     };
     QFuture<Outcome> closed = runDialog<Outcome>(
-        *ctx.host, dialog,
+        *ctx.host, onScreen(ctx, dialog),
         [input](int code) {
             return Outcome { code == QDialog::Accepted, input->text() };
         },
@@ -131,7 +232,7 @@ QFuture<void> showLongText(const ControlContext& ctx, const QString& text)
     auto* dialog = new QDialog(ctx.screen);
     dialog->setObjectName(QStringLiteral("longTextDialog"));
     auto* column = new QVBoxLayout(dialog);
-    auto* label = new QLabel(text);
+    auto* label = new QLabel(withBreaks(text));
     label->setObjectName(QStringLiteral("longText"));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -145,7 +246,7 @@ QFuture<void> showLongText(const ControlContext& ctx, const QString& text)
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     column->addWidget(buttons);
     QFuture<bool> closed = runDialog<bool>(
-        *ctx.host, dialog, [](int) { return true; }, true);
+        *ctx.host, onScreen(ctx, dialog), [](int) { return true; }, true);
     return closed.then([](bool) {});
 }
 

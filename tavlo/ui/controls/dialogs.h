@@ -3,9 +3,12 @@
 #include "tavlo/ui/controls/ui_host.h"
 
 #include <QFuture>
+#include <QRect>
 #include <QString>
 
 #include <functional>
+
+class QDialog;
 
 namespace tavlo {
 
@@ -26,5 +29,14 @@ QFuture<bool> askPassword(const ControlContext& ctx, const PasswordChecks& check
 
 // Shows a long text with one "OK" button; completes when it closes.
 QFuture<void> showLongText(const ControlContext& ctx, const QString& text);
+
+// Keeps `dialog` inside `room` (a screen's free area): never larger than the room, its long texts
+// wrapped to the width it gets, and, once shown, placed inside it. The dialogs above keep to the
+// free area of the screen they open on.
+void keepDialogInside(QDialog* dialog, const QRect& room);
+
+// The text with a break chance (a zero-width space) inside every run of more than 30 characters
+// without one, so that a wrapping label can fold a long path or code instead of cutting it.
+QString withBreaks(const QString& text);
 
 } // namespace tavlo

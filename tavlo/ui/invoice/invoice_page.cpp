@@ -28,11 +28,13 @@
 #include "tavlo/ui/invoice/invoice_sheet_import.h"
 #include "tavlo/ui/invoice/invoice_tickets.h"
 #include "tavlo/ui/invoice/line_card.h"
+#include "tavlo/ui/invoice/paid_rows.h"
 #include "tavlo/ui/invoice/totals_panel.h"
 #include "tavlo/ui/sale/ticket_bar.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/tiles/item_tile_panel.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
@@ -46,6 +48,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
@@ -77,6 +80,9 @@ QScrollArea* invoiceScroll(QWidget* inside)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A press on a card's button leaves the focus where it was, so the area takes none; a focused
+    // card scrolls into view by itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(inside);
     return scroll;
 }
@@ -158,7 +164,7 @@ InvoicePage::InvoicePage(
     _linesBox = new QWidget;
     _linesBox->setObjectName(QStringLiteral("invoiceLines"));
     _linesColumn = new QVBoxLayout(_linesBox);
-    _linesColumn->setContentsMargins(12, 4, 12, 12);
+    _linesColumn->setContentsMargins(12, 4, 12, 4);
     _linesColumn->setSpacing(6);
 
     _totals = new InvoiceTotalsPanel(*_state, &l(), this);
@@ -167,6 +173,8 @@ InvoicePage::InvoicePage(
         if (!_state->saving && !_state->loading)
             _editor->_save(printAfter);
     });
+    // Enter in Paid ends the sale as Ctrl+S does.
+    connect(_totals, &InvoiceTotalsPanel::paidEntered, this, [this] { _saveByKey(false); });
     connect(_totals, &InvoiceTotalsPanel::disModeRequested, this,
         [this](bool percent) { _editor->_setInvDisMode(percent); });
 
@@ -694,6 +702,11 @@ void InvoicePage::_buildCodeEntry()
 
 void InvoicePage::_refreshLines()
 {
+    // The cards are made anew: a focused one hands the focus to its successor.
+    std::optional<quint64> focusedKey;
+    if (auto* focused = qobject_cast<LineCard*>(QApplication::focusWidget());
+        focused && _linesBox->isAncestorOf(focused))
+        focusedKey = focused->lineKey();
     while (QLayoutItem* item = _linesColumn->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -710,15 +723,60 @@ void InvoicePage::_refreshLines()
         _linesColumn->addWidget(hint);
         _linesColumn->addStretch(1);
         hint->show();
+        if (focusedKey)
+            _code->setFocus(Qt::OtherFocusReason);
+        _linesShown = 0;
+        _toNewest = false;
         return;
     }
     const std::map<qint64, double> taken = s._takenByItem();
+    LineCard* refocus = nullptr;
     for (int i = 0; i < int(s.lines.size()); ++i) {
         auto* card = new LineCard(*_state, *_lines, s.lines[size_t(i)], taken);
         _linesColumn->addWidget(card);
         card->show();
+        if (focusedKey && card->lineKey() == *focusedKey)
+            refocus = card;
     }
     _linesColumn->addStretch(1);
+    if (refocus)
+        refocus->setFocus(Qt::OtherFocusReason);
+    else if (focusedKey)
+        _code->setFocus(Qt::OtherFocusReason);
+    // The line just scanned shows, even when the header and the older lines scroll away for it;
+    // after the scroll area has laid the new cards out.
+    _toNewest = s.lines.size() > _linesShown;
+    _linesShown = s.lines.size();
+    if (_toNewest && _linesScroll)
+        _linesScroll->verticalScrollBar()->setValue(_linesScroll->verticalScrollBar()->maximum());
+}
+
+QScrollArea* InvoicePage::_scrollOfLines(QWidget* inside)
+{
+    QScrollArea* scroll = invoiceScroll(inside);
+    _linesScroll = scroll;
+    // The new lines are laid out after the build: the end is known once the range grows.
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this, scroll](int, int max) {
+        if (_toNewest && _linesScroll == scroll)
+            scroll->verticalScrollBar()->setValue(max);
+    });
+    return scroll;
+}
+
+void InvoicePage::_chainTabs()
+{
+    QList<QWidget*> chain { _code };
+    for (int i = 0; i < _linesColumn->count(); ++i) {
+        if (auto* card = qobject_cast<LineCard*>(_linesColumn->itemAt(i)->widget()))
+            chain << card;
+    }
+    if (NumField* discount = _totals->discountField())
+        chain << discount->input();
+    for (const PaidRowsBlock::Row& row : _totals->paidRows()->rows())
+        chain << row.amount->input();
+    chain << _totals->saveButton() << _totals->savePrintButton();
+    for (int i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
 
 // ---- Arrangement
@@ -805,7 +863,7 @@ void InvoicePage::_arrange(Arrangement arrangement)
         auto* endColumn = new QVBoxLayout(end);
         endColumn->setContentsMargins(0, 0, 0, 0);
         endColumn->setSpacing(0);
-        endColumn->addWidget(invoiceScroll(scrolled), 1);
+        endColumn->addWidget(_scrollOfLines(scrolled), 1);
         endColumn->addWidget(_totals);
         row->addWidget(invoiceRaised(end, 400));
         column->addLayout(row, 1);
@@ -816,7 +874,7 @@ void InvoicePage::_arrange(Arrangement arrangement)
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        row->addWidget(invoiceScroll(scrolled), 1);
+        row->addWidget(_scrollOfLines(scrolled), 1);
         auto* totalsBox = new QWidget;
         auto* totalsColumn = new QVBoxLayout(totalsBox);
         totalsColumn->setContentsMargins(0, 0, 0, 0);
@@ -828,7 +886,7 @@ void InvoicePage::_arrange(Arrangement arrangement)
         scrolledColumn->addWidget(_codeRow);
         scrolledColumn->addWidget(_linesBox);
         scrolledColumn->addStretch(1);
-        column->addWidget(invoiceScroll(scrolled), 1);
+        column->addWidget(_scrollOfLines(scrolled), 1);
         column->addWidget(invoiceRaised(_totals, 0));
     }
     for (QWidget* piece : { _header, _codeRow, _linesBox, static_cast<QWidget*>(_totals) })
@@ -865,6 +923,7 @@ void InvoicePage::rebuildNow()
     _addItem->setIcon(quv::QuvSymbols::icon(tileSheet ? char32_t(0xE9B0) : char32_t(0xE8B6), quv::C::ink()));
     _refreshLines();
     _totals->refresh();
+    _chainTabs();
     if (_tilePanel && _arrangement == Arrangement::TilesWide) {
         _tilePanel->setQuery(s.codeCtl);
         _tilePanel->rebuild();

@@ -101,6 +101,10 @@ private:
     void _refreshAppBar();
     void _refreshHeader();
     void _refreshLines();
+    // The keyboard's way through a sale: code field, the line cards, discount, Paid, Save.
+    void _chainTabs();
+    // The scroll area of the lines of an arrangement; it scrolls to a line just added.
+    QScrollArea* _scrollOfLines(QWidget* inside);
     void _postDisplay();
     void _close(bool saved);
     void _openImport();
@@ -167,6 +171,10 @@ private:
 
     QWidget* _linesBox = nullptr;
     QVBoxLayout* _linesColumn = nullptr;
+    // The number of lines the last build showed: a new line is scrolled into view.
+    size_t _linesShown = 0;
+    bool _toNewest = false;
+    QPointer<QScrollArea> _linesScroll;
     InvoiceTotalsPanel* _totals = nullptr;
     ItemTilePanel* _tilePanel = nullptr;
 };

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -147,6 +148,8 @@ LineCard::LineCard(InvoiceState& state, InvoiceLines& lines, const InvoiceLine& 
     , _key(line.key)
 {
     setObjectName(QStringLiteral("lineCard"));
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(line.item.mat.aNa);
     const L& l = ContextX::l(lines.screen() ? lines.screen() : parent);
     const quv::QuvColorScheme& scheme = quv::tavloTheme().scheme;
 
@@ -204,6 +207,7 @@ LineCard::LineCard(InvoiceState& state, InvoiceLines& lines, const InvoiceLine& 
         QFont bold = weigh->font();
         bold.setBold(true);
         weigh->setFont(bold);
+        weigh->setFocusPolicy(Qt::NoFocus);
         connect(weigh, &QToolButton::clicked, this, [this] { _reweigh(_state, _lines, _key); });
         _weigh = weigh;
         row->addWidget(weigh, 0, Qt::AlignVCenter);
@@ -217,6 +221,7 @@ LineCard::LineCard(InvoiceState& state, InvoiceLines& lines, const InvoiceLine& 
             QStringLiteral("minusButton"), last ? cardDeleteGlyph : cardRemoveGlyph, control);
         if (last)
             minus->setToolTip(inLang(&l, InvoiceViewTexts::deleteLine));
+        minus->setFocusPolicy(Qt::NoFocus);
         connect(minus, &QToolButton::clicked, this, [this] { _step(_state, _lines, _key, -1); });
         _minus = minus;
         steps->addWidget(minus);
@@ -232,6 +237,7 @@ LineCard::LineCard(InvoiceState& state, InvoiceLines& lines, const InvoiceLine& 
         plus->setIcon(quv::QuvSymbols::icon(cardAddGlyph, scheme.onSecondaryContainer));
         plus->setIconSize(QSize(20, 20));
         plus->setAutoDefault(false);
+        plus->setFocusPolicy(Qt::NoFocus);
         connect(plus, &QPushButton::clicked, this, [this] { _step(_state, _lines, _key, +1); });
         _plus = plus;
         steps->addWidget(plus);
@@ -324,6 +330,45 @@ void LineCard::mouseReleaseEvent(QMouseEvent* event)
     }
     if (rect().contains(event->position().toPoint()))
         LineEditor::_editLine(_state, _lines, _key);
+}
+
+void LineCard::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        LineEditor::_editLine(_state, _lines, _key);
+        break;
+    case Qt::Key_Plus:
+        if (!_weigh)
+            _step(_state, _lines, _key, +1);
+        break;
+    case Qt::Key_Minus:
+        if (!_weigh)
+            _step(_state, _lines, _key, -1);
+        break;
+    case Qt::Key_Delete:
+        _remove(_state, _lines, _key);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+// The focused card is framed, so that a keyboard user sees where Enter goes.
+void LineCard::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    static_cast<QFrame*>(_front)->setFrameStyle(QFrame::Box | QFrame::Plain);
+}
+
+void LineCard::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    static_cast<QFrame*>(_front)->setFrameStyle(QFrame::NoFrame);
 }
 
 } // namespace tavlo

@@ -27,6 +27,8 @@ struct InvoiceState;
 // The card holds no state: every operation changes the document's state and then reports
 // through the line operations' `changed` (queued, so that the screen may replace the card that
 // was pressed). It finds its line by the line's key; once the line is gone it does nothing.
+// The card itself is one stop of the Tab chain; its buttons take no focus, so that a press on
+// them leaves the focus where it was (the code field, at the counter).
 class LineCard : public QWidget {
     Q_OBJECT
 public:
@@ -69,6 +71,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // With the focus (Tab): Enter or Space opens the line editor, + and - step the quantity,
+    // Delete removes the line.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -185,6 +185,9 @@ QFuture<void> LineEditor::_editLine(InvoiceState& state, InvoiceLines& lines, qu
                                 emit lines.changed();
                             }
                         }
+                        // However it closed, the next scan goes to the code field.
+                        if (lines.screen())
+                            emit lines.codeFocusRequested();
                         finish();
                     },
                     // The dialog answers without failing: an error is the applying's, and goes where an

@@ -109,6 +109,7 @@ void PaidRowsBlock::_build()
             refresh();
             emit changed();
         });
+        connect(parts.amount->input(), &QLineEdit::returnPressed, this, &PaidRowsBlock::entered);
         row->addWidget(parts.amount, 1);
         if (several) {
             parts.picker = new CurrencyDropdown(

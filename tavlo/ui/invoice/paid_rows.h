@@ -45,6 +45,8 @@ public:
 
 signals:
     void changed();
+    // Enter in an amount field: the amount is typed, the sale can be saved.
+    void entered();
 
 private:
     QString _shape() const;

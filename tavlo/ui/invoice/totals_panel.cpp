@@ -98,14 +98,15 @@ InvoiceTotalsPanel::InvoiceTotalsPanel(InvoiceState& state, const L* l, QWidget*
 {
     setObjectName(QStringLiteral("invoiceTotals"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 8, 12, 8);
-    column->setSpacing(6);
+    // Tight rows: beside the tiles the panel sits under the lines and shares their height.
+    column->setContentsMargins(12, 6, 12, 6);
+    column->setSpacing(4);
 
     _totalsBox = new QWidget(this);
     _totalsBox->setObjectName(QStringLiteral("totalsBox"));
     auto* totals = new QVBoxLayout(_totalsBox);
     totals->setContentsMargins(0, 0, 0, 0);
-    totals->setSpacing(6);
+    totals->setSpacing(4);
     _subtotal = _tot(inLang(l, InvoiceViewTexts::subtotal), false, _totalsBox);
     _subtotal->setObjectName(QStringLiteral("subtotalRow"));
     totals->addWidget(_subtotal);
@@ -172,6 +173,7 @@ InvoiceTotalsPanel::InvoiceTotalsPanel(InvoiceState& state, const L* l, QWidget*
         refresh();
         emit changed();
     });
+    connect(_paid, &PaidRowsBlock::entered, this, &InvoiceTotalsPanel::paidEntered);
     column->addWidget(_paid);
 
     auto* buttons = new QHBoxLayout;

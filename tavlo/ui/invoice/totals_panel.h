@@ -70,6 +70,8 @@ public:
 signals:
     void changed();
     void saveRequested(bool printAfter);
+    // Enter in a Paid field.
+    void paidEntered();
     void disModeRequested(bool percent);
 
 protected:

@@ -6,6 +6,7 @@
 #include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/ui_texts.h"
+#include "tavlo/documents/item_name_limit.h"
 #include "tavlo/l10n/item_card_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/dialogs.h"
@@ -66,6 +67,32 @@ QWidget* itemCardLabelled(const QString& caption, QWidget* control, QWidget* suf
         line->addWidget(suffix);
     column->addLayout(line);
     return box;
+}
+
+// Holds a name field to the item name limit: typing past it is refused and pasted text is cut,
+// and either says so under the field; a stored longer name shows cut, with a note saying so.
+void itemCardNameLimit(QLineEdit* field, QLabel* message, const L* l)
+{
+    const QString stored = field->text();
+    field->setMaxLength(itemNameMax);
+    const QString max = QString::number(itemNameMax);
+    auto say = [message](const QString& text) {
+        message->setText(text);
+        message->setProperty("nameLimit", true);
+        message->show();
+    };
+    if (stored.size() > itemNameMax) {
+        field->setText(itemNameCut(stored));
+        say(ItemNameTexts::cutStored.of(*l, { max }));
+    }
+    QObject::connect(field, &QLineEdit::inputRejected, message,
+        [say, message, max] { say(ItemNameTexts::tooLong.of(AppScope::of(message).l(), { max })); });
+    QObject::connect(field, &QLineEdit::textEdited, message, [message](const QString& text) {
+        if (message->property("nameLimit").toBool() && text.size() < itemNameMax) {
+            message->setProperty("nameLimit", false);
+            message->hide();
+        }
+    });
 }
 
 QWidget* itemCardPair(QWidget* first, QWidget* second)
@@ -205,11 +232,19 @@ void ItemEditPage::_buildForm()
     _nameError->setStyleSheet(QStringLiteral("color: %1").arg(quv::C::danger().name()));
     _nameError->hide();
     nameBox->layout()->addWidget(_nameError);
+    itemCardNameLimit(_aNa, _nameError, &texts);
     _form->addWidget(nameBox);
 
     _eNa = new QLineEdit(m ? m->eNa : QString());
     _eNa->setObjectName(QStringLiteral("item.eNa"));
-    _form->addWidget(itemCardLabelled(CardT::nameEn.of(texts), _eNa));
+    auto* nameEnBox = itemCardLabelled(CardT::nameEn.of(texts), _eNa);
+    auto* nameEnError = new QLabel;
+    nameEnError->setObjectName(QStringLiteral("item.eNa.error"));
+    nameEnError->setStyleSheet(_nameError->styleSheet());
+    nameEnError->hide();
+    nameEnBox->layout()->addWidget(nameEnError);
+    itemCardNameLimit(_eNa, nameEnError, &texts);
+    _form->addWidget(nameEnBox);
 
     _group = new QComboBox;
     _group->setObjectName(QStringLiteral("item.group"));

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace tavlo;
@@ -182,6 +184,79 @@ TEST_F(DialogsTest, DialogsFitTheirTitleAndMarkTheirMainAction)
         host.dialogs.clear();
     }
     EXPECT_GT(dialogTitleWidth(QStringLiteral("أدخل كلمة المرور")), dialogTitleChrome);
+}
+
+// 2,000 characters: words, Arabic words, and one unbroken run (a path, a code).
+QString dialogLongText(const QString& word)
+{
+    QString text;
+    while (text.size() < 2000)
+        text += word;
+    return text.left(2000);
+}
+
+TEST_F(DialogsTest, LongTextsStayInsideTheScreen)
+{
+    quv::tavloTheme().applyTo(*qApp);
+    screen->resize(1024, 768);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    const QRect screen1024(0, 0, 1024, 768);
+    const struct {
+        const char* what;
+        QString text;
+    } texts[] = {
+        { "words", dialogLongText(QStringLiteral("delivery fee ")) },
+        { "Arabic words", dialogLongText(QStringLiteral("أجرة التوصيل ")) },
+        { "one run", dialogLongText(QStringLiteral("x")) },
+    };
+    for (const auto& t : texts) {
+        for (const char* key : { "longTextDialog", "confirmDialog" }) {
+            SCOPED_TRACE(std::string(t.what) + " " + key);
+            if (QLatin1String(key) == QLatin1String("confirmDialog"))
+                confirm(ctx(), t.text);
+            else
+                showLongText(ctx(), t.text);
+            QDialog* d = host.last();
+            ASSERT_NE(d, nullptr);
+            ASSERT_EQ(d->objectName(), QLatin1String(key));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+            // On the screen it opened on, and on a 1024 x 768 one.
+            const QRect room = d->screen()->availableGeometry();
+            EXPECT_TRUE(room.contains(d->frameGeometry()))
+                << d->frameGeometry().x() << "," << d->frameGeometry().y() << " "
+                << d->frameGeometry().width() << "x" << d->frameGeometry().height();
+            keepDialogInside(d, screen1024);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(screen1024.contains(d->frameGeometry()))
+                << d->frameGeometry().x() << "," << d->frameGeometry().y() << " "
+                << d->frameGeometry().width() << "x" << d->frameGeometry().height();
+            // The text folds to the width it gets: nothing of it runs past the visible part.
+            auto* scroll = d->findChild<QScrollArea*>(QStringLiteral("dialogScroll"));
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+            for (QLabel* label : scroll->widget()->findChildren<QLabel*>()) {
+                if (label->isVisible())
+                    EXPECT_LE(label->mapTo(scroll->widget(), QPoint(label->width(), 0)).x(),
+                        scroll->viewport()->width());
+            }
+            button(d, "okButton")->click();
+        }
+    }
+}
+
+TEST(DialogBreaks, LongRunsGetABreakChanceAndWordsStayAsTheyAre)
+{
+    const QChar zw(0x200B);
+    EXPECT_EQ(withBreaks(QStringLiteral("A long explanation")), QStringLiteral("A long explanation"));
+    EXPECT_EQ(withBreaks(QString(30, u'x')), QString(30, u'x'));
+    EXPECT_EQ(withBreaks(QString(31, u'x')), QString(30, u'x') + zw + u'x');
+    EXPECT_EQ(withBreaks(QString(30, u'x') + u' ' + QString(30, u'y')),
+        QString(30, u'x') + u' ' + QString(30, u'y'));
+    // A pair of surrogates stays whole.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    EXPECT_EQ(withBreaks(QString(30, u'x') + emoji), QString(30, u'x') + zw + emoji);
+    EXPECT_EQ(withBreaks(QString(29, u'x') + emoji), QString(29, u'x') + emoji);
 }
 
 struct ScanCase {

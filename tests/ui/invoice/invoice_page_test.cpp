@@ -10,11 +10,15 @@
 #include "tavlo/ui/invoice/totals_panel.h"
 #include "tavlo/ui/sale/ticket_bar.h"
 
+#include "support/screen_input.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 namespace tavlo::test {
@@ -192,6 +196,205 @@ TEST_F(InvoicePageTest, ASaleTypedThroughTheScreenPostsOneInvoice)
     EXPECT_DOUBLE_EQ(lines[0].quant, 3);
     EXPECT_EQ(lines[1].mid, salt.mat.mid);
     EXPECT_DOUBLE_EQ(lines[1].quant, 1);
+}
+
+// Keys go where a person's keys go: to the widget that has the focus in the active window.
+QWidget* saleFocus()
+{
+    return QApplication::focusWidget();
+}
+
+void salePress(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    ASSERT_NE(saleFocus(), nullptr);
+    QTest::keyClick(saleFocus(), key, modifiers);
+}
+
+void saleType(const QString& text)
+{
+    ASSERT_NE(saleFocus(), nullptr);
+    QTest::keyClicks(saleFocus(), text);
+}
+
+// The cards on screen, top to bottom (those of the last build wait hidden for their deletion).
+QList<LineCard*> shownCards(QWidget* page)
+{
+    QList<LineCard*> cards;
+    for (LineCard* card : page->findChildren<LineCard*>()) {
+        if (card->isVisible())
+            cards << card;
+    }
+    std::sort(cards.begin(), cards.end(), [](LineCard* a, LineCard* b) { return a->y() < b->y(); });
+    return cards;
+}
+
+// The offscreen screen is smaller than the window: the window moves so that `target` lies inside
+// the screen, where the window system finds it.
+void bringOnScreen(QWidget* window, QWidget* target)
+{
+    const QRect screen = window->screen()->geometry();
+    const QPoint centre = target->mapTo(window, target->rect().center());
+    window->move(screen.center() - centre);
+    QCoreApplication::processEvents();
+}
+
+// The window manager gives the focus back to the window under a dialog that closed.
+void saleActivate(QWidget* window)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+TEST_F(InvoicePageTest, AWholeSaleByKeyboardOnly)
+{
+    settings->setInvoiceTiles(false);
+    const db::ItemView tea = saveItem(QStringLiteral("شاي"), QStringLiteral("6201"), 12.5);
+    const db::ItemView salt = saveItem(QStringLiteral("ملح"), QStringLiteral("6202"), 3);
+    post(20, tea, 10, 8);
+    post(20, salt, 10, 2);
+    openPage(22, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root()));
+    saleActivate(root());
+    bool saved = false;
+    QObject::connect(screenPage, &InvoicePage::finished, [&saved](bool done) { saved = done; });
+    QLineEdit* code = screenPage->codeField();
+    // A new document opens with the focus in the code field.
+    ASSERT_TRUE(spinUntil([&] { return saleFocus() == code; })) << saleFocus();
+
+    for (const char* typed : { "6201", "6202" }) {
+        const size_t before = screenPage->state().lines.size();
+        saleType(QString::fromLatin1(typed));
+        salePress(Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] { return screenPage->state().lines.size() > before; })) << typed;
+        settle();
+        EXPECT_EQ(saleFocus(), code) << typed;
+    }
+    QList<LineCard*> cards = shownCards(screenPage);
+    ASSERT_EQ(cards.size(), 2);
+
+    // The first line's editor, by Tab and Enter; its quantity typed, Enter takes it.
+    salePress(Qt::Key_Tab);
+    ASSERT_EQ(saleFocus(), cards[0]);
+    salePress(Qt::Key_Return);
+    QDialog* editorDialog = waitDialog(QStringLiteral("lineEditor"));
+    ASSERT_NE(editorDialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editorDialog));
+    auto* qty = editorDialog->findChild<QWidget*>(QStringLiteral("qtyField"));
+    ASSERT_NE(qty, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return saleFocus() && qty->isAncestorOf(saleFocus()); })) << saleFocus();
+    salePress(Qt::Key_A, Qt::ControlModifier);
+    saleType(QStringLiteral("3"));
+    salePress(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return screenPage->state().lines[0].qty == 3; }));
+    saleActivate(root());
+    settle();
+    // Back in the code field, ready for the next scan.
+    EXPECT_EQ(saleFocus(), code) << saleFocus();
+
+    // Tab runs code field, lines, discount, Paid, Save.
+    cards = shownCards(screenPage);
+    ASSERT_EQ(cards.size(), 2);
+    InvoiceTotalsPanel* totals = screenPage->totalsPanel();
+    QLineEdit* paid = totals->paidRows()->rows().value(0).amount->input();
+    const QList<QWidget*> order { cards[0], cards[1], totals->discountField()->input(), paid,
+        totals->saveButton() };
+    for (int i = 0; i < order.size(); ++i) {
+        salePress(Qt::Key_Tab);
+        EXPECT_EQ(saleFocus(), order[i]) << "stop " << i << ": " << saleFocus();
+    }
+    salePress(Qt::Key_Backtab);
+    ASSERT_EQ(saleFocus(), paid);
+
+    // Paid typed, Enter saves as Ctrl+S does.
+    saleType(QStringLiteral("50"));
+    salePress(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return saved; })) << snack().toStdString();
+    const std::vector<db::DocSummary> posted = sales();
+    ASSERT_EQ(posted.size(), 1u);
+    const std::optional<db::InvoiceHead> head = await(database->invoiceByGuid(posted[0].guid));
+    ASSERT_TRUE(head);
+    EXPECT_DOUBLE_EQ(head->total, 3 * 12.5 + 3);
+    EXPECT_TRUE(head->paidJson.contains(QStringLiteral("50")));
+}
+
+TEST_F(InvoicePageTest, ACardWithTheFocusTakesKeys)
+{
+    settings->setInvoiceTiles(false);
+    const db::ItemView tea = saveItem(QStringLiteral("شاي"), QStringLiteral("6201"), 12.5);
+    openPage(22, 1000);
+    saleActivate(root());
+    screenPage->state().lines.emplace_back(tea, 1, 1, tea.mat.uid, QStringLiteral("قطعة"), 1, 12.5, 0, 0);
+    settle();
+    screenPage->codeField()->setFocus();
+    salePress(Qt::Key_Tab);
+    ASSERT_NE(qobject_cast<LineCard*>(saleFocus()), nullptr) << saleFocus();
+
+    // The card is made anew after each change and keeps the focus.
+    salePress(Qt::Key_Plus);
+    settle();
+    EXPECT_DOUBLE_EQ(screenPage->state().lines[0].qty, 2);
+    ASSERT_NE(qobject_cast<LineCard*>(saleFocus()), nullptr) << saleFocus();
+    salePress(Qt::Key_Minus);
+    settle();
+    EXPECT_DOUBLE_EQ(screenPage->state().lines[0].qty, 1);
+    // A press on a card's button leaves the focus where it was.
+    screenPage->codeField()->setFocus();
+    LineCard* card = shownCards(screenPage).value(0);
+    ASSERT_NE(card, nullptr);
+    bringOnScreen(root(), card->plusButton());
+    ASSERT_TRUE(clickAt(card->plusButton())) << coveredBy(card->plusButton()).toStdString();
+    settle();
+    EXPECT_DOUBLE_EQ(screenPage->state().lines[0].qty, 2);
+    EXPECT_EQ(saleFocus(), screenPage->codeField());
+    // Delete removes the line and the focus goes back to the code field.
+    salePress(Qt::Key_Tab);
+    ASSERT_NE(qobject_cast<LineCard*>(saleFocus()), nullptr) << saleFocus();
+    salePress(Qt::Key_Delete);
+    settle();
+    EXPECT_TRUE(screenPage->state().lines.empty());
+    EXPECT_EQ(saleFocus(), screenPage->codeField());
+}
+
+TEST_F(InvoicePageTest, FourLinesShowBesideTheTilesAt1280x720WithPaidTyped)
+{
+    settings->setInvoiceTiles(true);
+    for (const QString& locale : { QStringLiteral("en"), QStringLiteral("ar") }) {
+        SCOPED_TRACE(locale.toStdString());
+        settings->setLocale(locale);
+        QGuiApplication::setLayoutDirection(locale == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        openPage(22, 1280);
+        root()->resize(1280, 720);
+        screenPage->resize(1280, 720);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(root()));
+        ASSERT_EQ(screenPage->arrangement(), InvoicePage::Arrangement::TilesWide);
+        for (int i = 0; i < 4; ++i) {
+            const db::ItemView item = saveItem(
+                QStringLiteral("مادة %1").arg(i), QStringLiteral("71%1%2").arg(locale).arg(i), 10 + i);
+            screenPage->state().lines.emplace_back(
+                item, 1, 1, item.mat.uid, QStringLiteral("قطعة"), 1, 10 + i, 0, 0);
+        }
+        settle();
+        QLineEdit* paid = screenPage->totalsPanel()->paidRows()->rows().value(0).amount->input();
+        bringOnScreen(root(), paid);
+        ASSERT_TRUE(clickAt(paid)) << coveredBy(paid).toStdString();
+        saleType(QStringLiteral("100"));
+        settle();
+        ASSERT_EQ(screenPage->state().paidRows[0].amtCtl, QStringLiteral("100"));
+
+        const QList<LineCard*> cards = shownCards(screenPage);
+        ASSERT_EQ(cards.size(), 4);
+        for (LineCard* card : cards) {
+            QScrollArea* scroll = nullptr;
+            for (QWidget* up = card->parentWidget(); up && !scroll; up = up->parentWidget())
+                scroll = qobject_cast<QScrollArea*>(up);
+            ASSERT_NE(scroll, nullptr);
+            const QRect inViewport(card->mapTo(scroll->viewport(), QPoint(0, 0)), card->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport))
+                << card->accessibleName().toStdString() << " at " << inViewport.y() << "+"
+                << inViewport.height() << " in a viewport of " << scroll->viewport()->height();
+        }
+        delete screenPage;
+    }
 }
 
 TEST_F(InvoicePageTest, NewSaleShowsTheTicketBarAndAStoredOneItsNumber)

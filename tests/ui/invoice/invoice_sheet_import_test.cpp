@@ -1,5 +1,6 @@
 #include "editor_fixture.h"
 
+#include "tavlo/documents/item_name_limit.h"
 #include "tavlo/services/count_file_error.h"
 #include "tavlo/services/invoice_import.h"
 #include "tavlo/ui/invoice/invoice_sheet_import.h"
@@ -231,6 +232,26 @@ TEST_F(InvoiceSheetImportTest, LeftOutLinesAndChoices)
         delete page;
         page = nullptr;
     }
+}
+
+TEST_F(InvoiceSheetImportTest, ASheetsOverlongNamesAreCutAndTheImportSaysSo)
+{
+    const QString longName = QString(100, QChar(0x0645));
+    const QString fits = QString(itemNameMax, QChar(0x0646));
+    InvoiceSheetImport& run = importer();
+    file = (QStringLiteral("Code,Name,Qty,Price\r\nN1,") + longName + QStringLiteral(",1,2\r\nN2,") + fits
+        + QStringLiteral(",1,3\r\n"))
+               .toUtf8();
+    runImport(run);
+    const std::optional<db::ItemView> cut = itemByCode(QStringLiteral("N1"));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->mat.aNa, longName.left(itemNameMax));
+    const std::optional<db::ItemView> kept = itemByCode(QStringLiteral("N2"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->mat.aNa, fits);
+    EXPECT_EQ(state->lines.size(), 2u);
+    EXPECT_TRUE(snack().endsWith(QStringLiteral("  ·  Names cut to 80 characters: 1")))
+        << snack().toStdString();
 }
 
 TEST_F(InvoiceSheetImportTest, FilesThatGiveNothingSayWhy)

@@ -1,6 +1,7 @@
 #include "support/screen_input.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/documents/invoice_state.h"
+#include "tavlo/documents/item_name_limit.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/item_card_row.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -366,6 +368,105 @@ TEST_F(ItemCardTest, AnEmptyNameStopsTheSave)
     EXPECT_EQ(page->nameError()->text(), QStringLiteral("Required"));
     EXPECT_FALSE(page->nameError()->isHidden());
     EXPECT_EQ(nav->top(), page);
+}
+
+TEST_F(ItemCardTest, ANameLongerThanTheLimitNeverLands)
+{
+    // 90 letters, typed or pasted, into the name of a new item, of one the editor creates for an
+    // unknown code, and the English name.
+    const QString longName = QString(90, QChar(0x0628));
+    const QString typedMessage = QStringLiteral("A name holds at most 80 characters");
+    enum class Way { Typed, Pasted };
+    struct Case {
+        const char* what;
+        bool fromEditor;
+        Way way;
+        const char* field;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "typed into a new card", false, Way::Typed, "item.aNa", "item.aNa.error" },
+        { "pasted into a new card", false, Way::Pasted, "item.aNa", "item.aNa.error" },
+        { "typed into the editor's new item", true, Way::Typed, "item.aNa", "item.aNa.error" },
+        { "pasted into the English name", false, Way::Pasted, "item.eNa", "item.eNa.error" },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString code = QStringLiteral("L%1").arg(++n);
+        InvoiceState state(22);
+        state.settings = settings.get();
+        state.loading = false;
+        QFuture<std::optional<db::ItemView>> result;
+        QFuture<void> added;
+        ItemEditPage* page = nullptr;
+        if (c.fromEditor) {
+            auto* screen = new QWidget;
+            nav->push(screen);
+            auto* lines = new InvoiceLines(state, screen);
+            added = lines->_addByCode(code);
+            ASSERT_TRUE(spinUntil([&] { return dialog(QStringLiteral("noItemDialog")) != nullptr; }));
+            press(dialog(QStringLiteral("noItemDialog")), QStringLiteral("createItemButton"));
+            ASSERT_TRUE(spinUntil([&] { return qobject_cast<ItemEditPage*>(nav->top()) != nullptr; }));
+            page = qobject_cast<ItemEditPage*>(nav->top());
+            settle();
+            host.dialogs.clear();
+        } else {
+            page = card({ std::nullopt, code, std::nullopt }, &result);
+        }
+        ASSERT_NE(page, nullptr);
+        auto* field = page->findChild<QLineEdit*>(QLatin1String(c.field));
+        auto* message = page->findChild<QLabel*>(QLatin1String(c.message));
+        ASSERT_NE(field, nullptr);
+        ASSERT_NE(message, nullptr);
+        if (QLatin1String(c.field) != QLatin1String("item.aNa"))
+            page->_aNa->setText(QStringLiteral("اسم"));
+        field->setFocus();
+        if (c.way == Way::Typed) {
+            FakeUiHost::type(field, longName);
+        } else {
+            QApplication::clipboard()->setText(longName);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        }
+        EXPECT_EQ(field->text(), longName.left(itemNameMax));
+        EXPECT_TRUE(message->isVisibleTo(page));
+        EXPECT_EQ(message->text(), typedMessage);
+        // Taking a letter back under the limit takes the message away.
+        QTest::keyClick(field, Qt::Key_Backspace);
+        EXPECT_FALSE(message->isVisibleTo(page));
+
+        page->_save();
+        std::optional<db::ItemView> saved;
+        if (c.fromEditor) {
+            await(added);
+            ASSERT_EQ(state.lines.size(), 1u);
+            saved = state.lines[0].item;
+        } else {
+            saved = await(result);
+        }
+        ASSERT_TRUE(saved);
+        const QString stored
+            = QLatin1String(c.field) == QLatin1String("item.aNa") ? saved->mat.aNa : saved->mat.eNa;
+        EXPECT_EQ(stored, longName.left(itemNameMax - 1));
+        ASSERT_TRUE(
+            spinUntil([&] { return nav->top() == home || !qobject_cast<ItemEditPage*>(nav->top()); }));
+        while (nav->top() != home)
+            nav->pop();
+    }
+}
+
+TEST_F(ItemCardTest, AStoredLongerNameShowsCutAndSaysSo)
+{
+    const db::ItemView stored = item(QString(100, QChar(0x0628)), QStringLiteral("1"), 5, 2);
+    QFuture<std::optional<db::ItemView>> result;
+    ItemEditPage* page = card({ stored, {}, {} }, &result);
+    EXPECT_EQ(page->_aNa->text(), QString(itemNameMax, QChar(0x0628)));
+    EXPECT_TRUE(page->nameError()->isVisibleTo(page));
+    EXPECT_EQ(page->nameError()->text(), QStringLiteral("The name was longer than 80 characters and is cut"));
+    page->_save();
+    const std::optional<db::ItemView> saved = await(result);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->mat.aNa.size(), itemNameMax);
 }
 
 TEST_F(ItemCardTest, ARefusedDeleteSaysWhy)
