@@ -1,4 +1,5 @@
 #include "ui/invoice/editor_fixture.h"
+#include "ui/shell/navigator_on_screen.h"
 
 #include "support/screen_input.h"
 #include "tavlo/ui/doc_list/doc_list_page.h"
@@ -9,7 +10,6 @@
 #include "tavlo/ui/items/items_page.h"
 #include "tavlo/ui/parties/parties_page.h"
 #include "tavlo/ui/parties/party_edit_page.h"
-#include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/vouchers/voucher_page.h"
 
 #include <QAbstractItemModel>
@@ -35,12 +35,7 @@ protected:
         EditorTest::SetUp();
         settings->setCurrency(QStringLiteral("$"));
         settings->setInvoiceTiles(false);
-        // All of it on the screen: what lies off it cannot be pressed.
-        root()->setGeometry(root()->screen()->availableGeometry());
-        home = new QWidget;
-        nav = new Navigator(home, root());
-        nav->setGeometry(root()->rect());
-        nav->show();
+        nav = navigatorOnScreen(root(), home);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(root()));
     }
 

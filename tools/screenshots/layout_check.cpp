@@ -126,6 +126,30 @@ double luminance(const QColor& c)
     return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
 }
 
+// How many pixels of `box` have each colour, its channels cut to `mask`.
+QHash<QRgb, int> colourCounts(const QImage& image, const QRect& box, QRgb mask)
+{
+    QHash<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x)
+            ++counts[image.pixel(x, y) & mask];
+    }
+    return counts;
+}
+
+QRgb commonest(const QHash<QRgb, int>& counts)
+{
+    QRgb colour = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            colour = it.key();
+        }
+    }
+    return colour;
+}
+
 class WindowCheck {
 public:
     WindowCheck(QWidget* window, const LayoutCheckOptions& options)
@@ -306,21 +330,8 @@ private:
         box &= _picture.rect();
         if (box.width() < 4 || box.height() < 4)
             return;
-        QHash<QRgb, int> counts;
-        for (int y = box.top(); y <= box.bottom(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(_picture.constScanLine(y));
-            for (int x = box.left(); x <= box.right(); ++x)
-                ++counts[line[x] & 0xFFFFFF];
-        }
-        QRgb background = 0;
-        int most = -1;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            if (it.value() > most) {
-                most = it.value();
-                background = it.key();
-            }
-        }
-        const QColor bg = QColor::fromRgb(background);
+        const QHash<QRgb, int> counts = colourCounts(_picture, box, 0xFFFFFF);
+        const QColor bg = QColor::fromRgb(commonest(counts));
         double best = 1.0;
         for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
             // A lone pixel of some other colour is no text.
@@ -365,19 +376,7 @@ private:
     // Where ink lies across the width, column by column, against the commonest colour.
     static std::vector<double> inkProfile(const QImage& image)
     {
-        QHash<QRgb, int> counts;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x)
-                ++counts[image.pixel(x, y) & 0xF0F0F0];
-        }
-        QRgb background = 0;
-        int most = -1;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            if (it.value() > most) {
-                most = it.value();
-                background = it.key();
-            }
-        }
+        const QRgb background = commonest(colourCounts(image, image.rect(), 0xF0F0F0));
         std::vector<double> profile(size_t(image.width()), 0.0);
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {

@@ -26,6 +26,16 @@ namespace {
 
 class InvoicePageTest : public EditorTest {
 protected:
+    // Tea at 12.5 (code 6201) and salt at 3 (code 6202), ten of each bought in.
+    std::pair<db::ItemView, db::ItemView> teaAndSaltInStock()
+    {
+        const db::ItemView tea = saveItem(QStringLiteral("شاي"), QStringLiteral("6201"), 12.5);
+        const db::ItemView salt = saveItem(QStringLiteral("ملح"), QStringLiteral("6202"), 3);
+        post(20, tea, 10, 8);
+        post(20, salt, 10, 2);
+        return { tea, salt };
+    }
+
     // The screen of a new document of the type at the given width, loaded.
     InvoicePage* openPage(int type, int width = 1000)
     {
@@ -140,10 +150,7 @@ TEST_F(InvoicePageTest, ShortcutsKeepTheirGuards)
 TEST_F(InvoicePageTest, ASaleTypedThroughTheScreenPostsOneInvoice)
 {
     settings->setInvoiceTiles(false);
-    const db::ItemView tea = saveItem(QStringLiteral("شاي"), QStringLiteral("6201"), 12.5);
-    const db::ItemView salt = saveItem(QStringLiteral("ملح"), QStringLiteral("6202"), 3);
-    post(20, tea, 10, 8);
-    post(20, salt, 10, 2);
+    const auto [tea, salt] = teaAndSaltInStock();
     openPage(22, 1000);
     bool saved = false;
     QObject::connect(screenPage, &InvoicePage::finished, [&saved](bool done) { saved = done; });
@@ -248,10 +255,7 @@ void saleActivate(QWidget* window)
 TEST_F(InvoicePageTest, AWholeSaleByKeyboardOnly)
 {
     settings->setInvoiceTiles(false);
-    const db::ItemView tea = saveItem(QStringLiteral("شاي"), QStringLiteral("6201"), 12.5);
-    const db::ItemView salt = saveItem(QStringLiteral("ملح"), QStringLiteral("6202"), 3);
-    post(20, tea, 10, 8);
-    post(20, salt, 10, 2);
+    const auto [tea, salt] = teaAndSaltInStock();
     openPage(22, 1000);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root()));
     saleActivate(root());

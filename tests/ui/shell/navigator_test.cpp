@@ -1,11 +1,11 @@
 #include "ui/page_fixture.h"
+#include "ui/shell/navigator_on_screen.h"
 
 #include "quv_ui/src/look.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/ui/expenses/expenses_page.h"
 #include "tavlo/ui/items/item_edit_page.h"
 #include "tavlo/ui/reports/summary_page.h"
-#include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/stock_docs/opening_stock_page.h"
 
 #include <QCoreApplication>
@@ -30,12 +30,7 @@ protected:
     void SetUp() override
     {
         PageTest::SetUp();
-        // All of it on the screen: what lies off it cannot be pressed.
-        root()->setGeometry(root()->screen()->availableGeometry());
-        home = new QWidget;
-        nav = new Navigator(home, root());
-        nav->setGeometry(root()->rect());
-        nav->show();
+        nav = navigatorOnScreen(root(), home);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(root()));
         root()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(root()));
