@@ -5,9 +5,10 @@
 #
 #   bash scripts/screenshots.sh [OUT_DIR] [--only NAME,...] [--langs ar,en] [--sizes WxH,...] [--list]
 #
-# OUT_DIR defaults to /tmp/tavlo-shots and must lie outside the repository. The build goes to
-# build/shots (TAVLO_SHOTS_BUILD overrides it; a build folder configured with -DTAVLO_TOOLS=ON
-# works too).
+# OUT_DIR defaults to /tmp/tavlo-shots and must lie outside the repository. The program is the
+# test build's (build/test, configured as scripts/test.sh does; TAVLO_SHOTS_BUILD names another
+# build folder with the tests or the tools on), so no second build is made. It exits non-zero
+# when any picture failed and names those.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 repo="$(pwd -P)"
@@ -28,20 +29,16 @@ if ! command -v xvfb-run >/dev/null || ! command -v xauth >/dev/null; then
   bash scripts/install-deps.sh
 fi
 
-build="${TAVLO_SHOTS_BUILD:-build/shots}"
+build="${TAVLO_SHOTS_BUILD:-build/test}"
 jobs="${TAVLO_JOBS:-$(nproc)}"
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_TESTS=OFF "${launcher[@]}"
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_SANITIZE=ON -DTAVLO_TESTS=ON
 fi
-cmake -S . -B "$build" -DTAVLO_TOOLS=ON >/dev/null
 cmake --build "$build" --target screenshots --parallel "$jobs"
+shots="$build/tools/screenshots/screenshots"
 
 screen="${TAVLO_SHOTS_SCREEN:-1920x1080x24}"
 xvfb-run -a -s "-screen 0 $screen" \
   env QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-  "$build/tools/screenshots" --out "$out" "$@"
+  "$shots" --out "$out" "$@"
 echo "pictures in $out"
