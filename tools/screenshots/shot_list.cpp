@@ -89,6 +89,39 @@ void openNewInvoice(const QString& tile)
         field->setFocus();
 }
 
+// The touch invoice style and the shop's name, so that home offers the touch sale.
+void writeTouchSettings(const ShotContext& ctx)
+{
+    QJsonObject values;
+    values.insert(Settings::invoiceStyleKey(), QStringLiteral("touch"));
+    writeSettings(ctx, values);
+}
+
+// The touch sale over the sample data, with the codes given typed through its code page.
+void openTouchSale(const QStringList& codes)
+{
+    loadSampleData();
+    waitShown(QStringLiteral("dash.tile.touchSale"));
+    click(QStringLiteral("dash.tile.touchSale"));
+    waitShown(QStringLiteral("touchScan"));
+    for (const QString& code : codes) {
+        click(QStringLiteral("touchScan"));
+        waitShown(QStringLiteral("scanField"));
+        typeIntoFocus(code, true);
+        settle(300);
+    }
+}
+
+// A settings list: the settings page, then its entry.
+void openSettingsEntry(const QString& entry)
+{
+    loadSampleData();
+    waitShown(QStringLiteral("dash.tile.settings"));
+    click(QStringLiteral("dash.tile.settings"));
+    waitShown(entry);
+    click(entry);
+}
+
 QFuture<QList<SearchRow>> sampleItems(const L& l, const QString& text)
 {
     const QList<SearchRow> all = {
@@ -468,6 +501,84 @@ QList<Shot> makeShots()
                 home.host->showDialog(sheet);
             },
             QStringLiteral("searchList") },
+        { QStringLiteral("touch-sale"), writeTouchSettings, [](ShotContext&) { openTouchSale({}); },
+            QStringLiteral("touchSalePage"), true },
+        { QStringLiteral("touch-sale-cart"), writeTouchSettings,
+            [](ShotContext&) {
+                openTouchSale({ QStringLiteral("6281000000001"), QStringLiteral("6281000000009"),
+                    QStringLiteral("6281000000001"), QStringLiteral("6281000000004") });
+            },
+            QStringLiteral("touchSalePage"), true },
+        { QStringLiteral("scan-page"), writeTouchSettings,
+            [](ShotContext&) {
+                openTouchSale({});
+                click(QStringLiteral("touchScan"));
+            },
+            QStringLiteral("scanField"), true },
+        { QStringLiteral("sales-list"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                waitShown(QStringLiteral("dash.tile.sale"));
+                click(QStringLiteral("dash.tile.sale"));
+                waitShown(QStringLiteral("docList"));
+                settle(300);
+            },
+            QStringLiteral("docListAdd") },
+        { QStringLiteral("receipt-voucher"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                waitShown(QStringLiteral("dash.tile.receipt"));
+                click(QStringLiteral("dash.tile.receipt"));
+                waitShown(QStringLiteral("docListAdd"));
+                click(QStringLiteral("docListAdd"));
+            },
+            QStringLiteral("voucherPage") },
+        { QStringLiteral("payment-voucher"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                waitShown(QStringLiteral("dash.tile.payment"));
+                click(QStringLiteral("dash.tile.payment"));
+                waitShown(QStringLiteral("docListAdd"));
+                click(QStringLiteral("docListAdd"));
+            },
+            QStringLiteral("voucherPage") },
+        { QStringLiteral("item-card"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                waitShown(QStringLiteral("dash.tile.items"));
+                click(QStringLiteral("dash.tile.items"));
+                waitShown(QStringLiteral("items.add"));
+                click(QStringLiteral("items.add"));
+            },
+            QStringLiteral("itemEditPage") },
+        { QStringLiteral("currencies"), plain,
+            [](ShotContext&) { openSettingsEntry(QStringLiteral("settings.currencies")); },
+            QStringLiteral("currenciesPage") },
+        { QStringLiteral("stores"), plain,
+            [](ShotContext&) { openSettingsEntry(QStringLiteral("settings.stores")); },
+            QStringLiteral("storesPage") },
+        { QStringLiteral("pay-methods"), plain,
+            [](ShotContext&) { openSettingsEntry(QStringLiteral("settings.payMethods")); },
+            QStringLiteral("payMethodsPage") },
+        { QStringLiteral("expense-kinds"), plain,
+            [](ShotContext&) { openSettingsEntry(QStringLiteral("settings.expenses")); },
+            QStringLiteral("expensesPage") },
+        { QStringLiteral("print-preview"), plain,
+            [](ShotContext&) { openSettingsEntry(QStringLiteral("settings.printPreview")); },
+            QStringLiteral("printPreviewPage") },
+        { QStringLiteral("line-editor"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                openNewInvoice(QStringLiteral("dash.tile.sale"));
+                typeIntoFocus(QStringLiteral("6281000000001"), true);
+                waitShown(QStringLiteral("lineCardFace"));
+                settle(300);
+                tap(QStringLiteral("lineCardFace"));
+            },
+            QStringLiteral("lineEditor") },
+        { QStringLiteral("weight-dialog"), writeTouchSettings,
+            [](ShotContext&) { openTouchSale({ QStringLiteral("6281000000010") }); },
+            QStringLiteral("weightDialog"), true },
         { QStringLiteral("invoice-import"), plain,
             [](ShotContext&) {
                 loadSampleData();

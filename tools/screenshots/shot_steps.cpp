@@ -129,6 +129,15 @@ bool click(const QString& objectName)
     return true;
 }
 
+bool tap(const QString& objectName)
+{
+    QWidget* target = findShown(objectName);
+    if (!target)
+        return false;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+    return true;
+}
+
 void typeIntoFocus(const QString& text, bool enter)
 {
     QWidget* target = QApplication::focusWidget();

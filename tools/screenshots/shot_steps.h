@@ -32,6 +32,9 @@ bool waitShown(const QString& objectName, int ms = 15000);
 void settle(int ms);
 // Clicks the button with this object name; false when there is none.
 bool click(const QString& objectName);
+// Presses the left button at the middle of the visible widget with this name, whatever it is;
+// false when there is none.
+bool tap(const QString& objectName);
 // Types into the focused widget, then presses Enter when asked.
 void typeIntoFocus(const QString& text, bool enter);
 
