@@ -6,6 +6,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/devices/cust_display.h"
 #include "tavlo/documents/foreign_text.h"
@@ -518,7 +519,8 @@ QString InvoicePage::_summaryStrip() const
     parts << _partyText();
     if (!_foreignText())
         parts << s.docSymbol();
-    parts << Fmt::date(s.date);
+    // Left to right in both languages, whatever stands beside it.
+    parts << ltrIsolate(Fmt::date(s.date));
     if (s.stores.size() > 1)
         parts << storeName(s.stores, s.wid.value_or(0));
     if (s._saleSide() && s.deliveryId != 0)
@@ -685,7 +687,9 @@ void InvoicePage::_buildCodeEntry()
     connect(_code, &QLineEdit::returnPressed, this, submit);
     _addItem = barButton({ 0xE8B6, PageT::addItem.of(texts), QStringLiteral("invoiceAddItem") });
     connect(_addItem, &QToolButton::clicked, this, [this] { _lines->_search(); });
-    _submit = barButton({ 0xE5C8, PageT::codeEntry.of(texts), QStringLiteral("invoiceSubmitCode") });
+    // The arrow points forward: to the right in English, to the left in Arabic.
+    const char32_t forward = layoutDirection() == Qt::RightToLeft ? 0xE5C4 : 0xE5C8;
+    _submit = barButton({ forward, PageT::codeEntry.of(texts), QStringLiteral("invoiceSubmitCode") });
     connect(_submit, &QToolButton::clicked, this, submit);
     row->addWidget(_code, 1);
     row->addWidget(_addItem);

@@ -1,0 +1,80 @@
+#include "tavlo/core/ltr_text.h"
+
+#include <gtest/gtest.h>
+
+namespace tavlo {
+namespace {
+
+// The marks spelt out, so that a failure shows where the isolates went.
+QString ltrTextShown(const QString& text)
+{
+    QString out = text;
+    out.replace(QChar(ltrIsolateOpen), QStringLiteral("<LRI>"));
+    out.replace(QChar(firstStrongIsolateOpen), QStringLiteral("<FSI>"));
+    out.replace(QChar(isolateClose), QStringLiteral("<PDI>"));
+    return out;
+}
+
+TEST(LtrText, SignedNumbersAreIsolatedWithTheirSignAndNothingElseIs)
+{
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        { "-1,234.50", "<LRI>-1,234.50<PDI>" },
+        { "+5", "<LRI>+5<PDI>" },
+        { "\u22123", "<LRI>\u22123<PDI>" },
+        { "-12.5%", "<LRI>-12.5%<PDI>" },
+        { "الرصيد: -500.00 ل.س", "الرصيد: <LRI>-500.00<PDI> ل.س" },
+        { "× 10.00  −2.00 (10%)", "× 10.00  <LRI>−2.00<PDI> (10%)" },
+        { "-3 / +4", "<LRI>-3<PDI> / <LRI>+4<PDI>" },
+        // A separator after its number's last digit is no part of it.
+        { "-7.", "<LRI>-7<PDI>." },
+        { "-1,", "<LRI>-1<PDI>," },
+        // Signs that join two parts, and signs without a number.
+        { "2026-12-17", "2026-12-17" },
+        { "A-12", "A-12" },
+        { "B-7  ·  فرع", "B-7  ·  فرع" },
+        { "1.-2", "1.-2" },
+        { "- 5", "- 5" },
+        { "-", "-" },
+        { "a - b", "a - b" },
+        { "1500", "1500" },
+        { "", "" },
+        // Already isolated: left as it is.
+        { "\u2066-5\u2069 ل.س", "<LRI>-5<PDI> ل.س" },
+        { "\u2068Drinks -2\u2069", "<FSI>Drinks -2<PDI>" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ltrTextShown(ltrSignedNumbers(QString::fromUtf8(c.text))).toStdString(), c.expected);
+    }
+}
+
+TEST(LtrText, OwnDirectionIsThatOfTheFirstStrongLetterOutsideIsolates)
+{
+    const struct {
+        const char* text;
+        Qt::LayoutDirection otherwise;
+        Qt::LayoutDirection expected;
+    } cases[] = {
+        { "أم خالد (مثال)", Qt::LeftToRight, Qt::RightToLeft },
+        { "(مثال) Drinks", Qt::LeftToRight, Qt::RightToLeft },
+        { "Drinks مشروبات", Qt::RightToLeft, Qt::LeftToRight },
+        { "12 Coke", Qt::RightToLeft, Qt::LeftToRight },
+        { "-5.00", Qt::RightToLeft, Qt::RightToLeft },
+        { "-5.00", Qt::LeftToRight, Qt::LeftToRight },
+        { "", Qt::RightToLeft, Qt::RightToLeft },
+        // What sits in an isolate does not decide.
+        { "\u2068Drinks\u2069  ·  0 مادة", Qt::LeftToRight, Qt::RightToLeft },
+        { "\u2066مثال\u2069 Coke", Qt::RightToLeft, Qt::LeftToRight },
+        { "\u2068\u2066x\u2069\u2069", Qt::RightToLeft, Qt::RightToLeft },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ownDirection(QString::fromUtf8(c.text), c.otherwise), c.expected);
+    }
+}
+
+} // namespace
+} // namespace tavlo
