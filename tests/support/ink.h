@@ -53,6 +53,35 @@ inline double inkMeanColumn(const QImage& image, int top, int bottom, QRgb groun
     return count ? sum / count : -1;
 }
 
+// Whether the leftmost ink in `area` is a minus sign: a stroke held in the middle half of the
+// ink's height. A digit's leftmost column reaches above or below that ("1" by its flag or its foot),
+// so a sign that has moved after its number ("1-") fails.
+inline bool minusLeads(const QImage& image, const QRect& area, QRgb ground = qRgb(255, 255, 255))
+{
+    const QRect in = area.intersected(image.rect());
+    int top = -1;
+    int bottom = -1;
+    for (int y = in.top(); y <= in.bottom(); ++y) {
+        for (int x = in.left(); x <= in.right(); ++x) {
+            if (isInk(image, x, y, ground)) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    const int first = inkColumns(image, in, ground).first;
+    if (first < 0)
+        return false;
+    const int quarter = (bottom - top + 1) / 4;
+    for (int y = in.top(); y <= in.bottom(); ++y) {
+        if (isInk(image, first, y, ground) && (y < top + quarter || y > bottom - quarter))
+            return false;
+    }
+    return true;
+}
+
 // Where a chevron drawn on `image` points: +1 right, -1 left, 0 neither. A chevron's tip is its
 // middle row, so the ink of the middle rows lies on the side it points to, the arms on the other.
 inline int chevronPoints(const QImage& image, QRgb ground = qRgb(255, 255, 255))

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QRectF>
 #include <QString>
 #include <QTextLayout>
 #include <QTextOption>
@@ -11,8 +13,8 @@ namespace tavlo::test {
 
 // Where each character of `text` lands when the text is laid out on one line as a paragraph of
 // `direction`, the way a label or a painter of that direction lays it out: the middle of each
-// character's place, in pixels from the left. Tests compare these to see in which order a reader
-// meets the parts of a mixed Arabic and Latin text.
+// character's glyphs, in pixels from the left (-1 for a mark with no glyph, such as an isolate). Tests
+// compare these to see in which order a reader meets the parts of a mixed Arabic and Latin text.
 inline std::vector<double> characterCentres(const QString& text, Qt::LayoutDirection direction)
 {
     QTextLayout layout(text, QFont());
@@ -27,11 +29,11 @@ inline std::vector<double> characterCentres(const QString& text, Qt::LayoutDirec
     std::vector<double> out;
     out.reserve(size_t(text.size()));
     for (int i = 0; i < text.size(); ++i) {
-        int at = i;
-        const double leading = line.cursorToX(&at, QTextLine::Leading);
-        int next = i + 1;
-        const double trailing = line.cursorToX(&next, QTextLine::Trailing);
-        out.push_back((leading + trailing) / 2);
+        // The glyphs of this one character, wherever the line put them.
+        QRectF place;
+        for (const QGlyphRun& run : line.glyphRuns(i, 1))
+            place = place.united(run.boundingRect());
+        out.push_back(place.isEmpty() ? -1 : place.center().x());
     }
     return out;
 }
@@ -45,24 +47,35 @@ inline double partCentre(const QString& text, const QString& part, Qt::LayoutDir
         return -1;
     const std::vector<double> centres = characterCentres(text, direction);
     double sum = 0;
-    for (qsizetype i = at; i < at + part.size(); ++i)
-        sum += centres[size_t(i)];
-    return sum / double(part.size());
+    int count = 0;
+    for (qsizetype i = at; i < at + part.size(); ++i) {
+        if (centres[size_t(i)] >= 0) {
+            sum += centres[size_t(i)];
+            ++count;
+        }
+    }
+    return count ? sum / count : -1;
 }
 
 // Whether the characters of `part` inside `text` run from left to right on the screen, each to
-// the right of the one before it (a number or a Latin word read in its own order).
+// the right of the one before it (a number or a Latin word read in its own order); marks without a
+// glyph do not count.
 inline bool readsLeftToRight(const QString& text, const QString& part, Qt::LayoutDirection direction)
 {
     const qsizetype at = text.indexOf(part);
     if (at < 0)
         return false;
     const std::vector<double> centres = characterCentres(text, direction);
-    for (qsizetype i = at + 1; i < at + part.size(); ++i) {
-        if (centres[size_t(i)] <= centres[size_t(i - 1)])
+    double previous = -1;
+    for (qsizetype i = at; i < at + part.size(); ++i) {
+        const double x = centres[size_t(i)];
+        if (x < 0)
+            continue;
+        if (previous >= 0 && x <= previous)
             return false;
+        previous = x;
     }
-    return true;
+    return previous >= 0;
 }
 
 } // namespace tavlo::test
