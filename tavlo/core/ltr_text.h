@@ -2,9 +2,6 @@
 
 #include <QChar>
 #include <QString>
-#include <QStringView>
-
-#include <algorithm>
 
 namespace tavlo {
 
@@ -69,38 +66,6 @@ inline QString ltrSignedNumbers(const QString& text)
         i = end;
     }
     return out;
-}
-
-// The direction a text reads in on its own: that of its first strong letter outside any isolate,
-// else `otherwise` (a text of numbers and marks only). A painter set to it lays a name in either
-// script out in its own order, whatever the screen's direction.
-inline Qt::LayoutDirection ownDirection(QStringView text, Qt::LayoutDirection otherwise)
-{
-    int isolates = 0;
-    for (const QChar c : text) {
-        switch (c.direction()) {
-        case QChar::DirLRI:
-        case QChar::DirRLI:
-        case QChar::DirFSI:
-            ++isolates;
-            break;
-        case QChar::DirPDI:
-            isolates = std::max(0, isolates - 1);
-            break;
-        case QChar::DirL:
-            if (isolates == 0)
-                return Qt::LeftToRight;
-            break;
-        case QChar::DirR:
-        case QChar::DirAL:
-            if (isolates == 0)
-                return Qt::RightToLeft;
-            break;
-        default:
-            break;
-        }
-    }
-    return otherwise;
 }
 
 } // namespace tavlo

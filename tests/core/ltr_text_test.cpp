@@ -51,30 +51,5 @@ TEST(LtrText, SignedNumbersAreIsolatedWithTheirSignAndNothingElseIs)
     }
 }
 
-TEST(LtrText, OwnDirectionIsThatOfTheFirstStrongLetterOutsideIsolates)
-{
-    const struct {
-        const char* text;
-        Qt::LayoutDirection otherwise;
-        Qt::LayoutDirection expected;
-    } cases[] = {
-        { "أم خالد (مثال)", Qt::LeftToRight, Qt::RightToLeft },
-        { "(مثال) Drinks", Qt::LeftToRight, Qt::RightToLeft },
-        { "Drinks مشروبات", Qt::RightToLeft, Qt::LeftToRight },
-        { "12 Coke", Qt::RightToLeft, Qt::LeftToRight },
-        { "-5.00", Qt::RightToLeft, Qt::RightToLeft },
-        { "-5.00", Qt::LeftToRight, Qt::LeftToRight },
-        { "", Qt::RightToLeft, Qt::RightToLeft },
-        // What sits in an isolate does not decide.
-        { "\u2068Drinks\u2069  ·  0 مادة", Qt::LeftToRight, Qt::RightToLeft },
-        { "\u2066مثال\u2069 Coke", Qt::RightToLeft, Qt::LeftToRight },
-        { "\u2068\u2066x\u2069\u2069", Qt::RightToLeft, Qt::RightToLeft },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ownDirection(QString::fromUtf8(c.text), c.otherwise), c.expected);
-    }
-}
-
 } // namespace
 } // namespace tavlo

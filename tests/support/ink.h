@@ -54,8 +54,8 @@ inline double inkMeanColumn(const QImage& image, int top, int bottom, QRgb groun
 }
 
 // Whether the leftmost ink in `area` is a minus sign: a stroke held in the middle half of the
-// ink's height. A digit's leftmost column reaches above or below that ("1" by its flag or its foot),
-// so a sign that has moved after its number ("1-") fails.
+// ink's height. The leftmost column of a "7" is its top bar, above that band, so a sign that has
+// moved after its number ("7-") fails.
 inline bool minusLeads(const QImage& image, const QRect& area, QRgb ground = qRgb(255, 255, 255))
 {
     const QRect in = area.intersected(image.rect());

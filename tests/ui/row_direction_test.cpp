@@ -121,67 +121,14 @@ TEST(RowDirection, TheTextsOfARowStartRightBesideItsIconOnTheStartSide)
     }
 }
 
-// A name in the other script keeps its own order in a row's title: on an English screen an Arabic
-// name with "(مثال)" after it reads as Arabic does, and on an Arabic screen a Latin name as Latin.
-TEST(RowDirection, ATitleInTheOtherScriptIsDrawnInItsOwnDirectionOnTheRowsSide)
-{
-    const struct {
-        const char* title;
-        Qt::LayoutDirection screen;
-        Qt::LayoutDirection own;
-    } cases[] = {
-        { "أم خالد (مثال)", Qt::LeftToRight, Qt::RightToLeft },
-        { "مواد غذائية (4)", Qt::LeftToRight, Qt::RightToLeft },
-        { "Drinks (4)", Qt::RightToLeft, Qt::LeftToRight },
-        { "أم خالد (مثال)", Qt::RightToLeft, Qt::RightToLeft },
-        { "Drinks (4)", Qt::LeftToRight, Qt::LeftToRight },
-    };
-    TwoLineDelegate::Look look;
-    const TwoLineDelegate delegate(look, nullptr);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.title << ", " << rowDirectionName(c.screen));
-        const QString title = QString::fromUtf8(c.title);
-        QStandardItemModel model(1, 1);
-        model.setData(model.index(0, 0), title, Qt::DisplayRole);
-        const QStyleOptionViewItem option = rowDirectionOption(QRect(0, 0, 360, look.height), c.screen);
-        const QImage row = rowDirectionPainted(delegate, option, model.index(0, 0));
-        const TwoLineDelegate::Layout parts = delegate.layout(option, model.index(0, 0));
-
-        // The same name set as a paragraph of its own direction, in the title's place and side.
-        QImage own(row.size(), QImage::Format_RGB32);
-        own.fill(Qt::white);
-        {
-            QPainter painter(&own);
-            painter.setLayoutDirection(c.own);
-            painter.setFont(delegate.rowTitleFont(option.font));
-            painter.setPen(Qt::black);
-            painter.drawText(parts.title, int(parts.side | Qt::AlignTop), parts.titleText);
-        }
-        EXPECT_EQ(inkColumns(row, parts.title), inkColumns(own, parts.title));
-        // Column by column, the ink of the row's title is where the name's own paragraph puts it.
-        const auto [first, last] = inkColumns(row, parts.title);
-        int differing = 0;
-        for (int x = first; x <= last; ++x) {
-            bool inRow = false;
-            bool inOwn = false;
-            for (int y = parts.title.top(); y <= parts.title.bottom(); ++y) {
-                inRow = inRow || isInk(row, x, y, qRgb(255, 255, 255));
-                inOwn = inOwn || isInk(own, x, y, qRgb(255, 255, 255));
-            }
-            differing += inRow != inOwn ? 1 : 0;
-        }
-        EXPECT_EQ(differing, 0) << "the title is laid out in the screen's direction";
-    }
-}
-
 // One rule for a signed figure in every painter: the minus stays before its number, on the left,
-// whichever way the screen runs.
+// whichever way the screen runs. "7" shows it: its leftmost ink is its top bar, a minus's is low.
 TEST(RowDirection, AMinusStaysBeforeItsNumberInEveryPainter)
 {
     const std::unique_ptr<L> ar = LDelegate::load(QLocale(QStringLiteral("ar")));
     const ItemRowDelegate items;
     const CountRowDelegate counts(ar.get());
-    // Each case paints "-1" its way on `image` (white) and names the place the figure went to.
+    // Each case paints "-7" its way on `image` (white) and names the place the figure went to.
     using Paint = std::function<QRect(QImage & image, Qt::LayoutDirection direction)>;
     const auto delegateCase
         = [](const QAbstractItemDelegate& delegate, int height, std::map<int, QVariant> data,
@@ -205,7 +152,7 @@ TEST(RowDirection, AMinusStaysBeforeItsNumberInEveryPainter)
         { "item row stock",
             delegateCase(items, ItemRowDelegate::rowHeight,
                 { { Qt::DisplayRole, QStringLiteral("ماء") },
-                    { ItemRowsModel::trailingRole, QStringLiteral("-1") },
+                    { ItemRowsModel::trailingRole, QStringLiteral("-7") },
                     { ItemRowsModel::negativeRole, true } },
                 [](const QRect& row, bool rtl) {
                     // The stock's end of the row, clear of the texts.
@@ -215,7 +162,7 @@ TEST(RowDirection, AMinusStaysBeforeItsNumberInEveryPainter)
         { "stock count difference",
             delegateCase(counts, CountRowDelegate::rowHeight,
                 { { Qt::DisplayRole, QStringLiteral("ماء") },
-                    { CountRowsModel::diffRole, QStringLiteral("-1") }, { CountRowsModel::diffSignRole, -1 },
+                    { CountRowsModel::diffRole, QStringLiteral("-7") }, { CountRowsModel::diffSignRole, -1 },
                     { CountRowsModel::countedRole, QStringLiteral("4") } },
                 [](const QRect& row, bool rtl) {
                     // Inside the difference's column, clear of the field and of the divider.
@@ -229,7 +176,7 @@ TEST(RowDirection, AMinusStaysBeforeItsNumberInEveryPainter)
                 QPainter painter(&image);
                 painter.setLayoutDirection(direction);
                 const QRect box(10, 10, 200, 40);
-                DocAmount::paint(painter, box, QStringLiteral("-1"), QString(), quv::T::bold(16), direction);
+                DocAmount::paint(painter, box, QStringLiteral("-7"), QString(), quv::T::bold(16), direction);
                 return box;
             } },
         { "grid text cell",
@@ -237,7 +184,7 @@ TEST(RowDirection, AMinusStaysBeforeItsNumberInEveryPainter)
                 QPainter painter(&image);
                 painter.setLayoutDirection(direction);
                 const QRect box(10, 10, 200, 30);
-                gridPaintText(painter, box, QStringLiteral("-1"), false, direction == Qt::RightToLeft);
+                gridPaintText(painter, box, QStringLiteral("-7"), false, direction == Qt::RightToLeft);
                 return box;
             } },
         { "grid number cell",
@@ -245,7 +192,7 @@ TEST(RowDirection, AMinusStaysBeforeItsNumberInEveryPainter)
                 QPainter painter(&image);
                 painter.setLayoutDirection(direction);
                 const QRect box(10, 10, 200, 30);
-                gridPaintText(painter, box, QStringLiteral("-1"), true, direction == Qt::RightToLeft);
+                gridPaintText(painter, box, QStringLiteral("-7"), true, direction == Qt::RightToLeft);
                 return box;
             } },
     };

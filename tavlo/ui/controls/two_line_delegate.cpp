@@ -159,22 +159,15 @@ void TwoLineDelegate::paint(
     const bool lone = parts.subtitle.isNull();
     // A wrapped look's places are as tall as their lines.
     const bool centred = lone || wraps();
-    const Qt::LayoutDirection viewDirection = painter->layoutDirection();
-    // The title (a name) in its own direction, so that an Arabic name keeps its order on an
-    // English screen and a Latin one on an Arabic screen; the side stays the row's, as it is
-    // absolute. A signed number keeps its sign before it.
-    painter->setLayoutDirection(tavlo::ownDirection(parts.titleText, option.direction));
+    // A signed number keeps its sign before it in both directions.
     painter->drawText(parts.title, int(parts.side | (centred ? Qt::AlignVCenter : Qt::AlignBottom)),
         tavlo::ltrSignedNumbers(parts.titleText));
     if (!lone && !parts.subtitleText.isEmpty()) {
         painter->setFont(rowSubtitleFont(option.font));
         painter->setPen(subtitleColour(index));
-        // Built of parts in the screen's order, each part isolated by its builder where needed.
-        painter->setLayoutDirection(viewDirection);
         painter->drawText(parts.subtitle, int(parts.side | (wraps() ? Qt::AlignVCenter : Qt::AlignTop)),
             tavlo::ltrSignedNumbers(parts.subtitleText));
     }
-    painter->setLayoutDirection(viewDirection);
     paintExtras(painter, option, index);
     painter->restore();
 }
