@@ -1,5 +1,8 @@
 #include "editor_fixture.h"
+#include "support/ink.h"
+#include "support/text_order.h"
 
+#include "tavlo/core/format.h"
 #include "tavlo/db/ledger_types.h"
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/invoice/invoice_editor.h"
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace tavlo::test {
 namespace {
@@ -79,6 +83,32 @@ TEST_F(InvoicePageTest, LayoutFollowsTheWidthAndTheTilesSetting)
         const bool strip = c.expected != A::Wide;
         EXPECT_EQ(!screenPage->summaryText().isEmpty(), strip);
         EXPECT_EQ(screenPage->headerFieldsShown(), !strip);
+        delete screenPage;
+    }
+}
+
+// The code field's arrow points forward (right in English, left in Arabic), and the strip's date
+// reads yyyy-MM-dd left to right in both languages.
+TEST_F(InvoicePageTest, TheCodesArrowPointsForwardAndTheStripsDateReadsLeftToRight)
+{
+    settings->setInvoiceTiles(false);
+    for (const char* locale : { "en", "ar" }) {
+        SCOPED_TRACE(locale);
+        const bool arabic = QByteArray(locale) == "ar";
+        const Qt::LayoutDirection direction = arabic ? Qt::RightToLeft : Qt::LeftToRight;
+        settings->setLocale(QString::fromLatin1(locale));
+        // As the program sets it for the language.
+        root()->setLayoutDirection(direction);
+        openPage(22, 800);
+        auto* submit = screenPage->findChild<QToolButton*>(QStringLiteral("invoiceSubmitCode"));
+        ASSERT_NE(submit, nullptr);
+        const QImage arrow = submit->icon().pixmap(24, 24).toImage();
+        EXPECT_EQ(arrowPoints(arrow, arrow.pixel(0, 0)), arabic ? -1 : 1);
+
+        const QString strip = screenPage->summaryText();
+        const QString date = Fmt::date(screenPage->state().date);
+        ASSERT_TRUE(strip.contains(date)) << strip.toStdString();
+        EXPECT_TRUE(readsLeftToRight(strip, date, direction)) << strip.toStdString();
         delete screenPage;
     }
 }
