@@ -1,11 +1,16 @@
+#include "ui/page_fixture.h"
+
 #include "support/ink.h"
 #include "support/text_order.h"
 
 #include "quv_ui/src/type.h"
 #include "tavlo/core/ltr_text.h"
+#include "tavlo/db/schema/mat_categories_table.h"
 #include "tavlo/l10n/app_localizations.h"
+#include "tavlo/ui/attributes/x_center_page.h"
 #include "tavlo/ui/controls/doc_amount.h"
 #include "tavlo/ui/controls/two_line_delegate.h"
+#include "tavlo/ui/currencies/currencies_page.h"
 #include "tavlo/ui/dashboard/today_card.h"
 #include "tavlo/ui/grid/grid_paint.h"
 #include "tavlo/ui/items/groups_page.h"
@@ -13,10 +18,12 @@
 #include "tavlo/ui/items/item_rows_model.h"
 #include "tavlo/ui/stock_count/count_row_delegate.h"
 #include "tavlo/ui/stock_count/count_rows_model.h"
+#include "tavlo/ui/stores/stores_page.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QListView>
 #include <QLocale>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -117,6 +124,81 @@ TEST(RowDirection, TheTextsOfARowStartRightBesideItsIconOnTheStartSide)
                 else
                     EXPECT_LT(last, place.center().x());
             }
+        }
+    }
+}
+
+// The same on the lists as they are shown, in Arabic and in English: the first row of each list
+// page with an icon or a handle, painted by its view, has its texts right beside the icon.
+class RowDirectionPagesTest : public PageTest {
+protected:
+    // Checks row 0 of the list of `page` once it has rows.
+    void checkFirstRow(QWidget* page, const QString& listName, Qt::LayoutDirection direction)
+    {
+        page->resize(520, 420);
+        page->show();
+        QListView* view = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            view = page->findChild<QListView*>(listName);
+            return view && view->model() && view->model()->rowCount() > 0 && view->isVisible();
+        })) << "the list shows no rows";
+        EXPECT_EQ(view->layoutDirection(), direction);
+        const auto* delegate = dynamic_cast<const TwoLineDelegate*>(view->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        const QModelIndex index = view->model()->index(0, 0);
+        QStyleOptionViewItem option = rowDirectionOption(view->visualRect(index), view->layoutDirection());
+        option.font = view->font();
+        option.widget = view;
+        const TwoLineDelegate::Layout parts = delegate->layout(option, index);
+        const QImage image = view->viewport()->grab().toImage();
+        // The row's own ground: the top of the title's place, above its letters, half way along.
+        const QRgb ground = image.pixel(parts.title.center().x(), parts.title.top());
+        const bool rtl = direction == Qt::RightToLeft;
+        EXPECT_EQ(rtl, parts.icon.center().x() > parts.title.center().x()) << "the icon is not at the start";
+        const auto [iconFirst, iconLast] = inkColumns(image, parts.icon, ground);
+        ASSERT_GE(iconFirst, 0) << "no icon drawn";
+        const auto [first, last] = inkColumns(image, parts.title, ground);
+        ASSERT_GE(first, 0) << "no title drawn";
+        const int gap = rtl ? iconFirst - last : first - iconLast;
+        EXPECT_GE(gap, 1);
+        EXPECT_LE(gap, 24) << "the title does not start beside the icon";
+        if (rtl)
+            EXPECT_GT(first, parts.title.center().x());
+        else
+            EXPECT_LT(last, parts.title.center().x());
+        delete page;
+    }
+};
+
+TEST_F(RowDirectionPagesTest, ListRowsWithAnIconOrAHandlePutTheirTextsBesideItInBothLanguages)
+{
+    db::MatCategoriesCompanion group;
+    group.aNa = QStringLiteral("مشروبات");
+    group.eNa = QStringLiteral("Drinks");
+    await(database->saveGroup(group));
+    db::XCentersCompanion attribute;
+    attribute.aNa = QStringLiteral("اللون");
+    attribute.type = 3;
+    await(database->saveXCenter(attribute, { QStringLiteral("أحمر") }));
+    for (const char* locale : { "ar", "en" }) {
+        SCOPED_TRACE(locale);
+        settings->setLocale(QString::fromLatin1(locale));
+        const Qt::LayoutDirection direction = QByteArray(locale) == "ar" ? Qt::RightToLeft : Qt::LeftToRight;
+        {
+            SCOPED_TRACE("item groups");
+            checkFirstRow(add<GroupsPage>(), QStringLiteral("groups.list"), direction);
+        }
+        {
+            SCOPED_TRACE("currencies");
+            checkFirstRow(add<CurrenciesPage>(), QStringLiteral("currencies.list"), direction);
+        }
+        {
+            SCOPED_TRACE("stores");
+            checkFirstRow(add<StoresPage>(), QStringLiteral("stores.list"), direction);
+        }
+        {
+            SCOPED_TRACE("attributes");
+            checkFirstRow(add<XCenterPage>(), QStringLiteral("xCenter.list"), direction);
         }
     }
 }
