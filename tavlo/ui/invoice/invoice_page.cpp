@@ -516,19 +516,20 @@ QString InvoicePage::_summaryStrip() const
     const L& texts = l();
     QStringList parts;
     parts << (s.howBill == 2 ? PageT::credit.of(texts) : PageT::cash.of(texts));
-    parts << _partyText();
+    // Names and the note in either script are set apart, so that the parts keep their order.
+    parts << (s.party ? firstStrongIsolate(s.party->aNa) : _partyText());
     if (!_foreignText())
         parts << s.docSymbol();
     // Left to right in both languages, whatever stands beside it.
     parts << ltrIsolate(Fmt::date(s.date));
     if (s.stores.size() > 1)
-        parts << storeName(s.stores, s.wid.value_or(0));
+        parts << firstStrongIsolate(storeName(s.stores, s.wid.value_or(0)));
     if (s._saleSide() && s.deliveryId != 0)
         parts << PageT::deliveryFee.of(texts) + u' ' + Fmt::money(s._delivery());
     if ((s.iType == 21 || s.iType == 23) && s.retGuid)
         parts << PageT::linkedInvoice.of(texts);
     if (!s.noteCtl.trimmed().isEmpty())
-        parts << PageT::note.of(texts) + QStringLiteral(": ") + s.noteCtl.trimmed();
+        parts << PageT::note.of(texts) + QStringLiteral(": ") + firstStrongIsolate(s.noteCtl.trimmed());
     return parts.join(QStringLiteral("  ·  "));
 }
 

@@ -88,7 +88,8 @@ TEST_F(InvoicePageTest, LayoutFollowsTheWidthAndTheTilesSetting)
 }
 
 // The code field's arrow points forward (right in English, left in Arabic), and the strip's date
-// reads yyyy-MM-dd left to right in both languages.
+// reads yyyy-MM-dd left to right in both languages, its parts in reading order also beside a name
+// in the other script.
 TEST_F(InvoicePageTest, TheCodesArrowPointsForwardAndTheStripsDateReadsLeftToRight)
 {
     settings->setInvoiceTiles(false);
@@ -109,6 +110,27 @@ TEST_F(InvoicePageTest, TheCodesArrowPointsForwardAndTheStripsDateReadsLeftToRig
         const QString date = Fmt::date(screenPage->state().date);
         ASSERT_TRUE(strip.contains(date)) << strip.toStdString();
         EXPECT_TRUE(readsLeftToRight(strip, date, direction)) << strip.toStdString();
+
+        // A name in the other script keeps its place among the parts.
+        const QString name = arabic ? QStringLiteral("Sam Trading") : QStringLiteral("أم خالد (مثال)");
+        db::Party party;
+        party.aNa = name;
+        screenPage->state().party = party;
+        screenPage->rebuildNow();
+        const QString named = screenPage->summaryText();
+        const QString kind = arabic ? QStringLiteral("نقدي") : QStringLiteral("Cash");
+        // In reading order: the kind, the name, the document's symbol, the date.
+        double previous = arabic ? 1e9 : -1e9;
+        for (const QString& part : { kind, name, screenPage->state().docSymbol(), date }) {
+            const double at = partCentre(named, part, direction);
+            ASSERT_GE(at, 0) << part.toStdString() << " in " << named.toStdString();
+            if (arabic)
+                EXPECT_LT(at, previous) << part.toStdString() << " out of order in " << named.toStdString();
+            else
+                EXPECT_GT(at, previous) << part.toStdString() << " out of order in " << named.toStdString();
+            previous = at;
+        }
+        EXPECT_TRUE(readsLeftToRight(named, date, direction)) << named.toStdString();
         delete screenPage;
     }
 }
