@@ -290,6 +290,38 @@ TEST(RowDirection, AMinusStaysBeforeItsNumberInEveryPainter)
     }
 }
 
+// A grid's text cell starts at the start side of its cell (the right in Arabic) and its number cell
+// at the end side, whichever way the painter runs.
+TEST(RowDirection, GridCellsPutTextAtTheStartAndNumbersAtTheEnd)
+{
+    const QRect box(40, 5, 300, 30);
+    const struct {
+        QString text;
+        bool numeric;
+    } cases[] = { { QStringLiteral("مواد غذائية"), false }, { QStringLiteral("Drinks"), false },
+        { QStringLiteral("1,250.00"), true } };
+    for (const auto& c : cases) {
+        for (const Qt::LayoutDirection direction : { Qt::RightToLeft, Qt::LeftToRight }) {
+            SCOPED_TRACE(testing::Message() << c.text.toStdString() << ", " << rowDirectionName(direction));
+            QImage image(380, 40, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                painter.setLayoutDirection(direction);
+                gridPaintText(painter, box, c.text, c.numeric, direction == Qt::RightToLeft);
+            }
+            const auto [first, last] = inkColumns(image, box);
+            ASSERT_GE(first, 0);
+            // Text at the start, numbers at the end: the right edge for one of them in each direction.
+            const bool atRight = (direction == Qt::RightToLeft) != c.numeric;
+            if (atRight)
+                EXPECT_GT(first, box.center().x()) << "at the left of the cell";
+            else
+                EXPECT_LT(last, box.center().x()) << "at the right of the cell";
+        }
+    }
+}
+
 // Labels built of a number and words: the signed figure reads left to right with its sign before
 // it, in Arabic and in English.
 TEST(RowDirection, ASignedAmountInALabelKeepsItsSignBeforeItsNumber)

@@ -27,7 +27,8 @@ void gridPaintText(QPainter& painter, const QRect& box, const QString& text, boo
     option.setWrapMode(QTextOption::NoWrap);
     // The end edge is the left one in right-to-left screens.
     const bool right = numeric ? !rtl : rtl;
-    option.setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    // Absolute: the text direction set below would mirror a plain side once more.
+    option.setAlignment(Qt::AlignAbsolute | (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     option.setTextDirection(numeric ? Qt::LeftToRight : (rtl ? Qt::RightToLeft : Qt::LeftToRight));
     painter.drawText(QRectF(inner), shown, option);
 }
