@@ -26,4 +26,46 @@ inline QString firstStrongIsolate(const QString& text)
     return QChar(firstStrongIsolateOpen) + text + QChar(isolateClose);
 }
 
+// `text` with each signed number in it (a minus or plus sign right before its digits, with the
+// digits' separators and a percent sign after them) set in a left-to-right isolate, so that the
+// sign stays before its number in right-to-left text too. A sign after a digit or a letter
+// ("2026-12-17", "A-12") joins two parts rather than signing one and is left as it is, as is
+// what already sits in an isolate.
+inline QString ltrSignedNumbers(const QString& text)
+{
+    const auto isSign = [](QChar c) { return c == u'-' || c == u'+' || c == QChar(0x2212); };
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    QString out;
+    int isolates = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        const QChar::Direction d = c.direction();
+        if (d == QChar::DirLRI || d == QChar::DirRLI || d == QChar::DirFSI)
+            ++isolates;
+        else if (d == QChar::DirPDI && isolates > 0)
+            --isolates;
+        const bool joins = i > 0 && (text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == u'.');
+        if (isolates > 0 || !isSign(c) || joins || i + 1 >= text.size() || !isDigit(text.at(i + 1))) {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < text.size()) {
+            const QChar n = text.at(end);
+            if (isDigit(n)
+                || ((n == u',' || n == u'.') && end + 1 < text.size() && isDigit(text.at(end + 1))))
+                ++end;
+            else
+                break;
+        }
+        if (end < text.size() && text.at(end) == u'%')
+            ++end;
+        out += ltrIsolate(text.mid(i, end - i));
+        i = end;
+    }
+    return out;
+}
+
 } // namespace tavlo

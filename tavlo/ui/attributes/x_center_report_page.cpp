@@ -4,6 +4,7 @@
 #include "quv_ui/src/palette.h"
 #include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/attribute_texts.h"
 #include "tavlo/l10n/home_texts.h"
@@ -55,7 +56,7 @@ protected:
         painter->setPen(quv::C::ink());
         painter->drawText(amountBox,
             int(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight)),
-            index.data(XCenterReportPage::amountRole).toString());
+            ltrSignedNumbers(index.data(XCenterReportPage::amountRole).toString()));
         if (index.row() + 1 < index.model()->rowCount()) {
             painter->setPen(QPen(quv::C::line(), 1));
             painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());

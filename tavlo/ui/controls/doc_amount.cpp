@@ -1,5 +1,6 @@
 #include "tavlo/ui/controls/doc_amount.h"
 
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/ui/controls/controls_look.h"
 
 #include <QFontMetrics>
@@ -64,12 +65,14 @@ void DocAmount::paint(QPainter& painter, const QRect& box, const QString& amount
     const Qt::Alignment end = QStyle::visualAlignment(direction, Qt::AlignRight | Qt::AlignVCenter);
     painter.setFont(style.font());
     painter.setPen(style.colour);
-    painter.drawText(QRect(box.left(), top, box.width(), mainMetrics.height()), int(end), amount);
+    // A minus stays before its number in both directions.
+    painter.drawText(
+        QRect(box.left(), top, box.width(), mainMetrics.height()), int(end), ltrSignedNumbers(amount));
     if (!foreign.isEmpty()) {
         painter.setFont(small.font());
         painter.setPen(small.colour);
         painter.drawText(QRect(box.left(), top + mainMetrics.height(), box.width(), smallMetrics.height()),
-            int(end), foreign);
+            int(end), ltrSignedNumbers(foreign));
     }
     painter.restore();
 }

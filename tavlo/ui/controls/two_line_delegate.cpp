@@ -1,6 +1,7 @@
 #include "tavlo/ui/controls/two_line_delegate.h"
 
 #include "quv_ui/src/palette.h"
+#include "tavlo/core/ltr_text.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -158,13 +159,14 @@ void TwoLineDelegate::paint(
     const bool lone = parts.subtitle.isNull();
     // A wrapped look's places are as tall as their lines.
     const bool centred = lone || wraps();
-    painter->drawText(
-        parts.title, int(parts.side | (centred ? Qt::AlignVCenter : Qt::AlignBottom)), parts.titleText);
+    // A signed number keeps its sign before it in both directions.
+    painter->drawText(parts.title, int(parts.side | (centred ? Qt::AlignVCenter : Qt::AlignBottom)),
+        tavlo::ltrSignedNumbers(parts.titleText));
     if (!lone && !parts.subtitleText.isEmpty()) {
         painter->setFont(rowSubtitleFont(option.font));
         painter->setPen(subtitleColour(index));
         painter->drawText(parts.subtitle, int(parts.side | (wraps() ? Qt::AlignVCenter : Qt::AlignTop)),
-            parts.subtitleText);
+            tavlo::ltrSignedNumbers(parts.subtitleText));
     }
     paintExtras(painter, option, index);
     painter->restore();

@@ -28,7 +28,7 @@ namespace tavlo {
 namespace {
 
 constexpr char32_t todayTitleGlyph = 0xE8DF;
-constexpr char32_t todayChevronGlyph = 0xE5CB;
+constexpr char32_t todayChevronGlyph = 0xE5CC; // chevron_right: forward, mirrored right to left
 constexpr char32_t todaySalesGlyph = 0xF17E;
 constexpr char32_t todayBoxGlyph = 0xEF63;
 const QString todaySalesKey = QStringLiteral("dash.today.sales");

@@ -2,6 +2,7 @@
 
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/symbols.h"
+#include "tavlo/core/ltr_text.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -19,12 +20,15 @@ void gridPaintText(QPainter& painter, const QRect& box, const QString& text, boo
     if (text.isEmpty())
         return;
     const QRect inner = box.adjusted(GridSize::padding, 0, -GridSize::padding, 0);
-    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, inner.width());
+    // A minus stays before its number in text cells too.
+    const QString shown
+        = ltrSignedNumbers(painter.fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     // The end edge is the left one in right-to-left screens.
     const bool right = numeric ? !rtl : rtl;
-    option.setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    // Absolute: the text direction set below would mirror a plain side once more.
+    option.setAlignment(Qt::AlignAbsolute | (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     option.setTextDirection(numeric ? Qt::LeftToRight : (rtl ? Qt::RightToLeft : Qt::LeftToRight));
     painter.drawText(QRectF(inner), shown, option);
 }

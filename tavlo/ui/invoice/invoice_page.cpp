@@ -6,6 +6,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/devices/cust_display.h"
 #include "tavlo/documents/foreign_text.h"
@@ -523,18 +524,20 @@ QString InvoicePage::_summaryStrip() const
     const L& texts = l();
     QStringList parts;
     parts << (s.howBill == 2 ? PageT::credit.of(texts) : PageT::cash.of(texts));
-    parts << _partyText();
+    // Names and the note in either script are set apart, so that the parts keep their order.
+    parts << (s.party ? firstStrongIsolate(s.party->aNa) : _partyText());
     if (!_foreignText())
         parts << s.docSymbol();
-    parts << Fmt::date(s.date);
+    // Left to right in both languages, whatever stands beside it.
+    parts << ltrIsolate(Fmt::date(s.date));
     if (s.stores.size() > 1)
-        parts << storeName(s.stores, s.wid.value_or(0));
+        parts << firstStrongIsolate(storeName(s.stores, s.wid.value_or(0)));
     if (s._saleSide() && s.deliveryId != 0)
         parts << PageT::deliveryFee.of(texts) + u' ' + Fmt::money(s._delivery());
     if ((s.iType == 21 || s.iType == 23) && s.retGuid)
         parts << PageT::linkedInvoice.of(texts);
     if (!s.noteCtl.trimmed().isEmpty())
-        parts << PageT::note.of(texts) + QStringLiteral(": ") + s.noteCtl.trimmed();
+        parts << PageT::note.of(texts) + QStringLiteral(": ") + firstStrongIsolate(s.noteCtl.trimmed());
     return parts.join(QStringLiteral("  ·  "));
 }
 
@@ -693,7 +696,9 @@ void InvoicePage::_buildCodeEntry()
     connect(_code, &QLineEdit::returnPressed, this, submit);
     _addItem = barButton({ 0xE8B6, PageT::addItem.of(texts), QStringLiteral("invoiceAddItem") });
     connect(_addItem, &QToolButton::clicked, this, [this] { _lines->_search(); });
-    _submit = barButton({ 0xE5C8, PageT::codeEntry.of(texts), QStringLiteral("invoiceSubmitCode") });
+    // The arrow points forward: to the right in English, to the left in Arabic.
+    const char32_t forward = layoutDirection() == Qt::RightToLeft ? 0xE5C4 : 0xE5C8;
+    _submit = barButton({ forward, PageT::codeEntry.of(texts), QStringLiteral("invoiceSubmitCode") });
     connect(_submit, &QToolButton::clicked, this, submit);
     row->addWidget(_code, 1);
     row->addWidget(_addItem);

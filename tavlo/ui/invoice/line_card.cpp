@@ -188,7 +188,7 @@ LineCard::LineCard(InvoiceState& state, InvoiceLines& lines, const InvoiceLine& 
     _detail->setWordWrap(true);
     // Units, prices and percents read left to right in both languages.
     _detail->setLayoutDirection(Qt::LeftToRight);
-    _detail->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    _alignDetail();
     ThemeText::bodySmall().applyTo(_detail);
     column->addWidget(_detail);
     _stock = StockRow::maybe(state, lines, l, line, taken, _front);
@@ -265,6 +265,20 @@ int LineCard::heightForWidth(int width) const
 {
     const int h = _front->heightForWidth(width);
     return h > 0 ? h : _front->sizeHint().height();
+}
+
+void LineCard::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange && _detail)
+        _alignDetail();
+}
+
+void LineCard::_alignDetail()
+{
+    // The detail reads left to right but starts under the name, on the card's start side.
+    const Qt::Alignment start = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    _detail->setAlignment(Qt::AlignAbsolute | start | Qt::AlignVCenter);
 }
 
 void LineCard::resizeEvent(QResizeEvent* event)

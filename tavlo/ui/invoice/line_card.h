@@ -77,8 +77,10 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void _alignDetail();
     void _moveTo(int offset);
 
     InvoiceState& _state;

@@ -6,6 +6,7 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/app_scope.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/items_texts.h"
@@ -317,7 +318,8 @@ QString GroupsPage::rowSubtitle(
     const QString items = GroupsT::itemCount.of(l, { QString::number(n) });
     if (group.eNa.isEmpty())
         return items;
-    return group.eNa + QStringLiteral("  ·  ") + items;
+    // Set apart, so that the count keeps its place after a Latin name on an Arabic screen.
+    return firstStrongIsolate(group.eNa) + QStringLiteral("  ·  ") + items;
 }
 
 void GroupsPage::load()

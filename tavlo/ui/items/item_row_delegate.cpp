@@ -5,6 +5,7 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "quv_ui/src/type.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/ui/items/item_rows_model.h"
 
 #include <QPainter>
@@ -76,9 +77,11 @@ void ItemRowDelegate::paintExtras(
         dir, inner, QRect(inner.right() - trailingWidth + 1, inner.top(), trailingWidth, inner.height()));
     painter->setFont(trailingFont);
     painter->setPen(negative ? quv::tavloTheme().scheme.error : quv::C::ink());
+    // Against the row's end edge whatever the painter's direction, a minus before its number.
     painter->drawText(trailingRect,
-        int(Qt::AlignVCenter | (dir == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight)),
-        QFontMetrics(trailingFont).elidedText(trailing, Qt::ElideRight, trailingRect.width()));
+        int(Qt::AlignVCenter | Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight)),
+        ltrSignedNumbers(
+            QFontMetrics(trailingFont).elidedText(trailing, Qt::ElideRight, trailingRect.width())));
 
     // A thin divider between rows, none after the last.
     if (index.model() && index.row() + 1 < index.model()->rowCount(index.parent())) {

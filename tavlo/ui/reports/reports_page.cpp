@@ -22,7 +22,8 @@ namespace tavlo {
 
 namespace {
 
-constexpr char32_t reportsChevronGlyph = 0xE5CB;
+// Forward: pointing to the end side, mirrored right to left.
+constexpr char32_t reportsChevronGlyph = 0xE5CC; // chevron_right
 
 // One entry of the menu: icon, label and chevron; the whole row answers a tap.
 class ReportsEntryRow : public QAbstractButton {

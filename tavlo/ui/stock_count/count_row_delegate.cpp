@@ -1,6 +1,7 @@
 #include "tavlo/ui/stock_count/count_row_delegate.h"
 
 #include "quv_ui/src/palette.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/l10n/count_texts.h"
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/stock_count/count_rows_model.h"
@@ -109,7 +110,8 @@ void CountRowDelegate::paintExtras(
     bold.setBold(true);
     painter->setFont(bold);
     painter->setPen(sign > 0 ? countRowSurplusColour : (sign < 0 ? quv::C::danger() : quv::C::ink()));
-    painter->drawText(diff, int(Qt::AlignCenter), index.data(CountRowsModel::diffRole).toString());
+    painter->drawText(
+        diff, int(Qt::AlignCenter), ltrSignedNumbers(index.data(CountRowsModel::diffRole).toString()));
 }
 
 QWidget* CountRowDelegate::createEditor(

@@ -163,7 +163,10 @@ void OpeningRowDelegate::paintExtras(
         QFont small = font;
         small.setPointSizeF(std::max(7.0, font.pointSizeF() - 1));
         painter->setFont(small);
-        painter->drawText(field.adjusted(10, 0, -10, 0), int(Qt::AlignVCenter | Qt::AlignLeft),
+        // At the field's start side for the row's direction, whatever the painter's.
+        const Qt::Alignment start
+            = Qt::AlignAbsolute | (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        painter->drawText(field.adjusted(10, 0, -10, 0), int(Qt::AlignVCenter | start),
             QFontMetrics(small).elidedText(_fieldLabel, Qt::ElideRight, field.width() - 20));
     } else {
         painter->setPen(quv::C::ink());

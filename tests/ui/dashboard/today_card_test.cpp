@@ -1,6 +1,9 @@
 #include "ui/page_fixture.h"
 
+#include "support/ink.h"
+
 #include "tavlo/l10n/app_localizations.h"
+#include "tavlo/ui/controls/home_labels.h"
 #include "tavlo/ui/dashboard/today_card.h"
 #include "tavlo/ui/dashboard/today_source.h"
 #include "tavlo/ui/reports/summary_page.h"
@@ -79,6 +82,21 @@ protected:
     FakeTodaySource source;
     QDateTime clockStart;
 };
+
+// The chevron that opens the summary points forward: to the right in English, to the left in Arabic.
+TEST_F(TodayCardTest, TheChevronPointsForwardInEitherDirection)
+{
+    for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        root()->setLayoutDirection(direction);
+        TodayCard* card = makeCard(QDateTime(QDate(2025, 3, 10), QTime(12, 0)));
+        auto* chevron = card->findChild<DirectedGlyph*>();
+        ASSERT_NE(chevron, nullptr);
+        const QImage image = chevron->grab().toImage();
+        EXPECT_EQ(chevronPoints(image, image.pixel(0, 0)), direction == Qt::RightToLeft ? -1 : 1);
+        delete card;
+    }
+}
 
 TEST_F(TodayCardTest, NoticesDuringAQueryCostExactlyOneMoreQuery)
 {

@@ -1,5 +1,8 @@
 #include "editor_fixture.h"
+#include "support/ink.h"
+#include "support/text_order.h"
 
+#include "tavlo/core/format.h"
 #include "tavlo/db/ledger_types.h"
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/invoice/invoice_editor.h"
@@ -20,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QToolButton>
 
 namespace tavlo::test {
 namespace {
@@ -93,6 +97,54 @@ TEST_F(InvoicePageTest, LayoutFollowsTheWidthAndTheTilesSetting)
         const bool strip = c.expected != A::Wide;
         EXPECT_EQ(!screenPage->summaryText().isEmpty(), strip);
         EXPECT_EQ(screenPage->headerFieldsShown(), !strip);
+        delete screenPage;
+    }
+}
+
+// The code field's arrow points forward (right in English, left in Arabic), and the strip's date
+// reads yyyy-MM-dd left to right in both languages, its parts in reading order also beside a name
+// in the other script.
+TEST_F(InvoicePageTest, TheCodesArrowPointsForwardAndTheStripsDateReadsLeftToRight)
+{
+    settings->setInvoiceTiles(false);
+    for (const char* locale : { "en", "ar" }) {
+        SCOPED_TRACE(locale);
+        const bool arabic = QByteArray(locale) == "ar";
+        const Qt::LayoutDirection direction = arabic ? Qt::RightToLeft : Qt::LeftToRight;
+        settings->setLocale(QString::fromLatin1(locale));
+        // As the program sets it for the language.
+        root()->setLayoutDirection(direction);
+        openPage(22, 800);
+        auto* submit = screenPage->findChild<QToolButton*>(QStringLiteral("invoiceSubmitCode"));
+        ASSERT_NE(submit, nullptr);
+        const QImage arrow = submit->icon().pixmap(24, 24).toImage();
+        EXPECT_EQ(arrowPoints(arrow, arrow.pixel(0, 0)), arabic ? -1 : 1);
+
+        const QString strip = screenPage->summaryText();
+        const QString date = Fmt::date(screenPage->state().date);
+        ASSERT_TRUE(strip.contains(date)) << strip.toStdString();
+        EXPECT_TRUE(readsLeftToRight(strip, date, direction)) << strip.toStdString();
+
+        // A name in the other script keeps its place among the parts.
+        const QString name = arabic ? QStringLiteral("Sam Trading") : QStringLiteral("أم خالد (مثال)");
+        db::Party party;
+        party.aNa = name;
+        screenPage->state().party = party;
+        screenPage->rebuildNow();
+        const QString named = screenPage->summaryText();
+        const QString kind = arabic ? QStringLiteral("نقدي") : QStringLiteral("Cash");
+        // In reading order: the kind, the name, the document's symbol, the date.
+        double previous = arabic ? 1e9 : -1e9;
+        for (const QString& part : { kind, name, screenPage->state().docSymbol(), date }) {
+            const double at = partCentre(named, part, direction);
+            ASSERT_GE(at, 0) << part.toStdString() << " in " << named.toStdString();
+            if (arabic)
+                EXPECT_LT(at, previous) << part.toStdString() << " out of order in " << named.toStdString();
+            else
+                EXPECT_GT(at, previous) << part.toStdString() << " out of order in " << named.toStdString();
+            previous = at;
+        }
+        EXPECT_TRUE(readsLeftToRight(named, date, direction)) << named.toStdString();
         delete screenPage;
     }
 }

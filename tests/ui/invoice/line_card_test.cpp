@@ -1,4 +1,5 @@
 #include "line_view_fixture.h"
+#include "support/ink.h"
 
 #include "tavlo/ui/controls/clamped_label.h"
 #include "tavlo/ui/invoice/line_card.h"
@@ -215,6 +216,43 @@ TEST_F(LineCardTest, TheDetailLineNamesUnitPriceDiscountTaxAndAnswers)
     line.disPct.reset();
     line.answers.clear();
     EXPECT_EQ(LineCard::detailText(*state, ContextX::l(screen), line), QStringLiteral("× 10.00"));
+}
+
+// The detail line reads left to right, but starts where the name starts: on the card's start side,
+// the right in Arabic and the left in English, also when the card turns after it was made.
+TEST_F(LineCardTest, TheDetailLineStartsUnderTheNameOnTheStartSideInBothDirections)
+{
+    open(22);
+    addLine(packed(1), 2, 10);
+    const auto inkOf = [](LineCard* c, QWidget* part) {
+        const QImage image = c->grab().toImage();
+        const QRect place(part->mapTo(c, QPoint(0, 0)), part->size());
+        // The card's face, inside its margin.
+        return inkColumns(image, place, image.pixel(2, 2));
+    };
+    const auto check = [&](LineCard* c, Qt::LayoutDirection direction) {
+        const auto [nameFirst, nameLast] = inkOf(c, c->nameLabel());
+        const auto [detailFirst, detailLast] = inkOf(c, c->detailLabel());
+        ASSERT_GE(nameFirst, 0);
+        ASSERT_GE(detailFirst, 0);
+        if (direction == Qt::RightToLeft)
+            EXPECT_NEAR(detailLast, nameLast, 6) << "the detail does not start under the name";
+        else
+            EXPECT_NEAR(detailFirst, nameFirst, 6) << "the detail does not start under the name";
+        EXPECT_EQ(c->detailLabel()->layoutDirection(), Qt::LeftToRight);
+    };
+    for (const Qt::LayoutDirection direction : { Qt::RightToLeft, Qt::LeftToRight }) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        lines();
+        screen->setLayoutDirection(direction);
+        LineCard* made = card(0);
+        check(made, direction);
+        // Turned afterwards, as when the language changes under a shown card.
+        const Qt::LayoutDirection other = direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
+        made->setLayoutDirection(other);
+        check(made, other);
+        delete made;
+    }
 }
 
 TEST_F(LineCardTest, ATapOpensTheLineEditor)

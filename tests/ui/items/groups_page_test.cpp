@@ -1,6 +1,7 @@
 #include "ui/page_fixture.h"
 
 #include "quv_ui/src/look.h"
+#include "tavlo/core/ltr_text.h"
 
 #include "tavlo/db/schema/mat_categories_table.h"
 #include "tavlo/db/schema/mats_table.h"
@@ -141,7 +142,7 @@ TEST_F(GroupsPageTest, RowsShowTheArabicNameTheEnglishNameAndTheItemCount)
     waitIds(page, { drinks, bread });
     ASSERT_TRUE(spinUntil([&] {
         return page->model()->index(0, 0).data(GroupsPage::subtitleRole).toString()
-            == QStringLiteral("Drinks  ·  2 items");
+            == firstStrongIsolate(QStringLiteral("Drinks")) + QStringLiteral("  ·  2 items");
     }));
     EXPECT_EQ(page->model()->index(0, 0).data(Qt::DisplayRole).toString(), QStringLiteral("مشروبات"));
     EXPECT_EQ(

@@ -1,6 +1,9 @@
 #include "ui/page_fixture.h"
 
+#include "support/ink.h"
+
 #include "tavlo/ui/attributes/x_center_report_page.h"
+#include "tavlo/ui/controls/home_labels.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/reports/comparison_page.h"
 #include "tavlo/ui/reports/debts_page.h"
@@ -100,6 +103,35 @@ TEST_F(ReportsPageTest, NineEntriesInThreeSectionsEachOpeningItsReport)
         }
     }
     EXPECT_EQ(entries, 9);
+}
+
+// Each entry's chevron points forward, to the page it opens: to the right in English, to the left
+// in Arabic.
+TEST_F(ReportsPageTest, EachEntrysChevronPointsForwardInEitherLanguage)
+{
+    for (const char* locale : { "en", "ar" }) {
+        SCOPED_TRACE(locale);
+        const bool arabic = QByteArray(locale) == "ar";
+        settings->setLocale(QString::fromLatin1(locale));
+        // As the program sets it for the language.
+        root()->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        ReportsPage* page = start();
+        const int forward = arabic ? -1 : 1;
+        int rows = 0;
+        for (QAbstractButton* row : page->findChildren<QAbstractButton*>()) {
+            if (!row->objectName().startsWith(QStringLiteral("rep.")))
+                continue;
+            ++rows;
+            SCOPED_TRACE(row->objectName().toStdString());
+            // The chevron is the row's last glyph, at its end.
+            const QList<DirectedGlyph*> glyphs = row->findChildren<DirectedGlyph*>();
+            ASSERT_FALSE(glyphs.isEmpty());
+            DirectedGlyph* chevron = glyphs.last();
+            const QImage image = chevron->grab().toImage();
+            EXPECT_EQ(chevronPoints(image, image.pixel(0, 0)), forward);
+        }
+        EXPECT_GT(rows, 0);
+    }
 }
 
 TEST_F(ReportsPageTest, SectionsFoldOneByOneOrAllTogetherAndStayFolded)
