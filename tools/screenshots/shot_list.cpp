@@ -108,6 +108,7 @@ void openTouchSale(const QStringList& codes)
         click(QStringLiteral("touchScan"));
         waitShown(QStringLiteral("scanField"));
         typeIntoFocus(code, true);
+        waitGone(QStringLiteral("scanField"));
         settle(300);
     }
 }

@@ -106,6 +106,18 @@ bool waitShown(const QString& objectName, int ms)
     return true;
 }
 
+bool waitGone(const QString& objectName, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (findShown(objectName)) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
 void settle(int ms)
 {
     QDeadlineTimer deadline(ms);

@@ -28,6 +28,8 @@ QString sampleShopName(const QString& lang);
 QWidget* findShown(const QString& objectName);
 // Runs the event loop until `objectName` is visible or `ms` have passed; false when it is not.
 bool waitShown(const QString& objectName, int ms = 15000);
+// Runs the event loop until no widget named `objectName` is visible or `ms` have passed.
+bool waitGone(const QString& objectName, int ms = 15000);
 // Lets pending events, layouts and paints run for `ms`.
 void settle(int ms);
 // Clicks the button with this object name; false when there is none.
