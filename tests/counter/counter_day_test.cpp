@@ -58,7 +58,7 @@ TEST_F(CounterDay, ADayAtTheCounter)
     settle(300);
     type(QStringLiteral("invoiceCode"), QStringLiteral("1001"), true);
     type(QStringLiteral("invoiceCode"), QStringLiteral("2120001012500"), true);
-    settle(300);
+    ASSERT_GE(lineCards(2).size(), 2);
     // 40.00 due: 20 in the shop's money and half a dollar (50), so 30 comes back.
     tap(QStringLiteral("addCurrency"));
     settle(300);
@@ -81,7 +81,7 @@ TEST_F(CounterDay, ADayAtTheCounter)
     tap(QStringLiteral("docListAdd"));
     ASSERT_NE(shown(QStringLiteral("invoicePage")), nullptr);
     type(QStringLiteral("invoiceCode"), QStringLiteral("1001"), true);
-    settle(300);
+    ASSERT_GE(lineCards(1).size(), 1);
     shot(QStringLiteral("return"));
     tap(QStringLiteral("saveButton"));
     ASSERT_NE(shown(QStringLiteral("docListPage")), nullptr);
@@ -119,6 +119,7 @@ TEST_F(CounterDay, ADayAtTheCounter)
     tap(QStringLiteral("touchCheckout"));
     ASSERT_NE(shown(QStringLiteral("invoicePage")), nullptr);
     type(QStringLiteral("invoiceCode"), QStringLiteral("2120001012500"), true);
+    ASSERT_GE(lineCards(2).size(), 2);
     // The header folds into its summary strip on the touch checkout: a tap opens it.
     click(shown(QStringLiteral("invoiceStrip")));
     tap(QStringLiteral("invoiceCredit"));

@@ -331,10 +331,24 @@ void CounterDay::pickInSheet(const QString& text)
     settle(300);
 }
 
-void CounterDay::removeLine(int row)
+QList<QWidget*> CounterDay::lineCards(int atLeast)
 {
     QWidget* lines = shown(QStringLiteral("invoiceLines"));
-    const QList<QWidget*> cards = shownAll(lines, QStringLiteral("lineCardFace"));
+    if (!lines)
+        return {};
+    // A line is added once the item behind its code has come back from the database.
+    QList<QWidget*> cards = shownAll(lines, QStringLiteral("lineCardFace"));
+    QDeadlineTimer deadline(15000);
+    while (cards.size() < atLeast && !deadline.hasExpired()) {
+        settle(20);
+        cards = shownAll(lines, QStringLiteral("lineCardFace"));
+    }
+    return cards;
+}
+
+void CounterDay::removeLine(int row)
+{
+    const QList<QWidget*> cards = lineCards(row + 1);
     ASSERT_GT(cards.size(), row);
     click(cards.at(row));
     ASSERT_NE(shown(QStringLiteral("lineEditor")), nullptr);
@@ -407,13 +421,7 @@ void CounterDay::createItem(
 
 void CounterDay::editLine(int row, const QString& qty, const QString& price)
 {
-    QWidget* lines = shown(QStringLiteral("invoiceLines"));
-    ASSERT_NE(lines, nullptr);
-    QList<QWidget*> cards;
-    for (QWidget* w : lines->findChildren<QWidget*>(QStringLiteral("lineCardFace"))) {
-        if (w->isVisible())
-            cards << w;
-    }
+    const QList<QWidget*> cards = lineCards(row + 1);
     ASSERT_GT(cards.size(), row);
     click(cards.at(row));
     ASSERT_NE(shown(QStringLiteral("lineEditor")), nullptr);

@@ -63,6 +63,8 @@ protected:
     QString customer() const { return arabic() ? QStringLiteral("أبو سامر") : QStringLiteral("Sam Haddad"); }
     // In the open search sheet: types `text` and taps the first row that shows it.
     void pickInSheet(const QString& text);
+    // The editor's shown line cards once there are at least `atLeast` (or after 15 s).
+    QList<QWidget*> lineCards(int atLeast);
     // The line editor of the editor's line `row`, its Delete pressed.
     void removeLine(int row);
     // The snack bar's text while it shows, else empty.
@@ -77,6 +79,8 @@ protected:
     // saved; the editor adds the new item's line.
     void createItem(
         const QString& code, const QString& name, const QString& sale, const QString& buy, bool weighed);
+    // The editor's shown line cards once there are at least `atLeast` (or after 15 s).
+    QList<QWidget*> lineCards(int atLeast);
     // The line editor of the editor's line `row`, its quantity (and price when given) typed and kept.
     void editLine(int row, const QString& qty, const QString& price = {});
     QString sugar() const { return arabic() ? QStringLiteral("سكر ناعم") : QStringLiteral("Fine sugar"); }

@@ -107,7 +107,7 @@ void openTouchSale(const QStringList& codes)
     for (const QString& code : codes) {
         click(QStringLiteral("touchScan"));
         waitShown(QStringLiteral("scanField"));
-        typeIntoFocus(code, true);
+        typeInto(QStringLiteral("scanField"), code, true);
         waitGone(QStringLiteral("scanField"));
         settle(300);
     }

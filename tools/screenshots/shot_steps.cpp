@@ -160,4 +160,18 @@ void typeIntoFocus(const QString& text, bool enter)
         QTest::keyClick(target, Qt::Key_Return);
 }
 
+bool typeInto(const QString& objectName, const QString& text, bool enter)
+{
+    QWidget* target = findShown(objectName);
+    if (!target)
+        return false;
+    // Without a window manager a new dialog is not made active by itself.
+    QApplication::setActiveWindow(target->window());
+    target->setFocus();
+    QTest::keyClicks(target, text);
+    if (enter)
+        QTest::keyClick(target, Qt::Key_Return);
+    return true;
+}
+
 } // namespace tavlo::shots

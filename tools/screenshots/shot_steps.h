@@ -39,5 +39,7 @@ bool click(const QString& objectName);
 bool tap(const QString& objectName);
 // Types into the focused widget, then presses Enter when asked.
 void typeIntoFocus(const QString& text, bool enter);
+// Types into the shown widget of this object name, its window made active first; false when none.
+bool typeInto(const QString& objectName, const QString& text, bool enter);
 
 } // namespace tavlo::shots
