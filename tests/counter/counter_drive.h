@@ -79,8 +79,6 @@ protected:
     // saved; the editor adds the new item's line.
     void createItem(
         const QString& code, const QString& name, const QString& sale, const QString& buy, bool weighed);
-    // The editor's shown line cards once there are at least `atLeast` (or after 15 s).
-    QList<QWidget*> lineCards(int atLeast);
     // The line editor of the editor's line `row`, its quantity (and price when given) typed and kept.
     void editLine(int row, const QString& qty, const QString& price = {});
     QString sugar() const { return arabic() ? QStringLiteral("سكر ناعم") : QStringLiteral("Fine sugar"); }
