@@ -14,7 +14,11 @@ struct KnownLayoutFault {
 };
 
 // Faults the check reports that a person does not meet; a real fault is mended, never listed.
-const std::vector<KnownLayoutFault> knownLayoutFaults = {};
+const std::vector<KnownLayoutFault> knownLayoutFaults = {
+    { "pay-methods", "language", "payMethod.name",
+        "a method's name is the shop's own text, shown as stored in both languages (the Arabic name, "
+        "which a method added on the page alone has); the seeded cash box's is also a caption of home" },
+};
 
 bool matches(const char* pattern, const QString& text)
 {

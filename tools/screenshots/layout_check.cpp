@@ -129,10 +129,16 @@ double luminance(const QColor& c)
 // How many pixels of `box` have each colour, its channels cut to `mask`.
 QHash<QRgb, int> colourCounts(const QImage& image, const QRect& box, QRgb mask)
 {
+    // Every screen's every text box is counted: rows are read whole rather than pixel by pixel.
+    const QImage rgb = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+        ? image
+        : image.convertToFormat(QImage::Format_RGB32);
+    const QRect inside = box & rgb.rect();
     QHash<QRgb, int> counts;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        for (int x = box.left(); x <= box.right(); ++x)
-            ++counts[image.pixel(x, y) & mask];
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[line[x] & mask];
     }
     return counts;
 }
@@ -378,9 +384,11 @@ private:
     {
         const QRgb background = commonest(colourCounts(image, image.rect(), 0xF0F0F0));
         std::vector<double> profile(size_t(image.width()), 0.0);
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                if ((image.pixel(x, y) & 0xF0F0F0) != background)
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < rgb.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+            for (int x = 0; x < rgb.width(); ++x) {
+                if ((line[x] & 0xF0F0F0) != background)
                     profile[size_t(x)] += 1.0;
             }
         }
