@@ -1,6 +1,7 @@
 #include "tavlo/documents/touch_sale_state.h"
 
 #include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/l10n/touch_sale_texts.h"
 
 #include <algorithm>
@@ -140,7 +141,8 @@ QString TouchSaleState::summaryText(const L& l, const QString& symbol) const
 
 QString TouchSaleState::chipText(const TouchCartLine& line)
 {
-    return line.item.mat.aNa + QStringLiteral(" \u00D7")
+    // The name set apart: an Arabic name in the English program keeps its quantity after it.
+    return firstStrongIsolate(line.item.mat.aNa) + QStringLiteral(" \u00D7")
         + Fmt::qtyOf(line.qty, weighed(line.item), line.item.digits());
 }
 

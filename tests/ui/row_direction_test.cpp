@@ -6,6 +6,7 @@
 #include "quv_ui/src/type.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/schema/mat_categories_table.h"
+#include "tavlo/documents/touch_sale_state.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/ui/attributes/x_center_page.h"
 #include "tavlo/ui/controls/doc_amount.h"
@@ -383,6 +384,36 @@ TEST(RowDirection, AGroupsSecondLineKeepsItsPartsInReadingOrder)
             previous = at;
         }
         EXPECT_TRUE(readsLeftToRight(line, QStringLiteral("Drinks"), c.direction));
+    }
+}
+
+// A cart chip of the touch sale: the item's name, then its quantity, in either program whatever the
+// name's script.
+TEST(RowDirection, ACartChipReadsTheNameThenTheQuantity)
+{
+    const struct {
+        QString name;
+        Qt::LayoutDirection direction;
+    } cases[] = {
+        { QStringLiteral("سكر 1 كغ"), Qt::LeftToRight },
+        { QStringLiteral("سكر 1 كغ"), Qt::RightToLeft },
+        { QStringLiteral("Sugar 1 kg"), Qt::LeftToRight },
+        { QStringLiteral("Sugar 1 kg"), Qt::RightToLeft },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name.toStdString() << ", " << rowDirectionName(c.direction));
+        TouchCartLine line;
+        line.item.mat.aNa = c.name;
+        line.qty = 2;
+        const QString chip = TouchSaleState::chipText(line);
+        const double name = partCentre(chip, c.name, c.direction);
+        const double qty = partCentre(chip, QStringLiteral("\u00D72"), c.direction);
+        ASSERT_GE(name, 0);
+        ASSERT_GE(qty, 0);
+        if (c.direction == Qt::RightToLeft)
+            EXPECT_GT(name, qty) << "the quantity comes first";
+        else
+            EXPECT_LT(name, qty) << "the quantity comes first";
     }
 }
 

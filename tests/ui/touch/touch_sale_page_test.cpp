@@ -4,6 +4,7 @@
 #include "quv_ui/src/look.h"
 #include "support/screen_input.h"
 #include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/db/ledger_types.h"
 #include "tavlo/services/scale.h"
 #include "tavlo/services/settings.h"
@@ -152,7 +153,8 @@ TEST_F(TouchSaleTest, TappedAndScannedCartChecksOutThroughTheEditorInTwoCurrenci
     settle();
     EXPECT_EQ(touch->summary()->text(), QStringLiteral("Cart: 4  ·  34.00") + QChar(0xA0) + touch->symbol());
     ASSERT_EQ(touch->chips().size(), 4);
-    EXPECT_EQ(touch->chips()[0]->findChild<QLabel*>()->text(), QStringLiteral("شاي ×2"));
+    EXPECT_EQ(touch->chips()[0]->findChild<QLabel*>()->text(),
+        firstStrongIsolate(QStringLiteral("شاي")) + QStringLiteral(" ×2"));
 
     QTest::mouseClick(touch->checkoutButton(), Qt::LeftButton);
     EXPECT_TRUE(touch->state().busy);
@@ -282,7 +284,8 @@ TEST_F(TouchSaleTest, CartLinesGrowShrinkAndShowOnTheDisplay)
     run(touch->_add(fruit, std::nullopt, 1.25));
     run(touch->_add(fruit, std::nullopt, 0.5));
     ASSERT_EQ(touch->state().cart.size(), 3u) << "weighed lines are never merged";
-    EXPECT_EQ(TouchSaleState::chipText(touch->state().cart[1]), QStringLiteral("تفاح ×1.250"));
+    EXPECT_EQ(TouchSaleState::chipText(touch->state().cart[1]),
+        firstStrongIsolate(QStringLiteral("تفاح")) + QStringLiteral(" ×1.250"));
     EXPECT_NE(touch->chips()[1]->findChild<QWidget*>(QStringLiteral("touchChipWeighed")), nullptr);
     EXPECT_EQ(touch->chips()[0]->findChild<QWidget*>(QStringLiteral("touchChipWeighed")), nullptr);
 
