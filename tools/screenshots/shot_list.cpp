@@ -11,6 +11,7 @@
 #include "tavlo/services/sample_data.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/dialogs.h"
+#include "tavlo/ui/controls/expense_sheet.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/range_bar.h"
 #include "tavlo/ui/controls/search_sheet.h"
@@ -19,6 +20,7 @@
 #include "tavlo/ui/repair/data_repair_dialog.h"
 #include "tavlo/ui/repair/widget_backup_dialogs.h"
 #include "tavlo/ui/reports/statement_page.h"
+#include "tavlo/ui/stock_docs/damaged_list_page.h"
 #include "tavlo/ui/transfers/transfers_page.h"
 
 #include <QDeadlineTimer>
@@ -760,6 +762,60 @@ QList<Shot> makeShots()
                 click(QStringLiteral("groups.add"));
             },
             QStringLiteral("groupDialog") },
+        { QStringLiteral("count-drafts"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                click(QStringLiteral("dash.tile.stockCount"));
+                waitShown(QStringLiteral("count.drafts"));
+                click(QStringLiteral("count.drafts"));
+            },
+            QStringLiteral("countDraftsSheet") },
+        { QStringLiteral("count-history"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                click(QStringLiteral("dash.tile.stockCount"));
+                waitShown(QStringLiteral("count.history"));
+                click(QStringLiteral("count.history"));
+            },
+            QStringLiteral("postedCountsSheet") },
+        { QStringLiteral("damaged-view"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                waitShown(QStringLiteral("dash.tile.damaged"));
+                click(QStringLiteral("dash.tile.damaged"));
+                waitShown(QStringLiteral("damaged.list"));
+                auto* page = qobject_cast<DamagedListPage*>(findShown(QStringLiteral("damagedListPage")));
+                if (!page)
+                    qFatal("screenshots: the damaged goods list is not shown");
+                QDeadlineTimer deadline(15000);
+                while (page->rows().empty() && !deadline.hasExpired())
+                    settle(20);
+                page->_openRow(0);
+            },
+            QStringLiteral("damagedViewPage") },
+        { QStringLiteral("expense-pick"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                waitShown(QStringLiteral("dash.tile.payment"));
+                click(QStringLiteral("dash.tile.payment"));
+                waitShown(QStringLiteral("docListAdd"));
+                click(QStringLiteral("docListAdd"));
+                waitShown(QStringLiteral("voucherPage"));
+                settle(300);
+                pickExpense(findShown(QStringLiteral("voucherPage")));
+            },
+            QStringLiteral("expenseSheet") },
+        { QStringLiteral("date-picker"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                waitShown(QStringLiteral("dash.tile.receipt"));
+                click(QStringLiteral("dash.tile.receipt"));
+                waitShown(QStringLiteral("docListAdd"));
+                click(QStringLiteral("docListAdd"));
+                waitShown(QStringLiteral("dateButton"));
+                click(QStringLiteral("dateButton"));
+            },
+            QStringLiteral("datePickerDialog") },
         { QStringLiteral("receipt-roll"), plain, [](ShotContext&) { openSaleWithLines(); },
             QStringLiteral("invoiceCode"), false, [](const ShotContext&) { return saveAndDrawSale(); } },
         { QStringLiteral("invoice-a4"),
