@@ -15,6 +15,8 @@
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/range_bar.h"
 #include "tavlo/ui/controls/search_sheet.h"
+#include "tavlo/ui/currency/convert_amount.h"
+#include "tavlo/ui/currency/list_rate.h"
 #include "tavlo/ui/imports/count_import_dialog.h"
 #include "tavlo/ui/imports/invoice_import_dialog.h"
 #include "tavlo/ui/repair/data_repair_dialog.h"
@@ -26,6 +28,7 @@
 #include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QMainWindow>
+#include <QTest>
 
 namespace tavlo::shots {
 
@@ -117,7 +120,11 @@ void openTouchSale(const QStringList& codes)
     for (const QString& code : codes) {
         click(QStringLiteral("touchScan"));
         waitShown(QStringLiteral("scanField"));
-        typeIntoFocus(code, true);
+        // Into the field itself: without a window manager the code page may not have the focus yet.
+        if (QWidget* field = findShown(QStringLiteral("scanField"))) {
+            QTest::keyClicks(field, code);
+            QTest::keyClick(field, Qt::Key_Return);
+        }
         waitGone(QStringLiteral("scanField"));
         settle(300);
     }
@@ -183,6 +190,21 @@ template <typename T> T awaitShot(QFuture<T> future)
     while (!future.isFinished())
         settle(20);
     return future.result();
+}
+
+// The sample data with a second currency, which the currency dialogs need; the currencies.
+std::vector<db::Currency> loadSampleWithDollar()
+{
+    loadSampleData();
+    db::AppDatabase& data = AppScope::of(findShown(QStringLiteral("dashboardPage"))).db();
+    db::CListCompanion dollar;
+    dollar.aNa = QStringLiteral("دولار");
+    dollar.eNa = QStringLiteral("Dollar");
+    dollar.code = QStringLiteral("USD");
+    dollar.price = 13000;
+    awaitShot(data.saveCurrency(std::move(dollar)));
+    settle(300);
+    return awaitShot(data.currencies());
 }
 
 // A new sale over the sample data with three lines, one item twice.
@@ -816,6 +838,28 @@ QList<Shot> makeShots()
                 click(QStringLiteral("dateButton"));
             },
             QStringLiteral("datePickerDialog") },
+        { QStringLiteral("list-rate"), plain,
+            [](ShotContext&) {
+                for (const db::Currency& currency : loadSampleWithDollar()) {
+                    if (currency.isMain != 1) {
+                        editListRate(findShown(QStringLiteral("dashboardPage")), currency);
+                        break;
+                    }
+                }
+            },
+            QStringLiteral("listRateDialog") },
+        { QStringLiteral("convert-amount"), plain,
+            [](ShotContext&) {
+                const std::vector<db::Currency> currencies = loadSampleWithDollar();
+                waitShown(QStringLiteral("dash.tile.receipt"));
+                click(QStringLiteral("dash.tile.receipt"));
+                waitShown(QStringLiteral("docListAdd"));
+                click(QStringLiteral("docListAdd"));
+                waitShown(QStringLiteral("voucherPage"));
+                settle(300);
+                convertAmount(findShown(QStringLiteral("voucherPage")), currencies, std::nullopt, 1.0);
+            },
+            QStringLiteral("convertDialog") },
         { QStringLiteral("receipt-roll"), plain, [](ShotContext&) { openSaleWithLines(); },
             QStringLiteral("invoiceCode"), false, [](const ShotContext&) { return saveAndDrawSale(); } },
         { QStringLiteral("invoice-a4"),
