@@ -23,6 +23,7 @@
 #include "tavlo/ui/repair/widget_backup_dialogs.h"
 #include "tavlo/ui/reports/statement_page.h"
 #include "tavlo/ui/stock_docs/damaged_list_page.h"
+#include "tavlo/ui/stock_docs/opening_import_dialog.h"
 #include "tavlo/ui/transfers/transfers_page.h"
 
 #include <QDeadlineTimer>
@@ -205,6 +206,27 @@ std::vector<db::Currency> loadSampleWithDollar()
     awaitShot(data.saveCurrency(std::move(dollar)));
     settle(300);
     return awaitShot(data.currencies());
+}
+
+// A count file of the sample items with the faults a shop's file has: a title row, a repeated
+// item, a code no item has, a number Excel shortened, a negative and a missing quantity.
+SheetData sampleCountSheet()
+{
+    SheetData sheet;
+    sheet.name = QStringLiteral("Count");
+    const QList<QStringList> cells { { QStringLiteral("Barcode"), QStringLiteral("Counted") },
+        { QStringLiteral("6281000000001"), QStringLiteral("12") },
+        { QStringLiteral("6281000000002"), QStringLiteral("4") },
+        { QStringLiteral("6281000000001"), QStringLiteral("3") },
+        { QStringLiteral("6281000000009"), QStringLiteral("7.5") },
+        { QStringLiteral("6299999000017"), QStringLiteral("9") },
+        { QStringLiteral("6.28E+12"), QStringLiteral("2") },
+        { QStringLiteral("6281000000003"), QStringLiteral("-1") },
+        { QStringLiteral("6281000000004"), QString() }, { QString(), QStringLiteral("5") } };
+    int number = 1;
+    for (const QStringList& row : cells)
+        sheet.rows.append({ number++, row });
+    return sheet;
 }
 
 // A new sale over the sample data with three lines, one item twice.
@@ -860,6 +882,22 @@ QList<Shot> makeShots()
                 convertAmount(findShown(QStringLiteral("voucherPage")), currencies, std::nullopt, 1.0);
             },
             QStringLiteral("convertDialog") },
+        { QStringLiteral("opening-import"), plain,
+            [](ShotContext&) {
+                openSettingsEntry(QStringLiteral("settings.openingStock"));
+                waitShown(QStringLiteral("opening.list"));
+                QWidget* page = findShown(QStringLiteral("openingStockPage"));
+                if (!page)
+                    qFatal("screenshots: the opening stock is not shown");
+                const ControlContext ctx = ContextX::control(page);
+                db::AppDatabase& data = AppScope::of(page).db();
+                const db::ItemViews items = awaitShot(data.allItemsIn(awaitShot(data.mainStoreId())));
+                auto* dialog = new OpeningImportDialog(
+                    *ctx.l, CountImport::plan(sampleCountSheet().rows, items), page);
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                ctx.host->showDialog(dialog);
+            },
+            QStringLiteral("openingImportDialog") },
         { QStringLiteral("receipt-roll"), plain, [](ShotContext&) { openSaleWithLines(); },
             QStringLiteral("invoiceCode"), false, [](const ShotContext&) { return saveAndDrawSale(); } },
         { QStringLiteral("invoice-a4"),
@@ -880,20 +918,7 @@ QList<Shot> makeShots()
                     qFatal("screenshots: the stock count is not shown");
                 db::AppDatabase& data = AppScope::of(page).db();
                 const db::ItemViews items = awaitShot(data.allItemsIn(awaitShot(data.mainStoreId())));
-                SheetData sheet;
-                sheet.name = QStringLiteral("Count");
-                const QList<QStringList> cells { { QStringLiteral("Barcode"), QStringLiteral("Counted") },
-                    { QStringLiteral("6281000000001"), QStringLiteral("12") },
-                    { QStringLiteral("6281000000002"), QStringLiteral("4") },
-                    { QStringLiteral("6281000000001"), QStringLiteral("3") },
-                    { QStringLiteral("6281000000009"), QStringLiteral("7.5") },
-                    { QStringLiteral("6299999000017"), QStringLiteral("9") },
-                    { QStringLiteral("6.28E+12"), QStringLiteral("2") },
-                    { QStringLiteral("6281000000003"), QStringLiteral("-1") },
-                    { QStringLiteral("6281000000004"), QString() }, { QString(), QStringLiteral("5") } };
-                int number = 1;
-                for (const QStringList& row : cells)
-                    sheet.rows.append({ number++, row });
+                const SheetData sheet = sampleCountSheet();
                 CountImportPlan plan = CountImport::plan(sheet.rows, items);
                 // The count already holds the first item: a sum shows both numbers.
                 std::map<qint64, double> existing;
