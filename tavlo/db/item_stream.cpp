@@ -4,6 +4,10 @@
 #include "tavlo/db/db_worker.h"
 #include "tavlo/db/schema/tables.h"
 
+#include <QFutureWatcher>
+
+#include <optional>
+
 namespace tavlo::db {
 
 namespace {
@@ -61,24 +65,29 @@ void ItemStream::send()
     if (_cancelled || !_db)
         return;
     const quint64 request = ++_requests;
-    QPointer<ItemStream> self(this);
-    auto current = [self, request] {
-        return self && request == self->_requests && !self->_cancelled && self->_db
-            && (!self->_hasReceiver || self->_receiver);
-    };
-    // The continuations run in the database's context, which outlives the stream: a stream may be
-    // destroyed while its request is still on the worker.
-    _db->catalog()
-        .then(_db.data(),
-            [self, current](const ItemList& list) {
-                if (current())
-                    self->_onAnswer(self->_db->filterItems(list, self->_search, self->_group));
-            })
-        .onFailed(_db.data(), [self, current] {
-            const std::exception_ptr error = std::current_exception();
-            if (current() && self->_onError)
-                self->_onError(error);
-        });
+    // The answer comes through a watcher the stream owns: once the stream goes, nothing runs. A
+    // continuation in the database's context would abort a debug build when the database goes
+    // first with a request still queued (at exit, right after a write).
+    auto* watcher = new QFutureWatcher<ItemList>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request] {
+        watcher->deleteLater();
+        if (request != _requests || _cancelled || !_db || (_hasReceiver && !_receiver))
+            return;
+        QFuture<ItemList> answer = watcher->future();
+        std::optional<ItemList> list;
+        try {
+            answer.waitForFinished();
+            if (answer.resultCount() > 0)
+                list = answer.result();
+        } catch (...) {
+            if (_onError)
+                _onError(std::current_exception());
+            return;
+        }
+        if (list)
+            _onAnswer(_db->filterItems(*list, _search, _group));
+    });
+    watcher->setFuture(_db->catalog());
 }
 
 } // namespace tavlo::db

@@ -8,7 +8,8 @@
 //
 // The pictures are DIR/<name>-<lang>-<width>x<height>.png (DIR defaults to /tmp/tavlo-shots).
 // With --check no picture is written: each screen is walked for layout faults instead (see
-// layout_check.h), and every fault not in the table of known_layout_faults.cpp fails the run.
+// layout_check.h), and every fault not in the table of known_layout_faults.cpp fails the run; a
+// page drawn for paper is only drawn.
 // --shard K/N takes every N-th screen from the K-th (0 <= K < N), for parallel runs.
 // The screens are the entries of shot_list.cpp. A dialog is drawn over the window where it opened,
 // under a plain stand-in of a window manager's title bar that cuts its title as a title bar does.
@@ -200,7 +201,13 @@ int shotRunOne(int argc, char** argv, const Shot& shot, const QString& lang, QSi
     std::unique_ptr<QMainWindow> window = shotOpen(shot, lang, size, supportDir, shown);
     if (!window)
         return 1;
-    const QImage image = shotCapture(window.get());
+    // A drawn page that never got ready leaves the window's picture, showing what did.
+    const QImage image = shot.render && shown ? shot.render(ShotContext { supportDir, lang, window.get() })
+                                              : shotCapture(window.get());
+    if (image.isNull()) {
+        std::fprintf(stderr, "screenshots: %s: nothing was drawn\n", qPrintable(shot.name));
+        return 1;
+    }
     if (!image.save(file)) {
         std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
         return 1;
@@ -240,6 +247,11 @@ int shotCheckBatch(
                 std::fprintf(stderr, "screenshots: %s: \"%s\" never showed\n", qPrintable(name),
                     qPrintable(shot->ready));
                 ok = false;
+            } else if (shot->render) {
+                // A drawn page has no widgets to walk; it only has to come out.
+                ok = !shot->render(ShotContext { support, lang, window.get() }).isNull();
+                if (!ok)
+                    std::fprintf(stderr, "screenshots: %s: nothing was drawn\n", qPrintable(name));
             } else {
                 ok = shotCheckLayout(*shot, lang, size) == 0;
             }

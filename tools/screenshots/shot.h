@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -18,7 +19,8 @@ struct ShotContext {
 
 // One screen to photograph: the files it needs before the program starts (settings, a broken
 // database, ...), what to do once the program shows its first page, and the object name of the
-// widget that must be on screen before the picture is taken.
+// widget that must be on screen before the picture is taken. A page the program draws for paper
+// (a printed receipt) brings its own picture instead of a capture of the window.
 struct Shot {
     QString name;
     std::function<void(const ShotContext&)> prepare;
@@ -26,6 +28,9 @@ struct Shot {
     QString ready;
     // A touch screen: the layout check holds its tap targets to a finger's size.
     bool touch = false;
+    // When set, the picture: called once the ready widget shows; a null picture fails the shot.
+    // The layout check does not walk such a page, it has no widgets.
+    std::function<QImage(const ShotContext&)> render = nullptr;
 };
 
 // Every screen the script photographs, in order. A new screen adds one entry.

@@ -1,21 +1,35 @@
 #include "shot.h"
+#include "shot_printed.h"
 #include "shot_steps.h"
 
 #include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/stock_doc_types.h"
+#include "tavlo/services/backup_service.h"
+#include "tavlo/services/count_import.h"
 #include "tavlo/services/sample_data.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/dialogs.h"
+#include "tavlo/ui/controls/expense_sheet.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/range_bar.h"
 #include "tavlo/ui/controls/search_sheet.h"
+#include "tavlo/ui/currency/convert_amount.h"
+#include "tavlo/ui/currency/list_rate.h"
+#include "tavlo/ui/imports/count_import_dialog.h"
 #include "tavlo/ui/imports/invoice_import_dialog.h"
+#include "tavlo/ui/repair/data_repair_dialog.h"
+#include "tavlo/ui/repair/widget_backup_dialogs.h"
 #include "tavlo/ui/reports/statement_page.h"
+#include "tavlo/ui/stock_docs/damaged_list_page.h"
+#include "tavlo/ui/stock_docs/opening_import_dialog.h"
 #include "tavlo/ui/transfers/transfers_page.h"
 
+#include <QDeadlineTimer>
+#include <QFileDialog>
 #include <QMainWindow>
+#include <QTest>
 
 namespace tavlo::shots {
 
@@ -123,6 +137,33 @@ void openSettingsEntry(const QString& entry)
     click(entry);
 }
 
+// A list page's add button, then the dialog it opens.
+void openAddDialog(const QString& entry, const QString& add)
+{
+    openSettingsEntry(entry);
+    waitShown(add);
+    click(add);
+}
+
+// A report of the reports menu.
+void openReport(const QString& entry)
+{
+    waitShown(QStringLiteral("dash.tile.reports"));
+    click(QStringLiteral("dash.tile.reports"));
+    waitShown(entry);
+    click(entry);
+}
+
+// The document list a home tile opens, over the sample data.
+void openDocList(const QString& tile)
+{
+    loadSampleData();
+    waitShown(tile);
+    click(tile);
+    waitShown(QStringLiteral("docList"));
+    settle(300);
+}
+
 QFuture<QList<SearchRow>> sampleItems(const L& l, const QString& text)
 {
     const QList<SearchRow> all = {
@@ -138,6 +179,92 @@ QFuture<QList<SearchRow>> sampleItems(const L& l, const QString& text)
             rows.append(row);
     }
     return QtFuture::makeReadyFuture(rows);
+}
+
+// The answer of a database operation, the event loop running meanwhile.
+template <typename T> T awaitShot(QFuture<T> future)
+{
+    while (!future.isFinished())
+        settle(20);
+    return future.result();
+}
+
+// The sample data with a second currency, which the currency dialogs need; the currencies.
+std::vector<db::Currency> loadSampleWithDollar()
+{
+    loadSampleData();
+    db::AppDatabase& data = AppScope::of(findShown(QStringLiteral("dashboardPage"))).db();
+    db::CListCompanion dollar;
+    dollar.aNa = QStringLiteral("دولار");
+    dollar.eNa = QStringLiteral("Dollar");
+    dollar.code = QStringLiteral("USD");
+    dollar.price = 13000;
+    awaitShot(data.saveCurrency(std::move(dollar)));
+    settle(300);
+    return awaitShot(data.currencies());
+}
+
+// A count file of the sample items with the faults a shop's file has: a title row, a repeated
+// item, a code no item has, a number Excel shortened, a negative and a missing quantity.
+SheetData sampleCountSheet()
+{
+    SheetData sheet;
+    sheet.name = QStringLiteral("Count");
+    const QList<QStringList> cells { { QStringLiteral("Barcode"), QStringLiteral("Counted") },
+        { QStringLiteral("6281000000001"), QStringLiteral("12") },
+        { QStringLiteral("6281000000002"), QStringLiteral("4") },
+        { QStringLiteral("6281000000001"), QStringLiteral("3") },
+        { QStringLiteral("6281000000009"), QStringLiteral("7.5") },
+        { QStringLiteral("6299999000017"), QStringLiteral("9") },
+        { QStringLiteral("6.28E+12"), QStringLiteral("2") },
+        { QStringLiteral("6281000000003"), QStringLiteral("-1") },
+        { QStringLiteral("6281000000004"), QString() }, { QString(), QStringLiteral("5") } };
+    int number = 1;
+    for (const QStringList& row : cells)
+        sheet.rows.append({ number++, row });
+    return sheet;
+}
+
+// A new sale over the sample data with three lines, one item twice.
+void openSaleWithLines()
+{
+    loadSampleData();
+    openNewInvoice(QStringLiteral("dash.tile.sale"));
+    for (const QString& code : { QStringLiteral("6281000000001"), QStringLiteral("6281000000009"),
+             QStringLiteral("6281000000001") }) {
+        typeIntoFocus(code, true);
+        settle(300);
+    }
+}
+
+// Waits until the data repair dialog has finished its checks.
+void waitRepairIdle()
+{
+    waitShown(QStringLiteral("dataRepair"));
+    auto* dialog = qobject_cast<DataRepairDialog*>(findShown(QStringLiteral("dataRepair")));
+    if (!dialog)
+        qFatal("screenshots: the data repair dialog is not shown");
+    QDeadlineTimer deadline(15000);
+    while (dialog->busy() && !deadline.hasExpired())
+        settle(20);
+    settle(200);
+}
+
+// The repair dialog over the start-failure page of a broken database.
+void openRepairOfBrokenStart()
+{
+    waitShown(QStringLiteral("startRepair"));
+    click(QStringLiteral("startRepair"));
+    waitRepairIdle();
+}
+
+// A file dialog shows the run's own folder, never the folder the tool was started in.
+void showSupportFolder(const QString& dialogName, const ShotContext& ctx)
+{
+    waitShown(dialogName);
+    if (auto* dialog = qobject_cast<QFileDialog*>(findShown(dialogName)))
+        dialog->setDirectory(ctx.supportDir);
+    settle(300);
 }
 
 QList<Shot> makeShots()
@@ -617,6 +744,211 @@ QList<Shot> makeShots()
                 InvoiceImportDialog::open(home, sheet, wait(data.allItems()), wait(data.unitsList()));
             },
             QStringLiteral("invoiceImportDialog") },
+        { QStringLiteral("supplier-balances"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                openReport(QStringLiteral("rep.supplierBalances"));
+                waitShown(QStringLiteral("debts.list"));
+            },
+            QStringLiteral("debtsPage") },
+        { QStringLiteral("sale-returns-list"), plain,
+            [](ShotContext&) { openDocList(QStringLiteral("dash.tile.saleReturn")); },
+            QStringLiteral("docListAdd") },
+        { QStringLiteral("purchases-list"), plain,
+            [](ShotContext&) { openDocList(QStringLiteral("dash.tile.purchase")); },
+            QStringLiteral("docListAdd") },
+        { QStringLiteral("purchase-returns-list"), plain,
+            [](ShotContext&) { openDocList(QStringLiteral("dash.tile.purchaseReturn")); },
+            QStringLiteral("docListAdd") },
+        { QStringLiteral("receipts-list"), plain,
+            [](ShotContext&) { openDocList(QStringLiteral("dash.tile.receipt")); },
+            QStringLiteral("docListAdd") },
+        { QStringLiteral("payments-list"), plain,
+            [](ShotContext&) { openDocList(QStringLiteral("dash.tile.payment")); },
+            QStringLiteral("docListAdd") },
+        { QStringLiteral("store-edit"), plain,
+            [](ShotContext&) {
+                openAddDialog(QStringLiteral("settings.stores"), QStringLiteral("stores.add"));
+            },
+            QStringLiteral("storeDialog") },
+        { QStringLiteral("currency-edit"), plain,
+            [](ShotContext&) {
+                openAddDialog(QStringLiteral("settings.currencies"), QStringLiteral("currencies.add"));
+            },
+            QStringLiteral("currencyDialog") },
+        { QStringLiteral("expense-kind-edit"), plain,
+            [](ShotContext&) {
+                openAddDialog(QStringLiteral("settings.expenses"), QStringLiteral("expenses.add"));
+            },
+            QStringLiteral("expenseDialog") },
+        { QStringLiteral("pay-method-add"), plain,
+            [](ShotContext&) {
+                openAddDialog(QStringLiteral("settings.payMethods"), QStringLiteral("payMethods.add"));
+            },
+            QStringLiteral("payMethodDialog") },
+        { QStringLiteral("attribute-edit"), plain,
+            [](ShotContext&) {
+                openAddDialog(QStringLiteral("settings.xcenter"), QStringLiteral("xCenter.add"));
+            },
+            QStringLiteral("xCenterDialog") },
+        { QStringLiteral("group-edit"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                waitShown(QStringLiteral("dash.tile.items"));
+                click(QStringLiteral("dash.tile.items"));
+                waitShown(QStringLiteral("items.groups"));
+                click(QStringLiteral("items.groups"));
+                waitShown(QStringLiteral("groups.add"));
+                click(QStringLiteral("groups.add"));
+            },
+            QStringLiteral("groupDialog") },
+        { QStringLiteral("count-drafts"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                click(QStringLiteral("dash.tile.stockCount"));
+                waitShown(QStringLiteral("count.drafts"));
+                click(QStringLiteral("count.drafts"));
+            },
+            QStringLiteral("countDraftsSheet") },
+        { QStringLiteral("count-history"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                click(QStringLiteral("dash.tile.stockCount"));
+                waitShown(QStringLiteral("count.history"));
+                click(QStringLiteral("count.history"));
+            },
+            QStringLiteral("postedCountsSheet") },
+        { QStringLiteral("damaged-view"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                waitShown(QStringLiteral("dash.tile.damaged"));
+                click(QStringLiteral("dash.tile.damaged"));
+                waitShown(QStringLiteral("damaged.list"));
+                auto* page = qobject_cast<DamagedListPage*>(findShown(QStringLiteral("damagedListPage")));
+                if (!page)
+                    qFatal("screenshots: the damaged goods list is not shown");
+                QDeadlineTimer deadline(15000);
+                while (page->rows().empty() && !deadline.hasExpired())
+                    settle(20);
+                page->_openRow(0);
+            },
+            QStringLiteral("damagedViewPage") },
+        { QStringLiteral("expense-pick"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                waitShown(QStringLiteral("dash.tile.payment"));
+                click(QStringLiteral("dash.tile.payment"));
+                waitShown(QStringLiteral("docListAdd"));
+                click(QStringLiteral("docListAdd"));
+                waitShown(QStringLiteral("voucherPage"));
+                settle(300);
+                pickExpense(findShown(QStringLiteral("voucherPage")));
+            },
+            QStringLiteral("expenseSheet") },
+        { QStringLiteral("date-picker"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                waitShown(QStringLiteral("dash.tile.receipt"));
+                click(QStringLiteral("dash.tile.receipt"));
+                waitShown(QStringLiteral("docListAdd"));
+                click(QStringLiteral("docListAdd"));
+                waitShown(QStringLiteral("dateButton"));
+                click(QStringLiteral("dateButton"));
+            },
+            QStringLiteral("datePickerDialog") },
+        { QStringLiteral("list-rate"), plain,
+            [](ShotContext&) {
+                for (const db::Currency& currency : loadSampleWithDollar()) {
+                    if (currency.isMain != 1) {
+                        editListRate(findShown(QStringLiteral("dashboardPage")), currency);
+                        break;
+                    }
+                }
+            },
+            QStringLiteral("listRateDialog") },
+        { QStringLiteral("convert-amount"), plain,
+            [](ShotContext&) {
+                const std::vector<db::Currency> currencies = loadSampleWithDollar();
+                waitShown(QStringLiteral("dash.tile.receipt"));
+                click(QStringLiteral("dash.tile.receipt"));
+                waitShown(QStringLiteral("docListAdd"));
+                click(QStringLiteral("docListAdd"));
+                waitShown(QStringLiteral("voucherPage"));
+                settle(300);
+                convertAmount(findShown(QStringLiteral("voucherPage")), currencies, std::nullopt, 1.0);
+            },
+            QStringLiteral("convertDialog") },
+        { QStringLiteral("opening-import"), plain,
+            [](ShotContext&) {
+                openSettingsEntry(QStringLiteral("settings.openingStock"));
+                waitShown(QStringLiteral("opening.list"));
+                QWidget* page = findShown(QStringLiteral("openingStockPage"));
+                if (!page)
+                    qFatal("screenshots: the opening stock is not shown");
+                const ControlContext ctx = ContextX::control(page);
+                db::AppDatabase& data = AppScope::of(page).db();
+                const db::ItemViews items = awaitShot(data.allItemsIn(awaitShot(data.mainStoreId())));
+                auto* dialog = new OpeningImportDialog(
+                    *ctx.l, CountImport::plan(sampleCountSheet().rows, items), page);
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                ctx.host->showDialog(dialog);
+            },
+            QStringLiteral("openingImportDialog") },
+        { QStringLiteral("receipt-roll"), plain, [](ShotContext&) { openSaleWithLines(); },
+            QStringLiteral("invoiceCode"), false, [](const ShotContext&) { return saveAndDrawSale(); } },
+        { QStringLiteral("invoice-a4"),
+            [](const ShotContext& ctx) {
+                QJsonObject values;
+                values.insert(Settings::printPaperKey(), QStringLiteral("a4"));
+                writeSettings(ctx, values);
+            },
+            [](ShotContext&) { openSaleWithLines(); }, QStringLiteral("invoiceCode"), false,
+            [](const ShotContext&) { return saveAndDrawSale(); } },
+        { QStringLiteral("count-import"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                click(QStringLiteral("dash.tile.stockCount"));
+                waitShown(QStringLiteral("count.groupedRows"));
+                QWidget* page = findShown(QStringLiteral("stockCountPage"));
+                if (!page)
+                    qFatal("screenshots: the stock count is not shown");
+                db::AppDatabase& data = AppScope::of(page).db();
+                const db::ItemViews items = awaitShot(data.allItemsIn(awaitShot(data.mainStoreId())));
+                const SheetData sheet = sampleCountSheet();
+                CountImportPlan plan = CountImport::plan(sheet.rows, items);
+                // The count already holds the first item: a sum shows both numbers.
+                std::map<qint64, double> existing;
+                if (!plan.lines.empty())
+                    existing.emplace(plan.lines.front().item.mat.mid, 6.0);
+                CountImportDialog::ask(
+                    ContextX::control(page), sheet, std::move(plan), std::move(existing), {});
+            },
+            QStringLiteral("countImportDialog") },
+        { QStringLiteral("data-repair"), writeBrokenDatabase, [](ShotContext&) { openRepairOfBrokenStart(); },
+            QStringLiteral("repairChoices") },
+        { QStringLiteral("data-repair-sound"), login,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("loginRepair"));
+                click(QStringLiteral("loginRepair"));
+                waitRepairIdle();
+            },
+            QStringLiteral("dataRepair") },
+        { QStringLiteral("backup-open"), writeBrokenDatabase,
+            [](ShotContext& ctx) {
+                openRepairOfBrokenStart();
+                click(QStringLiteral("repairPick"));
+                showSupportFolder(QStringLiteral("backupOpenDialog"), ctx);
+            },
+            QStringLiteral("backupOpenDialog") },
+        { QStringLiteral("backup-save"), plain,
+            [](ShotContext& ctx) {
+                waitShown(QStringLiteral("dashboardPage"));
+                const ControlContext home = homeContext();
+                WidgetBackupDialogs(home).chooseSavePath(QStringLiteral("QUV Tavlo backup"),
+                    BackupService::fileNameFor(AppScope::of(home.screen).settings().shopName()));
+                showSupportFolder(QStringLiteral("backupSaveDialog"), ctx);
+            },
+            QStringLiteral("backupSaveDialog") },
     };
 }
 

@@ -24,7 +24,11 @@ namespace tavlo {
 
 namespace {
 
-constexpr int ticketBarHeight = 40;
+constexpr int ticketChipHeight = 32;
+// On a touch screen a chip takes a finger.
+constexpr int ticketTouchChipHeight = 40;
+// The strip's margin above and below the chips.
+constexpr int ticketStripPad = 4;
 constexpr char32_t ticketAddGlyph = 0xE145;
 constexpr char32_t ticketCurrentGlyph = 0xEF6E;
 constexpr int ticketGlyphPx = 18;
@@ -64,10 +68,11 @@ public:
     QSize sizeHint() const override
     {
         const QSize inner = row->sizeHint();
-        return { inner.width(), std::max(32, inner.height()) };
+        return { std::max(height, inner.width()), std::max(height, inner.height()) };
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    int height = ticketChipHeight;
     QHBoxLayout* row;
     quv::QuvGlyph* icon;
     QLabel* label;
@@ -79,6 +84,7 @@ TicketBar::TicketBar(
     int type, std::optional<qint64> current, Switch onSwitch, Delete onDelete, QWidget* parent)
     : Page(parent)
     , _type(type)
+    , _chipHeight(ticketChipHeight)
     , _current(current)
     , _onSwitch(std::move(onSwitch))
     , _onDelete(std::move(onDelete))
@@ -88,13 +94,13 @@ TicketBar::TicketBar(
     _scroll = new QScrollArea(this);
     _scroll->setObjectName(QStringLiteral("ticketBar"));
     _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setFixedHeight(ticketBarHeight);
+    _scroll->setFixedHeight(ticketChipHeight + 2 * ticketStripPad);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setWidgetResizable(true);
     _strip = new QWidget(_scroll);
     _row = new QHBoxLayout(_strip);
-    _row->setContentsMargins(8, 4, 8, 4);
+    _row->setContentsMargins(8, ticketStripPad, 8, ticketStripPad);
     _row->setSpacing(6);
     auto* newChip = new TicketChipButton(QStringLiteral("newTicketChip"), ticketAddGlyph, _strip);
     _newChip = newChip;
@@ -113,7 +119,20 @@ TicketBar::TicketBar(
     // Dragged sideways by touch, mouse or pen.
     QScroller::grabGesture(_scroll->viewport(), QScroller::LeftMouseButtonGesture);
     column->addWidget(_scroll);
-    setFixedHeight(ticketBarHeight);
+    setFixedHeight(ticketChipHeight + 2 * ticketStripPad);
+}
+
+void TicketBar::setTouchSized(bool on)
+{
+    _chipHeight = on ? ticketTouchChipHeight : ticketChipHeight;
+    _scroll->setFixedHeight(_chipHeight + 2 * ticketStripPad);
+    setFixedHeight(_chipHeight + 2 * ticketStripPad);
+    static_cast<TicketChipButton*>(_newChip)->height = _chipHeight;
+    _newChip->updateGeometry();
+    for (Chip& chip : _chips) {
+        static_cast<TicketChipButton*>(chip.button)->height = _chipHeight;
+        chip.button->updateGeometry();
+    }
 }
 
 void TicketBar::load()
@@ -172,6 +191,7 @@ void TicketBar::render()
         const qint64 hid = ticket.hid;
         auto* button
             = new TicketChipButton(QStringLiteral("ticketChip%1").arg(hid), ticketCurrentGlyph, _strip);
+        button->height = _chipHeight;
         button->label->setText(ticket.label.isEmpty() ? QStringLiteral("#%1").arg(i + 1) : ticket.label);
         auto* remove = new QToolButton(button);
         remove->setObjectName(QStringLiteral("ticketDelete%1").arg(hid));

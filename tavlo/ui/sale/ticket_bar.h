@@ -36,6 +36,8 @@ public:
 
     std::optional<qint64> current() const { return _current; }
     void setCurrent(std::optional<qint64> hid);
+    // Chips a finger can tap, 40 high, for the touch screen; the desktop's are 32.
+    void setTouchSized(bool on);
 
     const std::vector<db::HeldInvoice>& tickets() const { return _tickets; }
     // What the chips show, "New ticket" first.
@@ -63,6 +65,7 @@ private:
     void paint();
 
     int _type;
+    int _chipHeight;
     std::optional<qint64> _current;
     Switch _onSwitch;
     Delete _onDelete;

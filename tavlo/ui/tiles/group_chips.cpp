@@ -22,6 +22,9 @@ namespace tavlo {
 namespace {
 
 constexpr int groupStripHeight = 52;
+constexpr int groupChipHeight = 36;
+// On a touch screen a chip takes a finger.
+constexpr int groupTouchChipHeight = 40;
 
 // A choice chip holding a GroupChipLabel; checked while it is the selected one, no check mark.
 class GroupChipButton : public QPushButton {
@@ -44,9 +47,11 @@ public:
     QSize sizeHint() const override
     {
         const QSize inner = label->sizeHint();
-        return { inner.width() + 24, std::max(36, inner.height() + 8) };
+        return { std::max(height, inner.width() + 24), std::max(height, inner.height() + 8) };
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    int height = groupChipHeight;
 
     // The label is a widget of its own: it takes the chip's text colour for the chip's state.
     void paintInk() { label->setInk(ThemeText::chipLabel(isChecked()), ThemeText::chipFill(isChecked())); }
@@ -69,6 +74,7 @@ GroupChips::GroupChips(qint64 selected, Pick onPick, QMargins padding, bool good
     , _selected(selected)
     , _onPick(std::move(onPick))
     , _goodsOnly(goodsOnly)
+    , _chipHeight(groupChipHeight)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -89,6 +95,15 @@ GroupChips::GroupChips(qint64 selected, Pick onPick, QMargins padding, bool good
     QScroller::grabGesture(_scroll->viewport(), QScroller::LeftMouseButtonGesture);
     column->addWidget(_scroll);
     _scroll->hide();
+}
+
+void GroupChips::setTouchSized(bool on)
+{
+    _chipHeight = on ? groupTouchChipHeight : groupChipHeight;
+    for (auto& [id, button] : _chips) {
+        static_cast<GroupChipButton*>(button)->height = _chipHeight;
+        button->updateGeometry();
+    }
 }
 
 void GroupChips::load()
@@ -218,6 +233,7 @@ void GroupChips::render()
             _chips.clear();
             for (const Chip& c : wanted) {
                 auto* button = new GroupChipButton(c.id, c.name, c.count, _strip);
+                button->height = _chipHeight;
                 const qint64 id = c.id;
                 connect(button, &QPushButton::clicked, this, [this, id] {
                     QPointer<GroupChips> self(this);

@@ -38,6 +38,8 @@ public:
 
     qint64 selected() const { return _selected; }
     void setSelected(qint64 id);
+    // Chips a finger can tap, 40 high, for the touch screen; the desktop's are 36.
+    void setTouchSized(bool on);
 
     // What the strip shows: the chip ids in order (empty while no strip is shown).
     std::vector<qint64> chipIds() const;
@@ -65,6 +67,7 @@ private:
     qint64 _selected;
     Pick _onPick;
     bool _goodsOnly;
+    int _chipHeight;
     bool _countsStarted = false;
     bool _fallbackQueued = false;
     std::optional<std::vector<db::ItemGroup>> _groups;

@@ -26,6 +26,7 @@ namespace {
 
 constexpr char32_t tileSearchGlyph = 0xEF7A;
 constexpr char32_t tileClearGlyph = 0xE5CD;
+constexpr int tileTouchTarget = 40;
 
 } // namespace
 
@@ -91,6 +92,13 @@ ItemTilePanel::~ItemTilePanel()
         ShellTimers::current().cancel(*_debounce);
     // The stream goes before the model it feeds; a filter on its way finds no panel.
     _itemsStream.reset();
+}
+
+void ItemTilePanel::setTouchSized(bool on)
+{
+    if (_search)
+        _search->setMinimumHeight(on ? tileTouchTarget : 0);
+    _chips->setTouchSized(on);
 }
 
 QString ItemTilePanel::wanted() const

@@ -65,6 +65,8 @@ public:
     void setQuery(const QString& query);
     // Repaints the tiles, for the owner whose quantities or prices changed.
     void rebuild();
+    // A search field and group chips a finger can tap (40 high), for the touch screen.
+    void setTouchSized(bool on);
 
     // The state the grid shows.
     QString wanted() const;

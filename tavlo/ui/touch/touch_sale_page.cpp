@@ -39,16 +39,44 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tavlo {
 
 namespace TouchT = TouchSaleTexts;
 
 namespace {
 
-constexpr int touchStripHeight = 44;
+// The smallest control a finger taps on this screen.
+constexpr int touchTarget = 40;
+// A chip and, under it when the chips overflow, the strip's scroll bar.
+constexpr int touchStripHeight = touchTarget + 12;
 constexpr char32_t touchScanGlyph = 0xF206;
 constexpr char32_t touchWeighedGlyph = 0xEB5F;
 constexpr char32_t touchCheckoutGlyph = 0xEB88;
+
+// A push button never lower than `height`, whatever the style sheet's minimum says (a style
+// sheet's min-height replaces a minimum set in code); one with a row of its own is as wide as
+// the row.
+class TouchButton : public QPushButton {
+public:
+    explicit TouchButton(int height, QWidget* parent = nullptr)
+        : QPushButton(parent)
+        , _height(height)
+    {
+    }
+    QSize sizeHint() const override
+    {
+        QSize size = QPushButton::sizeHint();
+        if (layout())
+            size = size.expandedTo(layout()->sizeHint());
+        return { size.width(), std::max(size.height(), _height) };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    int _height;
+};
 
 } // namespace
 
@@ -65,6 +93,7 @@ TouchSalePage::TouchSalePage(QWidget* parent)
     _currency = new CurrencyDropdown(
         {}, 0, [this](const db::Currency& c) { _changeCurrency(c); }, true);
     _currency->setObjectName(QStringLiteral("touchCurrency"));
+    _currency->combo()->setMinimumHeight(touchTarget);
     _currency->hide();
     _scanButton = new QToolButton;
     _scanButton->setObjectName(QStringLiteral("touchScan"));
@@ -76,6 +105,7 @@ TouchSalePage::TouchSalePage(QWidget* parent)
         TouchT::title.of(l()), quv::QuvAppBarOptions().withActions({ _currency, _scanButton }));
     _bar->setObjectName(QStringLiteral("touchAppBar"));
     _bar->setBackVisible(true);
+    _bar->backButton()->setMinimumSize(touchTarget, touchTarget);
     connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
@@ -83,6 +113,7 @@ TouchSalePage::TouchSalePage(QWidget* parent)
         22, std::nullopt, [this](std::optional<qint64> hid) { _switch(hid); },
         [this](const db::HeldInvoice& row) { _deleteTicket(row); });
     _ticketBar->setObjectName(QStringLiteral("touchTicketBar"));
+    _ticketBar->setTouchSized(true);
     column->addWidget(_ticketBar);
 
     TileInputs inputs;
@@ -94,6 +125,7 @@ TouchSalePage::TouchSalePage(QWidget* parent)
     inputs.takesOut = true;
     _tiles = new ItemTilePanel(std::move(inputs));
     _tiles->setObjectName(QStringLiteral("touchTilePanel"));
+    _tiles->setTouchSized(true);
     column->addWidget(_tiles, 1);
 
     // The raised bottom panel: cart strip, foreign tag and summary row.
@@ -146,15 +178,14 @@ TouchSalePage::TouchSalePage(QWidget* parent)
     bold.setBold(true);
     _summary->setFont(bold);
     summaryRow->addWidget(_summary, 1);
-    _clearButton = new QPushButton;
+    _clearButton = new TouchButton(touchTarget);
     _clearButton->setObjectName(QStringLiteral("touchClear"));
     _clearButton->setProperty("quvKind", QStringLiteral("text"));
     connect(_clearButton, &QPushButton::clicked, this, [this] { _clear(); });
     summaryRow->addWidget(_clearButton);
-    _checkoutButton = new QPushButton;
+    _checkoutButton = new TouchButton(44);
     _checkoutButton->setObjectName(QStringLiteral("touchCheckout"));
     _checkoutButton->setProperty("quvKind", QStringLiteral("filled"));
-    _checkoutButton->setMinimumHeight(44);
     connect(_checkoutButton, &QPushButton::clicked, this, [this] { _checkout(); });
     summaryRow->addWidget(_checkoutButton);
     panelColumn->addLayout(summaryRow);
@@ -534,7 +565,7 @@ void TouchSalePage::_refreshChips()
     const QColor ink = quv::C::ink();
     for (size_t i = 0; i < _s.cart.size(); ++i) {
         const TouchCartLine& line = _s.cart[i];
-        auto* chip = new QPushButton(_stripRow);
+        auto* chip = new TouchButton(touchTarget, _stripRow);
         chip->setObjectName(QStringLiteral("touchChip%1").arg(i));
         chip->setProperty("quvKind", QStringLiteral("chip"));
         chip->setFocusPolicy(Qt::NoFocus);
@@ -557,7 +588,6 @@ void TouchSalePage::_refreshChips()
         remove->setIconSize(QSize(16, 16));
         remove->setIcon(quv::QuvSymbols::icon(quv::Sym::close, ink));
         row->addWidget(remove);
-        chip->setMinimumSize(row->sizeHint().width(), 32);
         connect(chip, &QPushButton::clicked, this, [this, i] { act(_tapChip(i), [] {}); });
         connect(remove, &QToolButton::clicked, this, [this, i] { _dec(i); });
         _stripLayout->insertWidget(int(i), chip);

@@ -129,5 +129,18 @@ TEST_F(ItemStreamTest, AFailedReadIsReportedAndTheStreamKeepsItsLastList)
     ASSERT_TRUE(spinUntil([&] { return answers.size() == 2; }));
 }
 
+TEST_F(ItemStreamTest, ADatabaseGoneWithAnAnswerOnItsWayEndsQuietly)
+{
+    item("أ");
+    auto stream = listen();
+    // A job queued behind the stream's read: once it is done, the read's answer waits in the
+    // event queue, and the database goes before the answer is taken.
+    db().run([](DbContext&) {}).waitForFinished();
+    _db.reset();
+    spinFor(50);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_FALSE(stream->isCancelled());
+}
+
 } // namespace
 } // namespace tavlo::db::test

@@ -1,6 +1,7 @@
 #include "ui/invoice/editor_fixture.h"
 
 #include "devices/device_fakes.h"
+#include "quv_ui/src/fx.h"
 #include "quv_ui/src/look.h"
 #include "support/screen_input.h"
 #include "tavlo/core/format.h"
@@ -17,6 +18,7 @@
 #include "tavlo/ui/invoice/totals_panel.h"
 #include "tavlo/ui/sale/ticket_bar.h"
 #include "tavlo/ui/shell/navigator.h"
+#include "tavlo/ui/tiles/group_chips.h"
 #include "tavlo/ui/tiles/item_tile_grid.h"
 #include "tavlo/ui/tiles/item_tile_panel.h"
 #include "tavlo/ui/touch/touch_sale_page.h"
@@ -698,6 +700,55 @@ TEST_F(TouchSaleTest, TheScreenSpansTheWidthItIsGiven)
         touch = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Every control of the touch screen takes a finger: 40 x 40 at least, with every part on show (a
+// parked ticket, group chips, cart chips, a second currency).
+TEST_F(TouchSaleTest, EveryTapTargetTakesAFinger)
+{
+    db::MatCategoriesCompanion groupRow;
+    groupRow.aNa = QStringLiteral("مشروبات");
+    const qint64 group = await(database->saveGroup(groupRow));
+    db::MatsCompanion row;
+    row.aNa = QStringLiteral("شاي");
+    row.code = QStringLiteral("6201");
+    row.uid = pieceUid;
+    row.catId = group;
+    const db::ItemView tea = saveItem(std::move(row), 12.5);
+    const db::ItemView salt = saveItem(QStringLiteral("ملح"), QStringLiteral("6202"), 3);
+    addCurrency(QStringLiteral("USD"), 5);
+    // The program's style sheet, whose sizes take part.
+    nav->setStyleSheet(quv::tavloTheme().styleSheet);
+    openTouch();
+    run(touch->_add(salt));
+    run(touch->_switch(std::nullopt));
+    run(touch->_add(tea));
+    run(touch->_add(salt));
+    ASSERT_TRUE(spinUntil([this] { return touch->ticketBar()->tickets().size() == 1; }));
+    ASSERT_TRUE(spinUntil([this] { return touch->tilePanel()->hasAnswer(); }));
+    ASSERT_TRUE(spinUntil([this] { return touch->tilePanel()->chips()->chipIds().size() >= 2; }));
+    settle();
+
+    const auto interactive = [](const QWidget* w) {
+        return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w)
+            || qobject_cast<const QComboBox*>(w);
+    };
+    QStringList small;
+    int targets = 0;
+    for (QWidget* w : touch->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(touch) || !w->isEnabled() || !interactive(w))
+            continue;
+        bool part = false; // a part of another control is that control
+        for (const QWidget* p = w->parentWidget(); p && p != touch; p = p->parentWidget())
+            part = part || interactive(p);
+        if (part)
+            continue;
+        ++targets;
+        if (w->width() < 40 || w->height() < 40)
+            small << QStringLiteral("%1 %2x%3").arg(w->objectName()).arg(w->width()).arg(w->height());
+    }
+    EXPECT_GE(targets, 8) << "back, scan, currency, new ticket, ticket, search, group chips, cart chips";
+    EXPECT_TRUE(small.isEmpty()) << small.join(QStringLiteral(", ")).toStdString();
 }
 
 // Pictures of the screen for a reviewer, kept beside the test binary (never committed).
