@@ -3,12 +3,13 @@
 # English at 1024 x 768 and 1920 x 1080 under a virtual display. Each picture runs over a fresh
 # temporary application-support folder; the user's own data is never touched.
 #
-#   bash scripts/screenshots.sh [OUT_DIR] [--only NAME,...] [--langs ar,en] [--sizes WxH,...] [--list]
+#   bash scripts/screenshots.sh [OUT_DIR] [--only NAME,...] [--langs ar,en] [--sizes WxH,...]
+#                               [--theme ID] [--list]
 #
 # OUT_DIR defaults to /tmp/tavlo-shots and must lie outside the repository. The program is the
 # test build's (build/test, configured as scripts/test.sh does; TAVLO_SHOTS_BUILD names another
 # build folder with the tests or the tools on), so no second build is made. It exits non-zero
-# when any picture failed and names those.
+# when any picture failed and names those. --theme night photographs in the dark palette.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 repo="$(pwd -P)"

@@ -104,6 +104,39 @@ QColor fromHsl(const Hsl& hsl)
         channel(hueToChannel(p, q, h - 1.0 / 3) * 255));
 }
 
+QColor legibleOn(const QColor& text, const QColor& fill, double ratio)
+{
+    const auto ratioOf = [&](const QColor& c) { return contrast(over(c, fill), fill); };
+    if (ratioOf(text) >= ratio)
+        return text;
+    const Hsl hsl = toHsl(text);
+    const auto at = [&](double l) {
+        QColor c = fromHsl({ hsl.h, hsl.s, l });
+        c.setAlpha(text.alpha());
+        return c;
+    };
+    // Darker text on a fill lighter than itself, lighter text on a darker one; the other way only
+    // when that side has no room.
+    const bool darkerFirst = luminance(over(text, fill)) <= luminance(fill);
+    QColor best = text;
+    for (const bool darker : { darkerFirst, !darkerFirst }) {
+        const double end = darker ? 0.0 : 1.0;
+        if (ratioOf(at(end)) < ratio) {
+            if (ratioOf(at(end)) > ratioOf(best))
+                best = at(end);
+            continue;
+        }
+        // The lightness that just reaches the ratio, searched between the text's own and the end.
+        double near = hsl.l, far = end;
+        for (int i = 0; i < 40; ++i) {
+            const double mid = (near + far) / 2;
+            (ratioOf(at(mid)) >= ratio ? far : near) = mid;
+        }
+        return at(far);
+    }
+    return best;
+}
+
 QString argbText(const QColor& c)
 {
     return QStringLiteral("#%1").arg(c.rgba(), 8, 16, QLatin1Char('0')).toUpper();

@@ -17,6 +17,12 @@ double luminance(const QColor& c);
 // The WCAG contrast ratio of two opaque colours, 1..21.
 double contrast(const QColor& a, const QColor& b);
 
+// `text` made just dark or light enough to stand `ratio` against the opaque `fill`: its hue and
+// saturation are kept and only its lightness moves, away from the fill, by the least that reaches
+// the ratio. A text that already reaches it comes back as it is; one that cannot (a fill of middle
+// grey against 7:1) ends black or white, whichever stands out more. Alpha is kept and counted.
+QColor legibleOn(const QColor& text, const QColor& fill, double ratio);
+
 // Per-channel linear interpolation (alpha included), channels rounded to the nearest integer.
 QColor lerp(const QColor& a, const QColor& b, double t);
 

@@ -53,7 +53,8 @@ QuvColorScheme schemeOf(const QuvPalette& p)
     c.surfaceContainerHigh = p.bg;
     c.surfaceContainerHighest = lerp(p.bg, p.lineStrong, 0.25);
     c.onSurfaceVariant = p.muted;
-    c.outline = lerp(p.muted, p.lineStrong, 0.3);
+    // Hints and captions are written in it, so it is kept readable on the page and on cards.
+    c.outline = p.legible(lerp(p.muted, p.lineStrong, 0.3));
     c.outlineVariant = p.line;
     c.shadow = p.shadow;
     c.scrim = black;

@@ -235,6 +235,12 @@ QColor QuvPalette::mean(const QColor& colour) const
     return toned;
 }
 
+QColor QuvPalette::legible(const QColor& text) const
+{
+    constexpr double normalText = 4.5;
+    return legibleOn(legibleOn(text, bg, normalText), coat, normalText);
+}
+
 QColor QuvPalette::_tone(const QColor& colour)
 {
     const int a = colour.alpha();
@@ -390,6 +396,11 @@ QColor Cat::soft(int i)
     if (p.dark)
         return over(withOpacity(PicColors::base(i), 0.18), p.coat);
     return over(withOpacity(PicColors::base(i), 0.11), QColor(255, 255, 255));
+}
+
+QColor Cat::ink(int i)
+{
+    return legibleOn(PicColors::of(i), soft(i), 4.5);
 }
 
 } // namespace quv

@@ -56,6 +56,10 @@ public:
     // A colour chosen for light backgrounds, turned into its counterpart on this palette.
     QColor mean(const QColor& colour) const;
 
+    // `text` darkened (lightened on a dark palette) just enough to read at 4.5:1 on both the page
+    // and the cards, the two grounds texts stand on.
+    QColor legible(const QColor& text) const;
+
     static const QuvPalette& teal();
     static const QuvPalette& navy();
     static const QuvPalette& blue();
@@ -164,6 +168,7 @@ struct C {
     static const QColor& amberSoft() { return _m().amberSoft; }
 
     static QColor mean(const QColor& colour) { return QuvTheme::p().mean(colour); }
+    static QColor legible(const QColor& text) { return QuvTheme::p().legible(text); }
 };
 
 // The ten category colours; an index outside 0..9 counts as 0.
@@ -178,6 +183,9 @@ struct PicColors {
 struct Cat {
     // The soft tint of a category colour, for the fill behind it.
     static QColor soft(int i);
+    // The category colour for text on its soft tint: the same hue, as dark (or, on a dark palette,
+    // as light) as reading it at 4.5:1 needs.
+    static QColor ink(int i);
 };
 
 } // namespace quv

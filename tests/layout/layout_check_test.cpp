@@ -1,5 +1,7 @@
 #include "layout_check.h"
 
+#include "quv_ui/src/type.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -53,6 +55,26 @@ QPixmap iconPixmap()
     icon.fill(Qt::black);
     return icon;
 }
+
+// The kit's font and a colour, as the program's small hints and badges have them.
+void smallText(QLabel* label, const QColor& colour, double px)
+{
+    quv::T::reg(colour, px).applyTo(label);
+}
+
+// Black in its palette, but it writes in a light grey of its own.
+class FaintLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(QColor(0xB0, 0xB0, 0xB0));
+        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+};
 
 // Paints an icon at the left and the text after it, whatever the direction.
 class LeftToRightRowDelegate : public QStyledItemDelegate {
@@ -187,6 +209,50 @@ const Probe probes[] = {
             chip->setObjectName(QStringLiteral("probe"));
             chip->setGeometry(20, 220, 120, 44);
             chip->setStyleSheet(QStringLiteral("background: #2F3B45; color: #15191E; border: none;"));
+        },
+        rules::contrast, "probe" },
+    // Small glyphs are smoothed into the ground: the pixels seldom repeat a colour and few reach
+    // the full one, so they are read as the palette's colour they were written in.
+    { "SmallGreyTextReadsAtItsPaletteColour", Qt::RightToLeft, false,
+        [](QWidget* w) {
+            auto* label = new QLabel(QStringLiteral("داكن"), w);
+            label->setObjectName(QStringLiteral("probe"));
+            label->setGeometry(20, 220, 160, 18);
+            smallText(label, QColor(0x5E, 0x66, 0x70), 11.5); // 5.8:1 on white
+        },
+        nullptr, nullptr },
+    { "SmallHintJustAtTheRatio", Qt::RightToLeft, false,
+        [](QWidget* w) {
+            auto* label = new QLabel(QStringLiteral("0 = بلا سقف"), w);
+            label->setObjectName(QStringLiteral("probe"));
+            label->setGeometry(20, 220, 160, 18);
+            smallText(label, QColor(0x74, 0x74, 0x74), 12); // 4.7:1 on white
+        },
+        nullptr, nullptr },
+    { "SmallNumberOnABadge", Qt::LeftToRight, false,
+        [](QWidget* w) {
+            auto* badge = new QLabel(QStringLiteral("5"), w);
+            badge->setObjectName(QStringLiteral("probe"));
+            badge->setGeometry(20, 220, 23, 19);
+            badge->setAlignment(Qt::AlignCenter);
+            smallText(badge, QColor(0x15, 0x19, 0x1E), 11);
+            badge->setStyleSheet(QStringLiteral("QLabel { background: #EAEBEC; border-radius: 9px; }"));
+        },
+        nullptr, nullptr },
+    { "SmallFaintTextStillFails", Qt::RightToLeft, false,
+        [](QWidget* w) {
+            auto* label = new QLabel(QStringLiteral("لا نتائج"), w);
+            label->setObjectName(QStringLiteral("probe"));
+            label->setGeometry(20, 220, 160, 18);
+            smallText(label, QColor(0x7E, 0x85, 0x8E), 12); // 3.7:1 on white
+        },
+        rules::contrast, "probe" },
+    // A palette that promises dark ink does not hide the faint colour the widget really paints.
+    { "PaintedFainterThanItsPalette", Qt::LeftToRight, false,
+        [](QWidget* w) {
+            auto* label = new FaintLabel(QStringLiteral("Total"), w);
+            label->setObjectName(QStringLiteral("probe"));
+            label->setGeometry(20, 220, 160, 24);
         },
         rules::contrast, "probe" },
     { "SmallTouchTarget", Qt::RightToLeft, true,

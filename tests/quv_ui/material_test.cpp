@@ -79,7 +79,9 @@ TEST_F(MaterialTest, TealWearsItsLightSettings)
     EXPECT_EQ(hex(t.scheme.surfaceContainer), "#FFF3F7F6"); // 255 - 17*.7, 255 - 12*.7, 255 - 13*.7
     EXPECT_EQ(
         hex(t.scheme.surfaceContainerHighest), "#FFE4EBEB"); // bg + (lineStrong - bg) * .25, 234.5 -> 235
-    EXPECT_EQ(hex(t.scheme.outline).mid(5), "8D8A"); // muted + (lineStrong - muted) * .3
+    // muted + (lineStrong - muted) * .3 is #7C8D8A, 3.1:1 on the page; darkened with its hue kept to
+    // read at 4.5:1 there.
+    EXPECT_EQ(hex(t.scheme.outline), "#FF64716F");
     EXPECT_EQ(hex(t.scheme.secondaryContainer), "#FFE6F2F0"); // accent at 10 % (alpha 26) over white
     EXPECT_EQ(t.scheme.surfaceTint.alpha(), 0);
     EXPECT_EQ(hex(t.components.appBar.shadow), "#540B2A26"); // shadow at .33 -> alpha 84

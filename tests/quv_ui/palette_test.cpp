@@ -252,3 +252,45 @@ TEST(ColourOps, ContrastIsTheWcagRatioEitherWayRound)
         EXPECT_NEAR(contrast(QColor::fromRgb(c.b), QColor::fromRgb(c.a)), c.ratio, 0.01) << std::hex << c.b;
     }
 }
+
+TEST(ColourOps, LegibleOnMovesOnlyTheLightnessAndOnlyAsFarAsTheRatio)
+{
+    struct Case {
+        const char* what;
+        QRgb text, fill;
+        double ratio;
+        bool unchanged;
+    };
+    const Case cases[] = {
+        { "readable already", 0xFF15191E, 0xFFFFFFFF, 4.5, true },
+        { "grey hint on a light page", 0xFF7E858E, 0xFFF1F2F4, 4.5, false },
+        { "green caption on its tint", 0xFF1E8F62, 0xFFE6F3EE, 4.5, false },
+        { "orange on a light page", 0xFFEF6C00, 0xFFF1F2F4, 4.5, false },
+        { "dim teal on a dark card", 0xFF3A4F4A, 0xFF182624, 4.5, false },
+        { "translucent grey on white", 0xCC7E858E, 0xFFFFFFFF, 4.5, false },
+        { "large text needs less", 0xFF7E858E, 0xFFF1F2F4, 3.0, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QColor text = QColor::fromRgba(c.text), fill = QColor::fromRgba(c.fill);
+        const QColor out = legibleOn(text, fill, c.ratio);
+        EXPECT_GE(contrast(over(out, fill), fill), c.ratio);
+        EXPECT_EQ(out.alpha(), text.alpha());
+        if (c.unchanged) {
+            EXPECT_EQ(out, text);
+            continue;
+        }
+        const Hsl before = toHsl(text), after = toHsl(out);
+        EXPECT_NEAR(after.h, before.h, 4.0);
+        EXPECT_NEAR(after.s, before.s, 0.03);
+        // Away from the fill, and no farther than needed: a step back towards the text misses.
+        const bool darker = luminance(fill) > luminance(over(text, fill));
+        EXPECT_EQ(after.l < before.l, darker);
+        QColor back = fromHsl({ after.h, after.s, after.l + (darker ? 0.01 : -0.01) });
+        back.setAlpha(text.alpha());
+        EXPECT_LT(contrast(over(back, fill), fill), c.ratio);
+    }
+    // Where the ratio cannot be had, the end that stands out more: black on middle grey, though the
+    // text is lighter than the fill.
+    EXPECT_EQ(legibleOn(QColor(0x80, 0x80, 0x80), QColor(0x76, 0x76, 0x76), 7.0), QColor(Qt::black));
+}

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace tavlo::shots {
@@ -141,6 +142,61 @@ QHash<QRgb, int> colourCounts(const QImage& image, const QRect& box, QRgb mask)
             ++counts[line[x] & mask];
     }
     return counts;
+}
+
+// The text colour the widget's palette gives, over `ground` where it is translucent, when the
+// glyphs in `counts` are painted with it: three pixels or more lie on the way from the ground to
+// that colour, at least half way. Small or thin glyphs are smoothed into the ground, so that few
+// pixels or none show the full colour; their colour is the one they were written in. A widget
+// that writes in another colour than its palette's (a style sheet's state, its own painting) has
+// no such pixels.
+std::optional<QColor> paletteInk(const QWidget* w, const QColor& ground, const QHash<QRgb, int>& counts)
+{
+    const QPalette::ColorGroup group = w->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    const QColor declared = w->palette().color(group, w->foregroundRole());
+    const double a = declared.alphaF();
+    const auto mix = [a](int top, int bottom) { return int(std::lround(top * a + bottom * (1 - a))); };
+    const QColor ink(mix(declared.red(), ground.red()), mix(declared.green(), ground.green()),
+        mix(declared.blue(), ground.blue()));
+    const double dr = ink.red() - ground.red(), dg = ink.green() - ground.green(),
+                 db = ink.blue() - ground.blue();
+    const double span = dr * dr + dg * dg + db * db;
+    if (span < 16 * 16)
+        return std::nullopt; // next to the ground: nothing to tell the glyphs by
+    constexpr double offTheWay = 12; // channel steps of smoothing and rounding
+    int onTheWay = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const QColor c = QColor::fromRgb(it.key());
+        const double pr = c.red() - ground.red(), pg = c.green() - ground.green(),
+                     pb = c.blue() - ground.blue();
+        const double t = (pr * dr + pg * dg + pb * db) / span;
+        if (t < 0.5 || t > 1.05)
+            continue;
+        const double er = pr - t * dr, eg = pg - t * dg, eb = pb - t * db;
+        if (std::sqrt(er * er + eg * eg + eb * eb) <= offTheWay)
+            onTheWay += it.value();
+    }
+    // A lone pixel is no text.
+    return onTheWay >= 3 ? std::optional<QColor>(ink) : std::nullopt;
+}
+
+// The contrast with `ground` that at least three pixels reach: the glyphs' strongest, where a lone
+// pixel of some other colour is no text. Smoothed small glyphs seldom paint two pixels alike, so
+// the pixels are counted together, not colour by colour.
+double strongestOfThree(const QHash<QRgb, int>& counts, const QColor& ground)
+{
+    std::vector<std::pair<double, int>> ratios;
+    ratios.reserve(size_t(counts.size()));
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        ratios.emplace_back(contrastRatio(ground, QColor::fromRgb(it.key())), it.value());
+    std::sort(ratios.begin(), ratios.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    int seen = 0;
+    for (const auto& [ratio, pixels] : ratios) {
+        seen += pixels;
+        if (seen >= 3)
+            return ratio;
+    }
+    return 1.0;
 }
 
 QRgb commonest(const QHash<QRgb, int>& counts)
@@ -319,8 +375,9 @@ private:
         }
     }
 
-    // Measured on what was painted: the commonest colour of the text's box is its background, the
-    // colour farthest from it the text's.
+    // Measured on what was painted: the commonest colour of the text's box is its background; the
+    // text's is the palette's colour where the glyphs are painted with it, else the farthest
+    // colour that three pixels reach.
     void checkContrast(const QWidget* w)
     {
         if (!w->isEnabled() || plainOf(shownText(w)).trimmed().isEmpty() || qobject_cast<const QLineEdit*>(w))
@@ -338,23 +395,19 @@ private:
             return;
         const QHash<QRgb, int> counts = colourCounts(_picture, box, 0xFFFFFF);
         const QColor bg = QColor::fromRgb(commonest(counts));
-        double best = 1.0;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            // A lone pixel of some other colour is no text.
-            if (it.value() < 3)
-                continue;
-            best = std::max(best, contrastRatio(bg, QColor::fromRgb(it.key())));
-        }
+        const double best = strongestOfThree(counts, bg);
         if (best < 1.15)
             return; // nothing painted there
+        const std::optional<QColor> ink = paletteInk(w, bg, counts);
+        const double measured = ink ? std::max(best, contrastRatio(*ink, bg)) : best;
         const QFont font = w->font();
         const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
         const bool large = px >= 24.0 || (font.bold() && px >= 18.66);
         const double needed = large ? 3.0 : 4.5;
-        if (best + 0.05 < needed)
+        if (measured + 0.05 < needed)
             fault(rules::contrast, w,
                 QStringLiteral("%1:1 on %2, needs %3:1: \"%4\"")
-                    .arg(best, 0, 'f', 2)
+                    .arg(measured, 0, 'f', 2)
                     .arg(bg.name())
                     .arg(needed, 0, 'f', 1)
                     .arg(plainOf(shownText(w)).left(40)));

@@ -4,13 +4,15 @@
 // starts Xvfb).
 //
 //   screenshots [--out DIR] [--only NAME,...] [--langs ar,en] [--sizes 1024x768,1920x1080] [--list]
-//               [--check [--shard K/N]]
+//               [--theme ID] [--check [--shard K/N]]
 //
 // The pictures are DIR/<name>-<lang>-<width>x<height>.png (DIR defaults to /tmp/tavlo-shots).
 // With --check no picture is written: each screen is walked for layout faults instead (see
 // layout_check.h), and every fault not in the table of known_layout_faults.cpp fails the run; a
 // page drawn for paper is only drawn.
 // --shard K/N takes every N-th screen from the K-th (0 <= K < N), for parallel runs.
+// --theme ID wears that palette (teal, navy, blue, white, plum, sand, night) on every screen whose
+// settings do not choose one, so that the dark palette is looked at too.
 // The screens are the entries of shot_list.cpp. A dialog is drawn over the window where it opened,
 // under a plain stand-in of a window manager's title bar that cuts its title as a title bar does.
 
@@ -319,6 +321,14 @@ int shotRunAll(const QStringList& args)
             return 64;
         }
     }
+    if (const QStringList theme = shotArgValues(args, QStringLiteral("--theme"), {}); !theme.isEmpty()) {
+        if (!tavlo::shots::shotKnownTheme(theme.value(0))) {
+            std::fprintf(stderr, "screenshots: unknown theme %s\n", qPrintable(theme.value(0)));
+            return 64;
+        }
+        // The screens run in child processes, which take it from there.
+        qputenv(tavlo::shots::shotThemeVariable, theme.value(0).toUtf8());
+    }
     for (const QString& s : sizes) {
         if (!shotParseSize(s)) {
             std::fprintf(stderr, "screenshots: bad size %s (WIDTHxHEIGHT)\n", qPrintable(s));
@@ -442,7 +452,7 @@ int main(int argc, char** argv)
     }
     if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
         std::printf("screenshots [--out DIR] [--only NAME,...] [--langs ar,en] [--sizes WxH,...] [--list]\n"
-                    "            [--check [--shard K/N]]\n");
+                    "            [--theme ID] [--check [--shard K/N]]\n");
         return 0;
     }
     QCoreApplication application(argc, argv);

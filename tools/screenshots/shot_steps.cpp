@@ -2,6 +2,7 @@
 #include "shot.h"
 
 #include "quv_ui/src/dash.h"
+#include "quv_ui/src/palette.h"
 #include "tavlo/services/password_hash.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
@@ -15,6 +16,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+
 namespace tavlo::shots {
 
 namespace {
@@ -27,6 +30,9 @@ QByteArray settingsText(const ShotContext& ctx, QJsonObject values)
     if (!values.contains(Settings::shopNameKey()))
         values.insert(Settings::shopNameKey(), sampleShopName(ctx.lang));
     values.insert(Settings::installIdKey(), shotInstallId);
+    if (const QString theme = qEnvironmentVariable(shotThemeVariable);
+        !theme.isEmpty() && !values.contains(Settings::themeIdKey()))
+        values.insert(Settings::themeIdKey(), theme);
     QJsonObject stored;
     for (auto it = values.begin(); it != values.end(); ++it)
         stored.insert(SafePrefsStore::keyPrefix() + it.key(), it.value());
@@ -52,6 +58,12 @@ QString sampleShopName(const QString& lang)
     return lang == QLatin1String("en")
         ? QStringLiteral("Al Noor Family Supermarket for Groceries, Cleaning Supplies and Household Goods")
         : QStringLiteral("سوبر ماركت النور العائلي للمواد الغذائية والمنظفات والأدوات المنزلية");
+}
+
+bool shotKnownTheme(const QString& id)
+{
+    const QList<const quv::QuvPalette*>& all = quv::QuvPalette::all();
+    return std::any_of(all.begin(), all.end(), [&](const quv::QuvPalette* p) { return p->id == id; });
 }
 
 void writeSettings(const ShotContext& ctx, QJsonObject values)

@@ -11,8 +11,14 @@ struct ShotContext;
 
 // The building blocks of the shot entries.
 
-// Writes the settings file of the support folder: the language of the run, the sample shop name
-// and the given values (keys without the store's prefix).
+// The environment variable naming the palette of the run (the --theme option sets it); unset, the
+// program's default.
+inline constexpr char shotThemeVariable[] = "TAVLO_SHOTS_THEME";
+// Whether `id` names one of the kit's palettes.
+bool shotKnownTheme(const QString& id);
+
+// Writes the settings file of the support folder: the language of the run, the sample shop name,
+// the palette of the run and the given values (keys without the store's prefix).
 void writeSettings(const ShotContext& ctx, QJsonObject values = {});
 // The same values plus a login password ("1234") and the login requirement.
 QJsonObject withLogin(QJsonObject values = {});

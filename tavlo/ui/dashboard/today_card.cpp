@@ -118,7 +118,7 @@ QWidget* TodayCard::_stat(
     head->addWidget(new quv::QuvGlyph(icon, tone, 18));
     auto* caption = new OneLineLabel(label);
     quv::QuvTextStyle captionStyle = ThemeText::bodySmall();
-    captionStyle.colour = tone;
+    captionStyle.colour = quv::Cat::ink(colour);
     captionStyle.weight = 600;
     captionStyle.applyTo(caption);
     head->addWidget(caption, 1);

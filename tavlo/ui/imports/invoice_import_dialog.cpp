@@ -37,7 +37,11 @@ namespace {
 constexpr int invDialogWidth = 520;
 constexpr int invPreviewLines = 6;
 constexpr int invListedIssues = 8;
-const QColor invOrange = QColor::fromRgba(0xFFEF6C00);
+// The warnings' orange, as dark as reading it on the dialog needs.
+QColor invOrange()
+{
+    return quv::C::legible(QColor::fromRgba(0xFFEF6C00));
+}
 
 struct InvFieldPick {
     InvField field;
@@ -296,7 +300,7 @@ QWidget* InvoiceImportDialog::_buildBody()
         const QString others
             = _sheet.otherSheets.join(l.isEnglish() ? QStringLiteral(", ") : QStringLiteral("، "));
         column->addWidget(invDialogHint(_l, ImpDlgT::otherSheets.of(l, { _sheet.name, others }),
-            QStringLiteral("invImport.otherSheets"), quv::T::reg(invOrange, 13)));
+            QStringLiteral("invImport.otherSheets"), quv::T::reg(invOrange(), 13)));
     }
 
     const int titleNumber = _sheet.rows.isEmpty() || _titlesAt < 0 || _titlesAt >= _sheet.rows.size()
@@ -387,13 +391,13 @@ void InvoiceImportDialog::_addPlan(QVBoxLayout* column)
         column->addWidget(invDialogLabel((_addNew ? ImpDlgT::addNewOn : ImpDlgT::addNewOff).of(l),
             quv::T::reg(quv::C::muted(), 12.5), QStringLiteral("invImport.addNewNote")));
     }
-    const auto orange = quv::T::reg(invOrange, 13);
+    const auto orange = quv::T::reg(invOrange(), 13);
     if (const auto n = _plan.ambiguousLines().size(); n > 0)
         column->addWidget(invDialogHint(_l, UiTexts::invImportAmbiguous.of(l, { invNumber(qsizetype(n)) }),
             QStringLiteral("invImport.ambiguous"), orange));
     if (_plan.qtyMissing())
         column->addWidget(invDialogHint(_l, UiTexts::invImportNoQty.of(l), QStringLiteral("invImport.noQty"),
-            quv::T::bold(13, invOrange)));
+            quv::T::bold(13, invOrange())));
     if (const int n = _plan.priceMissing(); n > 0)
         column->addWidget(invDialogHint(
             _l, ImpDlgT::unpriced.of(l, { invNumber(n) }), QStringLiteral("invImport.unpriced"), orange));
