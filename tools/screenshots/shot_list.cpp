@@ -6,15 +6,19 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/stock_doc_types.h"
+#include "tavlo/l10n/home_texts.h"
 #include "tavlo/services/backup_service.h"
 #include "tavlo/services/count_import.h"
+#include "tavlo/services/pdf_page_format.h"
 #include "tavlo/services/sample_data.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/expense_sheet.h"
 #include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/controls/print_dialogs.h"
 #include "tavlo/ui/controls/range_bar.h"
 #include "tavlo/ui/controls/search_sheet.h"
+#include "tavlo/ui/controls/widget_table_save_dialogs.h"
 #include "tavlo/ui/currency/convert_amount.h"
 #include "tavlo/ui/currency/list_rate.h"
 #include "tavlo/ui/imports/count_import_dialog.h"
@@ -894,6 +898,32 @@ QList<Shot> makeShots()
                 ctx.host->showDialog(dialog);
             },
             QStringLiteral("openingImportDialog") },
+        { QStringLiteral("print-dialog"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dashboardPage"));
+                WidgetPrintDialogs(homeContext())
+                    .printWithDialog(QByteArray(), QStringLiteral("Tavlo"), PdfPageFormat::a4());
+            },
+            QStringLiteral("printDialog") },
+        { QStringLiteral("pdf-save"), plain,
+            [](ShotContext& ctx) {
+                waitShown(QStringLiteral("dashboardPage"));
+                const ControlContext home = homeContext();
+                WidgetPrintDialogs(home).chooseSavePath(
+                    HomeTexts::sale.of(*home.l) + QStringLiteral("-1.pdf"));
+                showSupportFolder(QStringLiteral("saveDialog"), ctx);
+            },
+            QStringLiteral("saveDialog") },
+        { QStringLiteral("table-save"), plain,
+            [](ShotContext& ctx) {
+                waitShown(QStringLiteral("dashboardPage"));
+                const ControlContext home = homeContext();
+                const QString title = HomeTexts::generalInventory.of(*home.l);
+                WidgetTableSaveDialogs(home).chooseSavePath(
+                    title, title + QStringLiteral(".csv"), QStringLiteral("csv"));
+                showSupportFolder(QStringLiteral("tableSaveDialog"), ctx);
+            },
+            QStringLiteral("tableSaveDialog") },
         { QStringLiteral("receipt-roll"), plain, [](ShotContext&) { openSaleWithLines(); },
             QStringLiteral("invoiceCode"), false, [](const ShotContext&) { return saveAndDrawSale(); } },
         { QStringLiteral("invoice-a4"),

@@ -24,9 +24,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tavlo {
 
@@ -140,13 +143,13 @@ DataRepairDialog::DataRepairDialog(const ControlContext& ctx, Settings* settings
     _choices->hide();
     contentColumn->addWidget(_choices);
     contentColumn->addStretch(1);
-    auto* area = new QScrollArea(this);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidget(content);
-    area->setMinimumWidth(repairContentWidth + 20);
-    column->addWidget(area, 1);
+    _area = new QScrollArea(this);
+    _area->setFrameShape(QFrame::NoFrame);
+    _area->setWidgetResizable(true);
+    _area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _area->setWidget(content);
+    _area->setMinimumWidth(repairContentWidth + 20);
+    column->addWidget(_area, 1);
 
     auto* actions = new QHBoxLayout();
     actions->addStretch(1);
@@ -251,6 +254,19 @@ void DataRepairDialog::_redraw(const std::shared_ptr<Shown>& shown)
         _lineColumn->addWidget(row);
     }
     shown->row = row;
+    _fit();
+}
+
+void DataRepairDialog::_fit()
+{
+    // Lines and choices come after the dialog is shown: it grows to show them (up to half the
+    // screen, beyond which the list scrolls), never hiding the choices below a list of two lines.
+    // The scroll area keeps the size its content had when it was set, so the height is given.
+    const int wanted = _area->widget()->sizeHint().height();
+    const QScreen* shownOn = screen();
+    _area->setMinimumHeight(shownOn ? std::min(wanted, shownOn->availableGeometry().height() / 2) : wanted);
+    if (isVisible())
+        adjustSize();
 }
 
 void DataRepairDialog::check()
@@ -427,6 +443,7 @@ void DataRepairDialog::_offer()
     hint->setObjectName(QStringLiteral("repairKeptHint"));
     column->addWidget(hint);
     _choices->show();
+    _fit();
     for (QPushButton* button : _choiceButtons)
         button->setEnabled(!_busy);
 }

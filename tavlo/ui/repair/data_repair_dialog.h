@@ -16,6 +16,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tavlo {
@@ -67,6 +68,7 @@ private:
 
     std::shared_ptr<Shown> _add(Mark mark, const QString& text);
     void _redraw(const std::shared_ptr<Shown>& line);
+    void _fit();
     void _checkDatabase(bool fixedSoFar);
     void _finish();
     void _failed(std::exception_ptr error);
@@ -97,6 +99,7 @@ private:
     bool _started = false;
     std::optional<RestoreChoice> _newest;
 
+    QScrollArea* _area = nullptr;
     QVBoxLayout* _lineColumn = nullptr;
     QWidget* _choices = nullptr;
     QPushButton* _closeButton = nullptr;

@@ -13,6 +13,7 @@
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/controls/touch_button.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/shell_timers.h"
@@ -313,12 +314,14 @@ WeightDialog::WeightDialog(const ControlContext& ctx, const db::ItemView& item, 
     column->addWidget(scroll, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* cancel
-        = buttons->addButton(weighText(_l, WeightTexts::cancel), QDialogButtonBox::RejectRole);
+    // The dialog of the touch sale: its buttons take a finger.
+    QPushButton* cancel = new TouchButton(weighText(_l, WeightTexts::cancel));
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setProperty("quvKind", QStringLiteral("text"));
     cancel->setAutoDefault(false);
-    QPushButton* ok = buttons->addButton(weighText(_l, WeightTexts::ok), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = new TouchButton(weighText(_l, WeightTexts::ok));
+    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("okButton"));
     ok->setProperty("quvKind", QStringLiteral("filled"));
     ok->setAutoDefault(false);

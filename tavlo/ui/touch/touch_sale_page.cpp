@@ -19,6 +19,7 @@
 #include "tavlo/ui/controls/app_item_source.h"
 #include "tavlo/ui/controls/pickers.h"
 #include "tavlo/ui/controls/scan_page.h"
+#include "tavlo/ui/controls/touch_button.h"
 #include "tavlo/ui/currency/currency_pickers.h"
 #include "tavlo/ui/currency/foreign_tag.h"
 #include "tavlo/ui/sale/ticket_bar.h"
@@ -39,44 +40,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace tavlo {
 
 namespace TouchT = TouchSaleTexts;
 
 namespace {
 
-// The smallest control a finger taps on this screen.
-constexpr int touchTarget = 40;
+constexpr int touchTarget = TouchButton::target;
 // A chip and, under it when the chips overflow, the strip's scroll bar.
 constexpr int touchStripHeight = touchTarget + 12;
 constexpr char32_t touchScanGlyph = 0xF206;
 constexpr char32_t touchWeighedGlyph = 0xEB5F;
 constexpr char32_t touchCheckoutGlyph = 0xEB88;
-
-// A push button never lower than `height`, whatever the style sheet's minimum says (a style
-// sheet's min-height replaces a minimum set in code); one with a row of its own is as wide as
-// the row.
-class TouchButton : public QPushButton {
-public:
-    explicit TouchButton(int height, QWidget* parent = nullptr)
-        : QPushButton(parent)
-        , _height(height)
-    {
-    }
-    QSize sizeHint() const override
-    {
-        QSize size = QPushButton::sizeHint();
-        if (layout())
-            size = size.expandedTo(layout()->sizeHint());
-        return { size.width(), std::max(size.height(), _height) };
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-private:
-    int _height;
-};
 
 } // namespace
 

@@ -7,6 +7,8 @@
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
 
 namespace tavlo::test {
 namespace {
@@ -217,6 +219,23 @@ TEST_F(RepairDialogTest, ADamagedDatabaseWithoutACopyOffersTheOtherWays)
             QStringLiteral("Started with an empty database"), QStringLiteral("Repair complete.") }));
     EXPECT_FALSE(d->restoreOffered());
     EXPECT_TRUE(closeWith(d));
+}
+
+TEST_F(RepairDialogTest, TheOfferedWaysShowWithoutScrolling)
+{
+    writeBytes(dbFile(), QByteArray(4096, 'x'));
+    DataRepairDialog* d = open(false);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->restoreOffered());
+    spinFor(20);
+    auto* area = d->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    for (const char* name : { "repairNoBackup", "repairPick", "repairEmpty", "repairKeptHint" }) {
+        auto* w = d->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(w, nullptr) << name;
+        const QRect shown(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(area->viewport()->rect().contains(shown)) << name;
+    }
 }
 
 TEST_F(RepairDialogTest, RestoringTheNewestCopyWhileTheAppRuns)

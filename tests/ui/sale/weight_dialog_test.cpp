@@ -1,4 +1,5 @@
 #include "devices/device_fakes.h"
+#include "quv_ui/src/fx.h"
 #include "tavlo/core/format.h"
 #include "tavlo/services/error_text.h"
 #include "tavlo/ui/controls/hint_text.h"
@@ -350,6 +351,24 @@ TEST_F(WeightTest, ManualModeTakesATypedWeightAndRefusesNone)
     QTest::keyClick(d->findChild<NumField*>(QStringLiteral("weightField"))->input(), Qt::Key_Return);
     EXPECT_EQ(answerOf(f), (Weighed { 1.235, 12.5 }));
     EXPECT_TRUE(posted.empty()) << "no display in use";
+}
+
+TEST_F(WeightTest, ItsButtonsTakeAFingerUnderTheProgramsStyleSheet)
+{
+    auto f = askWeight(ctx(), cheese, QStringLiteral("$"), QString(), 12.5);
+    WeightDialog* d = weightDialog();
+    ASSERT_NE(d, nullptr);
+    d->setStyleSheet(quv::tavloTheme().styleSheet);
+    d->adjustSize();
+    spinFor(20);
+    for (const char* name : { "okButton", "cancelButton" }) {
+        auto* button = d->findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_GE(button->height(), 40) << name;
+        EXPECT_GE(button->width(), 40) << name;
+    }
+    d->reject();
+    answerOf(f);
 }
 
 TEST_F(WeightTest, TheWeightFieldTakesTheFocusOnlyWithoutALiveScale)
