@@ -4,9 +4,9 @@
 
 namespace tavlo {
 
-// A push button of a touch screen: never lower than `height`, whatever the style sheet's minimum
-// says (a style sheet's min-height replaces a minimum set in code). One with a row of its own (a
-// chip) is as wide as the row.
+// A push button never lower than `height`, whatever the style sheet's minimum says (a style
+// sheet's min-height replaces a minimum set in code): the touch screens' controls, and rows built
+// as buttons. One with a layout of its own (a chip, a row) is as large as that layout.
 class TouchButton : public QPushButton {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/count_texts.h"
 #include "tavlo/ui/controls/store_widgets.h"
+#include "tavlo/ui/controls/touch_button.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -72,12 +73,13 @@ QWidget* countSheetEntry(const QString& key, const QString& badge, const QString
     const QString& subtitle, bool selected, const QString& deleteTip, std::function<void()> onTap,
     std::function<void()> onDelete)
 {
-    auto* row = new QPushButton;
+    // A plain push button takes neither its layout's height nor a minimum set in code over the
+    // style sheet's: its badge and two lines would be squeezed into one text line's height.
+    auto* row = new TouchButton(56);
     row->setObjectName(key);
     row->setProperty("quvKind", QStringLiteral("text"));
     row->setCheckable(true);
     row->setChecked(selected);
-    row->setMinimumHeight(56);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(8, 4, 8, 4);
     if (!badge.isEmpty())

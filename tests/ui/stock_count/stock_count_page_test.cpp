@@ -1,5 +1,7 @@
 #include "stock_count_fixture.h"
 
+#include "quv_ui/src/fx.h"
+
 #include "tavlo/l10n/app_localizations_ar.h"
 #include "tavlo/ui/stock_count/count_rows_model.h"
 #include "tavlo/ui/stock_count/count_sheets.h"
@@ -353,6 +355,17 @@ TEST_F(StockCountPageTest, PostedCountsCanBeDeletedAndTheBookFollows)
     auto* sheet = qobject_cast<PostedCountsSheet*>(nextDialog(before, QStringLiteral("postedCountsSheet")));
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(spinUntil([&] { return sheet->counts().size() == 1; }));
+    // Under the program's style sheet an entry holds its badge and both of its lines whole.
+    sheet->setStyleSheet(quv::tavloTheme().styleSheet);
+    sheet->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    auto* entry = sheet->findChild<QWidget*>(QStringLiteral("countSheet.posted"));
+    ASSERT_NE(entry, nullptr);
+    for (const QLabel* label : entry->findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_GE(label->height(), label->sizeHint().height());
+        EXPECT_TRUE(entry->rect().contains(QRect(label->mapTo(entry, QPoint(0, 0)), label->size())));
+    }
     const qsizetype asked = host.dialogs.size();
     emit sheet->deleteAsked(sheet->counts().front());
     EXPECT_EQ(answer(asked, true), QStringLiteral("Delete this record?"));
