@@ -11,6 +11,7 @@
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/controls/scroll_fit.h"
 #include "tavlo/ui/repair/widget_backup_dialogs.h"
 
 #include "quv_ui/src/fx.h"
@@ -28,8 +29,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace tavlo {
 
@@ -261,12 +260,8 @@ void DataRepairDialog::_fit()
 {
     // Lines and choices come after the dialog is shown: it grows to show them (up to half the
     // screen, beyond which the list scrolls), never hiding the choices below a list of two lines.
-    // The scroll area keeps the size its content had when it was set, so the height is given.
-    const int wanted = _area->widget()->sizeHint().height();
     const QScreen* shownOn = screen();
-    _area->setMinimumHeight(shownOn ? std::min(wanted, shownOn->availableGeometry().height() / 2) : wanted);
-    if (isVisible())
-        adjustSize();
+    fitScrollToContent(_area, shownOn ? shownOn->availableGeometry().height() / 2 : QWIDGETSIZE_MAX);
 }
 
 void DataRepairDialog::check()

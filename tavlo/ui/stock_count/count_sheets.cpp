@@ -5,6 +5,7 @@
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/count_texts.h"
+#include "tavlo/ui/controls/scroll_fit.h"
 #include "tavlo/ui/controls/store_widgets.h"
 #include "tavlo/ui/controls/touch_button.h"
 
@@ -17,11 +18,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tavlo {
 
 namespace {
 
 constexpr char32_t countSheetDeleteGlyph = 0xE872; // delete
+// The sheet's heading and margins around its list.
+constexpr int countSheetChrome = 80;
 
 QVBoxLayout* countSheetFrame(QDialog* sheet, const L& l, const QString& heading)
 {
@@ -47,6 +52,18 @@ QVBoxLayout* countSheetFrame(QDialog* sheet, const L& l, const QString& heading)
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
     return list;
+}
+
+// The sheet as high as its entries, up to its own limit, rather than a strip of two lines.
+void countSheetFit(QVBoxLayout* list)
+{
+    for (QWidget* up = list->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            const QWidget* sheet = area->window();
+            fitScrollToContent(area, std::max(120, sheet->maximumHeight() - countSheetChrome));
+            return;
+        }
+    }
 }
 
 void countSheetClear(QVBoxLayout* list)
@@ -189,6 +206,7 @@ void CountDraftsSheet::_render()
             [this, cdid] { emit chosen(cdid); }, [this, info] { emit deleteAsked(info); }));
     }
     _list->addStretch(1);
+    countSheetFit(_list);
 }
 
 PostedCountsSheet::PostedCountsSheet(
@@ -220,6 +238,7 @@ void PostedCountsSheet::_render()
             [this, count] { emit deleteAsked(count); }));
     }
     _list->addStretch(1);
+    countSheetFit(_list);
 }
 
 } // namespace tavlo

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -186,10 +188,21 @@ TEST_F(StockCountPageTest, DraftNumbersComeBackOnceTheirDraftIsGone)
     EXPECT_EQ(page->openDraftNum(), 2);
 
     // Delete draft 2, the open one, from the sheet: the screen becomes a new count.
+    // Under the program's style sheet, as the running program shows it.
+    page->setStyleSheet(quv::tavloTheme().styleSheet);
     page->_draftsSheet();
     CountDraftsSheet* sheet = page->openDraftsSheet();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(spinUntil([&] { return sheet->drafts().size() == 2; }));
+    // The sheet shows its three entries whole, without scrolling.
+    sheet->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    ASSERT_TRUE(spinUntil(
+        [&] { return sheet->findChildren<QWidget*>(QStringLiteral("countSheet.draft")).size() == 2; }));
+    for (QScrollArea* area : sheet->findChildren<QScrollArea*>()) {
+        EXPECT_GE(area->viewport()->height(), area->widget()->sizeHint().height());
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    }
     EXPECT_EQ(CountDraftsSheet::entryTitle(*scope->texts(), sheet->drafts().front().draft),
         QStringLiteral("Draft #2"));
     const qsizetype before = host.dialogs.size();
