@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
@@ -269,6 +270,18 @@ const Probe probes[] = {
             label->setGeometry(20, 220, 100, 24);
         },
         rules::language, "probe" },
+    // "&f" of a label with a buddy is an underlined f: the label is as wide as what it draws.
+    { "AMnemonicLabelThatFitsPasses", Qt::LeftToRight, false,
+        [](QWidget* w) {
+            auto* field = new QLineEdit(w);
+            field->setGeometry(200, 220, 100, 24);
+            auto* label = new QLabel(QStringLiteral("Output &file:"), w);
+            label->setObjectName(QStringLiteral("probe"));
+            label->setBuddy(field);
+            label->setGeometry(
+                20, 220, label->fontMetrics().horizontalAdvance(QStringLiteral("Output file:")) + 2, 24);
+        },
+        nullptr, nullptr },
     { "DataInEitherLanguagePasses", Qt::RightToLeft, false,
         [](QWidget* w) {
             auto* label = new QLabel(QStringLiteral("Coca Cola"), w);

@@ -108,6 +108,19 @@ QString shownText(const QWidget* w)
     return {};
 }
 
+// The text a mnemonic label or button draws: "&" marks the next letter, "&&" is one "&".
+QString withoutMnemonic(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
 QString plainOf(const QString& text)
 {
     if (!Qt::mightBeRichText(text))
@@ -301,7 +314,9 @@ private:
             }
             const QFontMetrics fm(label->font());
             int width = 0;
-            const QStringList lines = label->text().split(u'\n');
+            // A label with a buddy draws its "&" as the underline of the next letter.
+            const QStringList lines
+                = (label->buddy() ? withoutMnemonic(label->text()) : label->text()).split(u'\n');
             for (const QString& line : lines)
                 width = std::max(width, fm.horizontalAdvance(line));
             const int height = fm.height() * int(lines.size());
