@@ -7,7 +7,7 @@ namespace tavlo::shots {
 namespace {
 
 struct KnownLayoutFault {
-    const char* shot; // "*" for every screen
+    const char* shot; // "*" for every screen; a trailing "*" matches any screen whose name starts so
     const char* rule;
     const char* widget; // a trailing "*" matches any widget whose name starts so
     const char* reason;
@@ -15,7 +15,7 @@ struct KnownLayoutFault {
 
 // Faults the check reports that a person does not meet; a real fault is mended, never listed.
 const std::vector<KnownLayoutFault> knownLayoutFaults = {
-    { "pay-methods", "language", "payMethod.name",
+    { "pay-method*", "language", "payMethod.name",
         "a method's name is the shop's own text, shown as stored in both languages (the Arabic name, "
         "which a method added on the page alone has); the seeded cash box's is also a caption of home" },
 };
