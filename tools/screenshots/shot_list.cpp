@@ -33,7 +33,6 @@
 #include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QMainWindow>
-#include <QTest>
 
 namespace tavlo::shots {
 
