@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -92,6 +93,12 @@ QuvAppBar::QuvAppBar(const QString& title, QuvAppBarOptions options, QWidget* pa
     for (QWidget* action : _options.actions) {
         action->setParent(bar);
         toolbarStyle.applyTo(action);
+        // A button's kind colours its text through the style sheet, over the palette: a text
+        // button would write in the accent on a band of the accent's own shade.
+        if (qobject_cast<QPushButton*>(action))
+            action->setStyleSheet(action->styleSheet()
+                + QStringLiteral("QPushButton:enabled { color: %1; }")
+                      .arg(_foreground.name(QColor::HexArgb)));
         row->addWidget(action);
     }
     column->addWidget(bar);

@@ -1,3 +1,4 @@
+#include "quv_ui/src/colour_ops.h"
 #include "quv_ui/src/dash.h"
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/look.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -381,4 +383,23 @@ TEST_F(ComponentsTest, LatinTitleStartsAtTheStartSideOfAnArabicPage)
         else
             EXPECT_LT(last, img.width() / 2) << "title not on the left";
     }
+}
+
+// The kinds colour a push button's text through the application's style sheet; in the app bar
+// the bar's foreground wins, so a text button does not write in the accent on the accent's band.
+TEST_F(ComponentsTest, AppBarButtonsWriteInTheBarsForegroundInEveryPalette)
+{
+    for (const QuvPalette* palette : QuvPalette::all()) {
+        SCOPED_TRACE(palette->id.toStdString());
+        QuvTheme::use(*palette);
+        tavloTheme().applyTo(*qApp);
+        auto* import = new QPushButton(QStringLiteral("Import from Excel"));
+        import->setProperty("quvKind", QStringLiteral("text"));
+        QuvAppBar bar("Opening stock", QuvAppBarOptions().withActions({ import }));
+        shot(bar, QSize(500, QuvAppBar::toolbarHeight));
+        const QColor written = import->palette().color(QPalette::Active, QPalette::ButtonText);
+        EXPECT_EQ(written, palette->onDeep);
+        EXPECT_GE(contrast(written, palette->deep), 4.5);
+    }
+    qApp->setStyleSheet(QString());
 }
