@@ -35,6 +35,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -346,69 +348,106 @@ int shotRunAll(const QStringList& args)
             names.append(shot.name);
     }
     QStringList failed;
-    const auto run = [&](const QStringList& childArgs, const QString& support, const QString& size,
-                         const QString& what) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A child of this program over `support`, on an offscreen screen of `size` when offscreen.
+    const auto launch = [](const QStringList& childArgs, const QString& support, const QString& size) {
+        auto child = std::make_unique<QProcess>();
+        child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
             platform == QLatin1String("offscreen")) {
             if (const QString config = shotScreenConfig(support, *shotParseSize(size)); !config.isEmpty()) {
                 QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
                 env.insert(
                     QStringLiteral("QT_QPA_PLATFORM"), platform + QStringLiteral(":configfile=") + config);
-                child.setProcessEnvironment(env);
+                child->setProcessEnvironment(env);
             }
         }
-        child.start(QCoreApplication::applicationFilePath(), childArgs);
-        QByteArray said;
-        const auto echo = [&] {
-            const QByteArray chunk = child.readAllStandardOutput();
-            std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stdout);
-            std::fflush(stdout);
-            said += chunk;
+        child->start(QCoreApplication::applicationFilePath(), childArgs);
+        return child;
+    };
+    // What a child has printed, passed on a whole line at a time so that children running side by
+    // side do not mix their lines; kept in `said`.
+    const auto echo = [](QProcess& child, QByteArray& said, QByteArray& pending) {
+        pending += child.readAllStandardOutput();
+        const qsizetype end = pending.lastIndexOf('\n');
+        if (end < 0 && child.state() != QProcess::NotRunning)
+            return;
+        const QByteArray lines = end < 0 ? pending : pending.left(end + 1);
+        std::fwrite(lines.constData(), 1, size_t(lines.size()), stdout);
+        std::fflush(stdout);
+        said += lines;
+        pending.remove(0, lines.size());
+    };
+    if (check) {
+        // The batches of every language and size run side by side: most of a screen's time is
+        // spent waiting for it to settle, which they can share.
+        struct Batch {
+            std::unique_ptr<QTemporaryDir> root;
+            std::unique_ptr<QProcess> child;
+            QString lang, size;
+            QByteArray said, pending;
         };
-        while (!child.waitForFinished(100) && child.state() != QProcess::NotRunning)
-            echo();
-        echo();
-        const bool ok = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-        if (what.isEmpty()) {
+        std::vector<Batch> batches;
+        for (const QString& lang : langs) {
+            for (const QString& size : sizes) {
+                if (names.isEmpty())
+                    continue;
+                auto root = std::make_unique<QTemporaryDir>(
+                    QDir(QDir::tempPath()).filePath(QStringLiteral("tavlo-shot-XXXXXX")));
+                if (!root->isValid()) {
+                    std::fprintf(stderr, "screenshots: no temporary folder\n");
+                    return 1;
+                }
+                auto child
+                    = launch({ QStringLiteral("--check-batch"), lang, size, root->path(), names.join(u',') },
+                        root->path(), size);
+                batches.push_back({ std::move(root), std::move(child), lang, size, {}, {} });
+            }
+        }
+        for (bool running = true; running;) {
+            running = false;
+            for (Batch& batch : batches) {
+                if (batch.child->state() != QProcess::NotRunning) {
+                    batch.child->waitForFinished(50);
+                    running = running || batch.child->state() != QProcess::NotRunning;
+                }
+                echo(*batch.child, batch.said, batch.pending);
+            }
+        }
+        for (Batch& batch : batches) {
+            const bool ok = batch.child->exitStatus() == QProcess::NormalExit && batch.child->exitCode() == 0;
             // A batch names its own failures; a crash fails whatever it did not get to.
-            for (const QByteArray& line : said.split('\n')) {
+            for (const QByteArray& line : batch.said.split('\n')) {
                 if (line.startsWith("FAILED "))
                     failed.append(QString::fromUtf8(line.mid(7)).trimmed());
             }
-            if (child.exitStatus() != QProcess::NormalExit || (!ok && !said.contains("FAILED ")))
-                failed.append(QStringLiteral("a batch (%1, %2) that crashed").arg(childArgs.value(1), size));
-        } else {
-            std::printf("%s %s\n", ok ? "ok    " : "FAILED", qPrintable(what));
-            if (!ok)
-                failed.append(what);
+            if (batch.child->exitStatus() != QProcess::NormalExit || (!ok && !batch.said.contains("FAILED ")))
+                failed.append(QStringLiteral("a batch (%1, %2) that crashed").arg(batch.lang, batch.size));
         }
-        std::fflush(stdout);
-    };
-    for (const QString& lang : langs) {
-        for (const QString& size : sizes) {
-            if (check) {
-                if (names.isEmpty())
-                    continue;
-                QTemporaryDir root(QDir(QDir::tempPath()).filePath(QStringLiteral("tavlo-shot-XXXXXX")));
-                if (!root.isValid()) {
-                    std::fprintf(stderr, "screenshots: no temporary folder\n");
-                    return 1;
+    } else {
+        for (const QString& lang : langs) {
+            for (const QString& size : sizes) {
+                for (const QString& name : names) {
+                    QTemporaryDir support(
+                        QDir(QDir::tempPath()).filePath(QStringLiteral("tavlo-shot-XXXXXX")));
+                    if (!support.isValid()) {
+                        std::fprintf(stderr, "screenshots: no temporary folder\n");
+                        return 1;
+                    }
+                    const QString file
+                        = QDir(out).filePath(QStringLiteral("%1-%2-%3.png").arg(name, lang, size));
+                    std::unique_ptr<QProcess> child
+                        = launch({ QStringLiteral("--one"), name, lang, size, support.path(), file },
+                            support.path(), size);
+                    QByteArray said, pending;
+                    while (!child->waitForFinished(100) && child->state() != QProcess::NotRunning)
+                        echo(*child, said, pending);
+                    echo(*child, said, pending);
+                    const bool ok = child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0;
+                    std::printf("%s %s\n", ok ? "ok    " : "FAILED", qPrintable(file));
+                    std::fflush(stdout);
+                    if (!ok)
+                        failed.append(file);
                 }
-                run({ QStringLiteral("--check-batch"), lang, size, root.path(), names.join(u',') },
-                    root.path(), size, {});
-                continue;
-            }
-            for (const QString& name : names) {
-                QTemporaryDir support(QDir(QDir::tempPath()).filePath(QStringLiteral("tavlo-shot-XXXXXX")));
-                if (!support.isValid()) {
-                    std::fprintf(stderr, "screenshots: no temporary folder\n");
-                    return 1;
-                }
-                const QString file = QDir(out).filePath(QStringLiteral("%1-%2-%3.png").arg(name, lang, size));
-                run({ QStringLiteral("--one"), name, lang, size, support.path(), file }, support.path(), size,
-                    file);
             }
         }
     }
