@@ -1,4 +1,5 @@
 // The asynchronous forms of the posting operations.
+#include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database_call.h"
 #include "tavlo/db/posting/posting.h"
 #include "tavlo/db/schema/tables.h"
@@ -17,18 +18,19 @@ struct RecostRun {
     QPromise<int> promise;
 };
 
+// The answers come through watchers the context owns: a continuation in the context crashed once
+// in the toolkit under load (its promise started after it had gone).
 // Each chunk is its own job and transaction, so the event loop turns (and progress shows) between
 // chunks, and chunks already written stay written when a later one fails.
 void recostNext(DbWorker* worker, QObject* context, std::shared_ptr<RecostRun> run)
 {
     if (run->next >= run->chunks.size()) {
         const bool mark = !run->options.mids && !run->options.dryRun;
-        worker
-            ->run([mark](DbContext& c) {
-                if (mark)
-                    posting::markFifoApplied(c);
-            })
-            .then(context, [run](QFuture<void> f) {
+        whenFinished(worker->run([mark](DbContext& c) {
+            if (mark)
+                posting::markFifoApplied(c);
+        }),
+            context, [run](QFuture<void> f) {
                 try {
                     f.waitForFinished();
                     run->promise.addResult(run->changed);
@@ -41,10 +43,10 @@ void recostNext(DbWorker* worker, QObject* context, std::shared_ptr<RecostRun> r
     }
     std::vector<qint64> chunk = run->chunks[run->next++];
     const int size = int(chunk.size());
-    worker
-        ->run([chunk = std::move(chunk), since = run->options.since, dry = run->options.dryRun](
-                  DbContext& c) { return posting::recostChunk(c, chunk, since, dry); })
-        .then(context, [worker, context, run, size](QFuture<int> f) {
+    whenFinished(
+        worker->run([chunk = std::move(chunk), since = run->options.since, dry = run->options.dryRun](
+                        DbContext& c) { return posting::recostChunk(c, chunk, since, dry); }),
+        context, [worker, context, run, size](QFuture<int> f) {
             try {
                 run->changed += f.result();
             } catch (...) {
@@ -75,8 +77,9 @@ QFuture<int> AppDatabase::fifoRecost(FifoRecostOptions options)
     run->promise.start();
     QFuture<int> answer = run->promise.future();
     DbWorker* worker = _worker.get();
-    worker->run([mids = run->options.mids](DbContext& c) { return posting::recostIds(c, mids); })
-        .then(this, [worker, this, run](QFuture<std::vector<qint64>> f) {
+    whenFinished(
+        worker->run([mids = run->options.mids](DbContext& c) { return posting::recostIds(c, mids); }), this,
+        [worker, this, run](QFuture<std::vector<qint64>> f) {
             try {
                 const std::vector<qint64> ids = f.result();
                 run->all = int(ids.size());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavlo/services/when_finished.h"
+#include "tavlo/core/when_finished.h"
 
 #include <QFuture>
 #include <QObject>

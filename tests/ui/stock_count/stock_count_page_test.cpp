@@ -193,16 +193,18 @@ TEST_F(StockCountPageTest, DraftNumbersComeBackOnceTheirDraftIsGone)
     page->_draftsSheet();
     CountDraftsSheet* sheet = page->openDraftsSheet();
     ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return sheet->drafts().size() == 2; }));
-    // The sheet shows its three entries whole, without scrolling.
     sheet->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
-    ASSERT_TRUE(spinUntil(
-        [&] { return sheet->findChildren<QWidget*>(QStringLiteral("countSheet.draft")).size() == 2; }));
-    for (QScrollArea* area : sheet->findChildren<QScrollArea*>()) {
-        EXPECT_GE(area->viewport()->height(), area->widget()->sizeHint().height());
-        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
-    }
+    ASSERT_TRUE(spinUntil([&] { return sheet->drafts().size() == 2; }));
+    // The sheet shows its three entries whole, without scrolling, though they came after it showed.
+    auto* area = sheet->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(spinUntil([&] {
+        return area->widget()->sizeHint().height() > 120
+            && area->viewport()->height() >= area->widget()->sizeHint().height()
+            && !area->verticalScrollBar()->isVisible();
+    })) << area->viewport()->height()
+        << " of " << area->widget()->sizeHint().height();
     EXPECT_EQ(CountDraftsSheet::entryTitle(*scope->texts(), sheet->drafts().front().draft),
         QStringLiteral("Draft #2"));
     const qsizetype before = host.dialogs.size();
