@@ -1,5 +1,6 @@
 #include "layout_check.h"
 
+#include "quv_ui/src/colour_ops.h"
 #include "quv_ui/src/line_label.h"
 
 #include <QAbstractButton>
@@ -131,15 +132,6 @@ QString plainOf(const QString& text)
         .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
 }
 
-double luminance(const QColor& c)
-{
-    const auto channel = [](double v) {
-        v /= 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
-}
-
 // How many pixels of `box` have each colour, its channels cut to `mask`.
 QHash<QRgb, int> colourCounts(const QImage& image, const QRect& box, QRgb mask)
 {
@@ -167,10 +159,7 @@ std::optional<QColor> paletteInk(const QWidget* w, const QColor& ground, const Q
 {
     const QPalette::ColorGroup group = w->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
     const QColor declared = w->palette().color(group, w->foregroundRole());
-    const double a = declared.alphaF();
-    const auto mix = [a](int top, int bottom) { return int(std::lround(top * a + bottom * (1 - a))); };
-    const QColor ink(mix(declared.red(), ground.red()), mix(declared.green(), ground.green()),
-        mix(declared.blue(), ground.blue()));
+    const QColor ink = quv::over(declared, ground);
     const double dr = ink.red() - ground.red(), dg = ink.green() - ground.green(),
                  db = ink.blue() - ground.blue();
     const double span = dr * dr + dg * dg + db * db;
@@ -637,8 +626,7 @@ bool TextCatalogue::isArabicText(const QString& text) const
 
 double contrastRatio(const QColor& a, const QColor& b)
 {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return quv::contrast(a, b);
 }
 
 QList<LayoutFault> checkWindow(QWidget* window, const LayoutCheckOptions& options)
