@@ -2,6 +2,7 @@
 
 #include "tavlo/core/app_error.h"
 #include "tavlo/core/json_depth.h"
+#include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/services/diag.h"
 
@@ -241,20 +242,19 @@ QFuture<void> SafePrefsStore::firstRead()
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     _firstRead = promise->future();
-    QtConcurrent::run(&_pool, [disk = _disk] {
-        return runLoad(disk);
-    }).then(this, [this, promise](LoadResult r) {
-        for (const QString& line : r.logs)
-            _log(line);
-        if (r.error) {
-            promise->setException(r.error);
-        } else {
-            _map = std::move(r.map);
-            _heal = r.heal;
-            _loaded = true;
-        }
-        promise->finish();
-    });
+    thenOn(QtConcurrent::run(&_pool, [disk = _disk] { return runLoad(disk); }), this,
+        [this, promise](LoadResult r) {
+            for (const QString& line : r.logs)
+                _log(line);
+            if (r.error) {
+                promise->setException(r.error);
+            } else {
+                _map = std::move(r.map);
+                _heal = r.heal;
+                _loaded = true;
+            }
+            promise->finish();
+        });
     return *_firstRead;
 }
 
@@ -267,7 +267,7 @@ QFuture<SafePrefsStore::Json> SafePrefsStore::getAllWithParameters(const QString
 {
     auto promise = std::make_shared<QPromise<Json>>();
     promise->start();
-    firstRead().then(this, [this, promise, prefix = prefix.toStdString()](QFuture<void> f) {
+    thenOn(firstRead(), this, [this, promise, prefix = prefix.toStdString()](QFuture<void> f) {
         try {
             f.waitForFinished();
             Json out = Json::object();
@@ -298,7 +298,7 @@ QFuture<bool> SafePrefsStore::_afterLoad(std::function<QFuture<bool>()> step)
         return step();
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
-    firstRead().then(this, [this, promise, step = std::move(step)](QFuture<void> f) {
+    thenOn(firstRead(), this, [this, promise, step = std::move(step)](QFuture<void> f) {
         try {
             f.waitForFinished();
         } catch (...) {
@@ -306,7 +306,7 @@ QFuture<bool> SafePrefsStore::_afterLoad(std::function<QFuture<bool>()> step)
             promise->finish();
             return;
         }
-        step().then(this, [promise](QFuture<bool> g) {
+        thenOn(step(), this, [promise](QFuture<bool> g) {
             try {
                 promise->addResult(g.result());
             } catch (...) {
@@ -362,26 +362,26 @@ void SafePrefsStore::_startSave()
     std::shared_ptr<QPromise<bool>> promise = std::move(_pending);
     _pending.reset();
     _writing = true;
-    QtConcurrent::run(&_pool, [disk = _disk, text = encode(_map)] {
-        atomicWrite(disk, disk.path, text);
-    }).then(this, [this, promise](QFuture<void> f) {
-        bool ok = true;
-        try {
-            f.waitForFinished();
-        } catch (...) {
-            ok = false;
-            const QString why = errorMessage(std::current_exception());
-            qDebug().noquote() << QStringLiteral("Error saving preferences to disk: ") + why;
-            _log(QStringLiteral("settings write failed: ") + why);
-        }
-        promise->addResult(ok);
-        promise->finish();
-        _writing = false;
-        if (_pending)
-            _startSave();
-        else
-            _releaseSettled();
-    });
+    thenOn(QtConcurrent::run(
+               &_pool, [disk = _disk, text = encode(_map)] { atomicWrite(disk, disk.path, text); }),
+        this, [this, promise](QFuture<void> f) {
+            bool ok = true;
+            try {
+                f.waitForFinished();
+            } catch (...) {
+                ok = false;
+                const QString why = errorMessage(std::current_exception());
+                qDebug().noquote() << QStringLiteral("Error saving preferences to disk: ") + why;
+                _log(QStringLiteral("settings write failed: ") + why);
+            }
+            promise->addResult(ok);
+            promise->finish();
+            _writing = false;
+            if (_pending)
+                _startSave();
+            else
+                _releaseSettled();
+        });
 }
 
 void SafePrefsStore::_releaseSettled()
@@ -413,26 +413,26 @@ QFuture<bool> SafePrefsStore::repairOnDisk()
         promise->setException(error);
         promise->finish();
     };
-    firstRead().then(this, [this, promise, fail](QFuture<void> f) {
+    thenOn(firstRead(), this, [this, promise, fail](QFuture<void> f) {
         try {
             f.waitForFinished();
         } catch (...) {
             fail(std::current_exception());
             return;
         }
-        settled().then(this, [this, promise](QFuture<void>) {
-            QtConcurrent::run(&_pool, [disk = _disk, text = encode(_map)] {
-                return runRepair(disk, text);
-            }).then(this, [this, promise](RepairResult r) {
-                if (r.error) {
-                    promise->setException(r.error);
-                } else {
-                    if (r.repaired)
-                        _log(QStringLiteral("repair: settings file rewritten from memory"));
-                    promise->addResult(r.repaired);
-                }
-                promise->finish();
-            });
+        thenOn(settled(), this, [this, promise](QFuture<void>) {
+            thenOn(QtConcurrent::run(
+                       &_pool, [disk = _disk, text = encode(_map)] { return runRepair(disk, text); }),
+                this, [this, promise](RepairResult r) {
+                    if (r.error) {
+                        promise->setException(r.error);
+                    } else {
+                        if (r.repaired)
+                            _log(QStringLiteral("repair: settings file rewritten from memory"));
+                        promise->addResult(r.repaired);
+                    }
+                    promise->finish();
+                });
         });
     });
     return promise->future();

@@ -1,5 +1,6 @@
 #include "tavlo/services/sample_data.h"
 
+#include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/catalogue/catalogue.h"
 #include "tavlo/db/ledger/ledger.h"
@@ -280,41 +281,35 @@ QFuture<void> SampleData::load(AppDatabase& db, Settings& settings, std::optiona
 {
     AppDatabase* d = &db;
     Settings* s = &settings;
-    return db
-        .run([](DbContext& c) {
-            Units u;
-            u.piece = catalogue::unitIdByName(c, QStringLiteral("حبة"));
-            u.kilogram = catalogue::unitIdByName(c, QStringLiteral("كغ"));
-            u.carton = catalogue::unitIdByName(c, QStringLiteral("كرتون"));
-            u.bag = catalogue::unitIdByName(c, QStringLiteral("كيس"));
-            return u;
-        })
-        .then(d,
-            [d, s](Units u) {
-                if (s->defaultUnit() == 0)
-                    s->setDefaultUnit(u.piece);
-                EmpProfCompanion pay;
-                pay.aNa = QStringLiteral("شام كاش (مثال)");
-                pay.eNa = QStringLiteral("Sham Cash (sample)");
-                pay.tp = 7;
-                return d->savePayMethod(pay).then(d, [d, u](qint64) {
-                    EmpProfCompanion delivery;
-                    delivery.aNa = QStringLiteral("توصيل المحل (مثال)");
-                    delivery.eNa = QStringLiteral("Shop delivery (sample)");
-                    delivery.tp = 50;
-                    return d->savePayMethod(delivery).then(d, [u](qint64) { return u; });
-                });
-            })
-        .unwrap()
-        .then(d,
-            [d, now](Units u) {
-                // The present moment is read once, before the first document.
-                const QDateTime at = now.value_or(QDateTime::currentDateTime());
-                return d->run([d, u, at](DbContext& c) { return writeDocuments(*d, c, u, at); });
-            })
-        .unwrap()
-        .then(d, [d](QStringList guids) { return d->markSamples(guids); })
-        .unwrap();
+    QFuture<Units> units = db.run([](DbContext& c) {
+        Units u;
+        u.piece = catalogue::unitIdByName(c, QStringLiteral("حبة"));
+        u.kilogram = catalogue::unitIdByName(c, QStringLiteral("كغ"));
+        u.carton = catalogue::unitIdByName(c, QStringLiteral("كرتون"));
+        u.bag = catalogue::unitIdByName(c, QStringLiteral("كيس"));
+        return u;
+    });
+    QFuture<Units> paid = thenOn(units, d, [d, s](Units u) {
+        if (s->defaultUnit() == 0)
+            s->setDefaultUnit(u.piece);
+        EmpProfCompanion pay;
+        pay.aNa = QStringLiteral("شام كاش (مثال)");
+        pay.eNa = QStringLiteral("Sham Cash (sample)");
+        pay.tp = 7;
+        return thenOn(d->savePayMethod(pay), d, [d, u](qint64) {
+            EmpProfCompanion delivery;
+            delivery.aNa = QStringLiteral("توصيل المحل (مثال)");
+            delivery.eNa = QStringLiteral("Shop delivery (sample)");
+            delivery.tp = 50;
+            return thenOn(d->savePayMethod(delivery), d, [u](qint64) { return u; });
+        });
+    }).unwrap();
+    QFuture<QStringList> written = thenOn(paid, d, [d, now](Units u) {
+        // The present moment is read once, before the first document.
+        const QDateTime at = now.value_or(QDateTime::currentDateTime());
+        return d->run([d, u, at](DbContext& c) { return writeDocuments(*d, c, u, at); });
+    }).unwrap();
+    return thenOn(written, d, [d](QStringList guids) { return d->markSamples(guids); }).unwrap();
 }
 
 QFuture<void> SampleData::loadOnce(AppDatabase& db, Settings& settings, std::optional<QDateTime> now)
@@ -323,18 +318,15 @@ QFuture<void> SampleData::loadOnce(AppDatabase& db, Settings& settings, std::opt
         return QtFuture::makeReadyFuture();
     AppDatabase* d = &db;
     Settings* s = &settings;
-    return db.counts()
-        .then(d,
-            [d, s, now](const AppDatabase::Counts& counts) {
-                qint64 items = 0;
-                for (const auto& [key, n] : counts) {
-                    if (key == QLatin1String("items"))
-                        items = n;
-                }
-                return items < 1 ? load(*d, *s, now) : QtFuture::makeReadyFuture();
-            })
-        .unwrap()
-        .then(d, [s] { s->setSamplesLoaded(true); });
+    QFuture<void> loaded = thenOn(db.counts(), d, [d, s, now](const AppDatabase::Counts& counts) {
+        qint64 items = 0;
+        for (const auto& [key, n] : counts) {
+            if (key == QLatin1String("items"))
+                items = n;
+        }
+        return items < 1 ? load(*d, *s, now) : QtFuture::makeReadyFuture();
+    }).unwrap();
+    return thenOn(loaded, d, [s] { s->setSamplesLoaded(true); });
 }
 
 } // namespace tavlo

@@ -1,5 +1,6 @@
 #include "tavlo/services/settings.h"
 
+#include "tavlo/core/when_finished.h"
 #include "tavlo/services/password_hash.h"
 
 #include <QUuid>
@@ -37,7 +38,7 @@ QFuture<std::shared_ptr<Settings>> Settings::load(SafePrefsStore* store)
         promise.finish();
         return promise.future();
     }
-    return store->firstRead().then(store, [store] { return std::make_shared<Settings>(*store); });
+    return thenOn(store->firstRead(), store, [store] { return std::make_shared<Settings>(*store); });
 }
 
 const Json* Settings::_raw(const QString& name) const

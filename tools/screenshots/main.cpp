@@ -1,5 +1,5 @@
 // Photographs every reachable screen of the program in Arabic and English at 1024 x 768 and
-// 1920 x 1080, each in a process of its own over a fresh temporary application-support folder,
+// 1920 x 1080, each in a copy of this process over a fresh temporary application-support folder,
 // so the user's real data is never read or written. Run it under a display (scripts/screenshots.sh
 // starts Xvfb).
 //
@@ -16,6 +16,7 @@
 // The screens are the entries of shot_list.cpp. A dialog is drawn over the window where it opened,
 // under a plain stand-in of a window manager's title bar that cuts its title as a title bar does.
 
+#include "forked_child.h"
 #include "known_layout_faults.h"
 #include "layout_check.h"
 #include "shot.h"
@@ -31,7 +32,6 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -40,6 +40,7 @@
 
 namespace {
 
+using tavlo::shots::ForkedChild;
 using tavlo::shots::Shot;
 using tavlo::shots::ShotContext;
 
@@ -290,7 +291,7 @@ QString shotScreenConfig(const QString& folder, QSize size)
     return config;
 }
 
-int shotRunAll(const QStringList& args)
+int shotRunAll(int& argc, char** argv, const QStringList& args)
 {
     const QString out
         = shotArgValues(args, QStringLiteral("--out"), { QStringLiteral("/tmp/tavlo-shots") }).value(0);
@@ -328,7 +329,7 @@ int shotRunAll(const QStringList& args)
             std::fprintf(stderr, "screenshots: unknown theme %s\n", qPrintable(theme.value(0)));
             return 64;
         }
-        // The screens run in child processes, which take it from there.
+        // The copies that run the screens take it from there.
         qputenv(tavlo::shots::shotThemeVariable, theme.value(0).toUtf8());
     }
     for (const QString& s : sizes) {
@@ -348,28 +349,25 @@ int shotRunAll(const QStringList& args)
             names.append(shot.name);
     }
     QStringList failed;
-    // A child of this program over `support`, on an offscreen screen of `size` when offscreen.
-    const auto launch = [](const QStringList& childArgs, const QString& support, const QString& size) {
-        auto child = std::make_unique<QProcess>();
-        child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-            platform == QLatin1String("offscreen")) {
-            if (const QString config = shotScreenConfig(support, *shotParseSize(size)); !config.isEmpty()) {
-                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-                env.insert(
-                    QStringLiteral("QT_QPA_PLATFORM"), platform + QStringLiteral(":configfile=") + config);
-                child->setProcessEnvironment(env);
-            }
+    // A copy of this program running `body` on an offscreen screen of `size` when offscreen; its
+    // screen's configuration is written in `support`.
+    const auto launch = [](const QString& support, const QString& size, const std::function<int()>& body) {
+        QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        if (platform == "offscreen") {
+            if (const QString config = shotScreenConfig(support, *shotParseSize(size)); !config.isEmpty())
+                platform += ":configfile=" + config.toUtf8();
         }
-        child->start(QCoreApplication::applicationFilePath(), childArgs);
-        return child;
+        return ForkedChild::start([platform, body] {
+            qputenv("QT_QPA_PLATFORM", platform);
+            return body();
+        });
     };
     // What a child has printed, passed on a whole line at a time so that children running side by
     // side do not mix their lines; kept in `said`.
-    const auto echo = [](QProcess& child, QByteArray& said, QByteArray& pending) {
-        pending += child.readAllStandardOutput();
+    const auto echo = [](ForkedChild& child, QByteArray& said, QByteArray& pending) {
+        child.read(pending);
         const qsizetype end = pending.lastIndexOf('\n');
-        if (end < 0 && child.state() != QProcess::NotRunning)
+        if (end < 0 && child.running())
             return;
         const QByteArray lines = end < 0 ? pending : pending.left(end + 1);
         std::fwrite(lines.constData(), 1, size_t(lines.size()), stdout);
@@ -382,7 +380,7 @@ int shotRunAll(const QStringList& args)
         // spent waiting for it to settle, which they can share.
         struct Batch {
             std::unique_ptr<QTemporaryDir> root;
-            std::unique_ptr<QProcess> child;
+            std::unique_ptr<ForkedChild> child;
             QString lang, size;
             QByteArray said, pending;
         };
@@ -397,30 +395,34 @@ int shotRunAll(const QStringList& args)
                     std::fprintf(stderr, "screenshots: no temporary folder\n");
                     return 1;
                 }
-                auto child
-                    = launch({ QStringLiteral("--check-batch"), lang, size, root->path(), names.join(u',') },
-                        root->path(), size);
+                const QString path = root->path();
+                auto child = launch(path, size, [&argc, argv, &names, lang, size, path] {
+                    return shotCheckBatch(argc, argv, names, lang, *shotParseSize(size), path);
+                });
+                if (!child)
+                    return 1;
                 batches.push_back({ std::move(root), std::move(child), lang, size, {}, {} });
             }
         }
+        std::vector<ForkedChild*> children;
+        for (Batch& batch : batches)
+            children.push_back(batch.child.get());
         for (bool running = true; running;) {
+            ForkedChild::waitAny(children, 200);
             running = false;
             for (Batch& batch : batches) {
-                if (batch.child->state() != QProcess::NotRunning) {
-                    batch.child->waitForFinished(50);
-                    running = running || batch.child->state() != QProcess::NotRunning;
-                }
                 echo(*batch.child, batch.said, batch.pending);
+                running = running || batch.child->running();
             }
         }
         for (Batch& batch : batches) {
-            const bool ok = batch.child->exitStatus() == QProcess::NormalExit && batch.child->exitCode() == 0;
+            const bool ok = batch.child->exitCode() == 0;
             // A batch names its own failures; a crash fails whatever it did not get to.
             for (const QByteArray& line : batch.said.split('\n')) {
                 if (line.startsWith("FAILED "))
                     failed.append(QString::fromUtf8(line.mid(7)).trimmed());
             }
-            if (batch.child->exitStatus() != QProcess::NormalExit || (!ok && !batch.said.contains("FAILED ")))
+            if (!batch.child->exitedNormally() || (!ok && !batch.said.contains("FAILED ")))
                 failed.append(QStringLiteral("a batch (%1, %2) that crashed").arg(batch.lang, batch.size));
         }
     } else {
@@ -435,14 +437,20 @@ int shotRunAll(const QStringList& args)
                     }
                     const QString file
                         = QDir(out).filePath(QStringLiteral("%1-%2-%3.png").arg(name, lang, size));
-                    std::unique_ptr<QProcess> child
-                        = launch({ QStringLiteral("--one"), name, lang, size, support.path(), file },
-                            support.path(), size);
+                    const QString path = support.path();
+                    std::unique_ptr<ForkedChild> child
+                        = launch(path, size, [&argc, argv, name, lang, size, path, file] {
+                              return shotRunOne(
+                                  argc, argv, *shotNamed(name), lang, *shotParseSize(size), path, file);
+                          });
+                    if (!child)
+                        return 1;
                     QByteArray said, pending;
-                    while (!child->waitForFinished(100) && child->state() != QProcess::NotRunning)
+                    while (child->running()) {
+                        ForkedChild::waitAny({ child.get() }, 200);
                         echo(*child, said, pending);
-                    echo(*child, said, pending);
-                    const bool ok = child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0;
+                    }
+                    const bool ok = child->exitCode() == 0;
                     std::printf("%s %s\n", ok ? "ok    " : "FAILED", qPrintable(file));
                     std::fflush(stdout);
                     if (!ok)
@@ -494,6 +502,6 @@ int main(int argc, char** argv)
                     "            [--theme ID] [--check [--shard K/N]]\n");
         return 0;
     }
-    QCoreApplication application(argc, argv);
-    return shotRunAll(args);
+    // No application object here: the screens run in copies of this process, which make their own.
+    return shotRunAll(argc, argv, args);
 }

@@ -4,6 +4,8 @@
 
 #include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/app_database_work.h"
+#include "tavlo/db/db_context.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/stock_doc_types.h"
 #include "tavlo/l10n/home_texts.h"
@@ -33,6 +35,11 @@
 #include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <stdexcept>
 
 namespace tavlo::shots {
 
@@ -47,6 +54,87 @@ ControlContext homeContext()
     return ContextX::control(home);
 }
 
+// The sample data set as the first screen of this process loaded it, kept for the later ones:
+// loading it through the program costs as much as the rest of a screen.
+struct SampleCopy {
+    std::unique_ptr<QTemporaryDir> folder;
+    QString file;
+    qint64 defaultUnit = 0;
+};
+
+SampleCopy& sampleCopy()
+{
+    static SampleCopy copy;
+    return copy;
+}
+
+// Runs one statement straight on the connection, binding `value` when given: the context keeps
+// its statements prepared, and a statement kept over the attached copy would hold it attached.
+void runStatement(sqlite3* handle, const QString& sql, const QString& value = {})
+{
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr);
+    const QByteArray bound = value.toUtf8();
+    if (rc == SQLITE_OK && !value.isEmpty())
+        rc = sqlite3_bind_text(statement, 1, bound.constData(), int(bound.size()), SQLITE_TRANSIENT);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW)
+        rc = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error(
+            qPrintable(QStringLiteral("%1: %2").arg(sql, QString::fromUtf8(sqlite3_errmsg(handle)))));
+}
+
+// Every row of the kept copy in place of the fresh database's own, in one transaction. The
+// triggers only keep the recost tail and the meta table, so those two are written last, and the
+// row counters after every insert.
+void copySampleRows(db::DbContext& c, const QString& file)
+{
+    sqlite3* handle = c.handle();
+    runStatement(handle, QStringLiteral("ATTACH DATABASE ?1 AS kept"), file);
+    QStringList tables;
+    try {
+        sqlite3_stmt* list = nullptr;
+        if (sqlite3_prepare_v2(handle,
+                "SELECT name FROM kept.sqlite_master WHERE type = 'table' ORDER BY name = 'sqlite_sequence', "
+                "name = 'TavloFifoTail', name = 'tblTavloMeta', name",
+                -1, &list, nullptr)
+            == SQLITE_OK) {
+            while (sqlite3_step(list) == SQLITE_ROW)
+                tables.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0))));
+        }
+        sqlite3_finalize(list);
+        runStatement(handle, QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            runStatement(handle, QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+            for (const QString& table : tables) {
+                const QString quoted = u'"' + table + u'"';
+                runStatement(handle, QStringLiteral("DELETE FROM main.%1").arg(quoted));
+                runStatement(handle, QStringLiteral("INSERT INTO main.%1 SELECT * FROM kept.%1").arg(quoted));
+            }
+            runStatement(handle, QStringLiteral("COMMIT"));
+        } catch (...) {
+            runStatement(handle, QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    } catch (...) {
+        runStatement(handle, QStringLiteral("DETACH DATABASE kept"));
+        throw;
+    }
+    runStatement(handle, QStringLiteral("DETACH DATABASE kept"));
+    c.markWritten(tables);
+}
+
+template <typename T> T waitFor(QFuture<T> future)
+{
+    while (!future.isFinished())
+        settle(20);
+    if constexpr (!std::is_void_v<T>)
+        return future.result();
+    else
+        future.waitForFinished();
+}
+
 // Loads the sample data set into the running program's database and waits for it.
 void loadSampleData()
 {
@@ -55,9 +143,21 @@ void loadSampleData()
     if (!home)
         qFatal("screenshots: the dashboard is not shown");
     AppScope& scope = AppScope::of(home);
-    QFuture<void> done = SampleData::load(scope.db(), scope.settings());
-    while (!done.isFinished())
-        settle(20);
+    SampleCopy& copy = sampleCopy();
+    if (copy.file.isEmpty()) {
+        waitFor(SampleData::load(scope.db(), scope.settings()));
+        auto folder = std::make_unique<QTemporaryDir>();
+        const QString file = folder->filePath(QStringLiteral("sample.sqlite"));
+        if (folder->isValid()) {
+            waitFor(scope.db().backupTo(file));
+            copy = { std::move(folder), file, scope.settings().defaultUnit() };
+        }
+    } else {
+        const QString file = copy.file;
+        waitFor(scope.db().run([file](db::DbContext& c) { copySampleRows(c, file); }));
+        if (scope.settings().defaultUnit() == 0)
+            scope.settings().setDefaultUnit(copy.defaultUnit);
+    }
     settle(300);
 }
 
