@@ -18,8 +18,9 @@ public:
     CsvImport() = delete;
 
     // UTF-16 after FF FE (little-endian) or FE FF (big-endian); else strict UTF-8 after an optional
-    // EF BB BF, and Latin-1 (one character per byte) when the bytes are no valid UTF-8. Also
-    // used for the XML parts of workbooks.
+    // EF BB BF, and Windows-1256 (one character per byte, ASCII as it is) when the bytes are no
+    // valid UTF-8: files without a mark that are not UTF-8 come from spreadsheet programs on
+    // Arabic Windows. Also used for the XML parts of workbooks.
     static QString decode(const QByteArray& bytes);
 
     // The records of `text` in order, each a list of cell texts (not trimmed, quotes removed),

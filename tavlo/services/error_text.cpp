@@ -274,9 +274,17 @@ QString sentence(const L& l, const Kind& k)
 // A print error names its printer; every other error gets the sentence of its kind.
 QString sentenceOf(const L& l, const Seen& s)
 {
-    if (const auto* print = dynamic_cast<const PrintError*>(s.error))
-        return (print->reason() == PrintError::Reason::notFound ? printerNotFound : printerRefused)
-            .of(l, { print->printerName() });
+    if (const auto* print = dynamic_cast<const PrintError*>(s.error)) {
+        switch (print->reason()) {
+        case PrintError::Reason::notFound:
+            return printerNotFound.of(l, { print->printerName() });
+        case PrintError::Reason::noAnswer:
+            return printSystemSilent.of(l, { print->printerName() });
+        case PrintError::Reason::refused:
+            break;
+        }
+        return printerRefused.of(l, { print->printerName() });
+    }
     if (const auto* file = dynamic_cast<const CountFileException*>(s.error))
         return ErrorText::countFile(l, file->error());
     if (dynamic_cast<const db::ForeignDatabaseError*>(s.error))

@@ -171,6 +171,16 @@ public:
         return std::ceil(widest * 1000.0) / 1000.0;
     }
 
+    double wordWidth(const LayoutContext& ctx) const override
+    {
+        // Laid at no width, each line holds one word (or one unbreakable stretch).
+        const auto layout = _layout(ctx, 0.0, Qt::AlignLeft, {}, QTextOption::WordWrap);
+        double widest = 0.0;
+        for (int i = 0; i < layout->lineCount(); ++i)
+            widest = std::max(widest, layout->lineAt(i).naturalTextWidth());
+        return std::ceil(widest * 1000.0) / 1000.0;
+    }
+
     LaidBox lay(double width, const LayoutContext& ctx) const override
     {
         const Qt::LayoutDirection dir = _direction.value_or(ctx.direction());
@@ -214,8 +224,10 @@ public:
     }
 
 private:
-    std::shared_ptr<QTextLayout> _layout(
-        const LayoutContext& ctx, double width, Qt::Alignment align, QTextOption::Flags flags = {}) const
+    // A word wider than the line breaks where it must, unless `wrap` says otherwise.
+    std::shared_ptr<QTextLayout> _layout(const LayoutContext& ctx, double width, Qt::Alignment align,
+        QTextOption::Flags flags = {},
+        QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere) const
     {
         const Qt::LayoutDirection dir = _direction.value_or(ctx.direction());
         const QString set
@@ -224,7 +236,7 @@ private:
         QTextOption option;
         option.setTextDirection(dir);
         option.setAlignment(align | Qt::AlignAbsolute);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(wrap);
         option.setUseDesignMetrics(true);
         option.setFlags(flags);
         layout->setTextOption(option);
@@ -346,6 +358,20 @@ public:
         return sum;
     }
 
+    double wordWidth(const LayoutContext& ctx) const override
+    {
+        double sum = 0.0;
+        for (const RowItem& item : _items) {
+            if (item.size == RowItem::Size::Fixed)
+                sum += item.value;
+            else if (item.size == RowItem::Size::Natural)
+                sum += item.block->naturalWidth(ctx);
+            else
+                sum += item.block->wordWidth(ctx);
+        }
+        return sum;
+    }
+
     LaidBox lay(double width, const LayoutContext& ctx) const override
     {
         // Fixed widths first, then natural ones as far as they fit, then the rest by share.
@@ -398,6 +424,54 @@ private:
     Cross _cross;
 };
 
+class PdfBesideBlock final : public Block {
+public:
+    PdfBesideBlock(BlockPtr label, BlockPtr value, double spacing, Cross cross)
+        : _label(std::move(label))
+        , _value(std::move(value))
+        , _spacing(spacing)
+        , _cross(cross)
+    {
+    }
+
+    double naturalWidth(const LayoutContext& ctx) const override
+    {
+        return _label->naturalWidth(ctx) + _spacing + _value->naturalWidth(ctx);
+    }
+
+    double wordWidth(const LayoutContext& ctx) const override
+    {
+        return std::max(_label->wordWidth(ctx), std::min(_value->naturalWidth(ctx), _value->wordWidth(ctx)));
+    }
+
+    LaidBox lay(double width, const LayoutContext& ctx) const override
+    {
+        const double valueWidth = std::min(_value->naturalWidth(ctx), width);
+        const double room = width - _spacing - valueWidth;
+        if (_label->wordWidth(ctx) <= room + 1e-6) {
+            return row({ RowItem::flex(_label), RowItem::fixed(space(_spacing), _spacing),
+                           RowItem::natural(_value) },
+                _cross)
+                ->lay(width, ctx);
+        }
+        LaidBox out = pdfGroup(QStringLiteral("column"), width, 0);
+        LaidBox label = _label->lay(width, ctx);
+        LaidBox value = _value->lay(valueWidth, ctx);
+        value.translate(
+            pdfCrossOffset(Cross::End, width, value.rect.width(), ctx.rtl()), label.rect.height());
+        out.rect.setHeight(label.rect.height() + value.rect.height());
+        out.children.push_back(std::move(label));
+        out.children.push_back(std::move(value));
+        return out;
+    }
+
+private:
+    BlockPtr _label;
+    BlockPtr _value;
+    double _spacing;
+    Cross _cross;
+};
+
 class PdfColumnBlock final : public Block {
 public:
     PdfColumnBlock(std::vector<BlockPtr> children, Cross cross)
@@ -411,6 +485,14 @@ public:
         double widest = 0.0;
         for (const BlockPtr& child : _children)
             widest = std::max(widest, child->naturalWidth(ctx));
+        return widest;
+    }
+
+    double wordWidth(const LayoutContext& ctx) const override
+    {
+        double widest = 0.0;
+        for (const BlockPtr& child : _children)
+            widest = std::max(widest, child->wordWidth(ctx));
         return widest;
     }
 
@@ -450,6 +532,15 @@ public:
         for (const BlockPtr& child : _children)
             sum += child->naturalWidth(ctx);
         return sum + _spacing * std::max<double>(0.0, double(_children.size()) - 1);
+    }
+
+    // Every piece may start a run of its own.
+    double wordWidth(const LayoutContext& ctx) const override
+    {
+        double widest = 0.0;
+        for (const BlockPtr& child : _children)
+            widest = std::max(widest, child->wordWidth(ctx));
+        return widest;
     }
 
     LaidBox lay(double width, const LayoutContext& ctx) const override
@@ -544,6 +635,13 @@ public:
         if (_spec.width)
             return *_spec.width;
         return (_child ? _child->naturalWidth(ctx) : 0.0) + _spec.padding.left() + _spec.padding.right();
+    }
+
+    double wordWidth(const LayoutContext& ctx) const override
+    {
+        if (_spec.width)
+            return *_spec.width;
+        return (_child ? _child->wordWidth(ctx) : 0.0) + _spec.padding.left() + _spec.padding.right();
     }
 
     LaidBox lay(double width, const LayoutContext& ctx) const override
@@ -693,6 +791,11 @@ BlockPtr image(const QByteArray& bytes, const QSizeF& size)
 BlockPtr row(std::vector<RowItem> items, Cross cross)
 {
     return std::make_shared<PdfRowBlock>(std::move(items), cross);
+}
+
+BlockPtr beside(BlockPtr label, BlockPtr value, double spacing, Cross cross)
+{
+    return std::make_shared<PdfBesideBlock>(std::move(label), std::move(value), spacing, cross);
 }
 
 BlockPtr column(std::vector<BlockPtr> children, Cross cross)

@@ -134,6 +134,8 @@ public:
     virtual ~Block() = default;
     // The width the block takes when nothing wraps.
     virtual double naturalWidth(const LayoutContext& ctx) const = 0;
+    // The narrowest width at which no word of the block breaks (its widest word for a text).
+    virtual double wordWidth(const LayoutContext& ctx) const { return naturalWidth(ctx); }
     // The block laid out `width` wide at the origin.
     virtual LaidBox lay(double width, const LayoutContext& ctx) const = 0;
     // For page breaks; one part unless the block can break.
@@ -169,6 +171,12 @@ struct RowItem {
 
 // Children side by side from the document's start side; `cross` places them vertically.
 BlockPtr row(std::vector<RowItem> items, Cross cross = Cross::Start);
+// A label beside its value, `spacing` apart: the label from the start side, wrapping at its
+// spaces, the value at its natural width at the end side. When a
+// word of the label would not fit beside the value, the value goes on a line of its own under the
+// label, still at the end side, so that no word is broken. Side by side, `cross` places them
+// vertically.
+BlockPtr beside(BlockPtr label, BlockPtr value, double spacing, Cross cross = Cross::Start);
 // Children one under the other; `cross` places them horizontally (Stretch: the full width).
 BlockPtr column(std::vector<BlockPtr> children, Cross cross = Cross::Stretch);
 // Children at their natural widths from the start side, wrapping onto further runs; `cross`

@@ -160,8 +160,10 @@ public:
     static const QRegularExpression& _arabicRun();
     static bool hasArabic(const QString& text);
 
-    // One text block. In a right-to-left document it takes the page's direction; in a
-    // left-to-right one it is right to left when it has Arabic.
+    // One text block. In a right-to-left document it takes the page's direction when it has a
+    // right-to-left letter; a text without one (a phone number, an e-mail, a tax number) keeps
+    // its own order, set left to right from the page's start side. In a left-to-right document it
+    // is right to left when it has Arabic.
     static pdf::BlockPtr _free(const QString& text, bool rtl, const pdf::TextStyle& style = {},
         pdf::TextAlign align = pdf::TextAlign::Start);
     // In a left-to-right document, a text of Arabic with Latin letters or digits becomes a flow of

@@ -101,10 +101,10 @@ pdf::BlockPtr PdfService::kv(const QString& label, const QString& value, bool rt
     const pdf::TextStyle labelStyle = bold ? a4Sized(13.0, true) : a4Sized(11.0);
     const pdf::TextStyle valueStyle = a4Sized(bold ? 13.0 : 11.0, true);
     // The label sits at the start side at its own width whatever its direction, so that an
-    // Arabic label in a left-to-right document does not drift towards the value.
-    return pdf::row({ pdf::RowItem::flex(pdf::column({ _mixed(label, rtl, labelStyle) }, pdf::Cross::Start)),
-                        pdf::RowItem::natural(_mixed(value, rtl, valueStyle)) },
-        pdf::Cross::Center);
+    // Arabic label in a left-to-right document does not drift towards the value. A long amount
+    // moves under the label rather than break a word of it.
+    return pdf::beside(pdf::column({ _mixed(label, rtl, labelStyle) }, pdf::Cross::Start),
+        _mixed(value, rtl, valueStyle), 0.0, pdf::Cross::Center);
 }
 
 QString PdfService::cell(const ReceiptLine& line, const QString& key)

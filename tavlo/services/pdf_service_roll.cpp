@@ -40,9 +40,8 @@ pdf::BlockPtr PdfService::row(
     } else {
         caption = hasArabic(label) ? _mixed(label, rtl, labelStyle) : pdf::text(label, labelStyle);
     }
-    return pdf::row({ pdf::RowItem::flex(caption), pdf::RowItem::fixed(pdf::space(6.0), 6.0),
-                        pdf::RowItem::natural(_mixed(value, rtl, valueStyle)) },
-        pdf::Cross::Start);
+    // A word of the label never breaks: a value too wide to leave room for it goes under it.
+    return pdf::beside(caption, _mixed(value, rtl, valueStyle), 6.0);
 }
 
 QString PdfService::_lineDetail(const ReceiptLine& line, bool unitColumn, bool discountColumn)
@@ -82,11 +81,8 @@ std::vector<pdf::BlockPtr> PdfService::_rollBlocks(
         add(pdf::gap(2.0));
     add(_free(doc.title(), rtl, rollSized(11.0), pdf::TextAlign::Center));
     // The date is digits only; set left to right it keeps its order on a right-to-left page.
-    add(pdf::row({ pdf::RowItem::flex(_free(
-                       labels.number + QStringLiteral(": ") + QString::number(doc.number()), rtl, small)),
-                     pdf::RowItem::fixed(pdf::space(6.0), 6.0),
-                     pdf::RowItem::natural(pdf::text(Fmt::dateTime(doc.date()), small, Qt::LeftToRight)) },
-        pdf::Cross::Start));
+    add(pdf::beside(_free(labels.number + QStringLiteral(": ") + QString::number(doc.number()), rtl, small),
+        pdf::text(Fmt::dateTime(doc.date()), small, Qt::LeftToRight), 6.0));
     for (const ReceiptRow& head : doc.headRows())
         add(row(head.first, head.second, rtl, true, 10.0));
     if (!doc.party().isEmpty())

@@ -27,9 +27,20 @@ bool PdfService::hasArabic(const QString& text)
 
 BlockPtr PdfService::_free(const QString& value, bool rtl, const TextStyle& style, TextAlign align)
 {
+    // Hebrew, Arabic, Syriac, Thaana and N'Ko, and the presentation forms.
+    static const QRegularExpression rtlLetter(
+        QStringLiteral("[\\x{0590}-\\x{08FF}\\x{FB1D}-\\x{FDFF}\\x{FE70}-\\x{FEFF}]"));
     std::optional<Qt::LayoutDirection> direction;
     if (!rtl && hasArabic(value))
         direction = Qt::RightToLeft;
+    if (rtl && !rtlLetter.match(value).hasMatch()) {
+        // Set right to left, "+963 11 555 0101" would print as "963 11 555 0101+".
+        direction = Qt::LeftToRight;
+        if (align == TextAlign::Start)
+            align = TextAlign::Right;
+        else if (align == TextAlign::End)
+            align = TextAlign::Left;
+    }
     return text(value, style, direction, align);
 }
 

@@ -8,9 +8,11 @@
 
 namespace tavlo {
 
-SystemPrintService::SystemPrintService(std::shared_ptr<PrintDialogs> dialogs, FileOps* files)
+SystemPrintService::SystemPrintService(
+    std::shared_ptr<PrintDialogs> dialogs, FileOps* files, PrintSystem system)
     : _dialogs(std::move(dialogs))
     , _files(files ? files : &FileOps::real())
+    , _system(std::move(system))
 {
 }
 
@@ -18,9 +20,9 @@ QFuture<bool> SystemPrintService::printDirect(const QByteArray& pdf, const QStri
     const QString& printerName, const QString& jobName, const PdfPageFormat& format)
 {
     // The promise form keeps an error's type: a plain run would wrap it.
-    return QtConcurrent::run([=](QPromise<bool>& promise) {
+    return QtConcurrent::run([=, system = _system](QPromise<bool>& promise) {
         try {
-            promise.addResult(printDirectSync(pdf, printerUrl, printerName, jobName, format));
+            promise.addResult(printDirectSync(pdf, printerUrl, printerName, jobName, format, system));
         } catch (...) {
             promise.setException(std::current_exception());
         }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "tavlo/services/pdf_page_format.h"
+#include "tavlo/services/win_printers.h"
 
 #include <QByteArray>
 #include <QFuture>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -47,11 +49,22 @@ public:
     virtual QFuture<bool> sharePdf(const QByteArray& pdf, const QString& fileName) = 0;
 };
 
+// Where direct prints go and how long the print system may take over one job.
+struct PrintSystem {
+    // CUPS's scheduler (a host name or a socket path); empty: the system's own (CUPS_SERVER, the
+    // client configuration, the local scheduler). Not used with the Windows spooler.
+    QString server;
+    // A print system that has not taken or refused the job by then has stopped answering: the job
+    // fails with PrintError::Reason::noAnswer instead of holding its caller.
+    std::chrono::milliseconds answerWithin = WinPrinters::timeout;
+};
+
 // The print service of the running system. Direct prints go to CUPS (Linux) or the Windows
 // spooler, each on a fresh background worker; the dialogs are the screens'.
 class SystemPrintService : public PrintService {
 public:
-    explicit SystemPrintService(std::shared_ptr<PrintDialogs> dialogs, FileOps* files = nullptr);
+    explicit SystemPrintService(
+        std::shared_ptr<PrintDialogs> dialogs, FileOps* files = nullptr, PrintSystem system = {});
 
     QFuture<bool> printDirect(const QByteArray& pdf, const QString& printerUrl, const QString& printerName,
         const QString& jobName, const PdfPageFormat& format) override;
@@ -61,13 +74,15 @@ public:
 
     // The worker's body, blocking: one job on the named printer through the platform's print
     // system. Here `printerUrl` is the CUPS destination ("queue" or "queue/instance"); on Windows
-    // the spooler's printer name. Throws PrintError.
+    // the spooler's printer name. The job asks for the paper of the document's own page (for a
+    // roll, the first page's size) at its own scale. Throws PrintError.
     static bool printDirectSync(const QByteArray& pdf, const QString& printerUrl, const QString& printerName,
-        const QString& jobName, const PdfPageFormat& format);
+        const QString& jobName, const PdfPageFormat& format, const PrintSystem& system = {});
 
 private:
     std::shared_ptr<PrintDialogs> _dialogs;
     FileOps* _files;
+    PrintSystem _system;
 };
 
 } // namespace tavlo

@@ -9,11 +9,13 @@
 namespace tavlo {
 
 bool SystemPrintService::printDirectSync(const QByteArray& pdf, const QString& printerUrl,
-    const QString& printerName, const QString& jobName, const PdfPageFormat& format)
+    const QString& printerName, const QString& jobName, const PdfPageFormat& format,
+    const PrintSystem& system)
 {
     // The spooler takes no PDF: the pages go through the printer's driver as pictures, each on
     // paper of its own size.
     Q_UNUSED(format);
+    Q_UNUSED(system);
     if (pdf.isEmpty())
         throw PrintError(PrintError::Reason::refused, printerName, QStringLiteral("no document bytes"));
     const QPrinterInfo info = QPrinterInfo::printerInfo(printerUrl);

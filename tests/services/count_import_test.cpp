@@ -50,7 +50,7 @@ TEST(CountImport, ChoosesTheReaderByTheLeadingBytes)
         { "UTF-16 BE with mark", bytesOf({ 0xFE, 0xFF, 0, '1', 0, ',', 0, '2' }), std::nullopt },
         { "a picture", bytesOf({ 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0x0D }),
             CountFileError::damaged },
-        { "a lone E9 is Latin-1 text", bytesOf({ 0xE9 }), std::nullopt },
+        { "a lone E9 is Windows-1256 text", bytesOf({ 0xE9 }), std::nullopt },
         { "one byte beyond the file limit", QByteArray(SheetLimits().fileBytes + 1, 'a'),
             CountFileError::tooLarge },
         { "a workbook beyond it", "PK" + QByteArray(SheetLimits().fileBytes, 'a'), CountFileError::tooLarge },

@@ -10,7 +10,7 @@ namespace {
 
 using test::bytesOf;
 
-TEST(CsvImport, DecodesByByteOrderMarkThenUtf8ThenLatin1)
+TEST(CsvImport, DecodesByByteOrderMarkThenUtf8ThenWindows1256)
 {
     struct Case {
         const char* what;
@@ -35,13 +35,13 @@ TEST(CsvImport, DecodesByByteOrderMarkThenUtf8ThenLatin1)
         { "UTF-16 odd last byte dropped", bytesOf({ 0xFF, 0xFE, 'a', 0, 'b' }), "a" },
         { "UTF-16 mark alone", bytesOf({ 0xFF, 0xFE }), "" },
         { "lone surrogate kept as it is", bytesOf({ 0xFF, 0xFE, 0x00, 0xD8 }), QString(QChar(0xD800)) },
-        { "a lone E9 makes all Latin-1", "caf\xC3\xA9 \xE9", QStringLiteral("caf\u00C3\u00A9 \u00E9") },
-        { "Latin-1 after a UTF-8 mark drops the mark", "\xEF\xBB\xBF\xE9", QStringLiteral("\u00E9") },
-        { "cut sequence at the end", "a\xC3", QStringLiteral("a\u00C3") },
-        { "overlong form", "\xC0\x80", QStringLiteral("\u00C0\u0080") },
-        { "encoded surrogate", "\xED\xA0\x80", QStringLiteral("\u00ED\u00A0\u0080") },
-        { "beyond U+10FFFF", "\xF4\x90\x80\x80", QStringLiteral("\u00F4\u0090\u0080\u0080") },
-        { "one byte FF", bytesOf({ 0xFF }), QStringLiteral("\u00FF") },
+        { "a lone E9 makes all Windows-1256", "caf\xC3\xA9 \xE9", QStringLiteral("caf\u0623\u00A9 \u00E9") },
+        { "Windows-1256 after a UTF-8 mark drops the mark", "\xEF\xBB\xBF\xE9", QStringLiteral("\u00E9") },
+        { "cut sequence at the end", "a\xC3", QStringLiteral("a\u0623") },
+        { "overlong form", "\xC0\x80", QStringLiteral("\u06C1\u20AC") },
+        { "encoded surrogate", "\xED\xA0\x80", QStringLiteral("\u064A\u00A0\u20AC") },
+        { "beyond U+10FFFF", "\xF4\x90\x80\x80", QStringLiteral("\u00F4\u06AF\u20AC\u20AC") },
+        { "one byte FF", bytesOf({ 0xFF }), QStringLiteral("\u06D2") },
         { "NUL survives", QByteArray("a\0b", 3), QString::fromUtf16(u"a\0b", 3) },
     };
     for (const Case& c : cases)

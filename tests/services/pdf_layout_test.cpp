@@ -2,6 +2,8 @@
 
 #include "pdf_test_support.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace tavlo {
@@ -39,6 +41,63 @@ TEST(PdfLayoutTest, RowGivesTheValueItsWidthAndTheLabelTheRest)
     EXPECT_GT(wrapped.texts()[0]->lineCount, 1);
     EXPECT_EQ(wrapped.texts()[1]->lineCount, 1);
     EXPECT_DOUBLE_EQ(wrapped.rect.height(), wrapped.texts()[0]->rect.height());
+}
+
+TEST(PdfLayoutTest, BesideBreaksNoWordOfTheLabel)
+{
+    const TextStyle bold = TextStyle {}.bolded();
+    // The widths of a word and of a value, measured as the layout measures them.
+    const auto widthOf = [](const QString& t, const TextStyle& style) {
+        return layPdf(text(t, style), false, 1000).texts()[0]->inkRect.width();
+    };
+    const QString value = QStringLiteral("330,000.00 SYP");
+    const double valueWidth = widthOf(value, bold);
+    const double wordWidth = widthOf(QStringLiteral("Change"), {});
+    struct Case {
+        const char* what;
+        QString label;
+        double width;
+        bool stacked;
+    } cases[] = {
+        { "room for the word", QStringLiteral("Change"), valueWidth + 6 + wordWidth + 4, false },
+        { "no room for the word", QStringLiteral("Change"), valueWidth + 6 + wordWidth - 4, true },
+        { "words wrap at their spaces beside it", QStringLiteral("Change due"),
+            valueWidth + 6 + wordWidth + 4, false },
+        { "a value wider than the line", QStringLiteral("Change"), valueWidth - 10, true },
+    };
+    for (const Case& c : cases) {
+        for (bool rtl : { false, true }) {
+            const LaidBox laid = layPdf(beside(text(c.label), text(value, bold), 6), rtl, c.width);
+            const auto texts = laid.texts();
+            ASSERT_EQ(texts.size(), 2u) << c.what;
+            const LaidBox& label = *texts[0];
+            const LaidBox& amount = *texts[1];
+            // Every word of the label on its own line at most: none broken.
+            EXPECT_LE(label.lineCount, int(c.label.count(u' ')) + 1) << c.what << rtl;
+            for (int i = 0; i < label.lineCount; ++i) {
+                const QTextLine line = label.layout->lineAt(i);
+                // Without the isolates a right-to-left page puts around Latin text.
+                const QString set = label.layout->text()
+                                        .mid(line.textStart(), line.textLength())
+                                        .remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}]")))
+                                        .trimmed();
+                EXPECT_TRUE(c.label.split(u' ').contains(set) || c.label == set) << c.what << rtl;
+            }
+            if (c.stacked) {
+                EXPECT_GE(amount.rect.top(), label.rect.bottom() - 1e-9) << c.what << rtl;
+                EXPECT_DOUBLE_EQ(label.rect.width(), c.width) << c.what;
+            } else {
+                EXPECT_DOUBLE_EQ(amount.rect.top(), label.rect.top()) << c.what << rtl;
+            }
+            // The value at the end side either way.
+            if (rtl)
+                EXPECT_NEAR(amount.rect.left(), 0, 1e-9) << c.what;
+            else
+                EXPECT_NEAR(amount.rect.right(), c.width, 1e-6) << c.what;
+            EXPECT_LE(laid.rect.width(), c.width + 1e-9);
+            EXPECT_GE(laid.rect.height(), amount.rect.bottom() - laid.rect.top() - 1e-9) << c.what;
+        }
+    }
 }
 
 TEST(PdfLayoutTest, FlowWrapsOntoFurtherRuns)

@@ -13,8 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tavlo {
 namespace {
@@ -379,6 +382,77 @@ TEST_F(RollReceiptTest, CopiesArePagesOfOneDocumentOrJobsNamedAfterTitleAndNumbe
         EXPECT_EQ(call.printerUrl, QStringLiteral("usb://thermal"));
         EXPECT_EQ(call.printerName, QStringLiteral("Thermal"));
         EXPECT_EQ(call.format, PdfPageFormat::roll80());
+    }
+}
+
+// Whether one of the extracted lines holds `part` whole.
+bool rollTextHas(const QStringList& lines, const QString& part)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(part); });
+}
+
+TEST_F(RollReceiptTest, LabelsStayWholeBesideLongAmountsOnBothRolls)
+{
+    // "المدفوع" beside "330,000.00 ل.س" on 57 mm paper printed as "المدف" / "وع", and "Change" as
+    // "Chang" / "e": a label now wraps at a space, or its value goes under it.
+    for (int paper : { 58, 80 }) {
+        for (bool arabic : { true, false }) {
+            settings().set(QStringLiteral("paperWidth"), paper);
+            ReceiptDoc::Fields f = rollSaleFields(arabic);
+            f.currency = arabic ? QStringLiteral("ل.س") : QStringLiteral("SYP");
+            f.lines
+                = { ReceiptLine(arabic ? QStringLiteral("شاي") : QStringLiteral("Tea"), 110, 3000, 330000) };
+            f.subtotal = 330000;
+            f.discount = 12500;
+            f.tax = 4500;
+            f.delivery = 2000;
+            f.total = 324000;
+            const QString paid = arabic ? QStringLiteral("المدفوع") : QStringLiteral("Paid");
+            const QString change = arabic ? QStringLiteral("الباقي") : QStringLiteral("Change");
+            f.extraRows = { { paid, QStringLiteral("1,574,000.00 ") + f.currency },
+                { change, QStringLiteral("1,250,000.00 ") + f.currency } };
+            const ReceiptDoc doc(f);
+            const QStringList lines = test::pdfTextLines(await(pdf().buildRoll(doc, arabic)));
+            const std::string where = lines.join(u'|').toStdString();
+            const ReceiptLabels& labels = doc.labels();
+            // A label may wrap at its spaces; each of its words stays whole.
+            for (const QString& label : { labels.subtotal, labels.discount, labels.tax, labels.delivery,
+                     labels.net + u' ' + f.currency, paid, change }) {
+                for (const QString& word : label.split(u' '))
+                    EXPECT_TRUE(rollTextHas(lines, word))
+                        << paper << " " << word.toStdString() << ": " << where;
+            }
+            for (const char* amount :
+                { "330,000.00", "12,500.00", "324,000.00", "1,574,000.00", "1,250,000.00" })
+                EXPECT_TRUE(rollTextHas(lines, QString::fromLatin1(amount)))
+                    << paper << " " << amount << ": " << where;
+        }
+    }
+}
+
+TEST_F(RollReceiptTest, LinesWithoutArabicKeepTheirOwnOrderOnArabicPages)
+{
+    // A phone number, an e-mail and a tax number among the header and footer lines of an Arabic
+    // document print as written ("+963 11 555 0101" came out as "963 11 555 0101+").
+    ReceiptDoc::Fields f = rollSaleFields(true);
+    f.header = { QStringLiteral("+963 11 555 0101"), QStringLiteral("info@nour.example"),
+        QStringLiteral("الرقم الضريبي: 300-112-559") };
+    f.footer = { QStringLiteral("www.nour.example/ar"), QStringLiteral("(011) 555-0102") };
+    f.party = QStringLiteral("Nour Trading Co.");
+    const ReceiptDoc doc(f);
+    struct Case {
+        const char* what;
+        int paper;
+        bool a4;
+    } cases[] = { { "57 mm", 58, false }, { "80 mm", 80, false }, { "A4", 58, true } };
+    for (const Case& c : cases) {
+        settings().set(QStringLiteral("paperWidth"), c.paper);
+        const QByteArray bytes = await(c.a4 ? pdf().build(doc, true) : pdf().buildRoll(doc, true));
+        const QStringList lines = test::pdfTextLines(bytes);
+        for (const char* line : { "+963 11 555 0101", "info@nour.example", "www.nour.example/ar",
+                 "(011) 555-0102", "Nour Trading Co.", "300-112-559" })
+            EXPECT_TRUE(rollTextHas(lines, QString::fromLatin1(line)))
+                << c.what << " " << line << ": " << lines.join(u'|').toStdString();
     }
 }
 

@@ -181,9 +181,10 @@ TEST(PdfTextRoutinesTest, MixedSplitsScriptsOnlyInLeftToRightDocuments)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(piecesOf(layPdf(PdfService::_mixed(c.text, false), false)), c.ltr) << c.text.toStdString();
-        // In a right-to-left document every text is one block in the page's direction.
+        // In a right-to-left document every text is one block: in the page's direction, or left to
+        // right when it has no right-to-left letter.
         EXPECT_EQ(piecesOf(layPdf(PdfService::_mixed(c.text, true), true)),
-            (std::vector<Piece> { { c.text, RTL } }))
+            (std::vector<Piece> { { c.text, PdfService::hasArabic(c.text) ? RTL : LTR } }))
             << c.text.toStdString();
     }
 }
@@ -208,25 +209,35 @@ TEST(PdfTextRoutinesTest, MixedPiecesFlowFromTheLeftAlignedAtTheirFeet)
     EXPECT_EQ(plain[0]->fontSize, 12);
 }
 
-TEST(PdfTextRoutinesTest, FreeTakesItsDirectionFromTheDocumentOrItsArabic)
+TEST(PdfTextRoutinesTest, FreeTakesItsDirectionFromTheDocumentOrItsLetters)
 {
+    // A text without a right-to-left letter keeps its own order on a right-to-left page, from the
+    // page's start side (a phone number set right to left would print as "963 11 555 0101+").
     struct Case {
         const char* text;
         bool rtlDoc;
+        TextAlign align;
         Qt::LayoutDirection direction;
-        Qt::Alignment start;
+        Qt::Alignment placed;
     } cases[] = {
-        { "Cash", false, LTR, Qt::AlignLeft },
-        { "نقدي", false, RTL, Qt::AlignRight },
-        { "Cash", true, RTL, Qt::AlignRight },
-        { "نقدي", true, RTL, Qt::AlignRight },
+        { "Cash", false, TextAlign::Start, LTR, Qt::AlignLeft },
+        { "نقدي", false, TextAlign::Start, RTL, Qt::AlignRight },
+        { "نقدي", true, TextAlign::Start, RTL, Qt::AlignRight },
+        { "هاتف +963 11 555 0101", true, TextAlign::Start, RTL, Qt::AlignRight },
+        { "שלום 12", true, TextAlign::Start, RTL, Qt::AlignRight },
+        { "Cash", true, TextAlign::Start, LTR, Qt::AlignRight },
+        { "+963 11 555 0101", true, TextAlign::Start, LTR, Qt::AlignRight },
+        { "info@nour.example", true, TextAlign::End, LTR, Qt::AlignLeft },
+        { "TAX-0042-17", true, TextAlign::Center, LTR, Qt::AlignHCenter },
+        { "(2024)", true, TextAlign::Left, LTR, Qt::AlignLeft },
     };
     for (const Case& c : cases) {
-        const LaidBox laid = layPdf(PdfService::_free(QString::fromUtf8(c.text), c.rtlDoc), c.rtlDoc);
+        const LaidBox laid
+            = layPdf(PdfService::_free(QString::fromUtf8(c.text), c.rtlDoc, {}, c.align), c.rtlDoc);
         const auto texts = laid.texts();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0]->direction, c.direction) << c.text << c.rtlDoc;
-        EXPECT_EQ(texts[0]->align, c.start) << c.text << c.rtlDoc;
+        EXPECT_EQ(texts[0]->align, c.placed) << c.text << c.rtlDoc;
     }
     const LaidBox centredBox = layPdf(
         PdfService::_free(QStringLiteral("نقدي"), false, TextStyle {}.bolded(), TextAlign::Center), false);

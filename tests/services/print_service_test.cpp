@@ -2,7 +2,11 @@
 
 #include "pdf_test_support.h"
 #include "print_fakes.h"
+#include "support/frozen_scheduler.h"
 #include "support/test_support.h"
+#include "tavlo/core/format.h"
+#include "tavlo/l10n/app_localizations_ar.h"
+#include "tavlo/l10n/app_localizations_en.h"
 #include "tavlo/services/pdf_document.h"
 #include "tavlo/services/pdf_fonts.h"
 #include "tavlo/services/pdf_print_painter.h"
@@ -16,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -23,6 +28,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace tavlo {
 namespace {
@@ -70,6 +77,69 @@ TEST(SystemPrintServiceTest, TheDialogIsTheScreens)
     EXPECT_FALSE(test::await(service.printWithDialog("%PDF", QStringLiteral("job"), PdfPageFormat::a4())));
     ASSERT_EQ(dialogs->printed.size(), 1u);
     EXPECT_EQ(dialogs->printed[0], QByteArray("%PDF"));
+}
+
+TEST(SystemPrintServiceTest, AFrozenSchedulerFailsTheJobInItsTimeWithTheReason)
+{
+    // A scheduler that takes the connection and never answers held the print, and with it the
+    // invoice editor, until it woke up.
+    test::FrozenScheduler frozen;
+    ASSERT_FALSE(frozen.path().isEmpty());
+    SystemPrintService service(std::make_shared<FakePrintDialogs>(), nullptr,
+        PrintSystem { frozen.path(), std::chrono::milliseconds(700) });
+    for (const PdfPageFormat& format : { PdfPageFormat::roll57(), PdfPageFormat::a4() }) {
+        QElapsedTimer clock;
+        clock.start();
+        std::exception_ptr error;
+        try {
+            test::await(service.printDirect(pagesPdf(format, 1, QStringLiteral("Receipt")),
+                            QStringLiteral("TavloTest"), QStringLiteral("Counter printer"),
+                            QStringLiteral("Sale 9"), format),
+                120000);
+            ADD_FAILURE() << "no error";
+        } catch (const PrintError& e) {
+            error = std::current_exception();
+            EXPECT_EQ(e.reason(), PrintError::Reason::noAnswer);
+            EXPECT_EQ(e.printerName(), "Counter printer");
+        }
+        // Its own limit, with room for a loaded machine, far below the scheduler's own minutes.
+        EXPECT_LT(clock.elapsed(), 20000);
+        LEn en;
+        LAr ar;
+        EXPECT_EQ(printFailureText(en, error),
+            R"~(Printing failed: The print system did not answer in time; the job for "Counter printer" was not sent)~");
+        EXPECT_EQ(printFailureText(ar, error),
+            QString::fromUtf8(
+                R"~(فشلت الطباعة: لم يستجب نظام الطباعة في الوقت المحدد، ولم تُرسل المهمة إلى "Counter printer")~"));
+    }
+    // The printer layer's limit is the one every direct print has.
+    EXPECT_EQ(PrintSystem {}.answerWithin, WinPrinters::timeout);
+
+    // The system's own scheduler frozen: nothing of the job may wait on the library's own
+    // connection, which has no limit. (The thread's scheduler is the frozen one.)
+    const QByteArray receipt = pagesPdf(PdfPageFormat::roll80(), 1, QStringLiteral("Receipt"));
+    std::exception_ptr error;
+    QElapsedTimer clock;
+    clock.start();
+    std::thread worker([&] {
+        cupsSetServer(frozen.path().toUtf8().constData());
+        try {
+            SystemPrintService::printDirectSync(receipt, QStringLiteral("TavloTest"),
+                QStringLiteral("Counter printer"), QStringLiteral("Sale 10"), PdfPageFormat::roll80(),
+                PrintSystem { {}, std::chrono::milliseconds(700) });
+        } catch (...) {
+            error = std::current_exception();
+        }
+        cupsSetServer(nullptr);
+    });
+    worker.join();
+    EXPECT_LT(clock.elapsed(), 20000);
+    ASSERT_TRUE(error);
+    try {
+        std::rethrow_exception(error);
+    } catch (const PrintError& e) {
+        EXPECT_EQ(e.reason(), PrintError::Reason::noAnswer) << e.what();
+    }
 }
 
 TEST(PdfPrintPainterTest, PagesKeepTheirSizeOnAPrinterThatTakesNoPdf)
@@ -151,9 +221,80 @@ protected:
         return test::popplerText(QStringLiteral("pdfinfo"), {}, pdf);
     }
 
+    // The first page's size in points, as pdfinfo gives it.
+    static QSizeF pageSize(const QByteArray& pdf)
+    {
+        static const QRegularExpression size(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+        const QRegularExpressionMatch m = size.match(pdfinfo(pdf));
+        if (!m.hasMatch())
+            return {};
+        return QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+
+    // One attribute of the job of this title as the scheduler keeps it; empty when there is none.
+    QString jobAttribute(const QString& title, const char* name)
+    {
+        const int id = jobIdOf(title);
+        if (id == 0)
+            return {};
+        char uri[HTTP_MAX_URI];
+        httpAssembleURIf(
+            HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", id);
+        ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/jobs/");
+        QString value;
+        if (response) {
+            if (ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_ZERO)) {
+                char text[512];
+                ippAttributeString(attribute, text, sizeof(text));
+                value = QString::fromUtf8(text);
+            }
+            ippDelete(response);
+        }
+        return value;
+    }
+
     QString queue;
     QString outDir;
 };
+
+// The second queue of the test scheduler: a PDF printer whose default paper is A4, whose filters
+// lay every job out for the paper it asks for.
+class CupsA4QueueTest : public CupsQueueTest {
+protected:
+    void SetUp() override
+    {
+        CupsQueueTest::SetUp();
+        if (IsSkipped())
+            return;
+        queue = qEnvironmentVariable("TAVLO_TEST_PRINTER_A4");
+        if (queue.isEmpty())
+            GTEST_SKIP() << "no A4 test queue: TAVLO_TEST_PRINTER_A4 is set by scripts/test-printers.sh";
+    }
+};
+
+// A sale of `count` lines, its shop name first and its totals last.
+ReceiptDoc longSale(const QString& title, bool arabic, int count)
+{
+    ReceiptDoc::Fields f;
+    f.title = title;
+    f.number = 41;
+    f.shop = arabic ? QStringLiteral("شركة النور") : QStringLiteral("Nour Trading");
+    f.labels = arabic ? invoiceLabels(LAr()) : invoiceLabels(LEn());
+    f.currency = arabic ? QStringLiteral("ل.س") : QStringLiteral("SYP");
+    double sum = 0;
+    for (int i = 1; i <= count; ++i) {
+        f.lines.push_back(
+            ReceiptLine(QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')), 1, 100.0 * i, 100.0 * i));
+        sum += 100.0 * i;
+    }
+    f.subtotal = sum;
+    f.total = sum;
+    f.footer = { arabic ? QStringLiteral("نشكر زيارتكم") : QStringLiteral("Thank you") };
+    return ReceiptDoc(f);
+}
 
 TEST_F(CupsQueueTest, ATwoPageA4DocumentArrivesAsSent)
 {
@@ -239,6 +380,57 @@ TEST_F(CupsQueueTest, AnEightColumnTableAndTwoA4CopiesArriveAsLaidOut)
         EXPECT_TRUE(test::popplerText(
             QStringLiteral("pdftotext"), { QStringLiteral("%pdf"), QStringLiteral("-") }, job)
                         .contains(QStringLiteral("Tea")));
+    }
+}
+
+TEST_F(CupsA4QueueTest, EveryDocumentComesOutWholeAtItsOwnPaperOnAQueueThatDefaultsToA4)
+{
+    // A roll receipt sent with no paper of its own came out of such a queue as one A4 sheet,
+    // scaled to the sheet's width and cut at the top and bottom: no shop name, no totals.
+    struct Case {
+        const char* what;
+        int paperWidth; // 0: the A4 layout
+        const char* media;
+    } cases[] = {
+        { "57 mm roll", 58, "custom_57x" },
+        { "80 mm roll", 80, "custom_80x" },
+        { "A4 invoice", 0, "iso_a4_210x297mm" },
+    };
+    for (const Case& c : cases) {
+        for (bool arabic : { true, false }) {
+            const std::string what = std::string(c.what) + (arabic ? " ar" : " en");
+            test::PdfSettingsFixture fixture;
+            Settings& settings = fixture.settings();
+            settings.set(QStringLiteral("paperWidth"), c.paperWidth ? c.paperWidth : 58);
+            settings.set(QStringLiteral("receiptPrinterUrl"), queue);
+            settings.set(QStringLiteral("receiptPrinterName"), QStringLiteral("Office"));
+            settings.set(QStringLiteral("a4PrinterUrl"), queue);
+            settings.set(QStringLiteral("a4PrinterName"), QStringLiteral("Office"));
+            PdfService pdf(
+                settings, std::make_shared<SystemPrintService>(std::make_shared<FakePrintDialogs>()));
+            const ReceiptDoc doc = longSale(uniqueJob(QStringLiteral("Sale")), arabic, 40);
+            const bool roll = c.paperWidth != 0;
+            const QByteArray sent = test::await(roll ? pdf.buildRoll(doc, arabic) : pdf.build(doc, arabic));
+            test::await(roll ? pdf.printRoll(doc, 1, arabic) : pdf.printA4(doc, 1, arabic));
+            const QString job = doc.title() + QStringLiteral(" 41");
+
+            // The job asks for the document's paper at its own scale.
+            EXPECT_TRUE(jobAttribute(job, "media").startsWith(QLatin1String(c.media)))
+                << what << ": " << jobAttribute(job, "media").toStdString();
+            EXPECT_EQ(jobAttribute(job, "print-scaling"), "none") << what;
+
+            // What the printer gets is that paper, with every line on it.
+            const QByteArray got = received(job);
+            const QSizeF want = pageSize(sent);
+            const QSizeF size = pageSize(got);
+            EXPECT_NEAR(size.width(), want.width(), 1.5) << what;
+            EXPECT_NEAR(size.height(), want.height(), 1.5) << what;
+            const QString text = test::pdfTextLines(got).join(u'\n');
+            for (const QString& part : { doc.shop(), QStringLiteral("Item 01"), QStringLiteral("Item 40"),
+                     Fmt::money(doc.total()), doc.footer().front() })
+                EXPECT_TRUE(text.contains(part))
+                    << what << ": " << part.toStdString() << " in " << text.toStdString();
+        }
     }
 }
 

@@ -1,8 +1,11 @@
 #include "editor_fixture.h"
 
 #include "devices/device_fakes.h"
+#include "support/frozen_scheduler.h"
 #include "tavlo/core/format.h"
 #include "tavlo/services/paid_info.h"
+#include "tavlo/services/pdf_service.h"
+#include "tavlo/services/print_service.h"
 
 #include <QLineEdit>
 
@@ -491,6 +494,28 @@ TEST_F(InvoiceSaveTest, ADrawerFailureIsShownAndTheSaveStillCounts)
     ASSERT_EQ(printed.size(), 1u) << "save and print";
     EXPECT_EQ(printed[0].paper, "thermal");
     EXPECT_EQ(printed[0].number, 1);
+}
+
+TEST_F(InvoiceSaveTest, ASaleSavedWhileTheSchedulerIsFrozenStaysSavedAndTheEditorGoesOn)
+{
+    // A print scheduler that stopped answering held the save-and-print, and with it the editor,
+    // for as long as it slept. The direct print now fails in its time with the reason.
+    test::FrozenScheduler frozen;
+    settings->set(QStringLiteral("receiptPrinterUrl"), QStringLiteral("TavloTest"));
+    settings->set(QStringLiteral("receiptPrinterName"), QStringLiteral("Counter printer"));
+    InvoiceEditor& e = openEditor(22);
+    const QString scheduler = frozen.path();
+    e.output.roll = [scheduler](const Settings& s, const ReceiptDoc& doc, int copies, bool rtl) {
+        auto printer = std::make_shared<SystemPrintService>(
+            nullptr, nullptr, PrintSystem { scheduler, std::chrono::milliseconds(500) });
+        return PdfService(s, std::move(printer)).printRoll(doc, copies, rtl);
+    };
+    addLine(service(), 2, 10);
+    await(e._save(true), 120000);
+    EXPECT_EQ(nextNumber(22), 2) << "the sale is saved";
+    EXPECT_EQ(snack(),
+        R"~(Printing failed: The print system did not answer in time; the job for "Counter printer" was not sent)~");
+    EXPECT_EQ(closes, std::vector<bool> { true }) << "the save ran to its end";
 }
 
 TEST_F(InvoiceSaveTest, TheDrawerOnDemandAsksForThePasswordWhenOneIsSet)
