@@ -134,6 +134,12 @@ public:
     // answer is the head as stored (iid, wid and lTotal filled in). A head stored as deleted is
     // refused with DeletedDocumentError.
     QFuture<InvoiceHead> saveInvoice(InvoiceHead head, std::vector<MatMovesCompanion> lines);
+    // The editor's save (tavlo/db/save_checks.h): what its checks read, as one job, and the
+    // write, in one transaction with the next number of the type for a new head (`numberIt`)
+    // and the deletion of the held ticket it came from; a failure writes nothing.
+    QFuture<SaveCheckFacts> saveCheckFacts(SaveCheckAsk ask);
+    QFuture<InvoiceHead> saveEditedInvoice(InvoiceHead head, std::vector<MatMovesCompanion> lines,
+        bool numberIt, std::optional<qint64> heldTicket);
     // The highest number stored for the type (deleted invoices count), plus 1.
     QFuture<qint64> nextInvoiceNumber(int type);
     // The live lines, by Ord.
@@ -462,7 +468,7 @@ public:
     QFuture<std::vector<InventoryRow>> inventoryReport(const QDateTime& from, const QDateTime& to,
         qint64 group, std::optional<qint64> mid, int priceType, std::optional<qint64> wid);
     // Stock moves of the period, newest first; without a store the transfer legs are left out.
-    QFuture<std::vector<StockMoveRow>> stockMovements(
+    QFuture<StockMoveList> stockMovements(
         const QDateTime& from, const QDateTime& to, std::optional<qint64> mid, std::optional<qint64> wid);
     // Records the GUIDs of sample rows in tblTavloSample, in one transaction.
     QFuture<void> markSamples(QStringList guids);

@@ -11,7 +11,7 @@ QFuture<std::vector<InventoryRow>> AppDatabase::inventoryReport(const QDateTime&
     return call<&reports::inventoryReport>(from, to, group, mid, priceType, wid);
 }
 
-QFuture<std::vector<StockMoveRow>> AppDatabase::stockMovements(
+QFuture<StockMoveList> AppDatabase::stockMovements(
     const QDateTime& from, const QDateTime& to, std::optional<qint64> mid, std::optional<qint64> wid)
 {
     return call<&reports::stockMovements>(from, to, mid, wid);

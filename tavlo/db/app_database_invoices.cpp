@@ -10,6 +10,17 @@ QFuture<InvoiceHead> AppDatabase::saveInvoice(InvoiceHead head, std::vector<MatM
     return call<&posting::postInvoice>(std::move(head), std::move(lines));
 }
 
+QFuture<SaveCheckFacts> AppDatabase::saveCheckFacts(SaveCheckAsk ask)
+{
+    return call<&posting::saveCheckFacts>(std::move(ask));
+}
+
+QFuture<InvoiceHead> AppDatabase::saveEditedInvoice(
+    InvoiceHead head, std::vector<MatMovesCompanion> lines, bool numberIt, std::optional<qint64> heldTicket)
+{
+    return call<&posting::saveEditedInvoice>(std::move(head), std::move(lines), numberIt, heldTicket);
+}
+
 QFuture<qint64> AppDatabase::nextInvoiceNumber(int type)
 {
     return call<&posting::nextInvoiceNumber>(type);

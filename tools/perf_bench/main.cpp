@@ -17,6 +17,7 @@
 //
 // Files made: 100,000 items (a quarter with one move), and a year of 100,000 invoices of ten lines
 // (1,000,000 moves) over 20,000 items, both written straight through the C API after the schema.
+#include "tavlo/app_main.h"
 #include "tavlo/core/doc_types.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
@@ -44,6 +45,12 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFutureWatcher>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -52,9 +59,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace tavlo::db;
@@ -94,6 +103,12 @@ Figures timeRuns(int runs, const std::function<void()>& before, const std::funct
         work();
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
+    std::sort(ms.begin(), ms.end());
+    return { ms[ms.size() / 2], ms.back() };
+}
+
+Figures figuresOf(std::vector<double> ms)
+{
     std::sort(ms.begin(), ms.end());
     return { ms[ms.size() / 2], ms.back() };
 }
@@ -451,24 +466,6 @@ void coldStartRow(const QString& file, int runs)
     printRow("cold start (open, catalogue), 100,000 items", tavlo, floor);
 }
 
-// Open and what home reads: the open probe and the kept currencies.
-void homeStartRow(const QString& file, int runs)
-{
-    const Figures tavlo = timeRuns(runs, {}, [&] {
-        AppDatabase db(file);
-        applyCache(db);
-        wait(probeOpen(db));
-        wait(db.currenciesKeptRead());
-        wait(db.close());
-    });
-    const Figures floor = timeRuns(runs, {}, [&] {
-        Raw raw(file);
-        raw.scan("SELECT 1");
-        raw.scan("SELECT * FROM tblCList");
-    });
-    printRow("cold start to home (open, probe, currencies), 100,000", tavlo, floor);
-}
-
 int countStatement(unsigned, void* counter, void*, void* sql)
 {
     // Statements a trigger runs come as comments; only the caller's own count.
@@ -512,54 +509,97 @@ void copyWithCompanions(const QString& from, const QString& to)
         QFile::copy(from + QStringLiteral("-wal"), to + QStringLiteral("-wal"));
 }
 
-// The raw floor of a post: the same head and twenty lines inserted in one transaction, `runs`
-// times, on `file` under the given journal mode and sync level.
-Figures rawPostFigures(const QString& file, const QString& journal, int synchronous, int runs)
-{
-    quint32 seed = 4242;
-    qint64 number = 500000;
-    Raw raw(file, false);
-    raw.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(journal).toUtf8().constData());
-    raw.exec(QStringLiteral("PRAGMA synchronous = %1").arg(synchronous).toUtf8().constData());
-    sqlite3_stmt* headInsert
-        = raw.prepare("INSERT INTO tblSaleInvoice (Guid, IType, INum, IDate, HowBill, MatTotal, TaxTotal, "
-                      "PrzWithTax, Dis, Total, LTotal, Wid) VALUES (?, 22, ?, ?, 1, ?, 0, 0, 0, ?, ?, 1)");
-    sqlite3_stmt* moveInsert = raw.prepare(
-        "INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Ord, Vdate, Quant, Price, Price1, "
-        "Mode, WID) VALUES (?, ?, 22, ?, ?, ?, ?, ?, 100, -1, 1)");
-    const auto rawPost = [&] {
+// The raw floor of a post: the same head and twenty lines inserted in one transaction on `file`
+// under the given journal mode and sync level, through its own connection.
+class RawPoster {
+public:
+    RawPoster(const QString& file, const QString& journal, int synchronous)
+        : _raw(file, false)
+    {
+        _raw.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(journal).toUtf8().constData());
+        _raw.exec(QStringLiteral("PRAGMA synchronous = %1").arg(synchronous).toUtf8().constData());
+        _head = _raw.prepare(
+            "INSERT INTO tblSaleInvoice (Guid, IType, INum, IDate, HowBill, MatTotal, TaxTotal, "
+            "PrzWithTax, Dis, Total, LTotal, Wid) VALUES (?, 22, ?, ?, 1, ?, 0, 0, 0, ?, ?, 1)");
+        _move
+            = _raw.prepare("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Ord, Vdate, Quant, Price, "
+                           "Price1, Mode, WID) VALUES (?, ?, 22, ?, ?, ?, ?, ?, 100, -1, 1)");
+    }
+    ~RawPoster()
+    {
+        sqlite3_finalize(_head);
+        sqlite3_finalize(_move);
+    }
+    RawPoster(const RawPoster&) = delete;
+    RawPoster& operator=(const RawPoster&) = delete;
+
+    void post()
+    {
         const std::string guid = guidText();
         const qint64 date = QDateTime::currentDateTime().toSecsSinceEpoch();
         double total = 0;
-        raw.exec("BEGIN");
+        _raw.exec("BEGIN");
         int ord = 0;
-        for (const BenchLine& b : benchLines(seed)) {
+        for (const BenchLine& b : benchLines(_seed)) {
             total += b.quant * b.price;
-            bindText(moveInsert, 1, guidText());
-            bindText(moveInsert, 2, guid);
-            sqlite3_bind_int64(moveInsert, 3, b.mid);
-            sqlite3_bind_int(moveInsert, 4, ord++);
-            sqlite3_bind_int64(moveInsert, 5, date);
-            sqlite3_bind_double(moveInsert, 6, b.quant);
-            sqlite3_bind_double(moveInsert, 7, b.price);
-            sqlite3_step(moveInsert);
-            sqlite3_reset(moveInsert);
+            bindText(_move, 1, guidText());
+            bindText(_move, 2, guid);
+            sqlite3_bind_int64(_move, 3, b.mid);
+            sqlite3_bind_int(_move, 4, ord++);
+            sqlite3_bind_int64(_move, 5, date);
+            sqlite3_bind_double(_move, 6, b.quant);
+            sqlite3_bind_double(_move, 7, b.price);
+            sqlite3_step(_move);
+            sqlite3_reset(_move);
         }
-        bindText(headInsert, 1, guid);
-        sqlite3_bind_int64(headInsert, 2, ++number);
-        sqlite3_bind_int64(headInsert, 3, date);
-        sqlite3_bind_double(headInsert, 4, total);
-        sqlite3_bind_double(headInsert, 5, total);
-        sqlite3_bind_double(headInsert, 6, total);
-        sqlite3_step(headInsert);
-        sqlite3_reset(headInsert);
-        raw.exec("COMMIT");
+        bindText(_head, 1, guid);
+        sqlite3_bind_int64(_head, 2, ++_number);
+        sqlite3_bind_int64(_head, 3, date);
+        sqlite3_bind_double(_head, 4, total);
+        sqlite3_bind_double(_head, 5, total);
+        sqlite3_bind_double(_head, 6, total);
+        sqlite3_step(_head);
+        sqlite3_reset(_head);
+        _raw.exec("COMMIT");
+    }
+
+private:
+    Raw _raw;
+    sqlite3_stmt* _head = nullptr;
+    sqlite3_stmt* _move = nullptr;
+    quint32 _seed = 4242;
+    qint64 _number = 900000;
+};
+
+// `runs` rounds of the program's work and its floor, taking turns at going first.
+std::pair<Figures, Figures> interleaved(
+    int runs, const std::function<void()>& tavlo, const std::function<void()>& floor)
+{
+    std::vector<double> a;
+    std::vector<double> b;
+    const auto timed = [](const std::function<void()>& work, std::vector<double>& into) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        into.push_back(double(t.nsecsElapsed()) / 1e6);
     };
-    rawPost();
-    const Figures floor = timeRuns(runs, {}, rawPost);
-    sqlite3_finalize(headInsert);
-    sqlite3_finalize(moveInsert);
-    return floor;
+    for (int run = 0; run < runs; ++run) {
+        if (run % 2 == 0) {
+            timed(tavlo, a);
+            timed(floor, b);
+        } else {
+            timed(floor, b);
+            timed(tavlo, a);
+        }
+    }
+    return { figuresOf(a), figuresOf(b) };
+}
+
+Figures rawPostFigures(const QString& file, const QString& journal, int synchronous, int runs)
+{
+    RawPoster raw(file, journal, synchronous);
+    raw.post();
+    return timeRuns(runs, {}, [&] { raw.post(); });
 }
 
 // The raw post under each journal mode and sync level a shop's file could use, on copies of the
@@ -602,25 +642,170 @@ void keepEveryTail(AppDatabase& db)
     wait(db.fifoRecost());
 }
 
+// ---- The start to home, in fresh processes
+
+// A support folder as the program finds it on a shop's computer: the standard folders under
+// `folder`, the database copied in, the settings of a shop that has been set up.
+QProcessEnvironment startEnvironment(const QString& folder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+    for (const char* var : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
+        env.insert(QString::fromLatin1(var), QDir(folder).filePath(QString::fromLatin1(var).toLower()));
+    return env;
+}
+
+void makeStartFolder(const QString& file, const QString& folder)
+{
+    const QString support = QDir(folder).filePath(QStringLiteral("xdg_data_home/QUV/Tavlo"));
+    QDir().mkpath(support);
+    copyWithCompanions(file, QDir(support).filePath(QStringLiteral("tavlo.sqlite")));
+    QJsonObject stored;
+    stored.insert(tavlo::SafePrefsStore::keyPrefix() + tavlo::Settings::localeKey(), QStringLiteral("ar"));
+    stored.insert(
+        tavlo::SafePrefsStore::keyPrefix() + tavlo::Settings::shopNameKey(), QStringLiteral("بقالة الحي"));
+    stored.insert(
+        tavlo::SafePrefsStore::keyPrefix() + tavlo::Settings::installIdKey(), QStringLiteral("perf-bench"));
+    QFile settings(QDir(support).filePath(tavlo::SafePrefsStore::defaultFileName()));
+    if (!settings.open(QIODevice::WriteOnly) || settings.write(QJsonDocument(stored).toJson()) <= 0) {
+        std::fprintf(stderr, "perf_bench: cannot write %s\n", qPrintable(settings.fileName()));
+        std::exit(1);
+    }
+}
+
+// Prints "home" once a shown widget named `name` has painted, then ends the process.
+void reportWhenShown(const QString& name)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll, name] {
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (w->objectName() == name && w->isVisible()) {
+                poll->stop();
+                w->repaint();
+                std::printf("home\n");
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+                return;
+            }
+        }
+    });
+    poll->start(1);
+}
+
+// The child of the start row: the program as its runner starts it, on the folder's files.
+int startChild()
+{
+    int argc = 1;
+    char name[] = "tavlo";
+    char* argv[] = { name, nullptr };
+    std::unique_ptr<QApplication> application(tavlo::createApplication(argc, argv));
+    QApplication::setOrganizationName(QStringLiteral("QUV"));
+    QApplication::setApplicationName(QStringLiteral("Tavlo"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    auto window = std::make_unique<QMainWindow>();
+    window->resize(1280, 800);
+    tavlo::AppHost host;
+    host.window = window.get();
+    if (tavlo::appMain(host) != 0)
+        return 1;
+    window->show();
+    reportWhenShown(QStringLiteral("dashboardPage"));
+    const int code = application->exec();
+    window.reset();
+    return code;
+}
+
+// The child of the start row's floor: Qt started, one window of the same size painted, the file
+// opened with SQLite and one row read.
+int startFloorChild()
+{
+    int argc = 1;
+    char name[] = "floor";
+    char* argv[] = { name, nullptr };
+    QApplication application(argc, argv);
+    const QString file = QDir(QProcessEnvironment::systemEnvironment().value(QStringLiteral("XDG_DATA_HOME")))
+                             .filePath(QStringLiteral("QUV/Tavlo/tavlo.sqlite"));
+    Raw raw(file);
+    raw.scan("SELECT * FROM tblCList");
+    QMainWindow window;
+    window.resize(1280, 800);
+    auto* label = new QLabel(QStringLiteral("بقالة الحي"), &window);
+    label->setObjectName(QStringLiteral("floorHome"));
+    window.setCentralWidget(label);
+    window.show();
+    reportWhenShown(QStringLiteral("floorHome"));
+    return application.exec();
+}
+
+// Runs this program as a start child and gives the time from the start of the process until its
+// home has painted.
+double timedStart(const QString& folder, const char* mode)
+{
+    QProcess child;
+    child.setProcessEnvironment(startEnvironment(folder));
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer t;
+    t.start();
+    child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(mode) });
+    QByteArray out;
+    while (!out.contains("home\n") && child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(100);
+        out += child.readAllStandardOutput();
+    }
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    child.waitForFinished(-1);
+    out += child.readAllStandardOutput();
+    if (!out.contains("home\n")) {
+        std::fprintf(stderr, "perf_bench: the %s child did not reach home\n", mode);
+        std::exit(1);
+    }
+    return ms;
+}
+
+// The real start to home on the file of 100,000 items: the program in a fresh process, from its
+// start until home has painted; the floor and the program take turns at going first.
+void homeStartRow(const QString& file, int runs)
+{
+    QTemporaryDir folder;
+    makeStartFolder(file, folder.path());
+    timedStart(folder.path(), "--start-child"); // the first open settles the copy (its indexes)
+    std::vector<double> tavlo;
+    std::vector<double> floor;
+    for (int run = 0; run < runs; ++run) {
+        if (run % 2 == 0) {
+            tavlo.push_back(timedStart(folder.path(), "--start-child"));
+            floor.push_back(timedStart(folder.path(), "--start-floor"));
+        } else {
+            floor.push_back(timedStart(folder.path(), "--start-floor"));
+            tavlo.push_back(timedStart(folder.path(), "--start-child"));
+        }
+    }
+    printRow("cold start to home, fresh process, 100,000 items", figuresOf(tavlo), figuresOf(floor));
+}
+
+// The journal mode and sync level of the program's connection.
+std::pair<QString, int> journalOf(AppDatabase& db)
+{
+    return wait(db.run([](DbContext& c) {
+        return std::make_pair(c.scalar(QStringLiteral("PRAGMA journal_mode")).toText(),
+            int(c.scalar(QStringLiteral("PRAGMA synchronous")).toInt()));
+    }));
+}
+
+// A sale of twenty lines posted through the data core on a copy of the year file, beside the raw
+// post of the same sale on a second copy of the same file, round by round (they take turns at
+// going first). First the items' first sales since the program took the file over (no kept FIFO
+// tail); then, both copies carrying every item's kept tail, the steady state of a shop.
 void saveInvoiceRow(const QString& year, const QString& folder, int runs)
 {
     const QString file = QDir(folder).filePath(QStringLiteral("perf_post.sqlite"));
     const QString rawFile = QDir(folder).filePath(QStringLiteral("perf_post_raw.sqlite"));
     postCopies(year, { file, rawFile });
     std::atomic<qint64> statements { 0 };
-    QString journal;
-    int synchronous = 0;
     quint32 seed = 4242;
     qint64 number = 500000;
-    Figures tavlo;
-    Figures firstSale;
-    {
-        AppDatabase db(file);
-        applyCache(db);
-        wait(db.run([&statements](DbContext& c) {
-            sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, countStatement, &statements);
-        }));
-        const auto post = [&] {
+    const auto poster = [&](AppDatabase& db) {
+        return [&db, &seed, &number] {
             InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
             std::vector<MatMovesCompanion> lines;
             for (const BenchLine& b : benchLines(seed)) {
@@ -634,36 +819,53 @@ void saveInvoiceRow(const QString& year, const QString& folder, int runs)
             head.total = head.matTotal;
             wait(db.saveInvoice(std::move(head), std::move(lines)));
         };
+    };
+    QString journal;
+    int synchronous = 0;
+    std::pair<Figures, Figures> first;
+    {
+        AppDatabase db(file);
+        applyCache(db);
+        const auto post = poster(db);
         post();
-        const auto [mode, sync] = wait(db.run([](DbContext& c) {
-            return std::make_pair(c.scalar(QStringLiteral("PRAGMA journal_mode")).toText(),
-                c.scalar(QStringLiteral("PRAGMA synchronous")).toInt());
-        }));
-        journal = mode;
-        synchronous = int(sync);
-        // Items sold for the first time since the file was opened by this program: no kept tail.
-        firstSale = timeRuns(runs, {}, post);
+        std::tie(journal, synchronous) = journalOf(db);
+        RawPoster raw(rawFile, journal, synchronous);
+        raw.post();
+        first = interleaved(runs, post, [&] { raw.post(); });
         keepEveryTail(db);
+        wait(db.close());
+    }
+    // The floor's copy as the program's now stands: its rows and its kept tails.
+    copyWithCompanions(file, rawFile);
+    std::pair<Figures, Figures> steady;
+    {
+        AppDatabase db(file);
+        applyCache(db);
+        const auto post = poster(db);
+        post();
+        RawPoster raw(rawFile, journal, synchronous);
+        raw.post();
+        wait(db.run([&statements](DbContext& c) {
+            sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, countStatement, &statements);
+        }));
         statements = 0;
-        tavlo = timeRuns(runs, {}, post);
+        steady = interleaved(runs, post, [&] { raw.post(); });
         wait(db.run([](DbContext& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); }));
         wait(db.close());
     }
     const double perPost = double(statements.load()) / runs;
-
-    // The floor writes the same file as it stands now, kept tails included.
-    copyWithCompanions(file, rawFile);
-    const Figures floor = rawPostFigures(rawFile, journal, synchronous, runs);
     printRow(qPrintable(QStringLiteral("saveInvoice, 20 lines, on the year file (%1, sync %2)")
                             .arg(journal)
                             .arg(synchronous)),
-        tavlo, floor);
-    printRow("  the same, items without a kept FIFO tail", firstSale, floor);
+        steady.first, steady.second);
+    printRow("  the same, items without a kept FIFO tail", first.first, first.second);
     // The floor: BEGIN, the head, twenty lines, COMMIT.
     constexpr double floorStatements = 23;
     std::printf("| %-52s | %9.1f | %9s | %9.0f | %6.1fx |\n", "  statements per saveInvoice", perPost, "",
         floorStatements, perPost / floorStatements);
     std::fflush(stdout);
+    removeWithCompanions(file);
+    removeWithCompanions(rawFile);
 }
 
 // Answers every dialog of the bench's editor at once with its default: the stock question of a
@@ -678,13 +880,21 @@ public:
 };
 
 // The counter's Save: the invoice editor over a new cash sale of twenty lines, saved and printed
-// as the counter does; the receipt becomes PDF bytes instead of a print job.
+// as the counter does (the receipt becomes PDF bytes instead of a print job), beside the raw post
+// of the same sale on a copy of the same file, round by round (they take turns at going first).
+// Both copies carry every item's kept FIFO tail.
 void counterRows(const QString& year, const QString& folder, int runs)
 {
     using namespace tavlo;
     const QString file = QDir(folder).filePath(QStringLiteral("perf_counter.sqlite"));
     const QString rawFile = QDir(folder).filePath(QStringLiteral("perf_counter_raw.sqlite"));
-    postCopies(year, { file, rawFile });
+    postCopies(year, { file });
+    {
+        AppDatabase db(file);
+        keepEveryTail(db);
+        wait(db.close());
+    }
+    copyWithCompanions(file, rawFile);
     QTemporaryDir support;
     AppDirs::setSupportDir(support.path());
     SafePrefsStore::Options options;
@@ -694,7 +904,9 @@ void counterRows(const QString& year, const QString& folder, int runs)
     settings->setDrawerMode(QStringLiteral("none"));
     AppDatabase db(file);
     applyCache(db);
-    keepEveryTail(db);
+    const auto [journal, synchronous] = journalOf(db);
+    RawPoster raw(rawFile, journal, synchronous);
+    raw.post();
     AcceptingHost host;
     QWidget root;
     auto* scope = new AppScope(&db, settings.get(), &root);
@@ -706,6 +918,13 @@ void counterRows(const QString& year, const QString& folder, int runs)
     quint32 seed = 4242;
     std::vector<double> saved;
     std::vector<double> printed;
+    std::vector<double> floor;
+    const auto rawPost = [&] {
+        QElapsedTimer t;
+        t.start();
+        raw.post();
+        floor.push_back(double(t.nsecsElapsed()) / 1e6);
+    };
     for (int run = 0; run <= runs; ++run) {
         std::vector<db::ItemView> items;
         for (const BenchLine& b : benchLines(seed))
@@ -723,6 +942,9 @@ void counterRows(const QString& year, const QString& folder, int runs)
             state.lines.emplace_back(
                 item, 1, 1, item.mat.uid, QStringLiteral("قطعة"), 1.0 + double(i % 3), 150.0 + double(i), 0);
         }
+        const bool timedRun = run > 0; // the first run warms the caches
+        if (timedRun && run % 2 == 0)
+            rawPost();
         QElapsedTimer clock;
         qint64 savedAt = 0;
         qint64 printedAt = 0;
@@ -732,27 +954,19 @@ void counterRows(const QString& year, const QString& folder, int runs)
         };
         clock.start();
         wait(editor->_save(true));
-        if (run > 0) { // the first run warms the caches
+        if (timedRun) {
             saved.push_back(double(savedAt) / 1e6);
             printed.push_back(double(printedAt) / 1e6);
+            if (run % 2 == 1)
+                rawPost();
         }
         delete screen;
     }
     root.hide();
     delete scope;
-    const QString journal
-        = wait(db.run([](DbContext& c) { return c.scalar(QStringLiteral("PRAGMA journal_mode")).toText(); }));
-    const int synchronous = int(
-        wait(db.run([](DbContext& c) { return c.scalar(QStringLiteral("PRAGMA synchronous")).toInt(); })));
     wait(db.close());
-    copyWithCompanions(file, rawFile);
-    const Figures floor = rawPostFigures(rawFile, journal, synchronous, runs);
-    const auto figures = [](std::vector<double> ms) {
-        std::sort(ms.begin(), ms.end());
-        return Figures { ms[ms.size() / 2], ms.back() };
-    };
-    printRow("editor Save, 20 lines, on the year (to posted)", figures(saved), floor);
-    printRow("editor Save to the receipt PDF ready", figures(printed), floor);
+    printRow("editor Save, 20 lines, on the year (to posted)", figuresOf(saved), figuresOf(floor));
+    printRow("editor Save to the receipt PDF ready", figuresOf(printed), figuresOf(floor));
     std::fflush(stdout);
     removeWithCompanions(file);
     removeWithCompanions(rawFile);
@@ -793,6 +1007,11 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The children of the start row.
+    if (argc == 2 && std::strcmp(argv[1], "--start-child") == 0)
+        return startChild();
+    if (argc == 2 && std::strcmp(argv[1], "--start-floor") == 0)
+        return startFloorChild();
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool journals = args.removeAll(QStringLiteral("--journals")) > 0;

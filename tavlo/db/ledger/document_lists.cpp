@@ -3,8 +3,12 @@
 
 #include "tavlo/core/doc_types.h"
 #include "tavlo/db/schema/tables.h"
+#include "tavlo/db/sql_cursor.h"
+
+#include <QHash>
 
 #include <algorithm>
+#include <string_view>
 
 namespace tavlo::db::ledger {
 
@@ -54,6 +58,23 @@ DocSummary summaryOf(const SqlRow& r)
     s.howBill = int(r.value(QStringLiteral("how")).toInt());
     s.cid = r.value(QStringLiteral("cid")).toInt();
     s.rate = r.value(QStringLiteral("rate")).toReal(1.0);
+    return s;
+}
+
+// The same from the columns of invoiceSelect and kVoucherSelect, by their place, but the party's
+// name (column 4), which the caller makes.
+DocSummary summaryAt(const SqlCursor& r)
+{
+    DocSummary s;
+    s.guid = r.value(0).toText();
+    s.type = int(r.value(1).toInt());
+    s.number = r.value(2).toInt();
+    s.date = QDateTime::fromSecsSinceEpoch(r.value(3).toInt());
+    s.total = r.value(5).toReal();
+    s.lTotal = r.value(6).toReal();
+    s.howBill = int(r.value(7).toInt());
+    s.cid = r.value(8).toInt();
+    s.rate = r.value(9).toReal(1.0);
     return s;
 }
 
@@ -185,19 +206,42 @@ std::vector<DocSummary> accountingMovements(DbContext& c, const QDateTime& from,
 {
     const QDateTime start = dayStart(from);
     const QDateTime end = dayEnd(to);
+    // A year holds a hundred thousand documents: they are read by column place, a party's name is
+    // made once and shared by its documents, and the order is found on their seconds rather than
+    // on dates that each compare through the local zone.
+    std::vector<DocSummary> read;
+    std::vector<qint64> secs;
+    QHash<QByteArray, QString> names;
+    const auto each = [&](const QString& sql) {
+        c.each(sql, { start, end }, [&](const SqlCursor& r) {
+            DocSummary doc = summaryAt(r);
+            // A NULL name reads as empty text.
+            if (r.isText(4)) {
+                const std::string_view name = r.utf8(4);
+                const QByteArray key = QByteArray::fromRawData(name.data(), qsizetype(name.size()));
+                auto known = names.constFind(key);
+                if (known == names.constEnd())
+                    known
+                        = names.insert(QByteArray(name.data(), qsizetype(name.size())), r.value(4).toText());
+                doc.party = *known;
+            } else if (!r.isNull(4)) {
+                doc.party = r.value(4).toText();
+            }
+            secs.push_back(r.value(3).toInt());
+            read.push_back(std::move(doc));
+        });
+    };
+    for (const QString& table : { kListSales, kListPurchases })
+        each(invoiceSelect(table) + QStringLiteral(" WHERE h.IsDelete = 0 AND h.IDate BETWEEN ?1 AND ?2"));
+    each(kVoucherSelect + QStringLiteral(" WHERE v.IsDelete = 0 AND v.Pdate BETWEEN ?1 AND ?2"));
+    std::vector<quint32> order(read.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = quint32(i);
+    std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return secs[a] > secs[b]; });
     std::vector<DocSummary> list;
-    for (const QString& table : { kListSales, kListPurchases }) {
-        const auto part = summariesOf(c.select(
-            invoiceSelect(table) + QStringLiteral(" WHERE h.IsDelete = 0 AND h.IDate BETWEEN ?1 AND ?2"),
-            { start, end }));
-        list.insert(list.end(), part.begin(), part.end());
-    }
-    const auto vouchers = summariesOf(
-        c.select(kVoucherSelect + QStringLiteral(" WHERE v.IsDelete = 0 AND v.Pdate BETWEEN ?1 AND ?2"),
-            { start, end }));
-    list.insert(list.end(), vouchers.begin(), vouchers.end());
-    std::stable_sort(
-        list.begin(), list.end(), [](const DocSummary& a, const DocSummary& b) { return a.date > b.date; });
+    list.reserve(read.size());
+    for (const quint32 i : order)
+        list.push_back(std::move(read[i]));
     return list;
 }
 

@@ -9,6 +9,7 @@
 #include "tavlo/db/invoice_profit.h"
 #include "tavlo/db/line_revenue.h"
 #include "tavlo/db/posting_errors.h"
+#include "tavlo/db/save_checks.h"
 #include "tavlo/db/schema/held_invoices_table.h"
 #include "tavlo/db/schema/mat_moves_table.h"
 #include "tavlo/db/schema/take_payments_table.h"
@@ -49,6 +50,13 @@ std::optional<InvoiceHead> invoiceByGuid(DbContext& c, const QString& guid);
 void deleteInvoice(DbContext& c, const QString& guid);
 // saveInvoice, answering the head as stored.
 InvoiceHead postInvoice(DbContext& c, InvoiceHead head, const std::vector<MatMovesCompanion>& lines);
+
+// The editor's save: what its checks read, in one job, and its write in one transaction, with
+// the head's number (when `numberIt`: the next of its type) and the deletion of the held ticket
+// the document came from. A failure writes nothing.
+SaveCheckFacts saveCheckFacts(DbContext& c, const SaveCheckAsk& ask);
+InvoiceHead saveEditedInvoice(DbContext& c, InvoiceHead head, const std::vector<MatMovesCompanion>& lines,
+    bool numberIt, std::optional<qint64> heldTicket);
 
 // Vouchers (7 receipt, 8 payment): upsert on PID with LTotal = Total x rate; returns the PID.
 // A new voucher whose number a live voucher of its type holds gets the next free number. A

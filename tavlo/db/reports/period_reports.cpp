@@ -1,3 +1,4 @@
+#include "tavlo/db/app_error.h"
 #include "tavlo/db/catalogue/catalogue.h"
 #include "tavlo/db/ledger/ledger.h"
 #include "tavlo/db/reports/reports.h"
@@ -9,6 +10,7 @@
 #include "tavlo/db/x_answer.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace tavlo::db::reports {
@@ -23,11 +25,6 @@ const QString kSaleLines = QStringLiteral(
 double sumOf(DbContext& c, const QString& sql, const QDateTime& start, const QDateTime& end)
 {
     return c.scalar(sql, { start, end }).toReal(0.0);
-}
-
-qint64 countOf(DbContext& c, const QString& sql, const QDateTime& start, const QDateTime& end)
-{
-    return c.scalar(sql, { start, end }).toInt(0);
 }
 
 } // namespace
@@ -198,52 +195,120 @@ std::vector<XCenterReportRow> xCenterReport(DbContext& c, const QDateTime& from,
     return out;
 }
 
+namespace {
+
+// SUM() as SQLite adds up one column: whole numbers exactly, and the result a whole number while
+// nothing else came; every value also added as a double, in the order of the rows.
+class SqlSum {
+public:
+    void add(const SqlCursor& r, int column)
+    {
+        if (r.isNull(column))
+            return;
+        _any = true;
+        _real += r.real(column);
+        if (!r.isInteger(column)) {
+            _approx = true;
+            return;
+        }
+        const qint64 v = r.integer(column);
+        constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+        constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+        if (_approx)
+            return;
+        if ((v > 0 && _whole > kMax - v) || (v < 0 && _whole < kMin - v))
+            throw SqliteError(
+                SQLITE_ERROR, QStringLiteral("integer overflow"), QStringLiteral("period summary"));
+        _whole += v;
+    }
+    // As sumOf reads the answer: no row gives 0.
+    double value() const { return !_any ? 0.0 : (_approx ? _real : double(_whole)); }
+
+private:
+    double _real = 0;
+    qint64 _whole = 0;
+    bool _approx = false;
+    bool _any = false;
+};
+
+bool isCode(const SqlCursor& r, int column, int code)
+{
+    return r.isNumber(column) && r.real(column) == code;
+}
+
+} // namespace
+
 PeriodSummary periodSummary(DbContext& c, const QDateTime& from, const QDateTime& to)
 {
     const QDateTime start = ledger::dayStart(from);
     const QDateTime end = ledger::dayEnd(to);
-    // The eighteen reads run as one job on the worker, outside a transaction.
-    const auto sum = [&](const char* sql) { return sumOf(c, QString::fromLatin1(sql), start, end); };
-    const auto cnt = [&](const char* sql) { return countOf(c, QString::fromLatin1(sql), start, end); };
+    const SqlArgs period { start, end };
     PeriodSummary s;
-    s.sales = sum("SELECT SUM(LTotal) AS v FROM tblSaleInvoice WHERE IsDelete = 0 AND IType = 22 AND IDate "
-                  "BETWEEN ?1 AND ?2");
-    s.saleReturns = sum("SELECT SUM(LTotal) AS v FROM tblSaleInvoice WHERE IsDelete = 0 AND IType = 23 AND "
-                        "IDate BETWEEN ?1 AND ?2");
-    s.purchases = sum("SELECT SUM(LTotal) AS v FROM tblBayInvoice WHERE IsDelete = 0 AND IType = 20 AND "
-                      "IDate BETWEEN ?1 AND ?2");
-    s.purchaseReturns = sum("SELECT SUM(LTotal) AS v FROM tblBayInvoice WHERE IsDelete = 0 AND IType = 21 "
-                            "AND IDate BETWEEN ?1 AND ?2");
-    s.saleCount
-        = cnt("SELECT COUNT(*) AS v FROM tblSaleInvoice WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2");
-    s.purchaseCount
-        = cnt("SELECT COUNT(*) AS v FROM tblBayInvoice WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2");
-    s.voucherCount
-        = cnt("SELECT COUNT(*) AS v FROM tblTakePayment WHERE IsDelete = 0 AND Pdate BETWEEN ?1 AND ?2");
+    // Each head table is read once, its sums made side by side in the order of its rows.
+    SqlSum sales, saleReturns, cashSales, cashSaleReturns;
+    c.each(QStringLiteral("SELECT IType, HowBill, LTotal FROM tblSaleInvoice WHERE IsDelete = 0 AND IDate "
+                          "BETWEEN ?1 AND ?2"),
+        period, [&](const SqlCursor& r) {
+            ++s.saleCount;
+            const bool cash = isCode(r, 1, 1);
+            if (isCode(r, 0, 22)) {
+                sales.add(r, 2);
+                if (cash)
+                    cashSales.add(r, 2);
+            } else if (isCode(r, 0, 23)) {
+                saleReturns.add(r, 2);
+                if (cash)
+                    cashSaleReturns.add(r, 2);
+            }
+        });
+    SqlSum purchases, purchaseReturns, cashPurchases, cashPurchaseReturns;
+    c.each(QStringLiteral("SELECT IType, HowBill, LTotal FROM tblBayInvoice WHERE IsDelete = 0 AND IDate "
+                          "BETWEEN ?1 AND ?2"),
+        period, [&](const SqlCursor& r) {
+            ++s.purchaseCount;
+            const bool cash = isCode(r, 1, 1);
+            if (isCode(r, 0, 20)) {
+                purchases.add(r, 2);
+                if (cash)
+                    cashPurchases.add(r, 2);
+            } else if (isCode(r, 0, 21)) {
+                purchaseReturns.add(r, 2);
+                if (cash)
+                    cashPurchaseReturns.add(r, 2);
+            }
+        });
+    SqlSum expenses, receipts, payments;
+    c.each(QStringLiteral("SELECT Ptype, ExpID, LTotal FROM tblTakePayment WHERE IsDelete = 0 AND Pdate "
+                          "BETWEEN ?1 AND ?2"),
+        period, [&](const SqlCursor& r) {
+            ++s.voucherCount;
+            if (isCode(r, 0, 7)) {
+                receipts.add(r, 2);
+            } else if (isCode(r, 0, 8)) {
+                payments.add(r, 2);
+                if (!r.isNull(1))
+                    expenses.add(r, 2);
+            }
+        });
+    s.sales = sales.value();
+    s.saleReturns = saleReturns.value();
+    s.purchases = purchases.value();
+    s.purchaseReturns = purchaseReturns.value();
+    s.expenses = expenses.value();
+    s.receipts = receipts.value();
+    s.payments = payments.value();
     // The few write-offs lead, so their lines are found through the GUID index rather than by
     // reading every move.
-    s.damaged = sum("SELECT SUM(m.Quant * m.Price1) AS v FROM tblMatSettlement t CROSS JOIN tblMatMoves m "
-                    "ON m.GUID_Mat = t.Guid WHERE t.SetKind = 1 AND t.IsDelete = 0 AND m.IsDelete = 0 "
-                    "AND m.Vdate BETWEEN ?1 AND ?2");
+    s.damaged = sumOf(c,
+        QStringLiteral("SELECT SUM(m.Quant * m.Price1) AS v FROM tblMatSettlement t CROSS JOIN tblMatMoves m "
+                       "ON m.GUID_Mat = t.Guid WHERE t.SetKind = 1 AND t.IsDelete = 0 AND m.IsDelete = 0 "
+                       "AND m.Vdate BETWEEN ?1 AND ?2"),
+        start, end);
     s.grossProfit = profit(c, start, end);
-    s.expenses = sum("SELECT SUM(LTotal) AS v FROM tblTakePayment WHERE IsDelete = 0 AND Ptype = 8 AND "
-                     "ExpID IS NOT NULL AND Pdate BETWEEN ?1 AND ?2");
-    s.receipts = sum("SELECT SUM(LTotal) AS v FROM tblTakePayment WHERE IsDelete = 0 AND Ptype = 7 AND "
-                     "Pdate BETWEEN ?1 AND ?2");
-    s.payments = sum("SELECT SUM(LTotal) AS v FROM tblTakePayment WHERE IsDelete = 0 AND Ptype = 8 AND "
-                     "Pdate BETWEEN ?1 AND ?2");
-    const double cashSales = sum("SELECT SUM(LTotal) AS v FROM tblSaleInvoice WHERE IsDelete = 0 AND "
-                                 "HowBill = 1 AND IType = 22 AND IDate BETWEEN ?1 AND ?2");
-    const double cashSaleReturns = sum("SELECT SUM(LTotal) AS v FROM tblSaleInvoice WHERE IsDelete = 0 AND "
-                                       "HowBill = 1 AND IType = 23 AND IDate BETWEEN ?1 AND ?2");
-    const double cashPurchases = sum("SELECT SUM(LTotal) AS v FROM tblBayInvoice WHERE IsDelete = 0 AND "
-                                     "HowBill = 1 AND IType = 20 AND IDate BETWEEN ?1 AND ?2");
-    const double cashPurchaseReturns = sum("SELECT SUM(LTotal) AS v FROM tblBayInvoice WHERE IsDelete = 0 "
-                                           "AND HowBill = 1 AND IType = 21 AND IDate BETWEEN ?1 AND ?2");
-    s.cashIn = cashSales + cashPurchaseReturns + s.receipts;
-    s.cashOut = cashSaleReturns + cashPurchases + s.payments;
+    s.cashIn = cashSales.value() + cashPurchaseReturns.value() + s.receipts;
+    s.cashOut = cashSaleReturns.value() + cashPurchases.value() + s.payments;
 
-    // Reads 17 and 18: the current balances, whatever the period.
+    // The current balances, whatever the period.
     const PartyBalanceMap balances = ledger::partyBalances(c);
     for (const Party& p : ledger::allParties(c)) {
         const double balance = balances.value(p.mid, 0.0);

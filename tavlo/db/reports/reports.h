@@ -5,6 +5,7 @@
 // connection.
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/report_types.h"
+#include "tavlo/db/stock_move_list.h"
 
 #include <QDateTime>
 #include <QString>
@@ -34,7 +35,7 @@ std::vector<PeriodBucket> comparison(
 // stock_reports
 std::vector<InventoryRow> inventoryReport(DbContext& c, const QDateTime& from, const QDateTime& to,
     qint64 group, std::optional<qint64> mid, int priceType, std::optional<qint64> wid);
-std::vector<StockMoveRow> stockMovements(DbContext& c, const QDateTime& from, const QDateTime& to,
+StockMoveList stockMovements(DbContext& c, const QDateTime& from, const QDateTime& to,
     std::optional<qint64> mid, std::optional<qint64> wid);
 
 } // namespace tavlo::db::reports

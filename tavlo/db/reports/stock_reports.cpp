@@ -7,6 +7,7 @@
 #include "tavlo/db/row_pass.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/sql_cursor.h"
+#include "tavlo/db/stock_move_list.h"
 
 #include <algorithm>
 #include <map>
@@ -173,21 +174,21 @@ std::vector<InventoryRow> inventoryReport(DbContext& c, const QDateTime& from, c
     return out;
 }
 
-std::vector<StockMoveRow> stockMovements(DbContext& c, const QDateTime& from, const QDateTime& to,
+StockMoveList stockMovements(DbContext& c, const QDateTime& from, const QDateTime& to,
     std::optional<qint64> mid, std::optional<qint64> wid)
 {
     const QDateTime start = ledger::dayStart(from);
     const QDateTime end = ledger::dayEnd(to);
     // A year holds a million moves: SQLite would sort them all in a temporary tree and look up
     // each one's item, so the moves are read as they lie in the dated index (see RowPass for the
-    // read) and the names once per item; moves that come in another order are sorted here on a
-    // few numbers per move.
-    IdMap<QString> names;
+    // read) and the names once per item; moves that come in another order are sorted here.
+    StockMoveList list;
+    IdMap<quint32> names;
     c.each(mid ? QStringLiteral("SELECT MID, ANa FROM tblMats WHERE MID = ?")
                : QStringLiteral("SELECT MID, ANa FROM tblMats"),
         mid ? SqlArgs { *mid } : SqlArgs {}, [&](const SqlCursor& r) {
             if (r.isInteger(0))
-                names[r.integer(0)] = r.value(1).toText();
+                names[r.integer(0)] = list.addName(r.value(1).toText());
         });
 
     QString sql
@@ -204,69 +205,60 @@ std::vector<StockMoveRow> stockMovements(DbContext& c, const QDateTime& from, co
     } else {
         sql += QStringLiteral(" AND IType NOT IN (32, 33)");
     }
-    struct DatedMove {
-        // Vdate as SQLite orders it (a number: BETWEEN keeps no other kind), and as the row reads it.
-        double order;
-        qint64 secs;
-        qint64 vid;
-        const QString* name;
-        double quantity;
-        qint64 wid;
-        int type;
-        bool hasWid;
-    };
-    std::vector<DatedMove> moves;
-    bool ascending = true;
-    RowPass::run(c, sql, args, [&](const RowPass::Cells& r) {
-        // The join with the items: a move whose item is missing is not listed.
-        const QString* name = r.isInteger(3) ? names.find(r.integer(3)) : nullptr;
+    // The join with the items: a move whose item is missing is not listed.
+    const auto moveOf = [&](const RowPass::Cells& r) -> std::optional<StockMoveList::Move> {
+        const quint32* name = r.isInteger(3) ? names.find(r.integer(3)) : nullptr;
         if (!name)
-            return;
-        DatedMove m;
-        m.vid = r.integer(0);
-        m.order = r.real(1);
-        m.secs = r.isInteger(1) ? r.integer(1) : r.value(1).toInt();
-        m.type = int(r.isInteger(2) ? r.integer(2) : r.value(2).toInt());
-        m.name = name;
+            return std::nullopt;
+        StockMoveList::Move m;
+        // BETWEEN keeps only numbers.
+        m.date = r.real(1);
+        m.type = qint32(r.isInteger(2) ? r.integer(2) : r.value(2).toInt());
+        m.name = *name;
         m.quantity = r.isNull(4) ? 0.0 : r.value(4).toReal();
-        m.hasWid = !r.isNull(5);
-        m.wid = !m.hasWid ? 0 : (r.isInteger(5) ? r.integer(5) : r.value(5).toInt());
-        if (!moves.empty()) {
-            const DatedMove& last = moves.back();
-            ascending = ascending && (last.order < m.order || (last.order == m.order && last.vid < m.vid));
-        }
-        moves.push_back(m);
-    });
-    // Newest first; VID is unique, so the order is total. The dated index gives the moves oldest
-    // first, so they are then only walked backwards; in any other order they are sorted here.
-    if (!ascending)
-        std::sort(moves.begin(), moves.end(), [](const DatedMove& a, const DatedMove& b) {
-            if (a.order != b.order)
-                return a.order < b.order;
-            return a.vid < b.vid;
+        if (!r.isNull(5))
+            m.wid = r.isInteger(5) ? r.integer(5) : r.value(5).toInt();
+        return m;
+    };
+    // The dated index gives the moves oldest first, then by VID (unique, so the order is total),
+    // and the list keeps them as they come. The first move out of that order stops the pass, and
+    // a second one sorts them here.
+    struct OutOfOrder { };
+    double lastDate = 0;
+    qint64 lastVid = 0;
+    try {
+        RowPass::run(c, sql, args, [&](const RowPass::Cells& r) {
+            const std::optional<StockMoveList::Move> m = moveOf(r);
+            if (!m)
+                return;
+            const qint64 vid = r.integer(0);
+            if (!list.empty() && !(lastDate < m->date || (lastDate == m->date && lastVid < vid)))
+                throw OutOfOrder {};
+            lastDate = m->date;
+            lastVid = vid;
+            list.append(*m);
         });
-
-    std::vector<StockMoveRow> out;
-    out.reserve(moves.size());
-    // The lines of one document share their date and lie next to each other.
-    QDateTime date;
-    qint64 dateSecs = 0;
-    for (auto at = moves.rbegin(); at != moves.rend(); ++at) {
-        const DatedMove& m = *at;
-        if (out.empty() || m.secs != dateSecs) {
-            date = QDateTime::fromSecsSinceEpoch(m.secs);
-            dateSecs = m.secs;
-        }
-        StockMoveRow row;
-        row.date = date;
-        row.type = m.type;
-        row.itemName = *m.name;
-        row.quantity = m.quantity;
-        if (m.hasWid)
-            row.wid = m.wid;
-        out.push_back(std::move(row));
+        return list;
+    } catch (const OutOfOrder&) {
     }
-    return out;
+    struct Keyed {
+        qint64 vid;
+        StockMoveList::Move move;
+    };
+    std::vector<Keyed> moves;
+    RowPass::run(c, sql, args, [&](const RowPass::Cells& r) {
+        if (const std::optional<StockMoveList::Move> m = moveOf(r))
+            moves.push_back({ r.integer(0), *m });
+    });
+    std::sort(moves.begin(), moves.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.move.date != b.move.date)
+            return a.move.date < b.move.date;
+        return a.vid < b.vid;
+    });
+    list.clearMoves();
+    for (const Keyed& k : moves)
+        list.append(k.move);
+    return list;
 }
 
 } // namespace tavlo::db::reports

@@ -356,12 +356,6 @@ QFuture<std::vector<db::UnitOption>> InvoiceEditor::_unitsOf(const db::ItemView&
         [this, item] { return ContextX::db(_screen).unitOptions(item); });
 }
 
-QFuture<std::vector<db::XCenterDef>> InvoiceEditor::_xdefsOf(const db::ItemView& item)
-{
-    return docCachedRead(_state.xdefCache, item.mat.mid, this,
-        [this, item] { return ContextX::db(_screen).xCentersFor(item.mat); });
-}
-
 QFuture<void> InvoiceEditor::_defaults()
 {
     if (!_shown())

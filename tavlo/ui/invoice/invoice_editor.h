@@ -5,6 +5,7 @@
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/ledger_types.h"
 #include "tavlo/db/posting/posting_types.h"
+#include "tavlo/db/save_checks.h"
 #include "tavlo/db/stock/stock_types.h"
 #include "tavlo/documents/read_only_state.h"
 #include "tavlo/documents/save_guard.h"
@@ -120,14 +121,12 @@ private:
         std::function<void()> finish, std::function<void(std::exception_ptr)> fail);
     void _loadFailed(std::exception_ptr error, std::shared_ptr<QPromise<void>> done);
     QFuture<std::vector<db::UnitOption>> _unitsOf(const db::ItemView& item);
-    QFuture<std::vector<db::XCenterDef>> _xdefsOf(const db::ItemView& item);
 
     // Save steps, in order; each hands the run on or drops it.
     void _refuse(const QString& message);
     std::optional<QString> _plainChecks();
-    void _checkRequired(std::shared_ptr<SaveRun> run, size_t lineIndex);
-    void _checkCredit(std::shared_ptr<SaveRun> run);
-    void _checkStock(std::shared_ptr<SaveRun> run);
+    void _check(std::shared_ptr<SaveRun> run);
+    void _judge(std::shared_ptr<SaveRun> run, const db::SaveCheckFacts& facts);
     void _askStock(std::shared_ptr<SaveRun> run, const QStringList& names);
     void _afterChecks(std::shared_ptr<SaveRun> run);
     void _write(std::shared_ptr<SaveRun> run);

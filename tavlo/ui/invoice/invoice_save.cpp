@@ -88,7 +88,7 @@ QFuture<void> InvoiceEditor::_save(bool printAfter)
         run->end();
         return future;
     }
-    _checkRequired(run, 0);
+    _check(run);
     return future;
 }
 
@@ -135,142 +135,112 @@ std::optional<QString> InvoiceEditor::_plainChecks()
     return std::nullopt;
 }
 
-void InvoiceEditor::_checkRequired(std::shared_ptr<SaveRun> run, size_t lineIndex)
+// What the checks read (the attributes of items not yet known, the party's balance, the stock of
+// the items in the store) comes in one job; the rules are then applied in their order.
+void InvoiceEditor::_check(std::shared_ptr<SaveRun> run)
+{
+    const InvoiceState& s = _state;
+    db::SaveCheckAsk ask;
+    for (const InvoiceLine& line : s.lines) {
+        const qint64 mid = line.item.mat.mid;
+        const bool asked
+            = std::any_of(ask.items.begin(), ask.items.end(), [&](const db::Mat& m) { return m.mid == mid; });
+        if (!asked && !s.xdefCache.count(mid))
+            ask.items.push_back(line.item.mat);
+    }
+    if (s.iType == 22 && s.howBill == 2 && s.party && s.party->maxBalance > 0)
+        ask.party = s.party->mid;
+    if (DocType::stockMode(s.iType) < 0) {
+        for (const InvoiceLine& line : s.lines) {
+            const qint64 mid = line.item.mat.mid;
+            if (line.item.mat.isMat != 11
+                && std::find(ask.stockItems.begin(), ask.stockItems.end(), mid) == ask.stockItems.end())
+                ask.stockItems.push_back(mid);
+        }
+        ask.wid = s.wid;
+        if (s.head)
+            ask.storedGuid = s.head->guid;
+    }
+    docStep(
+        ContextX::db(_screen).saveCheckFacts(std::move(ask)), this,
+        [this, run](db::SaveCheckFacts facts) { _judge(run, facts); },
+        [this, run](std::exception_ptr error) {
+            _failed(error);
+            run->end();
+        });
+}
+
+void InvoiceEditor::_judge(std::shared_ptr<SaveRun> run, const db::SaveCheckFacts& facts)
 {
     if (!_shown())
         return run->end();
-    if (lineIndex >= _state.lines.size())
-        return _checkCredit(run);
-    const db::ItemView item = _state.lines[lineIndex].item;
-    docStep(
-        _xdefsOf(item), this,
-        [this, run, lineIndex](std::vector<db::XCenterDef> defs) {
-            if (!_shown() || lineIndex >= _state.lines.size())
-                return run->end();
-            const InvoiceLine& line = _state.lines[lineIndex];
-            for (const db::XCenterDef& def : defs) {
-                if (def.attribute.required != 1)
-                    continue;
-                const bool answered = std::any_of(line.answers.begin(), line.answers.end(),
-                    [&](const db::XAnswer& a) { return a.id == def.attribute.id && !a.text.isEmpty(); });
-                if (!answered) {
-                    _refuse(_text(EditorTexts::requiredAnswer, { line.item.mat.aNa, def.attribute.aNa }));
-                    return run->end();
-                }
-            }
-            _checkRequired(run, lineIndex + 1);
-        },
-        [this, run](std::exception_ptr error) {
-            _failed(error);
-            run->end();
-        });
-}
+    InvoiceState& s = _state;
+    for (const auto& [mid, defs] : facts.attributes)
+        s.xdefCache[mid] = defs;
 
-void InvoiceEditor::_checkCredit(std::shared_ptr<SaveRun> run)
-{
-    const InvoiceState& s = _state;
-    if (s.iType != 22 || s.howBill != 2 || !s.party || !(s.party->maxBalance > 0))
-        return _checkStock(run);
-    const db::Party party = *s.party;
-    const double net = round2(s._total() * s.rate);
-    docStep(
-        ContextX::db(_screen).partyBalance(party.mid), this,
-        [this, run, party, net](double balance) {
-            if (!_shown())
-                return run->end();
-            // What this invoice already put on the account is not counted twice.
-            const std::optional<db::InvoiceHead>& stored = _state.head;
-            if (stored && stored->howBill == 2 && stored->csId == party.mid)
-                balance -= stored->lTotal;
-            if (balance + net > party.maxBalance + 0.005) {
-                _refuse(_text(EditorTexts::overCreditLimit,
-                    { party.aNa, Fmt::money(balance + net), Fmt::money(party.maxBalance) }));
-                return run->end();
-            }
-            _checkStock(run);
-        },
-        [this, run](std::exception_ptr error) {
-            _failed(error);
-            run->end();
-        });
-}
-
-void InvoiceEditor::_checkStock(std::shared_ptr<SaveRun> run)
-{
-    if (DocType::stockMode(_state.iType) >= 0)
-        return _afterChecks(run);
-    // What the document takes, per item in base units, in the order of each item's first line.
-    struct Need {
-        qint64 mid = 0;
-        double qty = 0;
-        QString name;
-    };
-    auto needs = std::make_shared<std::vector<Need>>();
-    for (const InvoiceLine& line : _state.lines) {
-        if (line.item.mat.isMat == 11)
+    // Required answers, line by line.
+    for (const InvoiceLine& line : s.lines) {
+        const auto known = s.xdefCache.find(line.item.mat.mid);
+        if (known == s.xdefCache.end())
             continue;
-        auto it = std::find_if(
-            needs->begin(), needs->end(), [&](const Need& n) { return n.mid == line.item.mat.mid; });
-        if (it == needs->end())
-            it = needs->insert(needs->end(), Need { line.item.mat.mid, 0, line.item.mat.aNa });
-        it->qty += line.qty * line.cu;
+        for (const db::XCenterDef& def : known->second) {
+            if (def.attribute.required != 1)
+                continue;
+            const bool answered = std::any_of(line.answers.begin(), line.answers.end(),
+                [&](const db::XAnswer& a) { return a.id == def.attribute.id && !a.text.isEmpty(); });
+            if (!answered) {
+                _refuse(_text(EditorTexts::requiredAnswer, { line.item.mat.aNa, def.attribute.aNa }));
+                return run->end();
+            }
+        }
     }
-    if (needs->empty())
+
+    // The credit limit.
+    if (s.iType == 22 && s.howBill == 2 && s.party && s.party->maxBalance > 0) {
+        const db::Party& party = *s.party;
+        const double net = round2(s._total() * s.rate);
+        double balance = facts.partyBalance;
+        // What this invoice already put on the account is not counted twice.
+        const std::optional<db::InvoiceHead>& stored = s.head;
+        if (stored && stored->howBill == 2 && stored->csId == party.mid)
+            balance -= stored->lTotal;
+        if (balance + net > party.maxBalance + 0.005) {
+            _refuse(_text(EditorTexts::overCreditLimit,
+                { party.aNa, Fmt::money(balance + net), Fmt::money(party.maxBalance) }));
+            return run->end();
+        }
+    }
+
+    // The stock: what the document takes, per item in base units, against the store's stock
+    // without what this document took when it was stored; named in the order of each item's
+    // first line.
+    if (DocType::stockMode(s.iType) >= 0 || facts.levels.empty())
         return _afterChecks(run);
-    auto fail = [this, run](std::exception_ptr error) {
-        _failed(error);
-        run->end();
-    };
-    const std::optional<QString> storedGuid
-        = _state.head ? std::optional<QString>(_state.head->guid) : std::nullopt;
-    docStep(
-        ContextX::db(_screen).mainStoreId(), this,
-        [this, run, needs, fail, storedGuid](qint64 main) {
-            const qint64 store = _state.wid.value_or(main);
-            auto withStored = [this, run, needs, fail, main, store](std::vector<db::MatMove> stored) {
-                if (!_shown())
-                    return run->end();
-                auto levels = std::make_shared<std::vector<double>>(needs->size(), 0.0);
-                auto left = std::make_shared<size_t>(needs->size());
-                auto stopped = std::make_shared<bool>(false);
-                for (size_t i = 0; i < needs->size(); ++i) {
-                    docStep(
-                        ContextX::db(_screen).stockOfIn((*needs)[i].mid, store), this,
-                        [this, run, needs, levels, left, stopped, stored, main, store, i](double level) {
-                            if (*stopped)
-                                return;
-                            (*levels)[i] = level;
-                            if (--*left > 0)
-                                return;
-                            QStringList short_;
-                            for (size_t k = 0; k < needs->size(); ++k) {
-                                const Need& need = (*needs)[k];
-                                // The stock without what this document took when it was stored.
-                                double without = (*levels)[k];
-                                for (const db::MatMove& m : stored) {
-                                    if (m.mid == need.mid && m.wid.value_or(main) == store)
-                                        without -= m.quant * double(m.mode);
-                                }
-                                if (without - need.qty < -1e-9)
-                                    short_.append(need.name);
-                            }
-                            if (short_.isEmpty())
-                                return _afterChecks(run);
-                            _askStock(run, short_);
-                        },
-                        [stopped, fail](std::exception_ptr error) {
-                            if (*stopped)
-                                return;
-                            *stopped = true;
-                            fail(error);
-                        });
-                }
-            };
-            if (!storedGuid)
-                return withStored({});
-            docStep(ContextX::db(_screen).linesOf(*storedGuid), this, withStored, fail);
-        },
-        fail);
+    const qint64 store = s.wid.value_or(facts.mainStore);
+    QStringList short_;
+    std::vector<qint64> judged;
+    for (const InvoiceLine& line : s.lines) {
+        const qint64 mid = line.item.mat.mid;
+        if (line.item.mat.isMat == 11 || std::find(judged.begin(), judged.end(), mid) != judged.end())
+            continue;
+        judged.push_back(mid);
+        double need = 0;
+        for (const InvoiceLine& other : s.lines)
+            if (other.item.mat.mid == mid)
+                need += other.qty * other.cu;
+        // The stock items were asked in this same order.
+        const size_t k = judged.size() - 1;
+        double without = k < facts.levels.size() ? facts.levels[k] : 0.0;
+        for (const db::MatMove& m : facts.storedLines) {
+            if (m.mid == mid && m.wid.value_or(facts.mainStore) == store)
+                without -= m.quant * double(m.mode);
+        }
+        if (without - need < -1e-9)
+            short_.append(line.item.mat.aNa);
+    }
+    if (short_.isEmpty())
+        return _afterChecks(run);
+    _askStock(run, short_);
 }
 
 void InvoiceEditor::_askStock(std::shared_ptr<SaveRun> run, const QStringList& names)
@@ -411,30 +381,20 @@ void InvoiceEditor::_write(std::shared_ptr<SaveRun> run)
         _failed(error);
         run->end();
     };
-    auto post = [this, run, fail](db::InvoiceHead head) {
-        _fillHead(head);
-        docStep(
-            ContextX::db(_screen).saveInvoice(std::move(head), _lineRows()), this,
-            [this, run, fail](db::InvoiceHead written) {
-                _state.head = written;
-                if (!_state.ticketId)
-                    return _afterWrite(run);
-                docStep(
-                    ContextX::db(_screen).deleteHeld(*_state.ticketId), this,
-                    [this, run] {
-                        _state.ticketId.reset();
-                        _afterWrite(run);
-                    },
-                    fail);
-            },
-            fail);
-    };
-    if (_state.head)
-        return post(*_state.head);
+    // A new document takes the next number of its type inside the write, and the held ticket it
+    // came from goes in the same transaction: a failure leaves both as they were.
+    const bool numberIt = !_state.head;
+    db::InvoiceHead head
+        = numberIt ? db::InvoiceHead(db::newGuid(), _state.date, 0, _state.iType) : *_state.head;
+    _fillHead(head);
     docStep(
-        ContextX::db(_screen).nextInvoiceNumber(_state.iType), this,
-        [this, post](
-            qint64 number) { post(db::InvoiceHead(db::newGuid(), _state.date, number, _state.iType)); },
+        ContextX::db(_screen).saveEditedInvoice(std::move(head), _lineRows(), numberIt, _state.ticketId),
+        this,
+        [this, run](db::InvoiceHead written) {
+            _state.head = written;
+            _state.ticketId.reset();
+            _afterWrite(run);
+        },
         fail);
 }
 

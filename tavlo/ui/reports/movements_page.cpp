@@ -46,7 +46,6 @@ MovementsPage::MovementsPage(std::optional<db::ItemView> item_, std::optional<QD
     : Page(parent)
     , item(std::move(item_))
     , storeId(storeId_)
-    , _stockRows(std::make_shared<const std::vector<db::StockMoveRow>>())
     , _accountRows(std::make_shared<const std::vector<db::DocSummary>>())
 {
     setObjectName(QStringLiteral("movementsPage"));
@@ -221,9 +220,9 @@ void MovementsPage::_loadStock()
     const std::optional<qint64> mid = item ? std::optional<qint64>(item->mat.mid) : std::nullopt;
     fetch(
         db().stockMovements(from, to, mid, storeId),
-        [self](std::vector<db::StockMoveRow> rows) {
+        [self](db::StockMoveList rows) {
             self->_stockAnswered = true;
-            self->_showStock(std::make_shared<const std::vector<db::StockMoveRow>>(std::move(rows)));
+            self->_showStock(std::move(rows));
         },
         movementsQuiet("stock moves"));
 }
@@ -247,13 +246,13 @@ void MovementsPage::_loadAccounts()
         movementsQuiet("currencies"));
 }
 
-void MovementsPage::_showStock(std::shared_ptr<const std::vector<db::StockMoveRow>> rows)
+void MovementsPage::_showStock(db::StockMoveList rows)
 {
     _stockRows = std::move(rows);
-    std::shared_ptr<const std::vector<db::StockMoveRow>> kept = _stockRows;
     QPointer<MovementsPage> self(this);
-    _stockList->setEntries(int(kept->size()), [self, kept](int i) {
-        const db::StockMoveRow& row = (*kept)[size_t(i)];
+    // The list asks for the rows it paints; a row's texts are made then.
+    _stockList->setEntries(int(_stockRows.size()), [self, kept = _stockRows](int i) {
+        const db::StockMoveRow row = kept[size_t(i)];
         ReportListEntry entry;
         entry.title = row.itemName;
         entry.subtitle = self ? self->stockSubtitle(row) : QString();

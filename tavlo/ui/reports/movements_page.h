@@ -4,6 +4,7 @@
 #include "tavlo/db/ledger_types.h"
 #include "tavlo/db/report_types.h"
 #include "tavlo/db/stock/stock_types.h"
+#include "tavlo/db/stock_move_list.h"
 #include "tavlo/services/currency_book.h"
 #include "tavlo/ui/page.h"
 
@@ -70,7 +71,7 @@ public:
     StoreFilter* storeFilter() const;
     ReportItemField* itemField() const { return _itemField; }
     RangeBar* rangeBar() const { return _range; }
-    const std::vector<db::StockMoveRow>& stockRows() const { return *_stockRows; }
+    const db::StockMoveList& stockRows() const { return _stockRows; }
     const std::vector<db::DocSummary>& accountRows() const { return *_accountRows; }
     const CurrencyBook& book() const { return _book; }
 
@@ -80,13 +81,13 @@ protected:
 private:
     void _loadStock();
     void _loadAccounts();
-    void _showStock(std::shared_ptr<const std::vector<db::StockMoveRow>> rows);
+    void _showStock(db::StockMoveList rows);
     void _showAccounts(CurrencyBook book, std::shared_ptr<const std::vector<db::DocSummary>> rows);
     void _renderStores();
 
     CurrencyBook _book = CurrencyBook::empty();
     bool _stockAnswered = false;
-    std::shared_ptr<const std::vector<db::StockMoveRow>> _stockRows;
+    db::StockMoveList _stockRows;
     std::shared_ptr<const std::vector<db::DocSummary>> _accountRows;
     quv::QuvAppBar* _bar;
     QTabBar* _tabs;

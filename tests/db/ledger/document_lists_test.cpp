@@ -191,6 +191,74 @@ TEST_F(DocumentListsTest, AccountingMovementsListEveryDocumentOfTheWholeDays)
     EXPECT_EQ(types, (std::vector<int> { 20, 21, 7, 22, 23 }));
 }
 
+// The list of a period agrees row for row with its plain SQL definition: the three tables' live
+// documents of the whole days, newest first; documents of one moment keep the order the tables
+// are read in (sales, purchases, vouchers), each table's in the order of its rows.
+TEST_F(DocumentListsTest, AccountingMovementsAgreeWithTheOrderedDefinition)
+{
+    const qint64 customer = addParty(PartyKind::Customer, "زبون");
+    const qint64 supplier = addParty(PartyKind::Supplier, "مورد");
+    const QDateTime same = at(2024, 5, 7, 12);
+    for (int i = 0; i < 30; ++i) {
+        const QDateTime when = i % 4 == 0 ? same : at(2024, 5, 1 + i % 20, i % 24, i % 60);
+        addInvoice(Doc()
+                       .type(i % 3 == 0 ? DocCode::SaleReturn : DocCode::Sale)
+                       .party(i % 2 ? std::optional<qint64>(customer) : std::nullopt)
+                       .lTotal(10.5 + i)
+                       .rate(i % 5 == 0 ? 1.25 : 1.0)
+                       .howBill(1 + i % 2)
+                       .number(100 - i)
+                       .date(when)
+                       .isDelete(i % 11 == 10 ? 1 : 0));
+        if (i % 2 == 0)
+            addInvoice(Doc()
+                           .type(i % 4 == 0 ? DocCode::Purchase : DocCode::PurchaseReturn)
+                           .party(supplier)
+                           .lTotal(3.25 * i)
+                           .number(i)
+                           .date(when));
+        if (i % 3 == 0)
+            addVoucher(i % 2 ? DocCode::ReceiptVoucher : DocCode::PaymentVoucher,
+                i % 2 ? std::optional<qint64>(customer) : std::nullopt, 7.0 + i, when, std::nullopt, i,
+                i == 9 ? 1 : 0);
+    }
+    addInvoice(Doc().lTotal(99).date(at(2024, 6, 1)));
+
+    const SqlRows expected = await(db().run([&](DbContext& c) {
+        return c.select(
+            QStringLiteral(
+                "SELECT * FROM (SELECT 0 AS src, h.rowid AS r, h.Guid, h.IType, h.INum, h.IDate AS d,"
+                " COALESCE(c.ANa, ''), h.Total, h.LTotal, h.HowBill, h.CID, h.Rate FROM tblSaleInvoice h"
+                " LEFT JOIN tblCustSupp c ON c.MID = h.CSid WHERE h.IsDelete = 0"
+                " UNION ALL SELECT 1, h.rowid, h.Guid, h.IType, h.INum, h.IDate, COALESCE(c.ANa, ''),"
+                " h.Total, h.LTotal, h.HowBill, h.CID, h.Rate FROM tblBayInvoice h"
+                " LEFT JOIN tblCustSupp c ON c.MID = h.CSid WHERE h.IsDelete = 0"
+                " UNION ALL SELECT 2, v.rowid, v.Guid, v.Ptype, v.Pnum, v.Pdate,"
+                " COALESCE(c.ANa, e.ANa, ''), v.Total, v.LTotal, 0, v.CID, v.Rate FROM tblTakePayment v"
+                " LEFT JOIN tblCustSupp c ON c.MID = v.CSid LEFT JOIN tblExpenses e ON e.ExpID = v.ExpID"
+                " WHERE v.IsDelete = 0)"
+                " WHERE d BETWEEN ? AND ? ORDER BY d DESC, src, r"),
+            { at(2024, 5, 1, 0), at(2024, 5, 31, 23, 59, 59) });
+    }));
+    const std::vector<DocSummary> list = await(db().accountingMovements(at(2024, 5, 1), at(2024, 5, 31)));
+    ASSERT_EQ(list.size(), expected.size());
+    ASSERT_GT(list.size(), 40u);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const SqlRow& e = expected[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list[i].guid, e.at(2).toText());
+        EXPECT_EQ(list[i].type, e.at(3).toInt());
+        EXPECT_EQ(list[i].number, e.at(4).toInt());
+        EXPECT_EQ(list[i].date, QDateTime::fromSecsSinceEpoch(e.at(5).toInt()));
+        EXPECT_EQ(list[i].party, e.at(6).toText());
+        EXPECT_EQ(list[i].total, e.at(7).toReal());
+        EXPECT_EQ(list[i].lTotal, e.at(8).toReal());
+        EXPECT_EQ(list[i].howBill, e.at(9).toInt());
+        EXPECT_EQ(list[i].cid, e.at(10).toInt());
+        EXPECT_EQ(list[i].rate, e.at(11).toReal(1.0));
+    }
+}
+
 TEST_F(DocumentListsTest, MoneyTablesNoticeOnlyDocumentWrites)
 {
     int notices = 0;

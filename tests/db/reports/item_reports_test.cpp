@@ -336,7 +336,7 @@ TEST_F(ItemReportTest, StockMovementsListDatedMovesNewestFirst)
     addLine({ .type = 20, .mid = mid, .quant = 1, .date = at(2024, 6, 1) });
     addLine({ .type = 22, .mid = mid, .quant = 1, .mode = 0, .date = at(2024, 5, 4) });
 
-    const auto summary = [](const std::vector<StockMoveRow>& rows) {
+    const auto summary = [](const StockMoveList& rows) {
         std::vector<std::pair<int, double>> out;
         for (const StockMoveRow& r : rows)
             out.emplace_back(r.type, r.quantity);
@@ -360,7 +360,7 @@ protected:
     // (seconds, type, quantity, store) of each row, as the list gives them.
     using Seen = std::vector<std::tuple<qint64, int, double, qint64>>;
 
-    static Seen seenOf(const std::vector<StockMoveRow>& rows)
+    static Seen seenOf(const StockMoveList& rows)
     {
         Seen out;
         for (const StockMoveRow& r : rows)

@@ -182,5 +182,58 @@ TEST_F(ReportDefinitionTest, StockMovementsAgreeWithTheOrderedDefinition)
     }
 }
 
+// The period's document sums, made side by side in one read of each head table, give what each
+// sum's own SQL gives over the rows in their stored order, to the last bit.
+TEST_F(ReportDefinitionTest, SummarySumsAgreeWithTheirPlainDefinitions)
+{
+    const qint64 party = addParty(1);
+    for (int i = 0; i < 40; ++i) {
+        const QDateTime when = i % 9 == 8 ? at(2024, 6, 2) : at(2024, 5, 1 + i % 28, i % 24);
+        addInvoice({ .type = 20 + i % 4,
+            .date = when,
+            .lTotal = i % 6 == 5 ? double(i * 1000) : kQuants[i % 5] * kPrices[(i / 5) % 5],
+            .howBill = 1 + (i / 4) % 2,
+            .party = party,
+            .isDelete = i % 13 == 12 ? 1 : 0 });
+        addVoucher(i % 3 == 0 ? 8 : 7, when, kPrices[i % 5] * kQuants[(i + 1) % 5],
+            i % 2 ? std::optional<qint64>(1) : std::nullopt, std::nullopt, i % 17 == 16 ? 1 : 0);
+    }
+    const QDateTime from = at(2024, 5, 1);
+    const QDateTime to = at(2024, 5, 31);
+    const PeriodSummary s = await(freshSummary(from, to));
+    const SqlArgs bounds { at(2024, 5, 1, 0), at(2024, 5, 31, 23, 59, 59) };
+    const auto sql = [&](const char* table, const char* date, const char* what, const char* where) {
+        return await(db().run([=](DbContext& c) {
+            return c
+                .scalar(QStringLiteral("SELECT %1 FROM (SELECT * FROM %2 WHERE IsDelete = 0 AND %3 BETWEEN ? "
+                                       "AND ?%4 ORDER BY rowid)")
+                            .arg(QLatin1String(what), QLatin1String(table), QLatin1String(date),
+                                QLatin1String(where)),
+                    bounds)
+                .toReal(0.0);
+        }));
+    };
+    const auto sale = [&](const char* where) { return sql("tblSaleInvoice", "IDate", "SUM(LTotal)", where); };
+    const auto buy = [&](const char* where) { return sql("tblBayInvoice", "IDate", "SUM(LTotal)", where); };
+    const auto voucher
+        = [&](const char* where) { return sql("tblTakePayment", "Pdate", "SUM(LTotal)", where); };
+    EXPECT_EQ(s.sales, sale(" AND IType = 22"));
+    EXPECT_EQ(s.saleReturns, sale(" AND IType = 23"));
+    EXPECT_EQ(s.purchases, buy(" AND IType = 20"));
+    EXPECT_EQ(s.purchaseReturns, buy(" AND IType = 21"));
+    EXPECT_EQ(s.saleCount, sql("tblSaleInvoice", "IDate", "COUNT(*)", ""));
+    EXPECT_EQ(s.purchaseCount, sql("tblBayInvoice", "IDate", "COUNT(*)", ""));
+    EXPECT_EQ(s.voucherCount, sql("tblTakePayment", "Pdate", "COUNT(*)", ""));
+    EXPECT_EQ(s.expenses, voucher(" AND Ptype = 8 AND ExpID IS NOT NULL"));
+    EXPECT_EQ(s.receipts, voucher(" AND Ptype = 7"));
+    EXPECT_EQ(s.payments, voucher(" AND Ptype = 8"));
+    EXPECT_EQ(s.cashIn,
+        sale(" AND HowBill = 1 AND IType = 22") + buy(" AND HowBill = 1 AND IType = 21") + s.receipts);
+    EXPECT_EQ(s.cashOut,
+        sale(" AND HowBill = 1 AND IType = 23") + buy(" AND HowBill = 1 AND IType = 20") + s.payments);
+    EXPECT_GT(s.saleCount, 10);
+    EXPECT_GT(s.expenses, 0);
+}
+
 } // namespace
 } // namespace tavlo::db::test

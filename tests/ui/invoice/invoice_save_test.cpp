@@ -631,5 +631,25 @@ TEST_F(InvoiceSaveTest, ABoundTicketIsDeletedByTheSave)
     EXPECT_FALSE(await(database->heldById(hid)));
 }
 
+// The sale and the deletion of the ticket it came from are one write: when the ticket cannot go,
+// the sale is not posted either, and the ticket stays bound for the next try.
+TEST_F(InvoiceSaveTest, ATicketThatCannotGoTakesTheSaleBackWithIt)
+{
+    const qint64 hid = await(database->holdInvoice(22, QStringLiteral("1"), QStringLiteral("{}")));
+    await(database->run([](db::DbContext& c) {
+        c.executeScript(QStringLiteral("CREATE TRIGGER keepHeld BEFORE DELETE ON tblTavloHeld "
+                                       "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    }));
+    InvoiceEditor& e = openEditor(22, std::nullopt, hid);
+    addLine(service(), 1, 10);
+    await(e._save());
+    EXPECT_FALSE(state->head);
+    EXPECT_EQ(state->ticketId, hid);
+    EXPECT_TRUE(await(database->heldById(hid)));
+    EXPECT_EQ(nextNumber(22), 1) << "nothing was posted";
+    EXPECT_TRUE(closes.empty());
+    EXPECT_FALSE(e.saveRunning());
+}
+
 } // namespace
 } // namespace tavlo::test

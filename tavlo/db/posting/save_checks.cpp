@@ -1,0 +1,43 @@
+#include "tavlo/db/catalogue/catalogue.h"
+#include "tavlo/db/ledger/ledger.h"
+#include "tavlo/db/posting/posting.h"
+#include "tavlo/db/stock/stock.h"
+
+namespace tavlo::db::posting {
+
+SaveCheckFacts saveCheckFacts(DbContext& c, const SaveCheckAsk& ask)
+{
+    SaveCheckFacts facts;
+    for (const Mat& item : ask.items) {
+        const std::vector<qint64> ids = catalogue::xCenterIds(item.xCenterList);
+        facts.attributes[item.mid]
+            = ids.empty() ? std::vector<XCenterDef>() : catalogue::xCenterDefsOf(c, ids);
+    }
+    if (ask.party)
+        facts.partyBalance = ledger::partyBalance(c, *ask.party);
+    if (!ask.stockItems.empty()) {
+        facts.mainStore = stock::mainStoreId(c);
+        const qint64 store = ask.wid.value_or(facts.mainStore);
+        facts.levels.reserve(ask.stockItems.size());
+        for (const qint64 mid : ask.stockItems)
+            facts.levels.push_back(stock::stockOfIn(c, mid, store));
+        if (ask.storedGuid)
+            facts.storedLines = linesOf(c, *ask.storedGuid);
+    }
+    return facts;
+}
+
+InvoiceHead saveEditedInvoice(DbContext& c, InvoiceHead head, const std::vector<MatMovesCompanion>& lines,
+    bool numberIt, std::optional<qint64> heldTicket)
+{
+    c.transaction([&] {
+        if (numberIt)
+            head.iNum = nextInvoiceNumber(c, int(head.iType));
+        saveInvoice(c, head, lines);
+        if (heldTicket)
+            deleteHeld(c, *heldTicket);
+    });
+    return head;
+}
+
+} // namespace tavlo::db::posting
