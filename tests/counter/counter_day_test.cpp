@@ -2,6 +2,7 @@
 // names, clicks and typed keys through QtTest. The program starts over a fresh support folder in the
 // language of the run (TAVLO_COUNTER_LANG, "ar" or "en").
 #include "counter_drive.h"
+#include "shot_steps.h"
 
 #include "tavlo/devices/cash_drawer.h"
 
@@ -33,6 +34,9 @@ TEST_F(CounterDay, ADayAtTheCounter)
 
     // A second currency, one dollar for 100 of the shop's own.
     tap(QStringLiteral("dash.tile.settings"));
+    // The lists section opens by a tap on its heading.
+    ASSERT_TRUE(shots::tap(QStringLiteral("fold:lists")));
+    settle(300);
     tap(QStringLiteral("settings.currencies"));
     tap(QStringLiteral("currencies.add"));
     ASSERT_NE(shown(QStringLiteral("currencyDialog")), nullptr);
