@@ -126,11 +126,14 @@ void SettingsTile::paintEvent(QPaintEvent*)
     painter.fillPath(shape, quv::withOpacity(quv::C::ink(), isDown() ? 0.10 : 0.05));
 }
 
-void SettingsTile::changeEvent(QEvent* event)
+bool SettingsTile::event(QEvent* event)
 {
-    QAbstractButton::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange)
+    const bool handled = QAbstractButton::event(event);
+    // A tile made before it was placed learns its direction when it is polished or shown.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::LayoutDirectionChange || type == QEvent::Polish || type == QEvent::Show)
         _renderTrailing();
+    return handled;
 }
 
 void SettingsTile::_renderTrailing()
