@@ -5,8 +5,12 @@
 #include "shot_steps.h"
 
 #include "tavlo/devices/cash_drawer.h"
+#include "tavlo/ui/fold/fold_section.h"
 
 #include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTest>
 
 namespace tavlo::counter {
 
@@ -35,7 +39,11 @@ TEST_F(CounterDay, ADayAtTheCounter)
     // A second currency, one dollar for 100 of the shop's own.
     tap(QStringLiteral("dash.tile.settings"));
     // The lists section opens by a tap on its heading.
-    ASSERT_TRUE(shots::tap(QStringLiteral("fold:lists")));
+    ASSERT_TRUE(shots::waitShown(QStringLiteral("fold:lists")));
+    auto* lists = qobject_cast<FoldSection*>(shots::findShown(QStringLiteral("fold:lists")));
+    ASSERT_NE(lists, nullptr);
+    QTest::mouseClick(lists->header(), Qt::LeftButton, {}, lists->header()->rect().center());
+    ASSERT_TRUE(lists->shownOpen());
     settle(300);
     tap(QStringLiteral("settings.currencies"));
     tap(QStringLiteral("currencies.add"));

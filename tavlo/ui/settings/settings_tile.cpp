@@ -17,7 +17,6 @@ namespace tavlo {
 
 namespace {
 constexpr char32_t tileChevronForward = 0xE5CC;
-constexpr char32_t tileChevronBack = 0xE5CB;
 } // namespace
 
 SettingsTile::SettingsTile(char32_t icon, const QString& title, QWidget* parent)
@@ -90,9 +89,8 @@ void SettingsTile::setLocked(bool locked)
 
 char32_t SettingsTile::trailingGlyph() const
 {
-    if (_locked)
-        return SettingsPage::lockGlyph;
-    return layoutDirection() == Qt::RightToLeft ? tileChevronBack : tileChevronForward;
+    // The glyph mirrors itself right to left, so the forward chevron points to the end there too.
+    return _locked ? SettingsPage::lockGlyph : tileChevronForward;
 }
 
 void SettingsTile::setLeading(QWidget* leading)
@@ -124,16 +122,6 @@ void SettingsTile::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 10, 10);
     painter.fillPath(shape, quv::withOpacity(quv::C::ink(), isDown() ? 0.10 : 0.05));
-}
-
-bool SettingsTile::event(QEvent* event)
-{
-    const bool handled = QAbstractButton::event(event);
-    // A tile made before it was placed learns its direction when it is polished or shown.
-    const QEvent::Type type = event->type();
-    if (type == QEvent::LayoutDirectionChange || type == QEvent::Polish || type == QEvent::Show)
-        _renderTrailing();
-    return handled;
 }
 
 void SettingsTile::_renderTrailing()
