@@ -33,6 +33,12 @@ void ScaleLive::release()
         --_users;
 }
 
+void ScaleLive::restart(const ScaleDeviceConfig& config)
+{
+    _config = config;
+    ++_restarts;
+}
+
 ScaleLive::~ScaleLive() = default;
 
 ScaleLive& ScaleLive::instance()

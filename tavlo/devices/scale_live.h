@@ -55,6 +55,11 @@ public:
     void onError(const QString& kind);
     void onStopped();
 
+    // Takes a changed port, protocol or preset while the reader runs: the reader starts again
+    // with `config` (while nothing reads yet, only the configuration is kept).
+    void restart(const ScaleDeviceConfig& config);
+    // How often `restart` was called.
+    int restarts() const { return _restarts; }
     // Ends the worker and forgets every user; the state goes "off".
     virtual void stop();
     // The worker "scale-live" while it runs, else null.
@@ -72,6 +77,7 @@ private:
     std::optional<ScaleRead> _last;
     qint64 _lastAt = 0;
     int _users = 0;
+    int _restarts = 0;
     ScaleDeviceConfig _config;
     std::unique_ptr<DeviceWorker> _worker;
 };

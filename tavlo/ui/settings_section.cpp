@@ -41,6 +41,12 @@ void SettingsSection::showEvent(QShowEvent* event)
     render(*_settings);
 }
 
+void SettingsSection::reread()
+{
+    if (_settings)
+        _follow();
+}
+
 void SettingsSection::_follow()
 {
     QVariant now = read(*_settings);

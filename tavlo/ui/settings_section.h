@@ -30,6 +30,9 @@ public:
     const QString& key() const { return _key; }
     // How often the section has been shown from the settings (0 before the first show).
     int renders() const { return _renders; }
+    // Reads again as after a notice of the settings: for a section whose `read` also takes state
+    // of its page (an access level, a list that arrived). Nothing before the first show.
+    void reread();
 
 protected:
     // What the section shows of `settings`: any value that compares equal exactly when nothing

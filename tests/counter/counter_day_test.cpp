@@ -2,10 +2,15 @@
 // names, clicks and typed keys through QtTest. The program starts over a fresh support folder in the
 // language of the run (TAVLO_COUNTER_LANG, "ar" or "en").
 #include "counter_drive.h"
+#include "shot_steps.h"
 
 #include "tavlo/devices/cash_drawer.h"
+#include "tavlo/ui/fold/fold_section.h"
 
 #include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTest>
 
 namespace tavlo::counter {
 
@@ -33,6 +38,13 @@ TEST_F(CounterDay, ADayAtTheCounter)
 
     // A second currency, one dollar for 100 of the shop's own.
     tap(QStringLiteral("dash.tile.settings"));
+    // The lists section opens by a tap on its heading.
+    ASSERT_TRUE(shots::waitShown(QStringLiteral("fold:lists")));
+    auto* lists = qobject_cast<FoldSection*>(shots::findShown(QStringLiteral("fold:lists")));
+    ASSERT_NE(lists, nullptr);
+    QTest::mouseClick(lists->header(), Qt::LeftButton, {}, lists->header()->rect().center());
+    ASSERT_TRUE(lists->shownOpen());
+    settle(300);
     tap(QStringLiteral("settings.currencies"));
     tap(QStringLiteral("currencies.add"));
     ASSERT_NE(shown(QStringLiteral("currencyDialog")), nullptr);

@@ -23,6 +23,7 @@
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
 #include "tavlo/ui/currency/convert_amount.h"
 #include "tavlo/ui/currency/list_rate.h"
+#include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/imports/count_import_dialog.h"
 #include "tavlo/ui/imports/invoice_import_dialog.h"
 #include "tavlo/ui/repair/data_repair_dialog.h"
@@ -34,7 +35,9 @@
 
 #include <QDeadlineTimer>
 #include <QFileDialog>
+#include <QHash>
 #include <QMainWindow>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -230,12 +233,45 @@ void openTouchSale(const QStringList& codes)
     }
 }
 
-// A settings list: the settings page, then its entry.
-void openSettingsEntry(const QString& entry)
+// The settings page from home's tile, with the section `key` unfolded.
+void openSettingsSection(const QString& key)
 {
-    loadSampleData();
     waitShown(QStringLiteral("dash.tile.settings"));
     click(QStringLiteral("dash.tile.settings"));
+    const QString name = QStringLiteral("fold:") + key;
+    waitShown(name);
+    auto* section = qobject_cast<FoldSection*>(findShown(name));
+    if (!section)
+        qFatal("screenshots: the settings section %s is not shown", qPrintable(key));
+    if (!section->shownOpen())
+        section->toggle();
+    settle(300);
+}
+
+// The section of the settings page that holds an entry.
+QString settingsSectionOf(const QString& entry)
+{
+    static const QHash<QString, QString> sections {
+        { QStringLiteral("settings.groups"), QStringLiteral("lists") },
+        { QStringLiteral("settings.currencies"), QStringLiteral("lists") },
+        { QStringLiteral("settings.payMethods"), QStringLiteral("lists") },
+        { QStringLiteral("settings.expenses"), QStringLiteral("lists") },
+        { QStringLiteral("settings.xcenter"), QStringLiteral("lists") },
+        { QStringLiteral("settings.stores"), QStringLiteral("stores") },
+        { QStringLiteral("settings.openingStock"), QStringLiteral("stores") },
+        { QStringLiteral("settings.printPreview"), QStringLiteral("printDesign") },
+        { QStringLiteral("settings.about"), QStringLiteral("about") },
+        { QStringLiteral("set.theme"), QStringLiteral("theme") },
+    };
+    return sections.value(entry);
+}
+
+// A settings list: the settings page, then its entry.
+void openSettingsEntry(const QString& entry, bool samples = true)
+{
+    if (samples)
+        loadSampleData();
+    openSettingsSection(settingsSectionOf(entry));
     waitShown(entry);
     click(entry);
 }
@@ -607,10 +643,7 @@ QList<Shot> makeShots()
             QStringLiteral("xCenterReportPage") },
         { QStringLiteral("attributes"), plain,
             [](ShotContext&) {
-                loadSampleData();
-                click(QStringLiteral("dash.tile.settings"));
-                waitShown(QStringLiteral("settings.xcenter"));
-                click(QStringLiteral("settings.xcenter"));
+                openSettingsEntry(QStringLiteral("settings.xcenter"));
                 settle(400);
             },
             QStringLiteral("xCenterPage") },
@@ -620,29 +653,59 @@ QList<Shot> makeShots()
                 click(QStringLiteral("dash.tile.settings"));
             },
             QStringLiteral("settingsPage") },
-        { QStringLiteral("theme"), plain,
+        // The first sections open, over the sample data (two units, a second store for the
+        // store defaults, the delivery methods).
+        { QStringLiteral("settings-shop"), plain,
             [](ShotContext&) {
-                waitShown(QStringLiteral("dash.tile.settings"));
-                click(QStringLiteral("dash.tile.settings"));
-                waitShown(QStringLiteral("settings.theme"));
-                click(QStringLiteral("settings.theme"));
+                loadTransferSample();
+                for (const char* key : { "shop", "theme", "lists", "stores" })
+                    openSettingsSection(QString::fromLatin1(key));
+                settle(300);
             },
+            QStringLiteral("settingsPage") },
+        { QStringLiteral("settings-access"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                for (const char* key : { "delivery", "invoiceStyle", "login", "admin", "scale" })
+                    openSettingsSection(QString::fromLatin1(key));
+                if (QWidget* login = findShown(QStringLiteral("fold:login"))) {
+                    if (auto* scroll
+                        = qobject_cast<QScrollArea*>(findShown(QStringLiteral("settingsScroll"))))
+                        scroll->ensureWidgetVisible(login, 0, 0);
+                }
+                settle(300);
+            },
+            QStringLiteral("settingsPage") },
+        { QStringLiteral("settings-locked"), [](const ShotContext& ctx) { writeSettings(ctx, withAdmin()); },
+            [](ShotContext&) {
+                for (const char* key : { "shop", "lists", "admin" })
+                    openSettingsSection(QString::fromLatin1(key));
+                settle(300);
+            },
+            QStringLiteral("settingsPage") },
+        { QStringLiteral("change-password"), plain,
+            [](ShotContext&) {
+                openSettingsSection(QStringLiteral("login"));
+                waitShown(QStringLiteral("set.changePassword"));
+                click(QStringLiteral("set.changePassword"));
+            },
+            QStringLiteral("changePasswordDialog") },
+        { QStringLiteral("delivery-add"), plain,
+            [](ShotContext&) {
+                openSettingsSection(QStringLiteral("delivery"));
+                waitShown(QStringLiteral("delivery.add"));
+                click(QStringLiteral("delivery.add"));
+            },
+            QStringLiteral("deliveryAddDialog") },
+        { QStringLiteral("theme"), plain,
+            [](ShotContext&) { openSettingsEntry(QStringLiteral("set.theme"), false); },
             QStringLiteral("themePage") },
         { QStringLiteral("about"), plain,
-            [](ShotContext&) {
-                waitShown(QStringLiteral("dash.tile.settings"));
-                click(QStringLiteral("dash.tile.settings"));
-                waitShown(QStringLiteral("settings.about"));
-                click(QStringLiteral("settings.about"));
-            },
+            [](ShotContext&) { openSettingsEntry(QStringLiteral("settings.about"), false); },
             QStringLiteral("aboutPage") },
         { QStringLiteral("opening-stock"), plain,
             [](ShotContext&) {
-                loadSampleData();
-                waitShown(QStringLiteral("dash.tile.settings"));
-                click(QStringLiteral("dash.tile.settings"));
-                waitShown(QStringLiteral("settings.openingStock"));
-                click(QStringLiteral("settings.openingStock"));
+                openSettingsEntry(QStringLiteral("settings.openingStock"));
                 waitShown(QStringLiteral("opening.list"));
             },
             QStringLiteral("openingStockPage") },

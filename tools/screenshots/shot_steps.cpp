@@ -78,6 +78,13 @@ QJsonObject withLogin(QJsonObject values)
     return values;
 }
 
+QJsonObject withAdmin(QJsonObject values)
+{
+    values.insert(Settings::adminHashKey(),
+        passwordHash(QStringLiteral("admin:") + QStringLiteral("boss1"), shotInstallId));
+    return values;
+}
+
 void writeHealedSettings(const ShotContext& ctx)
 {
     writeFile(settingsPath(ctx) + QStringLiteral(".bak"), settingsText(ctx, {}));

@@ -22,6 +22,9 @@ bool shotKnownTheme(const QString& id);
 void writeSettings(const ShotContext& ctx, QJsonObject values = {});
 // The same values plus a login password ("1234") and the login requirement.
 QJsonObject withLogin(QJsonObject values = {});
+// The same values plus an admin password ("boss1"), so the settings open at login level with the
+// suggested sections locked.
+QJsonObject withAdmin(QJsonObject values = {});
 // Settings whose file is damaged and whose ".bak" copy holds the settings of the run.
 void writeHealedSettings(const ShotContext& ctx);
 // A database file that is not a database, so the start fails.

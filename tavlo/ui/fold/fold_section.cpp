@@ -138,12 +138,13 @@ FoldSection::FoldSection(FoldSectionSpec spec, QWidget* parent)
     _subtitle->setObjectName(QStringLiteral("foldSubtitle"));
     texts->addWidget(_subtitle);
     row->addLayout(texts, 1);
-    if (_spec.icon) {
-        row->addSpacing(8);
-        _icon = new quv::QuvGlyph(_spec.icon, ThemeText::outline(), 18);
-        _icon->setObjectName(QStringLiteral("foldIcon"));
-        row->addWidget(_icon, 0, Qt::AlignVCenter);
-    }
+    // Made also without an icon, hidden then: a section's icon can come later.
+    _iconGap = new QWidget;
+    _iconGap->setFixedWidth(8);
+    row->addWidget(_iconGap);
+    _icon = new quv::QuvGlyph(_spec.icon, ThemeText::outline(), 18);
+    _icon->setObjectName(QStringLiteral("foldIcon"));
+    row->addWidget(_icon, 0, Qt::AlignVCenter);
     row->addSpacing(8);
     _trailing = new QLabel;
     _trailing->setObjectName(QStringLiteral("foldTrailing"));
@@ -312,6 +313,20 @@ void FoldSection::setSubtitle(const std::optional<QString>& subtitle)
     _render(false);
 }
 
+void FoldSection::setTitle(const QString& title)
+{
+    _spec.title = title;
+    _title->setText(title);
+}
+
+void FoldSection::setIcon(char32_t icon)
+{
+    if (icon == _spec.icon)
+        return;
+    _spec.icon = icon;
+    _render(false);
+}
+
 void FoldSection::setTrailing(const std::optional<QString>& trailing)
 {
     _spec.trailing = trailing;
@@ -364,6 +379,10 @@ void FoldSection::_render(bool animate)
     const QString subtitle = _spec.subtitle.value_or(QString());
     _subtitle->setText(subtitle);
     _subtitle->setVisible(!shown && !subtitle.isEmpty());
+    if (_spec.icon)
+        _icon->setCodePoint(_spec.icon);
+    _icon->setVisible(_spec.icon != 0);
+    _iconGap->setVisible(_spec.icon != 0);
     _trailing->setText(_spec.trailing.value_or(QString()));
     _trailing->setVisible(_spec.trailing.has_value());
     _count->setText(_spec.count ? QString::number(*_spec.count) : QString());

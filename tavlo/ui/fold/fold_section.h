@@ -151,6 +151,10 @@ public:
     void setCount(std::optional<int> count);
     void setSubtitle(const std::optional<QString>& subtitle);
     void setTrailing(const std::optional<QString>& trailing);
+    // The heading's title and its icon (0: none), for a page whose language or locks change.
+    void setTitle(const QString& title);
+    char32_t icon() const { return _spec.icon; }
+    void setIcon(char32_t icon);
 
     // As a tap on the header; nothing while the count is 0.
     void toggle();
@@ -184,6 +188,7 @@ private:
     OneLineLabel* _title = nullptr;
     OneLineLabel* _subtitle = nullptr;
     quv::QuvGlyph* _icon = nullptr;
+    QWidget* _iconGap = nullptr;
     QLabel* _trailing = nullptr;
     QLabel* _count = nullptr;
     QWidget* _body = nullptr;

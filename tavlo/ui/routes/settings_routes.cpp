@@ -3,11 +3,17 @@
 #include "tavlo/ui/attributes/x_center_page.h"
 #include "tavlo/ui/currencies/currencies_page.h"
 #include "tavlo/ui/expenses/expenses_page.h"
+#include "tavlo/ui/items/groups_page.h"
 #include "tavlo/ui/pay_methods/pay_methods_page.h"
 #include "tavlo/ui/stock_docs/opening_stock_page.h"
 #include "tavlo/ui/stores/stores_page.h"
 
 namespace tavlo {
+
+void openGroups(QWidget* from)
+{
+    GroupsPage::open(from);
+}
 
 void openCurrencies(QWidget* from)
 {

@@ -7,6 +7,7 @@ namespace tavlo {
 // The master-data pages of the settings, each pushed above `from`, for the settings page and the
 // home cards that lead to one. The entry check, where a page has one, is the caller's. UI thread
 // only.
+void openGroups(QWidget* from);
 void openCurrencies(QWidget* from);
 void openStores(QWidget* from);
 void openPayMethods(QWidget* from);

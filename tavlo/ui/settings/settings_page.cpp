@@ -1,30 +1,99 @@
 #include "tavlo/ui/settings/settings_page.h"
 
 #include "quv_ui/src/look.h"
-#include "quv_ui/src/palette.h"
 #include "tavlo/app_scope.h"
+#include "tavlo/core/format.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/devices/device_set.h"
+#include "tavlo/devices/scale_live.h"
 #include "tavlo/l10n/app_localizations.h"
-#include "tavlo/l10n/currency_texts.h"
+#include "tavlo/l10n/print_preview_texts.h"
+#include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/pdf_service.h"
 #include "tavlo/services/print_service.h"
 #include "tavlo/services/settings.h"
-#include "tavlo/ui/about_page.h"
+#include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/print_dialogs.h"
+#include "tavlo/ui/fold.h"
 #include "tavlo/ui/print_preview.h"
-#include "tavlo/ui/routes/settings_routes.h"
-#include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/theme_page.h"
+#include "tavlo/ui/settings/about_section.h"
+#include "tavlo/ui/settings/admin_section.h"
+#include "tavlo/ui/settings/change_password_dialog.h"
+#include "tavlo/ui/settings/coming_section.h"
+#include "tavlo/ui/settings/delivery_section.h"
+#include "tavlo/ui/settings/invoice_style_section.h"
+#include "tavlo/ui/settings/lists_section.h"
+#include "tavlo/ui/settings/login_section.h"
+#include "tavlo/ui/settings/settings_lock_body.h"
+#include "tavlo/ui/settings/settings_tile.h"
+#include "tavlo/ui/settings/shop_section.h"
+#include "tavlo/ui/settings/stores_section.h"
+#include "tavlo/ui/settings/theme_section.h"
+#include "tavlo/ui/shell/error_report.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace tavlo {
 
 namespace {
 
-QString settingsThemeEntryText(const L& l)
+// The 29 sections in the page's order, with the catalogue member of each title.
+struct SettingsSectionRow {
+    const char* key;
+    QString (*title)(const L&);
+};
+
+const SettingsSectionRow settingsSectionRows[] = {
+    { "shop", [](const L& l) { return l.shopName(); } },
+    { "theme", [](const L& l) { return l.theme(); } },
+    { "lists", [](const L& l) { return l.lists(); } },
+    { "stores", [](const L& l) { return l.stores(); } },
+    { "delivery", [](const L& l) { return l.deliveryMethods(); } },
+    { "invoiceStyle", [](const L& l) { return l.invoiceStyle(); } },
+    { "hardwareCheck", [](const L& l) { return l.hwCheck(); } },
+    { "scale", [](const L& l) { return l.scale(); } },
+    { "custDisplay", [](const L& l) { return l.custDisplay(); } },
+    { "poleDisplay", [](const L& l) { return l.poleDisplay(); } },
+    { "printDesign", [](const L& l) { return l.printDesign(); } },
+    { "logo", [](const L& l) { return l.logo(); } },
+    { "lineDiscounts", [](const L& l) { return l.lineDiscounts(); } },
+    { "tax", [](const L& l) { return l.tax(); } },
+    { "login", [](const L& l) { return l.login(); } },
+    { "admin", [](const L& l) { return l.adminPassword(); } },
+    { "winPrinters", [](const L& l) { return l.windowsPrinters(); } },
+    { "backupFolder", [](const L& l) { return l.backupFolder(); } },
+    { "cashDrawer", [](const L& l) { return l.cashDrawer(); } },
+    { "shortcuts", [](const L& l) { return l.shortcuts(); } },
+    { "touchKeyboard", [](const L& l) { return l.touchKeyboard(); } },
+    { "backup", [](const L& l) { return l.backup(); } },
+    { "olvaneData", [](const L& l) { return l.olvaneData(); } },
+    { "maintenance", [](const L& l) { return l.maintenance(); } },
+    { "diagnostics", [](const L& l) { return l.diagnostics(); } },
+    { "importItems", [](const L& l) { return l.importItems(); } },
+    { "deleteItems", [](const L& l) { return l.deleteTransactions(); } },
+    { "sampleData", [](const L& l) { return l.sampleData(); } },
+    { "about", [](const L& l) { return l.about(); } },
+};
+
+constexpr char32_t previewGlyph = 0xE8F4;
+constexpr char32_t printGlyph = 0xE8AD;
+
+// One print over the current settings and the program's print service.
+PdfService settingsPdf(QWidget* page)
 {
-    return l.theme() + QStringLiteral("  ·  ") + ThemePage::name(l, quv::QuvTheme::p());
+    AppScope& scope = AppScope::of(page);
+    return PdfService(scope.settings(),
+        std::make_shared<SystemPrintService>(std::make_shared<WidgetPrintDialogs>(ContextX::control(page))));
 }
 
 } // namespace
@@ -34,78 +103,458 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
     , _level(level)
 {
     setObjectName(QStringLiteral("settingsPage"));
-    const L& texts = l();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    _bar = new quv::QuvAppBar(texts.settings());
-    _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
-    column->addWidget(_bar);
-    auto* theme = new QPushButton(settingsThemeEntryText(texts));
-    theme->setObjectName(QStringLiteral("settings.theme"));
-    connect(&quv::QuvTheme::changed(), &quv::QuvPaletteValue::valueChanged, theme,
-        [theme] { theme->setText(settingsThemeEntryText(AppScope::of(theme).l())); });
-    connect(theme, &QPushButton::clicked, this, [this] {
-        act(SettingsLock::allow(this, QStringLiteral("theme")), [this](bool allowed) {
-            if (allowed)
-                ThemePage::open(this);
-        });
-    });
-    auto* currencies = new QPushButton(CurrencyTexts::title.of(texts));
-    currencies->setObjectName(QStringLiteral("settings.currencies"));
-    connect(currencies, &QPushButton::clicked, this, [this] {
-        act(SettingsLock::allow(this, QStringLiteral("currencies")), [this](bool allowed) {
-            if (allowed)
-                openCurrencies(this);
-        });
-    });
-    // The master-data lists.
-    auto* stores = new QPushButton(texts.stores());
-    stores->setObjectName(QStringLiteral("settings.stores"));
-    connect(stores, &QPushButton::clicked, this, [this] { openStores(this); });
-    auto* payMethods = new QPushButton(texts.payMethods());
-    payMethods->setObjectName(QStringLiteral("settings.payMethods"));
-    connect(payMethods, &QPushButton::clicked, this, [this] { openPayMethods(this); });
-    auto* expenses = new QPushButton(texts.expenses());
-    expenses->setObjectName(QStringLiteral("settings.expenses"));
-    connect(expenses, &QPushButton::clicked, this, [this] { openExpenses(this); });
-    auto* openingStock = new QPushButton(texts.openingStock());
-    openingStock->setObjectName(QStringLiteral("settings.openingStock"));
-    connect(openingStock, &QPushButton::clicked, this, [this] { openOpeningStock(this); });
-    auto* xcenter = new QPushButton(texts.xcenter());
-    xcenter->setObjectName(QStringLiteral("settings.xcenter"));
-    connect(xcenter, &QPushButton::clicked, this, [this] {
-        act(SettingsLock::allow(this, QStringLiteral("xcenter")), [this](bool allowed) {
-            if (allowed)
-                openAttributes(this);
-        });
-    });
-    auto* about = new QPushButton(texts.about());
-    about->setObjectName(QStringLiteral("settings.about"));
-    connect(about, &QPushButton::clicked, this, [this] { AboutPage::open(this); });
-    // The print design section's preview and the receipt printer's test prints.
-    auto* preview = new QPushButton(texts.printPreview());
-    preview->setObjectName(QStringLiteral("settings.printPreview"));
-    connect(preview, &QPushButton::clicked, this, [this] { PrintPreviewPage::open(this); });
-    auto* testPrint = new QPushButton(texts.testPrint());
-    testPrint->setObjectName(QStringLiteral("settings.testPrint"));
-    connect(testPrint, &QPushButton::clicked, this,
-        [this] { act(_pdf().testRoll(settings().shopName()), [] {}); });
-    auto* marginTest = new QPushButton(texts.marginTest());
-    marginTest->setObjectName(QStringLiteral("settings.marginTest"));
-    connect(marginTest, &QPushButton::clicked, this, [this] { act(_pdf().marginTestRoll(), [] {}); });
-    for (QPushButton* entry : { theme, currencies, stores, payMethods, expenses, openingStock, xcenter,
-             preview, testPrint, marginTest, about }) {
-        entry->setMinimumHeight(48);
-        column->addWidget(entry);
+    _makeTexts();
+    _build();
+    if (AppScope* scope = AppScope::find(this)) {
+        connect(scope, &AppScope::changed, this, &SettingsPage::_follow);
+        connect(scope, &AppScope::databaseChanged, this, &SettingsPage::_reads);
     }
-    column->addStretch(1);
+    _follow();
 }
 
-PdfService SettingsPage::_pdf()
+SettingsPage::~SettingsPage()
 {
-    return PdfService(
-        settings(), std::make_shared<SystemPrintService>(std::make_shared<WidgetPrintDialogs>(control())));
+    // Live weighing, while it runs, takes a port, protocol or preset changed here.
+    if (!_scaleChanged || !_scaleSettings || !_scaleLive)
+        return;
+    if (_scaleLive->running())
+        _scaleLive->restart(ScaleDeviceConfig::fromSettings(*_scaleSettings));
+}
+
+QStringList SettingsPage::sectionKeys()
+{
+    QStringList keys;
+    for (const SettingsSectionRow& row : settingsSectionRows)
+        keys << QString::fromLatin1(row.key);
+    return keys;
+}
+
+QString SettingsPage::sectionTitle(const L& l, const QString& key)
+{
+    for (const SettingsSectionRow& row : settingsSectionRows) {
+        if (key == QLatin1String(row.key))
+            return row.title(l);
+    }
+    return {};
+}
+
+void SettingsPage::_makeTexts()
+{
+    const Settings& s = settings();
+    const L& texts = l();
+    const std::optional<QString> footer1 = s.printFooter(1);
+    _footer[0] = footer1 ? *footer1 : PrintPreviewTexts::thanks.of(texts);
+    _footer[1] = s.printFooter(2).value_or(QString());
+    _shop = s.shopName();
+    _phone = s.phone();
+    _saleTax = Fmt::qty(s.saleTaxRate());
+    _buyTax = Fmt::qty(s.purchaseTaxRate());
+    _marginL = Fmt::qty(s.printMarginL());
+    _marginR = Fmt::qty(s.printMarginR());
+    _marginTop = Fmt::qty(s.printMarginTop());
+    _cutFeed = QString::number(s.printCutFeed());
+    _a4Margin = Fmt::qty(s.a4Margin());
+}
+
+QString SettingsPage::marginText(const QString& side) const
+{
+    if (side == QLatin1String("left"))
+        return _marginL;
+    if (side == QLatin1String("right"))
+        return _marginR;
+    return _marginTop;
+}
+
+double SettingsPage::numberOr(const QString& text, double fallback)
+{
+    return Fmt::parse(text).value_or(fallback);
+}
+
+void SettingsPage::markScaleChanged()
+{
+    _scaleChanged = true;
+    AppScope& scope = AppScope::of(this);
+    _scaleSettings = &scope.settings();
+    _scaleLive = &scope.devices().scaleLive();
+}
+
+void SettingsPage::_build()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* inner = new QWidget;
+    // The fold scope first: the sections find their controller when they are first polished.
+    _fold = new FoldHost(QStringLiteral("settings"), inner);
+    column->addWidget(_fold);
+    auto* innerColumn = new QVBoxLayout(inner);
+    innerColumn->setContentsMargins(0, 0, 0, 0);
+    innerColumn->setSpacing(0);
+    _bar = new quv::QuvAppBar(QString(), quv::QuvAppBarOptions().withActions({ new FoldAllButton }));
+    _bar->setObjectName(QStringLiteral("settingsAppBar"));
+    _bar->setBackVisible(true);
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
+    innerColumn->addWidget(_bar);
+
+    _scroll = new QScrollArea;
+    _scroll->setObjectName(QStringLiteral("settingsScroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    innerColumn->addWidget(_scroll, 1);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("settingsList"));
+    // In place before the sections come: the scroll area polishes what it is given, and a
+    // section decides its fold state, from the page's scope, when it is polished.
+    _scroll->setWidget(list);
+    auto* listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(16, 16, 16, 16);
+    listColumn->setSpacing(0);
+
+    _progress = new QProgressBar;
+    _progress->setObjectName(QStringLiteral("settingsBusy"));
+    _progress->setRange(0, 0);
+    _progress->setTextVisible(false);
+    _progress->setFixedHeight(4);
+    _progress->hide();
+
+    QList<QWidget*> flat { _progress };
+    const L& texts = l();
+    const QList<QWidget*> bodies = _bodies();
+    const QStringList keys = sectionKeys();
+    for (int i = 0; i < keys.size(); ++i) {
+        flat << new FoldHeading(sectionTitle(texts, keys[i]), keys[i]);
+        flat << bodies[i];
+    }
+    const QList<QWidget*> folded = foldSections(
+        flat, [this](const QString& key, const QList<QWidget*>& body) { return _lockBody(key, body); });
+    for (QWidget* w : folded) {
+        listColumn->addWidget(w);
+        if (auto* section = qobject_cast<FoldSection*>(w))
+            _sections.insert(section->sectionKey(), section);
+    }
+    // Room under the about tile.
+    listColumn->addSpacing(32);
+    listColumn->addStretch(1);
+}
+
+QList<QWidget*> SettingsPage::_bodies()
+{
+    QList<QWidget*> out;
+    for (const QString& key : sectionKeys()) {
+        if (key == QLatin1String("shop")) {
+            out << new ShopSection(this);
+        } else if (key == QLatin1String("theme")) {
+            out << new ThemeSection(this);
+        } else if (key == QLatin1String("lists")) {
+            out << new ListsSection(this);
+        } else if (key == QLatin1String("stores")) {
+            out << new StoresSection(this);
+        } else if (key == QLatin1String("delivery")) {
+            out << new DeliverySection(this);
+        } else if (key == QLatin1String("invoiceStyle")) {
+            out << new InvoiceStyleSection;
+        } else if (key == QLatin1String("login")) {
+            out << new LoginSection(this);
+        } else if (key == QLatin1String("admin")) {
+            out << new AdminSection(this);
+        } else if (key == QLatin1String("about")) {
+            out << new AboutSection;
+        } else {
+            auto* coming = new ComingSection(key);
+            // What the program could already do from here stays within reach.
+            if (key == QLatin1String("printDesign")) {
+                coming->addAction(
+                    QStringLiteral("settings.printPreview"), [](const L& l) { return l.printPreview(); },
+                    [this] { PrintPreviewPage::open(this); }, previewGlyph);
+            } else if (key == QLatin1String("winPrinters")) {
+                coming->addAction(
+                    QStringLiteral("settings.testPrint"), [](const L& l) { return l.testPrint(); },
+                    [this] { act(settingsPdf(this).testRoll(settings().shopName()), [] {}); }, printGlyph);
+                coming->addAction(
+                    QStringLiteral("settings.marginTest"), [](const L& l) { return l.marginTest(); },
+                    [this] { act(settingsPdf(this).marginTestRoll(), [] {}); }, printGlyph);
+            }
+            out << coming;
+        }
+    }
+    return out;
+}
+
+QList<QWidget*> SettingsPage::_lockBody(const QString& key, const QList<QWidget*>& body)
+{
+    // Each section brings one body widget; the lock body shows it or the locked row.
+    return { new SettingsLockBody(this, key, body.value(0)) };
+}
+
+bool SettingsPage::isLocked(const QString& key) const
+{
+    if (_level == LockLevel::admin)
+        return false;
+    return SettingsLock::locked(settings(), key);
+}
+
+QFuture<bool> SettingsPage::unlock()
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    step(
+        SettingsLock::askAdmin(this),
+        [this, promise](bool right) {
+            if (right)
+                _setLevel(LockLevel::admin);
+            promise->addResult(right);
+            promise->finish();
+        },
+        [promise](const std::exception_ptr&) {
+            promise->addResult(false);
+            promise->finish();
+        });
+    return promise->future();
+}
+
+SettingsTile* SettingsPage::listTile(const QString& key, const QString& objectName, char32_t icon,
+    const QString& title, std::function<void(QWidget* from)> open)
+{
+    auto* tile = new SettingsTile(icon, title);
+    tile->setObjectName(objectName);
+    tile->setLocked(isLocked(key));
+    connect(tile, &QAbstractButton::clicked, this, [this, key, open] { openTile(key, open); });
+    return tile;
+}
+
+void SettingsPage::openTile(const QString& key, const std::function<void(QWidget* from)>& open)
+{
+    if (!isLocked(key)) {
+        open(this);
+        return;
+    }
+    step(
+        unlock(),
+        [this, key, open](bool) {
+            if (!isVisible() || isLocked(key))
+                return;
+            open(this);
+        },
+        [](const std::exception_ptr&) {});
+}
+
+void SettingsPage::run(const std::function<QFuture<void>()>& action)
+{
+    _busy = true;
+    _progress->show();
+    _rereadAll();
+    const auto end = [this] {
+        _busy = false;
+        _progress->hide();
+        // The action may have changed or replaced the database: read it anew.
+        _readsFor = nullptr;
+        _reads();
+        _rereadAll();
+    };
+    QFuture<void> started;
+    try {
+        started = action();
+    } catch (...) {
+        started = QtFuture::makeExceptionalFuture(std::current_exception());
+    }
+    step(started, end, [end](const std::exception_ptr&) { end(); });
+}
+
+void SettingsPage::changePassword()
+{
+    const Settings& s = settings();
+    // A page opened with the admin password replaces the login password without the current one.
+    const bool askCurrent = s.hasPassword() && !(s.hasAdmin() && _level == LockLevel::admin);
+    ChangePasswordDialog::open(this, askCurrent);
+}
+
+void SettingsPage::setAdminPassword()
+{
+    step(
+        SettingsLock::setAdmin(this),
+        [this](bool set) {
+            if (set)
+                _setLevel(LockLevel::admin);
+        },
+        [](const std::exception_ptr&) {});
+}
+
+void SettingsPage::changeAdminPassword()
+{
+    act(SettingsLock::setAdmin(this), [](bool) {});
+}
+
+void SettingsPage::pickLocks()
+{
+    act(SettingsLock::pickLocks(this), [] {});
+}
+
+void SettingsPage::newRecoveryCode()
+{
+    act(SettingsLock::newRecoveryCode(this), [] {});
+}
+
+void SettingsPage::removeAdminPassword()
+{
+    act(confirm(control(), SettingsTexts::removeAdminAsk.of(l())), [this](bool ok) {
+        if (ok)
+            settings().clearAdmin();
+    });
+}
+
+void SettingsPage::setDeliveryActive(qint64 natId, bool active)
+{
+    db::EmpProfCompanion row;
+    row.natId = natId;
+    row.isActive = active ? 1 : 0;
+    _deliveryWrite(db().savePayMethod(row));
+}
+
+void SettingsPage::deleteDelivery(qint64 natId)
+{
+    _deliveryWrite(db().deletePayMethod(natId));
+}
+
+void SettingsPage::addDelivery()
+{
+    AppScope& scope = AppScope::of(this);
+    if (!scope.host())
+        return;
+    const L& texts = scope.l();
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("deliveryAddDialog"));
+    const QString title
+        = SettingsTexts::add.of(texts) + QStringLiteral(" - ") + SettingsTexts::delivery.of(texts);
+    dialog->setWindowTitle(title);
+    auto* column = new QVBoxLayout(dialog);
+    auto* caption = new QLabel(SettingsTexts::name.of(texts));
+    column->addWidget(caption);
+    auto* name = new QLineEdit;
+    name->setObjectName(QStringLiteral("deliveryName"));
+    name->setAccessibleName(caption->text());
+    caption->setBuddy(name);
+    column->addWidget(name);
+    auto* box = new QDialogButtonBox(dialog);
+    QPushButton* cancel = box->addButton(SettingsTexts::cancel.of(texts), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setProperty("quvKind", QStringLiteral("text"));
+    cancel->setAutoDefault(false);
+    QPushButton* save = box->addButton(SettingsTexts::save.of(texts), QDialogButtonBox::AcceptRole);
+    save->setObjectName(QStringLiteral("okButton"));
+    save->setProperty("quvKind", QStringLiteral("filled"));
+    save->setDefault(true);
+    connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(box);
+    name->setFocus();
+    auto answer = runDialog<QString>(
+        *scope.host(), dialog,
+        [name](int code) { return code == QDialog::Accepted ? name->text().trimmed() : QString(); },
+        QString());
+    step(
+        answer,
+        [this](const QString& chosen) {
+            if (chosen.isEmpty() || !isVisible())
+                return;
+            db::EmpProfCompanion row;
+            row.aNa = chosen;
+            row.tp = 50;
+            _deliveryWrite(db().savePayMethod(row));
+        },
+        [](const std::exception_ptr&) {});
+}
+
+template <typename T> void SettingsPage::_deliveryWrite(QFuture<T> write)
+{
+    // Not caught here: the stream shows what was stored, a failure goes to the error bar.
+    step(
+        std::move(write), [](auto&&...) {},
+        [](const std::exception_ptr& error) {
+            if (error)
+                ErrorReport::report(error);
+            return true;
+        });
+}
+
+void SettingsPage::load()
+{
+    _readsFor = &db();
+    ++_readsMade;
+    QPointer<SettingsPage> self(this);
+    fetch(db().unitsList(), [this](const std::vector<db::Unit>& units) {
+        _units = units;
+        _rereadAll();
+    });
+    keep(db().watchStores(
+        this,
+        [self](const std::vector<db::Store>& stores) {
+            if (!self)
+                return;
+            self->_stores = stores;
+            self->_rereadAll();
+        },
+        streamFailure()));
+    keep(db().watchDeliveryMethods(
+        this,
+        [self](const std::vector<db::PayMethod>& methods) {
+            if (!self)
+                return;
+            self->_deliveries = methods;
+            self->_rereadAll();
+        },
+        streamFailure()));
+}
+
+void SettingsPage::_reads()
+{
+    // Before the first show the first load makes them.
+    if (loads() == 0)
+        return;
+    if (_readsFor == &db())
+        return;
+    refresh();
+}
+
+void SettingsPage::_follow()
+{
+    const L& texts = l();
+    _bar->setTitle(texts.settings());
+    for (auto it = _sections.cbegin(); it != _sections.cend(); ++it) {
+        it.value()->setTitle(sectionTitle(texts, it.key()));
+        it.value()->setIcon(isLocked(it.key()) ? lockGlyph : 0);
+    }
+    _footerFollowsLanguage();
+}
+
+void SettingsPage::_footerFollowsLanguage()
+{
+    if (settings().printFooter(1))
+        return;
+    const QString wanted = PrintPreviewTexts::thanks.of(l());
+    if (_footer[0] == wanted)
+        return;
+    QPointer<SettingsPage> self(this);
+    // After the current frame, when it still holds.
+    QTimer::singleShot(0, this, [self] {
+        if (!self || self->settings().printFooter(1))
+            return;
+        self->_footer[0] = PrintPreviewTexts::thanks.of(self->l());
+    });
+}
+
+void SettingsPage::_setLevel(LockLevel level)
+{
+    if (level == _level)
+        return;
+    _level = level;
+    _follow();
+    _rereadAll();
+}
+
+void SettingsPage::_rereadAll()
+{
+    for (SettingsSection* section : findChildren<SettingsSection*>())
+        section->reread();
 }
 
 } // namespace tavlo

@@ -1,7 +1,25 @@
 #pragma once
 
+#include "tavlo/db/catalogue/catalogue_types.h"
+#include "tavlo/db/ledger_types.h"
+#include "tavlo/db/stock/stock_types.h"
 #include "tavlo/ui/page.h"
 #include "tavlo/ui/shell/settings_lock.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QProgressBar;
+class QScrollArea;
 
 namespace quv {
 class QuvAppBar;
@@ -9,25 +27,141 @@ class QuvAppBar;
 
 namespace tavlo {
 
-class PdfService;
+class FoldHost;
+class FoldSection;
+class L;
+class ScaleLive;
+class Settings;
+class SettingsTile;
 
-// Stands in for the settings page: its title, the level it was entered at, and its "theme",
-// "currencies", stores, pay methods, expenses, opening stock, "xcenter", print preview, test print,
-// margin test and "about" entries.
+// The settings page: one long scrolling page of 29 foldable sections, from which every setting
+// of the shop is changed (each control stores its setting the moment it changes; there is no save
+// button) and from which the master-data pages open.
+//
+// The access level comes from the entry check; at login level a section (or a list tile) is
+// locked when an admin password exists and its key is in the locked set, and the admin section
+// always is. Unlocking once with the admin password opens the whole page for the rest of its life,
+// as does setting the first admin password here.
+//
+// The sections follow the settings they read themselves (a language, lock or level change reaches
+// all of them at once); the page keeps what they share: the level, the busy state of the long
+// actions, the units, stores and delivery methods of the database now in the access scope (read
+// again whenever that object changes, and after every long action), and the texts of the printing
+// fields. UI thread only.
 class SettingsPage : public Page {
     Q_OBJECT
 public:
+    static constexpr char32_t lockGlyph = 0xE897;
+
     explicit SettingsPage(LockLevel level, QWidget* parent = nullptr);
+    ~SettingsPage() override;
+
+    // The section keys in the page's order.
+    static QStringList sectionKeys();
+    // A section's heading in the language of `l`.
+    static QString sectionTitle(const L& l, const QString& key);
 
     LockLevel level() const { return _level; }
+    bool busy() const { return _busy; }
     quv::QuvAppBar* appBar() const { return _bar; }
+    QProgressBar* progress() const { return _progress; }
+    QScrollArea* scroll() const { return _scroll; }
+    FoldSection* section(const QString& key) const { return _sections.value(key); }
+
+    // Whether the section or tile `key` shows locked now.
+    bool isLocked(const QString& key) const;
+    // Asks for the admin password; the right one opens the whole page. Answers whether it did.
+    QFuture<bool> unlock();
+    // A tile that opens a page: the lock icon while `key` is locked (a tap asks to unlock first),
+    // else a chevron.
+    SettingsTile* listTile(const QString& key, const QString& objectName, char32_t icon, const QString& title,
+        std::function<void(QWidget* from)> open);
+    // As a tap on a tile of `key`.
+    void openTile(const QString& key, const std::function<void(QWidget* from)>& open);
+
+    // The busy runner of the long actions: the progress bar shows and the long-action buttons
+    // are off until the action ends; a failure shows its sentence. Afterwards the page reads the
+    // database again, which the action may have replaced.
+    void run(const std::function<QFuture<void>()>& action);
+
+    // The login password's dialog.
+    void changePassword();
+    // The admin section's actions.
+    void setAdminPassword();
+    void changeAdminPassword();
+    void pickLocks();
+    void newRecoveryCode();
+    void removeAdminPassword();
+
+    // The delivery methods' chips and their add dialog; a failed write goes to the error bar.
+    void setDeliveryActive(qint64 natId, bool active);
+    void deleteDelivery(qint64 natId);
+    void addDelivery();
+
+    // What the sections show of the database; none while the first answer is on its way.
+    const std::optional<std::vector<db::Unit>>& units() const { return _units; }
+    const std::optional<std::vector<db::Store>>& stores() const { return _stores; }
+    const std::optional<std::vector<db::PayMethod>>& deliveries() const { return _deliveries; }
+    // How many times the page made its reads (a new database object or a long action).
+    int readsMade() const { return _readsMade; }
+
+    // The texts of the printing and tax fields, kept for the page's life.
+    QString footerText(int n) const { return _footer.at(n - 1); }
+    void setFooterText(int n, const QString& text) { _footer.at(n - 1) = text; }
+    QString saleTaxText() const { return _saleTax; }
+    QString buyTaxText() const { return _buyTax; }
+    QString marginText(const QString& side) const;
+    QString cutFeedText() const { return _cutFeed; }
+    QString a4MarginText() const { return _a4Margin; }
+
+    // The number a number field stores for `text`: what `Fmt::parse` reads, else `fallback`.
+    static double numberOr(const QString& text, double fallback);
+
+    // A scale port, protocol or preset changed here: live weighing restarts when the page closes.
+    void markScaleChanged();
+
+protected:
+    void load() override;
 
 private:
-    // For one print, over the current settings and the program's print service.
-    PdfService _pdf();
+    void _makeTexts();
+    void _build();
+    QList<QWidget*> _bodies();
+    QList<QWidget*> _lockBody(const QString& key, const QList<QWidget*>& body);
+    void _reads();
+    void _follow();
+    void _footerFollowsLanguage();
+    void _setLevel(LockLevel level);
+    void _rereadAll();
+    template <typename T> void _deliveryWrite(QFuture<T> write);
 
     LockLevel _level;
-    quv::QuvAppBar* _bar;
+    bool _busy = false;
+    int _readsMade = 0;
+    // The database object the reads were made for: only compared, never used.
+    const void* _readsFor = nullptr;
+    std::optional<std::vector<db::Unit>> _units;
+    std::optional<std::vector<db::Store>> _stores;
+    std::optional<std::vector<db::PayMethod>> _deliveries;
+    std::array<QString, 2> _footer;
+    QString _shop;
+    QString _phone;
+    QString _saleTax;
+    QString _buyTax;
+    QString _marginL;
+    QString _marginR;
+    QString _marginTop;
+    QString _cutFeed;
+    QString _a4Margin;
+    bool _scaleChanged = false;
+    QPointer<Settings> _scaleSettings;
+    QPointer<ScaleLive> _scaleLive;
+
+    quv::QuvAppBar* _bar = nullptr;
+    FoldHost* _fold = nullptr;
+    QScrollArea* _scroll = nullptr;
+    QProgressBar* _progress = nullptr;
+    QHash<QString, FoldSection*> _sections;
 };
 
 } // namespace tavlo

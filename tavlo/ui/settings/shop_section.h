@@ -1,0 +1,45 @@
+#pragma once
+
+#include "tavlo/ui/settings_section.h"
+
+#include <QPointer>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace tavlo {
+
+class SettingsPage;
+
+// The shop: its name and phone (stored at every keystroke, as typed), the language (the whole
+// program turns at once) and the default unit of new items (over the page's units; absent while
+// they are on their way or when there are none).
+class ShopSection : public SettingsSection {
+    Q_OBJECT
+public:
+    ShopSection(SettingsPage* page, QWidget* parent = nullptr);
+
+    QLineEdit* shopField() const { return _shop; }
+    QLineEdit* phoneField() const { return _phone; }
+    QComboBox* languageBox() const { return _language; }
+    QComboBox* unitBox() const { return _unit; }
+
+protected:
+    QVariant read(const Settings& settings) const override;
+    void render(const Settings& settings) override;
+
+private:
+    QPointer<SettingsPage> _page;
+    QLabel* _shopCaption;
+    QLineEdit* _shop;
+    QLabel* _phoneCaption;
+    QLineEdit* _phone;
+    QLabel* _languageCaption;
+    QComboBox* _language;
+    QWidget* _unitBlock;
+    QLabel* _unitCaption;
+    QComboBox* _unit;
+};
+
+} // namespace tavlo

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "tavlo/ui/settings_section.h"
+
+#include <QPointer>
+
+class QCheckBox;
+
+namespace tavlo {
+
+class SettingsPage;
+class SettingsTile;
+
+// Appearance: the tile to the palette page (its subtitle the palette in use) and the two switches
+// of home's today and rates cards.
+class ThemeSection : public SettingsSection {
+    Q_OBJECT
+public:
+    ThemeSection(SettingsPage* page, QWidget* parent = nullptr);
+
+    SettingsTile* themeTile() const { return _tile; }
+
+protected:
+    QVariant read(const Settings& settings) const override;
+    void render(const Settings& settings) override;
+
+private:
+    QPointer<SettingsPage> _page;
+    SettingsTile* _tile;
+    QCheckBox* _today;
+    QCheckBox* _rates;
+};
+
+} // namespace tavlo
