@@ -128,6 +128,8 @@ TEST_F(FaultSeamTest, FailingWritesAndSyncsLeaveTheFileWholeAndKeepWhatWasAcknow
         for (const QString& name :
             QDir(dir.path()).entryList({ QStringLiteral("tavlo.sqlite*") }, QDir::Files))
             QFile::remove(file(name));
+        // In place before the first connection opens: a connection keeps the VFS it opened with.
+        FaultyVfs vfs;
         makeShopFile(live(), QStringLiteral("live"));
         open();
         const qint64 mid = addItem();
@@ -136,9 +138,7 @@ TEST_F(FaultSeamTest, FailingWritesAndSyncsLeaveTheFileWholeAndKeepWhatWasAcknow
         writeBytes(backupTarget, "older backup");
 
         std::exception_ptr error;
-        QString attempted;
         {
-            FaultyVfs vfs;
             vfs.failFrom(c.op, c.nth, c.code);
             try {
                 switch (c.action) {
