@@ -13,10 +13,16 @@ namespace tavlo {
 
 namespace {
 
+QSet<QString>& shownThisRun()
+{
+    static QSet<QString> shown;
+    return shown;
+}
+
 // Once a run: a card closed by the user does not come back at the next reopen.
 bool firstTime(const QString& signature)
 {
-    static QSet<QString> shown;
+    QSet<QString>& shown = shownThisRun();
     if (shown.contains(signature))
         return false;
     shown.insert(signature);
@@ -24,6 +30,11 @@ bool firstTime(const QString& signature)
 }
 
 } // namespace
+
+void StartNotices::forgetShown()
+{
+    shownThisRun().clear();
+}
 
 QString StartNotices::backupFailedSignature(const QDateTime& at)
 {

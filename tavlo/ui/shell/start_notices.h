@@ -20,6 +20,9 @@ public:
     // The open found a log beside the data file and kept both as the set `base` first.
     static void keptAside(const QString& base);
 
+    // Forgets which cards this run has shown (tests).
+    static void forgetShown();
+
     // The texts of the cards.
     static QString backupFailedSignature(const QDateTime& at);
     static QString keptAsideSignature(const QString& base);

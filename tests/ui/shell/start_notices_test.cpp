@@ -7,7 +7,14 @@
 namespace tavlo::test {
 namespace {
 
-class StartNoticesTest : public ShellTest { };
+class StartNoticesTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        StartNotices::forgetShown();
+    }
+};
 
 // A failed automatic backup runs as the window closes, where nobody sees it: the next start
 // says so on the error bar, once, until a backup succeeds.
