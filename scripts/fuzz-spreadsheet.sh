@@ -25,11 +25,13 @@ qt_libs=$(pkg-config --libs Qt6Core Qt6Concurrent quazip1-qt6)
 common=(-std=c++20 -g -O1 -fPIC -fno-omit-frame-pointer -fsanitize=address,undefined
     -fno-sanitize-recover=undefined -I"$root" -I"$root/tests/fuzz")
 
-sources=(tavlo/services/xlsx_reader.cpp tavlo/services/csv_import.cpp tavlo/services/count_import.cpp
-    tavlo/services/count_file_error.cpp tavlo/db/app_error.cpp)
+# The same list builds the targets' smoke entries in the test build (tests/fuzz/CMakeLists.txt).
+mapfile -t sources < <(grep -v '^[[:space:]]*$' "$root/tests/fuzz/spreadsheet_sources.txt")
 objects=()
 for src in "${sources[@]}"; do
-    obj="$out/obj/$(basename "${src%.cpp}").o"
+    # Named after the whole path: tavlo/core/app_error.cpp and tavlo/db/app_error.cpp both exist.
+    obj="$out/obj/${src//\//_}"
+    obj="${obj%.cpp}.o"
     if [ ! -f "$obj" ] || [ "$root/$src" -nt "$obj" ]; then
         echo "compile $src"
         # shellcheck disable=SC2086

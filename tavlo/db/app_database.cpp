@@ -74,6 +74,11 @@ bool AppDatabase::isClosed() const
     return _worker->isClosed();
 }
 
+QString AppDatabase::keptAsideAtOpen() const
+{
+    return _worker->keptAsideAtOpen();
+}
+
 QFuture<void> AppDatabase::close()
 {
     _memo->stop();

@@ -57,6 +57,9 @@ public:
     // DatabaseClosedError.
     QFuture<void> close();
     bool isClosed() const;
+    // The set of copies the open made of the file and a stray log beside it (db::SetAside), or
+    // empty; read it once the first operation has answered.
+    QString keptAsideAtOpen() const;
 
     // Runs fn(DbContext&) on the worker (plain, or in one transaction). Defined in
     // "tavlo/db/app_database_work.h", which the screens may not include: they reach the database

@@ -219,7 +219,9 @@ void DbContext::flushNotices()
 void DbContext::beginTransaction()
 {
     if (_depth == 0) {
-        execute(QStringLiteral("BEGIN"));
+        // The write lock is taken at the start: a deferred transaction that reads and then writes
+        // while another process writes fails at once with "busy", past the busy timeout.
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
         _rollbackOnly = false;
     }
     ++_depth;

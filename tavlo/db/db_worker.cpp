@@ -1,5 +1,10 @@
 #include "tavlo/db/db_worker.h"
 
+#include "tavlo/db/schema/foreign_database_error.h"
+#include "tavlo/db/set_aside.h"
+
+#include <QDateTime>
+
 #include <sqlite3.h>
 
 namespace tavlo::db {
@@ -100,8 +105,23 @@ void DbWorker::useDurableJournal(DbContext& context)
     context.scalar(QStringLiteral("PRAGMA journal_size_limit = 16777216"));
 }
 
+QString DbWorker::keptAsideAtOpen() const
+{
+    std::lock_guard lock(_mutex);
+    return _keptAside;
+}
+
 void DbWorker::openConnection()
 {
+    // SQLite folds a -wal or hot -journal lying beside the file into it at the first read, whoever
+    // wrote it (a file copied in over a stale one takes the old file's log as its own). Such a log
+    // is kept aside with the file first, so that no byte of either is lost unseen.
+    QString keptAside;
+    if (_migration.targetVersion > 0 && SetAside::strayLog(_path)) {
+        keptAside = SetAside::keep(_path, false, QDateTime::currentDateTime());
+        std::lock_guard lock(_mutex);
+        _keptAside = keptAside;
+    }
     sqlite3* handle = nullptr;
     const QByteArray file = _path.toUtf8();
     const int rc = sqlite3_open_v2(
@@ -114,6 +134,8 @@ void DbWorker::openConnection()
         throw SqliteError(code, message, QStringLiteral("open ") + _path);
     }
     sqlite3_extended_result_codes(handle, 1);
+    // A write that meets another process's write waits for it instead of failing at once.
+    sqlite3_busy_timeout(handle, busyTimeoutMs);
     auto context = std::make_unique<DbContext>(handle, _path, [this](const QSet<QString>& tables) {
         QMetaObject::invokeMethod(
             this, [this, tables] { emit tablesUpdated(tables); }, Qt::QueuedConnection);
@@ -148,6 +170,12 @@ void DbWorker::openConnection()
             useDurableJournal(*context);
         context->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
         context->setNoticesEnabled(true);
+    } catch (const ForeignDatabaseError& foreign) {
+        context.reset();
+        sqlite3_close_v2(handle);
+        if (keptAside.isEmpty())
+            throw;
+        throw ForeignDatabaseError(foreign.path(), foreign.foreignTables(), keptAside);
     } catch (...) {
         context.reset();
         sqlite3_close_v2(handle);

@@ -37,6 +37,9 @@ struct DbMigration {
 class DbWorker : public QObject {
     Q_OBJECT
 public:
+    // How long a statement waits for another connection's lock before it fails with "busy".
+    static constexpr int busyTimeoutMs = 5000;
+
     explicit DbWorker(QString path, DbMigration migration = {}, QObject* parent = nullptr);
     ~DbWorker() override;
 
@@ -81,6 +84,10 @@ public:
     QFuture<void> close();
     bool isClosed() const;
 
+    // The set (db::SetAside) that an open made of the file and a stray log beside it; empty when
+    // no open found one. Read it once the open's job has answered.
+    QString keptAsideAtOpen() const;
+
 signals:
     // After each commit (or each write outside a transaction): the tables it wrote.
     void tablesUpdated(const QSet<QString>& tables);
@@ -107,6 +114,7 @@ private:
     std::deque<QueuedJob> _jobs;
     bool _closing = false;
     bool _stop = false;
+    QString _keptAside;
     std::thread _thread;
 
     // Touched by the worker thread only.

@@ -1,5 +1,6 @@
 #include "tavlo/services/backup_service.h"
 
+#include "tavlo/core/file_name_text.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/file_check.h"
 #include "tavlo/db/file_replace.h"
@@ -58,14 +59,21 @@ QString errorTextOf(const std::exception_ptr& error)
 
 } // namespace
 
+std::function<void(const QDateTime&, const QString&)> BackupService::onAutoFailure;
 std::function<void(const QString&, const QString&)> BackupService::renameFile = &db::replaceFileAtomically;
 
 QString BackupService::fileName(const QString& shopName, const QDateTime& at)
 {
-    static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9_\\x{0600}-\\x{06FF}]+"));
+    // The Arabic block's format characters (the Arabic letter mark, the number signs) count as
+    // other characters: no direction mark reaches a file name.
+    static const QRegularExpression other(
+        QStringLiteral("[^A-Za-z0-9_\\x{0606}-\\x{061B}\\x{061D}-\\x{06DC}\\x{06DE}-\\x{06FF}]+"));
     QString name = backupPrefix;
     if (!shopName.isEmpty()) {
-        const QString cleaned = QString(shopName).replace(other, QStringLiteral("_"));
+        QString cleaned = QString(shopName).replace(other, QStringLiteral("_"));
+        // A long shop name would make a name the file system refuses, and every automatic backup
+        // would fail: the name part is cut, at a character, well inside the limit.
+        cleaned = FileNameText::cutToBytes(cleaned, nameBytes);
         if (!cleaned.isEmpty())
             name += u'-' + cleaned;
     }
@@ -123,6 +131,10 @@ QFuture<void> BackupService::autoBackup(
             QStringLiteral("backup"), QStringLiteral("auto backup FAILED into \"%1\": %2").arg(folder, why));
         if (keep)
             keep->recordBackup(false, why);
+        if (onAutoFailure)
+            onAutoFailure(
+                keep && keep->backupFailedAt() ? *keep->backupFailedAt() : QDateTime::currentDateTime(),
+                why.left(300));
     };
     auto succeed = [keep, folder](const QString& target) {
         // A backup that cannot be listed afterwards has still been written.
@@ -132,7 +144,9 @@ QFuture<void> BackupService::autoBackup(
             // What a copy cut off by a crash left under its working name.
             const QDir dir(folder);
             for (const QString& name :
-                dir.entryList({ backupPrefix + QStringLiteral("*.sqlite.part") }, QDir::Files))
+                dir.entryList({ backupPrefix + QStringLiteral("*.sqlite.part"),
+                                  backupPrefix + QStringLiteral("*.sqlite.part-journal") },
+                    QDir::Files))
                 QFile::remove(dir.filePath(name));
         } catch (...) {
         }
@@ -238,14 +252,21 @@ std::optional<quint32> BackupService::headerVersion(const QString& path)
     return (byte(60) << 24) | (byte(61) << 16) | (byte(62) << 8) | byte(63);
 }
 
-void BackupService::replaceDatabaseFileNow(const QString& source, const QString& target)
+void BackupService::checkHeader(const QString& source)
 {
     const std::optional<quint32> version = headerVersion(source);
     if (!version)
         throw KindedError(ErrorKind::format, QStringLiteral("not a SQLite file"));
-    if (*version > quint32(newestSchema))
-        throw db::NewerDatabaseException(int(std::min<quint32>(*version, 0x7fffffff)), newestSchema);
+    // The header's four bytes read as SQLite reads `user_version`, so a negative one is newer here
+    // too, as at the open.
+    const int stored = qint32(*version);
+    if (db::isNewerSchema(stored, newestSchema))
+        throw db::NewerDatabaseException(stored, newestSchema);
+}
 
+QString BackupService::stageReplacement(const QString& source, const QString& target)
+{
+    checkHeader(source);
     const QString staging = target + QStringLiteral(".incoming");
     for (const QString& file : QStringList { staging } + companions(staging)) {
         if (QFileInfo::exists(file) && !QFile::remove(file))
@@ -257,7 +278,11 @@ void BackupService::replaceDatabaseFileNow(const QString& source, const QString&
         QFile::remove(staging);
         throw;
     }
+    return staging;
+}
 
+void BackupService::putStagedInPlace(const QString& staging, const QString& target)
+{
     // A -wal or hot -journal left beside the old file would be read into the new one as its own:
     // fold it into the old file first (the usual case after an unclean end). What cannot be folded
     // (a damaged file) waits under the staging name until the new file is in place.
@@ -295,6 +320,11 @@ void BackupService::replaceDatabaseFileNow(const QString& source, const QString&
         if (QFileInfo::exists(file) && !QFile::remove(file))
             throw KindedError(ErrorKind::file, QStringLiteral("Could not delete the file %1").arg(file));
     }
+}
+
+void BackupService::replaceDatabaseFileNow(const QString& source, const QString& target)
+{
+    putStagedInPlace(stageReplacement(source, target), target);
 }
 
 QFuture<void> BackupService::replaceDatabaseFile(const QString& source, const std::optional<QString>& target)

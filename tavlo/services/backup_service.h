@@ -23,13 +23,16 @@ class BackupService {
 public:
     static constexpr int kept = 10;
     static constexpr int newestSchema = 11;
+    // The most bytes (UTF-8) the cleaned shop name takes in a backup's name.
+    static constexpr int nameBytes = 120;
 
     explicit BackupService(db::AppDatabase* database)
         : _db(database)
     {
     }
 
-    // "tavlo-backup[-<cleaned shop name>]-yyyyMMdd-HHmm.sqlite", stamped now (or at `at`).
+    // "tavlo-backup[-<cleaned shop name>]-yyyyMMdd-HHmm.sqlite", stamped now (or at `at`); the
+    // cleaned name is cut to `nameBytes`.
     static QString fileNameFor(const QString& shopName);
     static QString fileName(const QString& shopName, const QDateTime& at);
 
@@ -53,8 +56,14 @@ public:
     // connection to the target may be open.
     static QFuture<void> replaceDatabaseFile(
         const QString& source, const std::optional<QString>& target = std::nullopt);
-    // The same, done now on the calling thread.
+    // The same, done now on the calling thread, in its two steps: the header check and the copy
+    // to "<target>.incoming" (nothing of the target changes), then the rename into place.
     static void replaceDatabaseFileNow(const QString& source, const QString& target);
+    static QString stageReplacement(const QString& source, const QString& target);
+    static void putStagedInPlace(const QString& staging, const QString& target);
+    // Throws the format error "not a SQLite file" or NewerDatabaseException for a file that may
+    // not replace the database.
+    static void checkHeader(const QString& source);
 
     // Closes the database, replaces its file with `path` and reopens it, also when the
     // replacement failed (whose error then follows the reopen).
@@ -69,6 +78,10 @@ public:
     // The backups of the retention set of a folder that a new backup `written` leaves for
     // deletion: every one after the `kept` newest by their stamp, never `written` itself.
     static QStringList retentionDrops(const QStringList& files, const QString& written);
+
+    // Told of each failed automatic backup after it was recorded (UI thread), so that a failure
+    // does not stay in the settings alone; the application shell shows it.
+    static std::function<void(const QDateTime& at, const QString& why)> onAutoFailure;
 
     // The one-step rename that puts a staged file in place; tests make it fail.
     static std::function<void(const QString& from, const QString& to)> renameFile;

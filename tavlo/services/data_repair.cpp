@@ -5,6 +5,8 @@
 #include "tavlo/db/failed_future.h"
 #include "tavlo/db/file_check.h"
 #include "tavlo/db/file_replace.h"
+#include "tavlo/db/schema/newer_database_exception.h"
+#include "tavlo/db/set_aside.h"
 #include "tavlo/services/backup_service.h"
 #include "tavlo/services/delete_undo.h"
 #include "tavlo/services/diag.h"
@@ -26,9 +28,9 @@
 
 namespace tavlo {
 
-namespace {
+static_assert(DataRepair::setsKept == db::SetAside::setsKept);
 
-const QString repairAsideMark = QStringLiteral(".damaged-");
+namespace {
 
 void addRepairChoice(std::vector<RestoreChoice>& out, const QString& path)
 {
@@ -39,32 +41,6 @@ void addRepairChoice(std::vector<RestoreChoice>& out, const QString& path)
     if (!time.isValid())
         return;
     out.push_back({ path, time });
-}
-
-// Keeps the two newest set-aside sets of the database; never fails.
-void trimDamagedSets(const QString& databaseFile)
-{
-    try {
-        const QFileInfo db(databaseFile);
-        const QString prefix = db.fileName() + repairAsideMark;
-        const int nameLength = int(prefix.size()) + 15;
-        QDir dir = db.absoluteDir();
-        QStringList sets;
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (!name.startsWith(prefix) || name.size() < nameLength)
-                continue;
-            const QString set = name.left(nameLength);
-            if (!sets.contains(set))
-                sets.append(set);
-        }
-        std::sort(sets.begin(), sets.end(), std::greater<QString>());
-        for (qsizetype i = DataRepair::setsKept; i < sets.size(); ++i) {
-            const QString base = dir.filePath(sets[i]);
-            for (const QString& file : QStringList { base } + BackupService::companions(base))
-                QFile::remove(file);
-        }
-    } catch (...) {
-    }
 }
 
 } // namespace
@@ -111,7 +87,7 @@ bool DataRepair::usable(const QString& path)
         if (!QFileInfo(path).isFile())
             return false;
         const std::optional<quint32> version = BackupService::headerVersion(path);
-        if (!version || *version > quint32(BackupService::newestSchema))
+        if (!version || db::isNewerSchema(qint32(*version), BackupService::newestSchema))
             return false;
         return checkFile(path, true).health == DbHealth::ok;
     } catch (...) {
@@ -152,20 +128,8 @@ QFuture<std::optional<RestoreChoice>> DataRepair::newestUsable(const QString& ba
 
 QString DataRepair::setAsideNow(const QString& databaseFile, bool move, const QDateTime& at)
 {
-    const QString base = databaseFile + repairAsideMark + at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QStringList suffixes { QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
-        QStringLiteral("-journal") };
-    for (const QString& suffix : suffixes) {
-        const QString from = databaseFile + suffix;
-        if (!QFileInfo(from).isFile())
-            continue;
-        if (move)
-            db::replaceFileAtomically(from, base + suffix);
-        else
-            db::copyFileFlushed(from, base + suffix);
-    }
+    const QString base = db::SetAside::keep(databaseFile, move, at);
     Diag::log(QStringLiteral("app"), QStringLiteral("repair: damaged database kept as ") + base);
-    trimDamagedSets(databaseFile);
     return base;
 }
 
@@ -190,9 +154,15 @@ QFuture<void> DataRepair::restore(const QString& copy)
         if (!usable(copy))
             throw KindedError(ErrorKind::format, QStringLiteral("not a usable Tavlo backup"));
         const QString file = db::AppDatabase::databaseFile();
-        if (QFileInfo::exists(file))
-            setAsideNow(file, false, QDateTime::currentDateTime());
-        BackupService::replaceDatabaseFileNow(copy, file);
+        // The chosen copy is taken in hand before anything is set aside or trimmed: it may itself
+        // be one of the kept sets, which the trimming would otherwise delete. Its set is kept.
+        const QString staged = BackupService::stageReplacement(copy, file);
+        if (QFileInfo::exists(file)) {
+            const QString base = db::SetAside::keep(
+                file, false, QDateTime::currentDateTime(), { db::SetAside::setOf(file, copy) });
+            Diag::log(QStringLiteral("app"), QStringLiteral("repair: damaged database kept as ") + base);
+        }
+        BackupService::putStagedInPlace(staged, file);
         Diag::log(QStringLiteral("app"), QStringLiteral("repair: database restored from ") + copy);
     });
 }

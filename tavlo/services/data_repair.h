@@ -55,13 +55,14 @@ public:
     static QFuture<std::vector<RestoreChoice>> copies(const QString& backupFolder);
     static QFuture<std::optional<RestoreChoice>> newestUsable(const QString& backupFolder);
 
-    // Keeps the database file and its journal files as "<file>.damaged-yyyyMMdd-HHmmss[-wal|…]",
-    // moved or copied; keeps the two newest such sets. Yields the set's base path.
+    // Keeps the database file and its journal files as a set (db::SetAside), moved or copied;
+    // keeps the two newest sets. Yields the set's base path.
     static QFuture<QString> setAside(const QString& databaseFile, bool move = false);
     static QString setAsideNow(const QString& databaseFile, bool move, const QDateTime& at);
     // Moves the database file aside, so that the next open makes a new one.
     static QFuture<void> startEmpty();
-    // Puts a usable copy in place of the database file, keeping the old file aside first.
+    // Puts a usable copy in place of the database file, keeping the old file aside first. The
+    // copy is staged before the set-aside, and its own set (when it is a kept one) is not trimmed.
     // Fails with "not a usable Tavlo backup" before anything changes.
     static QFuture<void> restore(const QString& copy);
 

@@ -1,5 +1,6 @@
 #include "tavlo/services/error_text.h"
 
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/schema/foreign_database_error.h"
 #include "tavlo/db/schema/schema_errors.h"
@@ -7,6 +8,7 @@
 #include "tavlo/services/print_error.h"
 #include "tavlo/services/safe_text.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
@@ -287,9 +289,17 @@ QString sentenceOf(const L& l, const Seen& s)
     }
     if (const auto* file = dynamic_cast<const CountFileException*>(s.error))
         return ErrorText::countFile(l, file->error());
-    if (dynamic_cast<const db::ForeignDatabaseError*>(s.error))
+    if (const auto* foreign = dynamic_cast<const db::ForeignDatabaseError*>(s.error)) {
+        // A log beside the file was folded in by the open: what was kept says where the bytes are.
+        if (!foreign->keptAs().isEmpty())
+            return pick(l,
+                u"This data file belongs to another program. A log file lay beside it: both were kept "
+                u"as %1 before opening.",
+                u"ملف البيانات هذا لبرنامج آخر. كان بجانبه ملف سجل: حُفظا كما كانا باسم %1 قبل الفتح.")
+                .arg(ltrIsolate(QFileInfo(foreign->keptAs()).fileName()));
         return pick(l, u"This data file belongs to another program; it was left untouched.",
             u"ملف البيانات هذا لبرنامج آخر، ولم يُمس.");
+    }
     return sentence(l, classify(s.error));
 }
 

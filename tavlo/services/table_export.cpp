@@ -1,5 +1,7 @@
 #include "tavlo/services/table_export.h"
 
+#include "tavlo/core/file_name_text.h"
+
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/table_save_dialogs.h"
 
@@ -94,7 +96,9 @@ QString TableExport::fileName(const QString& title, const QDate& today)
             break;
         }
     }
-    name = name.trimmed();
+    // A party's name in a title may carry direction marks or controls; a long one would make a
+    // name the file system refuses.
+    name = FileNameText::cutToBytes(FileNameText::visible(name).trimmed()).trimmed();
     if (name.isEmpty())
         name = QStringLiteral("report");
     return name + u' ' + today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".csv");

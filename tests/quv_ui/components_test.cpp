@@ -226,7 +226,7 @@ TEST_F(ComponentsTest, CoatCardAnimatesToNewLooks)
     EXPECT_TRUE(card.animating());
     EXPECT_EQ(card.borderColor(), C::accent());
     EXPECT_EQ(card.borderWidth(), 2);
-    EXPECT_TRUE(tavlo::test::spinUntil([&] { return !card.animating(); }, 2000));
+    EXPECT_TRUE(tavlo::test::spinUntil([&] { return !card.animating(); }));
 }
 
 TEST_F(ComponentsTest, CatIconCountsAnOutOfRangeIndexAsZero)

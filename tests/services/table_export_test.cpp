@@ -116,10 +116,19 @@ TEST(TableExportTest, FileNameCleansTheTitleAndAddsTheDate)
         { "  Stock  ", "Stock 2026-12-14.csv" },
         { "/", "- 2026-12-14.csv" },
         { "أرباح الفواتير", "أرباح الفواتير 2026-12-14.csv" },
+        // A party's name with its direction marks and isolates, or a line break, in the title.
+        { "\u200F\u2067كشف حساب\u2069\u200E", "كشف حساب 2026-12-14.csv" },
+        { "Statement\nAli\u0007", "StatementAli 2026-12-14.csv" },
+        { "\u200F", "report 2026-12-14.csv" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(TableExport::fileName(QString::fromUtf8(c.title), day), QString::fromUtf8(c.name))
             << c.title;
+    // A long title is cut at a letter, so that the name stays inside the file system's limit.
+    const QString longTitle = QString(200, QChar(0x0645));
+    const QString longName = TableExport::fileName(longTitle, day);
+    EXPECT_EQ(longName, QString(60, QChar(0x0645)) + QStringLiteral(" 2026-12-14.csv"));
+    EXPECT_LE(longName.toUtf8().size(), 255);
     EXPECT_EQ(TableExport::fileName(QStringLiteral("x")),
         QStringLiteral("x ") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
             + QStringLiteral(".csv"));

@@ -16,4 +16,12 @@ private:
     int _supportedVersion;
 };
 
+// The one reading of a stored schema version (SQLite's signed `user_version`, the same four
+// bytes the file header holds): above the supported version, or negative, which no version of
+// this program writes, the file is taken as newer and left as it is.
+inline bool isNewerSchema(int stored, int supported)
+{
+    return stored > supported || stored < 0;
+}
+
 } // namespace tavlo::db

@@ -40,14 +40,20 @@ void backupTo(DbContext& c, const QString& path)
     // copy never stands under the target's name and the older copy stays until then. Read through
     // the connection, the copy holds every commit, also those still in the -wal file. The target
     // is bound, so no path can break out of the statement.
+    // SQLite writes the copy through a journal of its own, "<part>-journal", which a copy cut off
+    // by a crash leaves behind; it goes with the part it belonged to.
     const QString part = path + QStringLiteral(".part");
-    if (QFile::exists(part) && !QFile::remove(part))
-        throw AppError(QStringLiteral("Could not replace the file %1").arg(part));
+    const QString partJournal = part + QStringLiteral("-journal");
+    for (const QString& file : { part, partJournal }) {
+        if (QFile::exists(file) && !QFile::remove(file))
+            throw AppError(QStringLiteral("Could not replace the file %1").arg(file));
+    }
     try {
         c.execute(QStringLiteral("VACUUM INTO ?"), { part });
         replaceFileAtomically(part, path);
     } catch (...) {
         QFile::remove(part);
+        QFile::remove(partJournal);
         throw;
     }
 }

@@ -148,7 +148,7 @@ bool addColumn(DbContext& c, const QString& table, const QString& column)
 
 void upgrade(DbContext& c, int from)
 {
-    if (from > kSchemaVersion)
+    if (isNewerSchema(from, kSchemaVersion))
         throw NewerDatabaseException(from, kSchemaVersion);
 
     const auto add = [&](const char* table, const char* column) { return addColumn(c, q(table), q(column)); };

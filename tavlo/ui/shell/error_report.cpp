@@ -117,7 +117,7 @@ void ErrorReport::report(std::exception_ptr error, const std::optional<QString>&
 }
 
 void ErrorReport::notice(const QString& signature, std::function<QString(const L&)> messageOf,
-    std::function<QString(const L&)> actionTitleOf)
+    std::function<QString(const L&)> actionTitleOf, std::function<void(const ControlContext&)> action)
 {
     for (const ProblemPtr& shown : std::as_const(state().problems)) {
         if (shown->signature == signature)
@@ -128,10 +128,14 @@ void ErrorReport::notice(const QString& signature, std::function<QString(const L
     problem->signature = signature;
     problem->messageOf = messageOf ? std::move(messageOf) : [signature](const L&) { return signature; };
     problem->actionTitleOf = std::move(actionTitleOf);
-    problem->action = [](const ControlContext& ctx) {
-        if (const auto& open = hooks().openDeviceCheck)
-            open(ctx);
-    };
+    if (action) {
+        problem->action = std::move(action);
+    } else {
+        problem->action = [](const ControlContext& ctx) {
+            if (const auto& open = hooks().openDeviceCheck)
+                open(ctx);
+        };
+    }
     QList<ProblemPtr> list = state().problems;
     list.append(problem);
     _trim(list);

@@ -53,8 +53,11 @@ public:
     static void install();
 
     static void report(std::exception_ptr error, const std::optional<QString>& stack = std::nullopt);
+    // A notice shown once while a card of the same signature is up; its button opens the device
+    // check unless `action` says otherwise.
     static void notice(const QString& signature, std::function<QString(const L&)> messageOf,
-        std::function<QString(const L&)> actionTitleOf);
+        std::function<QString(const L&)> actionTitleOf,
+        std::function<void(const ControlContext&)> action = nullptr);
     static void dismiss(const ProblemPtr& problem);
     static QString message(const L& l, const AppProblem& problem);
 

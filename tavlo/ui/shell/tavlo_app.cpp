@@ -29,6 +29,7 @@
 #include "tavlo/ui/shell/snack_bar.h"
 #include "tavlo/ui/shell/stand_in/devices.h"
 #include "tavlo/ui/shell/stand_in/services.h"
+#include "tavlo/ui/shell/start_notices.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -105,6 +106,9 @@ QFuture<void> probeDatabase(db::AppDatabase& database, Settings& settings)
             fail(std::current_exception());
             return;
         }
+        if (const QString kept = database.keptAsideAtOpen(); !kept.isEmpty())
+            Diag::log(QStringLiteral("app"),
+                QStringLiteral("open: a log file lay beside the database; both kept as ") + kept);
         whenFinished(Money::syncSymbol(database, settings), &settings, [promise, fail](QFuture<void> s) {
             try {
                 s.waitForFinished();
@@ -156,6 +160,11 @@ TavloApp::TavloApp(std::shared_ptr<Settings> settings, std::shared_ptr<db::AppDa
             notice.sig(), [notice](const L& l) { return HwText::notice(l, notice); },
             [](const L& l) { return inLang(l, "Device check", "فحص الأجهزة"); });
     };
+    // What went wrong out of sight: the last automatic backup, and a log kept aside at the open.
+    BackupService::onAutoFailure
+        = [](const QDateTime& at, const QString& why) { StartNotices::backupFailed(at, why); };
+    StartNotices::lastBackupFailed(*s);
+    StartNotices::keptAside(_db->keptAsideAtOpen());
     QPointer<Settings> sp(s);
     _timers.append(ShellTimers::current().start(deviceCheckMs, this, [sp] {
         if (sp)
@@ -331,6 +340,7 @@ void TavloApp::_attemptOpen(int attempt, std::shared_ptr<QPromise<void>> promise
         _db = fresh;
         _scope->setDb(fresh.get());
         _rebuild();
+        StartNotices::keptAside(fresh->keptAsideAtOpen());
         promise->finish();
     });
 }

@@ -84,7 +84,7 @@ TEST_F(QueryStreamTest, DeliversOnlyTheLatestAnswerWhenWritesOutrunIt)
         });
         spinFor(5);
     }
-    ASSERT_TRUE(spinUntil([&] { return !answers.empty() && answers.back() == 10; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !answers.empty() && answers.back() == 10; }));
     spinFor(200);
     EXPECT_EQ(answers.back(), 10);
     EXPECT_LT(answers.size(), 11u) << "stale answers were delivered";

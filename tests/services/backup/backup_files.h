@@ -77,6 +77,20 @@ inline void setModified(const QString& path, const QDateTime& at)
     ASSERT_TRUE(f.setFileTime(at, QFileDevice::FileModificationTime));
 }
 
+// The live file as an unclean end leaves it: its last commits only in the -wal beside it.
+inline void makeCrashedShop(const QString& live, const QString& scratch)
+{
+    makeShopFile(scratch, QStringLiteral("old"));
+    db::AppDatabase open(scratch);
+    await(open.metaSet(QStringLiteral("marker"), QStringLiteral("old-in-wal")));
+    for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") }) {
+        QFile::remove(live + suffix);
+        ASSERT_TRUE(QFile::copy(scratch + suffix, live + suffix));
+    }
+    await(open.close());
+    ASSERT_GT(QFileInfo(live + QStringLiteral("-wal")).size(), 0);
+}
+
 // A temporary support folder with the settings store; the live database file is not made.
 class BackupTest : public ::testing::Test {
 protected:

@@ -32,6 +32,39 @@ TEST(BackupFileName, CleansTheShopNameAndStampsTheMinute)
         EXPECT_EQ(BackupService::fileName(c.shop, at), c.name) << c.shop.toStdString();
 }
 
+TEST(BackupFileName, LongAndInvisibleShopNamesMakeNamesTheFileSystemTakes)
+{
+    const QDateTime at(QDate(2026, 3, 4), QTime(7, 5));
+    const QString stamp = QStringLiteral("-20260304-0705.sqlite");
+    const QString meem(QChar(0x0645));
+    const struct {
+        const char* what;
+        QString shop;
+        QString name;
+    } cases[] = {
+        { "200 Arabic letters", meem.repeated(200),
+            QStringLiteral("tavlo-backup-") + meem.repeated(60) + stamp },
+        { "300 Latin letters", QString(300, u'a'),
+            QStringLiteral("tavlo-backup-") + QString(120, u'a') + stamp },
+        // Cut at a letter: 59 Arabic letters and one Latin take 119 bytes, the next letter would not fit.
+        { "cut between scripts", meem.repeated(59) + QStringLiteral("b") + meem.repeated(5),
+            QStringLiteral("tavlo-backup-") + meem.repeated(59) + QStringLiteral("b") + stamp },
+        { "direction marks", QStringLiteral("\u200Fمتجر\u061C\u200E"),
+            QStringLiteral("tavlo-backup-_متجر_") + stamp },
+        { "controls", QStringLiteral("Shop\n\t\u0007One"), QStringLiteral("tavlo-backup-Shop_One") + stamp },
+        { "isolates only", QStringLiteral("\u2067\u2069"), QStringLiteral("tavlo-backup-_") + stamp },
+    };
+    for (const auto& c : cases) {
+        const QString name = BackupService::fileName(c.shop, at);
+        EXPECT_EQ(name, c.name) << c.what;
+        // Room for the copy's working names (".part", "-journal") inside 255 bytes.
+        EXPECT_LE((name + QStringLiteral(".part-journal")).toUtf8().size(), 255) << c.what;
+        for (const QChar ch : name)
+            EXPECT_TRUE(ch.category() != QChar::Other_Format && ch.category() != QChar::Other_Control)
+                << c.what;
+    }
+}
+
 // Backups named for minute `n` of a fixed day, oldest first.
 QStringList backupNames(const QString& shop, int from, int count)
 {
@@ -153,6 +186,39 @@ TEST_F(AutoBackupTest, FailuresAreRecordedAndNeverRaised)
     EXPECT_EQ(settings->backupOkAt(), okBefore);
 }
 
+TEST_F(AutoBackupTest, ALongShopNameStillBacksUpAndCutOffCopiesAreCleared)
+{
+    const QString folder = file(QStringLiteral("backups"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // What copies cut off by a crash left: the part and SQLite's journal of it.
+    const QString stale = QDir(folder).filePath(QStringLiteral("tavlo-backup-old-20200101-0000.sqlite"));
+    writeBytes(stale + QStringLiteral(".part"), "part");
+    writeBytes(stale + QStringLiteral(".part-journal"), "journal");
+
+    await(BackupService(database.get()).autoBackup(folder, settings.get(), QString(150, QChar(0x0645))));
+
+    ASSERT_TRUE(settings->backupOkAt().has_value());
+    EXPECT_FALSE(settings->backupFailedAt().has_value()) << settings->backupFailedWhy().toStdString();
+    const QStringList left = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    EXPECT_EQ(shopMarker(QDir(folder).filePath(left[0])), QStringLiteral("live"));
+}
+
+TEST_F(AutoBackupTest, AFailureIsToldToTheShellOnce)
+{
+    std::vector<std::pair<QDateTime, QString>> told;
+    BackupService::onAutoFailure
+        = [&](const QDateTime& at, const QString& why) { told.emplace_back(at, why); };
+    writeBytes(file(QStringLiteral("plain")), "x");
+    await(BackupService(database.get())
+              .autoBackup(file(QStringLiteral("plain/backups")), settings.get(), QString()));
+    await(BackupService(database.get()).autoBackup(file(QStringLiteral("good")), settings.get(), QString()));
+    BackupService::onAutoFailure = nullptr;
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first, settings->backupFailedAt());
+    EXPECT_EQ(told[0].second, settings->backupFailedWhy());
+}
+
 TEST_F(AutoBackupTest, CopiesAGivenFileInsteadOfTheLiveDatabase)
 {
     const QString other = file(QStringLiteral("other.sqlite"));
@@ -209,20 +275,6 @@ TEST_F(ReplaceTest, RefusesFilesThatAreNotThisProgramsAndChangesNothing)
         EXPECT_EQ(readBytes(live()), before) << c.what;
         EXPECT_FALSE(QFileInfo::exists(live() + QStringLiteral(".incoming"))) << c.what;
     }
-}
-
-// The live file as an unclean end leaves it: its last commits only in the -wal beside it.
-void makeCrashedShop(const QString& live, const QString& scratch)
-{
-    makeShopFile(scratch, QStringLiteral("old"));
-    db::AppDatabase open(scratch);
-    await(open.metaSet(QStringLiteral("marker"), QStringLiteral("old-in-wal")));
-    for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") }) {
-        QFile::remove(live + suffix);
-        ASSERT_TRUE(QFile::copy(scratch + suffix, live + suffix));
-    }
-    await(open.close());
-    ASSERT_GT(QFileInfo(live + QStringLiteral("-wal")).size(), 0);
 }
 
 TEST_F(ReplaceTest, TheJournalFilesOfTheOldFileGoAndTheNewDataStandsAlone)

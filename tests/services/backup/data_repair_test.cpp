@@ -3,6 +3,9 @@
 #include "tavlo/services/error_text_kind.h"
 
 #include <QDateTime>
+#include <QSet>
+
+#include <vector>
 
 namespace tavlo::test {
 namespace {
@@ -134,6 +137,95 @@ TEST_F(DataRepairTest, SetAsideKeepsTheTwoNewestSetsWhole)
     EXPECT_EQ(
         QDir(dir.path()).entryList({ QStringLiteral("tavlo.sqlite.damaged-*") }, QDir::Files).size(), 6);
     EXPECT_EQ(shopMarker(third), QStringLiteral("a"));
+}
+
+// The sets of the live file as they stand, newest first by their names' stamps.
+QStringList setAsideSetsIn(const QString& folder)
+{
+    QStringList sets;
+    for (const QString& name :
+        QDir(folder).entryList({ QStringLiteral("tavlo.sqlite.damaged-*") }, QDir::Files)) {
+        QString base = name;
+        for (const QString& suffix :
+            { QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal") }) {
+            if (base.endsWith(suffix))
+                base.chop(suffix.size());
+        }
+        if (!sets.contains(base))
+            sets << base;
+    }
+    return sets;
+}
+
+TEST_F(DataRepairTest, SetAsideSequences)
+{
+    const QDateTime t0(QDate(2026, 5, 6), QTime(7, 8, 9));
+    const QString stamp0 = QStringLiteral("tavlo.sqlite.damaged-20260506-070809");
+    const QString stamp1 = QStringLiteral("tavlo.sqlite.damaged-20260506-070810");
+    const QString stampLater = QStringLiteral("tavlo.sqlite.damaged-20260506-070900");
+    // Each step sets the live file aside at t0 plus the given seconds; the sets left, in name order.
+    const struct {
+        const char* what;
+        std::vector<int> seconds;
+        QStringList left;
+    } cases[] = {
+        { "two in one second get their own names", { 0, 0 }, { stamp0, stamp0 + QStringLiteral("-2") } },
+        { "three in one second keep the two last", { 0, 0, 0 },
+            { stamp0 + QStringLiteral("-2"), stamp0 + QStringLiteral("-3") } },
+        { "three set-asides keep the two newest", { 0, 1, 51 }, { stamp1, stampLater } },
+        // A clock set back: the new set carries the oldest stamp and is still the one kept.
+        { "the new set is never trimmed", { 51, 1, 0 }, { stamp0, stampLater } },
+    };
+    for (const auto& c : cases) {
+        for (const QString& name :
+            QDir(dir.path()).entryList({ QStringLiteral("tavlo.sqlite*") }, QDir::Files))
+            QFile::remove(file(name));
+        makeShopFile(live(), QStringLiteral("a"));
+        QStringList made;
+        for (int s : c.seconds)
+            made << QFileInfo(DataRepair::setAsideNow(live(), false, t0.addSecs(s))).fileName();
+        EXPECT_EQ(setAsideSetsIn(dir.path()), c.left) << c.what;
+        EXPECT_TRUE(setAsideSetsIn(dir.path()).contains(made.last())) << c.what;
+        EXPECT_EQ(QSet<QString>(made.begin(), made.end()).size(), made.size())
+            << c.what << ": a name used twice";
+    }
+}
+
+TEST_F(DataRepairTest, RestoringAKeptSetNeverDeletesIt)
+{
+    // The older of two kept sets is restored (the repair dialog's "Restore from file"): setting
+    // the live file aside makes a third set, and the trimming must not take the chosen one.
+    const QDateTime t0(QDate(2026, 5, 6), QTime(7, 8, 9));
+    const struct {
+        const char* what;
+        int chosen; // index of the kept set restored, oldest first
+    } cases[] = {
+        { "the older set", 0 },
+        { "the newer set", 1 },
+    };
+    for (const auto& c : cases) {
+        for (const QString& name :
+            QDir(dir.path()).entryList({ QStringLiteral("tavlo.sqlite*") }, QDir::Files))
+            QFile::remove(file(name));
+        QStringList kept;
+        for (int i = 0; i < 2; ++i) {
+            makeShopFile(live(), QStringLiteral("set %1").arg(i));
+            kept << DataRepair::setAsideNow(live(), false, t0.addSecs(-600 + i));
+        }
+        makeShopFile(live(), QStringLiteral("live"));
+        const QByteArray chosenBytes = readBytes(kept[c.chosen]);
+
+        await(DataRepair::restore(kept[c.chosen]));
+
+        EXPECT_EQ(shopMarker(live()), QStringLiteral("set %1").arg(c.chosen)) << c.what;
+        EXPECT_EQ(readBytes(kept[c.chosen]), chosenBytes) << c.what << ": the chosen copy changed";
+        const QStringList left = setAsideSetsIn(dir.path());
+        EXPECT_EQ(left.size(), DataRepair::setsKept) << c.what;
+        EXPECT_TRUE(left.contains(QFileInfo(kept[c.chosen]).fileName())) << c.what;
+        // The shop's own data of before the restore is in the newest set.
+        const QString own = file(left.last());
+        EXPECT_EQ(shopMarker(own), QStringLiteral("live")) << c.what;
+    }
 }
 
 TEST_F(DataRepairTest, RestoreAndStartEmpty)

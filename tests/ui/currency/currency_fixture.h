@@ -49,7 +49,7 @@ protected:
     // Waits for the host to be asked for a dialog with the key.
     QDialog* waitDialog(const QString& key)
     {
-        spinUntil([&] { return dialog(key) != nullptr; }, 5000);
+        spinUntil([&] { return dialog(key) != nullptr; });
         return dialog(key);
     }
 

@@ -592,7 +592,7 @@ TEST_F(InvoiceTicketsTest, LeavingWhileHoldWritesMakesOneTicket)
     holdWorker();
     press(ask, QStringLiteral("holdButton"));
     // The write waits behind the held worker; the page is left meanwhile.
-    spinUntil([&s] { return s.parked; }, 2000);
+    spinUntil([&s] { return s.parked; });
     tickets().parkOnLeave();
     closeScreen();
     releaseWorker();

@@ -201,11 +201,16 @@ TEST_F(PartiesPageTest, AReopenedListShowsTheKeptAnswerAtOnceWithoutTheBusyBar)
     EXPECT_EQ(again->grid(1)->rows().size(), 1u);
     close();
 
-    // A write since: nothing kept, the busy bar until the answer.
+    // A write since: nothing kept, the busy bar until the answer. The worker is held, so the
+    // answer cannot have come before the page is looked at.
     party(1, QStringLiteral("آخر"));
+    holdWorker();
     PartiesPage* third = push();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(third->busy());
+    EXPECT_TRUE(third->progress()->isVisibleTo(third));
     EXPECT_TRUE(third->grid(1)->emptyLabel()->isHidden());
+    releaseWorker();
     loaded(third);
     EXPECT_EQ(third->grid(1)->rows().size(), 2u);
 }

@@ -21,7 +21,7 @@ protected:
         auto* page = add<PrintPreviewPage>();
         page->resize(root()->size());
         page->show();
-        EXPECT_TRUE(spinUntil([page] { return !page->rendering(); }, 60000));
+        EXPECT_TRUE(spinUntil([page] { return !page->rendering(); }));
         return page;
     }
 };

@@ -68,7 +68,7 @@ protected:
         auto* dialog = qobject_cast<DataRepairDialog*>(this->dialog(QStringLiteral("dataRepair")));
         EXPECT_NE(dialog, nullptr);
         if (dialog) {
-            EXPECT_TRUE(spinUntil([&] { return !dialog->busy(); }, 20000));
+            EXPECT_TRUE(spinUntil([&] { return !dialog->busy(); }));
         }
         return dialog;
     }
@@ -267,7 +267,7 @@ TEST_F(RepairDialogTest, RestoringTheNewestCopyWhileTheAppRuns)
     ASSERT_NE(question, nullptr);
     EXPECT_NE(question->findChild<QWidget*>(), nullptr);
     answer(true);
-    ASSERT_TRUE(spinUntil([&] { return d->swapped() && !d->busy(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return d->swapped() && !d->busy(); }));
     EXPECT_EQ(steps, (QStringList { QStringLiteral("close"), QStringLiteral("reopen") }));
     EXPECT_EQ(texts(*d).mid(2),
         (QStringList { QStringLiteral("Database restored from the copy of ") + shown,

@@ -119,7 +119,7 @@ protected:
     // The answer, once the future has one.
     static std::optional<Weighed> answerOf(const QFuture<std::optional<Weighed>>& f)
     {
-        EXPECT_TRUE(spinUntil([&] { return f.isFinished(); }, 2000));
+        EXPECT_TRUE(spinUntil([&] { return f.isFinished(); }));
         return f.isFinished() && f.resultCount() > 0 ? f.result() : std::nullopt;
     }
 
@@ -172,7 +172,7 @@ TEST_F(WeightTest, NoAutomaticWriteWithoutDeviceModeAutoWriteALiveWorkerOrAStabl
         c.scaleState();
         host.dialogs.clear();
         auto f = weigh(cheese);
-        ASSERT_TRUE(spinUntil([&] { return weightDialog() != nullptr; }, 2000)) << c.name;
+        ASSERT_TRUE(spinUntil([&] { return weightDialog() != nullptr; })) << c.name;
         weightDialog()->reject();
         EXPECT_FALSE(answerOf(f)) << c.name;
         EXPECT_FALSE(lastWeighed()) << c.name << ": a cancelled dialog hands nothing out";
@@ -195,8 +195,7 @@ TEST_F(WeightTest, AReadingCountsAsCurrentForAtMost1500Ms)
     wait(1501);
     host.dialogs.clear();
     auto f = weigh(cheese);
-    EXPECT_TRUE(spinUntil([&] { return weightDialog() != nullptr; }, 2000))
-        << "a stale reading opens the dialog";
+    EXPECT_TRUE(spinUntil([&] { return weightDialog() != nullptr; })) << "a stale reading opens the dialog";
     weightDialog()->reject();
     answerOf(f);
 }
@@ -231,7 +230,7 @@ TEST_F(WeightTest, TheSameItemAndWeightWithinFourSecondsIsAskedAbout)
             EXPECT_TRUE(host.dialogs.isEmpty()) << c.name;
             continue;
         }
-        ASSERT_TRUE(spinUntil([&] { return question() != nullptr; }, 2000)) << c.name;
+        ASSERT_TRUE(spinUntil([&] { return question() != nullptr; })) << c.name;
         EXPECT_TRUE(question()->windowTitle().isEmpty());
         ASSERT_NE(question()->findChild<HintText*>(), nullptr);
         EXPECT_EQ(question()->findChild<HintText*>()->text(),
@@ -251,9 +250,9 @@ TEST_F(WeightTest, CancellingTheQuestionOpensTheDialogWhichConfirmsTheStableWeig
     wait(1000);
     reading(1.25);
     auto f = weigh(cheese);
-    ASSERT_TRUE(spinUntil([&] { return question() != nullptr; }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return question() != nullptr; }));
     press(question(), QStringLiteral("cancelButton"));
-    ASSERT_TRUE(spinUntil([&] { return weightDialog() != nullptr; }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return weightDialog() != nullptr; }));
     WeightDialog* d = weightDialog();
     wait(0);
     EXPECT_EQ(fieldText(d), QStringLiteral("1.250")) << "the field follows the scale";
@@ -380,7 +379,7 @@ TEST_F(WeightTest, TheWeightFieldTakesTheFocusOnlyWithoutALiveScale)
         WeightDialog* d = weightDialog();
         QLineEdit* input = d->findChild<NumField*>(QStringLiteral("weightField"))->input();
         d->activateWindow();
-        ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == d; }, 2000));
+        ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == d; }));
         spinFor(20);
         EXPECT_EQ(input->hasFocus(), !device) << (device ? "device mode" : "manual mode");
         d->reject();
@@ -428,13 +427,13 @@ TEST_F(WeightTest, ScaleOffOffersOneReadingThatFillsTheField)
     EXPECT_FALSE(read->isEnabled());
     pendingRead->addResult(scaleReading(false, 0, false, QStringLiteral("no reply")));
     pendingRead->finish();
-    ASSERT_TRUE(spinUntil([&] { return read->isEnabled(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return read->isEnabled(); }));
     EXPECT_EQ(snack(), QStringLiteral("No reply from the scale"));
 
     read->click();
     pendingRead->addResult(scaleReading(true, 0.7504, true));
     pendingRead->finish();
-    ASSERT_TRUE(spinUntil([&] { return !fieldText(d).isEmpty(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return !fieldText(d).isEmpty(); }));
     EXPECT_EQ(fieldText(d), QStringLiteral("0.750"));
     press(d, QStringLiteral("okButton"));
     EXPECT_EQ(answerOf(f), (Weighed { 0.75, 10.0 }));
@@ -512,7 +511,7 @@ TEST_F(WeightTest, LabelsFillTheWeightAndMayBringThePrice)
         scanLabel(d, c.label);
         EXPECT_TRUE(d->findChild<QLineEdit*>(QStringLiteral("labelInput"))->text().isEmpty()) << c.name;
         if (c.field.isEmpty()) {
-            EXPECT_TRUE(spinUntil([&] { return snack() == c.snack; }, 2000))
+            EXPECT_TRUE(spinUntil([&] { return snack() == c.snack; }))
                 << c.name << " " << snack().toStdString();
             EXPECT_TRUE(fieldText(d).isEmpty()) << c.name;
             EXPECT_FALSE(f.isFinished()) << c.name;
@@ -520,7 +519,7 @@ TEST_F(WeightTest, LabelsFillTheWeightAndMayBringThePrice)
             answerOf(f);
             continue;
         }
-        EXPECT_TRUE(spinUntil([&] { return !fieldText(d).isEmpty(); }, 2000)) << c.name;
+        EXPECT_TRUE(spinUntil([&] { return !fieldText(d).isEmpty(); })) << c.name;
         EXPECT_EQ(fieldText(d), c.field) << c.name;
         EXPECT_FALSE(f.isFinished()) << c.name << ": the dialog waits for OK";
         press(d, QStringLiteral("okButton"));
@@ -601,7 +600,7 @@ TEST_F(WeightTest, ArabicRunsRightToLeftWithNumbersLeftToRight)
 TEST_F(WeightTest, AScreenThatGoesAwayEndsTheWeighingWithNone)
 {
     auto f = weigh(cheese);
-    ASSERT_TRUE(spinUntil([&] { return weightDialog() != nullptr; }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return weightDialog() != nullptr; }));
     delete screen;
     screen = nullptr;
     EXPECT_FALSE(answerOf(f));

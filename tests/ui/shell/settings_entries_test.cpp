@@ -41,7 +41,7 @@ protected:
         boot = std::make_unique<Bootstrap>(nullptr, &host);
         boot->resize(1000, 700);
         boot->show();
-        EXPECT_TRUE(spinUntil([&] { return boot->state() != Bootstrap::State::running; }, 20000));
+        EXPECT_TRUE(spinUntil([&] { return boot->state() != Bootstrap::State::running; }));
         if (!boot->app())
             return nullptr;
         Navigator* nav = boot->app()->navigator();

@@ -66,7 +66,7 @@ protected:
     {
         boot = std::make_unique<Bootstrap>(nullptr, &host);
         boot->resize(1000, 700);
-        EXPECT_TRUE(spinUntil([&] { return boot->state() != Bootstrap::State::running; }, 20000));
+        EXPECT_TRUE(spinUntil([&] { return boot->state() != Bootstrap::State::running; }));
         return *boot;
     }
 
@@ -132,7 +132,7 @@ TEST_F(StartUpTest, DamagedFileShowsRepairAndRetryRunsAgain)
     QFile::remove(dbPath());
     page->retry();
     EXPECT_EQ(b.failurePage(), page);
-    ASSERT_TRUE(spinUntil([&] { return b.state() == Bootstrap::State::done; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return b.state() == Bootstrap::State::done; }));
     EXPECT_EQ(userVersion(dbPath()), 11);
 }
 
@@ -223,7 +223,7 @@ TEST_F(StartUpTest, ReopenThatFailsTwiceShowsTheStartFailurePage)
     await(closing);
     writeFile(dbPath(), QByteArray(4096, 'x'));
     auto reopened = app->reopenDatabase();
-    EXPECT_TRUE(spinUntil([&] { return reopened.isFinished(); }, 20000));
+    EXPECT_TRUE(spinUntil([&] { return reopened.isFinished(); }));
     EXPECT_THROW(reopened.waitForFinished(), SqliteError);
     EXPECT_EQ(b.state(), Bootstrap::State::failed);
     ASSERT_NE(b.failurePage(), nullptr);

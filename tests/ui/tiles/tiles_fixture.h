@@ -80,7 +80,7 @@ protected:
     // Runs the event loop until the panel shows exactly these names.
     static bool shows(const ItemTilePanel* p, std::vector<QString> expected)
     {
-        return spinUntil([&] { return names(p) == expected; }, 5000);
+        return spinUntil([&] { return names(p) == expected; });
     }
 };
 

@@ -1,0 +1,178 @@
+#include "tavlo/db/set_aside.h"
+
+#include "tavlo/db/app_error.h"
+#include "tavlo/db/file_replace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
+
+namespace tavlo::db {
+
+namespace {
+
+const QString setAsideMark = QStringLiteral(".damaged-");
+const QStringList setAsideSuffixes { QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
+    QStringLiteral("-journal") };
+
+// A set's name split into what orders it: the stamp, then the number of the set in that second.
+struct SetAsideName {
+    QString base; // file name without a companion suffix
+    QString stamp;
+    int nth = 1;
+};
+
+QRegularExpression setAsidePattern(const QString& databaseName)
+{
+    return QRegularExpression(QStringLiteral("^(%1(\\d{8}-\\d{6})(?:-(\\d{1,6}))?)(-wal|-shm|-journal)?$")
+                                  .arg(QRegularExpression::escape(databaseName + setAsideMark)));
+}
+
+std::optional<SetAsideName> parseSetAsideName(const QRegularExpression& pattern, const QString& fileName)
+{
+    const auto match = pattern.match(fileName);
+    if (!match.hasMatch())
+        return std::nullopt;
+    SetAsideName out { match.captured(1), match.captured(2), 1 };
+    if (match.hasCaptured(3))
+        out.nth = match.captured(3).toInt();
+    return out;
+}
+
+bool setAsideAnyFileOf(const QString& base)
+{
+    for (const QString& suffix : setAsideSuffixes) {
+        if (QFileInfo::exists(base + suffix))
+            return true;
+    }
+    return false;
+}
+
+// Whether any connection (of this process or another) holds a lock on the file: its log is then
+// live, not a stray. Read from the kernel's list of locks, since opening and closing the file here
+// would drop this process's own POSIX locks on it. Elsewhere than on Linux nothing is held.
+bool heldByAConnection(const QString& path)
+{
+#ifdef Q_OS_LINUX
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    // "1: POSIX  ADVISORY  READ 1234 fe:00:5448752 128 128": the file as major:minor:inode.
+    const QByteArray file = QByteArray::number(major(info.st_dev), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(minor(info.st_dev), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(quint64(info.st_ino));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        for (const QByteArray& field : line.simplified().split(' ')) {
+            if (field == file)
+                return true;
+        }
+    }
+    return false;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+} // namespace
+
+QString SetAside::keep(
+    const QString& databaseFile, bool move, const QDateTime& at, const QStringList& alsoKeep)
+{
+    const QString stamped = databaseFile + setAsideMark + at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // A second set within the same second gets its own name; none is ever written over.
+    QString base = stamped;
+    for (int nth = 2; setAsideAnyFileOf(base); ++nth)
+        base = stamped + u'-' + QString::number(nth);
+    for (const QString& suffix : setAsideSuffixes) {
+        const QString from = databaseFile + suffix;
+        if (!QFileInfo(from).isFile())
+            continue;
+        if (move)
+            replaceFileAtomically(from, base + suffix);
+        else
+            copyFileFlushed(from, base + suffix);
+    }
+    trim(databaseFile, QStringList { base } + alsoKeep);
+    return base;
+}
+
+QString SetAside::setOf(const QString& databaseFile, const QString& path)
+{
+    const QFileInfo db(databaseFile);
+    const QFileInfo file(path);
+    if (db.absolutePath() != file.absolutePath())
+        return {};
+    const auto name = parseSetAsideName(setAsidePattern(db.fileName()), file.fileName());
+    return name ? db.absoluteDir().filePath(name->base) : QString();
+}
+
+void SetAside::trim(const QString& databaseFile, const QStringList& keep)
+{
+    try {
+        const QFileInfo db(databaseFile);
+        const QDir dir = db.absoluteDir();
+        const QRegularExpression pattern = setAsidePattern(db.fileName());
+        std::vector<SetAsideName> sets;
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            auto set = parseSetAsideName(pattern, name);
+            if (!set)
+                continue;
+            const bool seen = std::any_of(
+                sets.begin(), sets.end(), [&](const SetAsideName& s) { return s.base == set->base; });
+            if (!seen)
+                sets.push_back(*set);
+        }
+        std::sort(sets.begin(), sets.end(), [](const SetAsideName& a, const SetAsideName& b) {
+            if (a.stamp != b.stamp)
+                return a.stamp > b.stamp;
+            return a.nth > b.nth;
+        });
+        QStringList kept;
+        for (const QString& path : keep) {
+            const QString base = QFileInfo(path).fileName();
+            const bool isSet = std::any_of(
+                sets.begin(), sets.end(), [&](const SetAsideName& s) { return s.base == base; });
+            if (isSet && !kept.contains(base))
+                kept.append(base);
+        }
+        for (const SetAsideName& set : sets) {
+            if (kept.contains(set.base))
+                continue;
+            if (kept.size() < setsKept) {
+                kept.append(set.base);
+                continue;
+            }
+            for (const QString& suffix : setAsideSuffixes)
+                QFile::remove(dir.filePath(set.base + suffix));
+        }
+    } catch (...) {
+    }
+}
+
+bool SetAside::strayLog(const QString& databaseFile)
+{
+    const bool walFilled = QFileInfo(databaseFile + QStringLiteral("-wal")).size() > 0;
+    const bool journalFilled = QFileInfo(databaseFile + QStringLiteral("-journal")).size() > 0;
+    if (!walFilled && !journalFilled)
+        return false;
+    if (!QFileInfo::exists(databaseFile))
+        return true;
+    // A log that a running connection writes (another copy of the program) is its own, not a stray.
+    return !heldByAConnection(databaseFile) && !heldByAConnection(databaseFile + QStringLiteral("-shm"));
+}
+
+} // namespace tavlo::db

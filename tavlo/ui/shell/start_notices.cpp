@@ -1,0 +1,95 @@
+#include "tavlo/ui/shell/start_notices.h"
+
+#include "tavlo/core/ltr_text.h"
+#include "tavlo/l10n/app_localizations.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/shell/error_report.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace tavlo {
+
+namespace {
+
+QSet<QString>& shownThisRun()
+{
+    static QSet<QString> shown;
+    return shown;
+}
+
+// Once a run: a card closed by the user does not come back at the next reopen.
+bool firstTime(const QString& signature)
+{
+    QSet<QString>& shown = shownThisRun();
+    if (shown.contains(signature))
+        return false;
+    shown.insert(signature);
+    return true;
+}
+
+} // namespace
+
+void StartNotices::forgetShown()
+{
+    shownThisRun().clear();
+}
+
+QString StartNotices::backupFailedSignature(const QDateTime& at)
+{
+    return QStringLiteral("backupFailed:") + at.toString(Qt::ISODate);
+}
+
+QString StartNotices::keptAsideSignature(const QString& base)
+{
+    return QStringLiteral("keptAside:") + base;
+}
+
+void StartNotices::lastBackupFailed(const Settings& settings)
+{
+    const std::optional<QDateTime> failed = settings.backupFailedAt();
+    if (!failed)
+        return;
+    const std::optional<QDateTime> ok = settings.backupOkAt();
+    if (ok && *ok >= *failed)
+        return;
+    backupFailed(*failed, settings.backupFailedWhy());
+}
+
+void StartNotices::backupFailed(const QDateTime& at, const QString& why)
+{
+    const QString signature = backupFailedSignature(at);
+    if (!firstTime(signature))
+        return;
+    ErrorReport::notice(
+        signature,
+        [why](const L& l) {
+            const QString text = inLang(l, "The automatic backup failed: check the backup folder in Settings",
+                "فشل النسخ الاحتياطي التلقائي: راجع مجلد النسخ الاحتياطي في الإعدادات");
+            return why.isEmpty() ? text : text + QStringLiteral(" (") + firstStrongIsolate(why) + u')';
+        },
+        [](const L& l) { return inLang(l, "Device check", "فحص الأجهزة"); });
+}
+
+void StartNotices::keptAside(const QString& base)
+{
+    const QString signature = keptAsideSignature(base);
+    if (base.isEmpty() || !firstTime(signature))
+        return;
+    const QString name = QFileInfo(base).fileName();
+    ErrorReport::notice(
+        signature,
+        [name](const L& l) {
+            return inLang(l, "A log file lay beside the data file: both were kept as %1 before opening",
+                "كان بجانب ملف البيانات ملف سجل: حُفظا كما كانا باسم %1 قبل الفتح")
+                .arg(ltrIsolate(name));
+        },
+        [](const L& l) { return l.repairData(); },
+        [](const ControlContext& ctx) {
+            if (const auto& open = ErrorReport::hooks().openRepair)
+                open(ctx);
+        });
+}
+
+} // namespace tavlo
