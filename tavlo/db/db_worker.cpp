@@ -114,10 +114,18 @@ void DbWorker::openConnection()
         throw SqliteError(code, message, QStringLiteral("open ") + _path);
     }
     sqlite3_extended_result_codes(handle, 1);
-    auto context = std::make_unique<DbContext>(handle, _path, [this](const QSet<QString>& tables) {
-        QMetaObject::invokeMethod(
-            this, [this, tables] { emit tablesUpdated(tables); }, Qt::QueuedConnection);
-    });
+    auto context = std::make_unique<DbContext>(
+        handle, _path, [this](const QSet<QString>& tables, const DbContext::ChangedKeys& keys) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, tables, keys] {
+                    // The keys go first, so that whoever follows them holds them at the notice.
+                    if (keys)
+                        emit keysChanged(*keys);
+                    emit tablesUpdated(tables);
+                },
+                Qt::QueuedConnection);
+        });
     try {
         context->setNoticesEnabled(false);
         // The page cache stays at SQLite's 2 MB: measured against 16 MB it reads the catalogue and
