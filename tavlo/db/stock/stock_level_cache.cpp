@@ -76,8 +76,11 @@ QFuture<StockLevelCache::StockLevels> StockLevelCache::levels()
         return failedFuture<StockLevels>(std::make_exception_ptr(DatabaseClosedError()));
     if (_levels && _moved && _moved->isEmpty())
         return QtFuture::makeReadyFuture(_levels);
-    // A read already on its way since the last notice answers this call too.
-    if (_pending && _pendingGeneration == _generation)
+    // A read already on its way since the last notice answers this call too. One that finished
+    // while still held here failed (a kept answer lets go of it): the next call reads again. No
+    // failure handler bound to the database is set, as it would abort a debug build should the
+    // database go first.
+    if (_pending && _pendingGeneration == _generation && !_pending->isFinished())
         return *_pending;
     const qint64 generation = _generation;
     QFuture<StockMap> read;
@@ -104,13 +107,7 @@ QFuture<StockLevelCache::StockLevels> StockLevelCache::levels()
             _pending.reset();
         return StockLevels(levels);
     };
-    const auto forget = [this, generation]() -> StockLevels {
-        // A failed read answers no later call: the next one reads again.
-        if (_pendingGeneration == generation)
-            _pending.reset();
-        throw;
-    };
-    QFuture<StockLevels> answer = read.then(_context, keep).onFailed(_context, forget);
+    QFuture<StockLevels> answer = read.then(_context, keep);
     _pending = answer;
     _pendingGeneration = generation;
     return answer;
