@@ -85,14 +85,13 @@ QFuture<StockLevelCache::StockLevels> StockLevelCache::levels()
     const qint64 generation = _generation;
     QFuture<StockMap> read;
     if (_levels && _moved) {
-        // The sums are read behind every write noticed so far, so they are those of now; the map is
-        // copied and changed on the pool, leaving the worker free for the next job (a scan).
-        read = _worker->run([moved = *_moved](DbContext& c) { return stock::stockSumsOf(c, moved); })
-                   .then(QtFuture::Launch::Async, [base = _levels](const stock::StockSums& sums) {
-                       StockMap map = *base;
-                       stock::applyStockSums(map, sums);
-                       return map;
-                   });
+        // The sums are read behind every write noticed so far, so they are those of now. The copy
+        // is made on the worker too: a continuation from the pool could outlive the database.
+        read = _worker->run([base = _levels, moved = *_moved](DbContext& c) {
+            StockMap map = *base;
+            stock::applyStockSums(map, stock::stockSumsOf(c, moved));
+            return map;
+        });
     } else {
         read = _worker->run([](DbContext& c) { return stock::stockLevels(c); });
     }
