@@ -58,8 +58,8 @@ QFuture<ItemViews> AppDatabase::itemsByCode(const QString& code)
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty())
         return QtFuture::makeReadyFuture(ItemViews());
-    if (std::optional<ItemViews> kept = _catalogue->keptByCode(trimmed))
-        return QtFuture::makeReadyFuture(std::move(*kept));
+    if (std::optional<QFuture<ItemViews>> kept = _catalogue->keptByCode(trimmed))
+        return *kept;
     return call<&catalogue::itemsByCode>(trimmed);
 }
 
@@ -78,8 +78,8 @@ QFuture<std::optional<ItemView>> AppDatabase::itemByNumber(const QString& text)
     const qint64 mid = ok ? trimmed.toLongLong(&ok) : 0;
     if (!ok)
         return QtFuture::makeReadyFuture(std::optional<ItemView>());
-    if (std::optional<std::optional<ItemView>> kept = _catalogue->keptByMid(mid))
-        return QtFuture::makeReadyFuture(std::move(*kept));
+    if (std::optional<QFuture<std::optional<ItemView>>> kept = _catalogue->keptByMid(mid))
+        return *kept;
     return call<&catalogue::liveItemById>(mid);
 }
 

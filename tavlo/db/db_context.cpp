@@ -206,14 +206,56 @@ void DbContext::markWritten(const QStringList& tables)
         flushNotices();
 }
 
+void DbContext::followKeys(const QString& table, const QString& keyColumn, const QStringList& columns)
+{
+    // The names are the schema's own literals, never input. The table lives in this connection's
+    // temporary schema: nothing is written to the file, and a rollback takes its rows back with the
+    // writes that made them. Each insert meets no conflict, since the conflict policy of the
+    // statement that fires a trigger (an upsert's) would override the trigger's own.
+    const auto note = [&](const char* row) {
+        return QStringLiteral("INSERT INTO TavloChangedKeys SELECT %1.%2 WHERE %1.%2 IS NOT NULL AND NOT "
+                              "EXISTS (SELECT 1 FROM TavloChangedKeys WHERE K = %1.%2);")
+            .arg(QLatin1String(row), keyColumn);
+    };
+    executeScript(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TavloChangedKeys (K INTEGER PRIMARY KEY);"
+                                 "CREATE TEMP TRIGGER IF NOT EXISTS TavloKeysInsert AFTER INSERT ON main.%1 "
+                                 "BEGIN %2 END;"
+                                 "CREATE TEMP TRIGGER IF NOT EXISTS TavloKeysUpdate AFTER UPDATE OF %3 ON "
+                                 "main.%1 BEGIN %4 %2 END;"
+                                 "CREATE TEMP TRIGGER IF NOT EXISTS TavloKeysDelete AFTER DELETE ON main.%1 "
+                                 "BEGIN %4 END;")
+                      .arg(table, note("NEW"), columns.join(QStringLiteral(", ")), note("OLD")));
+    _followedTable = table;
+}
+
+DbContext::ChangedKeys DbContext::takeChangedKeys()
+{
+    auto keys = std::make_shared<QSet<qint64>>();
+    each(QStringLiteral("SELECT K FROM temp.TavloChangedKeys"), {},
+        [&keys](const SqlCursor& row) { keys->insert(row.value(0).toInt()); });
+    if (keys->isEmpty())
+        return nullptr;
+    execute(QStringLiteral("DELETE FROM temp.TavloChangedKeys"));
+    return keys;
+}
+
 void DbContext::flushNotices()
 {
     if (_pending.isEmpty())
         return;
     QSet<QString> tables;
     tables.swap(_pending);
+    ChangedKeys keys;
+    if (!_followedTable.isEmpty() && tables.contains(_followedTable)) {
+        try {
+            keys = takeChangedKeys();
+        } catch (...) {
+            // The write is committed; without its keys the notice still goes out, as unknown.
+            keys = nullptr;
+        }
+    }
     if (_noticesEnabled && _sink)
-        _sink(tables);
+        _sink(tables, keys);
 }
 
 void DbContext::beginTransaction()

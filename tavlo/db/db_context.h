@@ -25,7 +25,10 @@ class SqlCursor;
 // it is handed to each job for the time the job runs.
 class DbContext {
 public:
-    using NoticeSink = std::function<void(const QSet<QString>&)>;
+    // The tables of a commit and, when the commit wrote the table whose keys are followed (see
+    // followKeys), the keys it changed there; null when they are not known.
+    using ChangedKeys = std::shared_ptr<const QSet<qint64>>;
+    using NoticeSink = std::function<void(const QSet<QString>&, const ChangedKeys&)>;
 
     DbContext(sqlite3* handle, QString path, NoticeSink sink);
     ~DbContext();
@@ -87,6 +90,12 @@ public:
     const QString& path() const { return _path; }
     sqlite3* handle() const { return _db; }
 
+    // From now on, each notice that names `table` carries the values of `keyColumn` (an integer
+    // column) of the rows its commit inserted, deleted or changed in the columns `columns`,
+    // gathered by temporary triggers on this connection. A commit that names the table without
+    // the triggers having seen a row (a script, a copied file) carries none: its keys are unknown.
+    void followKeys(const QString& table, const QString& keyColumn, const QStringList& columns);
+
     // Notices are held back while the connection opens and migrates.
     void setNoticesEnabled(bool on) { _noticesEnabled = on; }
 
@@ -112,6 +121,7 @@ private:
     void beginTransaction();
     void endTransaction(bool ok);
     void flushNotices();
+    ChangedKeys takeChangedKeys();
 
     sqlite3* _db;
     QString _path;
@@ -120,6 +130,7 @@ private:
     bool _rollbackOnly = false;
     bool _noticesEnabled = true;
     QSet<QString> _pending;
+    QString _followedTable; // empty: no keys are followed
     std::unordered_map<std::type_index, std::shared_ptr<void>> _locals;
 
     // Prepared statements kept by their text, least recently used dropped first.

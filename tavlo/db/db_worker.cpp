@@ -136,10 +136,18 @@ void DbWorker::openConnection()
     sqlite3_extended_result_codes(handle, 1);
     // A write that meets another process's write waits for it instead of failing at once.
     sqlite3_busy_timeout(handle, busyTimeoutMs);
-    auto context = std::make_unique<DbContext>(handle, _path, [this](const QSet<QString>& tables) {
-        QMetaObject::invokeMethod(
-            this, [this, tables] { emit tablesUpdated(tables); }, Qt::QueuedConnection);
-    });
+    auto context = std::make_unique<DbContext>(
+        handle, _path, [this](const QSet<QString>& tables, const DbContext::ChangedKeys& keys) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, tables, keys] {
+                    // The keys go first, so that whoever follows them holds them at the notice.
+                    if (keys)
+                        emit keysChanged(*keys);
+                    emit tablesUpdated(tables);
+                },
+                Qt::QueuedConnection);
+        });
     try {
         context->setNoticesEnabled(false);
         // The page cache stays at SQLite's 2 MB: measured against 16 MB it reads the catalogue and

@@ -91,6 +91,9 @@ public:
 signals:
     // After each commit (or each write outside a transaction): the tables it wrote.
     void tablesUpdated(const QSet<QString>& tables);
+    // Right before tablesUpdated, when the commit wrote the table whose keys the connection follows
+    // (DbContext::followKeys) and they are known: the keys it changed there.
+    void keysChanged(const QSet<qint64>& keys);
 
 private:
     // A job gets the open connection, or none and the reason (closed, or the open failed).

@@ -43,8 +43,8 @@ void ItemStream::start()
 {
     if (_cancelled || !_db)
         return;
-    // The first send asks for the catalogue, which subscribes before this stream does: on every
-    // notice the catalogue answer is dropped before this stream asks again.
+    // The stock levels and the catalogue follow the notices from the database's making, before
+    // this stream: on every notice both have dropped what the write changed when it asks again.
     send();
     _subscription
         = connect(_db->worker(), &DbWorker::tablesUpdated, this, [this](const QSet<QString>& tables) {

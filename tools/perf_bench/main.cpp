@@ -4,7 +4,12 @@
 //   perf_bench [--cache KiB] [runs] [folder]   (defaults: 7 runs, a temporary folder)
 //   (peak memory: memory_bench, on a folder this program has filled)
 //   --journals adds the raw post under each journal mode and sync level; --only catalogue|search|
-//   start|comparison|post|counter runs that work alone
+//   sheet|start|comparison|post|counter runs that work alone; --only growth (not in the default run)
+//   times a million items and the open that reconciles 100,000 openings made outside
+//
+// Each row's program side and floor side are taken in turns, round after round. A first catalogue
+// load runs in a fresh process each time (this program started again with --child), the program's
+// and the floor's alternately.
 //
 // --cache sets the page cache of every connection the program opens, for comparing sizes.
 //
@@ -30,9 +35,13 @@
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/start_probe.h"
 #include "tavlo/documents/invoice_state.h"
+#include "tavlo/l10n/app_localizations_en.h"
 #include "tavlo/services/pdf_service.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/app_item_source.h"
+#include "tavlo/ui/controls/pickers.h"
+#include "tavlo/ui/controls/search_sheet.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/invoice/invoice_editor.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -45,9 +54,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QListView>
 #include <QMainWindow>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -55,6 +66,8 @@
 #include <QTimer>
 
 #include <sqlite3.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -111,6 +124,47 @@ Figures figuresOf(std::vector<double> ms)
 {
     std::sort(ms.begin(), ms.end());
     return { ms[ms.size() / 2], ms.back() };
+}
+
+// The program's work and the floor's taken in turns, one of each a round, so that neither meets a
+// file cache or a heap the other warmed less or more.
+std::pair<Figures, Figures> timeRounds(int runs, const std::function<void()>& before,
+    const std::function<void()>& work, const std::function<void()>& floorBefore,
+    const std::function<void()>& floor)
+{
+    std::vector<double> tavloMs;
+    std::vector<double> floorMs;
+    for (int i = 0; i < runs; ++i) {
+        for (int side = 0; side < 2; ++side) {
+            const std::function<void()>& prepare = side == 0 ? before : floorBefore;
+            if (prepare)
+                prepare();
+            QElapsedTimer t;
+            t.start();
+            (side == 0 ? work : floor)();
+            (side == 0 ? tavloMs : floorMs).push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+    }
+    return { figuresOf(tavloMs), figuresOf(floorMs) };
+}
+
+// One measured work of this program in a fresh process (see runChild), its milliseconds.
+double childMs(const QStringList& args)
+{
+    QStringList all = QStringList { QStringLiteral("--child") } + args;
+    if (gCacheKiB > 0)
+        all << QStringLiteral("--cache") << QString::number(gCacheKiB);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), all);
+    child.waitForFinished(-1);
+    bool ok = false;
+    const double ms = QString::fromUtf8(child.readAllStandardOutput()).trimmed().toDouble(&ok);
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !ok) {
+        std::fprintf(stderr, "child %s failed\n", qPrintable(args.join(QLatin1Char(' '))));
+        std::exit(1);
+    }
+    return ms;
 }
 
 void printRow(const char* work, Figures tavlo, Figures floor)
@@ -199,7 +253,9 @@ void bindText(sqlite3_stmt* s, int i, const std::string& v)
     sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
 }
 
-void makeItemsFile(const QString& path, int count)
+// `fBalance`: every item's opening, written without store rows as a file filled outside the
+// program would be (the next open reconciles them).
+void makeItemsFile(const QString& path, int count, double fBalance = 0.0)
 {
     makeSchema(path);
     Raw raw(path, false);
@@ -216,7 +272,7 @@ void makeItemsFile(const QString& path, int count)
         bindText(mat, 2, QStringLiteral("62%1").arg(i, 10, 10, QLatin1Char('0')).toStdString());
         bindText(mat, 3, QStringLiteral("صنف رقم %1").arg((i * 7919) % count).toStdString());
         bindText(mat, 4, QStringLiteral("Item %1").arg(i).toStdString());
-        sqlite3_bind_double(mat, 5, 0.0);
+        sqlite3_bind_double(mat, 5, fBalance);
         if (i % 3 == 0)
             sqlite3_bind_null(mat, 6);
         else
@@ -338,24 +394,231 @@ const char* const kItemScan = "SELECT * FROM tblMats LEFT JOIN tblMatPrices p ON
 const char* const kLevelScan
     = "SELECT MID, SUM(Quant * Mode) FROM tblMatMoves NOT INDEXED WHERE IsDelete = 0 GROUP BY MID";
 
+// The floor of a first catalogue load: the items read in Arabic name order with every column (each
+// text made a QString, as the program's rows hold them), the stock levels grouped and applied, the
+// same search keys (each item's names and code lowered into one text) and a code and MID index.
+qint64 floorFirstLoad(const Raw& raw)
+{
+    struct Row {
+        qint64 mid = 0;
+        std::vector<QString> texts;
+        double stock = 0;
+    };
+    std::vector<Row> rows;
+    sqlite3_stmt* s = raw.prepare(kItemScan);
+    const int columns = sqlite3_column_count(s);
+    int midAt = -1;
+    int codeAt = -1;
+    int aNaAt = -1;
+    int eNaAt = -1;
+    for (int i = 0; i < columns; ++i) {
+        const QLatin1String name(sqlite3_column_name(s, i));
+        int* at = name == QLatin1String("MID") ? &midAt
+            : name == QLatin1String("Code")    ? &codeAt
+            : name == QLatin1String("ANa")     ? &aNaAt
+            : name == QLatin1String("ENa")     ? &eNaAt
+                                               : nullptr;
+        if (at && *at < 0)
+            *at = i;
+    }
+    // Positions of the key columns among a row's texts.
+    int codeText = -1;
+    int aNaText = -1;
+    int eNaText = -1;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        Row row;
+        row.mid = sqlite3_column_int64(s, midAt);
+        volatile double sink = 0;
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(s, i)) {
+            case SQLITE_INTEGER:
+                sink = sink + double(sqlite3_column_int64(s, i));
+                break;
+            case SQLITE_FLOAT:
+                sink = sink + sqlite3_column_double(s, i);
+                break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                if (i == codeAt)
+                    codeText = int(row.texts.size());
+                else if (i == aNaAt)
+                    aNaText = int(row.texts.size());
+                else if (i == eNaAt)
+                    eNaText = int(row.texts.size());
+                row.texts.push_back(QString::fromUtf8(text, sqlite3_column_bytes(s, i)));
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(s);
+    QHash<qint64, double> levels;
+    sqlite3_stmt* l = raw.prepare(kLevelScan);
+    while (sqlite3_step(l) == SQLITE_ROW)
+        levels.insert(sqlite3_column_int64(l, 0), sqlite3_column_double(l, 1));
+    sqlite3_finalize(l);
+    const auto text = [](const Row& r, int at) {
+        return at >= 0 && at < int(r.texts.size()) ? r.texts[size_t(at)] : QString();
+    };
+    QString keys;
+    std::vector<quint32> starts;
+    starts.reserve(rows.size() + 1);
+    QHash<QString, std::vector<int>> byCode;
+    QHash<qint64, int> byMid;
+    byCode.reserve(qsizetype(rows.size()));
+    byMid.reserve(qsizetype(rows.size()));
+    const QChar lf(u'\n');
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Row& r = rows[i];
+        r.stock = levels.value(r.mid, 0.0);
+        starts.push_back(quint32(keys.size()));
+        keys += (text(r, aNaText) + lf + text(r, eNaText) + lf + text(r, codeText)).toLower();
+        keys += lf;
+        byCode[text(r, codeText)].push_back(int(i));
+        byMid.insert(r.mid, int(i));
+    }
+    starts.push_back(quint32(keys.size()));
+    return qint64(rows.size()) + byCode.size() + byMid.size() + keys.size();
+}
+
+// The twenty items a sale of twenty lines touches, spread over the catalogue.
+std::vector<qint64> saleItems(const ItemViews& list)
+{
+    std::vector<qint64> mids;
+    for (size_t i = 0; i < 20 && !list.empty(); ++i)
+        mids.push_back(list[i * list.size() / 20].mat.mid);
+    return mids;
+}
+
+// A sale's twenty moves, committed; waited for without the event loop, so that its notice has not
+// reached the caches yet.
+void commitSale(AppDatabase& db, const std::vector<qint64>& mids)
+{
+    db.run([mids](DbContext& c) {
+          c.transaction([&] {
+              for (const qint64 mid : mids) {
+                  c.execute(
+                      QStringLiteral("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode, "
+                                     "WID) VALUES (?, 'bench', 22, ?, 1, -1, 1)"),
+                      { newGuid(), mid }, { QStringLiteral("tblMatMoves") });
+              }
+          });
+      }).waitForFinished();
+}
+
+// What must be read after a sale to know its items' stock: each item's live moves summed through
+// the index, and (with `row`) its item row.
+void floorSums(const Raw& raw, const std::vector<qint64>& mids, bool row = false)
+{
+    sqlite3_stmt* sum
+        = raw.prepare("SELECT COALESCE(SUM(Quant * Mode), 0) FROM tblMatMoves WHERE MID = ? AND "
+                      "IsDelete = 0 AND Mode <> 0");
+    sqlite3_stmt* item = raw.prepare("SELECT * FROM tblMats WHERE MID = ?");
+    volatile double sink = 0;
+    for (const qint64 mid : mids) {
+        for (sqlite3_stmt* s : { sum, item }) {
+            if (s == item && !row)
+                continue;
+            sqlite3_bind_int64(s, 1, mid);
+            while (sqlite3_step(s) == SQLITE_ROW)
+                sink = sink + sqlite3_column_double(s, 0);
+            sqlite3_reset(s);
+        }
+    }
+    sqlite3_finalize(sum);
+    sqlite3_finalize(item);
+}
+
+// The floor's search: the entries of `keys` that hold `needle` (lowered as the program lowers it),
+// in one pass over the text, each hit's entry found by walking the starts forward.
+std::vector<int> floorPass(const ItemKeys& keys, const QString& needle)
+{
+    std::vector<int> out;
+    if (needle.isEmpty() || keys.starts.empty())
+        return out;
+    const auto walk = [&](const auto& find, qsizetype length) {
+        size_t entry = 0;
+        qsizetype from = 0;
+        for (qsizetype at = find(from); at >= 0; at = find(from)) {
+            while (entry + 2 < keys.starts.size() && qsizetype(keys.starts[entry + 1]) <= at)
+                ++entry;
+            if (at + length <= qsizetype(keys.starts[entry + 1]) - 1) {
+                out.push_back(int(entry));
+                from = qsizetype(keys.starts[entry + 1]);
+            } else {
+                from = at + 1;
+            }
+        }
+    };
+    if (keys.isNarrow) {
+        std::string sought;
+        for (const QChar c : needle) {
+            if (c.unicode() < 0x80)
+                sought.push_back(char(c.unicode()));
+            else if (c.unicode() >= 0x0600 && c.unicode() < 0x0680)
+                sought.push_back(char(0x80 + (c.unicode() - 0x0600)));
+            else
+                return out;
+        }
+        const std::string_view text(keys.narrow.constData(), size_t(keys.narrow.size()));
+        walk(
+            [&](qsizetype from) {
+                const size_t at = text.find(sought, size_t(from));
+                return at == std::string_view::npos ? qsizetype(-1) : qsizetype(at);
+            },
+            qsizetype(sought.size()));
+    } else {
+        const QStringView text(keys.text);
+        walk([&](qsizetype from) { return text.indexOf(needle, from); }, needle.size());
+    }
+    return out;
+}
+
 void catalogueRows(const QString& file, const char* label, int runs)
 {
+    // Each first load in a process of its own, the program's and the floor's in turns.
+    std::vector<double> tavloMs;
+    std::vector<double> floorMs;
+    for (int r = 0; r < runs; ++r) {
+        tavloMs.push_back(childMs({ QStringLiteral("first-load"), file }));
+        floorMs.push_back(childMs({ QStringLiteral("first-load-floor"), file }));
+    }
+    printRow(label, figuresOf(tavloMs), figuresOf(floorMs));
+
     AppDatabase db(file);
     applyCache(db);
-    wait(db.catalog());
-    const Figures tavlo = timeRuns(
-        runs, [&] { forgetCatalogue(db); }, [&] { wait(db.catalog()); });
-    const Figures afterSale = timeRuns(
-        runs, [&] { forgetCatalogue(db, true); }, [&] { wait(db.catalog()); });
-    wait(db.close());
+    const ItemList list = wait(db.catalog());
+    const std::vector<qint64> mids = saleItems(*list);
     Raw raw(file);
-    const Figures floor = timeRuns(runs, {}, [&] {
-        raw.scan(kItemScan);
-        raw.scan(kLevelScan);
-    });
-    const Figures levelFloor = timeRuns(runs, {}, [&] { raw.scan(kLevelScan); });
-    printRow(label, tavlo, floor);
-    printRow("  again after a sale (stock levels read again)", afterSale, levelFloor);
+    // From the commit of a sale to the catalogue answering with its stock.
+    const auto [afterSale, sumsFloor] = timeRounds(
+        runs, [&] { commitSale(db, mids); },
+        [&] {
+            QCoreApplication::processEvents();
+            wait(db.catalog());
+        },
+        {}, [&] { floorSums(raw, mids); });
+    printRow("  current after a sale of 20 lines (from its commit)", afterSale, sumsFloor);
+    // A code scanned right after the sale, one of the items it sold, while the stock is applied.
+    const QString code = (*list)[list->size() / 2].mat.code;
+    const qint64 scanned = (*list)[list->size() / 2].mat.mid;
+    std::vector<qint64> withScanned = mids;
+    withScanned.push_back(scanned);
+    const auto [scan, scanFloor] = timeRounds(
+        runs,
+        [&] {
+            wait(db.catalog());
+            commitSale(db, withScanned);
+            QCoreApplication::processEvents();
+            db.catalog();
+        },
+        [&] { wait(db.itemsByCode(code)); }, {}, [&] { floorSums(raw, { scanned }, true); });
+    wait(db.catalog());
+    printRow("  a code scanned right after that sale", scan, scanFloor);
+    wait(db.close());
 }
 
 void searchRows(const QString& file, int runs)
@@ -369,43 +632,29 @@ void searchRows(const QString& file, int runs)
         QStringLiteral("ص"), QStringLiteral("صن"), QStringLiteral("صنف"), QStringLiteral("62"),
         QStringLiteral("6200") };
 
-    // The floor: the same keys kept as lower-case text, one pass collecting positions.
-    std::vector<QString> keys;
-    const auto buildKeys = [&] {
-        keys.clear();
-        keys.reserve(list->size());
-        for (const ItemView& v : *list)
-            keys.push_back((v.mat.aNa + QChar(u'\n') + v.mat.eNa + QChar(u'\n') + v.mat.code).toLower());
-    };
+    // The floor: the same keys as one lower-case text (made, as the program makes its keys, before
+    // any keystroke), one pass collecting the positions of the entries that hold the needle.
+    ItemSearchKeys floorKeys;
+    const auto buildKeys = [&] { floorKeys = ItemSearch::keysOf(*list); };
     std::vector<int> found;
-    const auto floorScan = [&](const QString& needle) {
-        found.clear();
-        for (size_t i = 0; i < keys.size(); ++i)
-            if (keys[i].contains(needle))
-                found.push_back(int(i));
-    };
+    const auto floorScan = [&](const QString& needle) { found = floorPass(*floorKeys, needle); };
 
-    // First keystroke: the first search after a fresh catalogue load, as a cashier meets it.
-    const Figures firstTavlo = timeRuns(
+    // First keystroke: the first search after a fresh catalogue load, as a cashier meets it; both
+    // sides have their keys from the load, outside the timing.
+    const auto [firstTavlo, firstFloor] = timeRounds(
         runs,
         [&] {
             forgetCatalogue(db);
             wait(db.catalog());
         },
-        [&] { db.filterItemRows(wait(db.catalog()), typed.front(), 0); });
-    const Figures firstFloor = timeRuns(runs, {}, [&] {
-        buildKeys();
-        floorScan(typed.front());
-    });
+        [&] { db.filterItemRows(wait(db.catalog()), typed.front(), 0); }, buildKeys,
+        [&] { floorScan(ItemSearch::needleOf(typed.front())); });
     printRow("first keystroke after a catalogue load, 100,000 items", firstTavlo, firstFloor);
-    const Figures keysTavlo = timeRuns(runs, {}, [&] { ItemSearch::keysOf(*list); });
-    const Figures keysFloor = timeRuns(runs, {}, buildKeys);
-    printRow("  search keys of 100,000 items (on the worker)", keysTavlo, keysFloor);
 
+    buildKeys();
     db.filterItems(list, typed.front(), 0);
     std::vector<double> tavloMs;
     std::vector<double> floorMs;
-    buildKeys();
     for (int r = 0; r < runs; ++r) {
         for (const QString& needle : typed) {
             QElapsedTimer t;
@@ -413,7 +662,7 @@ void searchRows(const QString& file, int runs)
             const ItemList answer = db.filterItems(list, needle, 0);
             tavloMs.push_back(double(t.nsecsElapsed()) / 1e6);
             t.restart();
-            floorScan(needle);
+            floorScan(ItemSearch::needleOf(needle));
             floorMs.push_back(double(t.nsecsElapsed()) / 1e6);
             if (answer->size() != found.size()) {
                 std::fprintf(stderr, "search answers differ for %s\n", qPrintable(needle));
@@ -421,32 +670,164 @@ void searchRows(const QString& file, int runs)
             }
         }
     }
-    std::sort(tavloMs.begin(), tavloMs.end());
-    std::sort(floorMs.begin(), floorMs.end());
-    const Figures copying { tavloMs[tavloMs.size() / 2], tavloMs.back() };
+    const Figures copying = figuresOf(tavloMs);
 
     // The positions answer: what a list as you type needs, no item copied.
     tavloMs.clear();
+    floorMs.clear();
     for (int r = 0; r < runs; ++r) {
         for (const QString& needle : typed) {
             QElapsedTimer t;
             t.start();
             const std::vector<int> rows = db.filterItemRows(list, needle, 0);
             tavloMs.push_back(double(t.nsecsElapsed()) / 1e6);
-            floorScan(needle);
+            t.restart();
+            floorScan(ItemSearch::needleOf(needle));
+            floorMs.push_back(double(t.nsecsElapsed()) / 1e6);
             if (rows != found) {
                 std::fprintf(stderr, "search positions differ for %s\n", qPrintable(needle));
                 std::exit(1);
             }
         }
     }
-    std::sort(tavloMs.begin(), tavloMs.end());
     // Every list that searches as the user types asks for positions.
-    const Figures floor { floorMs[floorMs.size() / 2], floorMs.back() };
-    printRow("search as you type, 100,000 items, a keystroke",
-        { tavloMs[tavloMs.size() / 2], tavloMs.back() }, floor);
+    const Figures floor = figuresOf(floorMs);
+    printRow("search as you type, 100,000 items, a keystroke", figuresOf(tavloMs), floor);
     printRow("  filterItems, copying what it finds (not per key)", copying, floor);
     wait(db.close());
+}
+
+void removeWithCompanions(const QString& file);
+void copyWithCompanions(const QString& from, const QString& to);
+
+// Runs the event loop until `done`.
+void spinUntil(const std::function<bool()>& done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The item search sheet over the kept catalogue, as the editor opens it: from its making to its
+// first rows painted, and a keystroke from the text typed to the new rows painted; the floor is
+// the search alone. The heap the open sheet holds, beside.
+void sheetRows(const QString& file, int runs)
+{
+    AppDatabase db(file);
+    applyCache(db);
+    const ItemList list = wait(db.catalog());
+    tavlo::AppItemSource source(&db);
+    tavlo::LEn en;
+    const auto query = [&source, &en](const QString& text) {
+        return source.items(text).then([&en](const tavlo::ItemMatches& items) {
+            return tavlo::SearchRows { items.count,
+                [items, &en](int i) {
+                    const tavlo::ItemEntry e = items.entryAt(i);
+                    return tavlo::SearchRow { e.aNa, tavlo::itemSubtitle(&en, e, QStringLiteral("SAR")), e };
+                } };
+        });
+    };
+    const QStringList typed = { QStringLiteral("i"), QStringLiteral("it"), QStringLiteral("ite"),
+        QStringLiteral("item"), QStringLiteral("ص"), QStringLiteral("صن"), QStringLiteral("62") };
+    QWidget window;
+    window.resize(1024, 768);
+    window.show();
+    std::vector<double> openMs;
+    std::vector<double> openFloorMs;
+    std::vector<double> keyMs;
+    std::vector<double> keyFloorMs;
+    double heldMiB = 0;
+    for (int r = 0; r < runs; ++r) {
+        const size_t heapBefore = mallinfo2().uordblks;
+        QElapsedTimer t;
+        t.start();
+        auto* sheet = new tavlo::SearchSheet(&en, QStringLiteral("Items"), query, &window);
+        int answers = 0;
+        QObject::connect(
+            sheet->body()->model(), &QAbstractItemModel::modelReset, sheet, [&answers] { ++answers; });
+        sheet->show();
+        spinUntil([&] { return answers > 0; });
+        sheet->grab();
+        openMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        const size_t heapNow = mallinfo2().uordblks;
+        heldMiB = std::max(heldMiB, double(heapNow > heapBefore ? heapNow - heapBefore : 0) / 1048576.0);
+        t.restart();
+        db.filterItemRows(list, QString(), 0);
+        openFloorMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        QString previous = QStringLiteral("\x01");
+        for (const QString& needle : typed) {
+            const int before = answers;
+            t.restart();
+            sheet->setSearchText(needle);
+            spinUntil([&] { return answers > before; });
+            sheet->grab();
+            keyMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            // The floor: the same search from the same last search (a needle that extends it looks
+            // among its matches only, on both sides).
+            db.filterItemRows(list, previous, 0);
+            t.restart();
+            db.filterItemRows(list, needle, 0);
+            keyFloorMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            previous = needle;
+        }
+        delete sheet;
+    }
+    printRow(
+        "item search sheet open, 100,000 items (to rows painted)", figuresOf(openMs), figuresOf(openFloorMs));
+    printRow("item search sheet, a keystroke (to rows painted)", figuresOf(keyMs), figuresOf(keyFloorMs));
+    std::printf(
+        "| %-52s | %9.2f | %9s | %9s | %7s |\n", "  heap the open sheet holds, MiB", heldMiB, "", "", "");
+    wait(db.close());
+}
+
+// A million items: a keystroke whose needle matches nearly every item, a full pass over the keys;
+// the floor is the same pass over the same keys. And the open that reconciles 100,000 openings
+// written outside the program, beside the raw insert of the same store rows.
+void growthRows(const QString& folder, int runs)
+{
+    const QString million = QDir(folder).filePath(QStringLiteral("perf_items_1m.sqlite"));
+    if (!QFile::exists(million)) {
+        std::fprintf(stderr, "making %s\n", qPrintable(million));
+        makeItemsFile(million, 1000000);
+    }
+    {
+        AppDatabase db(million);
+        applyCache(db);
+        const ItemList list = wait(db.catalog());
+        const ItemSearchKeys keys = ItemSearch::keysOf(*list);
+        // None extends the one before: each is a pass over all keys.
+        const QStringList needles
+            = { QStringLiteral("i"), QStringLiteral("ص"), QStringLiteral("e"), QStringLiteral("ن") };
+        int at = 0;
+        int floorAt = 0;
+        const auto [pass, passFloor] = timeRounds(
+            runs * 2, {}, [&] { db.filterItemRows(list, needles[at++ % needles.size()], 0); }, {},
+            [&] { floorPass(*keys, ItemSearch::needleOf(needles[floorAt++ % needles.size()])); });
+        printRow("full-pass keystroke, 1,000,000 items", pass, passFloor);
+        wait(db.close());
+    }
+    const QString filled = QDir(folder).filePath(QStringLiteral("perf_openings.sqlite"));
+    if (!QFile::exists(filled)) {
+        std::fprintf(stderr, "making %s\n", qPrintable(filled));
+        makeItemsFile(filled, 100000, 5.0);
+    }
+    const QString copy = QDir(folder).filePath(QStringLiteral("perf_openings_run.sqlite"));
+    const auto [open, openFloor] = timeRounds(
+        runs, [&] { copyWithCompanions(filled, copy); },
+        [&] {
+            AppDatabase db(copy);
+            wait(db.run([](DbContext& c) { return c.scalar(QStringLiteral("SELECT 1")).toInt(); }));
+            wait(db.close());
+        },
+        [&] { copyWithCompanions(filled, copy); },
+        [&] {
+            Raw raw(copy, false);
+            raw.exec("BEGIN");
+            raw.exec("INSERT INTO tblMatBalance (MID, WID, FBalance) SELECT MID, 1, FBalance FROM tblMats "
+                     "WHERE FBalance <> 0 AND IsDelete = 0");
+            raw.exec("COMMIT");
+        });
+    removeWithCompanions(copy);
+    printRow("open reconciling 100,000 openings made outside", open, openFloor);
 }
 
 void coldStartRow(const QString& file, int runs)
@@ -1003,6 +1384,34 @@ void comparisonRow(const QString& file, int runs)
 
 } // namespace
 
+// A child run (--child work file): one first load in this fresh process, its milliseconds printed.
+int runChild(const QString& work, const QString& file)
+{
+    QElapsedTimer t;
+    if (work == QLatin1String("first-load")) {
+        AppDatabase db(file);
+        applyCache(db);
+        // The open (and what it checks) is no part of the load.
+        wait(db.run([](DbContext& c) { return c.scalar(QStringLiteral("SELECT 1")).toInt(); }));
+        t.start();
+        wait(db.catalog());
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        wait(db.close());
+        std::printf("%.3f\n", ms);
+        return 0;
+    }
+    if (work == QLatin1String("first-load-floor")) {
+        Raw raw(file);
+        raw.scan("SELECT 1");
+        t.start();
+        floorFirstLoad(raw);
+        std::printf("%.3f\n", double(t.nsecsElapsed()) / 1e6);
+        return 0;
+    }
+    std::fprintf(stderr, "unknown child work %s\n", qPrintable(work));
+    return 2;
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -1014,6 +1423,10 @@ int main(int argc, char** argv)
         return startFloorChild();
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (const qsizetype at = args.indexOf(QStringLiteral("--cache")); at >= 0 && at + 1 < args.size())
+        gCacheKiB = args.at(at + 1).toInt();
+    if (args.size() >= 3 && args.first() == QLatin1String("--child"))
+        return runChild(args.at(1), args.at(2));
     const bool journals = args.removeAll(QStringLiteral("--journals")) > 0;
     QString only;
     if (const qsizetype at = args.indexOf(QStringLiteral("--only")); at >= 0) {
@@ -1057,6 +1470,10 @@ int main(int argc, char** argv)
     }
     if (wanted("search"))
         searchRows(items, runs);
+    if (wanted("sheet"))
+        sheetRows(items, runs);
+    if (only == QLatin1String("growth"))
+        growthRows(folder, runs);
     if (wanted("start")) {
         coldStartRow(items, runs);
         homeStartRow(items, runs);

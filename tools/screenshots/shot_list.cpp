@@ -303,7 +303,7 @@ void openDocList(const QString& tile)
     settle(300);
 }
 
-QFuture<QList<SearchRow>> sampleItems(const L& l, const QString& text)
+QFuture<SearchRows> sampleItems(const L& l, const QString& text)
 {
     const QList<SearchRow> all = {
         { inLang(l, "Sugar 1 kg", "سكر 1 كغ"), QStringLiteral("6281000000014"), {} },
@@ -317,7 +317,7 @@ QFuture<QList<SearchRow>> sampleItems(const L& l, const QString& text)
         if (text.isEmpty() || row.title.contains(text, Qt::CaseInsensitive))
             rows.append(row);
     }
-    return QtFuture::makeReadyFuture(rows);
+    return QtFuture::makeReadyFuture(SearchRows::of(rows));
 }
 
 // The answer of a database operation, the event loop running meanwhile.

@@ -4,6 +4,7 @@
 #include "tavlo/db/db_worker.h"
 #include "tavlo/db/failed_future.h"
 #include "tavlo/db/schema/tables.h"
+#include "tavlo/db/stock/stock.h"
 #include "tavlo/db/stock/stock_level_cache.h"
 
 #include <QThread>
@@ -20,10 +21,17 @@ CatalogueCache::CatalogueCache(DbWorker* worker, QObject* context, StockLevelCac
     , _levels(levels)
     , _thread(QThread::currentThread())
 {
+    // Connected here, after the stock levels (made first) and before any stream: on a notice the
+    // levels of before the write are gone, then this answer, and only then does a stream re-ask.
+    _keysSubscription = QObject::connect(
+        _worker, &DbWorker::keysChanged, _context, [this](const QSet<qint64>& keys) { onKeysChanged(keys); });
+    _subscription = QObject::connect(_worker, &DbWorker::tablesUpdated, _context,
+        [this](const QSet<QString>& tables) { onTablesUpdated(tables); });
 }
 
 CatalogueCache::~CatalogueCache()
 {
+    QObject::disconnect(_keysSubscription);
     QObject::disconnect(_subscription);
 }
 
@@ -43,9 +51,16 @@ ItemList CatalogueCache::keptNow() const
     return kept() ? _answer : ItemList();
 }
 
+void CatalogueCache::onKeysChanged(const QSet<qint64>& keys)
+{
+    assertThread();
+    _noticeKeys = keys;
+}
+
 void CatalogueCache::onTablesUpdated(const QSet<QString>& tables)
 {
     assertThread();
+    const std::optional<QSet<qint64>> moved = std::exchange(_noticeKeys, std::nullopt);
     const bool items
         = tables.contains(QStringLiteral("tblMats")) || tables.contains(QStringLiteral("tblMatPrices"));
     if (!items && !tables.contains(QStringLiteral("tblMatMoves")))
@@ -56,26 +71,63 @@ void CatalogueCache::onTablesUpdated(const QSet<QString>& tables)
         _index.reset();
         _stale.reset();
         _staleKeys.reset();
+        _staleMoved.reset();
         return;
     }
     if (_answer) {
         _staleKeys = searchKeysOf(_answer);
         _stale = std::exchange(_answer, ItemList());
+        _staleMoved = moved;
+    } else if (_stale) {
+        if (_staleMoved && moved)
+            _staleMoved->unite(*moved);
+        else
+            _staleMoved.reset();
     }
+}
+
+std::shared_ptr<const CatalogueCache::CatalogIndex> CatalogueCache::indexOf(const ItemViews& list)
+{
+    auto index = std::make_shared<CatalogIndex>();
+    index->byCode.reserve(qsizetype(list.size()));
+    index->byMid.reserve(qsizetype(list.size()));
+    for (int i = 0; i < int(list.size()); ++i) {
+        index->byCode[list[size_t(i)].mat.code].push_back(i);
+        index->byMid.insert(list[size_t(i)].mat.mid, i);
+    }
+    for (auto& positions : index->byCode) {
+        if (positions.size() > 1) {
+            std::sort(positions.begin(), positions.end(),
+                [&](int a, int b) { return list[size_t(a)].mat.mid < list[size_t(b)].mat.mid; });
+        }
+    }
+    return index;
 }
 
 QFuture<ItemList> CatalogueCache::restocked(qint64 generation)
 {
-    // The copy of a big catalogue takes tens of milliseconds: made on the pool, off the screens'
-    // thread and the worker's.
+    // The copy of a big catalogue takes milliseconds: made on the pool, off the screens' thread
+    // and the worker's. Only the items that moved take their stock again, when they are known.
     return _levels->levels()
         .then(_context,
-            [base = _stale, keys = _staleKeys](const StockLevelCache::StockLevels& levels) {
-                return QtConcurrent::run([base, keys, levels] {
+            [base = _stale, keys = _staleKeys, index = _index, moved = _staleMoved](
+                const StockLevelCache::StockLevels& levels) {
+                return QtConcurrent::run([base, keys, index, moved, levels] {
                     auto held = std::make_shared<std::pair<ItemViews, ItemSearchKeys>>(*base, keys);
-                    for (ItemView& v : held->first)
-                        v.stock = v.mat.fBalance + levels->value(v.mat.mid, 0.0);
-                    return ItemList(held, &held->first);
+                    ItemViews& views = held->first;
+                    const auto apply
+                        = [&](ItemView& v) { v.stock = v.mat.fBalance + levels->value(v.mat.mid, 0.0); };
+                    if (moved && index) {
+                        for (const qint64 mid : *moved) {
+                            const auto at = index->byMid.constFind(mid);
+                            if (at != index->byMid.constEnd())
+                                apply(views[size_t(*at)]);
+                        }
+                    } else {
+                        for (ItemView& v : views)
+                            apply(v);
+                    }
+                    return ItemList(held, &views);
                 });
             })
         .unwrap()
@@ -85,6 +137,7 @@ QFuture<ItemList> CatalogueCache::restocked(qint64 generation)
                 _answer = list;
                 _stale.reset();
                 _staleKeys.reset();
+                _staleMoved.reset();
             }
             return list;
         });
@@ -95,41 +148,46 @@ QFuture<ItemList> CatalogueCache::catalog()
     assertThread();
     if (_worker->isClosed())
         return failedFuture<ItemList>(std::make_exception_ptr(DatabaseClosedError()));
-    if (!_subscription) {
-        _subscription = QObject::connect(_worker, &DbWorker::tablesUpdated, _context,
-            [this](const QSet<QString>& tables) { onTablesUpdated(tables); });
-    }
     if (_answer)
         return QtFuture::makeReadyFuture(_answer);
     const qint64 generation = _generation;
     if (_stale && _staleKeys)
         return restocked(generation);
-    using Read = std::pair<std::shared_ptr<ItemViews>, ItemSearchKeys>;
-    // The keys are made on the worker with the list: the first keystroke costs what any other does.
+    struct Read {
+        std::shared_ptr<ItemViews> views;
+        ItemSearchKeys keys;
+        std::shared_ptr<const CatalogIndex> index;
+    };
+    // The keys and the index are made with the list, on the worker and beside it on the pool: the
+    // first keystroke and the first scan cost what any other does.
     return _worker
         ->run([](DbContext& c) {
-            std::shared_ptr<ItemViews> views = catalogue::readCatalogue(c);
-            ItemSearchKeys keys = ItemSearch::keysOf(*views);
-            return Read(std::move(views), std::move(keys));
+            Read read;
+            read.views = catalogue::readCatalogue(c);
+            QFuture<std::shared_ptr<const CatalogIndex>> indexing
+                = QtConcurrent::run([views = read.views] { return indexOf(*views); });
+            read.keys = ItemSearch::keysOf(*read.views);
+            read.index = indexing.result();
+            return read;
         })
         .then(_context,
             [this, generation](Read read) {
                 // Read only now: every notice that arrived meanwhile has already dropped old levels.
                 return _levels->levels().then(_context,
-                    [this, generation, views = std::move(read.first), keys = std::move(read.second)](
-                        const StockLevelCache::StockLevels& levels) {
-                        for (ItemView& v : *views)
+                    [this, generation, read = std::move(read)](const StockLevelCache::StockLevels& levels) {
+                        for (ItemView& v : *read.views)
                             v.stock = v.mat.fBalance + levels->value(v.mat.mid, 0.0);
                         // The list owns its keys: they live exactly as long as it does.
-                        auto held
-                            = std::make_shared<std::pair<ItemViews, ItemSearchKeys>>(std::move(*views), keys);
+                        auto held = std::make_shared<std::pair<ItemViews, ItemSearchKeys>>(
+                            std::move(*read.views), read.keys);
                         ItemList list(held, &held->first);
                         _catalogueKeys = { list, held->second };
                         if (_generation == generation && !_worker->isClosed()) {
                             _answer = list;
-                            _index.reset();
+                            _index = read.index;
                             _stale.reset();
                             _staleKeys.reset();
+                            _staleMoved.reset();
                         }
                         return list;
                     });
@@ -193,53 +251,64 @@ std::vector<int> CatalogueCache::filterItemRows(const ItemList& list, const QStr
     return rows;
 }
 
-const CatalogueCache::CatalogIndex& CatalogueCache::indexNow()
+const ItemList& CatalogueCache::lookupList() const
 {
-    if (!_index) {
-        auto index = std::make_shared<CatalogIndex>();
-        const ItemViews& list = *_answer;
-        index->byCode.reserve(qsizetype(list.size()));
-        index->byMid.reserve(qsizetype(list.size()));
-        for (int i = 0; i < int(list.size()); ++i) {
-            index->byCode[list[size_t(i)].mat.code].push_back(i);
-            index->byMid.insert(list[size_t(i)].mat.mid, i);
-        }
-        for (auto& positions : index->byCode) {
-            if (positions.size() > 1) {
-                std::sort(positions.begin(), positions.end(),
-                    [&](int a, int b) { return list[size_t(a)].mat.mid < list[size_t(b)].mat.mid; });
-            }
-        }
-        _index = std::move(index);
-    }
-    return *_index;
+    return _answer ? _answer : _stale;
 }
 
-std::optional<ItemViews> CatalogueCache::keptByCode(const QString& code)
+QFuture<ItemViews> CatalogueCache::withStock(ItemViews found)
+{
+    const bool moved = std::any_of(found.begin(), found.end(),
+        [this](const ItemView& v) { return !_staleMoved || _staleMoved->contains(v.mat.mid); });
+    if (_answer || !moved)
+        return QtFuture::makeReadyFuture(std::move(found));
+    // Only the items found are summed again, in a job of their own: the scan waits for no refresh
+    // of the whole stock.
+    QSet<qint64> mids;
+    for (const ItemView& v : found)
+        mids.insert(v.mat.mid);
+    return _worker->run([mids](DbContext& c) { return stock::stockSumsOf(c, mids); })
+        .then(_context, [found = std::move(found)](const stock::StockSums& sums) {
+            StockLevelCache::StockMap levels;
+            stock::applyStockSums(levels, sums);
+            ItemViews current = found;
+            for (ItemView& v : current)
+                v.stock = v.mat.fBalance + levels.value(v.mat.mid, 0.0);
+            return current;
+        });
+}
+
+std::optional<QFuture<ItemViews>> CatalogueCache::keptByCode(const QString& code)
 {
     assertThread();
-    if (!kept())
+    const ItemList& list = lookupList();
+    if (!list || _worker->isClosed())
         return std::nullopt;
+    if (!_index)
+        _index = indexOf(*list);
     ItemViews found;
-    const CatalogIndex& index = indexNow();
-    const auto it = index.byCode.constFind(code);
-    if (it != index.byCode.constEnd()) {
+    const auto it = _index->byCode.constFind(code);
+    if (it != _index->byCode.constEnd()) {
         for (int i : *it)
-            found.push_back((*_answer)[size_t(i)]);
+            found.push_back((*list)[size_t(i)]);
     }
-    return found;
+    return withStock(std::move(found));
 }
 
-std::optional<std::optional<ItemView>> CatalogueCache::keptByMid(qint64 mid)
+std::optional<QFuture<std::optional<ItemView>>> CatalogueCache::keptByMid(qint64 mid)
 {
     assertThread();
-    if (!kept())
+    const ItemList& list = lookupList();
+    if (!list || _worker->isClosed())
         return std::nullopt;
-    const auto& byMid = indexNow().byMid;
-    const auto it = byMid.constFind(mid);
-    if (it == byMid.constEnd())
-        return std::optional<ItemView>();
-    return std::optional<ItemView>((*_answer)[size_t(*it)]);
+    if (!_index)
+        _index = indexOf(*list);
+    const auto it = _index->byMid.constFind(mid);
+    if (it == _index->byMid.constEnd())
+        return QtFuture::makeReadyFuture(std::optional<ItemView>());
+    return withStock({ (*list)[size_t(*it)] }).then([](const ItemViews& found) {
+        return std::optional<ItemView>(found.front());
+    });
 }
 
 } // namespace tavlo::db

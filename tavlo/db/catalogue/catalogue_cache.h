@@ -23,10 +23,12 @@ class StockLevelCache;
 
 // The kept item catalogue: every live item by Arabic name with its prices and stock, read once and
 // kept until the next committed write to tblMats or tblMatPrices. A write to tblMatMoves changes the
-// stock only: the next answer is the same items with the stock levels applied again, without reading
-// the items (a sale at the counter would otherwise have the worker read every item once more). Its
-// search keys are made with it on the worker, so no search waits for them; the code and MID index is
-// built on first use. It lives on the thread that made it (the UI thread) and is used from there only.
+// stock only: the next answer is the same items with the stock applied again, without reading the
+// items, and when the worker names the items the write moved only theirs. Its search keys and its
+// code and MID index are made with it on the worker, so no search or lookup waits for them; lookups
+// by code or MID keep answering from the index while the stock is applied again. It follows the
+// notices from its making (after the stock levels, before any stream). It lives on the thread that
+// made it (the UI thread) and is used from there only.
 class CatalogueCache {
 public:
     // Follows the worker's table notices, received in `context`, from the first read on; the stock
@@ -47,20 +49,28 @@ public:
     // The search keys of `list` when they are at hand (a catalogue answer's always are); else none.
     ItemSearchKeys searchKeysOf(const ItemList& list) const;
     // From the kept catalogue: the items whose Code is `code`, by MID; none when nothing is kept.
-    std::optional<ItemViews> keptByCode(const QString& code);
+    // Ready at once, unless an item found moved since its stock was applied: then once its stock
+    // is read.
+    std::optional<QFuture<ItemViews>> keptByCode(const QString& code);
     // From the kept catalogue: the item `mid` (none inside when it is not there); none when nothing
-    // is kept.
-    std::optional<std::optional<ItemView>> keptByMid(qint64 mid);
+    // is kept. Ready as keptByCode is.
+    std::optional<QFuture<std::optional<ItemView>>> keptByMid(qint64 mid);
 
-private:
-    // Code and MID positions of the kept catalogue, built on the first lookup.
+    // Code and MID positions of a catalogue answer.
     struct CatalogIndex {
         QHash<QString, std::vector<int>> byCode; // positions by MID ascending
         QHash<qint64, int> byMid;
     };
+    static std::shared_ptr<const CatalogIndex> indexOf(const ItemViews& list);
+
+private:
     void assertThread() const;
     bool kept() const;
-    const CatalogIndex& indexNow();
+    // The answer lookups use: the kept one, else the one whose stock is being applied again.
+    const ItemList& lookupList() const;
+    // `found` with the stock of those items that moved since it was applied read again.
+    QFuture<ItemViews> withStock(ItemViews found);
+    void onKeysChanged(const QSet<qint64>& keys);
     // The search keys of a list; made here, once per list object, for a list that is no catalogue.
     ItemSearchKeys keysOf(const ItemList& list);
     void onTablesUpdated(const QSet<QString>& tables);
@@ -73,11 +83,16 @@ private:
     QThread* _thread;
     ItemList _answer;
     // The last answer while only its stock is out of date, with its keys; its order and positions
-    // (the index) hold for the answer made from it.
+    // (the index) hold for the answer made from it. `_staleMoved`: the items moved since its stock
+    // was applied, none when any may have.
     ItemList _stale;
     ItemSearchKeys _staleKeys;
+    std::optional<QSet<qint64>> _staleMoved;
+    std::optional<QSet<qint64>> _noticeKeys;
     qint64 _generation = 0;
+    QMetaObject::Connection _keysSubscription;
     QMetaObject::Connection _subscription;
+    // The index of `_answer`, or of `_stale` while that waits for its stock.
     std::shared_ptr<const CatalogIndex> _index;
     // The keys of the last catalogue answer (which owns them: they go with it), and of the last
     // other list searched (kept here).

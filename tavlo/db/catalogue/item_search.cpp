@@ -109,6 +109,25 @@ bool narrowNeedleOf(const QString& needle, QByteArray& out)
     return true;
 }
 
+// The entry whose key holds text position `at`, at or after `entry`. Hits come in text order and
+// mostly a few entries on: the step doubles from `entry` before a binary search of the last step,
+// so a needle that hits nearly every entry costs a few compares a hit instead of a search of all.
+size_t entryAt(const std::vector<quint32>& starts, size_t entry, qsizetype at)
+{
+    size_t low = entry; // starts[low] <= at
+    size_t step = 1;
+    size_t high = low + step;
+    while (high < starts.size() && qsizetype(starts[high]) <= at) {
+        low = high;
+        step *= 2;
+        high = low + step;
+    }
+    high = std::min(high, starts.size());
+    return size_t(std::upper_bound(starts.begin() + qsizetype(low), starts.begin() + qsizetype(high), at)
+               - starts.begin())
+        - 1;
+}
+
 // The positions of the entries whose key holds the needle, over a text of either form: `find`
 // gives the first place of the needle wholly inside [from, end) of the text, or -1.
 template <typename Find>
@@ -137,8 +156,7 @@ std::vector<int> keyRowsOf(const ItemViews& items, const ItemKeys& keys, qsizety
         const qsizetype at = find(from, total);
         if (at < 0)
             break;
-        entry = size_t(std::upper_bound(starts.begin() + qsizetype(entry), starts.end(), at) - starts.begin())
-            - 1;
+        entry = entryAt(starts, entry, at);
         if (entry >= items.size())
             break;
         if (at + needleSize <= qsizetype(starts[entry + 1]) - 1) {

@@ -270,6 +270,11 @@ void beforeOpen(DbContext& c)
                        "Quant, Mode, WID, IsDelete) WHERE IsDelete = 0 AND Mode <> 0 AND Vdate IS NOT NULL"));
     armFifoTails(c);
     reconcileOpeningsIfChanged(c);
+    // The kept stock levels and catalogue follow the items whose moves a commit changed: after a
+    // sale they sum those items again instead of every move.
+    c.followKeys(QStringLiteral("tblMatMoves"), QStringLiteral("MID"),
+        { QStringLiteral("MID"), QStringLiteral("Quant"), QStringLiteral("Mode"),
+            QStringLiteral("IsDelete") });
 }
 
 namespace {

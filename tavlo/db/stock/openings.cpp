@@ -4,6 +4,7 @@
 #include "tavlo/db/posting/posting.h"
 #include "tavlo/db/schema/tables.h"
 
+#include <QSet>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -65,10 +66,15 @@ void writeOpenings(DbContext& c, const std::vector<OpeningEntry>& entries)
     if (entries.empty())
         return;
     const QStringList balances { QStringLiteral("tblMatBalance") };
+    // The items in the order first named; the set keeps a file of 100,000 changed items linear.
     std::vector<qint64> touched;
+    QSet<qint64> seen;
+    seen.reserve(qsizetype(entries.size()));
     for (const OpeningEntry& e : entries) {
-        if (std::find(touched.begin(), touched.end(), e.mid) == touched.end())
+        if (!seen.contains(e.mid)) {
+            seen.insert(e.mid);
             touched.push_back(e.mid);
+        }
         if (e.quantity == 0.0) {
             c.execute(QStringLiteral("DELETE FROM tblMatBalance WHERE MID = ? AND WID = ?"), { e.mid, e.wid },
                 balances);

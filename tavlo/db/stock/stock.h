@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +66,12 @@ double stockOfIn(DbContext& c, qint64 mid, qint64 wid);
 // The moves of every item over all stores (callers add tblMats.FBalance).
 StockMap stockLevels(DbContext& c);
 StockMap stockLevelsIn(DbContext& c, qint64 wid);
+// The items `mids` summed again as stockLevels sums them, each through its own rows of the moves
+// index: an item without a live move is none. Applied to what stockLevels answered (applyStockSums),
+// what it would answer now when only those items moved since.
+using StockSums = std::vector<std::pair<qint64, std::optional<double>>>;
+StockSums stockSumsOf(DbContext& c, const QSet<qint64>& mids);
+void applyStockSums(StockMap& levels, const StockSums& sums);
 StockMap itemStockByStore(DbContext& c, qint64 mid);
 
 // Opening quantities per store and their reconciliation with tblMats.FBalance.

@@ -14,10 +14,17 @@ StockLevelCache::StockLevelCache(DbWorker* worker, QObject* context)
     , _context(context)
     , _thread(QThread::currentThread())
 {
+    // Connected here, before any stream exists: a stream that re-asks on a notice then finds the
+    // levels of before the write already gone.
+    _keysSubscription = QObject::connect(
+        _worker, &DbWorker::keysChanged, _context, [this](const QSet<qint64>& keys) { onKeysChanged(keys); });
+    _subscription = QObject::connect(_worker, &DbWorker::tablesUpdated, _context,
+        [this](const QSet<QString>& tables) { onTablesUpdated(tables); });
 }
 
 StockLevelCache::~StockLevelCache()
 {
+    QObject::disconnect(_keysSubscription);
     QObject::disconnect(_subscription);
 }
 
@@ -29,42 +36,80 @@ void StockLevelCache::assertThread() const
 void StockLevelCache::stop()
 {
     assertThread();
+    QObject::disconnect(_keysSubscription);
     QObject::disconnect(_subscription);
+    _keysSubscription = {};
     _subscription = {};
-    _watching = false;
+    _stopped = true;
     _levels.reset();
+    _moved.reset();
+    _pending.reset();
+}
+
+void StockLevelCache::onKeysChanged(const QSet<qint64>& keys)
+{
+    assertThread();
+    _noticeKeys = keys;
 }
 
 void StockLevelCache::onTablesUpdated(const QSet<QString>& tables)
 {
     assertThread();
-    if (_watching && tables.contains(QStringLiteral("tblMatMoves"))) {
-        ++_generation;
-        _levels.reset();
+    std::optional<QSet<qint64>> keys = std::exchange(_noticeKeys, std::nullopt);
+    if (!tables.contains(QStringLiteral("tblMatMoves")))
+        return;
+    ++_generation;
+    if (!_levels)
+        return;
+    if (keys && _moved && _moved->size() + keys->size() <= kMostSummedAgain) {
+        _moved->unite(*keys);
+        return;
     }
+    _levels.reset();
+    _moved.reset();
 }
 
 QFuture<StockLevelCache::StockLevels> StockLevelCache::levels()
 {
     assertThread();
-    if (_worker->isClosed())
+    if (_worker->isClosed() || _stopped)
         return failedFuture<StockLevels>(std::make_exception_ptr(DatabaseClosedError()));
-    if (!_watching) {
-        _watching = true;
-        if (!_subscription)
-            _subscription = QObject::connect(_worker, &DbWorker::tablesUpdated, _context,
-                [this](const QSet<QString>& tables) { onTablesUpdated(tables); });
-    }
-    if (_levels)
+    if (_levels && _moved && _moved->isEmpty())
         return QtFuture::makeReadyFuture(_levels);
+    // A read already on its way since the last notice answers this call too. One that finished
+    // while still held here failed (a kept answer lets go of it): the next call reads again. No
+    // failure handler bound to the database is set, as it would abort a debug build should the
+    // database go first.
+    if (_pending && _pendingGeneration == _generation && !_pending->isFinished())
+        return *_pending;
     const qint64 generation = _generation;
-    return _worker->run([](DbContext& c) { return stock::stockLevels(c); })
-        .then(_context, [this, generation](StockMap map) {
-            auto levels = std::make_shared<const StockMap>(std::move(map));
-            if (_generation == generation && _watching)
-                _levels = levels;
-            return StockLevels(levels);
+    QFuture<StockMap> read;
+    if (_levels && _moved) {
+        // The sums are read behind every write noticed so far, so they are those of now. The copy
+        // is made on the worker too: a continuation from the pool could outlive the database.
+        read = _worker->run([base = _levels, moved = *_moved](DbContext& c) {
+            StockMap map = *base;
+            stock::applyStockSums(map, stock::stockSumsOf(c, moved));
+            return map;
         });
+    } else {
+        read = _worker->run([](DbContext& c) { return stock::stockLevels(c); });
+    }
+    const auto keep = [this, generation](StockMap map) {
+        auto levels = std::make_shared<const StockMap>(std::move(map));
+        // A write noticed meanwhile may have moved items this answer did not sum: it is not kept.
+        if (_generation == generation && !_stopped) {
+            _levels = levels;
+            _moved.emplace();
+        }
+        if (_pendingGeneration == generation)
+            _pending.reset();
+        return StockLevels(levels);
+    };
+    QFuture<StockLevels> answer = read.then(_context, keep);
+    _pending = answer;
+    _pendingGeneration = generation;
+    return answer;
 }
 
 } // namespace tavlo::db

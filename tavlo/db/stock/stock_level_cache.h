@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QObject;
 class QThread;
@@ -15,35 +16,50 @@ namespace tavlo::db {
 
 class DbWorker;
 
-// The stock on hand of every item (moves only, over all stores), read once and kept until the next
-// committed write to tblMatMoves; callers share the one read-only map. It lives on the thread that
-// made it (the UI thread) and is used from there only.
+// The stock on hand of every item (moves only, over all stores), read once and kept; callers share
+// the one read-only map. After a committed write to tblMatMoves whose changed items are known (the
+// worker's keysChanged), the next answer sums only those items again over the kept map; when they
+// are not known, or too many, it reads every move again. It follows the notices from its making, so
+// it hears each one before any stream made later re-asks. It lives on the thread that made it (the
+// UI thread) and is used from there only.
 class StockLevelCache {
 public:
     using StockMap = QMap<qint64, double>;
     using StockLevels = std::shared_ptr<const StockMap>;
 
-    // Follows the worker's table notices, received in `context`, from the first read on.
+    // More items moved than this in the writes since the last answer: every move is read again.
+    static constexpr qsizetype kMostSummedAgain = 2000;
+
+    // Follows the worker's table notices, received in `context`.
     StockLevelCache(DbWorker* worker, QObject* context);
     ~StockLevelCache();
     StockLevelCache(const StockLevelCache&) = delete;
     StockLevelCache& operator=(const StockLevelCache&) = delete;
 
     QFuture<StockLevels> levels();
-    // Forgets the levels and stops following the notices (the connection closes).
+    // Forgets the levels and stops following the notices (the connections close).
     void stop();
 
 private:
     void assertThread() const;
+    void onKeysChanged(const QSet<qint64>& keys);
     void onTablesUpdated(const QSet<QString>& tables);
 
     DbWorker* _worker;
     QObject* _context;
     QThread* _thread;
+    QMetaObject::Connection _keysSubscription;
     QMetaObject::Connection _subscription;
-    bool _watching = false;
+    bool _stopped = false;
     qint64 _generation = 0;
     StockLevels _levels;
+    // The items moved since `_levels` was read; none when every item must be read again.
+    std::optional<QSet<qint64>> _moved;
+    // The keys of the commit whose notice comes next.
+    std::optional<QSet<qint64>> _noticeKeys;
+    // The read on its way, and the notices it follows.
+    std::optional<QFuture<StockLevels>> _pending;
+    qint64 _pendingGeneration = -1;
 };
 
 } // namespace tavlo::db

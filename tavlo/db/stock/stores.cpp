@@ -188,6 +188,35 @@ StockMap stockLevels(DbContext& c)
         {});
 }
 
+StockSums stockSumsOf(DbContext& c, const QSet<qint64>& mids)
+{
+    // The sum from the FIFO index, which holds every live move that counts (Mode <> 0) with its
+    // quantity; an item is in stockLevels' answer while it has a live move at all.
+    const QString sql = QStringLiteral(
+        "SELECT (SELECT COALESCE(SUM(Quant * Mode), 0) FROM tblMatMoves WHERE MID = ?1 AND IsDelete = 0 "
+        "AND Mode <> 0) AS q, EXISTS (SELECT 1 FROM tblMatMoves WHERE MID = ?1 AND IsDelete = 0) AS live");
+    StockSums sums;
+    sums.reserve(size_t(mids.size()));
+    for (const qint64 mid : mids) {
+        const std::optional<SqlRow> row = c.selectFirst(sql, { mid });
+        if (row && row->value(QStringLiteral("live")).toInt(0) != 0)
+            sums.emplace_back(mid, row->value(QStringLiteral("q")).toReal(0.0));
+        else
+            sums.emplace_back(mid, std::nullopt);
+    }
+    return sums;
+}
+
+void applyStockSums(StockMap& levels, const StockSums& sums)
+{
+    for (const auto& [mid, sum] : sums) {
+        if (sum)
+            levels.insert(mid, *sum);
+        else
+            levels.remove(mid);
+    }
+}
+
 StockMap stockLevelsIn(DbContext& c, qint64 wid)
 {
     return sumsBy(c,

@@ -16,16 +16,6 @@ template <typename T> QFuture<T> closedFuture()
     return db::failedFuture<T>(std::make_exception_ptr(DatabaseClosedError()));
 }
 
-// The entries of the items at `rows` of `list`: no item is copied on the way.
-QList<ItemEntry> entriesAt(const db::ItemViews& list, const std::vector<int>& rows)
-{
-    QList<ItemEntry> entries;
-    entries.reserve(qsizetype(rows.size()));
-    for (int i : rows)
-        entries << AppItemSource::entryOf(list[size_t(i)]);
-    return entries;
-}
-
 QList<ItemEntry> entriesOf(const db::ItemViews& views)
 {
     QList<ItemEntry> entries;
@@ -57,21 +47,30 @@ ItemEntry AppItemSource::entryOf(const db::ItemView& view)
     return e;
 }
 
-QFuture<QList<ItemEntry>> AppItemSource::items(const QString& search)
+QFuture<ItemMatches> AppItemSource::items(const QString& search)
 {
     if (!_db)
-        return closedFuture<QList<ItemEntry>>();
+        return closedFuture<ItemMatches>();
     db::AppDatabase* database = _db.data();
-    auto promise = std::make_shared<QPromise<QList<ItemEntry>>>();
+    auto promise = std::make_shared<QPromise<ItemMatches>>();
     promise->start();
     // The filter reuses the search keys the database keeps, so it runs on the database's thread.
+    // The answer holds the list and the positions; an entry is made when the sheet paints its row.
     // The wait is the database's: should it go first, the promise is dropped unfinished and the
     // answer is cancelled.
     whenFinished(database->catalog(), database, [database, search, promise](QFuture<db::ItemList> done) {
         try {
             const db::ItemList list = done.result();
-            promise->addResult(
-                list ? entriesAt(*list, database->filterItemRows(list, search, 0)) : QList<ItemEntry>());
+            if (!list) {
+                promise->addResult(ItemMatches());
+            } else {
+                auto rows
+                    = std::make_shared<const std::vector<int>>(database->filterItemRows(list, search, 0));
+                promise->addResult(ItemMatches { int(rows->size()), [list, rows](int i) {
+                                                    return AppItemSource::entryOf(
+                                                        (*list)[size_t((*rows)[size_t(i)])]);
+                                                } });
+            }
         } catch (...) {
             promise->setException(std::current_exception());
         }

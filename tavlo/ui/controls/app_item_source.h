@@ -13,7 +13,7 @@ class AppItemSource : public ItemSource {
 public:
     explicit AppItemSource(db::AppDatabase* database);
 
-    QFuture<QList<ItemEntry>> items(const QString& search) override;
+    QFuture<ItemMatches> items(const QString& search) override;
     QFuture<QList<qint64>> storeIds() override;
     QFuture<QHash<qint64, double>> stockLevelsIn(qint64 wid) override;
     QFuture<QList<ItemEntry>> itemsByCode(const QString& code) override;

@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace tavlo {
@@ -28,6 +30,20 @@ struct ItemEntry {
     int digits() const { return std::clamp(scaleDigits, 0, 4); }
 };
 
+// The answer of an item search: how many items match and the entry of the match at a position,
+// made only when asked (the sheet asks for the rows it paints).
+struct ItemMatches {
+    int count = 0;
+    std::function<ItemEntry(int)> entryAt;
+
+    // An answer over entries made beforehand.
+    static ItemMatches of(QList<ItemEntry> entries)
+    {
+        auto held = std::make_shared<const QList<ItemEntry>>(std::move(entries));
+        return { int(held->size()), [held](int i) { return held->at(i); } };
+    }
+};
+
 // A customer or supplier as the party picker shows it.
 struct PartyEntry {
     qint64 mid = 0;
@@ -43,7 +59,7 @@ public:
     virtual ~ItemSource() = default;
     // The first answer of the watched item list: live items by Arabic name, each with its stock
     // over all stores; a non-empty search keeps those whose name, English name or code holds it.
-    virtual QFuture<QList<ItemEntry>> items(const QString& search) = 0;
+    virtual QFuture<ItemMatches> items(const QString& search) = 0;
     // Ids of the live stores that are not transit stores.
     virtual QFuture<QList<qint64>> storeIds() = 0;
     // Item id -> stock in one store; an item that never moved there is absent.

@@ -18,8 +18,8 @@ namespace tavlo {
 namespace {
 
 template <typename Row>
-QFuture<std::optional<Row>> openSheet(const ControlContext& ctx, const QString& title,
-    std::function<QFuture<QList<SearchRow>>(const QString&)> query)
+QFuture<std::optional<Row>> openSheet(
+    const ControlContext& ctx, const QString& title, std::function<QFuture<SearchRows>(const QString&)> query)
 {
     auto* sheet = new SearchSheet(ctx.l, title, std::move(query), ctx.screen);
     return runDialog<std::optional<Row>>(
@@ -84,15 +84,16 @@ QFuture<std::optional<ItemEntry>> pickItem(
         std::shared_ptr<const L> texts
             = l ? std::shared_ptr<const L>(lookupL(QLocale(l->localeCode()))) : nullptr;
         auto query = [&source, stock, texts, symbol](const QString& text) {
-            return source.items(text).then([stock, texts, symbol](QList<ItemEntry> items) {
-                QList<SearchRow> rows;
-                rows.reserve(items.size());
-                for (ItemEntry item : items) {
-                    if (stock)
-                        item.stock = stock->value(item.mid, 0.0);
-                    rows.append({ item.aNa, itemSubtitle(texts.get(), item, symbol), item });
-                }
-                return rows;
+            return source.items(text).then([stock, texts, symbol](const ItemMatches& items) {
+                // Each row is made when the sheet paints or chooses it: a keystroke that matches
+                // 100,000 items makes the fifteen rows on screen.
+                return SearchRows { items.count,
+                    [items, stock, texts, symbol](int i) {
+                        ItemEntry item = items.entryAt(i);
+                        if (stock)
+                            item.stock = stock->value(item.mid, 0.0);
+                        return SearchRow { item.aNa, itemSubtitle(texts.get(), item, symbol), item };
+                    } };
             });
         };
         forward(promise, openSheet<ItemEntry>(ctx, inLang(l, "Items", "المواد"), query));
@@ -135,11 +136,11 @@ QFuture<std::optional<PartyEntry>> pickParty(const ControlContext& ctx, PartySou
     const int mType = kind == 1 ? 1 : 2;
     auto query = [&source, mType](const QString& text) {
         return source.parties(mType, text).then([](QList<PartyEntry> parties) {
-            QList<SearchRow> rows;
-            rows.reserve(parties.size());
-            for (const PartyEntry& party : parties)
-                rows.append({ party.aNa, party.tel, party });
-            return rows;
+            auto held = std::make_shared<const QList<PartyEntry>>(std::move(parties));
+            return SearchRows { int(held->size()), [held](int i) {
+                                   const PartyEntry& party = held->at(i);
+                                   return SearchRow { party.aNa, party.tel, party };
+                               } };
         });
     };
     return openSheet<PartyEntry>(ctx, title, query);

@@ -19,8 +19,6 @@ namespace tavlo {
 
 namespace {
 
-constexpr int searchRowSubtitleRole = Qt::UserRole + 2;
-
 // A result row: its title over its subtitle, both in the list's font; every row has the same
 // height, so that the view lays out 100,000 rows without measuring each.
 class SearchRowDelegate : public TwoLineDelegate {
@@ -49,7 +47,7 @@ private:
         look.margins = QMargins(8, 6, 8, 6);
         look.iconSize = 0;
         look.textIndent = 0;
-        look.subtitleRole = searchRowSubtitleRole;
+        look.subtitleRole = SearchRowsModel::subtitleRole;
         look.boldTitle = false;
         return look;
     }
@@ -75,11 +73,7 @@ SearchSheetBody::SearchSheetBody(const L* l, const QString& title, Query query, 
     inputRow->addWidget(_input, 1);
     column->addLayout(inputRow);
 
-    _model = new RowModel<SearchRow>(
-        { { QString(), [](const SearchRow& r) { return QVariant(r.title); },
-            Qt::AlignLeading | Qt::AlignVCenter, {},
-            { { searchRowSubtitleRole, [](const SearchRow& r) { return QVariant(r.subtitle); } } } } },
-        this);
+    _model = new SearchRowsModel(this);
     _stack = new QStackedWidget(this);
     _list = new QListView(this);
     _list->setObjectName(QStringLiteral("searchList"));
@@ -113,7 +107,7 @@ void SearchSheetBody::setSearchText(const QString& text)
 
 void SearchSheetBody::load()
 {
-    fetch(_query(_queryText), [this](const QList<SearchRow>& rows) { showAnswer(rows); });
+    fetch(_query(_queryText), [this](const SearchRows& rows) { showAnswer(rows); });
 }
 
 void SearchSheetBody::failed(std::exception_ptr error)
@@ -122,14 +116,13 @@ void SearchSheetBody::failed(std::exception_ptr error)
     Page::failed(error);
 }
 
-void SearchSheetBody::showAnswer(QList<SearchRow> rows)
+void SearchSheetBody::showAnswer(SearchRows rows)
 {
-    if (rows.isEmpty()) {
+    if (rows.count <= 0 || !rows.rowAt) {
         showNothing();
         return;
     }
-    _model->setRows(
-        std::vector<SearchRow>(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end())));
+    _model->setRows(std::move(rows));
     _stack->setCurrentWidget(_list);
 }
 
@@ -158,10 +151,9 @@ SearchSheet::SearchSheet(const L* l, const QString& title, Query query, QWidget*
 
 void SearchSheet::choose(int index)
 {
-    const std::vector<SearchRow>& shown = rows();
-    if (index < 0 || index >= int(shown.size()))
+    if (index < 0 || index >= rowCount())
         return;
-    _chosen = shown[size_t(index)];
+    _chosen = rowAt(index);
     accept();
 }
 

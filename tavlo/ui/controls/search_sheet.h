@@ -1,7 +1,7 @@
 #pragma once
 
+#include "tavlo/ui/controls/search_rows_model.h"
 #include "tavlo/ui/page.h"
-#include "tavlo/ui/row_model.h"
 
 #include <QDialog>
 #include <QFuture>
@@ -22,27 +22,25 @@ namespace tavlo {
 
 class L;
 
-// One result row of a search sheet: what it shows and the row it stands for.
-struct SearchRow {
-    QString title;
-    QString subtitle;
-    std::any row;
-};
-
 // The body of a search sheet: a search input over a list of results. Its load runs the query of
 // the current search text, so every change of the text starts a new query at once and only the
-// latest query's answer is shown; the previous rows stay until it arrives. A failed query shows
-// "Nothing found" and takes the page's error route.
+// latest query's answer is shown; the previous rows stay until it arrives. A row is made when it is
+// painted or chosen, never for the whole answer. A failed query shows "Nothing found" and takes
+// the page's error route.
 class SearchSheetBody : public Page {
     Q_OBJECT
 public:
-    using Query = std::function<QFuture<QList<SearchRow>>(const QString&)>;
+    using Query = std::function<QFuture<SearchRows>(const QString&)>;
 
     SearchSheetBody(const L* l, const QString& title, Query query, QWidget* parent = nullptr);
 
     QString queryText() const { return _queryText; }
     void setSearchText(const QString& text);
-    const std::vector<SearchRow>& rows() const { return _model->rows(); }
+    int rowCount() const { return _model->rowCount(); }
+    // The row at `index` as it is shown; empty outside the list.
+    SearchRow rowAt(int index) const { return _model->row(index); }
+    const SearchRowsModel* model() const { return _model; }
+    QListView* list() const { return _list; }
     bool showsNothingFound() const;
     QLineEdit* input() const { return _input; }
 
@@ -55,12 +53,12 @@ protected:
     void failed(std::exception_ptr error) override;
 
 private:
-    void showAnswer(QList<SearchRow> rows);
+    void showAnswer(SearchRows rows);
     void showNothing();
 
     Query _query;
     QString _queryText;
-    RowModel<SearchRow>* _model;
+    SearchRowsModel* _model;
     QLineEdit* _input;
     QListView* _list;
     QLabel* _nothing;
@@ -80,8 +78,9 @@ public:
     QString queryText() const { return _body->queryText(); }
     // As if the user typed `text` into the search input.
     void setSearchText(const QString& text) { _body->setSearchText(text); }
-    // The rows on screen, in order.
-    const std::vector<SearchRow>& rows() const { return _body->rows(); }
+    // The rows of the answer shown, in order.
+    int rowCount() const { return _body->rowCount(); }
+    SearchRow rowAt(int index) const { return _body->rowAt(index); }
     // True while "Nothing found" is shown in place of the list.
     bool showsNothingFound() const { return _body->showsNothingFound(); }
     // As if the user tapped row `index`; accepts the sheet.

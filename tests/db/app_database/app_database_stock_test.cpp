@@ -1,5 +1,8 @@
 #include "app_database_fixture.h"
 
+#include "tavlo/core/doc_types.h"
+#include "tavlo/db/invoice_head.h"
+
 namespace tavlo::db::test {
 namespace {
 
@@ -249,6 +252,127 @@ TEST_F(StockTest, StockLevelsReadWhileAMoveIsWrittenAreNotKept)
     await(write);
     settleNotices();
     EXPECT_NE(await(db().stockLevels()).get(), during.get());
+}
+
+// After each kind of write the kept levels, in which only the items the write moved are summed
+// again, equal a full read of every move; the worker names exactly those items, and the kept
+// catalogue's stock follows without the items being read again.
+TEST_F(StockTest, StockSummedAgainForTheMovedItemsEqualsAFullRead)
+{
+    recordNotices();
+    std::vector<QSet<qint64>> moved;
+    QObject::connect(
+        db().worker(), &DbWorker::keysChanged, [&moved](const QSet<qint64>& keys) { moved.push_back(keys); });
+    const qint64 branch = addStore("فرع");
+    const qint64 a = addItem("a");
+    const qint64 b = addItem("b");
+    const qint64 c = addItem("c");
+    const qint64 idle = addItem("idle");
+    const QDateTime day = QDateTime::currentDateTime();
+    qint64 number = 0;
+    const auto post = [&](int type, std::vector<std::pair<qint64, double>> quantities) {
+        std::vector<MatMovesCompanion> lines;
+        for (const auto& [mid, quant] : quantities) {
+            MatMovesCompanion m;
+            m.mid = mid;
+            m.quant = quant;
+            m.price = 10.0;
+            lines.push_back(m);
+        }
+        InvoiceHead head(newGuid(), day, ++number, type);
+        return await(db().saveInvoice(std::move(head), std::move(lines))).guid;
+    };
+    post(DocCode::Purchase, { { a, 20 }, { b, 30 }, { c, 50 }, { idle, 5 } });
+    settleNotices();
+    const ItemList before = await(db().catalog());
+    ASSERT_EQ(before->size(), 4u);
+    await(db().stockLevels());
+    moved.clear();
+
+    QString sale;
+    QString saleReturn;
+    QString transfer;
+    QString count;
+    struct Step {
+        const char* name;
+        std::function<void()> write;
+        QSet<qint64> moves;
+    };
+    const Step steps[] = {
+        { "sale",
+            [&] {
+                sale = post(DocCode::Sale, { { a, 1 }, { b, 2.5 } });
+            },
+            { a, b } },
+        { "sale return",
+            [&] {
+                saleReturn = post(DocCode::SaleReturn, { { a, 1 } });
+            },
+            { a } },
+        { "transfer",
+            [&] {
+                TransferInput in;
+                in.date = day;
+                in.from = main;
+                in.to = branch;
+                in.lines = { { .mid = c, .qty = 5.0 } };
+                transfer = await(db().saveTransfer(in));
+            },
+            { c } },
+        { "count",
+            [&] {
+                count = await(db().saveStockCount(day, {}, { { c, { 45.0, 41.0 } } }, main));
+            },
+            { c } },
+        { "sale deleted", [&] { await(db().deleteInvoice(sale)); }, { a, b } },
+        { "return deleted", [&] { await(db().deleteInvoice(saleReturn)); }, { a } },
+        { "count deleted", [&] { await(db().deleteSettlement(count)); }, { c } },
+        { "transfer deleted", [&] { await(db().deleteTransfer(transfer)); }, { c } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.write();
+        settleNotices();
+        QSet<qint64> named;
+        for (const QSet<qint64>& keys : moved)
+            named.unite(keys);
+        moved.clear();
+        EXPECT_EQ(named, step.moves);
+        const AppDatabase::StockMap full
+            = await(db().run([](DbContext& ctx) { return stock::stockLevels(ctx); }));
+        EXPECT_EQ(*await(db().stockLevels()), full);
+        const ItemList list = await(db().catalog());
+        ASSERT_EQ(list->size(), before->size());
+        for (const ItemView& v : *list)
+            EXPECT_DOUBLE_EQ(v.stock, v.mat.fBalance + full.value(v.mat.mid, 0.0)) << v.mat.aNa.toStdString();
+    }
+    // Back where the purchase left every item.
+    const ItemList after = await(db().catalog());
+    for (size_t i = 0; i < after->size(); ++i)
+        EXPECT_DOUBLE_EQ((*after)[i].stock, (*before)[i].stock) << i;
+}
+
+// A write that names the moves without the rows being seen (a script) leaves the moved items
+// unknown: everything is read again.
+TEST_F(StockTest, MovesWrittenUnseenAreReadAgainWhole)
+{
+    recordNotices();
+    const qint64 item = addItem("a");
+    addMove(item, main, 20, 5, 1);
+    settleNotices();
+    EXPECT_EQ(await(db().stockLevels())->value(item), 5.0);
+    EXPECT_DOUBLE_EQ(await(db().catalog())->front().stock, 5.0);
+    await(db().run([item](DbContext& c) {
+        // The followed keys are dropped as a restore's copy would leave them: unseen.
+        c.execute(QStringLiteral("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode) "
+                                 "VALUES (?, 'd', 20, ?, 4, 1)"),
+            { newGuid(), item });
+        c.execute(QStringLiteral("DELETE FROM temp.TavloChangedKeys"));
+        c.markWritten({ QStringLiteral("tblMatMoves") });
+    }));
+    settleNotices();
+    EXPECT_EQ(await(db().stockLevels())->value(item), 9.0);
+    EXPECT_DOUBLE_EQ(await(db().catalog())->front().stock, 9.0);
 }
 
 TEST_F(StockTest, HasPurchasesCountsOnlyLivePurchaseMoves)

@@ -38,23 +38,23 @@ ItemEntry item(qint64 mid, const char* code, const char* name, double price, dou
 // Answers from a fixed catalogue; a query can be held back to finish later, or fail.
 class FakeItems : public ItemSource {
 public:
-    QFuture<QList<ItemEntry>> items(const QString& search) override
+    QFuture<ItemMatches> items(const QString& search) override
     {
         queries.append(search);
         if (search == "boom")
-            return QtFuture::makeExceptionalFuture<QList<ItemEntry>>(
+            return QtFuture::makeExceptionalFuture<ItemMatches>(
                 std::make_exception_ptr(std::runtime_error("db")));
         QList<ItemEntry> found;
         for (const ItemEntry& e : catalogue)
             if (search.isEmpty() || e.aNa.contains(search) || e.code.contains(search))
                 found.append(e);
         if (holdBack.contains(search)) {
-            auto promise = std::make_shared<QPromise<QList<ItemEntry>>>();
+            auto promise = std::make_shared<QPromise<ItemMatches>>();
             promise->start();
             held.append({ promise, found });
             return promise->future();
         }
-        return QtFuture::makeReadyFuture(found);
+        return QtFuture::makeReadyFuture(ItemMatches::of(found));
     }
     QFuture<QList<qint64>> storeIds() override { return QtFuture::makeReadyFuture(stores); }
     QFuture<QHash<qint64, double>> stockLevelsIn(qint64 wid) override
@@ -73,7 +73,7 @@ public:
 
     void release(int i)
     {
-        held[i].first->addResult(held[i].second);
+        held[i].first->addResult(ItemMatches::of(held[i].second));
         held[i].first->finish();
     }
 
@@ -81,7 +81,7 @@ public:
     QList<qint64> stores { 1 };
     QHash<qint64, double> levels;
     QStringList holdBack;
-    QList<std::pair<std::shared_ptr<QPromise<QList<ItemEntry>>>, QList<ItemEntry>>> held;
+    QList<std::pair<std::shared_ptr<QPromise<ItemMatches>>, QList<ItemEntry>>> held;
     QStringList queries;
     QList<qint64> levelsAsked;
 };
@@ -122,8 +122,8 @@ protected:
     {
         tavlo::test::spinFor(5);
         QStringList out;
-        for (const SearchRow& r : s->rows())
-            out.append(r.title);
+        for (int i = 0; i < s->rowCount(); ++i)
+            out.append(s->rowAt(i).title);
         return out;
     }
 
@@ -220,9 +220,9 @@ TEST_F(PickersTest, StoreStockIsShownOnlyWithTwoOrMoreStores)
         QFuture<std::optional<ItemEntry>> picked = pickItem(ctx(), source, "SAR", 2);
         SearchSheet* s = sheet();
         titles(s);
-        ASSERT_GE(s->rows().size(), 2);
-        EXPECT_EQ(std::any_cast<ItemEntry>(s->rows()[0].row).stock, c.expected[0]);
-        EXPECT_EQ(std::any_cast<ItemEntry>(s->rows()[1].row).stock, c.expected[1]);
+        ASSERT_GE(s->rowCount(), 2);
+        EXPECT_EQ(std::any_cast<ItemEntry>(s->rowAt(0).row).stock, c.expected[0]);
+        EXPECT_EQ(std::any_cast<ItemEntry>(s->rowAt(1).row).stock, c.expected[1]);
         EXPECT_EQ(source.levelsAsked, c.stores.size() >= 2 ? QList<qint64> { 2 } : QList<qint64> {});
         s->choose(0);
         EXPECT_EQ(tavlo::test::await(picked)->stock, c.expected[0]);
@@ -255,11 +255,11 @@ TEST_F(PickersTest, PartySheetIsTitledByKindAndShowsTheTelephone)
         EXPECT_EQ(s->findChild<QLineEdit*>("searchInput")->placeholderText(), QString::fromUtf8(label));
         tavlo::test::spinFor(5);
         EXPECT_EQ(parties.asked, QList<int> { mType });
-        ASSERT_FALSE(s->rows().empty());
-        EXPECT_EQ(std::any_cast<PartyEntry>(s->rows()[0].row).mType, mType);
+        ASSERT_GT(s->rowCount(), 0);
+        EXPECT_EQ(std::any_cast<PartyEntry>(s->rowAt(0).row).mType, mType);
         if (mType == 1) {
-            EXPECT_EQ(s->rows()[0].subtitle, "0991");
-            EXPECT_EQ(s->rows()[1].subtitle, "");
+            EXPECT_EQ(s->rowAt(0).subtitle, "0991");
+            EXPECT_EQ(s->rowAt(1).subtitle, "");
         }
         s->choose(0);
         EXPECT_EQ(tavlo::test::await(picked)->mType, mType);

@@ -1,19 +1,24 @@
+#include "support/test_support.h"
 #include "tavlo/l10n/app_localizations_en.h"
 #include "tavlo/ui/controls/search_sheet.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QListView>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <set>
 
 using namespace tavlo;
 
 namespace {
 
-QFuture<QList<SearchRow>> noSearchRows(const QString&)
+QFuture<SearchRows> noSearchRows(const QString&)
 {
-    return QtFuture::makeReadyFuture(QList<SearchRow>());
+    return QtFuture::makeReadyFuture(SearchRows());
 }
 
 // The sheet rises over the bottom three quarters of its window, at most three quarters of the
@@ -50,6 +55,53 @@ TEST(SearchSheetPlace, CoversTheLowerThreeQuartersOfItsWindow)
         EXPECT_EQ(placed.width(), frame.width());
         EXPECT_GT(placed.top(), frame.top());
     }
+}
+
+// 100,000 matches: the sheet makes the rows it paints and the one chosen, never the rest, on
+// opening and after a keystroke.
+TEST(SearchSheetRows, MakesOnlyTheRowsItShows)
+{
+    LEn en;
+    QWidget window;
+    auto* page = new QWidget(&window);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.setGeometry(0, 0, 1024, 768);
+    window.show();
+    auto made = std::make_shared<std::set<int>>();
+    const auto query = [made](const QString& text) {
+        const int count = text.isEmpty() ? 100000 : 60000;
+        return QtFuture::makeReadyFuture(
+            SearchRows { count, [made, text](int i) {
+                            made->insert(i);
+                            return SearchRow { text + QString::number(i), QStringLiteral("6200"), i };
+                        } });
+    };
+    SearchSheet sheet(&en, QStringLiteral("Items"), query, page);
+    sheet.show();
+    QListView* list = sheet.body()->list();
+    struct Case {
+        const char* typed;
+        int count;
+    };
+    for (const Case& c : { Case { "", 100000 }, Case { "a", 60000 } }) {
+        SCOPED_TRACE(c.typed);
+        made->clear();
+        sheet.setSearchText(QString::fromLatin1(c.typed));
+        ASSERT_TRUE(tavlo::test::spinUntil([&] { return sheet.rowCount() == c.count; }));
+        sheet.grab();
+        const int rowHeight = list->visualRect(list->model()->index(0, 0)).height();
+        ASSERT_GT(rowHeight, 0);
+        const int onScreen = list->viewport()->height() / rowHeight + 1;
+        ASSERT_FALSE(made->empty());
+        EXPECT_LE(int(made->size()), onScreen + 1);
+        EXPECT_LE(*made->rbegin(), onScreen);
+        EXPECT_EQ(sheet.rowAt(1).title, QString::fromLatin1(c.typed) + QStringLiteral("1"));
+    }
+    made->clear();
+    sheet.choose(45000);
+    ASSERT_NE(sheet.chosen(), nullptr);
+    EXPECT_EQ(std::any_cast<int>(sheet.chosen()->row), 45000);
+    EXPECT_EQ(*made, std::set<int> { 45000 });
 }
 
 } // namespace

@@ -212,6 +212,51 @@ TEST_F(TouchSaleTest, TappedAndScannedCartChecksOutThroughTheEditorInTwoCurrenci
     }
 }
 
+// The first sale after the catalogue loaded: the tiles and the kept catalogue show the stock after
+// it, without the screen being opened again or another write.
+TEST_F(TouchSaleTest, TheTilesShowTheStockLeftByACheckout)
+{
+    const db::ItemView tea = saveItem(QStringLiteral("شاي"), QStringLiteral("6201"), 2);
+    const db::ItemView salt = saveItem(QStringLiteral("ملح"), QStringLiteral("6202"), 3);
+    const db::ItemView rice = saveItem(QStringLiteral("أرز"), QStringLiteral("6203"), 4);
+    const std::pair<const db::ItemView*, double> stock[] = { { &tea, 20 }, { &salt, 30 }, { &rice, 50 } };
+    for (const auto& [item, quantity] : stock)
+        post(20, *item, quantity, 1);
+    openTouch();
+    ASSERT_TRUE(spinUntil([this] { return touch->tilePanel()->hasAnswer(); }));
+    await(database->catalog());
+
+    for (const db::ItemView& item : { tea, salt, rice, rice })
+        touch->tilePanel()->tap(item);
+    ASSERT_TRUE(
+        spinUntil([this] { return touch->state().cart.size() == 3 && touch->state().cart[2].qty == 2; }));
+    QTest::mouseClick(touch->checkoutButton(), Qt::LeftButton);
+    InvoicePage* editor = editorOnTop();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->state().lines.size(), 3u);
+    QTest::mouseClick(editor->totalsPanel()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([this] { return nav->top() == touch && !touch->state().busy; }))
+        << snack().toStdString();
+    ASSERT_EQ(await(database->invoicesForParty(std::nullopt, 22)).size(), 1u);
+
+    const std::map<qint64, double> left { { tea.mat.mid, 19 }, { salt.mat.mid, 29 }, { rice.mat.mid, 48 } };
+    const auto shown = [this] {
+        std::map<qint64, double> tiles;
+        for (int row = 0; row < touch->tilePanel()->shownCount(); ++row) {
+            const db::ItemView* item = touch->tilePanel()->shownItem(row);
+            if (std::optional<double> s = item ? touch->_stockOf(*item) : std::nullopt)
+                tiles[item->mat.mid] = *s;
+        }
+        return tiles;
+    };
+    EXPECT_TRUE(spinUntil([&] { return shown() == left; }));
+    EXPECT_EQ(shown(), left);
+    std::map<qint64, double> kept;
+    for (const db::ItemView& v : *await(database->catalog()))
+        kept[v.mat.mid] = v.stock;
+    EXPECT_EQ(kept, left);
+}
+
 TEST_F(TouchSaleTest, ATicketGoesBetweenTheScreensInBaseUnits)
 {
     settings->setTaxEnabled(true);
