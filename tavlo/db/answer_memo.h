@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_error.h"
 #include "tavlo/db/db_worker.h"
 #include "tavlo/db/failed_future.h"
@@ -61,7 +62,7 @@ public:
         const qint64 g = generation(tables);
         if (auto kept = keptAt<T>(key, g))
             return QtFuture::makeReadyFuture(kept);
-        return compute().then(_context, [this, key, tables, g](T value) {
+        return thenOn(compute(), _context, [this, key, tables, g](T value) {
             auto answer = std::make_shared<const T>(std::move(value));
             if (generation(tables) == g)
                 keepAnswer(key, g, std::any(answer));

@@ -1,4 +1,5 @@
 // The asynchronous forms of the stock operations.
+#include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database_call.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/schema/tables.h"
@@ -93,16 +94,13 @@ QFuture<ItemViews> AppDatabase::allItemsIn(std::optional<qint64> wid)
 {
     if (!wid)
         return allItems();
-    return stockLevelsIn(*wid)
-        .then(this,
-            [this](StockMap levels) {
-                return allItems().then(this, [levels = std::move(levels)](ItemViews items) {
-                    for (ItemView& item : items)
-                        item.stock = levels.value(item.mat.mid, 0.0);
-                    return items;
-                });
-            })
-        .unwrap();
+    return thenOn(stockLevelsIn(*wid), this, [this](StockMap levels) {
+        return thenOn(allItems(), this, [levels = std::move(levels)](ItemViews items) {
+            for (ItemView& item : items)
+                item.stock = levels.value(item.mat.mid, 0.0);
+            return items;
+        });
+    }).unwrap();
 }
 
 } // namespace tavlo::db

@@ -1,4 +1,5 @@
 // The asynchronous forms of the catalogue operations.
+#include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database_call.h"
 #include "tavlo/db/catalogue/catalogue.h"
 #include "tavlo/db/catalogue/catalogue_cache.h"
@@ -21,7 +22,7 @@ ItemList AppDatabase::catalogKept()
 
 QFuture<ItemViews> AppDatabase::allItems()
 {
-    return catalog().then(this, [](const ItemList& list) { return ItemViews(*list); });
+    return thenOn(catalog(), this, [](const ItemList& list) { return ItemViews(*list); });
 }
 
 std::unique_ptr<ItemStream> AppDatabase::watchItems(

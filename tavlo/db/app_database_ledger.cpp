@@ -1,4 +1,5 @@
 // The asynchronous forms of the ledger operations.
+#include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database_call.h"
 #include "tavlo/db/ledger/ledger.h"
 #include "tavlo/db/schema/tables.h"
@@ -17,15 +18,12 @@ QFuture<double> AppDatabase::partyBalance(qint64 mid)
 
 QFuture<double> AppDatabase::balanceBefore(qint64 mid, const QDateTime& date)
 {
-    return statement(mid, date.addMSecs(-1))
-        .then(this,
-            [this, mid](const std::vector<LedgerRow>& rows) {
-                double moved = 0;
-                for (const LedgerRow& r : rows)
-                    moved += r.debit - r.credit;
-                return call<&ledger::balanceAfter>(mid, moved);
-            })
-        .unwrap();
+    return thenOn(statement(mid, date.addMSecs(-1)), this, [this, mid](const std::vector<LedgerRow>& rows) {
+        double moved = 0;
+        for (const LedgerRow& r : rows)
+            moved += r.debit - r.credit;
+        return call<&ledger::balanceAfter>(mid, moved);
+    }).unwrap();
 }
 
 QFuture<std::vector<LedgerRow>> AppDatabase::statement(

@@ -1,4 +1,5 @@
 #include "tavlo/services/backup_service.h"
+#include "tavlo/core/when_finished.h"
 
 #include "tavlo/core/file_name_text.h"
 #include "tavlo/db/app_database.h"
@@ -183,7 +184,7 @@ QFuture<void> BackupService::autoBackup(
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QFuture<void> out = promise->future();
-    copy.then(QCoreApplication::instance(), [promise, target, fail, succeed](QFuture<void> done) {
+    thenOn(copy, QCoreApplication::instance(), [promise, target, fail, succeed](QFuture<void> done) {
         try {
             done.waitForFinished();
             succeed(target);
@@ -202,8 +203,8 @@ QFuture<std::optional<QString>> BackupService::backupAndShare(const QString& sho
     promise->start();
     QFuture<std::optional<QString>> out = promise->future();
     QPointer<db::AppDatabase> keep(database);
-    dialogs.chooseSavePath(QStringLiteral("QUV Tavlo backup"), fileNameFor(shopName))
-        .then(QCoreApplication::instance(), [promise, keep](QFuture<std::optional<QString>> chosen) {
+    thenOn(dialogs.chooseSavePath(QStringLiteral("QUV Tavlo backup"), fileNameFor(shopName)),
+        QCoreApplication::instance(), [promise, keep](QFuture<std::optional<QString>> chosen) {
             try {
                 const std::optional<QString> path = chosen.result();
                 if (!path || path->isEmpty()) {
@@ -213,15 +214,16 @@ QFuture<std::optional<QString>> BackupService::backupAndShare(const QString& sho
                 }
                 if (!keep)
                     throw AppError(QStringLiteral("No database to copy"));
-                keep->backupTo(*path).then(QCoreApplication::instance(), [promise, path](QFuture<void> done) {
-                    try {
-                        done.waitForFinished();
-                        promise->addResult(path);
-                    } catch (...) {
-                        promise->setException(std::current_exception());
-                    }
-                    promise->finish();
-                });
+                thenOn(
+                    keep->backupTo(*path), QCoreApplication::instance(), [promise, path](QFuture<void> done) {
+                        try {
+                            done.waitForFinished();
+                            promise->addResult(path);
+                        } catch (...) {
+                            promise->setException(std::current_exception());
+                        }
+                        promise->finish();
+                    });
             } catch (...) {
                 promise->setException(std::current_exception());
                 promise->finish();
@@ -352,7 +354,7 @@ QFuture<void> BackupService::swapDatabase(
             promise->finish();
             return;
         }
-        opened.then(app, [promise, error](QFuture<void> done) {
+        thenOn(opened, app, [promise, error](QFuture<void> done) {
             try {
                 done.waitForFinished();
                 if (error)
@@ -370,7 +372,7 @@ QFuture<void> BackupService::swapDatabase(
         reopenThen(std::current_exception());
         return out;
     }
-    closed.then(app, [path, reopenThen, app](QFuture<void> done) {
+    thenOn(closed, app, [path, reopenThen, app](QFuture<void> done) {
         try {
             done.waitForFinished();
         } catch (...) {
@@ -378,7 +380,7 @@ QFuture<void> BackupService::swapDatabase(
             reopenThen(std::current_exception());
             return;
         }
-        replaceDatabaseFile(path).then(app, [reopenThen](QFuture<void> replaced) {
+        thenOn(replaceDatabaseFile(path), app, [reopenThen](QFuture<void> replaced) {
             try {
                 replaced.waitForFinished();
                 reopenThen(nullptr);

@@ -1,4 +1,5 @@
 #include "tavlo/services/data_repair.h"
+#include "tavlo/core/when_finished.h"
 
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
@@ -199,7 +200,7 @@ QFuture<void> DataRepair::restoreFromFile(const QString& path, Settings* setting
             finishWith(error ? error : std::current_exception());
             return;
         }
-        opened.then(app, [error, finishWith](QFuture<void> done) {
+        thenOn(opened, app, [error, finishWith](QFuture<void> done) {
             try {
                 done.waitForFinished();
             } catch (...) {
@@ -216,14 +217,14 @@ QFuture<void> DataRepair::restoreFromFile(const QString& path, Settings* setting
         reopenThen(std::current_exception());
         return out;
     }
-    closed.then(app, [path, keep, app, reopenThen](QFuture<void> done) {
+    thenOn(closed, app, [path, keep, app, reopenThen](QFuture<void> done) {
         try {
             done.waitForFinished();
         } catch (...) {
             reopenThen(std::current_exception());
             return;
         }
-        restore(path).then(app, [keep, reopenThen](QFuture<void> restored) {
+        thenOn(restore(path), app, [keep, reopenThen](QFuture<void> restored) {
             try {
                 restored.waitForFinished();
             } catch (...) {

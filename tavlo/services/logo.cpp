@@ -1,4 +1,5 @@
 #include "tavlo/services/logo.h"
+#include "tavlo/core/when_finished.h"
 
 #include "tavlo/services/diag.h"
 
@@ -47,7 +48,7 @@ template <typename T, typename F> void logoOnUiThread(QFuture<T> work, F done)
         done(work.result());
         return;
     }
-    work.then(app, [done](QFuture<T> finished) { done(finished.result()); });
+    thenOn(work, app, [done](QFuture<T> finished) { done(finished.result()); });
 }
 
 // The decoder's working memory for one picture, in megabytes: a full-size 50-megapixel frame.

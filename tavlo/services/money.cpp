@@ -1,4 +1,5 @@
 #include "tavlo/services/money.h"
+#include "tavlo/core/when_finished.h"
 
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
@@ -21,8 +22,8 @@ QString Money::symbol(const std::optional<db::Currency>& currency, const QString
 QFuture<void> Money::syncSymbol(db::AppDatabase& database, Settings& settings)
 {
     QPointer<Settings> keep(&settings);
-    return database.currenciesKeptRead().then(
-        QCoreApplication::instance(), [keep](db::AppDatabase::CurrencyList list) {
+    return thenOn(database.currenciesKeptRead(), QCoreApplication::instance(),
+        [keep](db::AppDatabase::CurrencyList list) {
             if (!list || !keep)
                 return;
             for (const db::Currency& c : *list) {

@@ -1,8 +1,8 @@
 #include "tavlo/services/pdf_print_painter.h"
 
+#include "tavlo/services/pdf_bytes_document.h"
 #include "tavlo/services/print_error.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -33,12 +33,9 @@ bool paintPdfOnPrinter(QPrinter& printer, const QByteArray& pdf, const QString& 
     // Anything that does not even start as a PDF is refused before the reader sees it.
     if (!pdf.startsWith("%PDF-"))
         throw PrintError(PrintError::Reason::refused, printerName, QStringLiteral("the document is no PDF"));
-    QByteArray bytes = pdf;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
+    PdfBytesDocument read(pdf);
+    QPdfDocument& document = read.document();
+    if (!read.readable())
         throw PrintError(
             PrintError::Reason::refused, printerName, QStringLiteral("the document is no readable PDF"));
 

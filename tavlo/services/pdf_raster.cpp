@@ -1,8 +1,8 @@
 #include "tavlo/services/pdf_raster.h"
 
 #include "tavlo/core/app_error.h"
+#include "tavlo/services/pdf_bytes_document.h"
 
-#include <QBuffer>
 #include <QPdfDocument>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
@@ -15,12 +15,9 @@ std::vector<QImage> PdfRaster::pagesSync(const QByteArray& pdf, double dpi)
 {
     if (!(dpi > 0) || !std::isfinite(dpi))
         throw AppError(QStringLiteral("no resolution to draw the pages at"));
-    QByteArray bytes = pdf;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
+    PdfBytesDocument read(pdf);
+    QPdfDocument& document = read.document();
+    if (!read.readable())
         throw AppError(QStringLiteral("the document is no readable PDF"));
     std::vector<QImage> out;
     for (int page = 0; page < document.pageCount(); ++page) {

@@ -1,12 +1,11 @@
 #include "tavlo/services/print_service.h"
 
+#include "tavlo/services/pdf_bytes_document.h"
 #include "tavlo/services/print_error.h"
 
 #include <cups/cups.h>
 
-#include <QBuffer>
 #include <QDeadlineTimer>
-#include <QPdfDocument>
 
 #include <cmath>
 #include <memory>
@@ -41,14 +40,8 @@ int cupsWaitWhileInTime(http_t*, void* deadline)
 // The size of the document's first page in points; empty when it cannot be read.
 QSizeF pdfFirstPageSize(const QByteArray& pdf)
 {
-    QByteArray bytes = pdf;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
-        return {};
-    return document.pagePointSize(0);
+    PdfBytesDocument read(pdf);
+    return read.readable() ? read.document().pagePointSize(0) : QSizeF();
 }
 
 // The paper the job asks for, as a PWG media name. A queue given none lays every page on its

@@ -1,4 +1,5 @@
 #include "tavlo/services/undo_point.h"
+#include "tavlo/core/when_finished.h"
 
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/failed_future.h"
@@ -24,7 +25,7 @@ QFuture<Taken> take(
     QPointer<Settings> keep(&settings);
     QPointer<db::AppDatabase> source(&database);
     auto* app = QCoreApplication::instance();
-    database.backupTo(taken.path).then(app, [=](QFuture<void> copied) {
+    thenOn(database.backupTo(taken.path), app, [=](QFuture<void> copied) {
         try {
             copied.waitForFinished();
         } catch (...) {
@@ -38,9 +39,8 @@ QFuture<Taken> take(
             promise->finish();
             return;
         }
-        BackupService(source.data())
-            .autoBackup(folder, keep.data(), keep->shopName(), taken.path)
-            .then(app, [=](QFuture<void>) {
+        thenOn(BackupService(source.data()).autoBackup(folder, keep.data(), keep->shopName(), taken.path),
+            app, [=](QFuture<void>) {
                 promise->addResult(taken);
                 promise->finish();
             });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavlo/core/when_finished.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -47,7 +49,7 @@ QFuture<T> guard(QFuture<Taken> taking, std::function<QFuture<T>()> action,
     promise->start();
     QFuture<T> out = promise->future();
     auto* app = QCoreApplication::instance();
-    taking.then(app, [=](QFuture<Taken> took) {
+    thenOn(taking, app, [=](QFuture<Taken> took) {
         Taken taken;
         QFuture<T> running;
         try {
@@ -62,7 +64,7 @@ QFuture<T> guard(QFuture<Taken> taking, std::function<QFuture<T>()> action,
             promise->finish();
             return;
         }
-        running.then(app, [=](QFuture<T> done) {
+        thenOn(running, app, [=](QFuture<T> done) {
             try {
                 if constexpr (std::is_void_v<T>) {
                     done.waitForFinished();

@@ -1,4 +1,5 @@
 #include "tavlo/services/undo_restore.h"
+#include "tavlo/core/when_finished.h"
 
 #include "tavlo/db/failed_future.h"
 #include "tavlo/services/backup_service.h"
@@ -29,8 +30,8 @@ QFuture<void> swapThenDrop(
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QFuture<void> out = promise->future();
-    BackupService::swapDatabase(path, std::move(close), std::move(reopen))
-        .then(QCoreApplication::instance(), [promise, after](QFuture<void> done) {
+    thenOn(BackupService::swapDatabase(path, std::move(close), std::move(reopen)),
+        QCoreApplication::instance(), [promise, after](QFuture<void> done) {
             try {
                 done.waitForFinished();
                 after();

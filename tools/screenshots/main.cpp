@@ -135,6 +135,10 @@ int shotCheckLayout(const Shot& shot, const QString& lang, QSize size)
 void shotIsolate(const QString& supportDir)
 {
     qputenv("XDG_RUNTIME_DIR", supportDir.toUtf8());
+    // No session bus either: without an address the bus library forks a launcher, which in a
+    // process with threads under the sanitizers can hang on a lock another thread held.
+    qputenv("DBUS_SESSION_BUS_ADDRESS",
+        ("unix:path=" + QDir(supportDir).filePath(QStringLiteral("no-bus"))).toUtf8());
     for (const char* var : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
         qputenv(var, QDir(supportDir).filePath(QString::fromLatin1(var).toLower()).toUtf8());
 }

@@ -1,4 +1,5 @@
 #include "tavlo/db/catalogue/catalogue_cache.h"
+#include "tavlo/core/when_finished.h"
 
 #include "tavlo/db/catalogue/catalogue.h"
 #include "tavlo/db/db_worker.h"
@@ -108,39 +109,37 @@ QFuture<ItemList> CatalogueCache::restocked(qint64 generation)
 {
     // The copy of a big catalogue takes milliseconds: made on the pool, off the screens' thread
     // and the worker's. Only the items that moved take their stock again, when they are known.
-    return _levels->levels()
-        .then(_context,
-            [base = _stale, keys = _staleKeys, index = _index, moved = _staleMoved](
-                const StockLevelCache::StockLevels& levels) {
-                return QtConcurrent::run([base, keys, index, moved, levels] {
-                    auto held = std::make_shared<std::pair<ItemViews, ItemSearchKeys>>(*base, keys);
-                    ItemViews& views = held->first;
-                    const auto apply
-                        = [&](ItemView& v) { v.stock = v.mat.fBalance + levels->value(v.mat.mid, 0.0); };
-                    if (moved && index) {
-                        for (const qint64 mid : *moved) {
-                            const auto at = index->byMid.constFind(mid);
-                            if (at != index->byMid.constEnd())
-                                apply(views[size_t(*at)]);
-                        }
-                    } else {
-                        for (ItemView& v : views)
-                            apply(v);
+    QFuture<ItemList> copied = thenOn(_levels->levels(), _context,
+        [base = _stale, keys = _staleKeys, index = _index, moved = _staleMoved](
+            const StockLevelCache::StockLevels& levels) {
+            return QtConcurrent::run([base, keys, index, moved, levels] {
+                auto held = std::make_shared<std::pair<ItemViews, ItemSearchKeys>>(*base, keys);
+                ItemViews& views = held->first;
+                const auto apply
+                    = [&](ItemView& v) { v.stock = v.mat.fBalance + levels->value(v.mat.mid, 0.0); };
+                if (moved && index) {
+                    for (const qint64 mid : *moved) {
+                        const auto at = index->byMid.constFind(mid);
+                        if (at != index->byMid.constEnd())
+                            apply(views[size_t(*at)]);
                     }
-                    return ItemList(held, &views);
-                });
-            })
-        .unwrap()
-        .then(_context, [this, generation, keys = _staleKeys](ItemList list) {
-            _catalogueKeys = { list, keys };
-            if (_generation == generation && !_worker->isClosed()) {
-                _answer = list;
-                _stale.reset();
-                _staleKeys.reset();
-                _staleMoved.reset();
-            }
-            return list;
-        });
+                } else {
+                    for (ItemView& v : views)
+                        apply(v);
+                }
+                return ItemList(held, &views);
+            });
+        }).unwrap();
+    return thenOn(copied, _context, [this, generation, keys = _staleKeys](ItemList list) {
+        _catalogueKeys = { list, keys };
+        if (_generation == generation && !_worker->isClosed()) {
+            _answer = list;
+            _stale.reset();
+            _staleKeys.reset();
+            _staleMoved.reset();
+        }
+        return list;
+    });
 }
 
 QFuture<ItemList> CatalogueCache::catalog()
@@ -160,38 +159,37 @@ QFuture<ItemList> CatalogueCache::catalog()
     };
     // The keys and the index are made with the list, on the worker and beside it on the pool: the
     // first keystroke and the first scan cost what any other does.
-    return _worker
-        ->run([](DbContext& c) {
-            Read read;
-            read.views = catalogue::readCatalogue(c);
-            QFuture<std::shared_ptr<const CatalogIndex>> indexing
-                = QtConcurrent::run([views = read.views] { return indexOf(*views); });
-            read.keys = ItemSearch::keysOf(*read.views);
-            read.index = indexing.result();
-            return read;
+    return thenOn(_worker->run([](DbContext& c) {
+        Read read;
+        read.views = catalogue::readCatalogue(c);
+        QFuture<std::shared_ptr<const CatalogIndex>> indexing
+            = QtConcurrent::run([views = read.views] { return indexOf(*views); });
+        read.keys = ItemSearch::keysOf(*read.views);
+        read.index = indexing.result();
+        return read;
+    }),
+        _context,
+        [this, generation](Read read) {
+            // Read only now: every notice that arrived meanwhile has already dropped old levels.
+            return thenOn(_levels->levels(), _context,
+                [this, generation, read = std::move(read)](const StockLevelCache::StockLevels& levels) {
+                    for (ItemView& v : *read.views)
+                        v.stock = v.mat.fBalance + levels->value(v.mat.mid, 0.0);
+                    // The list owns its keys: they live exactly as long as it does.
+                    auto held = std::make_shared<std::pair<ItemViews, ItemSearchKeys>>(
+                        std::move(*read.views), read.keys);
+                    ItemList list(held, &held->first);
+                    _catalogueKeys = { list, held->second };
+                    if (_generation == generation && !_worker->isClosed()) {
+                        _answer = list;
+                        _index = read.index;
+                        _stale.reset();
+                        _staleKeys.reset();
+                        _staleMoved.reset();
+                    }
+                    return list;
+                });
         })
-        .then(_context,
-            [this, generation](Read read) {
-                // Read only now: every notice that arrived meanwhile has already dropped old levels.
-                return _levels->levels().then(_context,
-                    [this, generation, read = std::move(read)](const StockLevelCache::StockLevels& levels) {
-                        for (ItemView& v : *read.views)
-                            v.stock = v.mat.fBalance + levels->value(v.mat.mid, 0.0);
-                        // The list owns its keys: they live exactly as long as it does.
-                        auto held = std::make_shared<std::pair<ItemViews, ItemSearchKeys>>(
-                            std::move(*read.views), read.keys);
-                        ItemList list(held, &held->first);
-                        _catalogueKeys = { list, held->second };
-                        if (_generation == generation && !_worker->isClosed()) {
-                            _answer = list;
-                            _index = read.index;
-                            _stale.reset();
-                            _staleKeys.reset();
-                            _staleMoved.reset();
-                        }
-                        return list;
-                    });
-            })
         .unwrap();
 }
 
@@ -267,8 +265,8 @@ QFuture<ItemViews> CatalogueCache::withStock(ItemViews found)
     QSet<qint64> mids;
     for (const ItemView& v : found)
         mids.insert(v.mat.mid);
-    return _worker->run([mids](DbContext& c) { return stock::stockSumsOf(c, mids); })
-        .then(_context, [found = std::move(found)](const stock::StockSums& sums) {
+    return thenOn(_worker->run([mids](DbContext& c) { return stock::stockSumsOf(c, mids); }), _context,
+        [found = std::move(found)](const stock::StockSums& sums) {
             StockLevelCache::StockMap levels;
             stock::applyStockSums(levels, sums);
             ItemViews current = found;

@@ -1,4 +1,5 @@
 #include "tavlo/db/stock/stock_level_cache.h"
+#include "tavlo/core/when_finished.h"
 
 #include "tavlo/db/db_worker.h"
 #include "tavlo/db/failed_future.h"
@@ -106,7 +107,7 @@ QFuture<StockLevelCache::StockLevels> StockLevelCache::levels()
             _pending.reset();
         return StockLevels(levels);
     };
-    QFuture<StockLevels> answer = read.then(_context, keep);
+    QFuture<StockLevels> answer = thenOn(read, _context, keep);
     _pending = answer;
     _pendingGeneration = generation;
     return answer;

@@ -177,11 +177,13 @@ TEST_F(FaultSeamTest, FailingWritesAndSyncsLeaveTheFileWholeAndKeepWhatWasAcknow
                 error = std::current_exception();
             }
             EXPECT_TRUE(!c.mustFail || vfs.failed() > 0) << what << ": the seam was not reached";
-            if (c.mustFail)
+            if (c.mustFail) {
                 EXPECT_TRUE(error) << what << ": reported as done";
-            if (error)
+            }
+            if (error) {
                 EXPECT_EQ(ErrorText::explain(*en, error), c.sentence)
                     << what << ": " << ErrorText::details(error).toStdString();
+            }
             // The same object goes on working once the fault is gone (the editor stays usable).
             vfs.heal();
             if (c.action == Action::saveInvoice || c.action == Action::postCount) {

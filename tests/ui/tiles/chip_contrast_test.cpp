@@ -86,7 +86,16 @@ protected:
     // Checks every label of `chip` against the chip's fill as painted on screen.
     void expectReadable(const QString& palette, QAbstractButton* chip, const QList<Shown>& labels)
     {
-        const QImage image = chip->grab().toImage();
+        // A palette change reaches the chip through queued polish and repaint events: on a busy
+        // machine the first picture can still be part old. Wait until two pictures agree.
+        QImage image = chip->grab().toImage();
+        spinUntil([&] {
+            QCoreApplication::processEvents();
+            const QImage again = chip->grab().toImage();
+            const bool settled = again == image;
+            image = again;
+            return settled;
+        });
         const QColor fill = paintedFill(image);
         for (const Shown& shown : labels) {
             if (shown.label->isHidden())
