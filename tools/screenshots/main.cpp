@@ -389,23 +389,31 @@ int shotRunAll(int& argc, char** argv, const QStringList& args)
             QByteArray said, pending;
         };
         std::vector<Batch> batches;
+        // Each language and size in two halves: a screen spends about half its time waiting to
+        // settle, so twice the batches keep the processors busy through those waits (three cost
+        // more in loading than they gain).
+        QList<QStringList> halves(2);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            halves[i % 2].append(names.at(i));
         for (const QString& lang : langs) {
             for (const QString& size : sizes) {
-                if (names.isEmpty())
-                    continue;
-                auto root = std::make_unique<QTemporaryDir>(
-                    QDir(QDir::tempPath()).filePath(QStringLiteral("tavlo-shot-XXXXXX")));
-                if (!root->isValid()) {
-                    std::fprintf(stderr, "screenshots: no temporary folder\n");
-                    return 1;
+                for (const QStringList& half : halves) {
+                    if (half.isEmpty())
+                        continue;
+                    auto root = std::make_unique<QTemporaryDir>(
+                        QDir(QDir::tempPath()).filePath(QStringLiteral("tavlo-shot-XXXXXX")));
+                    if (!root->isValid()) {
+                        std::fprintf(stderr, "screenshots: no temporary folder\n");
+                        return 1;
+                    }
+                    const QString path = root->path();
+                    auto child = launch(path, size, [&argc, argv, half, lang, size, path] {
+                        return shotCheckBatch(argc, argv, half, lang, *shotParseSize(size), path);
+                    });
+                    if (!child)
+                        return 1;
+                    batches.push_back({ std::move(root), std::move(child), lang, size, {}, {} });
                 }
-                const QString path = root->path();
-                auto child = launch(path, size, [&argc, argv, &names, lang, size, path] {
-                    return shotCheckBatch(argc, argv, names, lang, *shotParseSize(size), path);
-                });
-                if (!child)
-                    return 1;
-                batches.push_back({ std::move(root), std::move(child), lang, size, {}, {} });
             }
         }
         std::vector<ForkedChild*> children;
