@@ -3,6 +3,7 @@
 #include "tavlo/app_scope.h"
 #include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/edit_dialog_parts.h"
 #include "tavlo/ui/controls/ui_host.h"
 
 #include <QDialog>
@@ -60,17 +61,8 @@ QFuture<void> ChangePasswordDialog::open(QWidget* context, bool askCurrent)
         return QtFuture::makeReadyFuture();
     const L& l = scope.l();
     auto* dialog = new QDialog(context);
-    dialog->setObjectName(QStringLiteral("changePasswordDialog"));
-    const QString title = l.changePassword();
-    dialog->setWindowTitle(title);
-    auto* column = new QVBoxLayout(dialog);
-    auto* heading = new QLabel(title);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    QFont font = heading->font();
-    font.setPixelSize(20);
-    font.setWeight(QFont::DemiBold);
-    heading->setFont(font);
-    column->addWidget(heading);
+    QVBoxLayout* column
+        = startEditDialog(dialog, QStringLiteral("changePasswordDialog"), l.isEnglish(), l.changePassword());
     QLineEdit* current = nullptr;
     if (askCurrent) {
         current = passwordRow(column, SettingsTexts::currentPassword.of(l), QStringLiteral("pw.current"));
