@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace tavlo;
@@ -45,6 +46,15 @@ using tavlo::tools::wait;
 double msOf(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The UI thread's own processor time: on a busy machine the wall time also holds the waits for a
+// core, which the page does not cause.
+double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 void printRow(const char* what, std::vector<double> values)
@@ -89,7 +99,7 @@ int main(int argc, char** argv)
     FoldSection::setAnimationMs(0);
     quv::tavloTheme().applyTo(app);
 
-    std::vector<double> painted, filled, keystroke;
+    std::vector<double> painted, filled, keystroke, keystrokeCpu;
     for (int run = 0; run < runs; ++run) {
         AppDatabase db(file);
         wait(probeOpen(db));
@@ -123,9 +133,11 @@ int main(int argc, char** argv)
         for (int k = 0; k < keys; ++k) {
             QElapsedTimer one;
             one.start();
+            const double cpu = threadCpuMs();
             typeKey(shop, QChar(u'a' + k % 26));
             shop->repaint();
             page->repaint();
+            keystrokeCpu.push_back(threadCpuMs() - cpu);
             keystroke.push_back(msOf(one));
             if (shop->text().size() > 60)
                 shop->clear();
@@ -140,5 +152,6 @@ int main(int argc, char** argv)
     printRow("laid out and painted", painted);
     printRow("reads back and painted (from the start)", filled);
     printRow("keystroke in the shop name: stored and repainted", keystroke);
+    printRow("the same keystroke, UI thread's processor time", keystrokeCpu);
     return 0;
 }
