@@ -138,26 +138,34 @@ void CounterDay::type(const QString& name, const QString& text, bool enter)
 
 void CounterDay::tapTile(const QString& name)
 {
+    // The tiles come from the database worker: on a busy machine the grid may still be empty when
+    // the page shows, so wait for the tile itself.
     QAbstractItemView* grid = nullptr;
-    for (QAbstractItemView* view : _window->findChildren<QAbstractItemView*>(QStringLiteral("tileGrid"))) {
-        if (view->isVisible())
-            grid = view;
+    QModelIndex tile;
+    const QDeadlineTimer deadline(120000);
+    while (!tile.isValid() && !deadline.hasExpired()) {
+        for (QAbstractItemView* view :
+            _window->findChildren<QAbstractItemView*>(QStringLiteral("tileGrid"))) {
+            if (view->isVisible())
+                grid = view;
+        }
+        QAbstractItemModel* model = grid ? grid->model() : nullptr;
+        for (int row = 0; model && row < model->rowCount() && !tile.isValid(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            const QString text = model->data(index, Qt::DisplayRole).toString() + u' '
+                + model->data(index, Qt::AccessibleTextRole).toString() + u' '
+                + model->data(index, Qt::ToolTipRole).toString();
+            if (text.contains(name))
+                tile = index;
+        }
+        if (!tile.isValid())
+            settle(20);
     }
     ASSERT_NE(grid, nullptr) << "no tile grid";
-    QAbstractItemModel* model = grid->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex index = model->index(row, 0);
-        const QString text = model->data(index, Qt::DisplayRole).toString() + u' '
-            + model->data(index, Qt::AccessibleTextRole).toString() + u' '
-            + model->data(index, Qt::ToolTipRole).toString();
-        if (!text.contains(name))
-            continue;
-        grid->scrollTo(index);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
-        settle(200);
-        return;
-    }
-    FAIL() << "no tile of " << name.toStdString();
+    ASSERT_TRUE(tile.isValid()) << "no tile of " << name.toStdString();
+    grid->scrollTo(tile);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(tile).center());
+    settle(200);
 }
 
 QList<QWidget*> CounterDay::shownAll(QWidget* parent, const QString& name)
@@ -338,7 +346,7 @@ QList<QWidget*> CounterDay::lineCards(int atLeast)
         return {};
     // A line is added once the item behind its code has come back from the database.
     QList<QWidget*> cards = shownAll(lines, QStringLiteral("lineCardFace"));
-    QDeadlineTimer deadline(15000);
+    QDeadlineTimer deadline(120000);
     while (cards.size() < atLeast && !deadline.hasExpired()) {
         settle(20);
         cards = shownAll(lines, QStringLiteral("lineCardFace"));

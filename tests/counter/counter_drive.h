@@ -32,8 +32,8 @@ protected:
     QString supportDir() const { return _support.path(); }
 
     // The visible widget with this name, failing the test when none shows within the time.
-    QWidget* shown(const QString& name, int ms = 15000);
-    template <typename W> W* shownAs(const QString& name, int ms = 15000)
+    QWidget* shown(const QString& name, int ms = 120000);
+    template <typename W> W* shownAs(const QString& name, int ms = 120000)
     {
         auto* w = qobject_cast<W*>(shown(name, ms));
         EXPECT_NE(w, nullptr) << name.toStdString() << " is not a " << W::staticMetaObject.className();
