@@ -476,6 +476,16 @@ public:
     // Records the GUIDs of sample rows in tblTavloSample, in one transaction.
     QFuture<void> markSamples(QStringList guids);
 
+    // Bulk delete (tavlo/db/wipe/wipe_types.h).
+    // What each kind would remove; only reads.
+    QFuture<WipeCounts> wipeCounts();
+    // Deletes the kind in one transaction, with the FIFO re-cost after the sales, purchases and
+    // warehouse kinds; the number of records counted as removed. A failure changes nothing.
+    QFuture<int> wipe(WipeKind kind);
+    // Invoices, vouchers, settlements and transfers, live or deleted, created or changed later
+    // than `time` cut to whole seconds; an invalid time counts them all.
+    QFuture<int> documentsChangedSince(QDateTime time);
+
 private:
     // Fn(c, args...) as one job on the worker (defined in app_database_call.h).
     template <auto Fn, typename... A> auto call(A&&... args);

@@ -79,9 +79,11 @@ struct TransferInput;
 struct TransferLineState;
 struct TransferSummary;
 struct UnitOption;
+struct WipeCounts;
 struct XCenterDef;
 struct XCenterReportRow;
 enum class ItemUse;
+enum class WipeKind;
 
 using ItemViews = std::vector<ItemView>;
 using ItemList = std::shared_ptr<const ItemViews>;

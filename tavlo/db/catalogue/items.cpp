@@ -339,8 +339,11 @@ ItemUses itemUses(DbContext& c, const std::optional<std::vector<qint64>>& mids)
         if (!mids || filter.count(mid))
             uses[mid].insert(why);
     };
-    for (qint64 mid :
-        midsOf(c, QStringLiteral("SELECT DISTINCT MID AS mid FROM tblMatMoves WHERE IsDelete = 0")))
+    // One probe of the moves' MID index per item: a pass over the whole table would read each
+    // move's row for its IsDelete, a million random reads on a year of trading.
+    for (qint64 mid : midsOf(c,
+             QStringLiteral("SELECT m.MID AS mid FROM tblMats m WHERE EXISTS (SELECT 1 FROM tblMatMoves v "
+                            "WHERE v.MID = m.MID AND v.IsDelete = 0)")))
         note(mid, ItemUse::documents);
     for (qint64 mid :
         midsOf(c, QStringLiteral("SELECT MID AS mid FROM tblMats WHERE IsDelete = 0 AND FBalance <> 0")))
