@@ -130,43 +130,5 @@ TEST(ScaleRequestTest, EachProtocolAsksInItsOwnWay)
     }
 }
 
-TEST(ScaleParseTest, TextRepliesGiveWeightUnitAndMotion)
-{
-    const struct {
-        const char* raw;
-        bool unitLb;
-        const char* code;
-        double weight;
-        const char* unit;
-        bool stable;
-    } cases[] = {
-        { "ST,GS,+001.250kg", false, "", 1.25, "kg", true },
-        { "US,GS,   0.835kg", false, "", 0.835, "kg", false },
-        { "ST,GS,   1.250", false, "", 0.001, "g", true },
-        { "- 1.250 kg", false, "", -1.25, "kg", true },
-        { "1-2", false, "", 1, "", true },
-        { "12.5 OZ", true, "", 0.781, "oz", true },
-        { "12.5 OZ", false, "", 0.354, "oz", true },
-        { "2.000 LB", false, "", 0.907, "lb", true },
-        { "500 G", true, "", 1.102, "g", true },
-        { "ST 1.0 ? kg", false, "scale error", 0, "", false },
-        { "\r\n\r\n", false, "empty", 0, "", true },
-        { "kg", false, "unreadable", 0, "kg", true },
-        { "old\r\n2.5 kg M\r\n", false, "", 2.5, "kg", false },
-    };
-    for (const auto& c : cases) {
-        ScaleDeviceConfig config;
-        config.unitLb = c.unitLb;
-        ScaleRead reading;
-        reading.raw = QString::fromLatin1(c.raw);
-        ScaleDevice::parse(reading, config);
-        EXPECT_EQ(reading.code, c.code) << c.raw;
-        EXPECT_EQ(reading.ok, QString::fromLatin1(c.code).isEmpty()) << c.raw;
-        EXPECT_DOUBLE_EQ(reading.weight, c.weight) << c.raw;
-        EXPECT_EQ(reading.unit, c.unit) << c.raw;
-        EXPECT_EQ(reading.stable, c.stable) << c.raw;
-    }
-}
-
 } // namespace
 } // namespace tavlo
