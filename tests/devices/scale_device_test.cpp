@@ -135,9 +135,10 @@ TEST(ScaleRequestTest, EachProtocolAsksInItsOwnWay)
 }
 
 // The pauses of the stable-read rule, seen from the scale: from one request to the next the reader
-// gets the reply, closes, pauses, opens and asks again. The fake notes a request within 5 ms.
+// gets the reply (polled every 20 ms), closes, pauses, opens and asks again. The fake notes a
+// request within 5 ms.
 constexpr qint64 scaleNoteSlackMs = 5;
-constexpr qint64 scaleOverheadMs = 150;
+constexpr qint64 scaleOverheadMs = 100;
 
 void expectScalePauses(const QList<qint64>& gaps, const QList<qint64>& pauses)
 {
