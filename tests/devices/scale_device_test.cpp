@@ -298,11 +298,13 @@ TEST_F(ScaleDeviceTest, AnyOtherFailureIsReturnedAtOnceWithoutAskingAgain)
         const qint64 took = clock.elapsed();
         EXPECT_EQ(reading.code, c.code) << c.what;
         EXPECT_FALSE(reading.ok) << c.what;
-        if (!c.detail.isEmpty())
+        if (!c.detail.isEmpty()) {
             EXPECT_EQ(reading.detail, c.detail) << c.what;
+        }
         EXPECT_EQ(scale.requests(), 1) << c.what;
-        if (c.waitsTheTimeOut)
+        if (c.waitsTheTimeOut) {
             EXPECT_GE(took, config.timeoutMs) << c.what;
+        }
         EXPECT_LT(took, config.timeoutMs + scaleOverheadMs) << c.what;
     }
 }

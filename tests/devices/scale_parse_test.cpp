@@ -241,8 +241,9 @@ TEST(ScaleFrameTest, FramesGiveWeightUnitStatusAndHowTheyWereRead)
         EXPECT_EQ(reading.unit, c.unit) << frame;
         EXPECT_EQ(reading.stable, c.stable) << frame;
         EXPECT_EQ(reading.raw, ScaleDevice::hex(c.frame));
-        if (!c.detail.isEmpty())
+        if (!c.detail.isEmpty()) {
             EXPECT_EQ(reading.detail, c.detail) << frame;
+        }
     }
 }
 
