@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds="${FUZZ_SECONDS:-60}"
 jobs="${FUZZ_JOBS:-3}"
-all=(fuzz_number_parse fuzz_held_item_ids fuzz_prefs_decode fuzz_row_reader)
+all=(fuzz_number_parse fuzz_held_item_ids fuzz_prefs_decode fuzz_row_reader fuzz_scale_parse fuzz_scale_stream)
 targets=("$@")
 [ "${#targets[@]}" -gt 0 ] || targets=("${all[@]}")
 

@@ -1,13 +1,12 @@
 #include "tavlo/devices/scale_device.h"
 
-#include "tavlo/core/format.h"
 #include "tavlo/devices/device_set.h"
 #include "tavlo/devices/device_worker.h"
 #include "tavlo/devices/serial_port.h"
 #include "tavlo/services/settings.h"
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
+#include <QLocale>
 
 #include <condition_variable>
 #include <mutex>
@@ -36,30 +35,13 @@ QString scaleBytesAsText(const QByteArray& bytes)
     return text;
 }
 
-double scaleConverted(double value, const QString& unit, const ScaleDeviceConfig& config)
-{
-    QString u = unit;
-    if (u == u"g") {
-        value /= 1000;
-        u = QStringLiteral("kg");
-    } else if (u == u"oz") {
-        value /= 16;
-        u = QStringLiteral("lb");
-    }
-    if (!config.unitLb && u == u"lb")
-        value *= 0.45359237;
-    else if (config.unitLb && u == u"kg")
-        value /= 0.45359237;
-    return Fmt::roundWeight(std::clamp(config.decimals, 0, 4), value);
-}
-
 } // namespace
 
 QString ScaleRead::toString() const
 {
     if (!ok)
         return code;
-    QString number = QString::number(weight, 'g', 15);
+    QString number = QString::number(weight, 'g', QLocale::FloatingPointShortest);
     if (!number.contains(u'.') && !number.contains(u'e'))
         number += QStringLiteral(".0");
     return number + QStringLiteral(" (") + unit + u')';
@@ -124,8 +106,10 @@ ScaleRead ScaleDevice::readOnce(const ScaleDeviceConfig& config, std::stop_token
             }
             got += chunk;
             if (config.protocol == 4) {
-                // The frame cutter is not in yet: a frame's worth of bytes ends the collection.
-                if (got.size() > 16)
+                // A lone frame of 15 or 16 bytes is not enough: the scale is given until more
+                // than 16 bytes have come (or the time-out) to finish what it sends.
+                QByteArray seen = got;
+                if (got.size() > 16 && !extractAclasFrames(seen, false).isEmpty())
                     break;
                 continue;
             }
@@ -138,9 +122,14 @@ ScaleRead ScaleDevice::readOnce(const ScaleDeviceConfig& config, std::stop_token
             if (stop.stop_requested())
                 reading.detail = QStringLiteral("stopped while waiting for the reply");
         } else if (config.protocol == 4) {
-            reading.raw = QString::fromLatin1(got.toHex(' ').toUpper());
-            reading.code = QStringLiteral("unreadable");
-            reading.detail = QStringLiteral("no frame reader for protocol 4 in %1 bytes").arg(got.size());
+            reading.raw = hex(got);
+            const QList<QByteArray> frames = extractAclasFrames(got, false);
+            if (frames.isEmpty()) {
+                reading.code = QStringLiteral("unreadable");
+                reading.detail = QStringLiteral("no 01 02 \u2026 03 04 frame in %1 bytes").arg(got.size());
+            } else {
+                parseAclas(reading, frames.last(), config);
+            }
         } else {
             reading.raw = scaleBytesAsText(got);
             parse(reading, config);
@@ -175,7 +164,8 @@ ScaleRead ScaleDevice::readSync(const ScaleDeviceConfig& config, std::stop_token
                 ++equal;
             previous = reading;
             result = reading;
-            if (equal >= wanted)
+            // No pause after the last attempt: nothing follows it.
+            if (equal >= wanted || attempt == 4 * wanted)
                 break;
             if (!scalePause(120, stop))
                 break;
@@ -201,64 +191,6 @@ ScaleRead ScaleDevice::readSync(const ScaleDeviceConfig& config, std::stop_token
         result->code = QStringLiteral("zero");
     }
     return *result;
-}
-
-void ScaleDevice::parse(ScaleRead& reading, const ScaleDeviceConfig& config)
-{
-    QString text = reading.raw;
-    for (const QChar c : { QChar(0x02), QChar(0x03), QChar(0x05), QChar(0x06) })
-        text.replace(c, u' ');
-    static const QRegularExpression lineEnds(QStringLiteral("[\r\n]+"));
-    QStringList lines;
-    for (const QString& piece : text.split(lineEnds)) {
-        if (!piece.trimmed().isEmpty())
-            lines.append(piece.trimmed());
-    }
-    if (lines.isEmpty()) {
-        reading.code = QStringLiteral("empty");
-        return;
-    }
-    const QString line = lines.last();
-    const QString upper = line.toUpper();
-    static const QRegularExpression loneM(QStringLiteral("(^|\\s)M(\\s|$)"));
-    const bool moving = upper.contains(QLatin1String("MOTION")) || upper.contains(QLatin1String("US"))
-        || loneM.match(upper).hasMatch();
-    reading.stable = !moving;
-    if (upper.contains(u'?')) {
-        reading.code = QStringLiteral("scale error");
-        reading.stable = false;
-        return;
-    }
-    if (upper.contains(QLatin1String("KG")))
-        reading.unit = QStringLiteral("kg");
-    else if (upper.contains(QLatin1String("LB")))
-        reading.unit = QStringLiteral("lb");
-    else if (upper.contains(QLatin1String("OZ")))
-        reading.unit = QStringLiteral("oz");
-    else if (upper.contains(u'G'))
-        reading.unit = QStringLiteral("g");
-    else
-        reading.unit.clear();
-    QString number;
-    bool started = false;
-    for (const QChar c : line) {
-        if (c == u'-' && number.isEmpty()) {
-            number.append(c);
-        } else if ((c >= u'0' && c <= u'9') || c == u'.') {
-            number.append(c);
-            started = true;
-        } else if (started) {
-            break;
-        }
-    }
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    if (!started || !ok) {
-        reading.code = QStringLiteral("unreadable");
-        return;
-    }
-    reading.weight = scaleConverted(value, reading.unit, config);
-    reading.ok = true;
 }
 
 SerialScaleReader::SerialScaleReader(DeviceWorker& worker)

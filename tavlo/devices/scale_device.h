@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFuture>
+#include <QList>
 #include <QString>
 
 #include <stop_token>
@@ -53,8 +54,18 @@ struct ScaleDevice {
     // Blocking; a stop request ends the collection and the pauses early ("no reply").
     static ScaleRead readSync(const ScaleDeviceConfig& config, std::stop_token stop = {});
     static ScaleRead readOnce(const ScaleDeviceConfig& config, std::stop_token stop = {});
-    // Fills the reading from its `raw` text line.
+    // Fills the reading from its `raw` text: the last non-empty line, its markers, unit and
+    // number.
     static void parse(ScaleRead& reading, const ScaleDeviceConfig& config);
+    // The Aclas frames (01 02 .. 03 04, 15 or 16 bytes) in `bytes`, in order; with `consume`
+    // everything up to the end of the last frame is removed from `bytes`.
+    static QList<QByteArray> extractAclasFrames(QByteArray& bytes, bool consume = true);
+    // Fills the reading from one Aclas frame; `detail` says how the frame was read.
+    static void parseAclas(ScaleRead& reading, const QByteArray& frame, const ScaleDeviceConfig& config);
+    // "01 02 AB": two upper-case digits a byte, single spaces between.
+    static QString hex(const QByteArray& bytes);
+    // A weight as read in `unit`, in the configured unit and rounded to its decimals.
+    static double converted(double value, const QString& unit, const ScaleDeviceConfig& config);
 };
 
 // What screens reach through `ScaleDevice::read`; tests put in a reader of their own.

@@ -1,5 +1,7 @@
 #include "tavlo/devices/scale_device.h"
 
+#include "devices/aclas_frames.h"
+#include "devices/fake_scale.h"
 #include "devices/serial_pty.h"
 #include "support/test_support.h"
 #include "tavlo/devices/device_set.h"
@@ -11,6 +13,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace tavlo {
 namespace {
@@ -130,41 +134,219 @@ TEST(ScaleRequestTest, EachProtocolAsksInItsOwnWay)
     }
 }
 
-TEST(ScaleParseTest, TextRepliesGiveWeightUnitAndMotion)
+// The pauses of the stable-read rule, seen from the scale: from one request to the next the reader
+// gets the reply (polled every 20 ms), closes, pauses, opens and asks again. The fake notes a
+// request within 5 ms.
+constexpr qint64 scaleNoteSlackMs = 5;
+constexpr qint64 scaleOverheadMs = 100;
+
+void expectScalePauses(const QList<qint64>& gaps, const QList<qint64>& pauses)
+{
+    ASSERT_EQ(gaps.size(), pauses.size());
+    for (qsizetype i = 0; i < gaps.size(); ++i) {
+        EXPECT_GE(gaps[i], pauses[i] - scaleNoteSlackMs) << "pause " << i;
+        EXPECT_LT(gaps[i], pauses[i] + scaleOverheadMs) << "pause " << i;
+    }
+}
+
+QByteArray scaleTwoFrames(char status, const QByteArray& weight)
+{
+    // More than 16 bytes end the collection at once; the last frame is read.
+    return test::aclasFrame(status, ' ', weight, "kg") + test::aclasFrame(status, ' ', weight, "kg");
+}
+
+TEST_F(ScaleDeviceTest, EachProtocolIsAskedAndAnsweredInItsOwnWay)
 {
     const struct {
-        const char* raw;
-        bool unitLb;
-        const char* code;
+        int protocol;
+        QByteArray request;
+        QByteArray reply;
         double weight;
         const char* unit;
-        bool stable;
     } cases[] = {
-        { "ST,GS,+001.250kg", false, "", 1.25, "kg", true },
-        { "US,GS,   0.835kg", false, "", 0.835, "kg", false },
-        { "ST,GS,   1.250", false, "", 0.001, "g", true },
-        { "- 1.250 kg", false, "", -1.25, "kg", true },
-        { "1-2", false, "", 1, "", true },
-        { "12.5 OZ", true, "", 0.781, "oz", true },
-        { "12.5 OZ", false, "", 0.354, "oz", true },
-        { "2.000 LB", false, "", 0.907, "lb", true },
-        { "500 G", true, "", 1.102, "g", true },
-        { "ST 1.0 ? kg", false, "scale error", 0, "", false },
-        { "\r\n\r\n", false, "empty", 0, "", true },
-        { "kg", false, "unreadable", 0, "kg", true },
-        { "old\r\n2.5 kg M\r\n", false, "", 2.5, "kg", false },
+        { 0, "W\r", "ST,GS,+001.250kg\r\n", 1.25, "kg" },
+        { 1, "W\r\n", "  2.500 lb\r\n", 1.134, "lb" },
+        { 2, "\x05", "\x02 0.500kg\x03\r", 0.5, "kg" },
+        { 4, "\x11", scaleTwoFrames('S', " 1.250"), 1.25, "kg" },
+    };
+    config.timeoutMs = 3000;
+    for (const auto& c : cases) {
+        config.protocol = c.protocol;
+        ScaleRead reading;
+        {
+            test::FakeScale scale(pty, c.request, { c.reply });
+            QElapsedTimer clock;
+            clock.start();
+            reading = ScaleDevice::readOnce(config);
+            EXPECT_LT(clock.elapsed(), config.timeoutMs) << c.protocol << ": the reply ends the wait";
+            EXPECT_EQ(scale.requests(), 1) << c.protocol;
+            EXPECT_EQ(scale.stray(), QByteArray()) << c.protocol << ": nothing but the request";
+        }
+        EXPECT_TRUE(reading.ok) << c.protocol << " " << reading.code.toStdString() << " "
+                                << reading.detail.toStdString();
+        EXPECT_DOUBLE_EQ(reading.weight, c.weight) << c.protocol;
+        EXPECT_EQ(reading.unit, c.unit) << c.protocol;
+        EXPECT_EQ(scaleOpenHandles(pty.path()), idleHandles) << c.protocol;
+    }
+}
+
+TEST_F(ScaleDeviceTest, ABroadcastingScaleIsCollectedPastFortyCharacters)
+{
+    config.protocol = 3;
+    config.timeoutMs = 3000;
+    test::FakeScale scale(
+        pty, { "1.001 kg\r\n", "1.002 kg\r\n", "1.003 kg\r\n", "1.004 kg\r\n", "1.005 kg\r\n" }, 10);
+    const ScaleRead reading = ScaleDevice::readOnce(config);
+    ASSERT_TRUE(reading.ok) << reading.code.toStdString();
+    EXPECT_GT(reading.raw.size(), 40);
+    EXPECT_GE(reading.raw.count(u'\n'), 2) << "a line end among the first 40 characters went on";
+    QStringList lines = reading.raw.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_DOUBLE_EQ(reading.weight, lines.last().section(u' ', 0, 0).toDouble())
+        << reading.raw.toStdString();
+    EXPECT_EQ(scale.requests(), 0);
+}
+
+TEST_F(ScaleDeviceTest, TheStableReadRuleAsksUntilEnoughRepliesAgree)
+{
+    config.timeoutMs = 3000;
+    {
+        test::FakeScale scale(pty, "W\r", { "1.250 kg\r\n", "1.255 kg\r\n", "1.255 kg\r\n" });
+        const ScaleRead reading = ScaleDevice::readSync(config);
+        EXPECT_TRUE(reading.ok);
+        EXPECT_DOUBLE_EQ(reading.weight, 1.255);
+        EXPECT_TRUE(reading.stable);
+        EXPECT_EQ(reading.raw, "1.255 kg\r\n");
+        EXPECT_EQ(scale.requests(), 3);
+        expectScalePauses(scale.gapsMs(), { 120, 120 });
+    }
+    {
+        QList<QByteArray> alternating;
+        for (int i = 0; i < 8; ++i)
+            alternating.append(i % 2 == 0 ? "1.250 kg\r\n" : "1.255 kg\r\n");
+        alternating.append("1.255 kg\r\n");
+        test::FakeScale scale(pty, "W\r", alternating);
+        const ScaleRead reading = ScaleDevice::readSync(config);
+        EXPECT_TRUE(reading.ok);
+        EXPECT_DOUBLE_EQ(reading.weight, 1.255) << "the eighth reading";
+        EXPECT_FALSE(reading.stable);
+        EXPECT_EQ(scale.requests(), 8) << "4 x 2 attempts, no more";
+        expectScalePauses(scale.gapsMs(), QList<qint64>(7, 120));
+    }
+    {
+        config.stableReads = 0;
+        test::FakeScale scale(pty, "W\r", { "1.250 kg\r\n", "1.255 kg\r\n" });
+        const ScaleRead reading = ScaleDevice::readSync(config);
+        EXPECT_TRUE(reading.ok);
+        EXPECT_DOUBLE_EQ(reading.weight, 1.25) << "stored as 0, one reading suffices";
+        EXPECT_TRUE(reading.stable);
+        EXPECT_EQ(scale.requests(), 1);
+    }
+}
+
+TEST_F(ScaleDeviceTest, AnAclasScaleIsAskedAgainWhileItReportsUnstable)
+{
+    config.protocol = 4;
+    config.timeoutMs = 3000;
+    {
+        test::FakeScale scale(pty, "\x11",
+            { scaleTwoFrames('U', " 1.250"), scaleTwoFrames('U', " 1.250"), scaleTwoFrames('S', " 1.250"),
+                scaleTwoFrames('S', " 1.250") });
+        const ScaleRead reading = ScaleDevice::readSync(config);
+        EXPECT_TRUE(reading.ok) << reading.code.toStdString();
+        EXPECT_DOUBLE_EQ(reading.weight, 1.25);
+        EXPECT_TRUE(reading.stable);
+        EXPECT_EQ(scale.requests(), 4);
+        expectScalePauses(scale.gapsMs(), { 150, 150, 120 });
+    }
+    {
+        // An "unstable" on the last allowed attempt is the answer.
+        config.stableReads = 1;
+        test::FakeScale scale(pty, "\x11", QList<QByteArray>(4, scaleTwoFrames('U', " 2.000")));
+        const ScaleRead reading = ScaleDevice::readSync(config);
+        EXPECT_EQ(reading.code, "unstable");
+        EXPECT_DOUBLE_EQ(reading.weight, 2);
+        EXPECT_EQ(scale.requests(), 4);
+        expectScalePauses(scale.gapsMs(), { 150, 150, 150 });
+    }
+}
+
+TEST_F(ScaleDeviceTest, AnyOtherFailureIsReturnedAtOnceWithoutAskingAgain)
+{
+    config.timeoutMs = 300;
+    const struct {
+        const char* what;
+        int protocol;
+        QByteArray request;
+        QList<QByteArray> replies;
+        const char* code;
+        QString detail;
+        bool waitsTheTimeOut;
+    } cases[] = {
+        { "a silent scale", 0, "W\r", {}, "no reply", {}, true },
+        { "a scale error", 0, "W\r", { "ST ? kg\r\n" }, "scale error", {}, false },
+        { "no frame in the reply", 4, "\x11", { QByteArray(20, 'x') }, "unreadable",
+            QStringLiteral("no 01 02 \u2026 03 04 frame in 20 bytes"), true },
+        { "not zeroed", 4, "\x11", { scaleTwoFrames('F', " 0.000") }, "not zeroed", {}, false },
     };
     for (const auto& c : cases) {
-        ScaleDeviceConfig config;
-        config.unitLb = c.unitLb;
-        ScaleRead reading;
-        reading.raw = QString::fromLatin1(c.raw);
-        ScaleDevice::parse(reading, config);
-        EXPECT_EQ(reading.code, c.code) << c.raw;
-        EXPECT_EQ(reading.ok, QString::fromLatin1(c.code).isEmpty()) << c.raw;
-        EXPECT_DOUBLE_EQ(reading.weight, c.weight) << c.raw;
-        EXPECT_EQ(reading.unit, c.unit) << c.raw;
-        EXPECT_EQ(reading.stable, c.stable) << c.raw;
+        config.protocol = c.protocol;
+        test::FakeScale scale(pty, c.request, c.replies);
+        QElapsedTimer clock;
+        clock.start();
+        const ScaleRead reading = ScaleDevice::readSync(config);
+        const qint64 took = clock.elapsed();
+        EXPECT_EQ(reading.code, c.code) << c.what;
+        EXPECT_FALSE(reading.ok) << c.what;
+        if (!c.detail.isEmpty()) {
+            EXPECT_EQ(reading.detail, c.detail) << c.what;
+        }
+        EXPECT_EQ(scale.requests(), 1) << c.what;
+        if (c.waitsTheTimeOut) {
+            EXPECT_GE(took, config.timeoutMs) << c.what;
+        }
+        EXPECT_LT(took, config.timeoutMs + scaleOverheadMs) << c.what;
+    }
+}
+
+TEST_F(ScaleDeviceTest, ALoneAclasFrameIsReadAfterTheTimeOut)
+{
+    // One frame of 15 or 16 bytes never ends the collection: only more than 16 bytes do.
+    config.protocol = 4;
+    config.timeoutMs = 300;
+    for (const QByteArray& frame : { test::aclasFrame('S', ' ', " 1.250", "kg"),
+             test::aclasFrame('S', ' ', " 1.250", "kg", test::AclasCheck::Xor, '\x20') }) {
+        test::FakeScale scale(pty, "\x11", { frame });
+        QElapsedTimer clock;
+        clock.start();
+        const ScaleRead reading = ScaleDevice::readOnce(config);
+        EXPECT_GE(clock.elapsed(), config.timeoutMs);
+        EXPECT_TRUE(reading.ok) << reading.code.toStdString();
+        EXPECT_DOUBLE_EQ(reading.weight, 1.25);
+        EXPECT_EQ(reading.raw, ScaleDevice::hex(frame));
+    }
+}
+
+TEST_F(ScaleDeviceTest, RejectZeroTurnsZeroAndLessIntoAFailure)
+{
+    config.stableReads = 1;
+    const struct {
+        QByteArray reply;
+        bool rejectZero;
+        bool ok;
+        const char* code;
+    } cases[] = {
+        { "0.000 kg\r\n", true, false, "zero" },
+        { "-0.500 kg\r\n", true, false, "zero" },
+        { "0.000 kg\r\n", false, true, "" },
+        { "0.001 kg\r\n", true, true, "" },
+    };
+    for (const auto& c : cases) {
+        config.rejectZero = c.rejectZero;
+        test::FakeScale scale(pty, "W\r", { c.reply });
+        const ScaleRead reading = ScaleDevice::readSync(config);
+        EXPECT_EQ(reading.ok, c.ok) << c.reply.toStdString();
+        EXPECT_EQ(reading.code, c.code) << c.reply.toStdString();
     }
 }
 

@@ -55,6 +55,12 @@ QByteArray SerialPty::receive(int count)
     return got;
 }
 
+bool SerialPty::waitReadable(int ms)
+{
+    pollfd in { _master, POLLIN, 0 };
+    return ::poll(&in, 1, ms) > 0;
+}
+
 QByteArray SerialPty::drain()
 {
     QByteArray got;
@@ -83,6 +89,11 @@ bool SerialPty::send(const QByteArray& bytes)
             return false;
     }
     return true;
+}
+
+bool SerialPty::sendNow(const QByteArray& bytes)
+{
+    return ::write(_master, bytes.constData(), static_cast<size_t>(bytes.size())) > 0;
 }
 
 } // namespace tavlo::test

@@ -19,10 +19,14 @@ public:
 
     // What the device received: reads until `count` bytes have come or five seconds have passed.
     QByteArray receive(int count);
+    // Waits at most `ms` for bytes from the port; true when some wait.
+    bool waitReadable(int ms);
     // Everything the device has received so far, without waiting.
     QByteArray drain();
     // Sends bytes from the device to the port.
     bool send(const QByteArray& bytes);
+    // Sends what the terminal takes at once; false when it took nothing (its queue is full).
+    bool sendNow(const QByteArray& bytes);
     // The device goes away: both sides close, and the terminal's path with them.
     void vanish();
 

@@ -1,6 +1,8 @@
-// Times the weighing-label hot path: matching a scanned text against ten patterns, and looking the
-// item up among many items, by code and by number, from the kept catalogue and from the database.
-// Every call is timed on its own; the figures include the clock's own cost (some tens of ns).
+// Times the scale side: the reply parsers and the stream framer, a one-shot reading against a prompt
+// scale on a pseudo-terminal, and the weighing-label hot path (matching a scanned text against ten
+// patterns, and looking the item up among many items, by code and by number, from the kept
+// catalogue and from the database). Every call is timed on its own; the figures include the clock's
+// own cost (some tens of ns).
 // Usage: scale_bench [items] (default 100000).
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
@@ -8,6 +10,7 @@
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/services/scale.h"
+#include "tools/scale_bench/reply_timing.h"
 #include "tools/support/wait_future.h"
 
 #include <QCoreApplication>
@@ -46,10 +49,7 @@ using BenchClock = std::chrono::steady_clock;
 
 void report(const char* what, std::vector<double>& ns)
 {
-    std::sort(ns.begin(), ns.end());
-    const auto at = [&ns](double q) { return ns[std::min(ns.size() - 1, size_t(q * double(ns.size())))]; };
-    std::printf("%-48s runs %7zu  median %8.3f us  p99 %8.3f us  worst %9.3f us\n", what, ns.size(),
-        at(0.5) / 1e3, at(0.99) / 1e3, ns.back() / 1e3);
+    tavlo::tools::scaleBenchReport(what, ns);
 }
 
 template <typename F> std::vector<double> timeEach(int runs, F&& call)
@@ -89,6 +89,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: scale_bench [items, 1 to 999999]\n");
         return 2;
     }
+    tavlo::tools::timeScaleReplies();
+    if (!tavlo::tools::timeScaleRead(40))
+        std::printf("no pseudo-terminal: the one-shot reading is not timed\n");
+
     const std::vector<ScalePattern> patterns = tenPatterns();
     std::mt19937 random(7);
     std::uniform_int_distribution<int> anyItem(1, count);

@@ -1,4 +1,7 @@
+#include "devices/aclas_frames.h"
 #include "devices/device_fakes.h"
+#include "devices/fake_scale.h"
+#include "devices/serial_pty.h"
 #include "quv_ui/src/fx.h"
 #include "tavlo/core/format.h"
 #include "tavlo/services/error_text.h"
@@ -437,6 +440,27 @@ TEST_F(WeightTest, ScaleOffOffersOneReadingThatFillsTheField)
     EXPECT_EQ(fieldText(d), QStringLiteral("0.750"));
     press(d, QStringLiteral("okButton"));
     EXPECT_EQ(answerOf(f), (Weighed { 0.75, 10.0 }));
+}
+
+TEST_F(WeightTest, ReadScaleAsksTheSerialScaleOfTheSettings)
+{
+    SerialPty pty;
+    ASSERT_TRUE(pty.ok());
+    const QByteArray frame = aclasFrame('S', ' ', " 1.250", "kg");
+    FakeScale aclas(pty, "\x11", { frame + frame });
+    scope->devices().setScaleReader(std::make_unique<SerialScaleReader>(scope->devices().worker()));
+    deviceMode();
+    settings->setScalePort(pty.path());
+    settings->setScaleProtocol(4);
+    settings->setScaleStableReads(1);
+    auto f = askWeight(ctx(), cheese, QStringLiteral("$"), QStringLiteral("kg"), 10);
+    WeightDialog* d = weightDialog();
+    d->findChild<QPushButton*>(QStringLiteral("readScaleButton"))->click();
+    ASSERT_TRUE(spinUntil([&] { return !fieldText(d).isEmpty(); })) << snack().toStdString();
+    EXPECT_EQ(fieldText(d), QStringLiteral("1.250"));
+    EXPECT_EQ(aclas.requests(), 1);
+    press(d, QStringLiteral("okButton"));
+    EXPECT_EQ(answerOf(f), (Weighed { 1.25, 10.0 }));
 }
 
 TEST_F(WeightTest, TheStatusLineFollowsTheScale)
