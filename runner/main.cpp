@@ -38,6 +38,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("QUV"));
     QApplication::setApplicationName(QStringLiteral("Tavlo"));
     QApplication::setApplicationVersion(QStringLiteral(TAVLO_VERSION_TEXT));
+    // The desktop entry "tavlo.desktop" the build installs.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tavlo"));
     QApplication::setWindowIcon(module->programIcon());
     // Arabic is the default language, so the whole program starts right to left.
     QApplication::setLayoutDirection(Qt::RightToLeft);

@@ -12,8 +12,6 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("QUV Tavlo"));
-    if (const AppEntries* module = appModule())
-        setWindowIcon(module->programIcon());
     // 1280 x 720 logical pixels: the toolkit scales them for the monitor's DPI.
     resize(1280, 720);
     // move() places the window's frame, so the title bar of a first start is on screen; a

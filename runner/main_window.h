@@ -11,10 +11,10 @@ class QTimer;
 
 namespace tavlo::runner {
 
-// The program's main window: "QUV Tavlo", 1280 x 720 at (10, 10). The application module puts its
-// content in it. It owns the customer display host and the touch keyboard host, and, once it has
-// closed, releases the keyboard host, then the display host (whose closing notice still reaches
-// the content), then the content, and then says `closed`, on which the runner ends its loop.
+// The program's main window: "QUV Tavlo", 1280 x 720 at (10, 10), with the application's icon. The
+// application module puts its content in it. It owns the customer display host and the touch keyboard host,
+// and, once it has closed, releases the keyboard host, then the display host (whose closing notice still
+// reaches the content), then the content, and then says `closed`, on which the runner ends its loop.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:

@@ -7,6 +7,8 @@
 
 #include <shellapi.h>
 
+#include <cwchar>
+
 namespace tavlo::runner {
 
 QStringList programArguments(int, char**)

@@ -3,9 +3,13 @@
 #include "quv_ui/src/dash.h"
 #include "quv_ui/src/palette.h"
 
+#include <QHash>
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace quv {
 
@@ -31,12 +35,49 @@ QImage ProgramIcon::image(int size)
     return picture;
 }
 
+namespace {
+
+// Paints a size only when it is first asked for: a window that never shows its icon (or shows
+// one size) pays for no drawing of the others.
+class ProgramIconEngine : public QIconEngine {
+public:
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        if (side <= 0)
+            return {};
+        auto found = _drawn.find(side);
+        if (found == _drawn.end())
+            found = _drawn.insert(side, QPixmap::fromImage(ProgramIcon::image(side)));
+        return *found;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return QSize(side, side);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> all;
+        for (const int side : ProgramIcon::sizes)
+            all.append(QSize(side, side));
+        return all;
+    }
+    QIconEngine* clone() const override { return new ProgramIconEngine(*this); }
+
+private:
+    QHash<int, QPixmap> _drawn;
+};
+
+} // namespace
+
 QIcon ProgramIcon::icon()
 {
-    QIcon icon;
-    for (const int size : sizes)
-        icon.addPixmap(QPixmap::fromImage(image(size)));
-    return icon;
+    return QIcon(new ProgramIconEngine);
 }
 
 } // namespace quv

@@ -89,7 +89,6 @@ TEST(MainWindow, KeepsTheTitleSizeAndPlace)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("QUV Tavlo"));
     EXPECT_EQ(window.size(), QSize(1280, 720));
     EXPECT_EQ(window.pos(), QPoint(10, 10));
-    EXPECT_FALSE(window.windowIcon().isNull());
     EXPECT_EQ(window.customerDisplayHost(), nullptr);
     EXPECT_EQ(window.touchKeyboardHost(), nullptr);
 }

@@ -285,4 +285,9 @@ TEST_F(RunnerProcess, XvfbRaiseLeavesTheWindowShownAndActive)
     EXPECT_TRUE(
         user.log().contains(QStringLiteral("[runner] raise done: the main window is shown and active")))
         << user.log().toStdString();
+    // Whether the other copy had taken the front first depends on the display's focus rules.
+    const QRegularExpression asked(
+        QStringLiteral("raise asked by a later start \\(the window was ([a-z ]+)\\)"));
+    std::printf(
+        "under Xvfb the window was %s before the raise\n", qPrintable(asked.match(user.log()).captured(1)));
 }
