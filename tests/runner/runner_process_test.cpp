@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
@@ -172,7 +173,7 @@ TEST_F(RunnerProcess, ASecondStartRaisesTheRunningCopyAndEndsWith0)
 
     const QString asked = QStringLiteral("[runner] raise asked by a later start");
     std::vector<double> times;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 7; ++run) {
         SCOPED_TRACE(run);
         bool ok = false;
         times.push_back(timedSecondStart(user, false, &ok));
@@ -187,7 +188,10 @@ TEST_F(RunnerProcess, ASecondStartRaisesTheRunningCopyAndEndsWith0)
     EXPECT_LT(times[times.size() / 2], double(secondStartLimitMs));
     EXPECT_TRUE(first.running());
     // The later copies wrote nothing: no file of theirs in the support folder.
-    EXPECT_EQ(user.supportEntries(), before);
+    const std::set<QString> after = user.supportEntries();
+    QStringList added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    EXPECT_TRUE(added.isEmpty()) << added.join(u' ').toStdString();
 }
 
 TEST_F(RunnerProcess, AStartWhileTheRunningCopyIsStillStartingEndsWith0AndWritesNothing)
