@@ -2,9 +2,11 @@
 
 #include "quv_ui/src/fonts.h"
 #include "quv_ui/src/fx.h"
+#include "quv_ui/src/program_icon.h"
 #include "tavlo/core/local_zone.h"
 #include "tavlo/core/short_texts.h"
 #include "tavlo/l10n/toolkit_translation.h"
+#include "tavlo/services/diag.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/ui/controls/short_lookup.h"
 #include "tavlo/ui/shell/bootstrap.h"
@@ -45,6 +47,19 @@ QApplication* createApplication(int& argc, char** argv)
     return new GuardedApplication(argc, argv);
 }
 
+void appLog(const QString& tag, const QString& text)
+{
+    try {
+        Diag::log(tag, text);
+    } catch (...) {
+    }
+}
+
+QIcon programIcon()
+{
+    return quv::ProgramIcon::icon();
+}
+
 int appMain(const AppHost& host)
 {
     if (!host.window)
@@ -74,3 +89,14 @@ int appMain(const AppHost& host)
 }
 
 } // namespace tavlo
+
+const tavlo::AppEntries* tavloAppEntries()
+{
+    static const tavlo::AppEntries entries {
+        &tavlo::createApplication,
+        &tavlo::appMain,
+        &tavlo::appLog,
+        &tavlo::programIcon,
+    };
+    return &entries;
+}

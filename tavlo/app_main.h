@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -30,4 +31,23 @@ TAVLO_APP_EXPORT int appMain(const AppHost& host);
 // instead of ending the program. The runner owns it.
 TAVLO_APP_EXPORT QApplication* createApplication(int& argc, char** argv);
 
+// A line of the runner's for the program's diagnostics log, under `tag`. Logged only once the
+// entry has opened the log; never fails.
+TAVLO_APP_EXPORT void appLog(const QString& tag, const QString& text);
+
+// The program's icon in every size of its icon set, for its windows.
+TAVLO_APP_EXPORT QIcon programIcon();
+
+// The entries above, for a runner that loads the module only once it has decided to run (a later
+// copy of the program ends before the module's size costs it anything).
+struct AppEntries {
+    QApplication* (*createApplication)(int& argc, char** argv);
+    int (*appMain)(const AppHost& host);
+    void (*log)(const QString& tag, const QString& text);
+    QIcon (*programIcon)();
+};
+
 } // namespace tavlo
+
+// Looked up by this name in the loaded module.
+extern "C" TAVLO_APP_EXPORT const tavlo::AppEntries* tavloAppEntries();

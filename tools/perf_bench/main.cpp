@@ -22,6 +22,9 @@
 //
 // Files made: 100,000 items (a quarter with one move), and a year of 100,000 invoices of ten lines
 // (1,000,000 moves) over 20,000 items, both written straight through the C API after the schema.
+#include "runner/main_window.h"
+#include "runner/program_arguments.h"
+#include "runner/single_instance.h"
 #include "tavlo/app_main.h"
 #include "tavlo/core/doc_types.h"
 #include "tavlo/db/app_database.h"
@@ -1073,22 +1076,34 @@ void reportWhenShown(const QString& name)
     poll->start(1);
 }
 
-// The child of the start row: the program as its runner starts it, on the folder's files.
+// The child of the start row: the program as its runner starts it, on the folder's files: the
+// single-instance claim first, then the application object, the runner's main window (at the
+// floor's size) and the module.
 int startChild()
 {
+    tavlo::runner::SingleInstance instance;
+    if (!instance.isFirst()) {
+        std::fprintf(stderr, "perf_bench: another start child holds the claim\n");
+        return 1;
+    }
     int argc = 1;
     char name[] = "tavlo";
     char* argv[] = { name, nullptr };
+    const QStringList arguments = tavlo::runner::programArguments(argc, argv);
     std::unique_ptr<QApplication> application(tavlo::createApplication(argc, argv));
     QApplication::setOrganizationName(QStringLiteral("QUV"));
     QApplication::setApplicationName(QStringLiteral("Tavlo"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    auto window = std::make_unique<QMainWindow>();
+    QApplication::setQuitOnLastWindowClosed(false);
+    auto window = std::make_unique<tavlo::runner::MainWindow>();
     window->resize(1280, 800);
     tavlo::AppHost host;
     host.window = window.get();
+    host.arguments = arguments;
     if (tavlo::appMain(host) != 0)
         return 1;
+    tavlo::runner::MainWindow* shown = window.get();
+    instance.serve(shown, [shown] { shown->bringForward(); });
     window->show();
     reportWhenShown(QStringLiteral("dashboardPage"));
     const int code = application->exec();

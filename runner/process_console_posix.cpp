@@ -1,0 +1,7 @@
+#include "runner/process_console.h"
+
+namespace tavlo::runner {
+
+void attachConsole() { }
+
+} // namespace tavlo::runner

@@ -1,0 +1,297 @@
+// The built program in real processes: each test gets a fresh support folder and runtime folder,
+// and waits for the program's own log lines or for its end, never for a guessed time.
+#include "runner/single_instance.h"
+
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <sys/stat.h>
+#include <vector>
+
+#ifndef TAVLO_PROGRAM
+#error "TAVLO_PROGRAM names the built program"
+#endif
+
+using tavlo::test::answerWaitMs;
+using tavlo::test::spinUntil;
+
+namespace {
+
+// A later start ends within this, with the running copy's window asked forward.
+constexpr qint64 secondStartLimitMs = 300;
+
+// The folders of one user: the runtime folder that holds the claim and the standard data folders.
+class UserFolders {
+public:
+    explicit UserFolders(const QString& root)
+        : _root(root)
+    {
+        QDir().mkpath(runtime());
+        ::chmod(QFile::encodeName(runtime()).constData(), 0700);
+    }
+
+    QString runtime() const { return QDir(_root).filePath(QStringLiteral("runtime")); }
+    QString support() const { return QDir(_root).filePath(QStringLiteral("data/QUV/Tavlo")); }
+    QString logFile() const { return QDir(support()).filePath(QStringLiteral("tavlo-diag.log")); }
+
+    QProcessEnvironment environment(bool onDisplay) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(_root).filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(_root).filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), QDir(_root).filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), QDir(_root).filePath(QStringLiteral("state")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+            onDisplay ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
+        return env;
+    }
+
+    QString log() const
+    {
+        QFile file(logFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Every file and folder below the support folder.
+    std::set<QString> supportEntries() const
+    {
+        std::set<QString> names;
+        QDirIterator it(support(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+            QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names.insert(it.next());
+        return names;
+    }
+
+private:
+    QString _root;
+};
+
+class Program {
+public:
+    Program(const UserFolders& user, bool onDisplay = false, const QStringList& arguments = {})
+        : _process(std::make_unique<QProcess>())
+    {
+        _process->setProcessEnvironment(user.environment(onDisplay));
+        _process->setProcessChannelMode(QProcess::ForwardedChannels);
+        _process->start(QStringLiteral(TAVLO_PROGRAM), arguments);
+    }
+    ~Program()
+    {
+        if (_process->state() != QProcess::NotRunning) {
+            _process->kill();
+            _process->waitForFinished(answerWaitMs);
+        }
+    }
+
+    QProcess& process() { return *_process; }
+    qint64 pid() const { return _process->processId(); }
+    bool running() const { return _process->state() != QProcess::NotRunning; }
+    bool ended() const { return _process->state() == QProcess::NotRunning; }
+    bool waitEnd()
+    {
+        return _process->state() == QProcess::NotRunning || _process->waitForFinished(answerWaitMs);
+    }
+    bool endedWith0() const
+    {
+        return _process->state() == QProcess::NotRunning && _process->exitStatus() == QProcess::NormalExit
+            && _process->exitCode() == 0;
+    }
+    // SIGKILL: nothing of the program runs after it.
+    void kill()
+    {
+        _process->kill();
+        _process->waitForFinished(answerWaitMs);
+    }
+
+private:
+    std::unique_ptr<QProcess> _process;
+};
+
+QString shownLine(qint64 pid)
+{
+    return QStringLiteral("[runner] main window shown (pid %1,").arg(pid);
+}
+
+// Waits until the log holds `text` or the program has ended.
+bool waitForLog(const UserFolders& user, Program& program, const QString& text)
+{
+    spinUntil([&] { return user.log().contains(text) || program.ended(); });
+    return user.log().contains(text);
+}
+
+// Starts a later copy while one runs and times it until it has ended.
+double timedSecondStart(const UserFolders& user, bool onDisplay, bool* endedWith0)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Program second(user, onDisplay);
+    second.waitEnd();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    *endedWith0 = second.endedWith0();
+    return ms;
+}
+
+class RunnerProcess : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(_root.isValid()); }
+
+    QString folder(const char* name) const { return QDir(_root.path()).filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir _root;
+};
+
+} // namespace
+
+TEST_F(RunnerProcess, ASecondStartRaisesTheRunningCopyAndEndsWith0)
+{
+    UserFolders user(folder("user"));
+    Program first(user, false, { QStringLiteral("two words"), QString() });
+    ASSERT_TRUE(waitForLog(user, first, shownLine(first.pid()) + QStringLiteral(" 2 arguments handed on)")))
+        << user.log().toStdString();
+    // Once the database is open in its journal mode, the first copy has made its files.
+    ASSERT_TRUE(spinUntil([&] {
+        return QFileInfo::exists(QDir(user.support()).filePath(QStringLiteral("tavlo.sqlite-wal")))
+            || first.ended();
+    }));
+    const std::set<QString> before = user.supportEntries();
+
+    const QString asked = QStringLiteral("[runner] raise asked by a later start");
+    std::vector<double> times;
+    for (int run = 0; run < 7; ++run) {
+        SCOPED_TRACE(run);
+        bool ok = false;
+        times.push_back(timedSecondStart(user, false, &ok));
+        EXPECT_TRUE(ok);
+        // The running copy logs each raise.
+        EXPECT_TRUE(spinUntil([&] { return user.log().count(asked) > run || first.ended(); }));
+        EXPECT_EQ(user.log().count(asked), run + 1) << user.log().toStdString();
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("second start: median %.1f ms, worst %.1f ms (limit %lld ms)\n", times[times.size() / 2],
+        times.back(), static_cast<long long>(secondStartLimitMs));
+    EXPECT_LT(times[times.size() / 2], double(secondStartLimitMs));
+    EXPECT_TRUE(first.running());
+    // The later copies wrote nothing: no file of theirs in the support folder.
+    const std::set<QString> after = user.supportEntries();
+    QStringList added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    EXPECT_TRUE(added.isEmpty()) << added.join(u' ').toStdString();
+}
+
+TEST_F(RunnerProcess, AStartWhileTheRunningCopyIsStillStartingEndsWith0AndWritesNothing)
+{
+    UserFolders user(folder("user"));
+    // The claim is held as a copy holds it before its window exists: no socket to reach yet.
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(user.runtime()));
+    tavlo::runner::SingleInstance starting;
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    ASSERT_TRUE(starting.isFirst());
+
+    bool ok = false;
+    const double ms = timedSecondStart(user, false, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_LT(ms, double(secondStartLimitMs) * 4);
+    // Not even the support folder was made.
+    EXPECT_FALSE(QFileInfo::exists(user.support()));
+}
+
+TEST_F(RunnerProcess, AKilledCopyDoesNotStopTheNextStart)
+{
+    UserFolders user(folder("user"));
+    {
+        Program first(user);
+        ASSERT_TRUE(waitForLog(user, first, shownLine(first.pid()))) << user.log().toStdString();
+        first.kill();
+    }
+    // Its lock file and socket file are still there.
+    EXPECT_TRUE(QFileInfo::exists(QDir(user.runtime()).filePath(QStringLiteral("QUVTavloRunning.lock"))));
+    Program next(user);
+    ASSERT_TRUE(waitForLog(user, next, shownLine(next.pid()))) << user.log().toStdString();
+    EXPECT_TRUE(next.running());
+    // And it is the copy a later start reaches.
+    bool ok = false;
+    timedSecondStart(user, false, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(waitForLog(user, next, QStringLiteral("[runner] raise asked by a later start")));
+}
+
+TEST_F(RunnerProcess, AnotherUsersCopyStartsNormally)
+{
+    UserFolders one(folder("one"));
+    UserFolders other(folder("other"));
+    Program first(one);
+    ASSERT_TRUE(waitForLog(one, first, shownLine(first.pid()))) << one.log().toStdString();
+    Program second(other);
+    ASSERT_TRUE(waitForLog(other, second, shownLine(second.pid()))) << other.log().toStdString();
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(second.running());
+    EXPECT_FALSE(one.log().contains(QStringLiteral("raise asked")));
+}
+
+TEST_F(RunnerProcess, TwoStartsAtOnceRunExactlyOneTwentyTimes)
+{
+    UserFolders user(folder("user"));
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        Program a(user);
+        Program b(user);
+        ASSERT_TRUE(spinUntil([&] { return a.ended() || b.ended(); }));
+        Program& loser = a.ended() ? a : b;
+        Program& winner = a.ended() ? b : a;
+        EXPECT_TRUE(loser.endedWith0());
+        ASSERT_TRUE(waitForLog(user, winner, shownLine(winner.pid()))) << user.log().toStdString();
+        EXPECT_TRUE(winner.running());
+        EXPECT_FALSE(user.log().contains(shownLine(loser.pid())));
+        // Killed, so that the next round also starts over a killed copy's files.
+        winner.kill();
+    }
+}
+
+// Under a real display (the test's CTest entry runs it under Xvfb): the raised window is shown
+// and active afterwards.
+TEST_F(RunnerProcess, XvfbRaiseLeavesTheWindowShownAndActive)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs a display (the runner_processes_xvfb entry)";
+    UserFolders user(folder("user"));
+    Program first(user, true);
+    ASSERT_TRUE(waitForLog(user, first, shownLine(first.pid()))) << user.log().toStdString();
+    // Another user's copy on the same display takes the front.
+    UserFolders other(folder("other"));
+    Program elsewhere(other, true);
+    ASSERT_TRUE(waitForLog(other, elsewhere, shownLine(elsewhere.pid()))) << other.log().toStdString();
+
+    bool ok = false;
+    const double ms = timedSecondStart(user, true, &ok);
+    EXPECT_TRUE(ok);
+    std::printf("second start under Xvfb: %.1f ms\n", ms);
+    ASSERT_TRUE(spinUntil([&] {
+        return user.log().contains(QStringLiteral("[runner] raise done"))
+            || user.log().contains(QStringLiteral("[runner] raise refused"));
+    })) << user.log().toStdString();
+    EXPECT_TRUE(
+        user.log().contains(QStringLiteral("[runner] raise done: the main window is shown and active")))
+        << user.log().toStdString();
+    // Whether the other copy had taken the front first depends on the display's focus rules.
+    const QRegularExpression asked(
+        QStringLiteral("raise asked by a later start \\(the window was ([a-z ]+)\\)"));
+    std::printf(
+        "under Xvfb the window was %s before the raise\n", qPrintable(asked.match(user.log()).captured(1)));
+}
