@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -30,9 +29,6 @@ using tavlo::test::answerWaitMs;
 using tavlo::test::spinUntil;
 
 namespace {
-
-// A later start ends within this, with the running copy's window asked forward.
-constexpr qint64 secondStartLimitMs = 300;
 
 // The folders of one user: the runtime folder that holds the claim and the standard data folders.
 class UserFolders {
@@ -135,16 +131,13 @@ bool waitForLog(const UserFolders& user, Program& program, const QString& text)
     return user.log().contains(text);
 }
 
-// Starts a later copy while one runs and times it until it has ended.
-double timedSecondStart(const UserFolders& user, bool onDisplay, bool* endedWith0)
+// Starts a later copy while one runs and waits for its end: whether it ended with 0. How fast
+// it ends is measured by tools/runner_bench, not here.
+bool secondStartEndsWith0(const UserFolders& user, bool onDisplay)
 {
-    QElapsedTimer timer;
-    timer.start();
     Program second(user, onDisplay);
     second.waitEnd();
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    *endedWith0 = second.endedWith0();
-    return ms;
+    return second.endedWith0();
 }
 
 class RunnerProcess : public ::testing::Test {
@@ -172,20 +165,13 @@ TEST_F(RunnerProcess, ASecondStartRaisesTheRunningCopyAndEndsWith0)
     const std::set<QString> before = user.supportEntries();
 
     const QString asked = QStringLiteral("[runner] raise asked by a later start");
-    std::vector<double> times;
     for (int run = 0; run < 7; ++run) {
         SCOPED_TRACE(run);
-        bool ok = false;
-        times.push_back(timedSecondStart(user, false, &ok));
-        EXPECT_TRUE(ok);
+        EXPECT_TRUE(secondStartEndsWith0(user, false));
         // The running copy logs each raise.
         EXPECT_TRUE(spinUntil([&] { return user.log().count(asked) > run || first.ended(); }));
         EXPECT_EQ(user.log().count(asked), run + 1) << user.log().toStdString();
     }
-    std::sort(times.begin(), times.end());
-    std::printf("second start: median %.1f ms, worst %.1f ms (limit %lld ms)\n", times[times.size() / 2],
-        times.back(), static_cast<long long>(secondStartLimitMs));
-    EXPECT_LT(times[times.size() / 2], double(secondStartLimitMs));
     EXPECT_TRUE(first.running());
     // The later copies wrote nothing: no file of theirs in the support folder.
     const std::set<QString> after = user.supportEntries();
@@ -204,10 +190,7 @@ TEST_F(RunnerProcess, AStartWhileTheRunningCopyIsStillStartingEndsWith0AndWrites
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
     ASSERT_TRUE(starting.isFirst());
 
-    bool ok = false;
-    const double ms = timedSecondStart(user, false, &ok);
-    EXPECT_TRUE(ok);
-    EXPECT_LT(ms, double(secondStartLimitMs) * 4);
+    EXPECT_TRUE(secondStartEndsWith0(user, false));
     // Not even the support folder was made.
     EXPECT_FALSE(QFileInfo::exists(user.support()));
 }
@@ -226,9 +209,7 @@ TEST_F(RunnerProcess, AKilledCopyDoesNotStopTheNextStart)
     ASSERT_TRUE(waitForLog(user, next, shownLine(next.pid()))) << user.log().toStdString();
     EXPECT_TRUE(next.running());
     // And it is the copy a later start reaches.
-    bool ok = false;
-    timedSecondStart(user, false, &ok);
-    EXPECT_TRUE(ok);
+    EXPECT_TRUE(secondStartEndsWith0(user, false));
     EXPECT_TRUE(waitForLog(user, next, QStringLiteral("[runner] raise asked by a later start")));
 }
 
@@ -278,10 +259,7 @@ TEST_F(RunnerProcess, XvfbRaiseLeavesTheWindowShownAndActive)
     Program elsewhere(other, true);
     ASSERT_TRUE(waitForLog(other, elsewhere, shownLine(elsewhere.pid()))) << other.log().toStdString();
 
-    bool ok = false;
-    const double ms = timedSecondStart(user, true, &ok);
-    EXPECT_TRUE(ok);
-    std::printf("second start under Xvfb: %.1f ms\n", ms);
+    EXPECT_TRUE(secondStartEndsWith0(user, true));
     ASSERT_TRUE(spinUntil([&] {
         return user.log().contains(QStringLiteral("[runner] raise done"))
             || user.log().contains(QStringLiteral("[runner] raise refused"));
