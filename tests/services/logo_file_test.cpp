@@ -63,22 +63,36 @@ protected:
     test::FileOpsFake files;
 };
 
-// A BMP head announcing a picture far beyond the logo's pixel limit.
-QByteArray logoFileHugeBmp(quint32 width, quint32 height)
+quint32 logoFileCrc(const QByteArray& bytes)
 {
-    QByteArray bytes(54, '\0');
-    auto put32 = [&](int at, quint32 v) { qToLittleEndian<quint32>(v, bytes.data() + at); };
-    auto put16 = [&](int at, quint16 v) { qToLittleEndian<quint16>(v, bytes.data() + at); };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, 54 + 64);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, width);
-    put32(22, height);
-    put16(26, 1);
-    put16(28, 24);
-    return bytes + QByteArray(64, '\x7f');
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A well-formed PNG head announcing a picture far beyond the logo's pixel limit.
+QByteArray logoFileHugePng(quint32 width, quint32 height)
+{
+    auto chunk = [](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type) + data;
+        QByteArray out(4, '\0');
+        qToBigEndian<quint32>(quint32(data.size()), out.data());
+        out += body;
+        QByteArray crc(4, '\0');
+        qToBigEndian<quint32>(logoFileCrc(body), crc.data());
+        return out + crc;
+    };
+    QByteArray ihdr(13, '\0');
+    qToBigEndian<quint32>(width, ihdr.data());
+    qToBigEndian<quint32>(height, ihdr.data() + 4);
+    ihdr[8] = 8; // bits per sample
+    ihdr[9] = 6; // RGBA
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr)
+        + chunk("IDAT", qCompress(QByteArray(1024, '\0')).mid(4)) + chunk("IEND", {});
 }
 
 TEST_F(LogoFileTest, TheTargetIsLogoWithTheLowerCaseExtension)
@@ -173,7 +187,7 @@ TEST_F(LogoFileTest, HugeTruncatedOrNoPicturesAreRefusedAndTheOldLogoStays)
         { "text.png", QByteArray("just some text"), Reason::notPicture },
         { "empty.jpg", QByteArray(), Reason::notPicture },
         { "cut.png", png.left(60), Reason::notPicture },
-        { "huge.bmp", logoFileHugeBmp(100000, 100000), Reason::tooBig },
+        { "huge.png", logoFileHugePng(20000, 20000), Reason::tooBig },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

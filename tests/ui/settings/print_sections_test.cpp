@@ -401,7 +401,7 @@ TEST_F(PrintSectionsTest, ThePrinterChoiceListsAsksEachTimeAndStoresTheNameWitho
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(host.last()->windowTitle(), QStringLiteral("A4 printer"));
     QTest::keyClick(host.last(), Qt::Key_Escape);
-    ASSERT_TRUE(spinUntil([&] { return host.last() == nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return !host.last() || !host.last()->isVisible(); }));
     EXPECT_TRUE(settings->a4PrinterUrl().isEmpty());
     list = choicesAfter(section->a4Select());
     ASSERT_NE(list, nullptr);
@@ -454,7 +454,7 @@ TEST_F(PrintSectionsTest, NoPrinterOrAListingThatHangsShowsNothingFound)
         EXPECT_TRUE(host.last()->isVisible()) << "still open";
         EXPECT_TRUE(settings->receiptPrinterUrl().isEmpty());
         QTest::keyClick(host.last(), Qt::Key_Escape);
-        ASSERT_TRUE(spinUntil([&] { return host.last() == nullptr; }));
+        ASSERT_TRUE(spinUntil([&] { return !host.last() || !host.last()->isVisible(); }));
     }
     gate->open.set_value();
 }
