@@ -38,6 +38,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -271,9 +272,11 @@ void openSettingsSections(const QStringList& keys)
 {
     for (const QString& key : keys)
         openSettingsSection(key);
+    settle(300);
+    // The first of them at the top.
     if (QWidget* first = findShown(QStringLiteral("fold:") + keys.first())) {
         if (auto* scroll = qobject_cast<QScrollArea*>(findShown(QStringLiteral("settingsScroll"))))
-            scroll->ensureWidgetVisible(first, 0, 0);
+            scroll->verticalScrollBar()->setValue(first->mapTo(scroll->widget(), QPoint(0, 0)).y());
     }
     settle(300);
 }
@@ -702,10 +705,11 @@ QList<Shot> makeShots()
         { QStringLiteral("settings-print-columns"), plain,
             [](ShotContext&) {
                 openSettingsSections({ QStringLiteral("printDesign") });
-                if (QWidget* test = findShown(QStringLiteral("set.thermalMargins"))) {
+                // Down to the margins, with the margin test and the main-currency line whole.
+                if (QWidget* last = findShown(QStringLiteral("printMainEquivalent"))) {
                     if (auto* scroll
                         = qobject_cast<QScrollArea*>(findShown(QStringLiteral("settingsScroll"))))
-                        scroll->ensureWidgetVisible(test, 0, 200);
+                        scroll->ensureWidgetVisible(last, 0, 24);
                 }
                 settle(300);
             },

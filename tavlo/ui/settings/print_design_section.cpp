@@ -266,7 +266,6 @@ PrintDesignSection::PrintDesignSection(SettingsPage* page, QWidget* parent)
     _dotsCaption = settingsCaption(QStringLiteral("set.printDotsCaption"));
     _dots = new QComboBox;
     _dots->setObjectName(QStringLiteral("printDots"));
-    _dots->setMinimumHeight(40);
     _dotsCaption->setBuddy(_dots);
     dotsColumn->addWidget(_dotsCaption);
     dotsColumn->addWidget(_dots);

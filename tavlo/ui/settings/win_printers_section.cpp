@@ -44,8 +44,9 @@ WinPrintersSection::WinPrintersSection(SettingsPage* page, QWidget* parent)
     paperRow->addWidget(_paperCaption);
     _p58 = settingsSegment(QStringLiteral("paperWidth58"));
     _p80 = settingsSegment(QStringLiteral("paperWidth80"));
-    _p58->setText(QStringLiteral("58 mm"));
-    _p80->setText(QStringLiteral("80 mm"));
+    // Isolated left to right: "58 mm" in Arabic too.
+    _p58->setText(QStringLiteral("\u206658 mm\u2069"));
+    _p80->setText(QStringLiteral("\u206680 mm\u2069"));
     QWidget* widths = settingsSegments(_p58, _p80);
     widths->setMinimumWidth(200);
     paperRow->addWidget(widths);
