@@ -180,14 +180,18 @@ int main(int argc, char** argv)
         QDialog* shown = nullptr;
         listPause.push_back(longestPause([&] { page->chooseSystemPrinter(true); },
             [&] {
-                shown = root.findChild<QDialog*>(QStringLiteral("printerChoiceDialog"));
+                for (QDialog* d : root.findChildren<QDialog*>(QStringLiteral("printerChoiceDialog"))) {
+                    if (d->isVisible())
+                        shown = d;
+                }
                 return shown != nullptr;
             },
             &total));
         listTotal.push_back(total);
         shown->reject();
-        while (root.findChild<QDialog*>(QStringLiteral("printerChoiceDialog")))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The closed dialog goes with its deferred delete, which only a loop of events runs.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
 
         printPause.push_back(longestPause([&] { page->testPrint(); }, [&] { return !page->busy(); }, &total));
         printTotal.push_back(total);
