@@ -58,6 +58,26 @@ inline constexpr UiText newRecovery { u"New recovery code", u"رمز استرد�
 inline constexpr UiText removeAdmin { u"Remove admin password", u"إزالة كلمة مرور المدير" };
 inline constexpr UiText removeAdminAsk { u"Remove the admin password?", u"إزالة كلمة مرور المدير؟" };
 
+// Print design and the printers.
+inline constexpr UiText printableWidth { u"Printable width", u"عرض الطباعة" };
+inline constexpr UiText standardDotsOpen { u"Standard (", u"قياسي (" };
+inline constexpr UiText standardDotsClose { u" dots)", u" نقطة)" };
+inline constexpr UiText dots { u" dots", u" نقطة" };
+inline constexpr UiText nothingFound { u"Nothing found", u"لا نتائج" };
+inline constexpr QStringView defaultMark { u"  ★" };
+
+// The logo.
+inline constexpr UiText logoTooBig { u"The picture is too large for a logo",
+    u"الصورة أكبر من أن تكون شعاراً" };
+inline constexpr UiText logoNotPicture { u"This file is not a picture that can be read",
+    u"هذا الملف ليس صورة يمكن قراءتها" };
+inline constexpr UiText logoPictures { u"Pictures", u"الصور" };
+
+// The serial pickers of the cash drawer.
+inline constexpr UiText port { u"Port", u"المنفذ" };
+inline constexpr UiText noPorts { u"No COM ports found", u"لا منافذ COM" };
+inline constexpr UiText baud { u"Baud", u"السرعة" };
+
 // About.
 inline constexpr UiText aboutBy { u"QUV Tavlo by Olvane QUV", u"QUV Tavlo من أولفان قوف" };
 inline constexpr QStringView versionTail { u" 1.0  ·  " };

@@ -239,6 +239,11 @@ QStringList Settings::printFooterLines(const QString& defaultFirstLine) const
     return lines;
 }
 
+QString Settings::printHeader(int n) const
+{
+    return _text(printHeaderOfKey() + QString::number(n), {});
+}
+
 std::optional<QString> Settings::printFooter(int n) const
 {
     const Json* v = _raw(printFooterOfKey() + QString::number(n));

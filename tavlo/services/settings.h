@@ -142,6 +142,8 @@ public:
     // Header and footer lines of printed documents, trimmed, empty ones dropped.
     QStringList printHeaderLines() const;
     QStringList printFooterLines(const QString& defaultFirstLine) const;
+    // The raw stored header line n (1..3), empty while unset.
+    QString printHeader(int n) const;
     // The raw stored footer line n, none while unset.
     std::optional<QString> printFooter(int n) const;
     void setPrintHeader(int n, const QString& text);

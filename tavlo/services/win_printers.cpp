@@ -195,6 +195,26 @@ QFuture<QSet<QString>> WinPrinters::printerPorts(PortsBody body, std::chrono::mi
         guarded, wait, [](const Ports& ports) { return ports; }, [] { return Ports(); });
 }
 
+QFuture<QList<InstalledPrinter>> WinPrinters::installed()
+{
+    return installed([] { return installedSync(); }, timeout);
+}
+
+QFuture<QList<InstalledPrinter>> WinPrinters::installed(InstalledBody body, std::chrono::milliseconds wait)
+{
+    using Printers = QList<InstalledPrinter>;
+    // Never fails: a spooler that cannot be asked has nothing to offer.
+    auto guarded = [body = std::move(body)]() -> Printers {
+        try {
+            return body();
+        } catch (...) {
+            return {};
+        }
+    };
+    return spoolRaceAgainst<Printers, Printers>(
+        guarded, wait, [](const Printers& printers) { return printers; }, [] { return Printers(); });
+}
+
 QSet<QString> WinPrinters::portsOf(const QString& portText)
 {
     static const QRegularExpression separators(QStringLiteral("[,\\s]+"));

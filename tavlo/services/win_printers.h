@@ -76,6 +76,16 @@ struct WinPrinterInfo {
     bool operator==(const WinPrinterInfo&) const = default;
 };
 
+// One printer installed on this computer, as the printer choice lists it: the identifier a direct
+// print takes (a CUPS destination "queue" or "queue/instance"; the spooler's printer name on
+// Windows), the name shown, and whether it is the system's default printer.
+struct InstalledPrinter {
+    QString id;
+    QString name;
+    bool isDefault = false;
+    bool operator==(const InstalledPrinter&) const = default;
+};
+
 // The printers of the system: the state of one printer with its jobs, the ports the printers
 // occupy, and the window of a printer's queue. The spooler (CUPS here, winspool on Windows) is
 // read on a fresh background worker per call, and the caller never waits longer than 6 s.
@@ -108,6 +118,14 @@ public:
     // The port pieces of one port text: split at runs of commas and white space, each trimmed,
     // without ":" and in upper case; empty pieces dropped.
     static QSet<QString> portsOf(const QString& portText);
+
+    // The installed printers in the spooler's order. Never fails and never waits longer than 6 s:
+    // an error or a spooler that does not answer in time gives the empty list.
+    static QFuture<QList<InstalledPrinter>> installed();
+    using InstalledBody = std::function<QList<InstalledPrinter>()>;
+    static QFuture<QList<InstalledPrinter>> installed(InstalledBody body, std::chrono::milliseconds wait);
+    // The worker's body, blocking. Throws when the spooler cannot be asked.
+    static QList<InstalledPrinter> installedSync();
 
     // The program and arguments that open the queue window of the named printer.
     struct QueueCommand {

@@ -118,6 +118,29 @@ QSet<QString> WinPrinters::printerPortsSync()
     return ports;
 }
 
+QList<InstalledPrinter> WinPrinters::installedSync()
+{
+    cups_dest_t* dests = nullptr;
+    // The default comes from the scheduler, or from the user's own choice (LPDEST, PRINTER,
+    // lpoptions), as every CUPS program sees it.
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    QList<InstalledPrinter> out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const cups_dest_t& dest = dests[i];
+        InstalledPrinter printer;
+        printer.id = QString::fromUtf8(dest.name);
+        if (dest.instance)
+            printer.id += QLatin1Char('/') + QString::fromUtf8(dest.instance);
+        const char* info = cupsGetOption("printer-info", dest.num_options, dest.options);
+        printer.name = info && *info ? QString::fromUtf8(info) : printer.id;
+        printer.isDefault = dest.is_default != 0;
+        out << printer;
+    }
+    cupsFreeDests(count, dests);
+    return out;
+}
+
 WinPrinters::QueueCommand WinPrinters::queueCommand(const QString& name)
 {
     const QString queue = name.section(QLatin1Char('/'), 0, 0);

@@ -135,6 +135,44 @@ QSet<QString> WinPrinters::printerPortsSync()
     return ports;
 }
 
+QList<InstalledPrinter> WinPrinters::installedSync()
+{
+    const SpoolFunctions& f = spoolFunctions();
+    using SpoolGetDefault = BOOL(WINAPI*)(LPWSTR, LPDWORD);
+    static const auto getDefault = reinterpret_cast<SpoolGetDefault>(
+        GetProcAddress(GetModuleHandleW(L"winspool.drv"), "GetDefaultPrinterW"));
+    QString defaultName;
+    if (getDefault) {
+        DWORD length = 0;
+        getDefault(nullptr, &length);
+        if (length > 0) {
+            std::vector<wchar_t> name(length);
+            if (getDefault(name.data(), &length))
+                defaultName = spoolText(name.data());
+        }
+    }
+    const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+    DWORD needed = 0;
+    DWORD returned = 0;
+    f.enumPrinters(flags, nullptr, 2, nullptr, 0, &needed, &returned);
+    if (needed == 0)
+        return {};
+    std::vector<BYTE> buffer(needed);
+    if (!f.enumPrinters(flags, nullptr, 2, buffer.data(), needed, &needed, &returned))
+        throw AppError(QStringLiteral("EnumPrintersW failed: %1").arg(GetLastError()));
+    QList<InstalledPrinter> out;
+    const auto* records = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    for (DWORD i = 0; i < returned; ++i) {
+        InstalledPrinter printer;
+        printer.id = spoolText(records[i].pPrinterName);
+        printer.name = printer.id;
+        printer.isDefault
+            = !defaultName.isEmpty() && printer.id.compare(defaultName, Qt::CaseInsensitive) == 0;
+        out << printer;
+    }
+    return out;
+}
+
 WinPrinters::QueueCommand WinPrinters::queueCommand(const QString& name)
 {
     return { QStringLiteral("rundll32.exe"),

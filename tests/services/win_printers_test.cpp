@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -410,6 +411,76 @@ TEST_F(CupsPrinterStatusTest, AnUnknownOrBlankPrinterIsNothingAndQueuesOnOnePort
     EXPECT_TRUE(ports.contains(*expected.begin()));
     for (const QString& port : ports)
         EXPECT_EQ(port, port.toUpper());
+}
+
+// The installed printers as the printer choice lists them, from the CUPS test scheduler; the
+// default is the user's own (LPDEST), set for this process only so that the shared scheduler's
+// queues stay as the other tests expect them.
+TEST_F(CupsPrinterStatusTest, TheInstalledPrintersNameTheirQueuesAndTheDefault)
+{
+    const QString raw = qEnvironmentVariable("TAVLO_TEST_PRINTER");
+    const QString a4 = qEnvironmentVariable("TAVLO_TEST_PRINTER_A4");
+    const QByteArray before = qgetenv("LPDEST");
+    qputenv("LPDEST", a4.toUtf8());
+    const QList<InstalledPrinter> printers = test::await(WinPrinters::installed());
+    if (before.isEmpty())
+        qunsetenv("LPDEST");
+    else
+        qputenv("LPDEST", before);
+
+    QHash<QString, InstalledPrinter> byId;
+    for (const InstalledPrinter& p : printers) {
+        EXPECT_FALSE(byId.contains(p.id)) << "listed once: " << p.id.toStdString();
+        byId.insert(p.id, p);
+        EXPECT_FALSE(p.name.isEmpty()) << p.id.toStdString();
+    }
+    ASSERT_TRUE(byId.contains(raw));
+    ASSERT_TRUE(byId.contains(a4));
+    EXPECT_TRUE(byId.value(a4).isDefault);
+    EXPECT_FALSE(byId.value(raw).isDefault);
+    int defaults = 0;
+    for (const InstalledPrinter& p : printers)
+        defaults += p.isDefault ? 1 : 0;
+    EXPECT_EQ(defaults, 1);
+}
+
+TEST(WinPrintersListTest, NoSchedulerListsNothingAndAHangingOneIsCutOff)
+{
+    // A scheduler that is not there: no printers, no failure. The listing's worker is a fresh
+    // thread, which reads the server from the environment anew.
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    QTemporaryDir dir;
+    qputenv("CUPS_SERVER", QFile::encodeName(dir.filePath(QStringLiteral("no-scheduler.sock"))));
+    const QList<InstalledPrinter> none = test::await(WinPrinters::installed());
+    if (server.isEmpty())
+        qunsetenv("CUPS_SERVER");
+    else
+        qputenv("CUPS_SERVER", server);
+    EXPECT_TRUE(none.isEmpty());
+
+    // A spooler that never answers in time gives the empty list; its late answer is dropped.
+    HeldSpooler spooler;
+    auto finished = std::make_shared<std::promise<void>>();
+    const QList<InstalledPrinter> late = test::await(WinPrinters::installed(
+        [gate = spooler.gate(), finished] {
+            gate.wait();
+            finished->set_value();
+            return QList<InstalledPrinter> { { QStringLiteral("Late"), QStringLiteral("Late"), true } };
+        },
+        1ms));
+    EXPECT_TRUE(late.isEmpty());
+    spooler.release();
+    finished->get_future().wait();
+
+    // An error on the worker is no printers too; an answer comes back as given.
+    EXPECT_TRUE(
+        test::await(WinPrinters::installed(
+                        []() -> QList<InstalledPrinter> { throw AppError(QStringLiteral("spooler down")); },
+                        WinPrinters::timeout))
+            .isEmpty());
+    const QList<InstalledPrinter> given { { QStringLiteral("a"), QStringLiteral("A"), false },
+        { QStringLiteral("b/2"), QStringLiteral("B"), true } };
+    EXPECT_EQ(test::await(WinPrinters::installed([given] { return given; }, WinPrinters::timeout)), given);
 }
 
 } // namespace

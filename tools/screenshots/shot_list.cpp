@@ -38,6 +38,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -259,11 +260,25 @@ QString settingsSectionOf(const QString& entry)
         { QStringLiteral("settings.xcenter"), QStringLiteral("lists") },
         { QStringLiteral("settings.stores"), QStringLiteral("stores") },
         { QStringLiteral("settings.openingStock"), QStringLiteral("stores") },
-        { QStringLiteral("settings.printPreview"), QStringLiteral("printDesign") },
+        { QStringLiteral("printPreview"), QStringLiteral("printDesign") },
         { QStringLiteral("settings.about"), QStringLiteral("about") },
         { QStringLiteral("set.theme"), QStringLiteral("theme") },
     };
     return sections.value(entry);
+}
+
+// The settings page with the sections `keys` unfolded, scrolled to the first of them.
+void openSettingsSections(const QStringList& keys)
+{
+    for (const QString& key : keys)
+        openSettingsSection(key);
+    settle(300);
+    // The first of them at the top.
+    if (QWidget* first = findShown(QStringLiteral("fold:") + keys.first())) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(findShown(QStringLiteral("settingsScroll"))))
+            scroll->verticalScrollBar()->setValue(first->mapTo(scroll->widget(), QPoint(0, 0)).y());
+    }
+    settle(300);
 }
 
 // A settings list: the settings page, then its entry.
@@ -683,6 +698,54 @@ QList<Shot> makeShots()
                 settle(300);
             },
             QStringLiteral("settingsPage") },
+        // The printing sections: the design, then the logo, discounts and tax (on, with rates).
+        { QStringLiteral("settings-print"), plain,
+            [](ShotContext&) { openSettingsSections({ QStringLiteral("printDesign") }); },
+            QStringLiteral("settingsPage") },
+        { QStringLiteral("settings-print-columns"), plain,
+            [](ShotContext&) {
+                openSettingsSections({ QStringLiteral("printDesign") });
+                // Down to the margins, with the margin test and the main-currency line whole.
+                if (QWidget* last = findShown(QStringLiteral("printMainEquivalent"))) {
+                    if (auto* scroll
+                        = qobject_cast<QScrollArea*>(findShown(QStringLiteral("settingsScroll"))))
+                        scroll->ensureWidgetVisible(last, 0, 24);
+                }
+                settle(300);
+            },
+            QStringLiteral("settingsPage") },
+        { QStringLiteral("settings-tax"),
+            [](const ShotContext& ctx) {
+                QJsonObject values;
+                values.insert(Settings::taxEnabledKey(), true);
+                values.insert(Settings::saleTaxRateKey(), 5.0);
+                writeSettings(ctx, values);
+            },
+            [](ShotContext&) {
+                openSettingsSections(
+                    { QStringLiteral("logo"), QStringLiteral("lineDiscounts"), QStringLiteral("tax") });
+            },
+            QStringLiteral("settingsPage") },
+        // The printers and the cash drawer on a COM port that is not plugged in.
+        { QStringLiteral("settings-printers"),
+            [](const ShotContext& ctx) {
+                QJsonObject values;
+                values.insert(Settings::drawerModeKey(), QStringLiteral("serial"));
+                values.insert(Settings::drawerPortKey(), QStringLiteral("COM3"));
+                values.insert(Settings::paperWidthKey(), 80);
+                writeSettings(ctx, values);
+            },
+            [](ShotContext&) {
+                openSettingsSections({ QStringLiteral("winPrinters"), QStringLiteral("cashDrawer") });
+            },
+            QStringLiteral("settingsPage") },
+        { QStringLiteral("printer-choice"), plain,
+            [](ShotContext&) {
+                openSettingsSections({ QStringLiteral("winPrinters") });
+                waitShown(QStringLiteral("receiptPrinterSelect"));
+                click(QStringLiteral("receiptPrinterSelect"));
+            },
+            QStringLiteral("printerChoiceDialog") },
         { QStringLiteral("change-password"), plain,
             [](ShotContext&) {
                 openSettingsSection(QStringLiteral("login"));
@@ -858,7 +921,7 @@ QList<Shot> makeShots()
             [](ShotContext&) { openSettingsEntry(QStringLiteral("settings.expenses")); },
             QStringLiteral("expensesPage") },
         { QStringLiteral("print-preview"), plain,
-            [](ShotContext&) { openSettingsEntry(QStringLiteral("settings.printPreview")); },
+            [](ShotContext&) { openSettingsEntry(QStringLiteral("printPreview")); },
             QStringLiteral("printPreviewPage") },
         { QStringLiteral("line-editor"), plain,
             [](ShotContext&) {

@@ -4,31 +4,44 @@
 #include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/app_dirs.h"
+#include "tavlo/devices/cash_drawer.h"
 #include "tavlo/devices/device_set.h"
 #include "tavlo/devices/scale_live.h"
+#include "tavlo/devices/serial_port.h"
 #include "tavlo/l10n/app_localizations.h"
+#include "tavlo/l10n/invoice_editor_texts.h"
 #include "tavlo/l10n/print_preview_texts.h"
 #include "tavlo/l10n/settings_texts.h"
+#include "tavlo/services/file_ops.h"
+#include "tavlo/services/logo_file.h"
 #include "tavlo/services/pdf_service.h"
 #include "tavlo/services/print_service.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/print_dialogs.h"
+#include "tavlo/ui/controls/widget_picture_files_dialog.h"
 #include "tavlo/ui/fold.h"
-#include "tavlo/ui/print_preview.h"
 #include "tavlo/ui/settings/about_section.h"
 #include "tavlo/ui/settings/admin_section.h"
+#include "tavlo/ui/settings/cash_drawer_section.h"
 #include "tavlo/ui/settings/change_password_dialog.h"
 #include "tavlo/ui/settings/coming_section.h"
 #include "tavlo/ui/settings/delivery_section.h"
+#include "tavlo/ui/settings/discounts_section.h"
 #include "tavlo/ui/settings/invoice_style_section.h"
 #include "tavlo/ui/settings/lists_section.h"
 #include "tavlo/ui/settings/login_section.h"
+#include "tavlo/ui/settings/logo_section.h"
+#include "tavlo/ui/settings/print_design_section.h"
+#include "tavlo/ui/settings/printer_choice_dialog.h"
 #include "tavlo/ui/settings/settings_lock_body.h"
 #include "tavlo/ui/settings/settings_tile.h"
 #include "tavlo/ui/settings/shop_section.h"
 #include "tavlo/ui/settings/stores_section.h"
+#include "tavlo/ui/settings/tax_section.h"
 #include "tavlo/ui/settings/theme_section.h"
+#include "tavlo/ui/settings/win_printers_section.h"
 #include "tavlo/ui/shell/error_report.h"
 
 #include <QDialog>
@@ -85,9 +98,6 @@ const SettingsSectionRow settingsSectionRows[] = {
     { "about", [](const L& l) { return l.about(); } },
 };
 
-constexpr char32_t previewGlyph = 0xE8F4;
-constexpr char32_t printGlyph = 0xE8AD;
-
 // One print over the current settings and the program's print service.
 PdfService settingsPdf(QWidget* page)
 {
@@ -142,6 +152,8 @@ void SettingsPage::_makeTexts()
 {
     const Settings& s = settings();
     const L& texts = l();
+    for (int n = 1; n <= 3; ++n)
+        _header.at(n - 1) = s.printHeader(n);
     const std::optional<QString> footer1 = s.printFooter(1);
     _footer[0] = footer1 ? *footer1 : PrintPreviewTexts::thanks.of(texts);
     _footer[1] = s.printFooter(2).value_or(QString());
@@ -163,6 +175,16 @@ QString SettingsPage::marginText(const QString& side) const
     if (side == QLatin1String("right"))
         return _marginR;
     return _marginTop;
+}
+
+void SettingsPage::setMarginText(const QString& side, const QString& text)
+{
+    if (side == QLatin1String("left"))
+        _marginL = text;
+    else if (side == QLatin1String("right"))
+        _marginR = text;
+    else
+        _marginTop = text;
 }
 
 double SettingsPage::numberOr(const QString& text, double fallback)
@@ -253,6 +275,18 @@ QList<QWidget*> SettingsPage::_bodies()
             out << new DeliverySection(this);
         } else if (key == QLatin1String("invoiceStyle")) {
             out << new InvoiceStyleSection;
+        } else if (key == QLatin1String("printDesign")) {
+            out << new PrintDesignSection(this);
+        } else if (key == QLatin1String("logo")) {
+            out << new LogoSection(this);
+        } else if (key == QLatin1String("lineDiscounts")) {
+            out << new DiscountsSection;
+        } else if (key == QLatin1String("tax")) {
+            out << new TaxSection(this);
+        } else if (key == QLatin1String("winPrinters")) {
+            out << new WinPrintersSection(this);
+        } else if (key == QLatin1String("cashDrawer")) {
+            out << new CashDrawerSection(this);
         } else if (key == QLatin1String("login")) {
             out << new LoginSection(this);
         } else if (key == QLatin1String("admin")) {
@@ -260,21 +294,7 @@ QList<QWidget*> SettingsPage::_bodies()
         } else if (key == QLatin1String("about")) {
             out << new AboutSection;
         } else {
-            auto* coming = new ComingSection(key);
-            // What the program could already do from here stays within reach.
-            if (key == QLatin1String("printDesign")) {
-                coming->addAction(
-                    QStringLiteral("settings.printPreview"), [](const L& l) { return l.printPreview(); },
-                    [this] { PrintPreviewPage::open(this); }, previewGlyph);
-            } else if (key == QLatin1String("winPrinters")) {
-                coming->addAction(
-                    QStringLiteral("settings.testPrint"), [](const L& l) { return l.testPrint(); },
-                    [this] { act(settingsPdf(this).testRoll(settings().shopName()), [] {}); }, printGlyph);
-                coming->addAction(
-                    QStringLiteral("settings.marginTest"), [](const L& l) { return l.marginTest(); },
-                    [this] { act(settingsPdf(this).marginTestRoll(), [] {}); }, printGlyph);
-            }
-            out << coming;
+            out << new ComingSection(key);
         }
     }
     return out;
@@ -358,6 +378,135 @@ void SettingsPage::run(const std::function<QFuture<void>()>& action)
         started = QtFuture::makeExceptionalFuture(std::current_exception());
     }
     step(started, end, [end](const std::exception_ptr&) { end(); });
+}
+
+void SettingsPage::testPrint()
+{
+    run([this] { return settingsPdf(this).testRoll(settings().shopName()); });
+}
+
+void SettingsPage::marginTest()
+{
+    run([this] { return settingsPdf(this).marginTestRoll(); });
+}
+
+void SettingsPage::openDrawer()
+{
+    QPointer<SettingsPage> self(this);
+    run([this, self] {
+        auto sent = std::make_shared<QPromise<void>>();
+        sent->start();
+        // The message only once the port or the spooler has the pulse; a failure goes to the
+        // runner, which shows the drawer's own error instead.
+        step(
+            CashDrawer::kick(settings()),
+            [self, sent] {
+                if (self)
+                    ContextX::snack(self, EditorTexts::drawerSent.of(self->l()));
+                sent->finish();
+            },
+            [sent](const std::exception_ptr& error) {
+                if (error)
+                    sent->setException(error);
+                sent->finish();
+                return true;
+            });
+        return sent->future();
+    });
+}
+
+void SettingsPage::chooseLogo()
+{
+    std::shared_ptr<PictureFilesDialog> pictures
+        = _pictures ? _pictures : std::make_shared<WidgetPictureFilesDialog>(control());
+    const QStringList patterns { QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+        QStringLiteral("*.webp") };
+    step(
+        pictures->openPictures(SettingsTexts::logoPictures.of(l()), patterns),
+        [this](const QStringList& chosen) {
+            if (chosen.isEmpty() || chosen.first().isEmpty())
+                return;
+            const QString source = chosen.first();
+            FileOps* files = _logoFiles ? _logoFiles : &FileOps::real();
+            QPointer<SettingsPage> self(this);
+            run([this, self, source, files] {
+                auto done = std::make_shared<QPromise<void>>();
+                done->start();
+                step(
+                    LogoFile::adopt(source, db::AppDirs::supportDir(), *files),
+                    [self, done](const QString& target) {
+                        if (self) {
+                            Settings& s = self->settings();
+                            s.setLogoPath(target);
+                            // Prepares the logo for the first print; it logs its own failure.
+                            PdfService::warmLogo(s);
+                        }
+                        done->finish();
+                    },
+                    [self, done](const std::exception_ptr& error) {
+                        // A refused picture is no fault: it says why, and the old logo stays.
+                        try {
+                            if (error)
+                                std::rethrow_exception(error);
+                        } catch (const LogoRefusedError& refused) {
+                            if (self) {
+                                const UiText& why = refused.reason() == LogoRefusedError::Reason::tooBig
+                                    ? SettingsTexts::logoTooBig
+                                    : SettingsTexts::logoNotPicture;
+                                ContextX::snack(self, why.of(self->l()));
+                            }
+                            done->finish();
+                            return true;
+                        } catch (...) {
+                        }
+                        if (error)
+                            done->setException(error);
+                        done->finish();
+                        return true;
+                    });
+                return done->future();
+            });
+        },
+        [](const std::exception_ptr&) {});
+}
+
+void SettingsPage::chooseSystemPrinter(bool receipt)
+{
+    const QFuture<QList<InstalledPrinter>> listed
+        = _printerLister ? _printerLister() : WinPrinters::installed();
+    step(
+        listed,
+        [this, receipt](const QList<InstalledPrinter>& printers) {
+            const L& texts = l();
+            const QString title = receipt ? texts.receiptPrinter() : texts.a4Printer();
+            step(
+                PrinterChoiceDialog::choose(control(), title, printers),
+                [this, receipt, printers](const std::optional<QString>& id) {
+                    if (!id)
+                        return;
+                    const QString name = PrinterChoiceDialog::nameOf(printers, *id);
+                    if (receipt)
+                        settings().setReceiptPrinter(*id, name);
+                    else
+                        settings().setA4Printer(*id, name);
+                },
+                [](const std::exception_ptr&) {});
+        },
+        [](const std::exception_ptr&) {});
+}
+
+const QStringList& SettingsPage::ports()
+{
+    if (!_ports)
+        _ports = _portLister ? _portLister() : WinSerial::ports();
+    return *_ports;
+}
+
+void SettingsPage::refreshPorts()
+{
+    _ports.reset();
+    ports();
+    _rereadAll();
 }
 
 void SettingsPage::changePassword()
@@ -539,6 +688,7 @@ void SettingsPage::_footerFollowsLanguage()
         if (!self || self->settings().printFooter(1))
             return;
         self->_footer[0] = PrintPreviewTexts::thanks.of(self->l());
+        self->_rereadAll();
     });
 }
 

@@ -3,6 +3,7 @@
 #include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/db/ledger_types.h"
 #include "tavlo/db/stock/stock_types.h"
+#include "tavlo/services/win_printers.h"
 #include "tavlo/ui/page.h"
 #include "tavlo/ui/shell/settings_lock.h"
 
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,9 +29,11 @@ class QuvAppBar;
 
 namespace tavlo {
 
+class FileOps;
 class FoldHost;
 class FoldSection;
 class L;
+class PictureFilesDialog;
 class ScaleLive;
 class Settings;
 class SettingsTile;
@@ -105,14 +109,48 @@ public:
     // How many times the page made its reads (a new database object or a long action).
     int readsMade() const { return _readsMade; }
 
-    // The texts of the printing and tax fields, kept for the page's life.
+    // The texts of the printing and tax fields, kept for the page's life: the sections' fields
+    // start from them and write every edit back, so a stored value clamped or replaced by its
+    // fallback still shows what was typed.
+    QString headerText(int n) const { return _header.at(n - 1); }
+    void setHeaderText(int n, const QString& text) { _header.at(n - 1) = text; }
     QString footerText(int n) const { return _footer.at(n - 1); }
     void setFooterText(int n, const QString& text) { _footer.at(n - 1) = text; }
     QString saleTaxText() const { return _saleTax; }
+    void setSaleTaxText(const QString& text) { _saleTax = text; }
     QString buyTaxText() const { return _buyTax; }
+    void setBuyTaxText(const QString& text) { _buyTax = text; }
+    // side: "left", "right" or "top".
     QString marginText(const QString& side) const;
+    void setMarginText(const QString& side, const QString& text);
     QString cutFeedText() const { return _cutFeed; }
+    void setCutFeedText(const QString& text) { _cutFeed = text; }
     QString a4MarginText() const { return _a4Margin; }
+    void setA4MarginText(const QString& text) { _a4Margin = text; }
+
+    // The print actions, each through the busy runner: the receipt test and the margin test on
+    // the receipt printer (or the print dialog when none is chosen), the drawer's pulse ("Drawer
+    // pulse sent" once the port or the spooler has it).
+    void testPrint();
+    void marginTest();
+    void openDrawer();
+    // The logo: the open dialog for one picture, then the copy (LogoFile) off the UI thread;
+    // "logoPath" changes only once the copy is in place. A refused picture says why.
+    void chooseLogo();
+    // The printer for receipts (`receipt`) or for A4 documents: the installed printers, listed
+    // off the UI thread, in a list dialog; the choice stores identifier and name.
+    void chooseSystemPrinter(bool receipt);
+    // The serial ports of this computer, read on first need and again by `refreshPorts`.
+    const QStringList& ports();
+    void refreshPorts();
+
+    // Seams: where the printers, the picture, the logo's file calls and the ports come from.
+    using PrinterLister = std::function<QFuture<QList<InstalledPrinter>>()>;
+    void setPrinterLister(PrinterLister lister) { _printerLister = std::move(lister); }
+    void setPictureDialog(std::shared_ptr<PictureFilesDialog> dialog) { _pictures = std::move(dialog); }
+    void setLogoFiles(FileOps* files) { _logoFiles = files; }
+    using PortLister = std::function<QStringList()>;
+    void setPortLister(PortLister lister) { _portLister = std::move(lister); }
 
     // The number a number field stores for `text`: what `Fmt::parse` reads, else `fallback`.
     static double numberOr(const QString& text, double fallback);
@@ -143,6 +181,7 @@ private:
     std::optional<std::vector<db::Unit>> _units;
     std::optional<std::vector<db::Store>> _stores;
     std::optional<std::vector<db::PayMethod>> _deliveries;
+    std::array<QString, 3> _header;
     std::array<QString, 2> _footer;
     QString _shop;
     QString _phone;
@@ -156,6 +195,11 @@ private:
     bool _scaleChanged = false;
     QPointer<Settings> _scaleSettings;
     QPointer<ScaleLive> _scaleLive;
+    std::optional<QStringList> _ports;
+    PrinterLister _printerLister;
+    std::shared_ptr<PictureFilesDialog> _pictures;
+    FileOps* _logoFiles = nullptr;
+    PortLister _portLister;
 
     quv::QuvAppBar* _bar = nullptr;
     FoldHost* _fold = nullptr;

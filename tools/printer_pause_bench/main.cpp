@@ -1,0 +1,219 @@
+// Times the pauses of the UI thread while the settings page lists the printers, prints its receipt
+// test and copies a logo: the longest stretch between two turns of the event loop, per run, as a
+// 1 ms timer sees it. The printers come from the CUPS test scheduler with 20 queues: the two of
+// scripts/test-printers.sh and 18 added here (and removed at the end).
+//
+//   bash scripts/test-printers.sh run ./printer_pause_bench [runs]   (default 15 runs)
+//
+// Runs offscreen. A pause over 16 ms is a dropped frame.
+#include "quv_ui/src/fx.h"
+#include "quv_ui/src/material.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/db/app_dirs.h"
+#include "tavlo/db/start_probe.h"
+#include "tavlo/services/picture_files_dialog.h"
+#include "tavlo/services/safe_prefs_store.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/ui_host.h"
+#include "tavlo/ui/fold/fold_section.h"
+#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/shell/access_scope.h"
+#include "tavlo/ui/shell/navigator.h"
+#include "tools/support/wait_future.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace tavlo;
+using namespace tavlo::db;
+
+namespace {
+
+using tavlo::tools::wait;
+
+constexpr int addedQueues = 18;
+
+// The picture the logo choice is answered with.
+class BenchPictures : public PictureFilesDialog {
+public:
+    explicit BenchPictures(QString path)
+        : _path(std::move(path))
+    {
+    }
+    QFuture<QStringList> openPictures(const QString&, const QStringList&) override
+    {
+        return QtFuture::makeReadyFuture(QStringList { _path });
+    }
+
+private:
+    QString _path;
+};
+
+bool lpadmin(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("lpadmin"),
+        QStringList { QStringLiteral("-h"), qEnvironmentVariable("CUPS_SERVER") } + arguments);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+}
+
+// Runs `start`, then turns the event loop until `done`; answers the longest gap between two turns
+// in ms, and the whole time in `total`.
+double longestPause(const std::function<void()>& start, const std::function<bool()>& done, double* total)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    qint64 worst = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    tick.start();
+    start();
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (clock.elapsed() > 60000) {
+            std::fprintf(stderr, "printer_pause_bench: no end within 60 s\n");
+            break;
+        }
+    }
+    worst = std::max(worst, clock.nsecsElapsed() - last);
+    *total = double(clock.nsecsElapsed()) / 1e6;
+    return double(worst) / 1e6;
+}
+
+void printRow(const char* what, std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    std::printf("  %-44s median %8.2f ms   worst %8.2f ms\n", what, values[values.size() / 2], values.back());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const QStringList args = app.arguments();
+    const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : 15;
+    const QString raw = qEnvironmentVariable("TAVLO_TEST_PRINTER");
+    const QString out = qEnvironmentVariable("TAVLO_TEST_PRINTER_OUT");
+    if (raw.isEmpty() || out.isEmpty() || qEnvironmentVariableIsEmpty("CUPS_SERVER")) {
+        std::fprintf(stderr, "printer_pause_bench: run it under scripts/test-printers.sh\n");
+        return 2;
+    }
+    QStringList added;
+    for (int i = 0; i < addedQueues; ++i) {
+        const QString queue = QStringLiteral("TavloBench%1").arg(i + 1);
+        if (!lpadmin({ QStringLiteral("-p"), queue, QStringLiteral("-v"), QStringLiteral("tavlo-out:") + out,
+                QStringLiteral("-E") })) {
+            std::fprintf(stderr, "printer_pause_bench: the queue %s could not be added\n", qPrintable(queue));
+            break;
+        }
+        added << queue;
+    }
+    const int queues = int(WinPrinters::installedSync().size());
+
+    QTemporaryDir support;
+    AppDirs::setSupportDir(support.path());
+    SafePrefsStore::install();
+    std::shared_ptr<Settings> settings = wait(Settings::load());
+    settings->setLocale(QStringLiteral("ar"));
+    settings->setReceiptPrinter(raw, raw);
+    FoldSection::setAnimationMs(0);
+    quv::tavloTheme().applyTo(app);
+
+    // A logo of a few megabytes, as a phone photo is.
+    QTemporaryDir pictures;
+    const QString photo = QDir(pictures.path()).filePath(QStringLiteral("photo.png"));
+    {
+        QImage image(1800, 1200, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = qRgb((x * 7 + y) & 255, (x ^ y) & 255, (x * y) & 255);
+        }
+        image.save(photo, "PNG");
+    }
+
+    std::unique_ptr<AppDatabase> database = AppDatabase::open();
+    AppDatabase& db = *database;
+    wait(probeOpen(db));
+    QWidget root;
+    root.resize(1280, 720);
+    auto* scope = new AppScope(&db, settings.get(), &root);
+    WidgetUiHost host;
+    scope->setHost(&host);
+    root.show();
+    auto* page = new SettingsPage(LockLevel::admin, &root);
+    auto* nav = new Navigator(page, &root);
+    nav->resize(root.size());
+    nav->show();
+    while (!page->units() || !page->stores())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    page->setPictureDialog(std::make_shared<BenchPictures>(photo));
+
+    std::vector<double> listPause, listTotal, printPause, printTotal, logoPause, logoTotal;
+    for (int run = 0; run < runs; ++run) {
+        double total = 0;
+        QDialog* shown = nullptr;
+        listPause.push_back(longestPause([&] { page->chooseSystemPrinter(true); },
+            [&] {
+                for (QDialog* d : root.findChildren<QDialog*>(QStringLiteral("printerChoiceDialog"))) {
+                    if (d->isVisible())
+                        shown = d;
+                }
+                return shown != nullptr;
+            },
+            &total));
+        listTotal.push_back(total);
+        shown->reject();
+        // The closed dialog goes with its deferred delete, which only a loop of events runs.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+
+        printPause.push_back(longestPause([&] { page->testPrint(); }, [&] { return !page->busy(); }, &total));
+        printTotal.push_back(total);
+
+        settings->setLogoPath(QString());
+        logoPause.push_back(longestPause([&] { page->chooseLogo(); },
+            [&] { return !page->busy() && !settings->logoPath().isEmpty(); }, &total));
+        logoTotal.push_back(total);
+    }
+    std::printf("settings page, %d queues on the test scheduler, %d runs; longest UI-thread pause per run:\n",
+        queues, runs);
+    printRow("printer list until its dialog shows", listPause);
+    printRow("receipt test print until the job is taken", printPause);
+    printRow("logo copy (1800 x 1200 PNG) until stored", logoPause);
+    std::printf("whole time of each:\n");
+    printRow("printer list until its dialog shows", listTotal);
+    printRow("receipt test print until the job is taken", printTotal);
+    printRow("logo copy until stored", logoTotal);
+
+    delete nav;
+    wait(db.close());
+    for (const QString& queue : added)
+        lpadmin({ QStringLiteral("-x"), queue });
+    return 0;
+}
