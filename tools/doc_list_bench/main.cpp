@@ -21,6 +21,7 @@
 #include "tavlo/ui/shell/navigator.h"
 #include "tools/support/wait_future.h"
 
+#include "tools/support/timing_rows.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -48,11 +49,7 @@ double msOf(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-void printRow(const char* what, std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    std::printf("  %-52s median %8.1f ms   worst %8.1f ms\n", what, values[values.size() / 2], values.back());
-}
+using tavlo::tools::printRow;
 
 int docRows(const DocListPage& page)
 {

@@ -21,6 +21,7 @@
 #include "tavlo/ui/shell/navigator.h"
 #include "tools/support/wait_future.h"
 
+#include "tools/support/timing_rows.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -49,11 +50,7 @@ struct Figures {
     std::vector<double> tiles, today, stall;
 };
 
-void printRow(const char* what, std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    std::printf("  %-46s median %8.1f ms   worst %8.1f ms\n", what, values[values.size() / 2], values.back());
-}
+using tavlo::tools::printRow;
 
 } // namespace
 

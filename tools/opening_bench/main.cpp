@@ -18,6 +18,7 @@
 #include "tavlo/ui/stock_docs/opening_stock_page.h"
 #include "tools/support/wait_future.h"
 
+#include "tools/support/timing_rows.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -41,11 +42,7 @@ double msOf(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-void printRow(const char* what, std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    std::printf("  %-44s median %8.1f ms   worst %8.1f ms\n", what, values[values.size() / 2], values.back());
-}
+using tavlo::tools::printRow;
 
 // Items with a code and an English name, every third with an opening in the main store.
 void fill(AppDatabase& db, int count)

@@ -22,6 +22,7 @@
 #include "tavlo/ui/shell/navigator.h"
 #include "tools/support/wait_future.h"
 
+#include "tools/support/timing_rows.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -45,11 +46,7 @@ double msOf(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-void printRow(const char* what, std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    std::printf("  %-50s median %8.1f ms   worst %8.1f ms\n", what, values[values.size() / 2], values.back());
-}
+using tavlo::tools::printRow;
 
 // Parties, four customers to each supplier, some with an opening balance or a credit limit; the
 // documents spread over the last 365 days: a third vouchers, the rest sales (most on account) and

@@ -21,6 +21,7 @@
 #include "tavlo/ui/shell/navigator.h"
 #include "tools/support/wait_future.h"
 
+#include "tools/support/timing_rows.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QDialog>
@@ -101,11 +102,7 @@ double longestPause(const std::function<void()>& start, const std::function<bool
     return double(worst) / 1e6;
 }
 
-void printRow(const char* what, std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    std::printf("  %-44s median %8.2f ms   worst %8.2f ms\n", what, values[values.size() / 2], values.back());
-}
+using tavlo::tools::printRow;
 
 } // namespace
 

@@ -22,6 +22,7 @@
 #include "tavlo/ui/shell/navigator.h"
 #include "tools/support/wait_future.h"
 
+#include "tools/support/timing_rows.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -57,11 +58,7 @@ double threadCpuMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-void printRow(const char* what, std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    std::printf("  %-52s median %8.2f ms   worst %8.2f ms\n", what, values[values.size() / 2], values.back());
-}
+using tavlo::tools::printRow;
 
 void typeKey(QWidget* field, QChar c)
 {
