@@ -1,3 +1,4 @@
+#include "support/announced_png.h"
 #include "support/test_support.h"
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/image_service.h"
@@ -136,40 +137,6 @@ QByteArray turnedJpeg(const QImage& stored)
     return jpeg.left(2) + app1 + jpeg.mid(2);
 }
 
-quint32 pngCrc(const QByteArray& data)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (char c : data) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray pngChunk(const char* type, const QByteArray& data)
-{
-    QByteArray length(4, '\0');
-    qToBigEndian<quint32>(quint32(data.size()), length.data());
-    const QByteArray typed = QByteArray(type) + data;
-    QByteArray crc(4, '\0');
-    qToBigEndian<quint32>(pngCrc(typed), crc.data());
-    return length + typed + crc;
-}
-
-// A well-formed PNG that declares 100000 x 100000 pixels (40 GB decoded) over a few bytes.
-QByteArray hostilePng()
-{
-    QByteArray header(13, '\0');
-    qToBigEndian<quint32>(100000, header.data());
-    qToBigEndian<quint32>(100000, header.data() + 4);
-    header[8] = 8; // bit depth
-    header[9] = 2; // truecolour
-    const QByteArray rows = qCompress(QByteArray(4096, '\0')).mid(4); // the zlib stream only
-    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", rows)
-        + pngChunk("IEND", {});
-}
-
 // A real JPEG whose frame header is changed to claim 60000 x 60000 pixels (14 GB decoded).
 QByteArray hostileJpeg()
 {
@@ -275,7 +242,7 @@ TEST(ImageService, EncodeGivesNothingForWhatIsNoWholePictureAndNeverCrashes)
     EXPECT_FALSE(ImageService::encode("just some text, no picture"));
     EXPECT_FALSE(ImageService::encode(png.left(png.size() / 2)));
     EXPECT_FALSE(ImageService::encode(png.left(40)));
-    EXPECT_FALSE(ImageService::encode(hostilePng()));
+    EXPECT_FALSE(ImageService::encode(announcedPng(100000, 100000, 2)));
     EXPECT_FALSE(ImageService::encode(hostileJpeg()));
 
     // libjpeg makes up the missing rows of a cut JPEG; whatever comes out is a proper picture.

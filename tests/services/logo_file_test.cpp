@@ -1,6 +1,7 @@
 #include "tavlo/services/logo_file.h"
 
 #include "services/file_ops_fake.h"
+#include "support/announced_png.h"
 #include "support/test_support.h"
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/logo.h"
@@ -16,6 +17,8 @@
 
 namespace tavlo {
 namespace {
+
+using test::announcedPng;
 
 using test::await;
 
@@ -62,38 +65,6 @@ protected:
     QTemporaryDir _pictures;
     test::FileOpsFake files;
 };
-
-quint32 logoFileCrc(const QByteArray& bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// A well-formed PNG head announcing a picture far beyond the logo's pixel limit.
-QByteArray logoFileHugePng(quint32 width, quint32 height)
-{
-    auto chunk = [](const char* type, const QByteArray& data) {
-        const QByteArray body = QByteArray(type) + data;
-        QByteArray out(4, '\0');
-        qToBigEndian<quint32>(quint32(data.size()), out.data());
-        out += body;
-        QByteArray crc(4, '\0');
-        qToBigEndian<quint32>(logoFileCrc(body), crc.data());
-        return out + crc;
-    };
-    QByteArray ihdr(13, '\0');
-    qToBigEndian<quint32>(width, ihdr.data());
-    qToBigEndian<quint32>(height, ihdr.data() + 4);
-    ihdr[8] = 8; // bits per sample
-    ihdr[9] = 6; // RGBA
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr)
-        + chunk("IDAT", qCompress(QByteArray(1024, '\0')).mid(4)) + chunk("IEND", {});
-}
 
 TEST_F(LogoFileTest, TheTargetIsLogoWithTheLowerCaseExtension)
 {
@@ -187,7 +158,7 @@ TEST_F(LogoFileTest, HugeTruncatedOrNoPicturesAreRefusedAndTheOldLogoStays)
         { "text.png", QByteArray("just some text"), Reason::notPicture },
         { "empty.jpg", QByteArray(), Reason::notPicture },
         { "cut.png", png.left(60), Reason::notPicture },
-        { "huge.png", logoFileHugePng(20000, 20000), Reason::tooBig },
+        { "huge.png", announcedPng(20000, 20000), Reason::tooBig },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

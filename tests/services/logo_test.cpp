@@ -2,6 +2,7 @@
 
 #include "pdf_test_support.h"
 #include "services/diag_lines.h"
+#include "support/announced_png.h"
 #include "support/test_support.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/pdf_service.h"
@@ -16,6 +17,8 @@
 
 namespace tavlo {
 namespace {
+
+using test::announcedPng;
 
 using test::await;
 
@@ -159,39 +162,6 @@ QByteArray hugeBmpHeader(quint32 width, quint32 height)
     return bytes + QByteArray(64, '\x7f');
 }
 
-quint32 logoPngCrc(const QByteArray& bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// A well-formed PNG head announcing a picture of `width` x `height` RGBA pixels, with a scrap of
-// pixel data: decoding it in full would take width x height x 4 bytes.
-QByteArray hugePngHeader(quint32 width, quint32 height)
-{
-    auto chunk = [](const char* type, const QByteArray& data) {
-        QByteArray body = QByteArray(type) + data;
-        QByteArray out(4, '\0');
-        qToBigEndian<quint32>(quint32(data.size()), out.data());
-        out += body;
-        QByteArray crc(4, '\0');
-        qToBigEndian<quint32>(logoPngCrc(body), crc.data());
-        return out + crc;
-    };
-    QByteArray ihdr(13, '\0');
-    qToBigEndian<quint32>(width, ihdr.data());
-    qToBigEndian<quint32>(height, ihdr.data() + 4);
-    ihdr[8] = 8; // bits per sample
-    ihdr[9] = 6; // RGBA
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr)
-        + chunk("IDAT", qCompress(QByteArray(1024, '\0')).mid(4)) + chunk("IEND", {});
-}
-
 TEST_F(ShopLogoTest, BrokenOrHostileFilesGiveNoLogoAndAReason)
 {
     const QByteArray png = encoded(filled(200, 100));
@@ -204,8 +174,8 @@ TEST_F(ShopLogoTest, BrokenOrHostileFilesGiveNoLogoAndAReason)
         { "empty.png", QByteArray(), "not a picture" },
         { "text.png", QByteArray("just some text, not a picture"), "not a picture" },
         { "cut.png", png.left(60), "" },
-        { "huge.png", hugePngHeader(100000, 100000), "too large" },
-        { "wide.png", hugePngHeader(20000, 20000), "too large" },
+        { "huge.png", announcedPng(100000, 100000), "too large" },
+        { "wide.png", announcedPng(20000, 20000), "too large" },
         { "huge.bmp", hugeBmpHeader(100000, 100000), "" },
     };
     for (const auto& c : cases) {
