@@ -123,6 +123,15 @@ public:
     // named "job (i/n)" when there is more than one. A failed copy stops the ones after it.
     QFuture<void> _outCopies(const Builder& builder, int copies, const QString& jobName,
         const PdfPageFormat& format, const QString& printerUrl, const QString& printerName) const;
+    // Lays a document out with the logo and the given number of copies in it.
+    using LogoBuilder = std::function<QByteArray(const RollLogo& logo, int copies)>;
+    // `_outCopies` once the logo is at hand, with the layout on a worker: the thread that asks (the
+    // UI thread at the counter) never lays a document out, and the print dialog and the print
+    // system are still reached from it. Asked from another thread, everything runs where the logo
+    // arrives.
+    QFuture<void> _outCopiesAfterLogo(QFuture<RollLogo> logo, LogoBuilder builder, int copies,
+        const QString& jobName, const PdfPageFormat& format, const QString& printerUrl,
+        const QString& printerName) const;
     // One job: the print dialog without a printer, else the printer directly. Logged under
     // "printer"; a failure, and a printer that did not take the job, is the future's error (a
     // cancelled dialog is none).

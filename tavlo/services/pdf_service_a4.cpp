@@ -275,11 +275,16 @@ QFuture<QByteArray> PdfService::build(const ReceiptDoc& doc, bool rtl, int copie
 QFuture<void> PdfService::printA4(const ReceiptDoc& doc, int copies, bool rtl) const
 {
     const QString jobName = doc.title() + QLatin1Char(' ') + QString::number(doc.number());
-    return a4AfterLogo<void>(*this, [self = *this, doc, rtl, copies, jobName](const RollLogo& logo) {
-        return self._outCopies(
-            [self, doc, rtl, logo](int n) { return self._a4Document(doc, rtl, n, logo).toPdf(); }, copies,
-            jobName, PdfPageFormat::a4(), self._settings.a4PrinterUrl(), self._settings.a4PrinterName());
-    });
+    try {
+        _fonts();
+    } catch (...) {
+        return db::failedFuture<void>(std::current_exception());
+    }
+    return _outCopiesAfterLogo(
+        _fittedLogo(a4LogoSide),
+        [self = *this, doc, rtl](
+            const RollLogo& logo, int n) { return self._a4Document(doc, rtl, n, logo).toPdf(); },
+        copies, jobName, PdfPageFormat::a4(), _settings.a4PrinterUrl(), _settings.a4PrinterName());
 }
 
 QFuture<void> PdfService::sharePdf(const ReceiptDoc& doc, bool rtl) const

@@ -1,11 +1,14 @@
 #include "tavlo/services/pdf_service.h"
 
+#include "tavlo/core/when_finished.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/error_text.h"
 #include "tavlo/services/print_error.h"
 #include "tavlo/services/print_service.h"
 
+#include <QCoreApplication>
 #include <QPromise>
+#include <QThread>
 
 #include <cmath>
 
@@ -118,6 +121,31 @@ QFuture<void> PdfService::_outCopies(const Builder& builder, int copies, const Q
     QFuture<void> done = run->promise.future();
     run->sendNext();
     return done;
+}
+
+QFuture<void> PdfService::_outCopiesAfterLogo(QFuture<RollLogo> logo, LogoBuilder builder, int copies,
+    const QString& jobName, const PdfPageFormat& format, const QString& printerUrl,
+    const QString& printerName) const
+{
+    QObject* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        return logo
+            .then([self = *this, builder, copies, jobName, format, printerUrl, printerName](RollLogo ready) {
+                return self._outCopies([builder, ready](int n) { return builder(ready, n); }, copies, jobName,
+                    format, printerUrl, printerName);
+            })
+            .unwrap();
+    }
+    // A chosen printer takes one copy per job; the dialog gets every copy in one document.
+    const int laidOut = printerUrl.isEmpty() ? std::max(copies, 1) : 1;
+    QFuture<QByteArray> bytes = logo.then(
+        QtFuture::Launch::Async, [builder, laidOut](RollLogo ready) { return builder(ready, laidOut); });
+    return thenOn(bytes, app,
+        [self = *this, copies, jobName, format, printerUrl, printerName](const QByteArray& pdf) {
+            return self._outCopies(
+                [pdf](int) { return pdf; }, copies, jobName, format, printerUrl, printerName);
+        })
+        .unwrap();
 }
 
 QFuture<void> PdfService::_out(const QByteArray& bytes, const QString& jobName, const PdfPageFormat& format,

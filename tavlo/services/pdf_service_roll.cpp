@@ -169,38 +169,12 @@ QFuture<void> PdfService::printRoll(const ReceiptDoc& doc, int copies, bool rtl)
     } catch (...) {
         return db::failedFuture<void>(std::current_exception());
     }
-    auto out = std::make_shared<QPromise<void>>();
-    out->start();
-    QFuture<void> future = out->future();
     const QString jobName = doc.title() + QLatin1Char(' ') + QString::number(doc.number());
-    _rollLogo(format.width - margins.left() - margins.right())
-        .then([self = *this, doc, rtl, copies, out, jobName, format](QFuture<RollLogo> logo) {
-            auto fail = [out](std::exception_ptr error) {
-                out->setException(error);
-                out->finish();
-            };
-            QFuture<void> sent;
-            try {
-                const RollLogo ready = logo.result();
-                sent = self._outCopies(
-                    [self, doc, rtl, ready](int n) { return self._rollDocument(doc, rtl, n, ready).toPdf(); },
-                    copies, jobName, format, self._settings.receiptPrinterUrl(),
-                    self._settings.receiptPrinterName());
-            } catch (...) {
-                fail(std::current_exception());
-                return;
-            }
-            sent.then([out, fail](QFuture<void> done) {
-                try {
-                    done.waitForFinished();
-                } catch (...) {
-                    fail(std::current_exception());
-                    return;
-                }
-                out->finish();
-            });
-        });
-    return future;
+    return _outCopiesAfterLogo(
+        _rollLogo(format.width - margins.left() - margins.right()),
+        [self = *this, doc, rtl](
+            const RollLogo& logo, int n) { return self._rollDocument(doc, rtl, n, logo).toPdf(); },
+        copies, jobName, format, _settings.receiptPrinterUrl(), _settings.receiptPrinterName());
 }
 
 } // namespace tavlo
