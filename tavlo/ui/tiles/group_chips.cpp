@@ -1,5 +1,6 @@
 #include "tavlo/ui/tiles/group_chips.h"
 
+#include "quv_ui/src/palette.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/theme_text.h"
@@ -42,6 +43,9 @@ public:
         inner->addWidget(label);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(this, &QAbstractButton::toggled, this, [this] { paintInk(); });
+        // The chip's colours come from the theme, not from the palette or the style sheet, whose
+        // change events need not follow a change of theme.
+        connect(&quv::QuvTheme::changed(), &quv::QuvPaletteValue::valueChanged, this, [this] { paintInk(); });
         paintInk();
     }
     QSize sizeHint() const override

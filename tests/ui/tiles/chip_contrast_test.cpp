@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -88,13 +89,20 @@ protected:
     {
         // A palette change reaches the chip through queued polish and repaint events: on a busy
         // machine the first picture can still be part old. Wait until two pictures agree.
+        // The ink a label is given can follow its chip's repaint by an event, so wait for the labels
+        // to be readable too: a chip that stays unreadable still fails, at the end of the wait.
         QImage image = chip->grab().toImage();
         spinUntil([&] {
             QCoreApplication::processEvents();
             const QImage again = chip->grab().toImage();
             const bool settled = again == image;
             image = again;
-            return settled;
+            if (!settled)
+                return false;
+            const QColor fill = paintedFill(image);
+            return std::all_of(labels.begin(), labels.end(), [&](const Shown& shown) {
+                return shown.label->isHidden() || wcagContrast(paintedInk(shown.label, fill), fill) >= 4.5;
+            });
         });
         const QColor fill = paintedFill(image);
         for (const Shown& shown : labels) {
