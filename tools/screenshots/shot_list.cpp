@@ -31,6 +31,9 @@
 #include "tavlo/ui/reports/statement_page.h"
 #include "tavlo/ui/stock_docs/damaged_list_page.h"
 #include "tavlo/ui/stock_docs/opening_import_dialog.h"
+#include "tavlo/ui/tiles/group_chips.h"
+#include "tavlo/ui/tiles/item_tile_panel.h"
+#include "tavlo/ui/touch/touch_sale_page.h"
 #include "tavlo/ui/transfers/transfers_page.h"
 
 #include <QDeadlineTimer>
@@ -225,13 +228,33 @@ void openTouchSale(const QStringList& codes)
     waitShown(QStringLiteral("dash.tile.touchSale"));
     click(QStringLiteral("dash.tile.touchSale"));
     waitShown(QStringLiteral("touchScan"));
+    auto* page = qobject_cast<TouchSalePage*>(findShown(QStringLiteral("touchSalePage")));
+    if (!page)
+        qFatal("screenshots: the touch sale screen is not shown");
+    // The tiles and chips come from the catalogue after the screen shows.
+    ItemTilePanel* tiles = page->tilePanel();
+    if (!waitUntil([tiles] {
+            return tiles->hasAnswer() && tiles->shownCount() > 0 && tiles->chips()->hasGroups()
+                && tiles->chips()->hasCounts();
+        }))
+        qFatal("screenshots: the touch sale screen shows no tiles");
+    const auto pieces = [page] {
+        double sum = 0;
+        for (const TouchCartLine& line : page->state().cart)
+            sum += line.qty;
+        return sum;
+    };
     for (const QString& code : codes) {
+        const double before = pieces();
         click(QStringLiteral("touchScan"));
         waitShown(QStringLiteral("scanField"));
         typeInto(QStringLiteral("scanField"), code, true);
         waitGone(QStringLiteral("scanField"));
-        settle(300);
+        // A scanned code reaches the cart after its item is read.
+        if (!waitUntil([&] { return pieces() > before; }))
+            qFatal("screenshots: the code %s did not reach the cart", qPrintable(code));
     }
+    settle(300);
 }
 
 // The settings page from home's tile, with the section `key` unfolded.

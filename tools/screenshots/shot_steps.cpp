@@ -137,6 +137,18 @@ bool waitGone(const QString& objectName, int ms)
     return true;
 }
 
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
 void settle(int ms)
 {
     QDeadlineTimer deadline(ms);

@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace tavlo::shots {
@@ -39,6 +41,8 @@ QWidget* findShown(const QString& objectName);
 bool waitShown(const QString& objectName, int ms = 15000);
 // Runs the event loop until no widget named `objectName` is visible or `ms` have passed.
 bool waitGone(const QString& objectName, int ms = 15000);
+// Runs the event loop until `done` holds or `ms` have passed; false when it does not.
+bool waitUntil(const std::function<bool()>& done, int ms = 15000);
 // Lets pending events, layouts and paints run for `ms`.
 void settle(int ms);
 // Clicks the button with this object name; false when there is none.
