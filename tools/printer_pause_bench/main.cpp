@@ -5,7 +5,8 @@
 //
 //   bash scripts/test-printers.sh run ./printer_pause_bench [runs]   (default 15 runs)
 //
-// Runs offscreen. A pause over 16 ms is a dropped frame.
+// Runs offscreen. A pause over 16 ms is a dropped frame. With TAVLO_PAUSE_WHY=1 it also names the
+// longest single events of each kind of run: their receiver and event type.
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
 #include "tavlo/db/app_database.h"
@@ -44,6 +45,68 @@ using namespace tavlo::db;
 namespace {
 
 using tavlo::tools::wait;
+
+// What the loop delivered between two ticks of the pause timer, by receiver and event type,
+// while `tracing` is on; the longest gap of a kind of run keeps its events.
+struct SlowEvent {
+    double ms = 0;
+    QString what;
+};
+
+class TracingApp : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool tracing = false;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!tracing || _depth > 0)
+            return QApplication::notify(receiver, event);
+        ++_depth;
+        QElapsedTimer clock;
+        clock.start();
+        const QString name = QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char('/')
+            + receiver->objectName() + QStringLiteral(" event ") + QString::number(int(event->type()));
+        const bool answer = QApplication::notify(receiver, event);
+        --_depth;
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (ms > 0.2)
+            _sinceTick.push_back({ ms, name });
+        return answer;
+    }
+
+    // A tick of the pause timer after a gap of `gapMs`.
+    void ticked(double gapMs)
+    {
+        if (tracing && gapMs > _worstGap) {
+            _worstGap = gapMs;
+            _worstEvents = _sinceTick;
+        }
+        _sinceTick.clear();
+    }
+
+    void report(const char* what)
+    {
+        std::sort(_worstEvents.begin(), _worstEvents.end(),
+            [](const SlowEvent& a, const SlowEvent& b) { return a.ms > b.ms; });
+        double sum = 0;
+        for (const SlowEvent& e : _worstEvents)
+            sum += e.ms;
+        std::printf("  the longest gap of %s: %.2f ms, %zu events over 0.2 ms taking %.2f ms:\n", what,
+            _worstGap, _worstEvents.size(), sum);
+        for (size_t i = 0; i < _worstEvents.size() && i < 6; ++i)
+            std::printf("    %7.2f ms  %s\n", _worstEvents[i].ms, qPrintable(_worstEvents[i].what));
+        _worstEvents.clear();
+        _worstGap = 0;
+    }
+
+private:
+    int _depth = 0;
+    std::vector<SlowEvent> _sinceTick;
+    std::vector<SlowEvent> _worstEvents;
+    double _worstGap = 0;
+};
 
 constexpr int addedQueues = 18;
 
@@ -86,6 +149,8 @@ double longestPause(const std::function<void()>& start, const std::function<bool
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         worst = std::max(worst, now - last);
+        if (auto* tracer = dynamic_cast<TracingApp*>(QCoreApplication::instance()))
+            tracer->ticked(double(now - last) / 1e6);
         last = now;
     });
     tick.start();
@@ -110,7 +175,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TracingApp app(argc, argv);
+    const bool why = qEnvironmentVariable("TAVLO_PAUSE_WHY") == QLatin1String("1");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
     const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : 15;
@@ -172,6 +238,7 @@ int main(int argc, char** argv)
     page->setPictureDialog(std::make_shared<BenchPictures>(photo));
 
     std::vector<double> listPause, listTotal, printPause, printTotal, logoPause, logoTotal;
+    app.tracing = why;
     for (int run = 0; run < runs; ++run) {
         double total = 0;
         QDialog* shown = nullptr;
@@ -185,6 +252,8 @@ int main(int argc, char** argv)
             },
             &total));
         listTotal.push_back(total);
+        if (why)
+            app.report("the printer list");
         shown->reject();
         // The closed dialog goes with its deferred delete, which only a loop of events runs.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -192,11 +261,15 @@ int main(int argc, char** argv)
 
         printPause.push_back(longestPause([&] { page->testPrint(); }, [&] { return !page->busy(); }, &total));
         printTotal.push_back(total);
+        if (why)
+            app.report("the test print");
 
         settings->setLogoPath(QString());
         logoPause.push_back(longestPause([&] { page->chooseLogo(); },
             [&] { return !page->busy() && !settings->logoPath().isEmpty(); }, &total));
         logoTotal.push_back(total);
+        if (why)
+            app.report("the logo copy");
     }
     std::printf("settings page, %d queues on the test scheduler, %d runs; longest UI-thread pause per run:\n",
         queues, runs);

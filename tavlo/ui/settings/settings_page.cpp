@@ -237,6 +237,11 @@ void SettingsPage::_build()
     _progress->setRange(0, 0);
     _progress->setTextVisible(false);
     _progress->setFixedHeight(4);
+    // Its place stays when hidden: a busy run that moved every section down and back would
+    // repaint the whole list twice.
+    QSizePolicy keepsPlace = _progress->sizePolicy();
+    keepsPlace.setRetainSizeWhenHidden(true);
+    _progress->setSizePolicy(keepsPlace);
     _progress->hide();
 
     QList<QWidget*> flat { _progress };
