@@ -61,6 +61,8 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
+        if (tracing && event->type() == QEvent::Paint)
+            ++_painted;
         if (!tracing || _depth > 0)
             return QApplication::notify(receiver, event);
         ++_depth;
@@ -82,8 +84,10 @@ public:
         if (tracing && gapMs > _worstGap) {
             _worstGap = gapMs;
             _worstEvents = _sinceTick;
+            _worstPainted = _painted;
         }
         _sinceTick.clear();
+        _painted = 0;
     }
 
     void report(const char* what)
@@ -93,8 +97,9 @@ public:
         double sum = 0;
         for (const SlowEvent& e : _worstEvents)
             sum += e.ms;
-        std::printf("  the longest gap of %s: %.2f ms, %zu events over 0.2 ms taking %.2f ms:\n", what,
-            _worstGap, _worstEvents.size(), sum);
+        std::printf(
+            "  the longest gap of %s: %.2f ms, %d widgets painted, %zu events over 0.2 ms taking %.2f ms:\n",
+            what, _worstGap, _worstPainted, _worstEvents.size(), sum);
         for (size_t i = 0; i < _worstEvents.size() && i < 6; ++i)
             std::printf("    %7.2f ms  %s\n", _worstEvents[i].ms, qPrintable(_worstEvents[i].what));
         _worstEvents.clear();
@@ -106,6 +111,8 @@ private:
     std::vector<SlowEvent> _sinceTick;
     std::vector<SlowEvent> _worstEvents;
     double _worstGap = 0;
+    int _painted = 0;
+    int _worstPainted = 0;
 };
 
 constexpr int addedQueues = 18;
