@@ -250,8 +250,8 @@ void openTouchSale(const QStringList& codes)
         waitShown(QStringLiteral("scanField"));
         typeInto(QStringLiteral("scanField"), code, true);
         waitGone(QStringLiteral("scanField"));
-        // A scanned code reaches the cart after its item is read.
-        if (!waitUntil([&] { return pieces() > before; }))
+        // A scanned code reaches the cart after its item is read; a weighed item's asks its weight.
+        if (!waitUntil([&] { return pieces() > before || findShown(QStringLiteral("weightDialog")); }))
             qFatal("screenshots: the code %s did not reach the cart", qPrintable(code));
     }
     settle(300);
