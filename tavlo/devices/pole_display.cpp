@@ -125,6 +125,13 @@ QString PoleDisplay::_port() const
     return _settings ? _settings->polePort().trimmed() : QString();
 }
 
+QString PoleDisplay::_lineKey() const
+{
+    if (!_settings)
+        return {};
+    return _port() + u'|' + QString::number(_settings->poleBaud()) + u'|' + QString::number(protocol());
+}
+
 void PoleDisplay::listen(QObject* context, std::function<void()> fn)
 {
     _listeners.push_back({ QPointer<QObject>(context), std::move(fn) });
@@ -248,6 +255,11 @@ QFuture<void> PoleDisplay::clearNow()
 
 QFuture<void> PoleDisplay::_show(const QString& line1, const QString& line2, bool force)
 {
+    // The settings changed the port, baud or set without a disconnect: the same as one.
+    if (_resetDone && _lineKey() != _wroteKey) {
+        _resetDone = false;
+        _lastOk = false;
+    }
     if (!force && _lastOk && line1 == _line1 && line2 == _line2)
         return QtFuture::makeReadyFuture();
     _line1 = line1;
@@ -296,10 +308,11 @@ void PoleDisplay::_pump()
         if (_stopped || !_settings || port.isEmpty())
             continue;
         const int baud = _settings->poleBaud();
+        const QString key = _lineKey();
         QFuture<void> done = _ensureWorker().run(
             [port, baud, frame](std::stop_token token) { writeBlocking(port, baud, frame, token); });
-        whenFinished(done, _guard.get(), [this, port, baud](QFuture<void> f) {
-            _written(port, baud, f);
+        whenFinished(done, _guard.get(), [this, port, baud, key](QFuture<void> f) {
+            _written(port, baud, key, f);
             _pump();
         });
         return;
@@ -317,7 +330,7 @@ void PoleDisplay::_endLoop()
     loop->finish();
 }
 
-void PoleDisplay::_written(const QString& port, int baud, const QFuture<void>& done)
+void PoleDisplay::_written(const QString& port, int baud, const QString& key, const QFuture<void>& done)
 {
     if (_stopped)
         return;
@@ -332,6 +345,7 @@ void PoleDisplay::_written(const QString& port, int baud, const QFuture<void>& d
     if (error.isEmpty()) {
         _resetDone = true;
         _lastOk = true;
+        _wroteKey = key;
         if (!_lastError.isEmpty()) {
             _lastError.clear();
             poleLog(QStringLiteral("write ok again on ") + port);

@@ -151,12 +151,14 @@ public:
 private:
     bool _isLed() const { return protocol() == 3; }
     QString _port() const;
+    // The port, baud and command set of this moment, as one text.
+    QString _lineKey() const;
     void _showIdle();
     void _cancelIdle();
     QFuture<void> _show(const QString& line1, const QString& line2, bool force = false);
     QFuture<void> _send(const QByteArray& frame);
     void _pump();
-    void _written(const QString& port, int baud, const QFuture<void>& done);
+    void _written(const QString& port, int baud, const QString& key, const QFuture<void>& done);
     void _endLoop();
     void _notify();
     DeviceWorker& _ensureWorker();
@@ -172,6 +174,8 @@ private:
     QString _lastError;
     bool _resetDone = false;
     bool _lastOk = false;
+    // `_lineKey` of the last good write: a display on another port, baud or set was not reset.
+    QString _wroteKey;
     bool _stopped = false;
     std::optional<PoleTimers::Id> _idleTimer;
     std::optional<QByteArray> _pending;

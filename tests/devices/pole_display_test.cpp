@@ -267,11 +267,23 @@ TEST_F(PoleDisplayTest, TheResetComesBackAfterAPortOrBaudChange)
     EXPECT_EQ(other.drain(), escPos("Milk" + blanks(12) + "1.00", "TOTAL" + blanks(11) + "1.00", true));
     EXPECT_TRUE(pty.drain().isEmpty());
 
+    // Without the disconnect, a change of baud or set is noticed by the driver itself: the
+    // unchanged screen goes out again, reset first.
     settings->setPoleBaud(19200);
-    pole().disconnect();
     pole().onCart(cart);
     await(pole().flushed());
     EXPECT_TRUE(other.drain().startsWith(bytesOf({ 0x1b, 0x40, 0x1f })));
+    pole().onCart(cart);
+    await(pole().flushed());
+    EXPECT_TRUE(other.drain().isEmpty());
+    settings->setPoleProtocol(1);
+    pole().onCart(cart);
+    await(pole().flushed());
+    EXPECT_TRUE(other.drain().startsWith(bytesOf({ 0x1b, 0x40, 0x1b, 0x51, 0x41 })));
+    settings->setPolePort(pty.path());
+    pole().onCart(cart);
+    await(pole().flushed());
+    EXPECT_TRUE(pty.drain().startsWith(bytesOf({ 0x1b, 0x40, 0x1b, 0x51, 0x41 })));
 }
 
 TEST_F(PoleDisplayTest, AnUnchangedScreenIsSentAgainOnlyAfterAFailedWrite)
@@ -285,12 +297,15 @@ TEST_F(PoleDisplayTest, AnUnchangedScreenIsSentAgainOnlyAfterAFailedWrite)
     EXPECT_FALSE(pole()._pendingFrame().has_value());
     EXPECT_TRUE(written().isEmpty());
 
-    settings->setPolePort(pty.path() + QStringLiteral("-gone"));
-    pole().onCart(next);
-    written();
-    EXPECT_FALSE(pole().lastError().isEmpty());
-
-    settings->setPolePort(pty.path());
+    {
+        // Another program holds the port: the write fails.
+        WinSerial held = WinSerial::open(pty.path(), 9600);
+        pole().onCart(next);
+        written();
+        EXPECT_EQ(
+            pole().lastError(), pty.path() + QStringLiteral(": cannot open (in use by another program)"));
+        held.close();
+    }
     pole().onCart(next);
     // After a good write the reset stays away, a failure does not bring it back.
     EXPECT_EQ(written(), escPos("Tea" + blanks(13) + "2.00", "TOTAL" + blanks(11) + "3.00", false));
