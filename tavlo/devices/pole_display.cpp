@@ -105,31 +105,38 @@ Settings* PoleDisplay::bound() const
     return _settings.data();
 }
 
+PoleDisplay::Conf PoleDisplay::_conf() const
+{
+    Conf c;
+    if (!_settings)
+        return c;
+    c.bound = true;
+    c.on = _settings->poleEnabled();
+    c.port = _settings->polePort().trimmed();
+    c.baud = _settings->poleBaud();
+    c.protocol = _settings->poleProtocol();
+    c.cols = std::clamp(_settings->poleCols(), 8, 40);
+    return c;
+}
+
+QString PoleDisplay::Conf::key() const
+{
+    return port + u'|' + QString::number(baud) + u'|' + QString::number(protocol);
+}
+
 bool PoleDisplay::enabled() const
 {
-    return _settings && _settings->poleEnabled() && !_settings->polePort().trimmed().isEmpty();
+    return _conf().enabled();
 }
 
 int PoleDisplay::cols() const
 {
-    return _settings ? std::clamp(_settings->poleCols(), 8, 40) : 20;
+    return _conf().cols;
 }
 
 int PoleDisplay::protocol() const
 {
-    return _settings ? _settings->poleProtocol() : 0;
-}
-
-QString PoleDisplay::_port() const
-{
-    return _settings ? _settings->polePort().trimmed() : QString();
-}
-
-QString PoleDisplay::_lineKey() const
-{
-    if (!_settings)
-        return {};
-    return _port() + u'|' + QString::number(_settings->poleBaud()) + u'|' + QString::number(protocol());
+    return _conf().protocol;
 }
 
 void PoleDisplay::listen(QObject* context, std::function<void()> fn)
@@ -156,64 +163,69 @@ void PoleDisplay::_notify()
 
 QByteArray PoleDisplay::encode(const QString& line1, const QString& line2, bool reset) const
 {
-    return encodeWith(protocol(), cols(), line1, line2, reset);
+    const Conf c = _conf();
+    return encodeWith(c.protocol, c.cols, line1, line2, reset);
 }
 
 void PoleDisplay::onCart(const CartSnapshot& cart)
 {
-    if (!enabled())
+    // The settings are read once per event: each read is a look-up in the store.
+    const Conf c = _conf();
+    if (!c.enabled())
         return;
     _cancelIdle();
     if (cart.lines.empty()) {
-        _showIdle();
+        _showIdle(c);
         return;
     }
-    const bool led = _isLed();
     if (!cart.change.isEmpty()) {
-        if (led)
-            _show(ledNumber(cart.change), QStringLiteral("CHANGE"));
+        if (c.led())
+            _show(c, ledNumber(cart.change), QStringLiteral("CHANGE"));
         else
-            _show(_pair(QStringLiteral("TOTAL"), _num(cart.net)),
-                _pair(QStringLiteral("CHANGE"), _num(cart.change)));
+            _show(c, _pair(QStringLiteral("TOTAL"), _num(cart.net), c.cols),
+                _pair(QStringLiteral("CHANGE"), _num(cart.change), c.cols));
         return;
     }
-    if (led) {
-        _show(ledNumber(cart.net), QStringLiteral("TOTAL"));
+    if (c.led()) {
+        _show(c, ledNumber(cart.net), QStringLiteral("TOTAL"));
         return;
     }
     const CartLineSnap& last = cart.lines.back();
-    _show(_pair(_itemName(last.nameEn, last.code, last.name), _num(last.total)),
-        _pair(QStringLiteral("TOTAL"), _num(cart.net)));
+    _show(c, _pair(_itemName(last.nameEn, last.code, last.name), _num(last.total), c.cols),
+        _pair(QStringLiteral("TOTAL"), _num(cart.net), c.cols));
 }
 
 void PoleDisplay::onLive(const LiveWeigh& weigh)
 {
-    if (!enabled())
+    const Conf c = _conf();
+    if (!c.enabled())
         return;
     _cancelIdle();
-    if (_isLed()) {
-        _show(ledNumber(weigh.total), QStringLiteral("PRICE"));
+    if (c.led()) {
+        _show(c, ledNumber(weigh.total), QStringLiteral("PRICE"));
         return;
     }
-    _show(_pair(_itemName(weigh.nameEn, weigh.name), _num(weigh.weight) + _ascii(weigh.unit).trimmed()),
-        _pair(QStringLiteral("x ") + _num(weigh.price), _num(weigh.total)));
+    _show(c,
+        _pair(_itemName(weigh.nameEn, weigh.name), _num(weigh.weight) + _ascii(weigh.unit).trimmed(), c.cols),
+        _pair(QStringLiteral("x ") + _num(weigh.price), _num(weigh.total), c.cols));
 }
 
 void PoleDisplay::thankYou(const QString& total, const QString& change)
 {
-    if (!enabled())
+    const Conf c = _conf();
+    if (!c.enabled())
         return;
     const bool hasChange = !change.isEmpty();
     const QString amount = hasChange ? change : total;
     const QString word = hasChange ? QStringLiteral("CHANGE") : QStringLiteral("TOTAL");
-    if (_isLed())
-        _show(ledNumber(amount), word);
+    if (c.led())
+        _show(c, ledNumber(amount), word);
     else
-        _show(_center(QStringLiteral("THANK YOU")), _pair(word, _num(amount)));
+        _show(c, centred(QStringLiteral("THANK YOU"), c.cols), _pair(word, _num(amount), c.cols));
     _cancelIdle();
     _idleTimer = _timers->start(poleThanksMs, [this] {
         _idleTimer.reset();
-        _showIdle();
+        _showIdle(_conf());
     });
 }
 
@@ -224,39 +236,39 @@ void PoleDisplay::_cancelIdle()
     _idleTimer.reset();
 }
 
-void PoleDisplay::_showIdle()
+void PoleDisplay::_showIdle(const Conf& c)
 {
-    if (_isLed()) {
-        _show(QString(), QString());
+    if (c.led()) {
+        _show(c, QString(), QString());
         return;
     }
     QString text = _settings ? _settings->poleIdleText().trimmed() : QString();
     if (text.isEmpty())
         text = QStringLiteral("WELCOME");
-    _show(_center(text), QString());
+    _show(c, centred(text, c.cols), QString());
 }
 
 QFuture<void> PoleDisplay::test()
 {
     _cancelIdle();
+    const Conf c = _conf();
     poleLog(QStringLiteral("test on %1 @%2 proto %3")
-                .arg(_port(), QString::number(_settings ? _settings->poleBaud() : 9600),
-                    QString::number(protocol())));
-    if (_isLed())
-        return _show(QStringLiteral("12345.67"), QStringLiteral("TOTAL"), true);
-    return _show(_pair(QStringLiteral("TAVLO TEST"), QStringLiteral("12,345.67")),
-        _center(QStringLiteral("LINE 2 OK")), true);
+                .arg(c.port, QString::number(c.baud), QString::number(c.protocol)));
+    if (c.led())
+        return _show(c, QStringLiteral("12345.67"), QStringLiteral("TOTAL"), true);
+    return _show(c, _pair(QStringLiteral("TAVLO TEST"), QStringLiteral("12,345.67"), c.cols),
+        centred(QStringLiteral("LINE 2 OK"), c.cols), true);
 }
 
 QFuture<void> PoleDisplay::clearNow()
 {
-    return _show(QString(), QString(), true);
+    return _show(_conf(), QString(), QString(), true);
 }
 
-QFuture<void> PoleDisplay::_show(const QString& line1, const QString& line2, bool force)
+QFuture<void> PoleDisplay::_show(const Conf& c, const QString& line1, const QString& line2, bool force)
 {
     // The settings changed the port, baud or set without a disconnect: the same as one.
-    if (_resetDone && _lineKey() != _wroteKey) {
+    if (_resetDone && c.key() != _wroteKey) {
         _resetDone = false;
         _lastOk = false;
     }
@@ -265,22 +277,22 @@ QFuture<void> PoleDisplay::_show(const QString& line1, const QString& line2, boo
     _line1 = line1;
     _line2 = line2;
     _notify();
-    const QByteArray frame = encode(line1, line2, !_resetDone);
+    const QByteArray frame = encodeWith(c.protocol, c.cols, line1, line2, !_resetDone);
     if (force)
         poleLog(QStringLiteral("send ") + poleHex(frame));
-    return _send(frame);
+    return _send(c, frame);
 }
 
-QFuture<void> PoleDisplay::_send(const QByteArray& frame)
+QFuture<void> PoleDisplay::_send(const Conf& c, const QByteArray& frame)
 {
-    if (_stopped || !_settings || _port().isEmpty())
+    if (_stopped || !c.bound || c.port.isEmpty())
         return QtFuture::makeReadyFuture();
     _pending = frame;
     if (!_pumping) {
         _pumping = std::make_shared<QPromise<void>>();
         _pumping->start();
         const QFuture<void> loop = _pumping->future();
-        _pump();
+        _pump(c);
         return loop;
     }
     return _pumping->future();
@@ -298,22 +310,22 @@ DeviceWorker& PoleDisplay::_ensureWorker()
     return *_worker;
 }
 
-void PoleDisplay::_pump()
+void PoleDisplay::_pump(const Conf& now)
 {
     while (_pending) {
         const QByteArray frame = std::move(*_pending);
         _pending.reset();
-        // The port and baud of this moment: a change in the settings applies to the next frame.
-        const QString port = _port();
-        if (_stopped || !_settings || port.isEmpty())
+        if (_stopped || !now.bound || now.port.isEmpty())
             continue;
-        const int baud = _settings->poleBaud();
-        const QString key = _lineKey();
+        const QString port = now.port;
+        const int baud = now.baud;
+        const QString key = now.key();
         QFuture<void> done = _ensureWorker().run(
             [port, baud, frame](std::stop_token token) { writeBlocking(port, baud, frame, token); });
         whenFinished(done, _guard.get(), [this, port, baud, key](QFuture<void> f) {
             _written(port, baud, key, f);
-            _pump();
+            // The port and baud of this moment: a change in the settings applies to the next frame.
+            _pump(_conf());
         });
         return;
     }
@@ -365,10 +377,11 @@ void PoleDisplay::_written(const QString& port, int baud, const QString& key, co
 
 QFuture<bool> PoleDisplay::connect()
 {
-    const QString port = _port();
-    if (_stopped || !_settings || port.isEmpty())
+    const Conf c = _conf();
+    const QString port = c.port;
+    const int baud = c.baud;
+    if (_stopped || !c.bound || port.isEmpty())
         return QtFuture::makeReadyFuture(false);
-    const int baud = _settings->poleBaud();
     QFuture<void> opened = _ensureWorker().run([port, baud] {
         WinSerial serial = WinSerial::open(port, baud);
         serial.close();

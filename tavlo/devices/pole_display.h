@@ -149,15 +149,26 @@ public:
     const std::optional<QByteArray>& _pendingFrame() const { return _pending; }
 
 private:
-    bool _isLed() const { return protocol() == 3; }
-    QString _port() const;
-    // The port, baud and command set of this moment, as one text.
-    QString _lineKey() const;
-    void _showIdle();
+    // The settings one event uses, read once.
+    struct Conf {
+        bool bound = false;
+        bool on = false;
+        QString port;
+        int baud = 9600;
+        int protocol = 0;
+        int cols = 20;
+
+        bool enabled() const { return on && !port.isEmpty(); }
+        bool led() const { return protocol == 3; }
+        // The port, baud and command set as one text.
+        QString key() const;
+    };
+    Conf _conf() const;
+    void _showIdle(const Conf& c);
     void _cancelIdle();
-    QFuture<void> _show(const QString& line1, const QString& line2, bool force = false);
-    QFuture<void> _send(const QByteArray& frame);
-    void _pump();
+    QFuture<void> _show(const Conf& c, const QString& line1, const QString& line2, bool force = false);
+    QFuture<void> _send(const Conf& c, const QByteArray& frame);
+    void _pump(const Conf& now);
     void _written(const QString& port, int baud, const QString& key, const QFuture<void>& done);
     void _endLoop();
     void _notify();
@@ -174,7 +185,7 @@ private:
     QString _lastError;
     bool _resetDone = false;
     bool _lastOk = false;
-    // `_lineKey` of the last good write: a display on another port, baud or set was not reset.
+    // `Conf::key` of the last good write: a display on another port, baud or set was not reset.
     QString _wroteKey;
     bool _stopped = false;
     std::optional<PoleTimers::Id> _idleTimer;

@@ -4,7 +4,7 @@
 // waited for outside the timing. Four cases: the loop idle (the call starts a write), a write held
 // up by the device (the frame only replaces the waiting one), a missing port, and an unchanged
 // cart (nothing sent). Beside them the floors: a copy of the cart, and one plain write() of a
-// frame on the same terminal.
+// frame on the same terminal. The settings hold 200 more keys, as a shop's do.
 // Usage: pole_bench [runs] (default 500).
 #include "tavlo/devices/device_set.h"
 #include "tavlo/devices/pole_display.h"
@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
@@ -88,6 +89,25 @@ double microseconds(BenchClock::duration d)
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
+// The CPU time of this thread, in microseconds: what the call itself spends, without the time a
+// woken worker may keep this thread off its core.
+double threadCpuUs()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+// One timed call: its wall time into `wall`, its thread CPU time into `cpu`.
+template <typename F> void timed(std::vector<double>& wall, std::vector<double>& cpu, F&& fn)
+{
+    const double cpuStart = threadCpuUs();
+    const auto start = BenchClock::now();
+    fn();
+    wall.push_back(microseconds(BenchClock::now() - start));
+    cpu.push_back(threadCpuUs() - cpuStart);
+}
+
 void report(const char* what, std::vector<double>& us)
 {
     std::sort(us.begin(), us.end());
@@ -113,6 +133,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no pseudo-terminal\n");
         return 1;
     }
+    // A shop's settings hold a couple of hundred keys; the pole's are read among them.
+    for (int n = 0; n < 200; ++n)
+        settings->set(QStringLiteral("benchKey%1").arg(n), QStringLiteral("value %1").arg(n));
     settings->setPoleEnabled(true);
     settings->setPolePort(pty.path);
     settings->setPoleBaud(115200);
@@ -130,24 +153,20 @@ int main(int argc, char** argv)
     wait(pole.flushed());
     pty.drain();
 
-    std::vector<double> idle;
-    std::vector<double> held;
-    std::vector<double> same;
-    std::vector<double> missing;
+    std::vector<double> idle, idleCpu;
+    std::vector<double> held, heldCpu;
+    std::vector<double> same, sameCpu;
+    std::vector<double> missing, missingCpu;
     std::vector<double> copyFloor;
     std::vector<double> writeFloor;
 
     for (int i = 0; i < runs; ++i) {
-        auto start = BenchClock::now();
-        pole.onCart(carts[size_t(i)]);
-        idle.push_back(microseconds(BenchClock::now() - start));
+        timed(idle, idleCpu, [&] { pole.onCart(carts[size_t(i)]); });
         wait(pole.flushed());
-        if (pty.drain() != 46 || !pole.lastError().isEmpty())
+        if (pty.drain() != 48 || !pole.lastError().isEmpty())
             ++failures;
 
-        start = BenchClock::now();
-        pole.onCart(carts[size_t(i)]);
-        same.push_back(microseconds(BenchClock::now() - start));
+        timed(same, sameCpu, [&] { pole.onCart(carts[size_t(i)]); });
     }
 
     // Bursts of 50 changes behind a write the device holds up.
@@ -155,22 +174,18 @@ int main(int argc, char** argv)
         pty.pause();
         pole.onCart(carts[size_t(runs)]);
         for (int k = 0; k < 50 && done < runs; ++k, ++done) {
-            const auto start = BenchClock::now();
-            pole.onCart(carts[size_t(done)]);
-            held.push_back(microseconds(BenchClock::now() - start));
+            timed(held, heldCpu, [&] { pole.onCart(carts[size_t(done)]); });
         }
         pty.resume();
         wait(pole.flushed());
         // The held frame and the newest one: two frames.
-        if (pty.drain() != 2 * 46)
+        if (pty.drain() != 2 * 48)
             ++failures;
     }
 
     settings->setPolePort(pty.path + QStringLiteral("-gone"));
     for (int i = 0; i < runs; ++i) {
-        const auto start = BenchClock::now();
-        pole.onCart(carts[size_t(i)]);
-        missing.push_back(microseconds(BenchClock::now() - start));
+        timed(missing, missingCpu, [&] { pole.onCart(carts[size_t(i)]); });
         wait(pole.flushed());
         if (pole.lastError().isEmpty())
             ++failures;
@@ -197,9 +212,13 @@ int main(int argc, char** argv)
     report("floor: copy of a 20-line cart", copyFloor);
     report("floor: write() of a frame on the pty", writeFloor);
     report("UI thread: onCart, loop idle (starts a write)", idle);
+    report("  its thread CPU time", idleCpu);
     report("UI thread: onCart, write held up (replaces)", held);
+    report("  its thread CPU time", heldCpu);
     report("UI thread: onCart, missing port", missing);
+    report("  its thread CPU time", missingCpu);
     report("UI thread: onCart, unchanged cart", same);
+    report("  its thread CPU time", sameCpu);
     std::printf("failed runs: %d\n", failures);
     return failures == 0 ? 0 : 2;
 }
