@@ -82,11 +82,12 @@ PoleDisplay::PoleDisplay()
 
 PoleDisplay::~PoleDisplay()
 {
-    // The answers still on their way die first: none may reach a driver that is gone.
-    _guard.reset();
+    // The worker is joined first, then the guard goes with the answers still queued to it: none
+    // may reach a driver that is gone.
     if (_worker)
         _worker->stop();
     _worker.reset();
+    _guard.reset();
     _endLoop();
 }
 
@@ -320,12 +321,25 @@ void PoleDisplay::_pump(const Conf& now)
         const QString port = now.port;
         const int baud = now.baud;
         const QString key = now.key();
-        QFuture<void> done = _ensureWorker().run(
-            [port, baud, frame](std::stop_token token) { writeBlocking(port, baud, frame, token); });
-        whenFinished(done, _guard.get(), [this, port, baud, key](QFuture<void> f) {
-            _written(port, baud, key, f);
-            // The port and baud of this moment: a change in the settings applies to the next frame.
-            _pump(_conf());
+        // The outcome comes back as an event to the guard: lighter on the UI thread than a future
+        // watcher. The worker is joined before the guard goes, so the guard outlives every post.
+        QObject* guard = _guard.get();
+        _ensureWorker().run([this, guard, port, baud, frame, key](std::stop_token token) {
+            std::exception_ptr error;
+            try {
+                writeBlocking(port, baud, frame, token);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            QMetaObject::invokeMethod(
+                guard,
+                [this, port, baud, key, error] {
+                    _written(port, baud, key, error);
+                    // The port and baud of this moment: a change in the settings applies to the
+                    // next frame.
+                    _pump(_conf());
+                },
+                Qt::QueuedConnection);
         });
         return;
     }
@@ -342,15 +356,14 @@ void PoleDisplay::_endLoop()
     loop->finish();
 }
 
-void PoleDisplay::_written(const QString& port, int baud, const QString& key, const QFuture<void>& done)
+void PoleDisplay::_written(
+    const QString& port, int baud, const QString& key, const std::exception_ptr& failure)
 {
     if (_stopped)
         return;
     QString error;
-    try {
-        QFuture<void>(done).waitForFinished();
-    } catch (...) {
-        error = errorMessage(std::current_exception());
+    if (failure) {
+        error = errorMessage(failure);
         if (error.isEmpty())
             error = QStringLiteral("write failed");
     }

@@ -11,6 +11,7 @@
 #include <QPromise>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -169,7 +170,7 @@ private:
     QFuture<void> _show(const Conf& c, const QString& line1, const QString& line2, bool force = false);
     QFuture<void> _send(const Conf& c, const QByteArray& frame);
     void _pump(const Conf& now);
-    void _written(const QString& port, int baud, const QString& key, const QFuture<void>& done);
+    void _written(const QString& port, int baud, const QString& key, const std::exception_ptr& failure);
     void _endLoop();
     void _notify();
     DeviceWorker& _ensureWorker();
