@@ -24,6 +24,10 @@ QFuture<void> HwWatch::recheck(Settings*)
     return QtFuture::makeReadyFuture();
 }
 
+void HwWatch::poleFailed(Settings*, const QString&) { }
+
+void HwWatch::recovered(HwDevice) { }
+
 void HwWatch::stop()
 {
     onNotice = nullptr;

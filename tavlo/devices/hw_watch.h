@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavlo/devices/hw_check.h"
+
 #include <QFuture>
 #include <QString>
 
@@ -33,6 +35,10 @@ public:
     int salesOpened() const { return _salesOpened; }
     // The customer display's window could not be opened for a sale screen.
     virtual QFuture<void> recheck(Settings* settings);
+    // The pole display's first failed write of a run, while "poleEnabled" is on.
+    virtual void poleFailed(Settings* settings, const QString& error);
+    // A device that works again (the pole display after every good write).
+    virtual void recovered(HwDevice device);
     // At exit: no check starts any more and `onNotice` is dropped.
     virtual void stop();
 

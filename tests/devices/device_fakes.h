@@ -163,6 +163,21 @@ public:
             _calls->append(QStringLiteral("watch"));
         HwWatch::stop();
     }
+    // What the pole display reported: each failure's error text, and the good writes.
+    void poleFailed(Settings* settings, const QString& error) override
+    {
+        poleFailures.append(error);
+        HwWatch::poleFailed(settings, error);
+    }
+    void recovered(HwDevice device) override
+    {
+        if (device == HwDevice::pole)
+            ++poleRecoveries;
+        HwWatch::recovered(device);
+    }
+
+    QStringList poleFailures;
+    int poleRecoveries = 0;
 
 private:
     DeviceCalls _calls;

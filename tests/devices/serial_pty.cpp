@@ -43,6 +43,16 @@ void SerialPty::vanish()
     _slave = _master = -1;
 }
 
+bool SerialPty::pause()
+{
+    return ::tcflow(_slave, TCOOFF) == 0;
+}
+
+bool SerialPty::resume()
+{
+    return ::tcflow(_slave, TCOON) == 0;
+}
+
 QByteArray SerialPty::receive(int count)
 {
     QByteArray got;

@@ -27,6 +27,10 @@ public:
     bool send(const QByteArray& bytes);
     // Sends what the terminal takes at once; false when it took nothing (its queue is full).
     bool sendNow(const QByteArray& bytes);
+    // The device stops taking bytes (its flow control says stop): a write to the port waits, for
+    // up to the port's write time-out, until `resume`.
+    bool pause();
+    bool resume();
     // The device goes away: both sides close, and the terminal's path with them.
     void vanish();
 
