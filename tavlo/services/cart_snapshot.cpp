@@ -37,9 +37,19 @@ const QString& CartLineSnap::operator[](int index) const
 
 Json CartLineSnap::toJson() const
 {
-    return Json { { "name", utf8(name) }, { "nameEn", utf8(nameEn) }, { "code", utf8(code) },
-        { "unit", utf8(unit) }, { "qty", utf8(qty) }, { "price", utf8(price) }, { "dis", utf8(dis) },
-        { "tax", utf8(tax) }, { "total", utf8(total) }, { "totalInc", utf8(totalInc) } };
+    // Filled key by key: an initializer list would copy every value once more.
+    Json line = Json::object();
+    line["name"] = utf8(name);
+    line["nameEn"] = utf8(nameEn);
+    line["code"] = utf8(code);
+    line["unit"] = utf8(unit);
+    line["qty"] = utf8(qty);
+    line["price"] = utf8(price);
+    line["dis"] = utf8(dis);
+    line["tax"] = utf8(tax);
+    line["total"] = utf8(total);
+    line["totalInc"] = utf8(totalInc);
+    return line;
 }
 
 CartLineSnap CartLineSnap::fromJson(const Json& object)
@@ -51,13 +61,22 @@ CartLineSnap CartLineSnap::fromJson(const Json& object)
 
 Json CartSnapshot::toJson() const
 {
-    Json rows = Json::array();
+    Json message = Json::object();
+    message["type"] = "cart";
+    Json& rows = message["lines"] = Json::array();
+    rows.get_ref<Json::array_t&>().reserve(lines.size());
     for (const CartLineSnap& line : lines)
         rows.push_back(line.toJson());
-    return Json { { "type", "cart" }, { "lines", std::move(rows) }, { "sub", utf8(sub) },
-        { "dis", utf8(dis) }, { "tax", utf8(tax) }, { "net", utf8(net) }, { "delivery", utf8(delivery) },
-        { "currency", utf8(currency) }, { "paid", utf8(paid) }, { "change", utf8(change) },
-        { "rows", lines.size() } };
+    message["sub"] = utf8(sub);
+    message["dis"] = utf8(dis);
+    message["tax"] = utf8(tax);
+    message["net"] = utf8(net);
+    message["delivery"] = utf8(delivery);
+    message["currency"] = utf8(currency);
+    message["paid"] = utf8(paid);
+    message["change"] = utf8(change);
+    message["rows"] = lines.size();
+    return message;
 }
 
 QString CartSnapshot::toJsonText() const

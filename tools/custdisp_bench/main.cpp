@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 using namespace tavlo;
@@ -35,6 +36,14 @@ using BenchClock = std::chrono::steady_clock;
 double msSince(BenchClock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
+}
+
+// The UI thread's own processor time, which a busy machine's other work does not inflate.
+double threadMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
 CartSnapshot cartOf(int run)
@@ -107,6 +116,8 @@ int main(int argc, char** argv)
     std::vector<double> post;
     std::vector<double> reach;
     std::vector<double> unchanged;
+    std::vector<double> postCpu;
+    std::vector<double> reachCpu;
     for (int run = 0; run < runs; ++run) {
         const CartSnapshot cart = cartOf(run);
         auto start = BenchClock::now();
@@ -114,13 +125,16 @@ int main(int argc, char** argv)
         encode.push_back(msSince(start));
 
         start = BenchClock::now();
+        const double cpu = threadMs();
         display.post(cart);
         post.push_back(msSince(start));
+        postCpu.push_back(threadMs() - cpu);
         if (!spin([&] { return held == text; })) {
             std::fprintf(stderr, "custdisp_bench: run %d never reached the display\n", run);
             return 1;
         }
         reach.push_back(msSince(start));
+        reachCpu.push_back(threadMs() - cpu);
 
         start = BenchClock::now();
         display.post(cart);
@@ -130,7 +144,9 @@ int main(int argc, char** argv)
         static_cast<long long>(cartOf(0).toJsonText().size()));
     tools::printRow("encode the cart (JSON text)", encode);
     tools::printRow("post: UI-thread time of the call", post);
+    tools::printRow("post: the call's thread time", postCpu);
     tools::printRow("post until the display screen holds it", reach);
+    tools::printRow("post until the display holds it: thread time", reachCpu);
     tools::printRow("post of an unchanged cart", unchanged);
     display.stop();
     return 0;
