@@ -50,9 +50,15 @@ int main(int argc, char** argv)
     auto window = std::make_unique<runner::MainWindow>();
     QObject::connect(
         window.get(), &runner::MainWindow::closed, application.get(), [] { QCoreApplication::exit(0); });
+    // The customer display: the application's end of its channel goes in with the host, the
+    // runner's end to the display host, which starts the display screen through the same entry.
+    auto [appEnd, runnerEnd] = MessageChannel::pair(runner::CustomerDisplayHost::channelName());
+    window->setCustomerDisplayHost(std::make_unique<runner::CustomerDisplayHost>(
+        runnerEnd, [module](const AppHost& display) { return module->appMain(display) == 0; }));
     AppHost host;
     host.window = window.get();
     host.arguments = arguments;
+    host.displayChannel = appEnd;
     if (module->appMain(host) != 0)
         return 1;
     if (!instance.problem().isEmpty())

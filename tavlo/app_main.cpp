@@ -5,6 +5,7 @@
 #include "quv_ui/src/program_icon.h"
 #include "tavlo/core/local_zone.h"
 #include "tavlo/core/short_texts.h"
+#include "tavlo/devices/cust_display.h"
 #include "tavlo/l10n/toolkit_translation.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/safe_prefs_store.h"
@@ -15,27 +16,50 @@
 #include "tavlo/ui/shell/stand_in/devices.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QVariantMap>
 #include <QtDebug>
 
 namespace tavlo {
 
 namespace {
 
-// The customer display engine: its screen only; uncaught errors go to the debug output.
+// The customer display: its screen only. Started by the runner's display host, it takes the
+// application's messages from the host's view channel and says "ready" once; the program's error
+// route stays the shop application's. Started as the whole program, its uncaught errors go to
+// the debug output.
 int custDisplayMain(const AppHost& host)
 {
-    GuardedApplication::setHandler([](std::exception_ptr error, const QString& where) {
-        QString text;
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            text = QString::fromUtf8(e.what());
-        } catch (...) {
-            text = QStringLiteral("unknown error");
-        }
-        qDebug().noquote() << QStringLiteral("QUV Tavlo display uncaught: ") + text + u'\n' + where;
-    });
-    host.window->setCentralWidget(new CustomerDisplayApp);
+    if (!host.viewChannel) {
+        GuardedApplication::setHandler([](std::exception_ptr error, const QString& where) {
+            QString text;
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                text = QString::fromUtf8(e.what());
+            } catch (...) {
+                text = QStringLiteral("unknown error");
+            }
+            qDebug().noquote() << QStringLiteral("QUV Tavlo display uncaught: ") + text + u'\n' + where;
+        });
+    }
+    auto* screen = new CustomerDisplayApp;
+    host.window->setCentralWidget(screen);
+    if (host.viewChannel) {
+        QPointer<CustomerDisplayApp> shown(screen);
+        host.viewChannel->setHandler(
+            [shown](const QString& method, const QVariant& arguments) {
+                if (method == QStringLiteral("message") && arguments.typeId() == QMetaType::QVariantMap) {
+                    const QVariant json = arguments.toMap().value(QStringLiteral("json"));
+                    if (shown && json.typeId() == QMetaType::QString && !json.toString().isEmpty())
+                        shown->take(json.toString());
+                }
+                return ChannelReply::of();
+            },
+            screen);
+        host.viewChannel->invoke(QStringLiteral("ready"),
+            QVariantMap { { QStringLiteral("json"), QStringLiteral("{\"type\":\"ready\"}") } });
+    }
     return 0;
 }
 
@@ -66,6 +90,8 @@ int appMain(const AppHost& host)
         return 1;
     if (host.arguments.contains(QStringLiteral("custdisplay")))
         return custDisplayMain(host);
+    // Before the first scope: its display service listens to the runner from the start.
+    CustDisplay::setRunnerChannel(host.displayChannel);
     int result = 1;
     ErrorReport::guard([&] {
         quv::QuvFonts::ensureLoaded();

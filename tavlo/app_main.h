@@ -1,8 +1,12 @@
 #pragma once
 
+#include "tavlo/devices/message_channel.h"
+
 #include <QIcon>
 #include <QStringList>
 #include <QtGlobal>
+
+#include <memory>
 
 class QApplication;
 class QMainWindow;
@@ -15,12 +19,16 @@ class QMainWindow;
 
 namespace tavlo {
 
-// What the runner hands the application module: the window it draws in and the program's
-// arguments. The runner's own services (customer display host, touch keyboard host) join here
-// once they exist.
+// What the runner hands the application module: the window it draws in, the program's
+// arguments and the ends of the runner's channels.
 struct AppHost {
     QMainWindow* window = nullptr;
     QStringList arguments;
+    // The shop application's end of "com.olvane.tavlo/custdisp"; null without a display host.
+    std::shared_ptr<MessageChannel> displayChannel;
+    // The customer display's end of "com.olvane.tavlo/custdisp.view", when the display host
+    // started it in its window; null when the display is the whole program.
+    std::shared_ptr<MessageChannel> viewChannel;
 };
 
 // The module's entry: shows the shop application in the host's window, or the customer display

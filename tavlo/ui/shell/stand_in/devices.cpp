@@ -20,6 +20,12 @@ CustomerDisplayApp::CustomerDisplayApp(QWidget* parent)
     column->addWidget(title);
 }
 
+void CustomerDisplayApp::take(const QString& json)
+{
+    _lastMessage = json;
+    emit taken(json);
+}
+
 QFuture<void> HardwareCheckPage::openFrom(const ControlContext&)
 {
     return QtFuture::makeReadyFuture();

@@ -15,6 +15,15 @@ class CustomerDisplayApp : public QWidget {
     Q_OBJECT
 public:
     explicit CustomerDisplayApp(QWidget* parent = nullptr);
+    // One message text of the application, as it was posted.
+    void take(const QString& json);
+    const QString& lastMessage() const { return _lastMessage; }
+
+signals:
+    void taken(const QString& json);
+
+private:
+    QString _lastMessage;
 };
 
 struct HardwareCheckPage {

@@ -1,0 +1,153 @@
+// Times the customer display's cart path as the sale screen meets it: the UI-thread time of
+// posting a 40-line cart (a new cart each run, so the duplicate check never drops it) and the time
+// from the post until the display screen in its window holds the text. The display runs as in the
+// program: the runner's display host opens its window on the second of two offscreen monitors and
+// starts the module's display screen in it. Beside them: the encoding of the cart alone, and the
+// post of an unchanged cart (the rebuild that sends nothing).
+// Usage: custdisp_bench [runs] (default 300).
+#include "runner/customer_display_host.h"
+#include "tavlo/app_main.h"
+#include "tavlo/devices/cust_display.h"
+#include "tavlo/devices/device_set.h"
+#include "tavlo/services/safe_prefs_store.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/shell/stand_in/devices.h"
+#include "tools/support/timing_rows.h"
+#include "tools/support/wait_future.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+using namespace tavlo;
+
+namespace {
+
+using BenchClock = std::chrono::steady_clock;
+
+double msSince(BenchClock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
+}
+
+// The UI thread's own processor time, which a busy machine's other work does not inflate.
+double threadMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+CartSnapshot cartOf(int run)
+{
+    CartSnapshot cart;
+    for (int i = 0; i < 40; ++i) {
+        const QString n = QString::number(i + 1);
+        cart.lines.push_back({ QStringLiteral("صنف تجريبي رقم ") + n, QStringLiteral("Sample item ") + n,
+            QStringLiteral("62100000") + n, QStringLiteral("قطعة"), QStringLiteral("2"),
+            QStringLiteral("1,250.00"), QString(), QStringLiteral("25.00"), QStringLiteral("2,500.00"),
+            QStringLiteral("2,525.00") });
+    }
+    cart.sub = QStringLiteral("100,000.00");
+    cart.tax = QStringLiteral("1,000.00");
+    cart.net = QString::number(101000 + run) + QStringLiteral(".00");
+    cart.currency = QStringLiteral("ل.س");
+    return cart;
+}
+
+// Spins the loop until `done` or ten seconds passed.
+bool spin(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+    // Two offscreen monitors: the display's window goes on the second.
+    QTemporaryDir configDir;
+    const QString config = configDir.filePath(QStringLiteral("screens.json"));
+    {
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(R"({"screens":[{"name":"DISPLAY1","x":0,"y":0,"width":1280,"height":720},)"
+                   R"({"name":"DISPLAY2","x":1280,"y":0,"width":1920,"height":1080}]})");
+    }
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.toLocal8Bit());
+    std::unique_ptr<QApplication> app(createApplication(argc, argv));
+
+    QTemporaryDir prefsDir;
+    SafePrefsStore::Options options;
+    options.directory = [dir = prefsDir.path()] { return dir; };
+    SafePrefsStore store(std::move(options));
+    std::shared_ptr<Settings> settings = tools::wait(Settings::load(&store));
+
+    auto [appEnd, runnerEnd] = MessageChannel::pair(runner::CustomerDisplayHost::channelName());
+    runner::CustomerDisplayHost host(runnerEnd, [](const AppHost& display) { return appMain(display) == 0; });
+    DeviceSet devices;
+    devices.setCustDisplay(std::make_unique<CustDisplay>(appEnd));
+    CustDisplay& display = CustDisplay::instance();
+    if (!tools::wait(display.show(settings.get())) || !host.popup()) {
+        std::fprintf(stderr, "custdisp_bench: the display did not open\n");
+        return 1;
+    }
+    auto* screen = qobject_cast<CustomerDisplayApp*>(host.popup()->centralWidget());
+    if (!screen || !spin([&] { return host.popup()->isVisible(); }))
+        return 1;
+    QString held;
+    QObject::connect(screen, &CustomerDisplayApp::taken, [&](const QString& json) { held = json; });
+
+    std::vector<double> encode;
+    std::vector<double> post;
+    std::vector<double> reach;
+    std::vector<double> unchanged;
+    std::vector<double> postCpu;
+    std::vector<double> reachCpu;
+    for (int run = 0; run < runs; ++run) {
+        const CartSnapshot cart = cartOf(run);
+        auto start = BenchClock::now();
+        const QString text = cart.toJsonText();
+        encode.push_back(msSince(start));
+
+        start = BenchClock::now();
+        const double cpu = threadMs();
+        display.post(cart);
+        post.push_back(msSince(start));
+        postCpu.push_back(threadMs() - cpu);
+        if (!spin([&] { return held == text; })) {
+            std::fprintf(stderr, "custdisp_bench: run %d never reached the display\n", run);
+            return 1;
+        }
+        reach.push_back(msSince(start));
+        reachCpu.push_back(threadMs() - cpu);
+
+        start = BenchClock::now();
+        display.post(cart);
+        unchanged.push_back(msSince(start));
+    }
+    std::printf("custdisp_bench: %d runs, a 40-line cart of %lld characters\n", runs,
+        static_cast<long long>(cartOf(0).toJsonText().size()));
+    tools::printRow("encode the cart (JSON text)", encode);
+    tools::printRow("post: UI-thread time of the call", post);
+    tools::printRow("post: the call's thread time", postCpu);
+    tools::printRow("post until the display screen holds it", reach);
+    tools::printRow("post until the display holds it: thread time", reachCpu);
+    tools::printRow("post of an unchanged cart", unchanged);
+    display.stop();
+    return 0;
+}
