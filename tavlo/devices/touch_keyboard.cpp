@@ -233,9 +233,11 @@ void TouchKeyboard::decideNow(std::optional<bool> afterTap)
     if (_down)
         at = (!field->window || _down->window == field->window) ? _down->local
                                                                 : field->window->mapFromGlobal(_down->global);
+    // Only the difference of the times counts: UTC spares the time zone's rules.
     const bool opens = _down
         && TouchKeyboardPolicy::opens(at, field->rect, _down->kind, mode,
-            QDateTime::fromMSecsSinceEpoch(now()), QDateTime::fromMSecsSinceEpoch(_down->atMs));
+            QDateTime::fromMSecsSinceEpoch(now(), Qt::UTC),
+            QDateTime::fromMSecsSinceEpoch(_down->atMs, Qt::UTC));
     if (!afterTap) {
         if (opens) {
             _current = focus;

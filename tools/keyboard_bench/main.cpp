@@ -2,7 +2,8 @@
 // event of the program: most are no pointer events and cost only the type test; a pointer-down on
 // the window records the down; a pointer-up measures the move and schedules the decision; the
 // decision itself (run once per pointer-up) finds the focused field's box and applies the rule.
-// Beside them the floor: reading the clock twice around nothing. Each event is timed on its own.
+// Beside them the floor: reading the clock twice around nothing. Each event is timed on its own;
+// the decision a pointer-up scheduled runs before the next pointer-up, outside the figures.
 // Usage: keyboard_bench [events] (default 20000). Runs offscreen.
 #include "tavlo/devices/device_set.h"
 #include "tavlo/devices/touch_keyboard.h"
@@ -37,7 +38,10 @@ public:
     bool filter(QObject* watched, QEvent* event) { return eventFilter(watched, event); }
 };
 
-template <typename F> std::vector<double> timeEach(int count, F step)
+// `settle` runs after each step, outside the figures.
+template <typename F, typename G = void (*)()>
+std::vector<double> timeEach(
+    int count, F step, G settle = [] {})
 {
     std::vector<double> us;
     us.reserve(count);
@@ -47,6 +51,7 @@ template <typename F> std::vector<double> timeEach(int count, F step)
         const qint64 start = clock.nsecsElapsed();
         step(i);
         us.push_back(double(clock.nsecsElapsed() - start) / 1000.0);
+        settle();
     }
     return us;
 }
@@ -108,18 +113,19 @@ int main(int argc, char** argv)
         timeEach(count, [&](int) { keyboard->filter(focused->input(), &press); }));
     tools::printRowMicros(
         "pointer-down on the window", timeEach(count, [&](int) { keyboard->filter(handle, &press); }));
-    tools::printRowMicros("pointer-up on the window (schedules the decision)", timeEach(count, [&](int) {
-        keyboard->filter(handle, &press);
-        keyboard->filter(handle, &release);
-    }));
-    // The scheduled decisions of the row above run here, outside the figures.
-    QCoreApplication::processEvents();
+    // Its scheduled decision runs before the next one, as between two taps, outside the figures.
+    tools::printRowMicros("pointer-up on the window (schedules the decision)",
+        timeEach(
+            count, [&](int) { keyboard->filter(handle, &release); },
+            [&] {
+                QCoreApplication::processEvents();
+                keyboard->filter(handle, &press);
+            }));
     tools::printRowMicros("the decision after a pointer-up", timeEach(count, [&](int) {
         keyboard->filter(handle, &press);
         keyboard->_decide(true);
     }));
-    std::printf("  (the pointer-up row holds a pointer-down too; the decision row a pointer-down and the "
-                "decision)\n");
+    std::printf("  (the decision row holds a pointer-down too)\n");
     devices.stop();
     return 0;
 }

@@ -202,10 +202,12 @@ protected:
 
 TEST_F(TouchKeyboardScreen, AFingerTapOpensOnTheFocusAndAgainOnTheTapWithOneLine)
 {
+    second->setFocus();
+    ASSERT_FALSE(kb().shown());
     tap(centreOf(first));
     EXPECT_EQ(QApplication::focusWidget(), first);
     EXPECT_TRUE(kb().shown());
-    EXPECT_EQ(host.calls, (QStringList { "show", "show" }));
+    EXPECT_EQ(host.calls, (QStringList { "show", "show" })) << "once on the focus change, once after the tap";
     EXPECT_EQ(lines(), QStringList { "show (touch, mode touch)" });
 
     tap(centreOf(first, QPoint(10, 0)));
