@@ -8,6 +8,7 @@
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/stock_doc_types.h"
+#include "tavlo/devices/touch_keyboard.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/services/backup_service.h"
 #include "tavlo/services/count_import.h"
@@ -39,10 +40,12 @@
 #include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QHash>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <sqlite3.h>
 
@@ -956,6 +959,50 @@ QList<Shot> makeShots()
                 tap(QStringLiteral("lineCardFace"));
             },
             QStringLiteral("lineEditor") },
+        // The sale with its item tiles at every width: the line editor brings its keypad.
+        { QStringLiteral("line-editor-keypad"),
+            [](const ShotContext& ctx) {
+                writeSettings(ctx, QJsonObject { { Settings::invoiceTilesKey(), true } });
+            },
+            [](ShotContext&) {
+                loadSampleData();
+                openNewInvoice(QStringLiteral("dash.tile.sale"));
+                typeIntoFocus(QStringLiteral("6281000000001"), true);
+                waitShown(QStringLiteral("lineCardFace"));
+                settle(300);
+                tap(QStringLiteral("lineCardFace"));
+                waitShown(QStringLiteral("lineEditor"));
+                settle(300);
+            },
+            QStringLiteral("lineEditor") },
+        // The item card with the touch keyboard up over the window's last 300 pixels: the page ends
+        // above it and its last field is scrolled into view.
+        { QStringLiteral("item-card-keyboard"), plain,
+            [](ShotContext& ctx) {
+                loadSampleData();
+                waitShown(QStringLiteral("dash.tile.items"));
+                click(QStringLiteral("dash.tile.items"));
+                waitShown(QStringLiteral("items.add"));
+                click(QStringLiteral("items.add"));
+                waitShown(QStringLiteral("itemEditPage"));
+                settle(300);
+                QWidget* page = findShown(QStringLiteral("itemEditPage"));
+                QLineEdit* lastField = nullptr;
+                for (QLineEdit* field : page->findChildren<QLineEdit*>()) {
+                    if (field->isVisible() && !field->isReadOnly()
+                        && (!lastField
+                            || field->mapTo(page, QPoint()).y() > lastField->mapTo(page, QPoint()).y()))
+                        lastField = field;
+                }
+                if (lastField)
+                    lastField->setFocus();
+                const qreal ratio
+                    = ctx.window->windowHandle() ? ctx.window->windowHandle()->devicePixelRatio() : 1.0;
+                TouchKeyboard::instance()._onNative(
+                    QStringLiteral("inset"), QVariantMap { { QStringLiteral("bottom"), 300 * ratio } });
+                settle(400);
+            },
+            QStringLiteral("itemEditPage") },
         { QStringLiteral("weight-dialog"), writeTouchSettings,
             [](ShotContext&) { openTouchSale({ QStringLiteral("6281000000010") }); },
             QStringLiteral("weightDialog"), true },

@@ -3,6 +3,7 @@
 #include "tavlo/core/format.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/controls/text_field_box.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,6 +75,8 @@ NumField::NumField(const L* l, const QString& label, NumFieldOptions options, QW
     , _l(l)
     , _options(std::move(options))
 {
+    // The label, the input and its suffix are the box the touch keyboard keeps in view.
+    TextFieldBox::markDecorated(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);

@@ -9,6 +9,7 @@
 #include "tavlo/l10n/invoice_view_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/discount_mode_toggle.h"
+#include "tavlo/ui/controls/keypad_exclusions.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/controls/num_pad.h"
@@ -294,7 +295,7 @@ LineEditor::LineEditor(const L* l, LineEditorSetup setup, QWidget* parent)
         QList<QLineEdit*> fields { _qty->input(), _price->input() };
         if (_dis)
             fields.append(_dis->input());
-        _pad = new NumPad(fields, nullptr, body);
+        _pad = new NumPad(fields, &KeypadExclusions::instance(), body);
         column->addWidget(_pad);
     }
 

@@ -30,6 +30,7 @@
 #include "tavlo/ui/shell/stand_in/devices.h"
 #include "tavlo/ui/shell/stand_in/services.h"
 #include "tavlo/ui/shell/start_notices.h"
+#include "tavlo/ui/shell/touch_keyboard_inset.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -31,13 +31,4 @@ QFuture<void> HardwareCheckPage::openFrom(const ControlContext&)
     return QtFuture::makeReadyFuture();
 }
 
-TouchKeyboardInset::TouchKeyboardInset(QWidget* child, QWidget* parent)
-    : QWidget(parent)
-    , _child(child)
-{
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(child);
-}
-
 } // namespace tavlo

@@ -7,8 +7,8 @@ namespace tavlo {
 
 struct ControlContext;
 
-// Stand-ins of the device screens: the customer display engine's screen, the device check page
-// and the touch keyboard's inset wrapper. The device services themselves are in tavlo/devices.
+// Stand-ins of the device screens: the customer display engine's screen and the device check
+// page. The device services themselves are in tavlo/devices.
 
 // The whole screen of the customer display engine.
 class CustomerDisplayApp : public QWidget {
@@ -29,17 +29,6 @@ private:
 struct HardwareCheckPage {
     // The entry check, then the device check page; completes when it closes.
     static QFuture<void> openFrom(const ControlContext& ctx);
-};
-
-// Gives its child the height the on-screen keyboard covers as bottom inset.
-class TouchKeyboardInset : public QWidget {
-    Q_OBJECT
-public:
-    explicit TouchKeyboardInset(QWidget* child, QWidget* parent = nullptr);
-    QWidget* child() const { return _child; }
-
-private:
-    QWidget* _child;
 };
 
 } // namespace tavlo
