@@ -245,8 +245,12 @@ void ScaleLive::_startWorker(const ScaleDeviceConfig& config, Done done)
     run->worker = std::make_unique<DeviceWorker>(QStringLiteral("scale-live"));
     _startDone = std::move(done);
     try {
-        run->job = run->worker->run(
-            [config, link = run->link](std::stop_token stop) { scaleLiveRun(config, *link, stop); });
+        run->job = run->worker->run([config, link = run->link, entry = _entry](std::stop_token stop) {
+            if (entry)
+                entry(config, *link, stop);
+            else
+                scaleLiveRun(config, *link, stop);
+        });
     } catch (...) {
         run->link->cut();
         _startFailed(errorMessage(std::current_exception()));

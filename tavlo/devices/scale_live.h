@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace tavlo {
 
@@ -96,6 +97,10 @@ public:
     void onStopped();
 
     void setLimits(const Limits& limits) { _limits = limits; }
+    // What each new worker runs instead of the serial loop: tests put in a worker that is slow
+    // to answer or to stop. Empty: `scaleLiveRun`.
+    using Entry = std::function<void(const ScaleDeviceConfig&, ScaleLiveLink&, std::stop_token)>;
+    void setEntry(Entry entry) { _entry = std::move(entry); }
     const Limits& limits() const { return _limits; }
     // The clock the freshness of `last` is measured on.
     qint64 nowMs() const { return _nowMs(); }
@@ -126,6 +131,7 @@ private:
 
     std::function<qint64()> _nowMs;
     Limits _limits;
+    Entry _entry;
     QString _state = QStringLiteral("off");
     QString _error;
     QString _errorKind;

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace tavlo {
@@ -330,6 +333,67 @@ TEST_F(ScaleLiveTest, OverlappingAcquireRestartAndReleaseNeverOpenThePortTwice)
     EXPECT_GT(opens.opens(), 0);
     EXPECT_EQ(opens.most(), 1) << "two opens of the port existed at once";
     EXPECT_LE(maxAlive, 1);
+}
+
+ScaleLiveMessage liveMessage(ScaleLiveMessage::Kind kind)
+{
+    ScaleLiveMessage message;
+    message.kind = kind;
+    return message;
+}
+
+TEST_F(ScaleLiveTest, AWorkerThatDoesNotAnswerInTimeLeavesTheErrorOther)
+{
+    ScaleLive::Limits limits = live.limits();
+    limits.startMs = 200;
+    live.setLimits(limits);
+    // Never says that it runs; ends when it is told to stop.
+    live.setEntry([](const ScaleDeviceConfig&, ScaleLiveLink& link, std::stop_token stop) {
+        while (!stop.stop_requested() && !link.take().contains(QStringLiteral("stop")))
+            link.waitTold(20, stop);
+        link.post(liveMessage(ScaleLiveMessage::Kind::Closed));
+    });
+    await(live.acquire(config));
+    EXPECT_EQ(live.state(), "error");
+    EXPECT_EQ(live.errorKind(), "other");
+    EXPECT_EQ(live.error(), "the worker did not answer within 200 ms");
+    EXPECT_EQ(logged(QStringLiteral("live open failed: the worker did not answer within 200 ms")), 1);
+    EXPECT_TRUE(spinUntil([&] { return live.workersAlive() == 0; }));
+    EXPECT_EQ(live.worker(), nullptr);
+}
+
+TEST_F(ScaleLiveTest, AWorkerPastTheStopLimitEndsBeforeTheNextOneStarts)
+{
+    ScaleLive::Limits limits = live.limits();
+    limits.stopMs = 100;
+    live.setLimits(limits);
+    std::atomic<bool> letGo = false;
+    std::atomic<int> running = 0;
+    std::atomic<int> most = 0;
+    // Deaf to "stop" until the test lets it go.
+    live.setEntry([&](const ScaleDeviceConfig&, ScaleLiveLink& link, std::stop_token) {
+        most = std::max(most.load(), ++running);
+        link.post(liveMessage(ScaleLiveMessage::Kind::Ready));
+        while (!letGo)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        --running;
+        link.post(liveMessage(ScaleLiveMessage::Kind::Closed));
+    });
+    await(live.acquire(config));
+    live.release();
+    ASSERT_TRUE(spinUntil([&] { return live.state() == u"off"; })) << "the stop goes on after its limit";
+    EXPECT_EQ(live.workersAlive(), 1);
+
+    QFuture<void> again = live.acquire(config);
+    EXPECT_EQ(live.state(), "opening");
+    EXPECT_EQ(live.workersStarted(), 1) << "the next worker waits for the first to end";
+    letGo = true;
+    await(again);
+    EXPECT_EQ(live.workersStarted(), 2);
+    EXPECT_EQ(live.state(), "live");
+    EXPECT_EQ(most.load(), 1);
+    live.release();
+    EXPECT_TRUE(spinUntil([&] { return live.workersAlive() == 0; }));
 }
 
 TEST(ScaleLiveStableTest, TheStableWeightIsAFreshStableOkReadingAboveZero)
