@@ -291,7 +291,7 @@ void ScaleLive::_stop(Done done)
     std::unique_ptr<Run> run = std::move(_run);
     _stopDone = std::move(done);
     if (!run) {
-        _stopped(nullptr);
+        _stopped(nullptr, true);
         return;
     }
     run->link->tell(QStringLiteral("stop"));
@@ -300,21 +300,25 @@ void ScaleLive::_stop(Done done)
     _stopping = std::move(run);
     QTimer::singleShot(_limits.stopMs, this, [this, id] {
         if (_stopping && _stopping->id == id)
-            _stopped(std::move(_stopping));
+            _stopped(std::move(_stopping), false);
     });
 }
 
-void ScaleLive::_stopped(std::unique_ptr<Run> run)
+void ScaleLive::_stopped(std::unique_ptr<Run> run, bool closed)
 {
     if (run) {
         run->link->cut();
-        if (run->job.isFinished()) {
+        if (closed || run->job.isFinished()) {
+            // "closed" is the worker's last act: its thread ends at once.
             run.reset();
             --_alive;
         } else {
             // Past the stop limit: the stop goes on, but no new worker starts before this one ends.
+            const quint64 id = run->id;
             _draining = std::move(run);
-            whenFinished(_draining->job, this, [this](QFuture<void>) {
+            whenFinished(_draining->job, this, [this, id](QFuture<void>) {
+                if (!_draining || _draining->id != id)
+                    return;
                 _draining.reset();
                 --_alive;
                 if (Done start = std::exchange(_afterDrain, {}))
@@ -365,7 +369,7 @@ void ScaleLive::_onMessage(quint64 run, const ScaleLiveMessage& message)
     using Kind = ScaleLiveMessage::Kind;
     if (message.kind == Kind::Closed) {
         if (_stopping && _stopping->id == run)
-            _stopped(std::move(_stopping));
+            _stopped(std::move(_stopping), true);
         return;
     }
     // A late message of a worker that was stopped.

@@ -123,7 +123,7 @@ private:
     void _startWorker(const ScaleDeviceConfig& config, Done done);
     void _startFailed(const QString& text);
     void _stop(Done done);
-    void _stopped(std::unique_ptr<Run> run);
+    void _stopped(std::unique_ptr<Run> run, bool closed);
     void _onMessage(quint64 run, const ScaleLiveMessage& message);
     void _onError(const QString& kind, const QString& text);
     void _tell(const QString& message);
