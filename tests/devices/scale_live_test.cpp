@@ -310,22 +310,29 @@ TEST_F(ScaleLiveTest, OverlappingAcquireRestartAndReleaseNeverOpenThePortTwice)
     int maxAlive = 0;
     QObject::connect(
         &live, &ScaleLive::changed, &live, [&] { maxAlive = std::max(maxAlive, live.workersAlive()); });
-    // Two sale screens open and close while the settings page restarts with either baud rate.
-    for (int round = 0; round < 40; ++round) {
-        const ScaleDeviceConfig& one = random.bounded(2) ? config : slow;
-        futures.push_back(live.acquire(one));
-        futures.push_back(live.acquire(random.bounded(2) ? config : slow));
-        for (int i = random.bounded(4); i > 0; --i)
+    // Two sale screens open and close in any order while the settings page restarts with either
+    // baud rate; the events between the calls vary, so that calls land while a worker starts or
+    // stops.
+    bool holds[2] = { false, false };
+    for (int round = 0; round < 120; ++round) {
+        const int screen = int(random.bounded(2));
+        const ScaleDeviceConfig& pick = random.bounded(2) ? config : slow;
+        if (holds[screen]) {
+            live.release();
+        } else {
+            futures.push_back(live.acquire(pick));
+        }
+        holds[screen] = !holds[screen];
+        if (random.bounded(3) == 0)
+            futures.push_back(live.restart(random.bounded(2) ? config : slow));
+        for (int i = int(random.bounded(6)); i > 0; --i)
             QCoreApplication::processEvents();
-        futures.push_back(live.restart(random.bounded(2) ? config : slow));
-        live.release();
-        for (int i = random.bounded(4); i > 0; --i)
-            QCoreApplication::processEvents();
-        if (random.bounded(2))
-            futures.push_back(live.restart(one));
-        live.release();
-        EXPECT_EQ(live.users(), 0);
+        EXPECT_EQ(live.users(), int(holds[0]) + int(holds[1]));
         maxAlive = std::max(maxAlive, live.workersAlive());
+    }
+    for (const bool held : holds) {
+        if (held)
+            live.release();
     }
     for (QFuture<void>& f : futures)
         await(f);
