@@ -15,7 +15,10 @@ namespace tavlo {
 namespace {
 
 constexpr int liveRequestEveryMs = 300;
-constexpr int liveSilenceWaitMs = 25;
+// The longest a silent loop sleeps: what the UI thread tells the worker waits at most this long.
+// Bytes end the wait at once, and a request that falls due ends it too; more wake-ups would only
+// cost a silent scale CPU.
+constexpr int liveSilenceWaitMs = 100;
 constexpr int liveReopenAfterOpenFailMs = 2000;
 constexpr int liveReopenAfterIoFailMs = 1000;
 constexpr int livePauseStepMs = 50;
@@ -196,7 +199,11 @@ void scaleLiveRun(const ScaleDeviceConfig& config, ScaleLiveLink& link, std::sto
                     sinceByte.start();
                 }
                 // Bytes end the wait at once: a line is passed on as soon as it is complete.
-                port->waitReadable(liveSilenceWaitMs);
+                qint64 wait = std::min<qint64>(
+                    liveSilenceWaitMs, 2 * qint64(config.timeoutMs) + 1 - sinceByte.elapsed());
+                if (polled)
+                    wait = std::min<qint64>(wait, liveRequestEveryMs + 1 - sinceRequest.elapsed());
+                port->waitReadable(int(std::max<qint64>(wait, 1)));
             }
         } catch (...) {
             link.post(liveText(ScaleLiveMessage::Kind::ErrorIo, errorMessage(std::current_exception())));

@@ -140,17 +140,20 @@ TEST_F(ScaleChipTest, TheDialogHasTareAndZeroOnlyForTheAclasProtocol)
     auto* replyLine = box->findChild<QLabel*>(QStringLiteral("scaleChip.reply"));
     ASSERT_TRUE(replyLine);
     EXPECT_EQ(replyLine->text(), "Reply: ST,GS,+001.250kg");
+    bool closed = false;
+    QObject::connect(box, &QDialog::finished, [&closed] { closed = true; });
     box->findChild<QPushButton*>(QStringLiteral("scaleChip.ok"))->click();
-    EXPECT_TRUE(spinUntil([&] { return !dialog(QStringLiteral("scaleChipDialog")); }));
+    EXPECT_TRUE(closed);
 
     settings->setScaleProtocol(4);
     box = clickChip();
     ASSERT_TRUE(box);
     EXPECT_EQ(buttons(box), (QStringList { "Tare", "Zero", "OK" }));
+    closed = false;
+    QObject::connect(box, &QDialog::finished, [&closed] { closed = true; });
     QPushButton* zero = box->findChild<QPushButton*>(QStringLiteral("scaleChip.zero"));
     QTest::mouseClick(zero, Qt::LeftButton, {}, zero->rect().center());
-    EXPECT_TRUE(spinUntil([&] { return !dialog(QStringLiteral("scaleChipDialog")); }))
-        << "Zero closes the dialog";
+    EXPECT_TRUE(closed) << "Zero closes the dialog";
     EXPECT_EQ(diagLines(dir.path(), QStringLiteral("scale")).count(QStringLiteral("zero command")), 1);
 }
 

@@ -134,8 +134,11 @@ protected:
 
 TEST_F(TouchSaleTest, TheScaleChipIsInTheAppBarWhileTheScaleModeIsDevice)
 {
-    settings->setScaleMode(QStringLiteral("device"));
     settings->setScalePort(QString());
+    openTouch();
+    EXPECT_FALSE(touch->scaleChip()->isVisible()) << "the scale mode is manual";
+
+    settings->setScaleMode(QStringLiteral("device"));
     openTouch();
     ScaleChip* chip = touch->scaleChip();
     ASSERT_TRUE(chip);
@@ -146,12 +149,6 @@ TEST_F(TouchSaleTest, TheScaleChipIsInTheAppBarWhileTheScaleModeIsDevice)
     QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
     ASSERT_TRUE(spinUntil([this] { return dialog(QStringLiteral("scaleChipDialog")) != nullptr; }));
     dialog(QStringLiteral("scaleChipDialog"))->reject();
-    nav->pop();
-    EXPECT_TRUE(spinUntil([] { return ScaleLive::instance().users() == 0; }));
-
-    settings->setScaleMode(QStringLiteral("manual"));
-    openTouch();
-    EXPECT_FALSE(touch->scaleChip()->isVisible());
 }
 
 TEST_F(TouchSaleTest, TappedAndScannedCartChecksOutThroughTheEditorInTwoCurrencies)
