@@ -8,6 +8,7 @@
 #include "tavlo/services/diag.h"
 
 #include <QPromise>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <chrono>
@@ -37,8 +38,6 @@ ScaleLive::ScaleLive(std::function<qint64()> nowMs, QObject* parent)
 
 ScaleLive::~ScaleLive()
 {
-    // No notice from here: the listeners may be going too.
-    blockSignals(true);
     ScaleLive::stop();
 }
 
@@ -337,6 +336,8 @@ void ScaleLive::_stopped(std::unique_ptr<Run> run, bool closed)
 
 void ScaleLive::stop()
 {
+    // At exit: the listeners, and the settings they read, may be gone already.
+    const QSignalBlocker quiet(this);
     _users = 0;
     _steps.clear();
     _stepping = false;

@@ -86,7 +86,8 @@ public:
     void zero();
     void tare();
 
-    // At exit: forgets every user and stops the worker, waiting at most the stop limit.
+    // At exit: forgets every user and stops the worker, waiting at most the stop limit; the state
+    // goes "off" without a notice.
     virtual void stop();
 
     // The worker's messages, as `_onMessage` takes them; tests drive the states with these.
