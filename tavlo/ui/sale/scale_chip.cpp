@@ -67,7 +67,8 @@ ScaleChip::ScaleChip(QWidget* parent)
     setObjectName(QStringLiteral("scaleChip"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // As wide as its text asks (within the limit): an app bar short of room would cut it.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] { _menu(); });
     _follow();
 }
@@ -178,7 +179,8 @@ int ScaleChip::_widthLimit() const
 
 QSize ScaleChip::sizeHint() const
 {
-    const int textWidth = fontMetrics().horizontalAdvance(text());
+    // A little more than the advance: the eliding measures with fractional widths.
+    const int textWidth = fontMetrics().horizontalAdvance(text()) + 4;
     const int wanted = chipPadding * 2 + chipIconPx + chipGap + textWidth;
     return QSize(std::min(wanted, _widthLimit()), chipHeight);
 }
