@@ -63,6 +63,10 @@ public:
     // The bytes already received, at most 512; never waits; empty on failure.
     QByteArray readAvailable();
 
+    // Waits at most `ms` for bytes to arrive; true when some may be read. A port whose device went
+    // away still waits the whole time, so that a caller's read loop never spins.
+    bool waitReadable(int ms);
+
     // Closes the port; the system's result, which callers may ignore. Closing twice does nothing.
     int close();
 

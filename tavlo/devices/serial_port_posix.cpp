@@ -245,6 +245,27 @@ QByteArray WinSerial::readAvailable()
     return QByteArray(buffer, static_cast<qsizetype>(n));
 }
 
+bool WinSerial::waitReadable(int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    if (!isOpen()) {
+        ::usleep(static_cast<useconds_t>(ms) * 1000);
+        return false;
+    }
+    for (;;) {
+        pollfd in { static_cast<int>(_handle), POLLIN, 0 };
+        const int ready = ::poll(&in, 1, static_cast<int>(deadline.remainingTime()));
+        if (ready > 0 && (in.revents & POLLIN))
+            return true;
+        if (ready < 0 && errno == EINTR && !deadline.hasExpired())
+            continue;
+        // A hung-up terminal reports at once, again and again: sit out the rest of the wait.
+        if (ready != 0 && !deadline.hasExpired())
+            ::usleep(static_cast<useconds_t>(deadline.remainingTime()) * 1000);
+        return false;
+    }
+}
+
 int WinSerial::close()
 {
     if (!isOpen())

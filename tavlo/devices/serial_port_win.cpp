@@ -148,6 +148,13 @@ QByteArray WinSerial::readAvailable()
     return QByteArray(buffer, static_cast<qsizetype>(got));
 }
 
+bool WinSerial::waitReadable(int ms)
+{
+    // Reads return at once here (no read time-out is set): a plain pause keeps a loop from spinning.
+    Sleep(static_cast<DWORD>(ms));
+    return isOpen();
+}
+
 int WinSerial::close()
 {
     if (!isOpen())

@@ -21,6 +21,12 @@ inline constexpr UiText notZeroed { u"Scale not zeroed or overloaded", u"الم�
 inline constexpr UiText noReply { u"No reply from the scale", u"لا رد من الميزان" };
 inline constexpr UiText liveWeight { u"Live weight", u"الوزن الحي" };
 inline constexpr UiText moving { u"moving", u"يتحرك" };
+inline constexpr UiText port { u"Port", u"المنفذ" };
+inline constexpr UiText reply { u"Reply", u"الرد" };
+inline constexpr UiText parser { u"Parser", u"التحليل" };
+inline constexpr UiText skippedReadings { u"Damaged readings skipped: ", u"قراءات تالفة تم تجاهلها: " };
+inline constexpr UiText tare { u"Tare", u"فارغ" };
+inline constexpr UiText zero { u"Zero", u"تصفير" };
 inline constexpr UiText readScale { u"Read scale", u"قراءة الميزان" };
 inline constexpr UiText readingScale { u"Reading the scale…", u"جارٍ قراءة الميزان…" };
 inline constexpr UiText noPatternMatches { u"No pattern matches", u"لا نمط ينطبق" };

@@ -1,5 +1,6 @@
 // Times the scale side: the reply parsers and the stream framer, a one-shot reading against a prompt
-// scale on a pseudo-terminal, and the weighing-label hot path (matching a scanned text against ten
+// scale on a pseudo-terminal, live weighing (a line's way to the UI thread, a silent scale's CPU
+// cost), and the weighing-label hot path (matching a scanned text against ten
 // patterns, and looking the item up among many items, by code and by number, from the kept
 // catalogue and from the database). Every call is timed on its own; the figures include the clock's
 // own cost (some tens of ns).
@@ -92,6 +93,8 @@ int main(int argc, char** argv)
     tavlo::tools::timeScaleReplies();
     if (!tavlo::tools::timeScaleRead(40))
         std::printf("no pseudo-terminal: the one-shot reading is not timed\n");
+    if (!tavlo::tools::timeScaleLive(200))
+        std::printf("no pseudo-terminal: live weighing is not timed\n");
 
     const std::vector<ScalePattern> patterns = tenPatterns();
     std::mt19937 random(7);

@@ -14,4 +14,9 @@ void timeScaleReplies();
 // 120 ms pause, for `runs` readings. False when no pseudo-terminal could be made.
 bool timeScaleRead(int runs);
 
+// The live weighing worker on a pseudo-terminal: how long a written line takes to reach
+// `ScaleLive.last` on the UI thread, over `lines` lines, and what a silent scale costs in CPU.
+// False when no pseudo-terminal could be made.
+bool timeScaleLive(int lines);
+
 } // namespace tavlo::tools

@@ -8,6 +8,7 @@
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/stock_doc_types.h"
+#include "tavlo/devices/scale_live.h"
 #include "tavlo/devices/touch_keyboard.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/services/backup_service.h"
@@ -222,6 +223,29 @@ void writeTouchSettings(const ShotContext& ctx)
     QJsonObject values;
     values.insert(Settings::invoiceStyleKey(), QStringLiteral("touch"));
     writeSettings(ctx, values);
+}
+
+// The scale mode "device" without a port: the sale screens show the scale chip, and no worker
+// runs that could change what `showScaleWeight` puts on it.
+void writeScaleSettings(const ShotContext& ctx, QJsonObject values = {})
+{
+    values.insert(Settings::scaleModeKey(), QStringLiteral("device"));
+    writeSettings(ctx, values);
+}
+
+// A stable reading on the live scale, as the worker would deliver it.
+void showScaleWeight()
+{
+    waitShown(QStringLiteral("scaleChip"));
+    ScaleLive& live = ScaleLive::instance();
+    live.onReady();
+    ScaleRead reading;
+    reading.ok = true;
+    reading.weight = 1.25;
+    reading.unit = QStringLiteral("kg");
+    reading.raw = QStringLiteral("ST,GS,+001.250kg");
+    live.onReading(reading);
+    settle(300);
 }
 
 // The touch sale over the sample data, with the codes given typed through its code page.
@@ -613,6 +637,12 @@ QList<Shot> makeShots()
                 settle(300);
             },
             QStringLiteral("invoiceCode") },
+        { QStringLiteral("invoice-sale-scale"), [](const ShotContext& ctx) { writeScaleSettings(ctx); },
+            [](ShotContext&) {
+                openNewInvoice(QStringLiteral("dash.tile.sale"));
+                showScaleWeight();
+            },
+            QStringLiteral("scaleChip") },
         { QStringLiteral("home-sample"), plain, [](ShotContext&) { loadSampleData(); },
             QStringLiteral("dashboardPage") },
         { QStringLiteral("stock-count"), plain,
@@ -892,6 +922,17 @@ QList<Shot> makeShots()
                     QStringLiteral("6281000000001"), QStringLiteral("6281000000004") });
             },
             QStringLiteral("touchSalePage"), true },
+        { QStringLiteral("touch-sale-scale"),
+            [](const ShotContext& ctx) {
+                QJsonObject values;
+                values.insert(Settings::invoiceStyleKey(), QStringLiteral("touch"));
+                writeScaleSettings(ctx, values);
+            },
+            [](ShotContext&) {
+                openTouchSale({ QStringLiteral("6281000000001") });
+                showScaleWeight();
+            },
+            QStringLiteral("scaleChip"), true },
         { QStringLiteral("scan-page"), writeTouchSettings,
             [](ShotContext&) {
                 openTouchSale({});

@@ -31,6 +31,7 @@
 #include "tavlo/ui/invoice/line_card.h"
 #include "tavlo/ui/invoice/paid_rows.h"
 #include "tavlo/ui/invoice/totals_panel.h"
+#include "tavlo/ui/sale/scale_chip.h"
 #include "tavlo/ui/sale/ticket_bar.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/tiles/item_tile_panel.h"
@@ -308,7 +309,10 @@ void InvoicePage::_buildAppBar()
     _delete->setAccessibleName(PageT::remove.of(texts));
     connect(_delete, &QToolButton::clicked, this, [this] { _editor->_delete(); });
 
-    QList<QWidget*> actions { _barCurrency, _tilesToggle, _drawer, _import, _hold, _print, _delete };
+    _scaleChip = new ScaleChip;
+    _scaleChip->hide();
+    QList<QWidget*> actions { _scaleChip, _barCurrency, _tilesToggle, _drawer, _import, _hold, _print,
+        _delete };
     _bar = makeAppBar(docTypeName(texts, type), QStringLiteral("invoiceAppBar"), actions);
     _column->addWidget(_bar);
 }
@@ -322,6 +326,7 @@ void InvoicePage::_refreshAppBar()
         title += QStringLiteral("  #") + QString::number(s.head->iNum);
     _bar->setTitle(title);
 
+    _scaleChip->setVisible(s.scaleHeld);
     const bool manyCurrencies = s.currencies.size() > 1;
     _barCurrency->setVisible(!s.loading && manyCurrencies);
     if (_barCurrency->isVisible())

@@ -38,6 +38,7 @@ class InvoiceTotalsPanel;
 class ItemTilePanel;
 class NumField;
 class PayMethodField;
+class ScaleChip;
 class RateField;
 class StoreField;
 class TicketBar;
@@ -68,6 +69,7 @@ public:
     enum class Arrangement { Loading, TilesWide, Wide, Narrow };
     Arrangement arrangement() const { return _arrangement; }
     quv::QuvAppBar* appBar() const { return _bar; }
+    ScaleChip* scaleChip() const { return _scaleChip; }
     QLineEdit* codeField() const { return _code; }
     InvoiceTotalsPanel* totalsPanel() const { return _totals; }
     ItemTilePanel* tilePanel() const { return _tilePanel; }
@@ -125,6 +127,7 @@ private:
     bool _rebuildPending = false;
 
     quv::QuvAppBar* _bar = nullptr;
+    ScaleChip* _scaleChip = nullptr;
     CurrencyDropdown* _barCurrency = nullptr;
     QToolButton* _tilesToggle = nullptr;
     QToolButton* _drawer = nullptr;

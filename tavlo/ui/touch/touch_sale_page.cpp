@@ -22,6 +22,7 @@
 #include "tavlo/ui/controls/touch_button.h"
 #include "tavlo/ui/currency/currency_pickers.h"
 #include "tavlo/ui/currency/foreign_tag.h"
+#include "tavlo/ui/sale/scale_chip.h"
 #include "tavlo/ui/sale/ticket_bar.h"
 #include "tavlo/ui/sale/weight_dialog.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -76,8 +77,10 @@ TouchSalePage::TouchSalePage(QWidget* parent)
     _scanButton->setIconSize(QSize(24, 24));
     _scanButton->setMinimumSize(48, 48);
     connect(_scanButton, &QToolButton::clicked, this, [this] { act(_scan(), [] {}); });
+    _scaleChip = new ScaleChip;
+    _scaleChip->hide();
     _bar = new quv::QuvAppBar(
-        TouchT::title.of(l()), quv::QuvAppBarOptions().withActions({ _currency, _scanButton }));
+        TouchT::title.of(l()), quv::QuvAppBarOptions().withActions({ _scaleChip, _currency, _scanButton }));
     _bar->setObjectName(QStringLiteral("touchAppBar"));
     _bar->setBackVisible(true);
     _bar->backButton()->setMinimumSize(touchTarget, touchTarget);
@@ -196,6 +199,7 @@ void TouchSalePage::load()
     if (st.scaleMode() == QLatin1String("device")) {
         _s.scaleHeld = true;
         ScaleLive::instance().acquire(ScaleDeviceConfig::fromSettings(st));
+        rebuild();
     }
     if (CustDisplay::wanted(st)) {
         _s.displayHeld = true;
@@ -583,6 +587,7 @@ void TouchSalePage::rebuildNow()
     _checkoutButton->setText(TouchT::checkout.of(texts));
     _checkoutButton->setIcon(quv::QuvSymbols::icon(touchCheckoutGlyph, quv::tavloTheme().scheme.onPrimary));
 
+    _scaleChip->setVisible(_s.scaleHeld);
     _currency->update(_s.currencies, _s.cur ? _s.cur->cid : 0);
     _currency->setVisible(_s.currencies.size() > 1);
     _ticketBar->setCurrent(_s.ticketId);

@@ -27,6 +27,7 @@ namespace tavlo {
 class CurrencyDropdown;
 class ForeignTag;
 class ItemTilePanel;
+class ScaleChip;
 class TicketBar;
 struct ScalePattern;
 
@@ -85,6 +86,7 @@ public:
     quv::QuvAppBar* appBar() const { return _bar; }
     CurrencyDropdown* currencyDropdown() const { return _currency; }
     QToolButton* scanButton() const { return _scanButton; }
+    ScaleChip* scaleChip() const { return _scaleChip; }
     TicketBar* ticketBar() const { return _ticketBar; }
     ItemTilePanel* tilePanel() const { return _tiles; }
     QScrollArea* cartStrip() const { return _strip; }
@@ -119,6 +121,7 @@ private:
     quv::QuvAppBar* _bar = nullptr;
     CurrencyDropdown* _currency = nullptr;
     QToolButton* _scanButton = nullptr;
+    ScaleChip* _scaleChip = nullptr;
     TicketBar* _ticketBar = nullptr;
     ItemTilePanel* _tiles = nullptr;
     QWidget* _panel = nullptr;

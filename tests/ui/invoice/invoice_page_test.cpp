@@ -2,6 +2,7 @@
 #include "support/ink.h"
 #include "support/text_order.h"
 
+#include "quv_ui/src/look.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/ledger_types.h"
 #include "tavlo/ui/controls/num_field.h"
@@ -11,6 +12,7 @@
 #include "tavlo/ui/invoice/line_card.h"
 #include "tavlo/ui/invoice/paid_rows.h"
 #include "tavlo/ui/invoice/totals_panel.h"
+#include "tavlo/ui/sale/scale_chip.h"
 #include "tavlo/ui/sale/ticket_bar.h"
 
 #include "support/screen_input.h"
@@ -68,6 +70,29 @@ protected:
     InvoicePage* screenPage = nullptr;
     int prints = 0;
 };
+
+TEST_F(InvoicePageTest, TheScaleChipIsInTheAppBarWhileTheScaleModeIsDevice)
+{
+    for (const bool device : { false, true }) {
+        SCOPED_TRACE(device ? "device" : "manual");
+        settings->setScaleMode(device ? QStringLiteral("device") : QStringLiteral("manual"));
+        settings->setScalePort(QString());
+        openPage(22);
+        ScaleChip* chip = screenPage->scaleChip();
+        ASSERT_TRUE(chip);
+        EXPECT_EQ(chip->isVisible(), device);
+        EXPECT_TRUE(screenPage->appBar()->isAncestorOf(chip));
+        if (device) {
+            // No port set: the live scale is in its error, and the chip says what to do.
+            EXPECT_EQ(chip->text(), "Choose the scale's port in Settings");
+            QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+            ASSERT_TRUE(spinUntil([this] { return dialog(QStringLiteral("scaleChipDialog")) != nullptr; }));
+            dialog(QStringLiteral("scaleChipDialog"))->reject();
+        }
+        delete screenPage;
+        screenPage = nullptr;
+    }
+}
 
 TEST_F(InvoicePageTest, LayoutFollowsTheWidthAndTheTilesSetting)
 {

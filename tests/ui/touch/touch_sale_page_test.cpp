@@ -16,6 +16,7 @@
 #include "tavlo/ui/invoice/invoice_tickets.h"
 #include "tavlo/ui/invoice/paid_rows.h"
 #include "tavlo/ui/invoice/totals_panel.h"
+#include "tavlo/ui/sale/scale_chip.h"
 #include "tavlo/ui/sale/ticket_bar.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/tiles/group_chips.h"
@@ -130,6 +131,25 @@ protected:
     qint64 pieceUid = 0;
     qint64 cartonUid = 0;
 };
+
+TEST_F(TouchSaleTest, TheScaleChipIsInTheAppBarWhileTheScaleModeIsDevice)
+{
+    settings->setScalePort(QString());
+    openTouch();
+    EXPECT_FALSE(touch->scaleChip()->isVisible()) << "the scale mode is manual";
+
+    settings->setScaleMode(QStringLiteral("device"));
+    openTouch();
+    ScaleChip* chip = touch->scaleChip();
+    ASSERT_TRUE(chip);
+    EXPECT_TRUE(chip->isVisible());
+    EXPECT_TRUE(touch->appBar()->isAncestorOf(chip));
+    EXPECT_GE(chip->height(), 40) << "a finger's target";
+    EXPECT_EQ(chip->text(), "Choose the scale's port in Settings");
+    QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+    ASSERT_TRUE(spinUntil([this] { return dialog(QStringLiteral("scaleChipDialog")) != nullptr; }));
+    dialog(QStringLiteral("scaleChipDialog"))->reject();
+}
 
 TEST_F(TouchSaleTest, TappedAndScannedCartChecksOutThroughTheEditorInTwoCurrencies)
 {
