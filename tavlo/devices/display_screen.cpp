@@ -1,6 +1,7 @@
 #include "tavlo/devices/display_screen.h"
 
 #include "tavlo/core/app_error.h"
+#include "tavlo/core/variant_number.h"
 
 #include <QVariantMap>
 
@@ -11,27 +12,12 @@ namespace tavlo {
 
 namespace {
 
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 int whole(const QVariantMap& map, const QString& key)
 {
     const auto found = map.constFind(key);
     if (found == map.cend() || found->isNull())
         return 0;
-    if (!isNumber(*found))
+    if (!isNumberVariant(*found))
         throw AppError(QStringLiteral("screen %1 is not a number").arg(key));
     const double value = std::trunc(found->toDouble());
     if (std::isnan(value))

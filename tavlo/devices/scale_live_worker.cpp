@@ -112,16 +112,12 @@ void ScaleLiveLink::cut()
 
 QByteArray scaleLiveRequest(int protocol)
 {
-    switch (protocol) {
-    case 0:
-        return QByteArrayLiteral("W\r");
-    case 1:
-        return QByteArrayLiteral("W\r\n");
-    case 2:
-        return QByteArray(1, '\x05');
-    default:
+    // Protocol 4 sends on its own while live; only the one-shot reading asks it.
+    if (protocol == 4)
         return {};
-    }
+    ScaleDeviceConfig config;
+    config.protocol = protocol;
+    return config.request();
 }
 
 void scaleLiveRun(const ScaleDeviceConfig& config, ScaleLiveLink& link, std::stop_token stop)

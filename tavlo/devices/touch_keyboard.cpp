@@ -1,6 +1,7 @@
 #include "tavlo/devices/touch_keyboard.h"
 
 #include "tavlo/core/app_error.h"
+#include "tavlo/core/variant_number.h"
 #include "tavlo/devices/device_set.h"
 #include "tavlo/devices/keyboard_channel.h"
 #include "tavlo/services/diag.h"
@@ -20,25 +21,6 @@ namespace tavlo {
 namespace {
 
 const QString logTag = QStringLiteral("keyboard");
-
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Logs the failure of a call nobody waits for; the reply itself means nothing.
 void logFailure(QFuture<QVariantMap> reply, const QString& method)
@@ -327,7 +309,7 @@ void TouchKeyboard::_onNative(const QString& method, const QVariant& arguments)
         const auto bottom = args.constFind(QStringLiteral("bottom"));
         if (bottom == args.cend()) {
             _rawInset = 0;
-        } else if (isNumber(*bottom)) {
+        } else if (isNumberVariant(*bottom)) {
             _rawInset = bottom->toDouble();
         } else {
             throw AppError(QStringLiteral("inset: \"bottom\" is not a number"));

@@ -8,6 +8,7 @@
 #include "tavlo/devices/scale_device.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
+#include "tools/support/bench_pty.h"
 #include "tools/support/wait_future.h"
 
 #include <QCoreApplication>
@@ -27,47 +28,9 @@ using namespace tavlo;
 
 namespace {
 
+using tavlo::tools::BenchPty;
 using tavlo::tools::wait;
 using BenchClock = std::chrono::steady_clock;
-
-// The device's side of a pseudo-terminal.
-struct BenchPty {
-    int master = -1;
-    int slave = -1;
-    QString path;
-
-    BenchPty()
-    {
-        char name[256] = {};
-        termios raw {};
-        ::cfmakeraw(&raw);
-        if (::openpty(&master, &slave, name, &raw, nullptr) != 0)
-            return;
-        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-        path = QString::fromLocal8Bit(name);
-    }
-    ~BenchPty()
-    {
-        ::close(slave);
-        ::close(master);
-    }
-    // Reads until `count` bytes came or two seconds passed.
-    QByteArray receive(int count) const
-    {
-        QByteArray got;
-        const auto until = BenchClock::now() + std::chrono::seconds(2);
-        char buffer[512];
-        while (got.size() < count && BenchClock::now() < until) {
-            pollfd in { master, POLLIN, 0 };
-            if (::poll(&in, 1, 20) <= 0)
-                continue;
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n > 0)
-                got.append(buffer, n);
-        }
-        return got;
-    }
-};
 
 double microseconds(BenchClock::duration d)
 {

@@ -10,6 +10,7 @@
 #include "tavlo/devices/pole_display.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
+#include "tools/support/bench_pty.h"
 #include "tools/support/wait_future.h"
 
 #include <QCoreApplication>
@@ -29,41 +30,9 @@ using namespace tavlo;
 
 namespace {
 
+using tavlo::tools::BenchPty;
 using tavlo::tools::wait;
 using BenchClock = std::chrono::steady_clock;
-
-// The device's side of a pseudo-terminal; `pause` stops it taking bytes.
-struct BenchPty {
-    int master = -1;
-    int slave = -1;
-    QString path;
-
-    BenchPty()
-    {
-        char name[256] = {};
-        termios raw {};
-        ::cfmakeraw(&raw);
-        if (::openpty(&master, &slave, name, &raw, nullptr) != 0)
-            return;
-        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-        path = QString::fromLocal8Bit(name);
-    }
-    ~BenchPty()
-    {
-        ::close(slave);
-        ::close(master);
-    }
-    qsizetype drain() const
-    {
-        qsizetype total = 0;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
-            total += n;
-        return total;
-    }
-    void pause() const { ::tcflow(slave, TCOOFF); }
-    void resume() const { ::tcflow(slave, TCOON); }
-};
 
 // A sale screen's cart of `lines` lines whose last line and totals change with `i`.
 CartSnapshot benchCart(int lines, int i)

@@ -1,6 +1,7 @@
 #include "reply_timing.h"
 
 #include "tavlo/devices/scale_live.h"
+#include "tools/support/bench_pty.h"
 #include "tools/support/timing_rows.h"
 
 #include <QCoreApplication>
@@ -53,18 +54,14 @@ void liveIdle(int ms)
 
 bool timeScaleLive(int lines)
 {
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    termios raw {};
-    ::cfmakeraw(&raw);
-    if (::openpty(&master, &slave, name, &raw, nullptr) != 0)
+    const BenchPty pty;
+    if (!pty.opened())
         return false;
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    const int master = pty.master;
 
     ScaleLive live;
     ScaleDeviceConfig config;
-    config.port = QString::fromLocal8Bit(name);
+    config.port = pty.path;
     config.protocol = 3;
     config.timeoutMs = 1500;
     int readings = 0;
@@ -130,8 +127,6 @@ bool timeScaleLive(int lines)
 
     live.release();
     liveSpin([&] { return live.workersAlive() == 0; }, 5000);
-    ::close(slave);
-    ::close(master);
     return true;
 }
 

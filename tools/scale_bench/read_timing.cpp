@@ -2,6 +2,7 @@
 
 #include "tavlo/devices/device_set.h"
 #include "tavlo/devices/scale_device.h"
+#include "tools/support/bench_pty.h"
 #include "tools/support/wait_future.h"
 
 #include <atomic>
@@ -19,14 +20,10 @@ namespace tavlo::tools {
 
 bool timeScaleRead(int runs)
 {
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    termios raw {};
-    ::cfmakeraw(&raw);
-    if (::openpty(&master, &slave, name, &raw, nullptr) != 0)
+    const BenchPty pty;
+    if (!pty.opened())
         return false;
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    const int master = pty.master;
     // The scale answers every "W" CR at once with the same weight.
     std::atomic<bool> done = false;
     std::thread scale([&] {
@@ -49,7 +46,7 @@ bool timeScaleRead(int runs)
     });
     DeviceSet devices;
     ScaleDeviceConfig config;
-    config.port = QString::fromLocal8Bit(name);
+    config.port = pty.path;
     config.stableReads = 2;
     std::vector<double> ns;
     int failed = 0;
@@ -64,8 +61,6 @@ bool timeScaleRead(int runs)
     }
     done = true;
     scale.join();
-    ::close(slave);
-    ::close(master);
     scaleBenchReport("read, N = 2, beyond the 120 ms pause", ns);
     if (failed > 0)
         std::printf("  %d of %d readings failed\n", failed, runs);

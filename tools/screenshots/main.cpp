@@ -175,6 +175,9 @@ std::unique_ptr<QMainWindow> shotOpen(
         shot.open(ctx);
     shown = tavlo::shots::waitShown(shot.ready);
     tavlo::shots::settle(500);
+    // On a busy machine what the screen reads after it shows can come later than the pause.
+    if (shown && !tavlo::shots::waitLayoutStill())
+        std::fprintf(stderr, "screenshots: %s: the layout kept moving\n", qPrintable(shot.name));
     // A window manager activates the newest window; without one, do it here.
     QWidget* active = window.get();
     for (QWidget* top : QApplication::topLevelWidgets()) {

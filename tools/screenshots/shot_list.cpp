@@ -284,6 +284,17 @@ void openTouchSale(const QStringList& codes)
     settle(300);
 }
 
+// A new sale with the first sample item, its line's editor opened by a tap on the line.
+void openLineEditor()
+{
+    loadSampleData();
+    openNewInvoice(QStringLiteral("dash.tile.sale"));
+    typeIntoFocus(QStringLiteral("6281000000001"), true);
+    waitShown(QStringLiteral("lineCardFace"));
+    settle(300);
+    tap(QStringLiteral("lineCardFace"));
+}
+
 // The settings page from home's tile, with the section `key` unfolded.
 void openSettingsSection(const QString& key)
 {
@@ -990,15 +1001,7 @@ QList<Shot> makeShots()
         { QStringLiteral("print-preview"), plain,
             [](ShotContext&) { openSettingsEntry(QStringLiteral("printPreview")); },
             QStringLiteral("printPreviewPage") },
-        { QStringLiteral("line-editor"), plain,
-            [](ShotContext&) {
-                loadSampleData();
-                openNewInvoice(QStringLiteral("dash.tile.sale"));
-                typeIntoFocus(QStringLiteral("6281000000001"), true);
-                waitShown(QStringLiteral("lineCardFace"));
-                settle(300);
-                tap(QStringLiteral("lineCardFace"));
-            },
+        { QStringLiteral("line-editor"), plain, [](ShotContext&) { openLineEditor(); },
             QStringLiteral("lineEditor") },
         // The sale with its item tiles at every width: the line editor brings its keypad.
         { QStringLiteral("line-editor-keypad"),
@@ -1006,12 +1009,7 @@ QList<Shot> makeShots()
                 writeSettings(ctx, QJsonObject { { Settings::invoiceTilesKey(), true } });
             },
             [](ShotContext&) {
-                loadSampleData();
-                openNewInvoice(QStringLiteral("dash.tile.sale"));
-                typeIntoFocus(QStringLiteral("6281000000001"), true);
-                waitShown(QStringLiteral("lineCardFace"));
-                settle(300);
-                tap(QStringLiteral("lineCardFace"));
+                openLineEditor();
                 waitShown(QStringLiteral("lineEditor"));
                 settle(300);
             },

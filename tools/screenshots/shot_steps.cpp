@@ -149,6 +149,47 @@ bool waitUntil(const std::function<bool()>& done, int ms)
     return true;
 }
 
+namespace {
+
+// Where every shown widget of every window is, in one hash.
+size_t layoutHash()
+{
+    size_t hash = 0;
+    const auto mix
+        = [&hash](size_t value) { hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2); };
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        QList<QWidget*> widgets = top->findChildren<QWidget*>();
+        widgets.prepend(top);
+        for (QWidget* w : widgets) {
+            if (!w->isVisible())
+                continue;
+            const QRect at(w->mapTo(top, QPoint(0, 0)), w->size());
+            mix(std::hash<const void*> {}(w));
+            mix(size_t(at.x()) * 73856093u ^ size_t(at.y()) * 19349663u ^ size_t(at.width()) * 83492791u
+                ^ size_t(at.height()));
+        }
+    }
+    return hash;
+}
+
+} // namespace
+
+bool waitLayoutStill(int quietMs, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    size_t before = layoutHash();
+    while (!deadline.hasExpired()) {
+        settle(quietMs);
+        const size_t now = layoutHash();
+        if (now == before)
+            return true;
+        before = now;
+    }
+    return false;
+}
+
 void settle(int ms)
 {
     QDeadlineTimer deadline(ms);

@@ -43,6 +43,9 @@ bool waitShown(const QString& objectName, int ms = 15000);
 bool waitGone(const QString& objectName, int ms = 15000);
 // Runs the event loop until `done` holds or `ms` have passed; false when it does not.
 bool waitUntil(const std::function<bool()>& done, int ms = 15000);
+// Runs the event loop until every shown widget kept its place, size and visibility over two looks
+// `quietMs` apart (what loads after a screen shows moves things), or `ms` have passed; false then.
+bool waitLayoutStill(int quietMs = 150, int ms = 10000);
 // Lets pending events, layouts and paints run for `ms`.
 void settle(int ms);
 // Clicks the button with this object name; false when there is none.
