@@ -77,14 +77,17 @@ TEST(TwoWriters, EverySaveOfTwoProcessesLands)
         EXPECT_EQ(child->exitCode(), 0) << child->readAllStandardOutput().toStdString();
     }
 
+    // Neither process took the other's log for a stray one: nothing was set aside. Looked at
+    // before this process opens the file: two closes that overlap can each find the other still
+    // attached and leave the log behind, and a log nobody holds is a stray one at the next open.
+    EXPECT_TRUE(QDir(dir.path()).entryList({ QStringLiteral("*.damaged-*") }).isEmpty());
+
     db::AppDatabase database(path);
     const qint64 rows = await(database.run([](db::DbContext& c) {
         return c.scalar(QStringLiteral("SELECT COUNT(*) FROM tblTavloMeta WHERE Value = 'saved'")).toInt();
     }));
     await(database.close());
     EXPECT_EQ(rows, 2 * twoWritersSaves);
-    // The other process's log is its own, not a stray one: nothing was set aside.
-    EXPECT_TRUE(QDir(dir.path()).entryList({ QStringLiteral("*.damaged-*") }).isEmpty());
 }
 
 } // namespace
