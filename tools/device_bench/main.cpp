@@ -9,6 +9,7 @@
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tools/support/bench_pty.h"
+#include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
 #include <QCoreApplication>
@@ -29,19 +30,13 @@ using namespace tavlo;
 namespace {
 
 using tavlo::tools::BenchPty;
+using tavlo::tools::printRowMicros;
 using tavlo::tools::wait;
 using BenchClock = std::chrono::steady_clock;
 
 double microseconds(BenchClock::duration d)
 {
     return std::chrono::duration<double, std::micro>(d).count();
-}
-
-void report(const char* what, std::vector<double>& us)
-{
-    std::sort(us.begin(), us.end());
-    std::printf(
-        "%-44s runs %5zu  median %9.2f us  worst %9.2f us\n", what, us.size(), us[us.size() / 2], us.back());
 }
 
 } // namespace
@@ -112,9 +107,9 @@ int main(int argc, char** argv)
             ++failures;
     }
 
-    report("floor: write() of the pulse on the pty", floor);
-    report("UI thread: CashDrawer::kick (serial)", kick);
-    report("UI thread: ScaleDevice::read", read);
+    printRowMicros("floor: write() of the pulse on the pty", floor);
+    printRowMicros("UI thread: CashDrawer::kick (serial)", kick);
+    printRowMicros("UI thread: ScaleDevice::read", read);
     std::printf("failed runs: %d\n", failures);
     return failures == 0 ? 0 : 2;
 }

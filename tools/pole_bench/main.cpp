@@ -11,6 +11,7 @@
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tools/support/bench_pty.h"
+#include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,7 @@ using namespace tavlo;
 namespace {
 
 using tavlo::tools::BenchPty;
+using tavlo::tools::printRowMicros;
 using tavlo::tools::wait;
 using BenchClock = std::chrono::steady_clock;
 
@@ -75,13 +77,6 @@ template <typename F> void timed(std::vector<double>& wall, std::vector<double>&
     fn();
     wall.push_back(microseconds(BenchClock::now() - start));
     cpu.push_back(threadCpuUs() - cpuStart);
-}
-
-void report(const char* what, std::vector<double>& us)
-{
-    std::sort(us.begin(), us.end());
-    std::printf(
-        "%-48s runs %5zu  median %8.2f us  worst %8.2f us\n", what, us.size(), us[us.size() / 2], us.back());
 }
 
 } // namespace
@@ -178,16 +173,16 @@ int main(int argc, char** argv)
     }
     ::close(port);
 
-    report("floor: copy of a 20-line cart", copyFloor);
-    report("floor: write() of a frame on the pty", writeFloor);
-    report("UI thread: onCart, loop idle (starts a write)", idle);
-    report("  its thread CPU time", idleCpu);
-    report("UI thread: onCart, write held up (replaces)", held);
-    report("  its thread CPU time", heldCpu);
-    report("UI thread: onCart, missing port", missing);
-    report("  its thread CPU time", missingCpu);
-    report("UI thread: onCart, unchanged cart", same);
-    report("  its thread CPU time", sameCpu);
+    printRowMicros("floor: copy of a 20-line cart", copyFloor);
+    printRowMicros("floor: write() of a frame on the pty", writeFloor);
+    printRowMicros("UI thread: onCart, loop idle (starts a write)", idle);
+    printRowMicros("  its thread CPU time", idleCpu);
+    printRowMicros("UI thread: onCart, write held up (replaces)", held);
+    printRowMicros("  its thread CPU time", heldCpu);
+    printRowMicros("UI thread: onCart, missing port", missing);
+    printRowMicros("  its thread CPU time", missingCpu);
+    printRowMicros("UI thread: onCart, unchanged cart", same);
+    printRowMicros("  its thread CPU time", sameCpu);
     std::printf("failed runs: %d\n", failures);
     return failures == 0 ? 0 : 2;
 }
