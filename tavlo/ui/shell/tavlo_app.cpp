@@ -25,10 +25,10 @@
 #include "tavlo/ui/shell/desktop.h"
 #include "tavlo/ui/shell/error_bar.h"
 #include "tavlo/ui/shell/gate.h"
+#include "tavlo/ui/shell/list_warmup.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/snack_bar.h"
 #include "tavlo/ui/shell/stand_in/devices.h"
-#include "tavlo/ui/shell/stand_in/services.h"
 #include "tavlo/ui/shell/start_notices.h"
 #include "tavlo/ui/shell/touch_keyboard_inset.h"
 
@@ -177,7 +177,8 @@ TavloApp::TavloApp(std::shared_ptr<Settings> settings, std::shared_ptr<db::AppDa
         if (sp)
             PdfService::warmLogo(*sp);
     }));
-    _timers.append(ShellTimers::current().start(warmMs, this, [this] { ListWarmup::run(*_db); }));
+    _timers.append(ShellTimers::current().start(warmMs, this,
+        [this] { ListWarmup::start([this]() -> db::AppDatabase* { return _db.get(); }, this); }));
     SafePrefsStore* store = SafePrefsStore::instance();
     if (store && store->heal() != PrefsHeal::none && !healFlag()) {
         healFlag() = true;

@@ -1,0 +1,102 @@
+#include "tavlo/ui/shell/list_warmup.h"
+
+#include "tavlo/core/when_finished.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger_types.h"
+
+namespace tavlo {
+
+ListWarmup* ListWarmup::start(Current current, QObject* parent)
+{
+    auto* warmup = new ListWarmup(std::move(current), parent);
+    // Its first step comes from the event loop, so a caller can follow it before it may end.
+    QMetaObject::invokeMethod(
+        warmup, [warmup] { warmup->_catalogue(); }, Qt::QueuedConnection);
+    return warmup;
+}
+
+ListWarmup::ListWarmup(Current current, QObject* parent)
+    : QObject(parent)
+    , _current(std::move(current))
+{
+}
+
+db::AppDatabase* ListWarmup::_still()
+{
+    db::AppDatabase* now = _current ? _current() : nullptr;
+    if (!now || (_db && now != _db) || now->isClosed())
+        return nullptr;
+    _db = now;
+    return now;
+}
+
+void ListWarmup::_catalogue()
+{
+    db::AppDatabase* database = _still();
+    if (!database)
+        return _end();
+    whenFinished(database->catalog(), this, [this](QFuture<db::ItemList> f) {
+        try {
+            f.waitForFinished();
+        } catch (...) {
+            return _end();
+        }
+        _days();
+    });
+}
+
+void ListWarmup::_days()
+{
+    db::AppDatabase* database = _still();
+    if (!database)
+        return _end();
+    if (auto kept = database->docDaysKept(kSaleType))
+        return kept->empty() ? _end() : _sales(kept->front().day);
+    _stream = database->watchDocDays(
+        kSaleType, this,
+        [this](std::shared_ptr<const std::vector<db::DocDay>> days) {
+            _dropStream();
+            if (!days || days->empty())
+                return _end();
+            _sales(days->front().day);
+        },
+        [this](std::exception_ptr) {
+            _dropStream();
+            _end();
+        });
+}
+
+void ListWarmup::_sales(const QDateTime& day)
+{
+    db::AppDatabase* database = _still();
+    if (!database || database->docsOnKept(kSaleType, day))
+        return _end();
+    _stream = database->watchDocsOn(
+        kSaleType, day, this,
+        [this](std::shared_ptr<const std::vector<db::DocSummary>>) {
+            _dropStream();
+            _end();
+        },
+        [this](std::exception_ptr) {
+            _dropStream();
+            _end();
+        });
+}
+
+void ListWarmup::_dropStream()
+{
+    // Called from the stream's own answer: it may not be destroyed inside it.
+    if (QObject* stream = _stream.release())
+        stream->deleteLater();
+}
+
+void ListWarmup::_end()
+{
+    if (_ended)
+        return;
+    _ended = true;
+    emit finished();
+    deleteLater();
+}
+
+} // namespace tavlo
