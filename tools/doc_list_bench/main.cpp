@@ -4,7 +4,9 @@
 // from the answer memo before any query answers; then the busiest day of the year opened by hand
 // (once the reopened list's own queries are done) until its documents are painted, with the longest the UI
 // thread went without handling events meanwhile (a 2 ms tick counts the gaps), and the paint of a screenful
-// as the day scrolls.
+// as the day scrolls. Then the way a shop starts: a database opened anew, the list warm-up 3 s
+// later (as the shell runs it) with the UI thread's longest gap while it reads, and at 5 s the
+// sale list's first paint and the first item search.
 //
 //   doc_list_bench [file] [runs]   (defaults: report_gen.sqlite in the temporary folder, 5)
 //
@@ -18,6 +20,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/doc_list/doc_list_page.h"
 #include "tavlo/ui/shell/access_scope.h"
+#include "tavlo/ui/shell/list_warmup.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tools/support/wait_future.h"
 
@@ -220,5 +223,86 @@ int main(int argc, char** argv)
     std::printf("queries on the worker:\n");
     printRow("the year's days of the sales (watchDocDays)", daysMs);
     printRow("the busiest day's documents (watchDocsOn)", dayMs);
+
+    // As a shop starts: open, the warm-up at 3 s, the sale list and an item search at 5 s.
+    std::vector<double> warmGap, idleGap, warmMs, startList, startSearch;
+    for (int run = 0; run < runs; ++run) {
+        AppDatabase database(file);
+        QElapsedTimer sinceOpen;
+        sinceOpen.start();
+        wait(probeOpen(database));
+        QWidget root;
+        root.resize(1280, 720);
+        new AppScope(&database, settings.get(), &root);
+        auto* home = new QWidget;
+        auto* nav = new Navigator(home, &root);
+        nav->resize(root.size());
+        root.show();
+        QElapsedTimer sinceTick;
+        double longest = 0;
+        QTimer tick;
+        tick.setInterval(2);
+        tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, msOf(sinceTick));
+            sinceTick.restart();
+        });
+        // The floor: the same tick over the second before the warm-up, with nothing to do.
+        while (sinceOpen.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        sinceTick.start();
+        tick.start();
+        while (sinceOpen.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        tick.stop();
+        idleGap.push_back(std::max(longest, msOf(sinceTick)));
+        longest = 0;
+
+        bool warmed = false;
+        QElapsedTimer t;
+        t.start();
+        sinceTick.start();
+        tick.start();
+        ListWarmup* warmup = ListWarmup::start([&]() -> AppDatabase* { return &database; }, &root);
+        QObject::connect(warmup, &ListWarmup::finished, [&] { warmed = true; });
+        while (!warmed)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        warmMs.push_back(msOf(t));
+        tick.stop();
+        warmGap.push_back(std::max(longest, msOf(sinceTick)));
+        while (sinceOpen.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+        t.restart();
+        auto* page = new DocListPage(22, nav);
+        nav->push(page);
+        page->rebuildNow();
+        root.repaint();
+        startList.push_back(msOf(t));
+        if (docRows(*page) == 0) {
+            std::fprintf(
+                stderr, "doc_list_bench: the list opened after the warm-up did not show its first day\n");
+            return 1;
+        }
+        t.restart();
+        QFuture<ItemList> items = database.catalog();
+        if (!items.isFinished()) {
+            std::fprintf(stderr, "doc_list_bench: the warm-up left no kept catalogue\n");
+            return 1;
+        }
+        const ItemList list = items.result();
+        const std::vector<int> found = database.filterItemRows(list, QStringLiteral("1"), 0);
+        startSearch.push_back(msOf(t));
+        if (found.empty())
+            std::fprintf(stderr, "doc_list_bench: the item search found nothing\n");
+        delete nav;
+        wait(database.close());
+    }
+    std::printf("as a shop starts (open, warm-up at 3 s, list and item search at 5 s):\n");
+    printRow("warm-up: from its start to its end", warmMs);
+    printRow("longest UI-thread gap while it read", warmGap);
+    printRow("floor: longest gap over the idle second before", idleGap);
+    printRow("sale list at 5 s: first day painted (from the memo)", startList);
+    printRow("first item search at 5 s (catalogue kept)", startSearch);
     return 0;
 }
