@@ -311,7 +311,8 @@ void DashboardPage::openTile(const QString& id)
         return;
     if (!found->opener) {
         if (found->page)
-            nav->push(found->page(nav));
+            if (QWidget* page = found->page(nav))
+                nav->push(page);
         return;
     }
     step(

@@ -171,7 +171,8 @@ void ReportsPage::open(const QString& entryId)
     }
     if (title.isEmpty())
         return;
-    nav->push(PageTargets::reportPage(entryId, title, nav));
+    if (QWidget* page = PageTargets::reportPage(entryId, title, nav))
+        nav->push(page);
 }
 
 } // namespace tavlo

@@ -16,7 +16,6 @@
 #include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/settings_lock.h"
-#include "tavlo/ui/shell/stand_in/coming_page.h"
 #include "tavlo/ui/stock_count/stock_count_page.h"
 #include "tavlo/ui/stock_docs/damaged_list_page.h"
 #include "tavlo/ui/touch/touch_sale_page.h"
@@ -53,7 +52,7 @@ MakePage statementTarget()
     };
 }
 
-// Home tiles. Null: the page is not in the program yet.
+// Home tiles.
 const std::map<QString, MakePage>& tileTargets()
 {
     static const std::map<QString, MakePage> targets {
@@ -104,7 +103,7 @@ QWidget* targetPage(
     const auto it = targets.find(id);
     if (it != targets.end() && it->second)
         return it->second(title, parent);
-    return new ComingPage(title, parent);
+    return nullptr;
 }
 
 bool hasTarget(const std::map<QString, MakePage>& targets, const QString& id)

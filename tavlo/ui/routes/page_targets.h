@@ -9,9 +9,8 @@ class QWidget;
 
 namespace tavlo {
 
-// What each home tile and each entry of the reports menu opens, in one table: pointing a tile at
-// a page that has come is one line there. An id whose page is not in the program yet opens the
-// shared stand-in page under the entry's title, never nothing.
+// What each home tile and each entry of the reports menu opens, in one table. An id the table
+// does not know opens nothing (null).
 namespace PageTargets {
 
 // The page of the home tile `tileId` (the settings tile excepted, see settingsPage).
@@ -23,7 +22,7 @@ QWidget* settingsPage(LockLevel level, QWidget* parent);
 // The settings tile: the entry check, then the settings page over the navigator of `context`;
 // answers null when the check was refused or the tile went meanwhile.
 QFuture<QWidget*> openSettings(QWidget* context);
-// Whether the id's own page is in the program (false: the stand-in opens).
+// Whether the id has a page in the table.
 bool hasTilePage(const QString& tileId);
 bool hasReportPage(const QString& entryId);
 

@@ -14,7 +14,6 @@
 #include "tavlo/ui/routes/page_targets.h"
 #include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/shell/stand_in/coming_page.h"
 #include "tavlo/ui/stock_count/stock_count_page.h"
 #include "tavlo/ui/stock_docs/damaged_list_page.h"
 #include "tavlo/ui/theme_page.h"
@@ -270,10 +269,7 @@ TEST_F(DashboardTest, EveryTileOpensAPageAndOneWithoutItsOwnPageOpensTheStandIn)
                 ASSERT_TRUE(types.count(t.id)) << t.id.toStdString();
                 EXPECT_EQ(list->docType(), types.at(t.id));
             } else {
-                ASSERT_EQ(PageTargets::hasTilePage(t.id), false) << t.id.toStdString();
-                auto* coming = qobject_cast<ComingPage*>(top);
-                ASSERT_NE(coming, nullptr) << t.id.toStdString();
-                EXPECT_EQ(coming->title(), t.label);
+                ADD_FAILURE() << "no page for the tile " << t.id.toStdString();
             }
             nav->pop();
         }

@@ -14,7 +14,6 @@
 #include "tavlo/ui/invoice/invoice_page.h"
 #include "tavlo/ui/invoice/totals_panel.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/shell/stand_in/coming_page.h"
 #include "tavlo/ui/vouchers/voucher_page.h"
 
 #include <QAbstractButton>

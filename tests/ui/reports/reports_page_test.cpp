@@ -15,7 +15,6 @@
 #include "tavlo/ui/reports/summary_page.h"
 #include "tavlo/ui/routes/page_targets.h"
 #include "tavlo/ui/shell/navigator.h"
-#include "tavlo/ui/shell/stand_in/coming_page.h"
 
 #include <QAbstractButton>
 
@@ -96,8 +95,7 @@ TEST_F(ReportsPageTest, NineEntriesInThreeSectionsEachOpeningItsReport)
             } else if (e.id == QLatin1String("xcenter")) {
                 EXPECT_NE(qobject_cast<XCenterReportPage*>(top), nullptr);
             } else {
-                ASSERT_NE(qobject_cast<ComingPage*>(top), nullptr) << e.id.toStdString();
-                EXPECT_EQ(qobject_cast<ComingPage*>(top)->title(), e.label);
+                ADD_FAILURE() << "no page for the entry " << e.id.toStdString();
             }
             nav->pop();
         }
