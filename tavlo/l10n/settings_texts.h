@@ -78,6 +78,11 @@ inline constexpr UiText port { u"Port", u"المنفذ" };
 inline constexpr UiText noPorts { u"No COM ports found", u"لا منافذ COM" };
 inline constexpr UiText baud { u"Baud", u"السرعة" };
 
+// The keyboard test.
+inline constexpr UiText keyboardUp { u"The keyboard is up (", u"ظهر الكيبورد (" };
+inline constexpr UiText keyboardNotShown { u"Keyboard didn't show: send the diagnostics log",
+    u"لم يظهر الكيبورد. صدّر سجل التشخيص وأرسله." };
+
 // About.
 inline constexpr UiText aboutBy { u"QUV Tavlo by Olvane QUV", u"QUV Tavlo من أولفان قوف" };
 inline constexpr QStringView versionTail { u" 1.0  ·  " };

@@ -64,15 +64,20 @@ QLabel* settingsHint(const QString& objectName)
     return hint;
 }
 
-QWidget* settingsSegments(QPushButton* first, QPushButton* second)
+QWidget* settingsSegments(const QList<QPushButton*>& segments)
 {
-    auto* pair = new QWidget;
-    auto* row = new QHBoxLayout(pair);
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(first, 1);
-    row->addWidget(second, 1);
-    return pair;
+    for (QPushButton* segment : segments)
+        row->addWidget(segment, 1);
+    return bar;
+}
+
+QWidget* settingsSegments(QPushButton* first, QPushButton* second)
+{
+    return settingsSegments(QList<QPushButton*> { first, second });
 }
 
 } // namespace tavlo

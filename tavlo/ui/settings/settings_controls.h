@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QCheckBox;
@@ -21,7 +22,8 @@ QPushButton* settingsButton(const QString& objectName, const QString& kind, char
 QLabel* settingsCaption(const QString& objectName);
 // A small hint line that wraps.
 QLabel* settingsHint(const QString& objectName);
-// The two segments side by side, each half the row.
+// The segments side by side, sharing the row equally.
+QWidget* settingsSegments(const QList<QPushButton*>& segments);
 QWidget* settingsSegments(QPushButton* first, QPushButton* second);
 
 } // namespace tavlo

@@ -9,10 +9,12 @@
 #include "tavlo/devices/device_set.h"
 #include "tavlo/devices/scale_live.h"
 #include "tavlo/devices/serial_port.h"
+#include "tavlo/devices/touch_keyboard.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/invoice_editor_texts.h"
 #include "tavlo/l10n/print_preview_texts.h"
 #include "tavlo/l10n/settings_texts.h"
+#include "tavlo/services/diag.h"
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/logo_file.h"
 #include "tavlo/services/pdf_service.h"
@@ -38,11 +40,14 @@
 #include "tavlo/ui/settings/settings_lock_body.h"
 #include "tavlo/ui/settings/settings_tile.h"
 #include "tavlo/ui/settings/shop_section.h"
+#include "tavlo/ui/settings/shortcuts_section.h"
 #include "tavlo/ui/settings/stores_section.h"
 #include "tavlo/ui/settings/tax_section.h"
 #include "tavlo/ui/settings/theme_section.h"
+#include "tavlo/ui/settings/touch_keyboard_section.h"
 #include "tavlo/ui/settings/win_printers_section.h"
 #include "tavlo/ui/shell/error_report.h"
+#include "tavlo/ui/shell/shell_timers.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -292,6 +297,10 @@ QList<QWidget*> SettingsPage::_bodies()
             out << new WinPrintersSection(this);
         } else if (key == QLatin1String("cashDrawer")) {
             out << new CashDrawerSection(this);
+        } else if (key == QLatin1String("shortcuts")) {
+            out << new ShortcutsSection;
+        } else if (key == QLatin1String("touchKeyboard")) {
+            out << new TouchKeyboardSection(this);
         } else if (key == QLatin1String("login")) {
             out << new LoginSection(this);
         } else if (key == QLatin1String("admin")) {
@@ -417,6 +426,63 @@ void SettingsPage::openDrawer()
                 return true;
             });
         return sent->future();
+    });
+}
+
+namespace {
+
+// A map as one log text, its keys in order: "{method: osk, visible: true}".
+QString mapText(const QVariantMap& map)
+{
+    QStringList parts;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        parts << it.key() + QStringLiteral(": ") + it.value().toString();
+    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+} // namespace
+
+void SettingsPage::testKeyboard()
+{
+    QPointer<SettingsPage> self(this);
+    run([this, self] {
+        auto done = std::make_shared<QPromise<void>>();
+        done->start();
+        const auto fail = [done](const std::exception_ptr& error) {
+            if (error)
+                done->setException(error);
+            done->finish();
+            return true;
+        };
+        step(
+            TouchKeyboard::instance().showNow(),
+            [this, self, done, fail] {
+                // The wait runs on the event loop: the page stays usable, its long actions off.
+                ShellTimers::current().start(keyboardTestMs, this, [this, self, done, fail] {
+                    step(
+                        TouchKeyboard::instance().state(),
+                        [self, done](const QVariantMap& state) {
+                            Diag::log(QStringLiteral("keyboard"), QStringLiteral("test: ") + mapText(state));
+                            if (self) {
+                                const L& texts = self->l();
+                                if (state.value(QStringLiteral("visible")).toBool()) {
+                                    const QString name = state.value(QStringLiteral("method")).toString()
+                                            == QLatin1String("osk")
+                                        ? QStringLiteral("osk")
+                                        : QStringLiteral("TabTip");
+                                    ContextX::snack(
+                                        self, SettingsTexts::keyboardUp.of(texts) + name + QLatin1Char(')'));
+                                } else {
+                                    ContextX::snack(self, SettingsTexts::keyboardNotShown.of(texts));
+                                }
+                            }
+                            done->finish();
+                        },
+                        fail);
+                });
+            },
+            fail);
+        return done->future();
     });
 }
 

@@ -134,6 +134,10 @@ public:
     void testPrint();
     void marginTest();
     void openDrawer();
+    // The keyboard test: the system keyboard asked up, its state asked 2.5 s later, logged, and
+    // said in a snack (which keyboard came up, or to send the log).
+    void testKeyboard();
+    static constexpr int keyboardTestMs = 2500;
     // The logo: the open dialog for one picture, then the copy (LogoFile) off the UI thread;
     // "logoPath" changes only once the copy is in place. A refused picture says why.
     void chooseLogo();

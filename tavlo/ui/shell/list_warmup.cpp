@@ -3,6 +3,7 @@
 #include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/ledger_types.h"
+#include "tavlo/db/query_stream.h"
 
 namespace tavlo {
 
