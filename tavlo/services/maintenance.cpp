@@ -22,7 +22,8 @@
 
 namespace tavlo {
 
-namespace {
+// Named, so that the helpers stay apart from other files of a unity batch.
+namespace maintenance_scan {
 
 using db::DbContext;
 using namespace db::maintenance;
@@ -422,7 +423,7 @@ void scanNext(db::AppDatabase* database, const std::shared_ptr<ScanRun>& run)
     });
 }
 
-} // namespace
+} // namespace maintenance_scan
 
 Maintenance::Maintenance(db::AppDatabase& database)
     : _db(&database)
@@ -431,6 +432,7 @@ Maintenance::Maintenance(db::AppDatabase& database)
 
 QFuture<MntReport> Maintenance::scan(const Settings& settings, Progress progress)
 {
+    using namespace maintenance_scan;
     std::vector<ScalePattern> patterns;
     for (ScalePattern& p : ScalePattern::decodeList(settings.scalePatterns())) {
         if (p.enabled)

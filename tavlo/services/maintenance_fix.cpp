@@ -15,7 +15,8 @@
 
 namespace tavlo {
 
-namespace {
+// Named, so that the helpers stay apart from other files of a unity batch.
+namespace maintenance_fix {
 
 using db::DbContext;
 using namespace db::maintenance;
@@ -164,10 +165,11 @@ void shrinkNext(db::AppDatabase* database, const std::shared_ptr<ShrinkRun>& run
         });
 }
 
-} // namespace
+} // namespace maintenance_fix
 
 QFuture<int> Maintenance::fix(MntKind kind, const std::vector<MntIssue>& findings, Progress progress)
 {
+    using namespace maintenance_fix;
     std::vector<MntPayload> payloads;
     for (const MntIssue& issue : findings) {
         if (issue.kind == kind && issue.hasPayload())
@@ -199,6 +201,7 @@ QFuture<int> Maintenance::fix(MntKind kind, const std::vector<MntIssue>& finding
 
 QFuture<int> Maintenance::shrinkPictures(Progress progress)
 {
+    using namespace maintenance_fix;
     db::AppDatabase* database = _db;
     auto run = std::make_shared<ShrinkRun>();
     run->progress = std::move(progress);

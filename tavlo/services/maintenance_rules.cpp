@@ -9,7 +9,8 @@
 
 namespace tavlo {
 
-namespace {
+// Named, so that the helpers stay apart from other files of a unity batch.
+namespace maintenance_rules {
 
 const std::array<const char*, kMntKindCount> kKindNames = { "dbDamaged", "nameSpaces", "nameEmpty",
     "codeSpaces", "codeDuplicate", "priceText", "priceBad", "priceNegative", "priceHuge", "qtyText",
@@ -23,15 +24,17 @@ bool isNameMark(char16_t u)
         || u == 0xFEFF || u == 0x00A0 || u == u'\t' || u == u'\r' || u == u'\n';
 }
 
-} // namespace
+} // namespace maintenance_rules
 
 QString mntKindName(MntKind kind)
 {
+    using namespace maintenance_rules;
     return QString::fromLatin1(kKindNames[size_t(kind)]);
 }
 
 std::optional<MntKind> mntKindFromName(const QString& name)
 {
+    using namespace maintenance_rules;
     for (int i = 0; i < kMntKindCount; ++i) {
         if (name == QLatin1String(kKindNames[size_t(i)]))
             return MntKind(i);
@@ -79,6 +82,7 @@ std::vector<std::pair<MntKind, std::vector<MntIssue>>> MntReport::byKind() const
 
 QString Maintenance::_cleanName(QStringView text)
 {
+    using namespace maintenance_rules;
     QString out;
     out.reserve(text.size());
     for (QChar ch : text)

@@ -4,6 +4,12 @@
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/sql_cursor.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
 namespace tavlo::db {
 
 QString mntPriceColumnName(MntPriceColumn column)
@@ -109,11 +115,6 @@ QString cleanNumber(const QString& column)
         .arg(column);
 }
 
-QString unclean(const QString& column)
-{
-    return QStringLiteral("typeof(m.%1) NOT IN ('integer', 'real') OR abs(m.%1) > 1e300").arg(column);
-}
-
 } // namespace
 
 QStringList quickCheck(DbContext& c)
@@ -166,61 +167,118 @@ QSet<qint64> liveUnitIds(DbContext& c)
     return ids;
 }
 
+namespace {
+
+// Strings found by their bytes, without a copy per lookup.
+struct BytesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+using ByteSet = std::unordered_set<std::string, BytesHash, std::equal_to<>>;
+
+// The detailed rows of the suspicious lines, at most this many ids a statement.
+constexpr size_t kLineSlice = 500;
+
+} // namespace
+
 std::vector<LineRow> suspiciousLines(DbContext& c)
 {
+    // One plain pass over the lines decides which are suspicious, against the live heads and the
+    // item ids held in memory: a search per line in four tables would cost the check more than
+    // all its other reads together. Only those lines are then read in detail.
+    ByteSet heads;
+    c.each(
+        QStringLiteral("SELECT Guid FROM tblSaleInvoice WHERE IsDelete = 0 UNION ALL SELECT Guid FROM "
+                       "tblBayInvoice WHERE IsDelete = 0 UNION ALL SELECT Guid FROM tblMatSettlement WHERE "
+                       "IsDelete = 0 UNION ALL SELECT Guid FROM tblMatTransfer WHERE IsDelete = 0"),
+        {}, [&](const SqlCursor& r) {
+            if (!r.isNull(0))
+                heads.emplace(r.utf8(0));
+        });
+    std::unordered_set<qint64> itemIds;
+    c.each(QStringLiteral("SELECT MID FROM tblMats"), {},
+        [&](const SqlCursor& r) { itemIds.insert(r.integer(0)); });
+    std::vector<qint64> suspicious;
+    c.each(QStringLiteral(
+               "SELECT VID, GUID_Mat, MID, Quant, Price, Dis, Price1 FROM tblMatMoves WHERE IsDelete = 0"),
+        {}, [&](const SqlCursor& r) {
+            bool bad
+                = r.isNull(1) || !heads.contains(r.utf8(1)) || r.isNull(2) || !itemIds.contains(r.integer(2));
+            for (int column = 3; column <= 6 && !bad; ++column)
+                bad = !r.isNumber(column) || !(std::abs(r.real(column)) <= 1e300);
+            if (!bad) {
+                const double quant = r.real(3);
+                bad = quant <= 0 || quant > 10000000.0;
+            }
+            if (bad)
+                suspicious.push_back(requiredInt(r, 0, "tblMatMoves.VID"));
+        });
+
     QStringList values;
-    QStringList tests;
-    for (const QString& column : kLineValueColumns) {
+    for (const QString& column : kLineValueColumns)
         values << cellColumns(QStringLiteral("m.") + column);
-        tests << unclean(column);
-    }
-    const QString sql = QStringLiteral(
-        "SELECT m.VID, m.GUID_Mat, m.IType, m.MID, m.Ord, %1, "
-        "EXISTS (SELECT 1 FROM tblMats i WHERE i.MID = m.MID), "
-        "COALESCE((SELECT s.IType FROM tblSaleInvoice s WHERE s.Guid = m.GUID_Mat AND s.IsDelete = 0), "
-        "(SELECT b.IType FROM tblBayInvoice b WHERE b.Guid = m.GUID_Mat AND b.IsDelete = 0), "
-        "(SELECT 120 FROM tblMatSettlement t WHERE t.Guid = m.GUID_Mat AND t.IsDelete = 0), "
-        "(SELECT 31 FROM tblMatTransfer r WHERE r.Guid = m.GUID_Mat AND r.IsDelete = 0)), "
-        "COALESCE((SELECT s.INum FROM tblSaleInvoice s WHERE s.Guid = m.GUID_Mat AND s.IsDelete = 0), "
-        "(SELECT b.INum FROM tblBayInvoice b WHERE b.Guid = m.GUID_Mat AND b.IsDelete = 0), "
-        "(SELECT t.SNum FROM tblMatSettlement t WHERE t.Guid = m.GUID_Mat AND t.IsDelete = 0), "
-        "(SELECT r.RNo FROM tblMatTransfer r WHERE r.Guid = m.GUID_Mat AND r.IsDelete = 0)) "
-        "FROM tblMatMoves m WHERE m.IsDelete = 0 AND (%2 OR %3 "
-        "OR NOT EXISTS (SELECT 1 FROM tblMats i WHERE i.MID = m.MID) "
-        "OR m.Quant <= 0 OR m.Quant > 10000000.0 OR NOT %4) ORDER BY m.VID")
-                            .arg(values.join(QStringLiteral(", ")), tests[0],
-                                tests.mid(1).join(QStringLiteral(" OR ")), kLiveHeadOfLine);
     std::vector<LineRow> rows;
-    c.each(sql, {}, [&](const SqlCursor& r) {
-        LineRow row;
-        row.vid = requiredInt(r, 0, "tblMatMoves.VID");
-        row.guidMat = requiredText(r, 1, "tblMatMoves.GUID_Mat");
-        row.iType = int(requiredInt(r, 2, "tblMatMoves.IType"));
-        row.mid = requiredInt(r, 3, "tblMatMoves.MID");
-        row.ord = r.value(4);
-        for (size_t i = 0; i < row.values.size(); ++i)
-            row.values[i] = cellAt(r, 5 + int(i) * 2);
-        row.itemExists = r.integer(13) != 0;
-        if (!r.isNull(14)) {
-            row.headType = int(r.integer(14));
-            row.headNumber = r.integer(15);
-        }
-        rows.push_back(std::move(row));
-    });
+    for (size_t start = 0; start < suspicious.size(); start += kLineSlice) {
+        const size_t end = std::min(suspicious.size(), start + kLineSlice);
+        SqlArgs ids(suspicious.begin() + qsizetype(start), suspicious.begin() + qsizetype(end));
+        QStringList marks;
+        for (size_t i = start; i < end; ++i)
+            marks << QStringLiteral("?");
+        const QString sql = QStringLiteral(
+            "SELECT m.VID, m.GUID_Mat, m.IType, m.MID, m.Ord, %1, "
+            "EXISTS (SELECT 1 FROM tblMats i WHERE i.MID = m.MID), "
+            "COALESCE((SELECT s.IType FROM tblSaleInvoice s WHERE s.Guid = m.GUID_Mat AND s.IsDelete = 0), "
+            "(SELECT b.IType FROM tblBayInvoice b WHERE b.Guid = m.GUID_Mat AND b.IsDelete = 0), "
+            "(SELECT 120 FROM tblMatSettlement t WHERE t.Guid = m.GUID_Mat AND t.IsDelete = 0), "
+            "(SELECT 31 FROM tblMatTransfer r WHERE r.Guid = m.GUID_Mat AND r.IsDelete = 0)), "
+            "COALESCE((SELECT s.INum FROM tblSaleInvoice s WHERE s.Guid = m.GUID_Mat AND s.IsDelete = 0), "
+            "(SELECT b.INum FROM tblBayInvoice b WHERE b.Guid = m.GUID_Mat AND b.IsDelete = 0), "
+            "(SELECT t.SNum FROM tblMatSettlement t WHERE t.Guid = m.GUID_Mat AND t.IsDelete = 0), "
+            "(SELECT r.RNo FROM tblMatTransfer r WHERE r.Guid = m.GUID_Mat AND r.IsDelete = 0)) "
+            "FROM tblMatMoves m WHERE m.VID IN (%2) ORDER BY m.VID")
+                                .arg(values.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        c.each(sql, ids, [&](const SqlCursor& r) {
+            LineRow row;
+            row.vid = requiredInt(r, 0, "tblMatMoves.VID");
+            row.guidMat = requiredText(r, 1, "tblMatMoves.GUID_Mat");
+            row.iType = int(requiredInt(r, 2, "tblMatMoves.IType"));
+            row.mid = requiredInt(r, 3, "tblMatMoves.MID");
+            row.ord = r.value(4);
+            for (size_t i = 0; i < row.values.size(); ++i)
+                row.values[i] = cellAt(r, 5 + int(i) * 2);
+            row.itemExists = r.integer(13) != 0;
+            if (!r.isNull(14)) {
+                row.headType = int(r.integer(14));
+                row.headNumber = r.integer(15);
+            }
+            rows.push_back(std::move(row));
+        });
+    }
     return rows;
 }
 
 std::unordered_map<QString, LineSums> lineSums(DbContext& c)
 {
-    std::unordered_map<QString, LineSums> sums;
-    c.each(QStringLiteral("SELECT GUID_Mat, SUM(Quant * Price - Dis), SUM(TaxTotal) FROM tblMatMoves "
-                          "WHERE IsDelete = 0 GROUP BY GUID_Mat"),
+    // Summed in one plain pass: grouping in SQL walks the lines in GUID order, one seek each.
+    // Text and NULL cells count as SQLite's arithmetic counts them.
+    std::unordered_map<std::string, LineSums, BytesHash, std::equal_to<>> byGuid;
+    c.each(QStringLiteral("SELECT GUID_Mat, Quant, Price, Dis, TaxTotal FROM tblMatMoves WHERE IsDelete = 0"),
         {}, [&](const SqlCursor& r) {
             if (r.isNull(0))
                 return;
             const std::string_view guid = r.utf8(0);
-            sums[QString::fromUtf8(guid.data(), qsizetype(guid.size()))] = { r.real(1), r.real(2) };
+            auto found = byGuid.find(guid);
+            if (found == byGuid.end())
+                found = byGuid.emplace(std::string(guid), LineSums()).first;
+            const double net
+                = r.isNull(1) || r.isNull(2) || r.isNull(3) ? 0.0 : r.real(1) * r.real(2) - r.real(3);
+            found->second.net += net;
+            found->second.tax += r.real(4);
         });
+    std::unordered_map<QString, LineSums> sums;
+    sums.reserve(byGuid.size());
+    for (const auto& [guid, sum] : byGuid)
+        sums.emplace(QString::fromStdString(guid), sum);
     return sums;
 }
 

@@ -19,7 +19,7 @@
 #include <limits>
 #include <map>
 
-namespace tavlo::test {
+namespace tavlo::test::mnt {
 namespace {
 
 using db::DbContext;
@@ -132,17 +132,17 @@ QString pictureText(int side, const char* format = "PNG")
 }
 
 } // namespace
-} // namespace tavlo::test
+} // namespace tavlo::test::mnt
 
 namespace tavlo {
 // Failures print findings as their one-line text.
 void PrintTo(const MntIssue& issue, std::ostream* out)
 {
-    *out << test::text(issue);
+    *out << test::mnt::text(issue);
 }
 } // namespace tavlo
 
-namespace tavlo::test {
+namespace tavlo::test::mnt {
 namespace {
 
 class MaintenanceTest : public ShopTest {
@@ -875,4 +875,4 @@ TEST_F(MaintenanceTest, ShrinkPicturesRewritesOnlyWhatDecodes)
 }
 
 } // namespace
-} // namespace tavlo::test
+} // namespace tavlo::test::mnt
