@@ -624,6 +624,18 @@ TEST_F(MaintenanceTest, DamagedFileIsAFindingAndAnUnreadableOneAnError)
     EXPECT_EQ(progress.size(), 5u);
 }
 
+TEST_F(MaintenanceTest, DatabaseGoneDuringTheCheckEndsIt)
+{
+    makeEverythingWrong();
+    std::vector<double> progress;
+    QFuture<MntReport> running
+        = Maintenance(*database).scan(*settings, [&](double v) { progress.push_back(v); });
+    database.reset();
+    EXPECT_TRUE(spinUntil([&] { return running.isFinished(); }));
+    EXPECT_LT(progress.size(), 7u);
+    database = std::make_unique<db::AppDatabase>(db::AppDirs::databaseFile());
+}
+
 // Each repairable kind on its own copy of the damage: the rows it changes, its count, the finding
 // gone afterwards and a second run that finds nothing left to do.
 TEST_F(MaintenanceTest, EachRepairChangesItsRowsOnce)
