@@ -1,0 +1,223 @@
+// The repairs of the data check's findings.
+#include "tavlo/core/when_finished.h"
+#include "tavlo/db/app_database_work.h"
+#include "tavlo/db/fifo_engine.h"
+#include "tavlo/db/maintenance/maintenance.h"
+#include "tavlo/db/stock/stock.h"
+#include "tavlo/services/image_service.h"
+#include "tavlo/services/maintenance.h"
+
+#include <QDateTime>
+#include <QPromise>
+
+#include <cmath>
+#include <memory>
+
+namespace tavlo {
+
+// Named, so that the helpers stay apart from other files of a unity batch.
+namespace maintenance_fix {
+
+using db::DbContext;
+using namespace db::maintenance;
+
+// The rows the finding's repair changed; a payload of another shape than its kind's is skipped.
+int repairOne(DbContext& c, MntKind kind, const MntPayload& payload, const QDateTime& now)
+{
+    switch (kind) {
+    case MntKind::nameSpaces:
+        if (const auto* mid = std::get_if<qint64>(&payload)) {
+            const std::optional<ItemTexts> item = itemTexts(c, *mid);
+            if (!item)
+                return 0;
+            const QString aNa = Maintenance::_cleanName(item->aNa);
+            const QString eNa = Maintenance::_cleanName(item->eNa);
+            // A name that cleans to nothing is the user's to write, never blanked here.
+            if (aNa.isEmpty() || (aNa == item->aNa && eNa == item->eNa))
+                return 0;
+            return writeItemNames(c, *mid, aNa, eNa, now);
+        }
+        return 0;
+    case MntKind::codeSpaces:
+        if (const auto* fix = std::get_if<MntItemCode>(&payload)) {
+            const std::optional<ItemTexts> item = itemTexts(c, fix->itemId);
+            // The code may have been changed by hand since the check.
+            if (!item || Maintenance::_cleanCode(item->code) != fix->code
+                || codeTaken(c, fix->code, fix->itemId))
+                return 0;
+            return writeItemCode(c, fix->itemId, fix->code, now);
+        }
+        return 0;
+    case MntKind::priceText:
+    case MntKind::priceBad:
+        if (const auto* fix = std::get_if<MntPriceFix>(&payload)) {
+            // A price row needs its item.
+            if (!std::isfinite(fix->value) || !itemTexts(c, fix->itemId))
+                return 0;
+            return writePrice(c, fix->itemId, fix->column, fix->value);
+        }
+        return 0;
+    case MntKind::qtyText:
+        if (const auto* fix = std::get_if<MntQtyFix>(&payload))
+            return std::isfinite(fix->value) ? writeOpeningQuantity(c, fix->itemId, fix->value) : 0;
+        return 0;
+    case MntKind::unitBad:
+        if (const auto* fix = std::get_if<MntUnitFix>(&payload))
+            return fix->unit == 2 || fix->unit == 3 ? dropUnit(c, fix->itemId, fix->unit) : 0;
+        return 0;
+    case MntKind::scaleDigits:
+        if (const auto* mid = std::get_if<qint64>(&payload))
+            return resetScaleDigits(c, *mid);
+        return 0;
+    case MntKind::lineOrphan:
+        if (const auto* vid = std::get_if<qint64>(&payload))
+            return deleteLine(c, *vid);
+        return 0;
+    case MntKind::invoiceLTotal:
+        if (const auto* fix = std::get_if<MntInvoiceTotal>(&payload))
+            return std::isfinite(fix->value) ? writeInvoiceLTotal(c, fix->table, fix->guid, fix->value) : 0;
+        return 0;
+    case MntKind::invoiceRate:
+        if (const auto* guid = std::get_if<QString>(&payload))
+            return resetInvoiceRate(c, *guid);
+        return 0;
+    case MntKind::voucherLTotal:
+        if (const auto* fix = std::get_if<MntVoucherTotal>(&payload))
+            return std::isfinite(fix->value) ? writeVoucherLTotal(c, fix->guid, fix->value) : 0;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+struct ShrinkRun {
+    QPromise<int> promise;
+    std::vector<qint64> ids;
+    size_t next = 0;
+    int rewritten = 0;
+    Maintenance::Progress progress;
+
+    void fail()
+    {
+        promise.setException(std::current_exception());
+        promise.finish();
+    }
+    void advance()
+    {
+        if (progress)
+            progress(double(next) / double(ids.size()));
+    }
+};
+
+void shrinkNext(db::AppDatabase* database, const std::shared_ptr<ShrinkRun>& run)
+{
+    if (run->next >= run->ids.size()) {
+        run->promise.addResult(run->rewritten);
+        run->promise.finish();
+        return;
+    }
+    const qint64 id = run->ids[run->next++];
+    whenFinished(database->run([id](DbContext& c) { return pictureRow(c, id); }), database,
+        [database, run, id](QFuture<std::optional<PictureTexts>> read) {
+            std::optional<PictureTexts> texts;
+            try {
+                texts = read.result();
+            } catch (...) {
+                run->fail();
+                return;
+            }
+            if (!texts) { // gone since the ids were read
+                shrinkNext(database, run);
+                return;
+            }
+            std::vector<std::optional<QString>> before(texts->begin(), texts->end());
+            whenFinished(ImageService::shrinkAllInBackground(before), database,
+                [database, run, id, before](QFuture<std::vector<std::optional<QString>>> shrunk) {
+                    std::vector<std::optional<QString>> after;
+                    try {
+                        after = shrunk.result();
+                    } catch (...) {
+                        run->fail();
+                        return;
+                    }
+                    // Pictures that do not decode stay as they are: such a row is not rewritten.
+                    if (after.size() != before.size() || after == before) {
+                        run->advance();
+                        shrinkNext(database, run);
+                        return;
+                    }
+                    PictureTexts row;
+                    std::copy(after.begin(), after.end(), row.begin());
+                    whenFinished(
+                        database->run([id, row](DbContext& c) { return writePictureRow(c, id, row); }),
+                        database, [database, run](QFuture<int> written) {
+                            try {
+                                if (written.result() > 0)
+                                    ++run->rewritten;
+                            } catch (...) {
+                                run->fail();
+                                return;
+                            }
+                            run->advance();
+                            shrinkNext(database, run);
+                        });
+                });
+        });
+}
+
+} // namespace maintenance_fix
+
+QFuture<int> Maintenance::fix(MntKind kind, const std::vector<MntIssue>& findings, Progress progress)
+{
+    using namespace maintenance_fix;
+    std::vector<MntPayload> payloads;
+    for (const MntIssue& issue : findings) {
+        if (issue.kind == kind && issue.hasPayload())
+            payloads.push_back(issue.payload);
+    }
+    if (payloads.empty() || !mntFixable(kind))
+        return QtFuture::makeReadyFuture(0);
+    if (kind == MntKind::pictureBig)
+        return shrinkPictures(std::move(progress));
+    if (kind == MntKind::fifoCost) {
+        db::FifoRecostOptions options;
+        options.progress = [progress](int done, int total) {
+            if (progress)
+                progress(total == 0 ? 1.0 : double(done) / double(total));
+        };
+        return _db->fifoRecost(std::move(options));
+    }
+    return _db->transaction([kind, payloads = std::move(payloads)](DbContext& c) {
+        const QDateTime now = QDateTime::currentDateTime();
+        int changed = 0;
+        for (const MntPayload& payload : payloads)
+            changed += repairOne(c, kind, payload, now);
+        if (kind == MntKind::qtyText)
+            db::stock::reconcileOpenings(c);
+        markRepaired(c);
+        return changed;
+    });
+}
+
+QFuture<int> Maintenance::shrinkPictures(Progress progress)
+{
+    using namespace maintenance_fix;
+    db::AppDatabase* database = _db;
+    auto run = std::make_shared<ShrinkRun>();
+    run->progress = std::move(progress);
+    QFuture<int> answer = run->promise.future();
+    run->promise.start();
+    whenFinished(database->run([](DbContext& c) { return bigPictureIds(c, ImageService::bigLimit); }),
+        database, [database, run](QFuture<std::vector<qint64>> read) {
+            try {
+                run->ids = read.result();
+            } catch (...) {
+                run->fail();
+                return;
+            }
+            shrinkNext(database, run);
+        });
+    return answer;
+}
+
+} // namespace tavlo
