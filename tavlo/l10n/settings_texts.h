@@ -78,6 +78,30 @@ inline constexpr UiText port { u"Port", u"المنفذ" };
 inline constexpr UiText noPorts { u"No COM ports found", u"لا منافذ COM" };
 inline constexpr UiText baud { u"Baud", u"السرعة" };
 
+// The scale device.
+inline constexpr UiText scaleModel { u"Scale model", u"طراز الميزان" };
+inline constexpr UiText scaleCustom { u"Custom", u"مخصص" };
+inline constexpr UiText scaleProtocol { u"Protocol", u"البروتوكول" };
+inline constexpr UiText scaleBroadcast { u"Continuous broadcast", u"بث مستمر" };
+inline constexpr UiText scaleUnit { u"Unit", u"الوحدة" };
+inline constexpr UiText scaleDecimals { u"Weight decimals", u"كسور الوزن" };
+inline constexpr UiText scaleTimeout { u"Timeout (ms)", u"المهلة (مل ث)" };
+inline constexpr UiText scaleStableReads { u"Matching reads", u"قراءات متطابقة" };
+inline constexpr UiText scaleRejectZero { u"Refuse zero weight", u"رفض الوزن الصفري" };
+inline constexpr UiText scaleAutoWrite { u"Write the weight at once when the pan is stable",
+    u"كتابة الوزن فوراً عندما تستقر الكفّة" };
+inline constexpr UiText scaleAutoWriteHint { u"Tap with goods on the scale: no dialog",
+    u"اضغط الصنف والبضاعة على الميزان: يُكتب بلا نافذة" };
+inline constexpr UiText readScale { u"Read scale", u"قراءة الميزان" };
+inline constexpr UiText recordScale { u"Record 10 s", u"تسجيل 10 ث" };
+inline constexpr UiText recording { u"Recording…", u"جارٍ التسجيل…" };
+inline constexpr UiText scaleParser { u"Parser", u"التحليل" };
+inline constexpr UiText scaleReply { u"Reply", u"الرد" };
+inline constexpr UiText captureNothing { u"Nothing in 10 s: check port and cable",
+    u"لا شيء خلال 10 ث: افحص المنفذ والكابل" };
+inline constexpr UiText captureSaved { u"Capture saved: ", u"حُفظ التسجيل: " };
+inline constexpr UiText captureBytes { u" bytes", u" بايت" };
+
 // The keyboard test.
 inline constexpr UiText keyboardUp { u"The keyboard is up (", u"ظهر الكيبورد (" };
 inline constexpr UiText keyboardNotShown { u"Keyboard didn't show: send the diagnostics log",

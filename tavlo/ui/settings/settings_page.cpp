@@ -7,6 +7,8 @@
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/devices/cash_drawer.h"
 #include "tavlo/devices/device_set.h"
+#include "tavlo/devices/scale_capture.h"
+#include "tavlo/devices/scale_device.h"
 #include "tavlo/devices/scale_live.h"
 #include "tavlo/devices/serial_port.h"
 #include "tavlo/devices/touch_keyboard.h"
@@ -15,14 +17,17 @@
 #include "tavlo/l10n/print_preview_texts.h"
 #include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/diag.h"
+#include "tavlo/services/error_text.h"
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/logo_file.h"
 #include "tavlo/services/pdf_service.h"
 #include "tavlo/services/print_service.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/services/table_save_dialogs.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/print_dialogs.h"
 #include "tavlo/ui/controls/widget_picture_files_dialog.h"
+#include "tavlo/ui/controls/widget_table_save_dialogs.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/settings/about_section.h"
 #include "tavlo/ui/settings/admin_section.h"
@@ -37,6 +42,7 @@
 #include "tavlo/ui/settings/logo_section.h"
 #include "tavlo/ui/settings/print_design_section.h"
 #include "tavlo/ui/settings/printer_choice_dialog.h"
+#include "tavlo/ui/settings/scale_section.h"
 #include "tavlo/ui/settings/settings_lock_body.h"
 #include "tavlo/ui/settings/settings_tile.h"
 #include "tavlo/ui/settings/shop_section.h"
@@ -58,6 +64,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -297,6 +304,8 @@ QList<QWidget*> SettingsPage::_bodies()
             out << new WinPrintersSection(this);
         } else if (key == QLatin1String("cashDrawer")) {
             out << new CashDrawerSection(this);
+        } else if (key == QLatin1String("scale")) {
+            out << new ScaleSection(this);
         } else if (key == QLatin1String("shortcuts")) {
             out << new ShortcutsSection;
         } else if (key == QLatin1String("touchKeyboard")) {
@@ -484,6 +493,97 @@ void SettingsPage::testKeyboard()
             fail);
         return done->future();
     });
+}
+
+void SettingsPage::readScale()
+{
+    QPointer<SettingsPage> self(this);
+    run([this, self] {
+        ScaleLive& live = AppScope::of(this).devices().scaleLive();
+        const bool running
+            = live.state() == QLatin1String("live") || live.state() == QLatin1String("opening");
+        QFuture<ScaleRead> reading = running && live.last()
+            ? QtFuture::makeReadyFuture(*live.last())
+            : ScaleDevice::read(ScaleDeviceConfig::fromSettings(settings()));
+        auto done = std::make_shared<QPromise<void>>();
+        done->start();
+        step(
+            reading,
+            [self, done](const ScaleRead& r) {
+                Diag::log(QStringLiteral("scale"),
+                    QStringLiteral("test read: ") + ScaleCapture::readingText(r) + QStringLiteral(" · ")
+                        + r.detail + QStringLiteral(" · raw ") + r.raw);
+                if (self)
+                    self->_scaleReply
+                        = ScaleSection::replyText(self->l(), r, self->settings().scaleDecimals());
+                done->finish();
+            },
+            [done](const std::exception_ptr& error) {
+                if (error)
+                    done->setException(error);
+                done->finish();
+                return true;
+            });
+        return done->future();
+    });
+}
+
+void SettingsPage::captureScale()
+{
+    QPointer<SettingsPage> self(this);
+    run([this, self] {
+        const ScaleDeviceConfig config = ScaleDeviceConfig::fromSettings(settings());
+        auto done = std::make_shared<QPromise<void>>();
+        done->start();
+        const auto fail = [done](const std::exception_ptr& error) {
+            if (error)
+                done->setException(error);
+            done->finish();
+            return true;
+        };
+        step(
+            AppScope::of(this).devices().scaleLive().capture(config),
+            [this, self, done, config, fail](const QByteArray& bytes) {
+                if (bytes.isEmpty()) {
+                    ContextX::snack(self, SettingsTexts::captureNothing.of(l()));
+                    done->finish();
+                    return;
+                }
+                const QDateTime at = QDateTime::currentDateTime();
+                // About 115 KB in 10 s at 115200 baud: the dump is made off the UI thread.
+                QFuture<QByteArray> text = QtConcurrent::run(
+                    [bytes, config, at] { return ScaleCapture::text(bytes, config, at).toUtf8(); });
+                const qsizetype count = bytes.size();
+                step(
+                    text,
+                    [this, self, done, fail, count, at](const QByteArray& utf8) {
+                        std::shared_ptr<TableSaveDialogs> dialogs = _saveDialogs
+                            ? _saveDialogs
+                            : std::make_shared<WidgetTableSaveDialogs>(control());
+                        step(
+                            dialogs->chooseSavePath(QString(), ScaleCapture::fileName(at.toMSecsSinceEpoch()),
+                                QStringLiteral("txt")),
+                            [this, self, done, utf8, count, dialogs](const std::optional<QString>& path) {
+                                if (path)
+                                    FileOps::real().writeFlushed(*path, utf8);
+                                // Said also when the dialog was cancelled: the recording was made.
+                                ContextX::snack(self,
+                                    SettingsTexts::captureSaved.of(l()) + QString::number(count)
+                                        + SettingsTexts::captureBytes.of(l()));
+                                done->finish();
+                            },
+                            fail);
+                    },
+                    fail);
+            },
+            fail);
+        return done->future();
+    });
+}
+
+void SettingsPage::openScalePatterns(QWidget* from)
+{
+    Q_UNUSED(from);
 }
 
 void SettingsPage::chooseLogo()

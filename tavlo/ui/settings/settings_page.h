@@ -37,6 +37,7 @@ class PictureFilesDialog;
 class ScaleLive;
 class Settings;
 class SettingsTile;
+class TableSaveDialogs;
 
 // The settings page: one long scrolling page of 29 foldable sections, from which every setting
 // of the shop is changed (each control stores its setting the moment it changes; there is no save
@@ -138,6 +139,14 @@ public:
     // said in a snack (which keyboard came up, or to send the log).
     void testKeyboard();
     static constexpr int keyboardTestMs = 2500;
+    // The scale's tools, each through the busy runner: one reading (the live scale's last one
+    // while it runs) shown as `scaleReply` and logged; ten seconds of raw bytes saved as a text
+    // file with their hex dump and the frames read out of them.
+    void readScale();
+    void captureScale();
+    const QString& scaleReply() const { return _scaleReply; }
+    // The label pattern page over this page's navigator.
+    void openScalePatterns(QWidget* from);
     // The logo: the open dialog for one picture, then the copy (LogoFile) off the UI thread;
     // "logoPath" changes only once the copy is in place. A refused picture says why.
     void chooseLogo();
@@ -155,6 +164,7 @@ public:
     void setLogoFiles(FileOps* files) { _logoFiles = files; }
     using PortLister = std::function<QStringList()>;
     void setPortLister(PortLister lister) { _portLister = std::move(lister); }
+    void setSaveDialogs(std::shared_ptr<TableSaveDialogs> dialogs) { _saveDialogs = std::move(dialogs); }
 
     // The number a number field stores for `text`: what `Fmt::parse` reads, else `fallback`.
     static double numberOr(const QString& text, double fallback);
@@ -197,6 +207,8 @@ private:
     QString _cutFeed;
     QString _a4Margin;
     bool _scaleChanged = false;
+    QString _scaleReply;
+    std::shared_ptr<TableSaveDialogs> _saveDialogs;
     QPointer<Settings> _scaleSettings;
     QPointer<ScaleLive> _scaleLive;
     std::optional<QStringList> _ports;
