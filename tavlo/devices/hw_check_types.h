@@ -53,17 +53,14 @@ public:
     const QString& toString() const { return _sig; }
 
     bool operator==(const HwIssue& other) const { return _sig == other._sig; }
+    // Found by argument lookup only, so that it hides no other qHash of the namespace.
+    friend size_t qHash(const HwIssue& issue, size_t seed = 0) { return qHash(issue._sig, seed); }
 
 private:
     QString _code;
     Args _args;
     QString _sig;
 };
-
-inline size_t qHash(const HwIssue& issue, size_t seed = 0)
-{
-    return qHash(issue.sig(), seed);
-}
 
 // The outcome of one check. Its owner (the page, the watcher) may change it afterwards.
 struct HwResult {

@@ -134,13 +134,15 @@ TEST_F(HwSerialCheckTest, ThePoleAndTheDrawerAreTestedOnTheirPortOnlyInAFullChec
         if (opens) {
             // The holder's open came before the watch and is not counted.
             EXPECT_TRUE(settlesAt(*opens, 0)) << "no port is left open: " << opens->now();
-            if (c.opens >= 0)
+            if (c.opens >= 0) {
                 EXPECT_EQ(opens->opens(), c.opens);
+            }
         }
-        if (c.quick)
+        if (c.quick) {
             EXPECT_EQ(logLines(), logBefore) << "a quick check logs nothing";
-        else
+        } else {
             EXPECT_EQ(hwLines().mid(hwBefore), QStringList { result.text() });
+        }
         if (holder)
             holder->close();
     }
