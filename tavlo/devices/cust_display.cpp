@@ -241,12 +241,12 @@ QFuture<void> CustDisplay::hide()
     return future;
 }
 
-QFuture<QList<DisplayScreen>> CustDisplay::screens()
+QFuture<QList<DisplayScreen>> CustDisplay::screens(bool logged)
 {
     auto promise = std::make_shared<QPromise<QList<DisplayScreen>>>();
     promise->start();
     QFuture<QList<DisplayScreen>> future = promise->future();
-    _call(QStringLiteral("screens"), {}, [promise](const ChannelReply& reply) {
+    _call(QStringLiteral("screens"), {}, [promise, logged](const ChannelReply& reply) {
         QList<DisplayScreen> found;
         try {
             if (!reply.ok())
@@ -264,10 +264,12 @@ QFuture<QList<DisplayScreen>> CustDisplay::screens()
                                    .arg(s.width)
                                    .arg(s.height)
                                    .arg(s.primary ? QStringLiteral(" primary") : QString()));
-            log(QStringLiteral("screens: ") + entries.join(QStringLiteral(", ")));
+            if (logged)
+                log(QStringLiteral("screens: ") + entries.join(QStringLiteral(", ")));
         } catch (const std::exception& e) {
             found.clear();
-            log(QStringLiteral("screens failed: ") + QString::fromUtf8(e.what()));
+            if (logged)
+                log(QStringLiteral("screens failed: ") + QString::fromUtf8(e.what()));
         }
         promise->addResult(found);
         promise->finish();

@@ -74,8 +74,9 @@ public:
     QFuture<bool> show(Settings* settings);
     // Closes the display window; a failed call still counts it as closed.
     QFuture<void> hide();
-    // The runner's monitors; empty when the call or its reply fails.
-    QFuture<QList<DisplayScreen>> screens();
+    // The runner's monitors; empty when the call or its reply fails. `logged`: the answer is
+    // logged (the device check's quick look is not).
+    QFuture<QList<DisplayScreen>> screens(bool logged = true);
 
     bool isOpen() const { return _isOpen; }
     // Empty, "no screen", or the failed call's error.

@@ -31,7 +31,7 @@ const QHash<QString, quint32>& cupsReasonBits()
 
 // cups_ptype_e
 constexpr quint32 cupsTypeRemote = 0x2;
-constexpr quint32 cupsTypeRejecting = 0x8000;
+constexpr quint32 cupsTypeRejecting = 0x80000;
 constexpr quint32 cupsTypeDefault = 0x20000;
 constexpr quint32 cupsTypeNotShared = 0x200000;
 

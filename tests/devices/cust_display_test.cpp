@@ -511,6 +511,17 @@ TEST_F(CustDisplayTest, ScreensAreReadFromTheReplyOrNoneWhenItIsMalformed)
     EXPECT_TRUE(logLines().contains(QStringLiteral("screens: ")));
 }
 
+TEST_F(CustDisplayTest, AQuietLookAtTheScreensLogsNothing)
+{
+    const QVariantMap only { { QStringLiteral("id"), QStringLiteral("\\\\.\\DISPLAY1") },
+        { QStringLiteral("primary"), true } };
+    runner.screens = [&] { return ChannelReply::of(QVariantList { only }); };
+    EXPECT_EQ(await(display->screens(false)).size(), 1);
+    runner.screens = [] { return ChannelReply::failed(QStringLiteral("boom")); };
+    EXPECT_TRUE(await(display->screens(false)).isEmpty());
+    EXPECT_TRUE(logLines().filter(QStringLiteral("screens")).isEmpty());
+}
+
 TEST_F(CustDisplayTest, StoppingClosesAnOpenWindowAndHearsTheRunnerNoMore)
 {
     openWindow();

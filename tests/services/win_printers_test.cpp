@@ -193,6 +193,9 @@ TEST(CupsStatusTest, StatesReasonsAndJobStatesReadAsSpoolerBits)
 
     EXPECT_EQ(CupsStatus::attributeBits(0, true) & WinPrinterInfo::attributeWorkOffline, 0u);
     EXPECT_NE(CupsStatus::attributeBits(0, false) & WinPrinterInfo::attributeWorkOffline, 0u);
+    // CUPS_PRINTER_REJECTING; CUPS_PRINTER_VARIABLE (custom paper sizes) is no reason to be offline.
+    EXPECT_NE(CupsStatus::attributeBits(0x80000, true) & WinPrinterInfo::attributeWorkOffline, 0u);
+    EXPECT_EQ(CupsStatus::attributeBits(0x9004, true) & WinPrinterInfo::attributeWorkOffline, 0u);
     EXPECT_NE(CupsStatus::attributeBits(0x2, true) & WinPrinterInfo::attributeNetwork, 0u);
 
     EXPECT_EQ(CupsStatus::portOf(QStringLiteral("serial:/dev/ttyUSB0?baud=9600")), QStringLiteral("ttyUSB0"));
