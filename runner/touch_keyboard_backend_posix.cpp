@@ -1,0 +1,411 @@
+#include "runner/touch_keyboard_backend.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWidget>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tavlo::runner {
+
+namespace {
+
+// matchbox-keyboard names its window "Keyboard" and sets no class: the name is all it shows.
+constexpr const char* keyboardName = "Keyboard";
+// Its remote control: a client message of this type, data 3 toggles ("show" 1, "hide" 2).
+constexpr const char* invokerAtom = "_MB_IM_INVOKER_COMMAND";
+constexpr long invokerToggle = 3;
+
+// A window that went away between two requests is no failure of ours: Xlib's default handler
+// would end the program.
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The touch keyboard is matchbox-keyboard in daemon mode, which keeps its window hidden until it is
+// toggled (as the desktop's input method would). When that does not come up, the same program is
+// started for its own window (`--xid`), which this backend places across the bottom of the main
+// window's screen and shows. A watcher of the keyboard's windows plays the input pane. Without an
+// X display (the offscreen platform) there is no keyboard: nothing starts and nothing is visible.
+class MatchboxKeyboard : public QObject, public TouchKeyboardBackend {
+public:
+    explicit MatchboxKeyboard(QWidget* window)
+        : _window(window)
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        _display = XOpenDisplay(nullptr);
+        if (!_display)
+            return;
+        XSetErrorHandler(ignoreXError);
+        _root = DefaultRootWindow(_display);
+        _invoker = XInternAtom(_display, invokerAtom, False);
+        // New top-level windows: the daemon's window once it is shown.
+        XSelectInput(_display, _root, SubstructureNotifyMask);
+        XFlush(_display);
+        _notifier = new QSocketNotifier(ConnectionNumber(_display), QSocketNotifier::Read, this);
+        connect(_notifier, &QSocketNotifier::activated, this, [this] { drain(); });
+    }
+
+    ~MatchboxKeyboard() override
+    {
+        _events = nullptr;
+        // Keyboards this backend started go with it; a keyboard the user started stays.
+        for (QProcess* process : { _daemon.data(), _fallback.data() })
+            endProcess(process);
+        if (_display) {
+            delete _notifier;
+            XCloseDisplay(_display);
+        }
+    }
+
+    Names names() const override
+    {
+        return { QStringLiteral("matchbox-daemon"), QStringLiteral("matchbox-keyboard --daemon"),
+            QStringLiteral("matchbox-window"), QStringLiteral("matchbox-keyboard --xid") };
+    }
+
+    void setEvents(Events* events) override { _events = events; }
+
+    bool hasPane() const override { return _display != nullptr; }
+
+    std::optional<QRect> paneRect() override { return touchKeyboardWindow(); }
+
+    std::optional<QRect> touchKeyboardWindow() override
+    {
+        if (!_display)
+            return std::nullopt;
+        const std::optional<QRect> rect = shownRect(daemonWindow());
+        drainLater();
+        return rect;
+    }
+
+    Result toggleTouchKeyboard() override
+    {
+        if (!_display)
+            return failed;
+        const Window window = daemonWindow();
+        if (window == None) {
+            drainLater();
+            return failed;
+        }
+        XClientMessageEvent message {};
+        message.type = ClientMessage;
+        message.window = window;
+        message.message_type = _invoker;
+        message.format = 32;
+        message.data.l[0] = invokerToggle;
+        // No event mask: the message goes to the client that made the window.
+        const Status sent
+            = XSendEvent(_display, window, False, NoEventMask, reinterpret_cast<XEvent*>(&message));
+        XFlush(_display);
+        drainLater();
+        return sent ? 0 : failed;
+    }
+
+    QString touchKeyboardPath() override
+    {
+        return QStandardPaths::findExecutable(QStringLiteral("matchbox-keyboard"));
+    }
+
+    bool programPresent(const QString& path) override
+    {
+        const QFileInfo info(path);
+        return info.exists() && !info.isDir();
+    }
+
+    bool startProgram(const QString& path) override
+    {
+        if (!_display)
+            return false;
+        if (running(_daemon))
+            return true;
+        _daemon = start(path, { QStringLiteral("--daemon") });
+        return _daemon != nullptr;
+    }
+
+    bool fallbackExists() override
+    {
+        if (running(_fallback))
+            return true;
+        return _display && _fallbackWindow != None && windowAlive(_fallbackWindow);
+    }
+
+    std::optional<QRect> fallbackWindow() override
+    {
+        if (!_display || _fallbackWindow == None)
+            return std::nullopt;
+        const std::optional<QRect> rect = shownRect(_fallbackWindow);
+        drainLater();
+        return rect;
+    }
+
+    bool startFallback() override
+    {
+        if (!_display)
+            return false;
+        const QString path = touchKeyboardPath();
+        if (path.isEmpty() || !programPresent(path))
+            return false;
+        _fallbackWindow = None;
+        _fallbackOutput.clear();
+        _fallback = start(path, { QStringLiteral("--xid") });
+        if (!_fallback)
+            return false;
+        QProcess* process = _fallback;
+        // The window's id comes as one decimal line; the window is placed once it is known.
+        connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
+            if (process != _fallback)
+                return;
+            _fallbackOutput += process->readAllStandardOutput();
+            const int end = _fallbackOutput.indexOf('\n');
+            if (end < 0 || _fallbackWindow != None)
+                return;
+            bool ok = false;
+            const Window window = Window(_fallbackOutput.left(end).trimmed().toULong(&ok));
+            if (ok && window != None)
+                placeFallback(window);
+        });
+        return true;
+    }
+
+    void closeFallback() override
+    {
+        if (_fallback)
+            _fallback->terminate();
+        else if (_display && _fallbackWindow != None)
+            XDestroyWindow(_display, _fallbackWindow);
+        _fallbackWindow = None;
+        if (_display)
+            XFlush(_display);
+    }
+
+private:
+    static bool running(const QPointer<QProcess>& process)
+    {
+        return process && process->state() != QProcess::NotRunning;
+    }
+
+    QProcess* start(const QString& path, const QStringList& arguments)
+    {
+        auto* process = new QProcess(this);
+        process->setProgram(path);
+        process->setArguments(arguments);
+        process->setProcessChannelMode(QProcess::SeparateChannels);
+        process->setStandardErrorFile(QProcess::nullDevice());
+        connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                process->deleteLater();
+        });
+        // Started, not waited for: the steps look for its window later.
+        process->start();
+        if (process->state() == QProcess::NotRunning) {
+            delete process;
+            return nullptr;
+        }
+        return process;
+    }
+
+    static void endProcess(QProcess* process)
+    {
+        if (!process || process->state() == QProcess::NotRunning)
+            return;
+        process->terminate();
+        if (!process->waitForFinished(2000)) {
+            process->kill();
+            process->waitForFinished(2000);
+        }
+    }
+
+    bool windowAlive(Window window)
+    {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(_display, window, &attributes) != 0;
+    }
+
+    std::optional<QRect> shownRect(Window window)
+    {
+        if (window == None)
+            return std::nullopt;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(_display, window, &attributes) || attributes.map_state != IsViewable)
+            return std::nullopt;
+        int x = 0;
+        int y = 0;
+        Window child = None;
+        if (!XTranslateCoordinates(_display, window, _root, 0, 0, &x, &y, &child))
+            return std::nullopt;
+        const QRect rect(x, y, attributes.width, attributes.height);
+        if (rect.isEmpty())
+            return std::nullopt;
+        return rect;
+    }
+
+    bool isKeyboard(Window window)
+    {
+        char* name = nullptr;
+        if (!XFetchName(_display, window, &name) || !name)
+            return false;
+        const bool match = qstrcmp(name, keyboardName) == 0;
+        XFree(name);
+        return match;
+    }
+
+    // The keyboard's window is a child of the root while hidden and of a frame once a window
+    // manager has shown it: a shallow walk finds it.
+    Window findKeyboard(Window window, int depth)
+    {
+        if (depth > 0 && window != _fallbackWindow && isKeyboard(window))
+            return window;
+        if (depth >= 3)
+            return None;
+        Window rootReturn = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(_display, window, &rootReturn, &parent, &children, &count))
+            return None;
+        Window hit = None;
+        for (unsigned i = 0; i < count && hit == None; ++i)
+            hit = findKeyboard(children[i], depth + 1);
+        if (children)
+            XFree(children);
+        return hit;
+    }
+
+    Window daemonWindow()
+    {
+        if (_daemonWindow != None && _daemonWindow != _fallbackWindow && windowAlive(_daemonWindow)
+            && isKeyboard(_daemonWindow))
+            return _daemonWindow;
+        _daemonWindow = findKeyboard(_root, 0);
+        if (_daemonWindow != None)
+            XSelectInput(_display, _daemonWindow, StructureNotifyMask);
+        return _daemonWindow;
+    }
+
+    void placeFallback(Window window)
+    {
+        _fallbackWindow = window;
+        XSelectInput(_display, window, StructureNotifyMask);
+        Window rootReturn = None;
+        int x = 0;
+        int y = 0;
+        unsigned width = 0;
+        unsigned height = 0;
+        unsigned border = 0;
+        unsigned depth = 0;
+        QRect screen(0, 0, DisplayWidth(_display, DefaultScreen(_display)),
+            DisplayHeight(_display, DefaultScreen(_display)));
+        if (_window && _window->screen()) {
+            const QScreen* on = _window->screen();
+            const qreal ratio = on->devicePixelRatio();
+            const QRect logical = on->geometry();
+            screen = QRect(int(std::lround(logical.x() * ratio)), int(std::lround(logical.y() * ratio)),
+                int(std::lround(logical.width() * ratio)), int(std::lround(logical.height() * ratio)));
+        }
+        if (XGetGeometry(_display, window, &rootReturn, &x, &y, &width, &height, &border, &depth) && width > 0
+            && height > 0) {
+            // As wide as the screen, in the keyboard's own proportions, at most a third of its height.
+            const int wide = screen.width();
+            const int high = std::min(screen.height() / 3, int(qint64(height) * wide / width));
+            XMoveResizeWindow(_display, window, screen.x(), screen.y() + screen.height() - high,
+                unsigned(wide), unsigned(std::max(high, 1)));
+        }
+        XMapRaised(_display, window);
+        XFlush(_display);
+    }
+
+    void drainLater()
+    {
+        if (_display && !_drainQueued && XEventsQueued(_display, QueuedAlready) > 0) {
+            _drainQueued = true;
+            QTimer::singleShot(0, this, [this] { drain(); });
+        }
+    }
+
+    void drain()
+    {
+        _drainQueued = false;
+        if (!_display)
+            return;
+        bool paneChanged = false;
+        bool fallbackChanged = false;
+        while (XPending(_display) > 0) {
+            XEvent event;
+            XNextEvent(_display, &event);
+            Window window = None;
+            switch (event.type) {
+            case MapNotify:
+                window = event.xmap.window;
+                break;
+            case UnmapNotify:
+                window = event.xunmap.window;
+                break;
+            case ConfigureNotify:
+                window = event.xconfigure.window;
+                break;
+            case DestroyNotify:
+                window = event.xdestroywindow.window;
+                break;
+            default:
+                continue;
+            }
+            if (window == _fallbackWindow && window != None)
+                fallbackChanged = true;
+            else if (window == _daemonWindow && window != None)
+                paneChanged = true;
+            else if (event.type == MapNotify && _daemonWindow == None)
+                paneChanged = true;
+            if (event.type == DestroyNotify && window == _daemonWindow)
+                _daemonWindow = None;
+        }
+        if (paneChanged && _events) {
+            if (const std::optional<QRect> rect = shownRect(daemonWindow()))
+                _events->paneShowing(*rect);
+            else if (_paneShown)
+                _events->paneHiding();
+            _paneShown = shownRect(_daemonWindow).has_value();
+        }
+        if (fallbackChanged && _events)
+            _events->fallbackPlaced();
+        drainLater();
+    }
+
+    QPointer<QWidget> _window;
+    Display* _display = nullptr;
+    Window _root = None;
+    Atom _invoker = None;
+    QSocketNotifier* _notifier = nullptr;
+    Events* _events = nullptr;
+    QPointer<QProcess> _daemon;
+    QPointer<QProcess> _fallback;
+    QByteArray _fallbackOutput;
+    Window _daemonWindow = None;
+    Window _fallbackWindow = None;
+    bool _paneShown = false;
+    bool _drainQueued = false;
+};
+
+} // namespace
+
+std::unique_ptr<TouchKeyboardBackend> makeTouchKeyboardBackend(QWidget* window)
+{
+    return std::make_unique<MatchboxKeyboard>(window);
+}
+
+} // namespace tavlo::runner
