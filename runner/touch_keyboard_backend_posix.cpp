@@ -141,7 +141,9 @@ public:
     {
         if (running(_fallback))
             return true;
-        return _display && _fallbackWindow != None && windowAlive(_fallbackWindow);
+        const bool alive = _display && _fallbackWindow != None && windowAlive(_fallbackWindow);
+        drainLater();
+        return alive;
     }
 
     std::optional<QRect> fallbackWindow() override
@@ -191,6 +193,7 @@ public:
         _fallbackWindow = None;
         if (_display)
             XFlush(_display);
+        drainLater();
     }
 
 private:
@@ -328,6 +331,7 @@ private:
         }
         XMapRaised(_display, window);
         XFlush(_display);
+        drainLater();
     }
 
     void drainLater()
