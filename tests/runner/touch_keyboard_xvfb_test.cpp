@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -48,16 +49,63 @@ public:
             XCloseDisplay(_display);
     }
     bool usable() const { return _display != nullptr; }
+    Display* display() const { return _display; }
+
+    // Says a window manager runs (what matchbox-keyboard's daemon waits for) until `quiet`.
+    void announceWindowManager()
+    {
+        Window root = DefaultRootWindow(_display);
+        _check = XCreateSimpleWindow(_display, root, -10, -10, 1, 1, 0, 0, 0);
+        const Atom utf8 = XInternAtom(_display, "UTF8_STRING", False);
+        const QByteArray name("tavlo-test");
+        XChangeProperty(_display, _check, XInternAtom(_display, "_NET_WM_NAME", False), utf8, 8,
+            PropModeReplace, reinterpret_cast<const unsigned char*>(name.constData()), int(name.size()));
+        const Atom check = XInternAtom(_display, "_NET_SUPPORTING_WM_CHECK", False);
+        XChangeProperty(_display, root, check, XA_WINDOW, 32, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(&_check), 1);
+        XChangeProperty(_display, _check, check, XA_WINDOW, 32, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(&_check), 1);
+        XSync(_display, False);
+    }
+    void quiet()
+    {
+        XDeleteProperty(
+            _display, DefaultRootWindow(_display), XInternAtom(_display, "_NET_SUPPORTING_WM_CHECK", False));
+        if (_check != None)
+            XDestroyWindow(_display, _check);
+        _check = None;
+        XSync(_display, False);
+    }
+
+    // Docks the shown keyboard window as a window manager would: across the bottom, `height` high.
+    void dock(int height)
+    {
+        if (const std::optional<Window> w = shownKeyboardWindow()) {
+            XMoveResizeWindow(_display, *w, 0, 1080 - height, 1920, unsigned(height));
+            XSync(_display, False);
+        }
+    }
+
+    std::optional<QRect> shownKeyboard()
+    {
+        std::optional<QRect> found;
+        if (const std::optional<Window> w = shownKeyboardWindow()) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(_display, *w, &a))
+                found = QRect(a.x, a.y, a.width, a.height);
+        }
+        return found;
+    }
 
     // The shown window named "Keyboard" (matchbox-keyboard's only mark), in screen coordinates.
-    std::optional<QRect> shownKeyboard()
+    std::optional<Window> shownKeyboardWindow()
     {
         Window root = DefaultRootWindow(_display);
         Window rootReturn = None;
         Window parent = None;
         Window* children = nullptr;
         unsigned count = 0;
-        std::optional<QRect> found;
+        std::optional<Window> found;
         if (!XQueryTree(_display, root, &rootReturn, &parent, &children, &count))
             return found;
         for (unsigned i = 0; i < count && !found; ++i) {
@@ -68,7 +116,7 @@ public:
             XFree(name);
             XWindowAttributes a;
             if (keyboard && XGetWindowAttributes(_display, children[i], &a) && a.map_state == IsViewable)
-                found = QRect(a.x, a.y, a.width, a.height);
+                found = children[i];
         }
         if (children)
             XFree(children);
@@ -77,6 +125,7 @@ public:
 
 private:
     Display* _display;
+    Window _check = None;
 };
 
 // matchbox-keyboard processes this process started that still run.
@@ -116,6 +165,34 @@ double expectedInset(const QRect& view, const QRect& keyboard)
     return TouchKeyboardHost::insetFor(view, keyboard);
 }
 
+// A main window over the lower part of the 1920 x 1080 screen, with a host of the real keyboard
+// whose calls to the application are recorded.
+struct Rig {
+    std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
+    std::shared_ptr<TouchKeyboardHostChannel> channel = std::make_shared<TouchKeyboardHostChannel>();
+    std::shared_ptr<Heard> heard = std::make_shared<Heard>();
+
+    bool up()
+    {
+        window->setCentralWidget(new QLabel(QStringLiteral("content")));
+        window->setGeometry(0, 200, 1280, 880);
+        window->show();
+        if (!spinUntil([&] { return window->isVisible() && viewOf(*window).bottom() == 1079; }))
+            return false;
+        channel->setHandler([h = heard](const QString& method, const QVariant& arguments) {
+            const QVariantMap map = arguments.toMap();
+            if (method == QLatin1String("log"))
+                h->lines << map.value(QStringLiteral("text")).toString();
+            else if (method == QLatin1String("inset"))
+                h->insets << map.value(QStringLiteral("bottom")).toDouble();
+        });
+        window->setTouchKeyboardHost(std::make_unique<TouchKeyboardHost>(
+            window.get(), channel, makeTouchKeyboardBackend(window.get())));
+        return true;
+    }
+    QVariantMap call(const QString& method) { return tavlo::test::await(channel->call(method)); }
+};
+
 } // namespace
 
 TEST(TouchKeyboardXvfb, ShowBringsTheKeyboardUpTheInsetFollowsItAndNothingOutlivesTheWindow)
@@ -128,24 +205,11 @@ TEST(TouchKeyboardXvfb, ShowBringsTheKeyboardUpTheInsetFollowsItAndNothingOutliv
     ASSERT_TRUE(server.usable());
     ASSERT_FALSE(server.shownKeyboard().has_value());
 
-    auto window = std::make_unique<MainWindow>();
-    window->setCentralWidget(new QLabel(QStringLiteral("content")));
-    // The lower part of a 1920 x 1080 screen, down to its bottom.
-    window->setGeometry(0, 200, 1280, 880);
-    window->show();
-    ASSERT_TRUE(spinUntil([&] { return window->isVisible() && viewOf(*window).bottom() == 1079; }));
-
-    auto channel = std::make_shared<TouchKeyboardHostChannel>();
-    auto heard = std::make_shared<Heard>();
-    channel->setHandler([heard](const QString& method, const QVariant& arguments) {
-        const QVariantMap map = arguments.toMap();
-        if (method == QLatin1String("log"))
-            heard->lines << map.value(QStringLiteral("text")).toString();
-        else if (method == QLatin1String("inset"))
-            heard->insets << map.value(QStringLiteral("bottom")).toDouble();
-    });
-    window->setTouchKeyboardHost(
-        std::make_unique<TouchKeyboardHost>(window.get(), channel, makeTouchKeyboardBackend(window.get())));
+    Rig rig;
+    ASSERT_TRUE(rig.up());
+    std::unique_ptr<MainWindow>& window = rig.window;
+    const std::shared_ptr<TouchKeyboardHostChannel>& channel = rig.channel;
+    const std::shared_ptr<Heard>& heard = rig.heard;
 
     QElapsedTimer sinceShow;
     sinceShow.start();
@@ -206,4 +270,51 @@ TEST(TouchKeyboardXvfb, ShowBringsTheKeyboardUpTheInsetFollowsItAndNothingOutliv
     window.reset();
     ASSERT_TRUE(spinUntil([&] { return !server.shownKeyboard().has_value() && keyboardChildren() == 0; }));
     EXPECT_FALSE(channel->serving());
+}
+
+TEST(TouchKeyboardXvfb, WithAWindowManagerTheDaemonIsToggledUpMeasuredAndToggledDown)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display (CTest runner_keyboard_xvfb)";
+    Server server;
+    ASSERT_TRUE(server.usable());
+    server.announceWindowManager();
+    Rig rig;
+    ASSERT_TRUE(rig.up());
+
+    QElapsedTimer sinceShow;
+    sinceShow.start();
+    rig.call(QStringLiteral("show"));
+    // The daemon is started at once (the first toggle found none) and toggled up at the second.
+    ASSERT_TRUE(spinUntil([&] { return server.shownKeyboard().has_value(); }));
+    std::printf("[keyboard] show to the daemon's window shown: %lld ms\n",
+        static_cast<long long>(sinceShow.elapsed()));
+    ASSERT_TRUE(spinUntil(
+        [&] { return rig.call(QStringLiteral("state")).value(QStringLiteral("visible")).toBool(); }));
+    QVariantMap state = rig.call(QStringLiteral("state"));
+    EXPECT_EQ(state.value(QStringLiteral("method")).toString(), QStringLiteral("tabtip"));
+    EXPECT_FALSE(state.value(QStringLiteral("osk")).toBool());
+    EXPECT_EQ(rig.heard->lines.value(0),
+        QStringLiteral("matchbox-daemon: toggle 0x80004005, starting matchbox-keyboard --daemon"));
+    for (const QString& line : std::as_const(rig.heard->lines))
+        EXPECT_FALSE(line.contains(QLatin1String("using"))) << qPrintable(line);
+    EXPECT_EQ(keyboardChildren(), 1);
+
+    // Docked at the bottom, 300 high, as a window manager would: the pane's notice brings the inset.
+    server.dock(300);
+    ASSERT_TRUE(spinUntil([&] { return !rig.heard->insets.isEmpty() && rig.heard->insets.last() == 300.0; }));
+
+    // "hide" toggles it down once.
+    rig.call(QStringLiteral("hide"));
+    ASSERT_TRUE(spinUntil([&] {
+        return rig.heard->lines.contains(QStringLiteral("matchbox-daemon: hidden after 1 toggle(s)"));
+    }));
+    EXPECT_TRUE(rig.heard->lines.contains(QStringLiteral("matchbox-daemon: hide toggle 1 0x00000000")));
+    EXPECT_FALSE(server.shownKeyboard().has_value());
+    EXPECT_EQ(rig.heard->insets.last(), 0.0);
+
+    // The daemon the host started goes with the main window.
+    rig.window.reset();
+    ASSERT_TRUE(spinUntil([&] { return keyboardChildren() == 0; }));
+    server.quiet();
 }
