@@ -1,6 +1,7 @@
 #include "runner/touch_keyboard_host.h"
 
 #include "support/test_support.h"
+#include "tavlo/devices/touch_keyboard.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -497,4 +498,32 @@ TEST(TouchKeyboardHostOffscreen, WithoutADisplayTheStepsRunToTheFallBackAtOnceAn
     tavlo::test::await(channel->call(QStringLiteral("show")));
     EXPECT_EQ(
         lines, QStringList({ QStringLiteral("matchbox-window: could not start matchbox-keyboard --xid") }));
+}
+
+TEST_F(TouchKeyboardHostTest, TheKeyboardPolicyReachesTheHostThroughTheRunnersChannel)
+{
+    script->present = false;
+    script->toggles = { TouchKeyboardBackend::failed };
+    script->fallbackRect = QRect(0, view().top() + view().height() - 250, 1000, 250);
+    make();
+    // As the program's entry hands it on: each policy made afterwards starts with it.
+    TouchKeyboard::setRunnerChannel(channel);
+    {
+        TouchKeyboard policy;
+        ASSERT_EQ(policy.channel(), channel.get());
+        QList<double> heard;
+        QObject::connect(&policy, &TouchKeyboard::insetChanged, [&heard](qreal inset) { heard << inset; });
+        policy.bind(nullptr);
+        tavlo::test::await(policy.showNow());
+        EXPECT_TRUE(script->calls.contains(QStringLiteral("start osk")));
+        ASSERT_TRUE(clock->fire(TouchKeyboardHost::measureTimer));
+        // The policy's own decisions may hide it again at once: the height it heard counts.
+        ASSERT_TRUE(tavlo::test::spinUntil([&] { return heard.contains(250.0); }));
+        const QVariantMap state = tavlo::test::await(policy.state());
+        EXPECT_EQ(state.value(QStringLiteral("method")).toString(), QStringLiteral("osk"));
+        policy.stop();
+    }
+    TouchKeyboard::setRunnerChannel({});
+    // The host's lines went to the policy, not to this test's handler.
+    EXPECT_TRUE(lines.isEmpty());
 }
