@@ -64,7 +64,7 @@ public:
     {
         _events = nullptr;
         // Keyboards this backend started go with it; a keyboard the user started stays.
-        for (QProcess* process : { _daemon.data(), _fallback.data() })
+        for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly))
             endProcess(process);
         if (_display) {
             delete _notifier;
@@ -139,9 +139,10 @@ public:
 
     bool fallbackExists() override
     {
-        if (running(_fallback))
-            return true;
-        const bool alive = _display && _fallbackWindow != None && windowAlive(_fallbackWindow);
+        // Until its window is known, the program on its way counts as the keyboard.
+        if (_fallbackWindow == None)
+            return running(_fallback);
+        const bool alive = _display && windowAlive(_fallbackWindow);
         drainLater();
         return alive;
     }
@@ -162,6 +163,9 @@ public:
         const QString path = touchKeyboardPath();
         if (path.isEmpty() || !programPresent(path))
             return false;
+        // One whose window went (closed from outside) ends before the next one starts.
+        if (_fallback)
+            _fallback->terminate();
         _fallbackWindow = None;
         _fallbackOutput.clear();
         _fallback = start(path, { QStringLiteral("--xid") });
@@ -186,10 +190,10 @@ public:
 
     void closeFallback() override
     {
+        // It ends on its own time and takes its window along; a next start is a new program.
         if (_fallback)
             _fallback->terminate();
-        else if (_display && _fallbackWindow != None)
-            XDestroyWindow(_display, _fallbackWindow);
+        _fallback = nullptr;
         _fallbackWindow = None;
         if (_display)
             XFlush(_display);

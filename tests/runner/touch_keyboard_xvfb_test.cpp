@@ -266,6 +266,12 @@ TEST(TouchKeyboardXvfb, ShowBringsTheKeyboardUpTheInsetFollowsItAndNothingOutliv
     EXPECT_TRUE(heard->lines.isEmpty());
     ASSERT_TRUE(spinUntil([&] { return heard->insets.last() > 0.0; }));
 
+    // A "show" right after a "hide" brings a new one up while the old one ends.
+    tavlo::test::await(channel->call(QStringLiteral("hide")));
+    tavlo::test::await(channel->call(QStringLiteral("show")));
+    ASSERT_TRUE(spinUntil([&] { return server.shownKeyboard().has_value() && keyboardChildren() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return heard->insets.last() == moved; }));
+
     // Destroying the main window leaves no keyboard the host started.
     window.reset();
     ASSERT_TRUE(spinUntil([&] { return !server.shownKeyboard().has_value() && keyboardChildren() == 0; }));
