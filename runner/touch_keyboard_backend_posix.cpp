@@ -377,17 +377,25 @@ private:
                 fallbackChanged = true;
             else if (window == _daemonWindow && window != None)
                 paneChanged = true;
-            else if (event.type == MapNotify && _daemonWindow == None)
-                paneChanged = true;
+            else if (event.type == MapNotify && _daemonWindow == None) {
+                // Only the window that came up (a frame, under a window manager) is searched.
+                const Window found = findKeyboard(window, 1);
+                if (found != None) {
+                    _daemonWindow = found;
+                    XSelectInput(_display, found, StructureNotifyMask);
+                    paneChanged = true;
+                }
+            }
             if (event.type == DestroyNotify && window == _daemonWindow)
                 _daemonWindow = None;
         }
         if (paneChanged && _events) {
-            if (const std::optional<QRect> rect = shownRect(daemonWindow()))
+            const std::optional<QRect> rect = shownRect(daemonWindow());
+            if (rect)
                 _events->paneShowing(*rect);
             else if (_paneShown)
                 _events->paneHiding();
-            _paneShown = shownRect(_daemonWindow).has_value();
+            _paneShown = rect.has_value();
         }
         if (fallbackChanged && _events)
             _events->fallbackPlaced();
