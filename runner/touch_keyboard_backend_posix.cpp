@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -53,8 +55,9 @@ public:
         XSetErrorHandler(ignoreXError);
         _root = DefaultRootWindow(_display);
         _invoker = XInternAtom(_display, invokerAtom, False);
-        // New top-level windows: the daemon's window once it is shown.
+        // New top-level windows, among them the daemon's; the ones already there are looked up once.
         XSelectInput(_display, _root, SubstructureNotifyMask);
+        collectKeyboards(_root, 0);
         XFlush(_display);
         _notifier = new QSocketNotifier(ConnectionNumber(_display), QSocketNotifier::Read, this);
         connect(_notifier, &QSocketNotifier::activated, this, [this] { drain(); });
@@ -273,42 +276,47 @@ private:
     }
 
     // The keyboard's window is a child of the root while hidden and of a frame once a window
-    // manager has shown it: a shallow walk finds it.
-    Window findKeyboard(Window window, int depth)
+    // manager has shown it: a shallow walk finds those already there.
+    void collectKeyboards(Window window, int depth)
     {
-        if (depth > 0 && window != _fallbackWindow && isKeyboard(window))
-            return window;
+        if (depth > 0 && isKeyboard(window))
+            remember(window);
         if (depth >= 3)
-            return None;
+            return;
         Window rootReturn = None;
         Window parent = None;
         Window* children = nullptr;
         unsigned count = 0;
         if (!XQueryTree(_display, window, &rootReturn, &parent, &children, &count))
-            return None;
-        Window hit = None;
-        for (unsigned i = 0; i < count && hit == None; ++i)
-            hit = findKeyboard(children[i], depth + 1);
+            return;
+        for (unsigned i = 0; i < count; ++i)
+            collectKeyboards(children[i], depth + 1);
         if (children)
             XFree(children);
-        return hit;
     }
 
-    Window daemonWindow()
+    void remember(Window window)
     {
-        if (_daemonWindow != None && _daemonWindow != _fallbackWindow && windowAlive(_daemonWindow)
-            && isKeyboard(_daemonWindow))
-            return _daemonWindow;
-        _daemonWindow = findKeyboard(_root, 0);
-        if (_daemonWindow != None)
-            XSelectInput(_display, _daemonWindow, StructureNotifyMask);
-        return _daemonWindow;
+        if (_keyboards.contains(window))
+            return;
+        _keyboards.append(window);
+        XSelectInput(_display, window, StructureNotifyMask | PropertyChangeMask);
+    }
+
+    // The touch keyboard's window: a keyboard window that is not the fall-back's. Known from the
+    // server's notices, so no step searches the tree.
+    Window daemonWindow() const
+    {
+        for (const Window window : _keyboards)
+            if (window != _fallbackWindow)
+                return window;
+        return None;
     }
 
     void placeFallback(Window window)
     {
         _fallbackWindow = window;
-        XSelectInput(_display, window, StructureNotifyMask);
+        remember(window);
         Window rootReturn = None;
         int x = 0;
         int y = 0;
@@ -358,6 +366,20 @@ private:
             XNextEvent(_display, &event);
             Window window = None;
             switch (event.type) {
+            case CreateNotify:
+                // A new top-level window: its name tells whether it is a keyboard, now or soon.
+                window = event.xcreatewindow.window;
+                if (event.xcreatewindow.parent == _root && !_keyboards.contains(window)) {
+                    XSelectInput(_display, window, PropertyChangeMask);
+                    if (isKeyboard(window))
+                        remember(window);
+                }
+                continue;
+            case PropertyNotify:
+                window = event.xproperty.window;
+                if (event.xproperty.atom == XA_WM_NAME && !_keyboards.contains(window) && isKeyboard(window))
+                    remember(window);
+                continue;
             case MapNotify:
                 window = event.xmap.window;
                 break;
@@ -373,21 +395,14 @@ private:
             default:
                 continue;
             }
-            if (window == _fallbackWindow && window != None)
+            if (window == None || !_keyboards.contains(window))
+                continue;
+            if (window == _fallbackWindow)
                 fallbackChanged = true;
-            else if (window == _daemonWindow && window != None)
+            else
                 paneChanged = true;
-            else if (event.type == MapNotify && _daemonWindow == None) {
-                // Only the window that came up (a frame, under a window manager) is searched.
-                const Window found = findKeyboard(window, 1);
-                if (found != None) {
-                    _daemonWindow = found;
-                    XSelectInput(_display, found, StructureNotifyMask);
-                    paneChanged = true;
-                }
-            }
-            if (event.type == DestroyNotify && window == _daemonWindow)
-                _daemonWindow = None;
+            if (event.type == DestroyNotify)
+                _keyboards.removeAll(window);
         }
         if (paneChanged && _events) {
             const std::optional<QRect> rect = shownRect(daemonWindow());
@@ -411,7 +426,7 @@ private:
     QPointer<QProcess> _daemon;
     QPointer<QProcess> _fallback;
     QByteArray _fallbackOutput;
-    Window _daemonWindow = None;
+    QList<Window> _keyboards;
     Window _fallbackWindow = None;
     bool _paneShown = false;
     bool _drainQueued = false;

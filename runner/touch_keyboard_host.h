@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 

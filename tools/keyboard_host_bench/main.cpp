@@ -18,6 +18,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -111,8 +114,42 @@ private:
     bool _fallback = false;
 };
 
+// Says a window manager runs, which matchbox-keyboard's daemon waits for, while it lives.
+class AnnouncedWindowManager {
+public:
+    AnnouncedWindowManager()
+        : _display(XOpenDisplay(nullptr))
+    {
+        if (!_display)
+            return;
+        const Window root = DefaultRootWindow(_display);
+        _check = XCreateSimpleWindow(_display, root, -10, -10, 1, 1, 0, 0, 0);
+        const QByteArray name("keyboard-host-bench");
+        XChangeProperty(_display, _check, XInternAtom(_display, "_NET_WM_NAME", False),
+            XInternAtom(_display, "UTF8_STRING", False), 8, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(name.constData()), int(name.size()));
+        const Atom check = XInternAtom(_display, "_NET_SUPPORTING_WM_CHECK", False);
+        XChangeProperty(_display, root, check, XA_WINDOW, 32, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(&_check), 1);
+        XSync(_display, False);
+    }
+    ~AnnouncedWindowManager()
+    {
+        if (!_display)
+            return;
+        XDeleteProperty(
+            _display, DefaultRootWindow(_display), XInternAtom(_display, "_NET_SUPPORTING_WM_CHECK", False));
+        XDestroyWindow(_display, _check);
+        XCloseDisplay(_display);
+    }
+
+private:
+    Display* _display;
+    Window _check = None;
+};
+
 struct Figures {
-    std::vector<double> show, hide, state, inset, visibleMs, measuredMs;
+    std::vector<double> toggle, start, show, hide, state, inset, visibleMs, measuredMs;
     std::map<int, std::vector<double>> steps;
 };
 
@@ -233,5 +270,43 @@ int main(int argc, char** argv)
     printFigures(f, false);
     tools::printRow("first \"show\" to the keyboard's window shown", f.visibleMs);
     tools::printRow("first \"show\" to its inset sent", f.measuredMs);
+
+    // The daemon itself, once a window manager is announced: toggled up, then toggled down.
+    Figures d;
+    {
+        AnnouncedWindowManager manager;
+        for (int round = 0; round < rounds; ++round) {
+            auto timers = std::make_unique<TimedTimers>();
+            timers->steps = &d.steps;
+            auto host = std::make_unique<TouchKeyboardHost>(
+                &window, channel, makeTouchKeyboardBackend(&window), std::move(timers));
+            // Its parts on a backend of their own: a toggle finding no keyboard, a program start.
+            {
+                const std::unique_ptr<TouchKeyboardBackend> parts = makeTouchKeyboardBackend(&window);
+                d.toggle.push_back(timeOnce([&] { parts->toggleTouchKeyboard(); }));
+                const QString path = parts->touchKeyboardPath();
+                d.start.push_back(timeOnce([&] { parts->startProgram(path); }));
+            }
+            QElapsedTimer sinceShow;
+            sinceShow.start();
+            d.show.push_back(timeOnce([&] { host->show(); }));
+            if (!spinUntil([&] { return host->backend()->paneRect().has_value(); })) {
+                std::printf("  the daemon did not come up in round %d\n", round + 1);
+                return 1;
+            }
+            d.visibleMs.push_back(msSince(sinceShow, 0));
+            d.state.push_back(timeOnce([&] { host->state(); }));
+            d.hide.push_back(timeOnce([&] { host->hide(); }));
+            const size_t hideSteps = d.steps[0x4B44].size();
+            spinUntil([&] { return d.steps[0x4B44].size() > hideSteps; }, 3000);
+            host.reset();
+            QCoreApplication::processEvents();
+        }
+    }
+    std::printf("matchbox-keyboard's daemon with a window manager announced, %d rounds\n", rounds);
+    printFigures(d, false);
+    tools::printRow("\"show\" to the daemon's window shown", d.visibleMs);
+    tools::printRow("of \"show\": a toggle that finds no keyboard", d.toggle);
+    tools::printRow("of \"show\": starting the daemon", d.start);
     return 0;
 }
