@@ -167,48 +167,112 @@ protected:
 
 } // namespace
 
-TEST_F(TouchKeyboardHostTest, ShowWhileVisibleStartsNoStepAndWritesNoLine)
+// One "show" run to its end, every step's timer fired in turn.
+TEST_F(TouchKeyboardHostTest, ShowStepsTable)
 {
-    script->paneRect = QRect(0, 700, 1000, 300);
-    make();
-    host->show();
-    deliver();
-    EXPECT_TRUE(script->calls.isEmpty());
-    EXPECT_TRUE(clock->pending.isEmpty());
-    EXPECT_TRUE(lines.isEmpty());
-    EXPECT_EQ(host->method(), QString());
-}
-
-TEST_F(TouchKeyboardHostTest, AToggleThatBringsItUpIsShownAtStepOneWithoutAProgram)
-{
-    make();
-    script->onToggle = [s = script.get()] { s->paneRect = QRect(0, 700, 1000, 300); };
-    host->show();
-    EXPECT_EQ(script->calls, QStringList({ QStringLiteral("toggle") }));
-    EXPECT_EQ(clock->pending.value(TouchKeyboardHost::showStepTimer), 300);
-    EXPECT_EQ(runSteps(), 1);
-    deliver();
-    EXPECT_EQ(lines, QStringList({ QStringLiteral("tabtip: shown (step 1)") }));
-    EXPECT_EQ(script->calls, QStringList({ QStringLiteral("toggle") }));
-    EXPECT_EQ(host->method(), QStringLiteral("tabtip"));
-}
-
-TEST_F(TouchKeyboardHostTest, FailedToggleAndMissingProgramFallBackAtStep99)
-{
-    script->toggles = { TouchKeyboardBackend::Result(0x80070002) };
-    script->present = false;
-    make();
-    host->show();
-    deliver();
-    EXPECT_EQ(lines,
-        QStringList({ QStringLiteral("tabtip: toggle 0x80070002, starting TabTip.exe"),
-            QStringLiteral("tabtip: TabTip.exe missing or refused to start"),
-            QStringLiteral("tabtip: not shown after 99 steps, using osk") }));
-    EXPECT_EQ(script->calls, QStringList({ QStringLiteral("toggle"), QStringLiteral("start osk") }));
-    EXPECT_EQ(host->method(), QStringLiteral("osk"));
-    EXPECT_TRUE(host->fallbackStarted());
-    // The inset is measured 700 ms later.
-    EXPECT_EQ(clock->pending, (QMap<int, int> { { TouchKeyboardHost::measureTimer, 700 } }));
+    using R = TouchKeyboardBackend::Result;
+    const QString program = QStringLiteral("start ") + Script().path;
+    struct Case {
+        const char* what;
+        bool upAtStart = false;
+        // The toggle (1st, 2nd) after which the keyboard is up; 0: never.
+        int upAtToggle = 0;
+        QList<R> toggles;
+        bool present = true;
+        bool starts = true;
+        bool userFallback = false;
+        bool fallbackStarts = true;
+        QStringList lines;
+        QStringList calls;
+        QString method;
+        bool fallbackStarted = false;
+        int measureMs = 0;
+    };
+    const Case cases[] = {
+        { .what = "already visible: no step, no line", .upAtStart = true },
+        { .what = "up within 300 ms of the first toggle",
+            .upAtToggle = 1,
+            .lines = { QStringLiteral("tabtip: shown (step 1)") },
+            .calls = { QStringLiteral("toggle") },
+            .method = QStringLiteral("tabtip") },
+        { .what = "toggle failing and the program missing",
+            .toggles = { R(0x80070002) },
+            .present = false,
+            .lines = { QStringLiteral("tabtip: toggle 0x80070002, starting TabTip.exe"),
+                QStringLiteral("tabtip: TabTip.exe missing or refused to start"),
+                QStringLiteral("tabtip: not shown after 99 steps, using osk") },
+            .calls = { QStringLiteral("toggle"), QStringLiteral("start osk") },
+            .method = QStringLiteral("osk"),
+            .fallbackStarted = true,
+            .measureMs = 700 },
+        { .what = "the program refusing to start after a good toggle",
+            .starts = false,
+            .lines = { QStringLiteral("tabtip: TabTip.exe missing or refused to start"),
+                QStringLiteral("tabtip: not shown after 99 steps, using osk") },
+            .calls = { QStringLiteral("toggle"), program, QStringLiteral("start osk") },
+            .method = QStringLiteral("osk"),
+            .fallbackStarted = true,
+            .measureMs = 700 },
+        { .what = "nothing comes up",
+            .lines = { QStringLiteral("tabtip: not shown after 16 steps, using osk") },
+            .calls
+            = { QStringLiteral("toggle"), program, QStringLiteral("toggle"), QStringLiteral("start osk") },
+            .method = QStringLiteral("osk"),
+            .fallbackStarted = true,
+            .measureMs = 700 },
+        { .what = "up after the second toggle",
+            .upAtToggle = 2,
+            .lines = { QStringLiteral("tabtip: shown (step 14)") },
+            .calls = { QStringLiteral("toggle"), program, QStringLiteral("toggle") },
+            .method = QStringLiteral("tabtip") },
+        { .what = "the second toggle failing, and osk.exe not starting",
+            .toggles = { 0, R(0x8000FFFF) },
+            .fallbackStarts = false,
+            .lines = { QStringLiteral("tabtip: toggle after start 0x8000FFFF"),
+                QStringLiteral("tabtip: not shown after 16 steps, using osk"),
+                QStringLiteral("osk: could not start osk.exe") },
+            .calls
+            = { QStringLiteral("toggle"), program, QStringLiteral("toggle"), QStringLiteral("start osk") },
+            .method = QStringLiteral("osk") },
+        { .what = "the user's own osk already open",
+            .toggles = { TouchKeyboardBackend::failed },
+            .present = false,
+            .userFallback = true,
+            .lines = { QStringLiteral("tabtip: toggle 0x80004005, starting TabTip.exe"),
+                QStringLiteral("tabtip: TabTip.exe missing or refused to start"),
+                QStringLiteral("tabtip: not shown after 99 steps, using osk") },
+            .calls = { QStringLiteral("toggle") },
+            .method = QStringLiteral("osk"),
+            .measureMs = 400 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script = std::make_shared<Script>();
+        script->toggles = c.toggles;
+        script->present = c.present;
+        script->starts = c.starts;
+        script->fallbackExists = c.userFallback;
+        script->fallbackStarts = c.fallbackStarts;
+        if (c.upAtStart)
+            script->paneRect = QRect(0, 700, 1000, 300);
+        int toggled = 0;
+        script->onToggle = [&toggled, &c, s = script.get()] {
+            if (++toggled == c.upAtToggle)
+                s->paneRect = QRect(0, 700, 1000, 300);
+        };
+        lines.clear();
+        make();
+        host->show();
+        runSteps();
+        deliver();
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(script->calls, c.calls);
+        EXPECT_EQ(host->method(), c.method);
+        EXPECT_EQ(host->fallbackStarted(), c.fallbackStarted);
+        EXPECT_EQ(clock->pending.value(TouchKeyboardHost::measureTimer, 0), c.measureMs);
+        host.reset();
+        script->onToggle = {};
+    }
 }
 
 TEST_F(TouchKeyboardHostTest, NothingComingUpRunsTheWholeTimelineThenTheFallBack)
@@ -232,22 +296,6 @@ TEST_F(TouchKeyboardHostTest, NothingComingUpRunsTheWholeTimelineThenTheFallBack
     ASSERT_TRUE(clock->fire(TouchKeyboardHost::measureTimer));
     deliver();
     EXPECT_EQ(insets, QList<double>({ 250.0 }));
-}
-
-TEST_F(TouchKeyboardHostTest, AToggleFailingAfterTheStartIsLoggedAndTheStepsGoOn)
-{
-    script->toggles = { 0, TouchKeyboardBackend::Result(0x8000FFFF) };
-    script->fallbackStarts = false;
-    make();
-    host->show();
-    runSteps();
-    deliver();
-    EXPECT_EQ(lines,
-        QStringList({ QStringLiteral("tabtip: toggle after start 0x8000FFFF"),
-            QStringLiteral("tabtip: not shown after 16 steps, using osk"),
-            QStringLiteral("osk: could not start osk.exe") }));
-    EXPECT_FALSE(host->fallbackStarted());
-    EXPECT_EQ(host->method(), QStringLiteral("osk"));
 }
 
 TEST_F(TouchKeyboardHostTest, AfterOneFallBackShowGoesStraightToItAndStateSaysSo)
