@@ -3,6 +3,7 @@
 #include "runner/process_console.h"
 #include "runner/program_arguments.h"
 #include "runner/single_instance.h"
+#include "runner/touch_keyboard_host.h"
 
 #include <QApplication>
 
@@ -55,8 +56,13 @@ int main(int argc, char** argv)
     auto [appEnd, runnerEnd] = MessageChannel::pair(runner::CustomerDisplayHost::channelName());
     window->setCustomerDisplayHost(std::make_unique<runner::CustomerDisplayHost>(
         runnerEnd, [module](const AppHost& display) { return module->appMain(display) == 0; }));
+    // The touch keyboard: the channel outlives the host, which the main window releases first.
+    auto keyboardChannel = std::make_shared<runner::TouchKeyboardHostChannel>();
+    window->setTouchKeyboardHost(std::make_unique<runner::TouchKeyboardHost>(
+        window.get(), keyboardChannel, runner::makeTouchKeyboardBackend(window.get())));
     AppHost host;
     host.window = window.get();
+    host.keyboardChannel = keyboardChannel;
     host.arguments = arguments;
     host.displayChannel = appEnd;
     if (module->appMain(host) != 0)

@@ -6,6 +6,7 @@
 #include "tavlo/core/local_zone.h"
 #include "tavlo/core/short_texts.h"
 #include "tavlo/devices/cust_display.h"
+#include "tavlo/devices/touch_keyboard.h"
 #include "tavlo/l10n/toolkit_translation.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/safe_prefs_store.h"
@@ -92,6 +93,7 @@ int appMain(const AppHost& host)
         return custDisplayMain(host);
     // Before the first scope: its display service listens to the runner from the start.
     CustDisplay::setRunnerChannel(host.displayChannel);
+    TouchKeyboard::setRunnerChannel(host.keyboardChannel);
     int result = 1;
     ErrorReport::guard([&] {
         quv::QuvFonts::ensureLoaded();

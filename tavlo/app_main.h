@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavlo/devices/keyboard_channel.h"
 #include "tavlo/devices/message_channel.h"
 
 #include <QIcon>
@@ -29,6 +30,8 @@ struct AppHost {
     // The customer display's end of "com.olvane.tavlo/custdisp.view", when the display host
     // started it in its window; null when the display is the whole program.
     std::shared_ptr<MessageChannel> viewChannel;
+    // The shop application's end of "com.olvane.tavlo/keyboard"; null without a keyboard host.
+    std::shared_ptr<KeyboardChannel> keyboardChannel;
 };
 
 // The module's entry: shows the shop application in the host's window, or the customer display

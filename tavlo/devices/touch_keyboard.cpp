@@ -22,6 +22,12 @@ namespace {
 
 const QString logTag = QStringLiteral("keyboard");
 
+std::shared_ptr<KeyboardChannel>& processChannel()
+{
+    static std::shared_ptr<KeyboardChannel> channel;
+    return channel;
+}
+
 // Logs the failure of a call nobody waits for; the reply itself means nothing.
 void logFailure(QFuture<QVariantMap> reply, const QString& method)
 {
@@ -60,8 +66,19 @@ TouchKeyboard::FocusNodes::~FocusNodes()
 }
 
 TouchKeyboard::TouchKeyboard()
-    : _clock([] { return QDateTime::currentMSecsSinceEpoch(); })
+    : _channel(processChannel().get())
+    , _clock([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
+}
+
+void TouchKeyboard::setRunnerChannel(std::shared_ptr<KeyboardChannel> channel)
+{
+    processChannel() = std::move(channel);
+}
+
+std::shared_ptr<KeyboardChannel> TouchKeyboard::runnerChannel()
+{
+    return processChannel();
 }
 
 // The host may be gone by now: `stop` let go of it.

@@ -11,6 +11,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPointerEvent;
@@ -55,6 +56,9 @@ public:
 
     // The scope's keyboard policy.
     static TouchKeyboard& instance();
+    // The runner's keyboard host for the whole process; each policy made afterwards starts with it.
+    static void setRunnerChannel(std::shared_ptr<KeyboardChannel> channel);
+    static std::shared_ptr<KeyboardChannel> runnerChannel();
 
     // Keeps the settings (on every call); installs the hooks on the first.
     virtual void bind(Settings* settings);
