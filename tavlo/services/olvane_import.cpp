@@ -117,7 +117,8 @@ Json OlvaneImport::parse(const QByteArray& bytes, const ExchangeLimits& limits)
     // Values of the wrong type are refused like any other unreadable value, never passed on as a
     // type error: an "app" that is no text names no known program.
     const auto app = data.find("app");
-    const std::string appText = app != data.end() && app->is_string() ? app->get<std::string>() : std::string();
+    const std::string appText
+        = app != data.end() && app->is_string() ? app->get<std::string>() : std::string();
     if (appText == "tavlo")
         importFail(ownExport);
     if (appText != "olvane")
@@ -137,7 +138,8 @@ QString OlvaneImport::realText(double value)
         return std::signbit(value) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
     // The shortest digits that read back as the same real, as d.ddde±x.
     char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const auto [end, error]
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     if (error != std::errc())
         return QString::number(value, 'g', 17);
     const std::string_view s(buffer, size_t(end - buffer));

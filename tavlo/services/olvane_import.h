@@ -1,6 +1,5 @@
 #pragma once
 
-#include "tavlo/db/db_fwd.h"
 #include "tavlo/services/exchange_limits.h"
 #include "tavlo/services/olvane_link.h"
 
@@ -14,6 +13,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace tavlo::db {
+class AppDatabase;
+}
 
 namespace tavlo {
 

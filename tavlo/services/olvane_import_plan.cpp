@@ -20,10 +20,14 @@ using Json = OlvaneImport::Json;
 const QString kOwnDataSql = QStringLiteral(
     "SELECT"
     " (SELECT COUNT(*) FROM tblMats WHERE IsDelete = 0 AND GUID NOT IN (SELECT Guid FROM tblTavloSample))"
-    " + (SELECT COUNT(*) FROM tblCustSupp WHERE IsDelete = 0 AND GUID NOT IN (SELECT Guid FROM tblTavloSample))"
-    " + (SELECT COUNT(*) FROM tblSaleInvoice WHERE IsDelete = 0 AND Guid NOT IN (SELECT Guid FROM tblTavloSample))"
-    " + (SELECT COUNT(*) FROM tblBayInvoice WHERE IsDelete = 0 AND Guid NOT IN (SELECT Guid FROM tblTavloSample))"
-    " + (SELECT COUNT(*) FROM tblTakePayment WHERE IsDelete = 0 AND Guid NOT IN (SELECT Guid FROM tblTavloSample))"
+    " + (SELECT COUNT(*) FROM tblCustSupp WHERE IsDelete = 0 AND GUID NOT IN (SELECT Guid FROM "
+    "tblTavloSample))"
+    " + (SELECT COUNT(*) FROM tblSaleInvoice WHERE IsDelete = 0 AND Guid NOT IN (SELECT Guid FROM "
+    "tblTavloSample))"
+    " + (SELECT COUNT(*) FROM tblBayInvoice WHERE IsDelete = 0 AND Guid NOT IN (SELECT Guid FROM "
+    "tblTavloSample))"
+    " + (SELECT COUNT(*) FROM tblTakePayment WHERE IsDelete = 0 AND Guid NOT IN (SELECT Guid FROM "
+    "tblTavloSample))"
     " + (SELECT COUNT(*) FROM tblMatSettlement WHERE IsDelete = 0"
     "    AND Guid NOT IN (SELECT Guid FROM tblTavloSample))"
     " + (SELECT COUNT(*) FROM tblMatCategory WHERE IsDelete = 0 AND ENa NOT LIKE '%(sample)')"
@@ -55,12 +59,14 @@ OlvaneImportPlan buildPlan(db::DbContext& c, std::shared_ptr<const Json> data)
     OlvaneImportPlan plan;
     plan.fileData = data;
     const auto linkValue = file.find("link");
-    std::optional<OlvaneLink> link = linkValue == file.end() ? std::nullopt : OlvaneLink::fromJson(*linkValue);
+    std::optional<OlvaneLink> link
+        = linkValue == file.end() ? std::nullopt : OlvaneLink::fromJson(*linkValue);
     // parse refuses such a file; a caller that skipped it gets the same answer.
     if (!link)
         throw KindedError(ErrorKind::format, QString(OlvaneImport::notOlvane));
     plan.link = std::move(*link);
-    plan.oldLink = OlvaneLink::fromText(db::schema_setup::metaGet(c, QString::fromLatin1(OlvaneLink::metaKey)));
+    plan.oldLink
+        = OlvaneLink::fromText(db::schema_setup::metaGet(c, QString::fromLatin1(OlvaneLink::metaKey)));
     const bool sameSource = plan.oldLink && plan.oldLink->key == plan.link.key;
     plan.mode = sameSource ? OlvaneImportMode::refresh : OlvaneImportMode::first;
     const auto asOf = file.find("asOf");
@@ -75,7 +81,8 @@ OlvaneImportPlan buildPlan(db::DbContext& c, std::shared_ptr<const Json> data)
     QSet<QString> partyGuids;
     if (plan.mode == OlvaneImportMode::refresh) {
         itemGuids = column(c, QStringLiteral("SELECT GUID FROM tblMats"), true);
-        itemCodes = column(c, QStringLiteral("SELECT Code FROM tblMats WHERE IsDelete = 0 AND Code <> ''"), false);
+        itemCodes
+            = column(c, QStringLiteral("SELECT Code FROM tblMats WHERE IsDelete = 0 AND Code <> ''"), false);
         partyGuids = column(c, QStringLiteral("SELECT GUID FROM tblCustSupp"), true);
     }
     for (const Json* item : OlvaneImport::_rows(file, "tblMats")) {

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "tavlo/db/db_fwd.h"
-
 #include <nlohmann/json_fwd.hpp>
 
 #include <QFuture>
 #include <QString>
 
 #include <optional>
+
+namespace tavlo::db {
+class AppDatabase;
+}
 
 namespace tavlo {
 

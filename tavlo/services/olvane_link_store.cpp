@@ -7,7 +7,9 @@ namespace tavlo {
 
 QFuture<std::optional<OlvaneLink>> OlvaneLink::read(db::AppDatabase& db)
 {
-    return db.metaGet(QString::fromLatin1(metaKey)).then([](std::optional<QString> text) { return fromText(text); });
+    return db.metaGet(QString::fromLatin1(metaKey)).then([](std::optional<QString> text) {
+        return fromText(text);
+    });
 }
 
 QFuture<void> OlvaneLink::write(db::AppDatabase& db) const

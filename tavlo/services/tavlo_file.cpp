@@ -1,10 +1,10 @@
 #include "tavlo/services/tavlo_file.h"
 
 #include "tavlo/services/error_text_kind.h"
+#include "tavlo/services/sha256.h"
 
 #include <QBuffer>
 #include <QChar>
-#include <QCryptographicHash>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -51,12 +51,14 @@ void writeEntry(QuaZip& zip, const QString& name, const QByteArray& data, const 
     QuaZipFile file(&zip);
     // Level 1: on JSON text it packs nearly as small as the default and several times faster.
     if (!file.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_BEST_SPEED))
-        throw AppError(QStringLiteral("Could not write the archive entry %1 (%2)").arg(name).arg(file.getZipError()));
+        throw AppError(
+            QStringLiteral("Could not write the archive entry %1 (%2)").arg(name).arg(file.getZipError()));
     if (file.write(data) != data.size())
         throw AppError(QStringLiteral("Could not write the archive entry %1").arg(name));
     file.close();
     if (file.getZipError() != ZIP_OK)
-        throw AppError(QStringLiteral("Could not write the archive entry %1 (%2)").arg(name).arg(file.getZipError()));
+        throw AppError(
+            QStringLiteral("Could not write the archive entry %1 (%2)").arg(name).arg(file.getZipError()));
 }
 
 // Reads the current entry whole, raising `tooLarge` beyond `budget` bytes (claimed or inflated).
@@ -147,7 +149,7 @@ QString TavloFile::fileName(const QString& shopName, const QDateTime& time)
 
 QByteArray TavloFile::digest(const QByteArray& bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    return Sha256::hex(bytes);
 }
 
 QByteArray TavloFile::pack(const QString& json, const QDateTime& time)

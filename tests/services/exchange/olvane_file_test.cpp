@@ -63,11 +63,20 @@ TEST(OlvaneImportParse, AcceptsOnlyErpFilesOfVersionFourWithALink)
         { "version true", [](Json& j) { j["schemaVersion"] = true; }, "version" },
         { "version an array", [](Json& j) { j["schemaVersion"] = Json::array({ 4 }); }, "version" },
         { "own export", [](Json& j) { j["app"] = "tavlo"; }, "tavlo" },
-        { "own export of another version", [](Json& j) { j["app"] = "tavlo"; j["schemaVersion"] = 9; }, "tavlo" },
+        { "own export of another version",
+            [](Json& j) {
+                j["app"] = "tavlo";
+                j["schemaVersion"] = 9;
+            },
+            "tavlo" },
         { "app with a capital", [](Json& j) { j["app"] = "Olvane"; }, "notOlvane" },
         { "app missing", [](Json& j) { j.erase("app"); }, "notOlvane" },
         { "app a number", [](Json& j) { j["app"] = 4; }, "notOlvane" },
-        { "app an object", [](Json& j) { j["app"] = Json::object({ { "name", "olvane" } }); }, "notOlvane" },
+        { "app an object",
+            [](Json& j) {
+                j["app"] = Json::object({ { "name", "olvane" } });
+            },
+            "notOlvane" },
         { "app another program", [](Json& j) { j["app"] = "other"; }, "notOlvane" },
         { "no link", [](Json& j) { j.erase("link"); }, "notOlvane" },
         { "link null", [](Json& j) { j["link"] = nullptr; }, "notOlvane" },
@@ -77,7 +86,12 @@ TEST(OlvaneImportParse, AcceptsOnlyErpFilesOfVersionFourWithALink)
         { "link key missing", [](Json& j) { j["link"].erase("key"); }, "notOlvane" },
         { "link key an object", [](Json& j) { j["link"]["key"] = Json::object(); }, "notOlvane" },
         { "link key a number", [](Json& j) { j["link"]["key"] = 17; }, "ok" },
-        { "version checked before the link", [](Json& j) { j.erase("link"); j["schemaVersion"] = 3; }, "version" },
+        { "version checked before the link",
+            [](Json& j) {
+                j.erase("link");
+                j["schemaVersion"] = 3;
+            },
+            "version" },
     };
     for (const Case& c : cases) {
         Json j = fixtureFile();

@@ -67,9 +67,10 @@ TEST_F(OlvanePlanTest, ALinkIsWrittenAndReadBackUnderItsKey)
     link.importedAt = "2026-03-02T10:00:00.000";
     await(link.write(*database));
     EXPECT_EQ(await(database->metaGet("olvaneLink")),
-        QStringLiteral("{\"key\":\"A\",\"company\":\"Olvane Trading\",\"storeName\":\"Main store\","
-                       "\"branchName\":\"Branch\",\"asOf\":\"2026-03-01\",\"importedAt\":\"2026-03-02T10:00:00.000\","
-                       "\"boxGuid\":null}"));
+        QStringLiteral(
+            "{\"key\":\"A\",\"company\":\"Olvane Trading\",\"storeName\":\"Main store\","
+            "\"branchName\":\"Branch\",\"asOf\":\"2026-03-01\",\"importedAt\":\"2026-03-02T10:00:00.000\","
+            "\"boxGuid\":null}"));
     EXPECT_EQ(await(OlvaneLink::read(*database)), link);
     link.boxGuid = "box-1";
     link.importedAt = "later";
@@ -117,7 +118,8 @@ TEST(OlvaneLink, ReadsTextFormsAndMakesATitle)
     for (const auto& [key, value] : j.items())
         keys.push_back(key);
     EXPECT_EQ(keys,
-        (std::vector<std::string> { "key", "company", "storeName", "branchName", "asOf", "importedAt", "boxGuid" }));
+        (std::vector<std::string> {
+            "key", "company", "storeName", "branchName", "asOf", "importedAt", "boxGuid" }));
 }
 
 TEST_F(OlvanePlanTest, AFirstImportIntoAnEmptyShopCountsEverythingNew)
@@ -214,29 +216,39 @@ TEST_F(OlvanePlanTest, OwnDataIsWhatTheShopEnteredBeyondSamplesAndDefaults)
         { "a sample item", "INSERT INTO tblMats (GUID, ANa) VALUES ('s1', 'x')", false },
         { "a live party", "INSERT INTO tblCustSupp (GUID, MType, ANa) VALUES ('p1', 1, 'x')", true },
         { "a sale", "INSERT INTO tblSaleInvoice (Guid, IType, INum, IDate) VALUES ('i1', 22, 1, 0)", true },
-        { "a sample sale", "INSERT INTO tblSaleInvoice (Guid, IType, INum, IDate) VALUES ('s1', 22, 1, 0)", false },
-        { "a purchase", "INSERT INTO tblBayInvoice (Guid, IType, INum, IDate) VALUES ('b1', 20, 1, 0)", true },
-        { "a voucher", "INSERT INTO tblTakePayment (Guid, Ptype, Pnum, Pdate, Total) VALUES ('v1', 7, 1, 0, 5)", true },
+        { "a sample sale", "INSERT INTO tblSaleInvoice (Guid, IType, INum, IDate) VALUES ('s1', 22, 1, 0)",
+            false },
+        { "a purchase", "INSERT INTO tblBayInvoice (Guid, IType, INum, IDate) VALUES ('b1', 20, 1, 0)",
+            true },
+        { "a voucher",
+            "INSERT INTO tblTakePayment (Guid, Ptype, Pnum, Pdate, Total) VALUES ('v1', 7, 1, 0, 5)", true },
         { "a deleted voucher",
-            "INSERT INTO tblTakePayment (Guid, Ptype, Pnum, Pdate, Total, IsDelete) VALUES ('v1', 7, 1, 0, 5, 1)", false },
+            "INSERT INTO tblTakePayment (Guid, Ptype, Pnum, Pdate, Total, IsDelete) VALUES ('v1', 7, 1, 0, "
+            "5, 1)",
+            false },
         { "a settlement", "INSERT INTO tblMatSettlement (Guid, SNum, SDate) VALUES ('t1', 1, 0)", true },
         { "a group", "INSERT INTO tblMatCategory (GUID, ANa, ENa) VALUES ('g1', 'x', 'Food')", true },
-        { "a sample group", "INSERT INTO tblMatCategory (GUID, ANa, ENa) VALUES ('g1', 'x', 'Food (sample)')", false },
-        { "a sample group in capitals", "INSERT INTO tblMatCategory (GUID, ANa, ENa) VALUES ('g1', 'x', 'F (SAMPLE)')",
+        { "a sample group", "INSERT INTO tblMatCategory (GUID, ANa, ENa) VALUES ('g1', 'x', 'Food (sample)')",
             false },
-        { "a group marked only inside", "INSERT INTO tblMatCategory (GUID, ANa, ENa) VALUES ('g1', 'x', '(sample) F')",
-            true },
-        { "a deleted group", "INSERT INTO tblMatCategory (GUID, ANa, IsDelete) VALUES ('g1', 'x', 1)", false },
+        { "a sample group in capitals",
+            "INSERT INTO tblMatCategory (GUID, ANa, ENa) VALUES ('g1', 'x', 'F (SAMPLE)')", false },
+        { "a group marked only inside",
+            "INSERT INTO tblMatCategory (GUID, ANa, ENa) VALUES ('g1', 'x', '(sample) F')", true },
+        { "a deleted group", "INSERT INTO tblMatCategory (GUID, ANa, IsDelete) VALUES ('g1', 'x', 1)",
+            false },
         { "a parked ticket", "INSERT INTO tblTavloHeld (IType, Json) VALUES (22, '{}')", true },
         { "a count draft", "INSERT INTO tblTavloCount (Num) VALUES (1)", true },
-        { "a transfer", "INSERT INTO tblMatTransfer (Guid, RNo, Rdate, Wid, Wid2) VALUES ('r1', 1, 0, 1, 2)", true },
+        { "a transfer", "INSERT INTO tblMatTransfer (Guid, RNo, Rdate, Wid, Wid2) VALUES ('r1', 1, 0, 1, 2)",
+            true },
         { "a deleted transfer",
-            "INSERT INTO tblMatTransfer (Guid, RNo, Rdate, Wid, Wid2, IsDelete) VALUES ('r1', 1, 0, 1, 2, 1)", false },
+            "INSERT INTO tblMatTransfer (Guid, RNo, Rdate, Wid, Wid2, IsDelete) VALUES ('r1', 1, 0, 1, 2, 1)",
+            false },
         { "a unit", "INSERT INTO tblUnits (GUID, ANa) VALUES ('u1', 'x')", false },
         { "an expense kind", "INSERT INTO tblExpenses (GUID, ANa) VALUES ('e1', 'x')", false },
     };
-    const QStringList tables = { "tblMats", "tblCustSupp", "tblSaleInvoice", "tblBayInvoice", "tblTakePayment",
-        "tblMatSettlement", "tblMatCategory", "tblTavloHeld", "tblTavloCount", "tblMatTransfer" };
+    const QStringList tables
+        = { "tblMats", "tblCustSupp", "tblSaleInvoice", "tblBayInvoice", "tblTakePayment", "tblMatSettlement",
+              "tblMatCategory", "tblTavloHeld", "tblTavloCount", "tblMatTransfer" };
     sql("INSERT INTO tblTavloSample (Guid) VALUES ('s1')");
     for (const Case& c : cases) {
         sql(c.statement);

@@ -48,14 +48,16 @@ TEST(TavloFile, NamesTheFileAfterTheCleanedShopNameDateAndTime)
         { "trimmed first", "  Shop  ", "tavlo-data-Shop-20260307-0905.zip" },
         { "Arabic letters and digits stay", QStringLiteral("بقالة ٣ نجوم"),
             QStringLiteral("tavlo-data-بقالة_٣_نجوم-20260307-0905.zip") },
-        { "accents and other scripts become _", QStringLiteral("Café Ελλάς"), "tavlo-data-Caf-20260307-0905.zip" },
+        { "accents and other scripts become _", QStringLiteral("Café Ελλάς"),
+            "tavlo-data-Caf-20260307-0905.zip" },
         { "underscores at the ends go, inner ones stay", "__a__b__", "tavlo-data-a__b-20260307-0905.zip" },
         { "a run of an emoji is one _", QStringLiteral("A\U0001F600B"), "tavlo-data-A_B-20260307-0905.zip" },
         { "digits and _ stay", "Shop_2", "tavlo-data-Shop_2-20260307-0905.zip" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(TavloFile::fileName(c.shop, at), c.name) << c.what;
-    EXPECT_EQ(TavloFile::fileName({}, QDateTime(QDate(987, 12, 31), QTime(23, 0))), "tavlo-data-9871231-2300.zip")
+    EXPECT_EQ(
+        TavloFile::fileName({}, QDateTime(QDate(987, 12, 31), QTime(23, 0))), "tavlo-data-9871231-2300.zip")
         << "the year gets no leading zeros";
 }
 
@@ -140,15 +142,21 @@ TEST(TavloFile, UnpackFollowsItsStepsInOrder)
         { "the entry in other letter case", zipOf({ { "Tavlo.JSON", json } }), "not a Tavlo data file" },
         { "no digest entry", zipOf({ { "tavlo.json", json } }), ok },
         { "stored, not deflated", zipOf({ { "tavlo.json", json } }, true), ok },
-        { "the digest in upper case with a line end", zipOf({ { "tavlo.json", json }, { "tavlo.sha256", sha(json).toUpper() + "\r\n" } }), ok },
-        { "the digest first in the archive", zipOf({ { "tavlo.sha256", sha(json) }, { "tavlo.json", json } }), ok },
-        { "a wrong digest", zipOf({ { "tavlo.json", json }, { "tavlo.sha256", sha("{}") } }), "damaged file (checksum)" },
-        { "an empty digest", zipOf({ { "tavlo.json", json }, { "tavlo.sha256", "" } }), "damaged file (checksum)" },
-        { "a digest that is not UTF-8", zipOf({ { "tavlo.json", json }, { "tavlo.sha256", "\xff\xfe" } }), "invalid UTF-8" },
+        { "the digest in upper case with a line end",
+            zipOf({ { "tavlo.json", json }, { "tavlo.sha256", sha(json).toUpper() + "\r\n" } }), ok },
+        { "the digest first in the archive", zipOf({ { "tavlo.sha256", sha(json) }, { "tavlo.json", json } }),
+            ok },
+        { "a wrong digest", zipOf({ { "tavlo.json", json }, { "tavlo.sha256", sha("{}") } }),
+            "damaged file (checksum)" },
+        { "an empty digest", zipOf({ { "tavlo.json", json }, { "tavlo.sha256", "" } }),
+            "damaged file (checksum)" },
+        { "a digest that is not UTF-8", zipOf({ { "tavlo.json", json }, { "tavlo.sha256", "\xff\xfe" } }),
+            "invalid UTF-8" },
         { "the digest covers the byte-order mark",
             zipOf({ { "tavlo.json", bom + json }, { "tavlo.sha256", sha(bom + json) } }), ok },
         { "a digest of the text without its mark",
-            zipOf({ { "tavlo.json", bom + json }, { "tavlo.sha256", sha(json) } }), "damaged file (checksum)" },
+            zipOf({ { "tavlo.json", bom + json }, { "tavlo.sha256", sha(json) } }),
+            "damaged file (checksum)" },
         { "an empty entry", zipOf({ { "tavlo.json", QByteArray() } }), "not a Tavlo data file" },
         { "other entries beside it", zipOf({ { "readme.txt", "hi" }, { "tavlo.json", json } }), ok },
         { "a bare JSON with a byte-order mark and blank lines", bom + "\r\n\n  \t" + json + "\n",
@@ -160,7 +168,8 @@ TEST(TavloFile, UnpackFollowsItsStepsInOrder)
         { "an encoded surrogate", "{\"a\":\"\xED\xA0\x80\"}", "not a Tavlo data file" },
         { "a sequence cut at the end", "{\"a\":\"\xE2\x82", "not a Tavlo data file" },
         { "beyond U+10FFFF", "{\"a\":\"\xF4\x90\x80\x80\"}", "not a Tavlo data file" },
-        { "invalid UTF-8 inside the archive", zipOf({ { "tavlo.json", "{\"a\":\"\xFF\"}" } }), "not a Tavlo data file" },
+        { "invalid UTF-8 inside the archive", zipOf({ { "tavlo.json", "{\"a\":\"\xFF\"}" } }),
+            "not a Tavlo data file" },
         { "UTF-16 text", QByteArray("\xFF\xFE{\0}\0", 6), "not a Tavlo data file" },
         { "a byte-order mark alone", bom, "not a Tavlo data file" },
     };
