@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QChar>
+#include <QStringDecoder>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -181,7 +182,9 @@ QByteArray TavloFile::packUtf8(const QByteArray& json, const QDateTime& time)
 
 QString TavloFile::unpack(const QByteArray& bytes, const ExchangeLimits& limits)
 {
-    return QString::fromUtf8(unpackUtf8(bytes, limits));
+    // Only the first mark is the file's; one after it belongs to the text, which is kept as it is.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(unpackUtf8(bytes, limits));
 }
 
 QByteArray TavloFile::unpackUtf8(const QByteArray& bytes, const ExchangeLimits& limits)
@@ -262,7 +265,8 @@ QByteArray TavloFile::_text(QByteArray bytes)
     qsizetype i = 0;
     while (i < bytes.size()) {
         const auto [c, length] = codePointAt(bytes, i);
-        if (c > 0xFFFF || !QChar::isSpace(c))
+        // A second byte-order mark counts as white space here, as the ERP's own reader treats it.
+        if (c != 0xFEFF && !QChar::isSpace(c))
             break;
         i += length;
     }

@@ -189,6 +189,24 @@ TEST_F(OlvanePlanTest, ARefreshMatchesItemsByGuidInAnyCaseOrByTheCodeOfALiveItem
     EXPECT_EQ(p.groupCount, 2);
 }
 
+TEST_F(OlvanePlanTest, ValuesOfOtherTypesAreReadByTheirTextForm)
+{
+    await(linkOf("store-A").write(*database));
+    item("123", "");
+    item("g2", "4.5");
+    Json data = *fixtureData();
+    data["tblMats"] = Json::parse(R"([{"GUID": 123}, {"GUID": "n", "Code": 4.5}, {"GUID": true}])");
+    data["tblCustSupp"] = "not an array";
+    data["tblMatCategory"] = Json::object({ { "ANa", "x" } });
+    data["asOf"] = 20260301;
+    const OlvaneImportPlan p = plan(std::make_shared<const Json>(data));
+    EXPECT_EQ(p.itemsUpdated, 2) << "the number 123 reads as the GUID \"123\", 4.5 as the code \"4.5\"";
+    EXPECT_EQ(p.itemsNew, 1);
+    EXPECT_EQ(p.partiesNew + p.partiesUpdated, 0);
+    EXPECT_EQ(p.groupCount, 0);
+    EXPECT_EQ(p.asOf, "20260301");
+}
+
 TEST_F(OlvanePlanTest, CodesMatchAsStoredCaseSensitiveAndUntrimmed)
 {
     await(linkOf("store-A").write(*database));

@@ -172,6 +172,9 @@ TEST(TavloFile, UnpackFollowsItsStepsInOrder)
             "not a Tavlo data file" },
         { "UTF-16 text", QByteArray("\xFF\xFE{\0}\0", 6), "not a Tavlo data file" },
         { "a byte-order mark alone", bom, "not a Tavlo data file" },
+        { "a second mark is white space for the test and kept", bom + bom + json, "ok: \uFEFF" + json },
+        { "no-break spaces before the text", "\xC2\xA0\xE3\x80\x80" + json,
+            QStringLiteral("ok: \u00A0\u3000") + json },
     };
     for (const Case& c : cases)
         EXPECT_EQ(outcome(c.bytes), c.outcome) << c.what;
