@@ -46,7 +46,8 @@ QString twoDigits(int n)
 void writeEntry(QuaZip& zip, const QString& name, const QByteArray& data, const QDateTime& time)
 {
     QuaZipNewInfo info(name);
-    info.dateTime = time;
+    // The ZIP fields hold a local time without a zone.
+    info.dateTime = time.toLocalTime();
     // Permission bits only, as the ERP's own files carry them.
     info.externalAttr = kMode0644 << 16;
     QuaZipFile file(&zip);

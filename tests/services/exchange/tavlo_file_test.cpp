@@ -89,6 +89,10 @@ TEST(TavloFile, PacksTwoDeflatedRootEntriesWithUtf8NamesMode0644AndThePackingTim
         EXPECT_EQ(e.dosDate, dosDate);
     }
     EXPECT_EQ(dir.entries[0].uncompressedSize, quint64(json.toUtf8().size()));
+    const test::ZipDir fromUtc = test::readZipDir(TavloFile::pack(json, at.toUTC()));
+    ASSERT_EQ(fromUtc.entries.size(), 2);
+    EXPECT_EQ(fromUtc.entries[0].dosTime, dosTime) << "a time given in UTC is stamped as local time";
+    EXPECT_EQ(fromUtc.entries[0].dosDate, dosDate);
     EXPECT_EQ(dir.entries[1].uncompressedSize, 64u);
 
     // What an unzip tool reads back.
