@@ -75,7 +75,8 @@ public:
     // where it is shorter). Rows match the items by their stored Code, else by the trimmed Arabic
     // name; the later of two rows for one code (or, without code, one name) wins. Writes nothing,
     // and nothing a file holds makes it fail.
-    static ImportPlan plan(const QList<QStringList>& rows, const db::ItemViews& items, const QList<int>& numbers);
+    static ImportPlan plan(
+        const QList<QStringList>& rows, const db::ItemViews& items, const QList<int>& numbers);
     // plan over the sheet's rows and their numbers, on a short-lived worker of its own.
     static QFuture<ImportPlan> planInBackground(QList<SheetRow> rows, db::ItemViews items);
 

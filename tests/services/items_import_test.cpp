@@ -61,11 +61,28 @@ TEST(ItemsImportHeader, MapsEnglishAndArabicHeaders)
 TEST(ItemsImportHeader, ReadsByWeightWords)
 {
     const std::vector<std::pair<QString, std::optional<bool>>> cases = {
-        { "1", true }, { "Y", true }, { " yes ", true }, { "TRUE", true }, { "x", true },
-        { QStringLiteral("\u2713"), true }, { "نعم", true }, { "بالوزن", true }, { "وزن", true },
-        { "ميزان", true }, { "\"yes\"", true }, { kRlm + "نعم", true }, { "0", false }, { "N", false },
-        { "no", false }, { "False", false }, { "لا", false }, { "", std::nullopt }, { "  ", std::nullopt },
-        { "maybe", std::nullopt }, { "2", std::nullopt }, { "yes please", std::nullopt },
+        { "1", true },
+        { "Y", true },
+        { " yes ", true },
+        { "TRUE", true },
+        { "x", true },
+        { QStringLiteral("\u2713"), true },
+        { "نعم", true },
+        { "بالوزن", true },
+        { "وزن", true },
+        { "ميزان", true },
+        { "\"yes\"", true },
+        { kRlm + "نعم", true },
+        { "0", false },
+        { "N", false },
+        { "no", false },
+        { "False", false },
+        { "لا", false },
+        { "", std::nullopt },
+        { "  ", std::nullopt },
+        { "maybe", std::nullopt },
+        { "2", std::nullopt },
+        { "yes please", std::nullopt },
     };
     for (const auto& [text, flag] : cases)
         EXPECT_EQ(CsvImport::_flag(text), flag) << text.toStdString();
@@ -127,14 +144,16 @@ TEST(ItemsImportPlan, SortsRowsIntoAddsUpdatesAndBad)
         PlanWant want;
     };
     const std::vector<Case> cases = {
-        { "a known code updates its item whatever the name", { { "111", "Brown sugar" } }, { {}, { "2>1" }, {} } },
-        { "a name equal to an item's trimmed name updates it without code",
-            { { "", "Tea" }, { "", "Rice" } }, { {}, { "2>2", "3>3" }, {} } },
+        { "a known code updates its item whatever the name", { { "111", "Brown sugar" } },
+            { {}, { "2>1" }, {} } },
+        { "a name equal to an item's trimmed name updates it without code", { { "", "Tea" }, { "", "Rice" } },
+            { {}, { "2>2", "3>3" }, {} } },
         { "an unknown code makes a new item even when the name is known", { { "999", "Sugar" } },
             { { "2:999:Sugar" }, {}, {} } },
         { "the code is cleaned first", { { "'111", "x" }, { QStringLiteral("\u0661\u0661\u0661 "), "y" } },
             { {}, { "3>1" }, {} } },
-        { "the stored code is matched exactly, not loosely", { { "777", "Salt" } }, { { "2:777:Salt" }, {}, {} } },
+        { "the stored code is matched exactly, not loosely", { { "777", "Salt" } },
+            { { "2:777:Salt" }, {}, {} } },
         { "of two items with one code the later is found", { { "555", "" } }, { {}, { "2>5" }, {} } },
         { "a code only row without such an item needs a name", { { "888", "" } }, { {}, {}, { "2:name" } } },
         { "a code only row for a known item is an update", { { "111", "" } }, { {}, { "2>1" }, {} } },
@@ -142,7 +161,8 @@ TEST(ItemsImportPlan, SortsRowsIntoAddsUpdatesAndBad)
             { {}, {}, {} } },
         { "a decimal comma is refused, a thousands comma read",
             { { "1", "A", "12,5" }, { "2", "B", "1,250" } }, { { "3:2:B" }, {}, { "2:sale" } } },
-        { "problems in their order", { { "888", "", "x", "1", "1,5" } }, { {}, {}, { "2:name, sale, opening" } } },
+        { "problems in their order", { { "888", "", "x", "1", "1,5" } },
+            { {}, {}, { "2:name, sale, opening" } } },
         { "the later of two rows for one code wins and stands after the rows between",
             { { "9", "First" }, { "8", "Between" }, { "9", "Second" }, { "7", "After" } },
             { { "3:8:Between", "4:9:Second", "5:7:After" }, {}, {} } },
@@ -175,7 +195,8 @@ TEST(ItemsImportPlan, RefusesCellsTheShopCannotHold)
         { "formula text in a name", { "1", "=HYPERLINK(\"http://x\")" }, "name" },
         { "formula text in a unit and a group", { "1", "A", "", "=1+1", "=cmd" }, "unit, group" },
         { "a number too large for infinity", { "1", "A", "", "", "", "", "1e400" }, "buy" },
-        { "a number beyond the shop's fields", { "1", "A", "", "", "", "2e12", "", "-2e12" }, "sale, opening" },
+        { "a number beyond the shop's fields", { "1", "A", "", "", "", "2e12", "", "-2e12" },
+            "sale, opening" },
         { "not a number", { "1", "A", "", "", "", "NaN", "inf" }, "sale, buy" },
         { "letters in a price", { "1", "A", "", "", "", "12 SYP" }, "sale" },
         { "control characters in texts", { "1\x1b", QStringLiteral("A\x1b[2J"), "e\x07", "", "g\x7f" },
@@ -200,11 +221,26 @@ TEST(ItemsImportPlan, RefusesCellsTheShopCannotHold)
     EXPECT_EQ(fine.adds[0].opening, 1234567.5);
 }
 
+TEST(ItemsImportPlan, ReadsNumbersByTheCodeRules)
+{
+    const QStringList cells = { "0", "007", "0.1", "2.675", "1.0000000000000002", "123456789012.5",
+        "999999999999.99", "1,250", "1,234.5", QStringLiteral("\u0661\u0662\u066B\u0665"), "1 234", "-3",
+        "+4", ".5", "5.", "1e3", " 7 ", QStringLiteral("\u200F12") };
+    for (const QString& cell : cells) {
+        SCOPED_TRACE(cell.toStdString());
+        const ImportPlan plan = itemsTestPlan({ "Name", "Sale" }, { { "A", cell } });
+        ASSERT_EQ(plan.adds.size(), 1u);
+        ASSERT_TRUE(CountImport::quantity(cell.trimmed()));
+        EXPECT_EQ(plan.adds[0].sale, CountImport::quantity(cell.trimmed()));
+    }
+}
+
 TEST(ItemsImportPlan, ReadsTheCellsOfARow)
 {
-    const ImportPlan plan = itemsTestPlan({ "Barcode", "Name", "English", "Unit", "Group", "Price", "Cost", "Stock", "Weight" },
-        { { " 222 ", "  Apples ", " Apples EN ", " kg ", " Fruit ", " 1,500 ", "900.5", "", " Yes " },
-            { "111", "", "", "", "", "", "", "3", "" }, { "", "Short" } });
+    const ImportPlan plan
+        = itemsTestPlan({ "Barcode", "Name", "English", "Unit", "Group", "Price", "Cost", "Stock", "Weight" },
+            { { " 222 ", "  Apples ", " Apples EN ", " kg ", " Fruit ", " 1,500 ", "900.5", "", " Yes " },
+                { "111", "", "", "", "", "", "", "3", "" }, { "", "Short" } });
     ASSERT_EQ(plan.adds.size(), 2u);
     const ImportRow& add = plan.adds[0];
     EXPECT_EQ(add.row, 2);
@@ -246,8 +282,8 @@ TEST(ItemsImportPlan, NumbersRowsAndKnowsAFileWithoutNames)
     EXPECT_FALSE(empty.hasName);
     EXPECT_TRUE(empty.unknownHeaders.isEmpty());
 
-    const ImportPlan noName
-        = CsvImport::plan({ { "Barcode", "Colour", "Size" }, { "111", "red", "L" } }, itemsTestCatalogue(), {});
+    const ImportPlan noName = CsvImport::plan(
+        { { "Barcode", "Colour", "Size" }, { "111", "red", "L" } }, itemsTestCatalogue(), {});
     EXPECT_FALSE(noName.hasName);
     EXPECT_EQ(noName.unknownHeaders, (QStringList { "Colour", "Size" }));
     EXPECT_TRUE(noName.adds.empty() && noName.updates.empty() && noName.bad.empty());
@@ -277,7 +313,10 @@ protected:
         }
         return CsvImport::plan(cells, await(database->allItems()), numbers);
     }
-    ImportResult import(const QString& csv) { return await(CsvImport::apply(*database, *settings, planOf(csv))); }
+    ImportResult import(const QString& csv)
+    {
+        return await(CsvImport::apply(*database, *settings, planOf(csv)));
+    }
     db::ItemView item(const QString& code)
     {
         const auto found = await(database->itemByCode(code));
@@ -361,8 +400,8 @@ TEST_F(ItemsImportApplyTest, UpdatesOnlyWhatTheRowGives)
                           "P,Bread,,piece,Bakery,5,3,20,no\n"));
     const db::ItemView before = item("W");
     await(database->run([mid = before.mat.mid](db::DbContext& c) {
-        c.execute(QStringLiteral("UPDATE tblMatPrices SET PriceU1 = 450, PriceU2 = 900 WHERE MID = ?"), { mid },
-            { QStringLiteral("tblMatPrices") });
+        c.execute(QStringLiteral("UPDATE tblMatPrices SET PriceU1 = 450, PriceU2 = 900 WHERE MID = ?"),
+            { mid }, { QStringLiteral("tblMatPrices") });
         c.execute(QStringLiteral("UPDATE tblMats SET TaxRate = 7 WHERE MID = ?"), { mid },
             { QStringLiteral("tblMats") });
     }));
@@ -402,7 +441,8 @@ TEST_F(ItemsImportApplyTest, AnErrorStopsTheWritingAndKeepsTheItemsBefore)
         c.executeScript(QStringLiteral("CREATE TRIGGER items_test_boom BEFORE INSERT ON tblMats "
                                        "WHEN NEW.ANa = 'Boom' BEGIN SELECT RAISE(ABORT, 'boom'); END;"));
     }));
-    const ImportPlan plan = planOf(QStringLiteral("Code,Name,Unit\nA,First,u1\nB,Second,u2\nX,Boom,u3\nC,After,u4\n"));
+    const ImportPlan plan
+        = planOf(QStringLiteral("Code,Name,Unit\nA,First,u1\nB,Second,u2\nX,Boom,u3\nC,After,u4\n"));
     ASSERT_EQ(plan.adds.size(), 4u);
     try {
         await(CsvImport::apply(*database, *settings, plan));
@@ -423,7 +463,8 @@ TEST_F(ItemsImportApplyTest, AnErrorStopsTheWritingAndKeepsTheItemsBefore)
 
 TEST_F(ItemsImportApplyTest, BadRowsAreNeverWritten)
 {
-    const ImportResult result = import(QStringLiteral("Code,Name,Sale\nA,Fine,1\nB,Bad,\"12,5\"\n,\"=1+1\",2\nC,,3\n"));
+    const ImportResult result
+        = import(QStringLiteral("Code,Name,Sale\nA,Fine,1\nB,Bad,\"12,5\"\n,\"=1+1\",2\nC,,3\n"));
     EXPECT_EQ(result, (ImportResult { 1, 0, 0, 0 }));
     EXPECT_EQ(liveItems(), 1);
 }
@@ -446,11 +487,15 @@ TEST(ItemsImportTemplate, IsUtf8WithAMarkAndCrLfLines)
             EXPECT_EQ(lines[i].count(u','), 8) << i;
     }
     const QString arabic = QString::fromUtf8(CsvImport::templateFile(true).mid(3));
-    EXPECT_TRUE(arabic.startsWith(QStringLiteral("الباركود,الاسم,الاسم الإنجليزي,الوحدة,المجموعة,سعر البيع,سعر الشراء,الكمية,بالوزن\r\n")));
-    EXPECT_TRUE(arabic.endsWith(QStringLiteral("6281000000010,بندورة,Tomatoes,كغ,خضار وفواكه,3000,2200,30,نعم\r\n")));
+    EXPECT_TRUE(arabic.startsWith(QStringLiteral(
+        "الباركود,الاسم,الاسم الإنجليزي,الوحدة,المجموعة,سعر البيع,سعر الشراء,الكمية,بالوزن\r\n")));
+    EXPECT_TRUE(
+        arabic.endsWith(QStringLiteral("6281000000010,بندورة,Tomatoes,كغ,خضار وفواكه,3000,2200,30,نعم\r\n")));
     const QString english = QString::fromUtf8(CsvImport::templateFile(false).mid(3));
-    EXPECT_TRUE(english.startsWith(QStringLiteral("Barcode,Name,Name En,Unit,Group,Sale price,Purchase price,Opening qty,By weight\r\n")));
-    EXPECT_TRUE(english.contains(QStringLiteral("\r\n6281000000001,Sugar 1kg,,bag,Groceries,6500,5200,40,\r\n")));
+    EXPECT_TRUE(english.startsWith(QStringLiteral(
+        "Barcode,Name,Name En,Unit,Group,Sale price,Purchase price,Opening qty,By weight\r\n")));
+    EXPECT_TRUE(
+        english.contains(QStringLiteral("\r\n6281000000001,Sugar 1kg,,bag,Groceries,6500,5200,40,\r\n")));
 }
 
 TEST(ItemsImportTemplate, ReadsBackThroughTheImport)

@@ -6,7 +6,7 @@
 // item and price rows written through sqlite3 on another copy, one transaction per item as the
 // import does, with statements prepared once.
 //
-//   items_import_bench [rows] [runs]   (defaults: 20000, 5)
+//   items_import_bench [rows] [runs] [plan]   (defaults: 20000, 5; "plan" times the plan only)
 //
 // Runs on databases made in a temporary folder.
 #include "tavlo/db/app_database.h"
@@ -53,18 +53,20 @@ QString importBenchCode(int i)
 }
 
 const QStringList kImportBenchUnits = { "حبة", "كغ", "كيس", "علبة", "كرتونة", "ليتر", "box", "pack" };
-const QStringList kImportBenchGroups = { "مواد غذائية", "خضار", "فواكه", "منظفات", "مشروبات", "ألبان", "حلويات",
-    "معلبات", "Bakery", "Frozen", "Toys", "Tools" };
+const QStringList kImportBenchGroups = { "مواد غذائية", "خضار", "فواكه", "منظفات", "مشروبات", "ألبان",
+    "حلويات", "معلبات", "Bakery", "Frozen", "Toys", "Tools" };
 
 // `items` items with codes, names and price rows, written at once.
 void importBenchFill(AppDatabase& database, int items)
 {
     wait(database.transaction([items](DbContext& c) {
         for (int i = 0; i < items; ++i) {
-            const qint64 mid = c.insert(QStringLiteral("INSERT INTO tblMats (GUID, ANa, Code) VALUES (?, ?, ?)"),
-                { newGuid(), QStringLiteral("صنف %1").arg(i, 5, 10, QChar(u'0')), importBenchCode(i) },
-                { QStringLiteral("tblMats") });
-            c.execute(QStringLiteral("INSERT INTO tblMatPrices (MID, Price1, Price3, Price4) VALUES (?, ?, ?, ?)"),
+            const qint64 mid
+                = c.insert(QStringLiteral("INSERT INTO tblMats (GUID, ANa, Code) VALUES (?, ?, ?)"),
+                    { newGuid(), QStringLiteral("صنف %1").arg(i, 5, 10, QChar(u'0')), importBenchCode(i) },
+                    { QStringLiteral("tblMats") });
+            c.execute(
+                QStringLiteral("INSERT INTO tblMatPrices (MID, Price1, Price3, Price4) VALUES (?, ?, ?, ?)"),
                 { mid, 10.0 + i % 50, 10.0 + i % 50, 15.0 + i % 50 }, { QStringLiteral("tblMatPrices") });
         }
         return 0;
@@ -134,11 +136,13 @@ double importBenchFloor(AppDatabase& database, const ImportPlan& plan)
         QHash<QString, qint64> units;
         QHash<QString, qint64> groups;
         for (const QString& name : kImportBenchUnits)
-            units.insert(name, c.insert(QStringLiteral("INSERT INTO tblUnits (GUID, ANa) VALUES (?, ?)"),
-                                   { newGuid(), name }, { QStringLiteral("tblUnits") }));
+            units.insert(name,
+                c.insert(QStringLiteral("INSERT INTO tblUnits (GUID, ANa) VALUES (?, ?)"),
+                    { newGuid(), name }, { QStringLiteral("tblUnits") }));
         for (const QString& name : kImportBenchGroups)
-            groups.insert(name, c.insert(QStringLiteral("INSERT INTO tblMatCategory (GUID, ANa) VALUES (?, ?)"),
-                                    { newGuid(), name }, { QStringLiteral("tblMatCategory") }));
+            groups.insert(name,
+                c.insert(QStringLiteral("INSERT INTO tblMatCategory (GUID, ANa) VALUES (?, ?)"),
+                    { newGuid(), name }, { QStringLiteral("tblMatCategory") }));
         const auto unitOf = [&](const QString& name) -> std::optional<qint64> {
             return name.isEmpty() ? std::nullopt : std::optional<qint64>(units.value(name));
         };
@@ -156,14 +160,16 @@ double importBenchFloor(AppDatabase& database, const ImportPlan& plan)
             "TaxRate2) VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?, 0, 0)",
             -1, &addItem, nullptr);
         sqlite3_prepare_v2(h,
-            "INSERT INTO tblMatPrices (MID, Price1, Price3, Price4, PriceU1, PriceU2) VALUES (?, ?, ?, ?, 0, 0)",
+            "INSERT INTO tblMatPrices (MID, Price1, Price3, Price4, PriceU1, PriceU2) VALUES (?, ?, ?, ?, 0, "
+            "0)",
             -1, &addPrice, nullptr);
         sqlite3_prepare_v2(h,
             "UPDATE tblMats SET Code = ?, ANa = ?, ENa = ?, UID = ?, CATID = IFNULL(?, CATID), UpdatedAt = ? "
             "WHERE MID = ?",
             -1, &setItem, nullptr);
         sqlite3_prepare_v2(h,
-            "INSERT INTO tblMatPrices (MID, Price1, Price3, Price4, PriceU1, PriceU2) VALUES (?, ?, ?, ?, ?, ?) "
+            "INSERT INTO tblMatPrices (MID, Price1, Price3, Price4, PriceU1, PriceU2) VALUES (?, ?, ?, ?, ?, "
+            "?) "
             "ON CONFLICT(MID) DO UPDATE SET Price3 = excluded.Price3, Price4 = excluded.Price4, "
             "PriceU1 = excluded.PriceU1, PriceU2 = excluded.PriceU2",
             -1, &setPrice, nullptr);
@@ -224,6 +230,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const int rows = args.size() > 1 ? std::max(100, args[1].toInt()) : 20000;
     const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
+    const bool planOnly = args.size() > 3 && args[3] == QLatin1String("plan");
     QTemporaryDir support;
     AppDirs::setSupportDir(support.path());
     SafePrefsStore::install();
@@ -252,8 +259,10 @@ int main(int argc, char** argv)
         for (int i = 0; i < 3; ++i) {
             QElapsedTimer t;
             t.start();
-            plan = CsvImport::plan(cells, items, numbers);
+            ImportPlan fresh = CsvImport::plan(cells, items, numbers);
             plans.push_back(importBenchMs(t));
+            // The plan it replaces goes after the time.
+            std::swap(plan, fresh);
             t.restart();
             const ImportPlan later = wait(CsvImport::planInBackground(sheet.rows, items));
             background.push_back(importBenchMs(t));
@@ -261,11 +270,16 @@ int main(int argc, char** argv)
                 return 1;
         }
         if (int(plan.adds.size() + plan.updates.size()) != rows || !plan.bad.empty()) {
-            std::fprintf(stderr, "items_import_bench: %zu adds, %zu updates, %zu bad rows\n", plan.adds.size(),
-                plan.updates.size(), plan.bad.size());
+            std::fprintf(stderr, "items_import_bench: %zu adds, %zu updates, %zu bad rows\n",
+                plan.adds.size(), plan.updates.size(), plan.bad.size());
             return 1;
         }
 
+        if (planOnly) {
+            wait(database.close());
+            wait(floorBase.close());
+            continue;
+        }
         floors.push_back(importBenchFloor(floorBase, plan));
 
         QElapsedTimer t;
