@@ -10,8 +10,6 @@
 
 namespace tavlo {
 
-using namespace db;
-
 namespace {
 
 // What the settings say for new items, read once before the writing starts.
@@ -24,7 +22,7 @@ struct ItemsApplyTerms {
 // Units and groups by the names of one import, each looked up or made once.
 class ItemsApplyNames {
 public:
-    explicit ItemsApplyNames(DbContext& c)
+    explicit ItemsApplyNames(db::DbContext& c)
         : _c(c)
     {
     }
@@ -34,7 +32,7 @@ public:
             return std::nullopt;
         auto at = _units.constFind(name);
         if (at == _units.constEnd())
-            at = _units.insert(name, catalogue::unitIdByName(_c, name));
+            at = _units.insert(name, db::catalogue::unitIdByName(_c, name));
         return *at > 0 ? std::optional<qint64>(*at) : std::nullopt;
     }
     std::optional<qint64> group(const QString& name)
@@ -43,22 +41,23 @@ public:
             return std::nullopt;
         auto at = _groups.constFind(name);
         if (at == _groups.constEnd())
-            at = _groups.insert(name, catalogue::groupIdByName(_c, name));
+            at = _groups.insert(name, db::catalogue::groupIdByName(_c, name));
         return *at;
     }
 
 private:
-    DbContext& _c;
+    db::DbContext& _c;
     QHash<QString, qint64> _units;
     QHash<QString, std::optional<qint64>> _groups;
 };
 
-void itemsApplyAdd(DbContext& c, const ImportRow& row, const ItemsApplyTerms& terms, ItemsApplyNames& names)
+void itemsApplyAdd(
+    db::DbContext& c, const ImportRow& row, const ItemsApplyTerms& terms, ItemsApplyNames& names)
 {
     std::optional<qint64> unit = names.unit(row.unit);
     if (!unit)
         unit = terms.defaultUnit;
-    MatsCompanion mat;
+    db::MatsCompanion mat;
     mat.code = row.code;
     mat.aNa = row.name;
     mat.eNa = row.nameEn;
@@ -69,14 +68,14 @@ void itemsApplyAdd(DbContext& c, const ImportRow& row, const ItemsApplyTerms& te
     mat.scaleItem = row.byWeight == true ? 1 : 0;
     mat.taxRate = terms.saleTax;
     mat.taxRate2 = terms.purchaseTax;
-    catalogue::saveItem(c, std::move(mat), row.sale.value_or(0.0), row.buy.value_or(0.0), 0.0, 0.0);
+    db::catalogue::saveItem(c, std::move(mat), row.sale.value_or(0.0), row.buy.value_or(0.0), 0.0, 0.0);
 }
 
 // Only what the row gives changes; the opening quantity, the tax rates and the kind stay.
-void itemsApplyUpdate(DbContext& c, const ImportRow& row, ItemsApplyNames& names)
+void itemsApplyUpdate(db::DbContext& c, const ImportRow& row, ItemsApplyNames& names)
 {
-    const ItemView& item = *row.existing;
-    MatsCompanion mat;
+    const db::ItemView& item = *row.existing;
+    db::MatsCompanion mat;
     mat.mid = item.mat.mid;
     mat.guid = item.mat.guid;
     mat.code = row.code.isEmpty() ? item.mat.code : row.code;
@@ -87,15 +86,15 @@ void itemsApplyUpdate(DbContext& c, const ImportRow& row, ItemsApplyNames& names
         mat.scaleItem = *row.byWeight ? 1 : 0;
     if (!row.group.isEmpty())
         mat.catId = names.group(row.group);
-    catalogue::saveItem(c, std::move(mat), row.sale.value_or(item.price.price4),
+    db::catalogue::saveItem(c, std::move(mat), row.sale.value_or(item.price.price4),
         row.buy.value_or(item.price.price3), item.price.priceU1, item.price.priceU2);
 }
 
-ImportResult itemsApply(DbContext& c, const ImportPlan& plan, const ItemsApplyTerms& terms)
+ImportResult itemsApply(db::DbContext& c, const ImportPlan& plan, const ItemsApplyTerms& terms)
 {
     ImportResult result;
-    const auto unitsBefore = catalogue::unitsList(c).size();
-    const auto groupsBefore = catalogue::groupsList(c).size();
+    const auto unitsBefore = db::catalogue::unitsList(c).size();
+    const auto groupsBefore = db::catalogue::groupsList(c).size();
     ItemsApplyNames names(c);
     for (const ImportRow& row : plan.adds) {
         itemsApplyAdd(c, row, terms, names);
@@ -107,14 +106,14 @@ ImportResult itemsApply(DbContext& c, const ImportPlan& plan, const ItemsApplyTe
         itemsApplyUpdate(c, row, names);
         ++result.updated;
     }
-    result.unitsCreated = int(catalogue::unitsList(c).size()) - int(unitsBefore);
-    result.groupsCreated = int(catalogue::groupsList(c).size()) - int(groupsBefore);
+    result.unitsCreated = int(db::catalogue::unitsList(c).size()) - int(unitsBefore);
+    result.groupsCreated = int(db::catalogue::groupsList(c).size()) - int(groupsBefore);
     return result;
 }
 
 } // namespace
 
-QFuture<ImportResult> CsvImport::apply(AppDatabase& database, const Settings& settings, ImportPlan plan)
+QFuture<ImportResult> CsvImport::apply(db::AppDatabase& database, const Settings& settings, ImportPlan plan)
 {
     ItemsApplyTerms terms;
     if (settings.defaultUnit() >= 1)
@@ -125,7 +124,7 @@ QFuture<ImportResult> CsvImport::apply(AppDatabase& database, const Settings& se
     }
     // One job, outside any transaction: each item's save commits on its own.
     auto held = std::make_shared<const ImportPlan>(std::move(plan));
-    return database.run([held, terms](DbContext& c) { return itemsApply(c, *held, terms); });
+    return database.run([held, terms](db::DbContext& c) { return itemsApply(c, *held, terms); });
 }
 
 } // namespace tavlo

@@ -469,6 +469,23 @@ TEST_F(ItemsImportApplyTest, BadRowsAreNeverWritten)
     EXPECT_EQ(liveItems(), 1);
 }
 
+TEST_F(ItemsImportApplyTest, TheArabicTemplateMakesItsTwoItems)
+{
+    const SheetData sheet = await(CountImport::load(CsvImport::templateFile(true)));
+    const ImportPlan plan = await(CsvImport::planInBackground(sheet.rows, await(database->allItems())));
+    EXPECT_EQ(await(CsvImport::apply(*database, *settings, plan)), (ImportResult { 2, 0, 2, 2 }));
+    const db::ItemView tomatoes = item("6281000000010");
+    EXPECT_EQ(tomatoes.mat.aNa, "بندورة");
+    EXPECT_EQ(tomatoes.mat.eNa, "Tomatoes");
+    EXPECT_EQ(unitName(tomatoes.mat.uid), "كغ");
+    EXPECT_EQ(groupName(tomatoes.mat.catId), "خضار وفواكه");
+    EXPECT_EQ(tomatoes.mat.scaleItem, 1);
+    EXPECT_EQ(tomatoes.price.price4, 3000.0);
+    EXPECT_EQ(tomatoes.price.price3, 2200.0);
+    EXPECT_EQ(tomatoes.stock, 30.0);
+    EXPECT_EQ(item("6281000000001").mat.scaleItem, 0);
+}
+
 // ---- The template
 
 TEST(ItemsImportTemplate, IsUtf8WithAMarkAndCrLfLines)
