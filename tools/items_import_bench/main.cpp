@@ -4,7 +4,7 @@
 // call to the answer), and the writing of the whole plan on a fresh copy of the shop (from the
 // call to the answer, with the notices it sent delivered). Beside the writing, the floor: the same
 // item and price rows written through sqlite3 on another copy, one transaction per item as the
-// import does, with statements prepared once.
+// import does, with statements prepared once; the two take turns at going first.
 //
 //   items_import_bench [rows] [runs] [plan]   (defaults: 20000, 5; "plan" times the plan only)
 //
@@ -280,12 +280,15 @@ int main(int argc, char** argv)
             wait(floorBase.close());
             continue;
         }
-        floors.push_back(importBenchFloor(floorBase, plan));
-
+        // The two take turns at going first.
+        if (run % 2 == 0)
+            floors.push_back(importBenchFloor(floorBase, plan));
         QElapsedTimer t;
         t.start();
         const ImportResult result = wait(CsvImport::apply(database, *settings, plan));
         applies.push_back(importBenchMs(t));
+        if (run % 2 == 1)
+            floors.push_back(importBenchFloor(floorBase, plan));
         if (result.added + result.updated != rows) {
             std::fprintf(stderr, "items_import_bench: %d added, %d updated\n", result.added, result.updated);
             return 1;
