@@ -1,18 +1,34 @@
 #pragma once
 
+#include "tavlo/db/item_view.h"
+#include "tavlo/services/items_import_plan.h"
+#include "tavlo/services/sheet_data.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFuture>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include <functional>
+#include <optional>
 
 namespace tavlo {
 
+namespace db {
+class AppDatabase;
+}
+class Settings;
+
 // CSV text of the spreadsheet imports: decoding by byte-order mark and the parser with its
 // separator detection. Decoding and parsing never fail and keep no state between calls.
+//
+// And the items import: the columns of an items sheet found by their English or Arabic headers,
+// the plan of which rows add, update or cannot be used, the writing of that plan, and the
+// template file.
 class CsvImport {
 public:
     CsvImport() = delete;
@@ -40,6 +56,39 @@ public:
 
     // Code units from byte pairs, joined as they are; a last odd byte is ignored.
     static QString _utf16(QByteArrayView bytes, bool littleEndian);
+
+    // ---- Items import
+    // The field keys, in their order: "code", "name", "nameEn", "unit", "group", "sale", "buy",
+    // "opening", "weight".
+    static const QStringList& itemFieldKeys();
+
+    // Field key -> 0-based column. The first column that names a field keeps it; header cells
+    // that name none are appended to `unknown`, trimmed (blank ones are skipped).
+    static QMap<QString, int> mapHeader(const QStringList& header, QStringList& unknown);
+    // Trimmed, lower case, without direction marks, byte-order marks and double quotes, runs of
+    // white space as one blank.
+    static QString _norm(QStringView text);
+    // A by-weight cell: yes, no, or none for an empty or unknown word.
+    static std::optional<bool> _flag(QStringView text);
+
+    // The first row is the header, the others are data rows numbered by `numbers` (position + 1
+    // where it is shorter). Rows match the items by their stored Code, else by the trimmed Arabic
+    // name; the later of two rows for one code (or, without code, one name) wins. Writes nothing,
+    // and nothing a file holds makes it fail.
+    static ImportPlan plan(
+        const QList<QStringList>& rows, const db::ItemViews& items, const QList<int>& numbers);
+    // plan over the sheet's rows and their numbers, on a short-lived worker of its own.
+    static QFuture<ImportPlan> planInBackground(QList<SheetRow> rows, db::ItemViews items);
+
+    // Writes the plan item after item, each in a transaction of its own, creating each unit and
+    // group named by the file once. The settings (default unit, tax) are read now. An error stops
+    // the writing there, the items before it stay saved, and the error reaches the future. The
+    // database must outlive the future.
+    static QFuture<ImportResult> apply(db::AppDatabase& database, const Settings& settings, ImportPlan plan);
+
+    // "tavlo-items.csv": UTF-8 with a byte-order mark, CR LF line ends, the header of the nine
+    // fields and two sample rows, in Arabic or English.
+    static QByteArray templateFile(bool arabic);
 };
 
 } // namespace tavlo

@@ -135,10 +135,11 @@ void reconcileOpenings(DbContext& c, std::optional<qint64> mid)
         if (differences.empty())
             return;
         const qint64 main = mainStoreId(c);
-        const StockMap current = openingsIn(c, main);
+        // One item reads its own openings, not the whole store's: an import saves items one by one.
+        const StockMap current = mid ? openingsOf(c, *mid) : openingsIn(c, main);
         std::vector<OpeningEntry> entries;
         for (const auto& [item, d] : differences)
-            entries.push_back({ item, main, current.value(item, 0.0) + d });
+            entries.push_back({ item, main, current.value(mid ? main : item, 0.0) + d });
         writeOpenings(c, entries);
     });
 }

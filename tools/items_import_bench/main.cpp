@@ -1,0 +1,305 @@
+// Times the items import of a spreadsheet against a full shop: a file of 20,000 rows (half of
+// them update items of the shop, half add new ones, over a few units and groups) against 20,000
+// items. Per run: the plan over the read sheet (in place, and through planInBackground from the
+// call to the answer), and the writing of the whole plan on a fresh copy of the shop (from the
+// call to the answer, with the notices it sent delivered). Beside the writing, the floor: the same
+// item and price rows written through sqlite3 on another copy, one transaction per item as the
+// import does, with statements prepared once; the two take turns at going first.
+//
+//   items_import_bench [rows] [runs] [plan]   (defaults: 20000, 5; "plan" times the plan only)
+//
+// Runs on databases made in a temporary folder.
+#include "tavlo/db/app_database.h"
+#include "tavlo/db/app_database_work.h"
+#include "tavlo/db/app_dirs.h"
+#include "tavlo/db/db_context.h"
+#include "tavlo/db/schema/guid.h"
+#include "tavlo/db/start_probe.h"
+#include "tavlo/services/count_import.h"
+#include "tavlo/services/csv_import.h"
+#include "tavlo/services/safe_prefs_store.h"
+#include "tavlo/services/settings.h"
+#include "tools/support/timing_rows.h"
+#include "tools/support/wait_future.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace tavlo;
+using namespace tavlo::db;
+
+namespace {
+
+using tavlo::tools::printRow;
+using tavlo::tools::wait;
+
+double importBenchMs(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+QString importBenchCode(int i)
+{
+    return QString::number(6280000000000LL + i);
+}
+
+const QStringList kImportBenchUnits = { "حبة", "كغ", "كيس", "علبة", "كرتونة", "ليتر", "box", "pack" };
+const QStringList kImportBenchGroups = { "مواد غذائية", "خضار", "فواكه", "منظفات", "مشروبات", "ألبان",
+    "حلويات", "معلبات", "Bakery", "Frozen", "Toys", "Tools" };
+
+// `items` items with codes, names and price rows, written at once.
+void importBenchFill(AppDatabase& database, int items)
+{
+    wait(database.transaction([items](DbContext& c) {
+        for (int i = 0; i < items; ++i) {
+            const qint64 mid
+                = c.insert(QStringLiteral("INSERT INTO tblMats (GUID, ANa, Code) VALUES (?, ?, ?)"),
+                    { newGuid(), QStringLiteral("صنف %1").arg(i, 5, 10, QChar(u'0')), importBenchCode(i) },
+                    { QStringLiteral("tblMats") });
+            c.execute(
+                QStringLiteral("INSERT INTO tblMatPrices (MID, Price1, Price3, Price4) VALUES (?, ?, ?, ?)"),
+                { mid, 10.0 + i % 50, 10.0 + i % 50, 15.0 + i % 50 }, { QStringLiteral("tblMatPrices") });
+        }
+        return 0;
+    }));
+}
+
+// Even rows update the shop's items (a new price and, for some, a unit and a group), odd rows add
+// new ones with everything filled in.
+QByteArray importBenchFile(int rows)
+{
+    QString text = QStringLiteral("Barcode,Name,Name En,Unit,Group,Sale price,Purchase price,Opening qty,By "
+                                  "weight\r\n");
+    for (int i = 0; i < rows; ++i) {
+        const bool update = i % 2 == 0;
+        const QString unit = i % 3 ? kImportBenchUnits[i % kImportBenchUnits.size()] : QString();
+        const QString group = i % 4 ? kImportBenchGroups[i % kImportBenchGroups.size()] : QString();
+        const QString sale = QString::number(100 + i % 900) + (i % 5 ? QString() : QStringLiteral(".5"));
+        if (update) {
+            text += QStringLiteral("%1,,,%2,%3,%4,,,\r\n").arg(importBenchCode(i / 2), unit, group, sale);
+        } else {
+            text += QStringLiteral("%1,مادة جديدة %2,New item %2,%3,%4,%5,%6,%7,%8\r\n")
+                        .arg(importBenchCode(1000000 + i))
+                        .arg(i)
+                        .arg(unit, group, sale, QString::number(50 + i % 700), QString::number(i % 40),
+                            i % 7 ? QString() : QStringLiteral("yes"));
+        }
+    }
+    return text.toUtf8();
+}
+
+void importBenchStep(sqlite3* h, sqlite3_stmt* st)
+{
+    if (sqlite3_step(st) != SQLITE_DONE) {
+        std::fprintf(stderr, "items_import_bench: floor statement failed: %s\n", sqlite3_errmsg(h));
+        std::exit(1);
+    }
+    sqlite3_reset(st);
+}
+
+void importBenchExec(sqlite3* h, const char* sql)
+{
+    if (sqlite3_exec(h, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "items_import_bench: %s failed: %s\n", sql, sqlite3_errmsg(h));
+        std::exit(1);
+    }
+}
+
+void importBenchText(sqlite3_stmt* st, int at, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    sqlite3_bind_text(st, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
+void importBenchId(sqlite3_stmt* st, int at, const std::optional<qint64>& id)
+{
+    if (id)
+        sqlite3_bind_int64(st, at, *id);
+    else
+        sqlite3_bind_null(st, at);
+}
+
+// The item and price rows of the plan, one transaction per item. Units and groups are made
+// beforehand, outside the time.
+double importBenchFloor(AppDatabase& database, const ImportPlan& plan)
+{
+    return wait(database.run([&plan](DbContext& c) {
+        QHash<QString, qint64> units;
+        QHash<QString, qint64> groups;
+        for (const QString& name : kImportBenchUnits)
+            units.insert(name,
+                c.insert(QStringLiteral("INSERT INTO tblUnits (GUID, ANa) VALUES (?, ?)"),
+                    { newGuid(), name }, { QStringLiteral("tblUnits") }));
+        for (const QString& name : kImportBenchGroups)
+            groups.insert(name,
+                c.insert(QStringLiteral("INSERT INTO tblMatCategory (GUID, ANa) VALUES (?, ?)"),
+                    { newGuid(), name }, { QStringLiteral("tblMatCategory") }));
+        const auto unitOf = [&](const QString& name) -> std::optional<qint64> {
+            return name.isEmpty() ? std::nullopt : std::optional<qint64>(units.value(name));
+        };
+        const auto groupOf = [&](const QString& name) -> std::optional<qint64> {
+            return name.isEmpty() ? std::nullopt : std::optional<qint64>(groups.value(name));
+        };
+
+        sqlite3* h = c.handle();
+        sqlite3_stmt* addItem = nullptr;
+        sqlite3_stmt* addPrice = nullptr;
+        sqlite3_stmt* setItem = nullptr;
+        sqlite3_stmt* setPrice = nullptr;
+        sqlite3_prepare_v2(h,
+            "INSERT INTO tblMats (GUID, Code, ANa, ENa, UID, CATID, IsMat, FBalance, ScaleItem, TaxRate, "
+            "TaxRate2) VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?, 0, 0)",
+            -1, &addItem, nullptr);
+        sqlite3_prepare_v2(h,
+            "INSERT INTO tblMatPrices (MID, Price1, Price3, Price4, PriceU1, PriceU2) VALUES (?, ?, ?, ?, 0, "
+            "0)",
+            -1, &addPrice, nullptr);
+        sqlite3_prepare_v2(h,
+            "UPDATE tblMats SET Code = ?, ANa = ?, ENa = ?, UID = ?, CATID = IFNULL(?, CATID), UpdatedAt = ? "
+            "WHERE MID = ?",
+            -1, &setItem, nullptr);
+        sqlite3_prepare_v2(h,
+            "INSERT INTO tblMatPrices (MID, Price1, Price3, Price4, PriceU1, PriceU2) VALUES (?, ?, ?, ?, ?, "
+            "?) "
+            "ON CONFLICT(MID) DO UPDATE SET Price3 = excluded.Price3, Price4 = excluded.Price4, "
+            "PriceU1 = excluded.PriceU1, PriceU2 = excluded.PriceU2",
+            -1, &setPrice, nullptr);
+
+        QElapsedTimer t;
+        t.start();
+        for (const ImportRow& row : plan.adds) {
+            importBenchExec(h, "BEGIN");
+            importBenchText(addItem, 1, newGuid());
+            importBenchText(addItem, 2, row.code);
+            importBenchText(addItem, 3, row.name);
+            importBenchText(addItem, 4, row.nameEn);
+            importBenchId(addItem, 5, unitOf(row.unit));
+            importBenchId(addItem, 6, groupOf(row.group));
+            sqlite3_bind_double(addItem, 7, row.opening.value_or(0.0));
+            sqlite3_bind_int(addItem, 8, row.byWeight == true ? 1 : 0);
+            importBenchStep(h, addItem);
+            sqlite3_bind_int64(addPrice, 1, sqlite3_last_insert_rowid(h));
+            sqlite3_bind_double(addPrice, 2, row.buy.value_or(0.0));
+            sqlite3_bind_double(addPrice, 3, row.buy.value_or(0.0));
+            sqlite3_bind_double(addPrice, 4, row.sale.value_or(0.0));
+            importBenchStep(h, addPrice);
+            importBenchExec(h, "COMMIT");
+        }
+        for (const ImportRow& row : plan.updates) {
+            const ItemView& item = *row.existing;
+            importBenchExec(h, "BEGIN");
+            importBenchText(setItem, 1, row.code.isEmpty() ? item.mat.code : row.code);
+            importBenchText(setItem, 2, row.name.isEmpty() ? item.mat.aNa : row.name);
+            importBenchText(setItem, 3, row.nameEn.isEmpty() ? item.mat.eNa : row.nameEn);
+            importBenchId(setItem, 4, row.unit.isEmpty() ? item.mat.uid : unitOf(row.unit));
+            importBenchId(setItem, 5, groupOf(row.group));
+            sqlite3_bind_int64(setItem, 6, QDateTime::currentSecsSinceEpoch());
+            sqlite3_bind_int64(setItem, 7, item.mat.mid);
+            importBenchStep(h, setItem);
+            sqlite3_bind_int64(setPrice, 1, item.mat.mid);
+            sqlite3_bind_double(setPrice, 2, item.price.price1);
+            sqlite3_bind_double(setPrice, 3, row.buy.value_or(item.price.price3));
+            sqlite3_bind_double(setPrice, 4, row.sale.value_or(item.price.price4));
+            sqlite3_bind_double(setPrice, 5, item.price.priceU1);
+            sqlite3_bind_double(setPrice, 6, item.price.priceU2);
+            importBenchStep(h, setPrice);
+            importBenchExec(h, "COMMIT");
+        }
+        const double ms = importBenchMs(t);
+        for (sqlite3_stmt* st : { addItem, addPrice, setItem, setPrice })
+            sqlite3_finalize(st);
+        return ms;
+    }));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const QStringList args = app.arguments();
+    const int rows = args.size() > 1 ? std::max(100, args[1].toInt()) : 20000;
+    const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
+    const bool planOnly = args.size() > 3 && args[3] == QLatin1String("plan");
+    QTemporaryDir support;
+    AppDirs::setSupportDir(support.path());
+    SafePrefsStore::install();
+    std::shared_ptr<Settings> settings = wait(Settings::load());
+
+    const SheetData sheet = CountImport::read(importBenchFile(rows));
+    QList<QStringList> cells;
+    QList<int> numbers;
+    for (const SheetRow& row : sheet.rows) {
+        cells << row.cells;
+        numbers << row.number;
+    }
+
+    std::vector<double> plans, background, applies, floors;
+    for (int run = 0; run < runs; ++run) {
+        const QString dir = support.path();
+        AppDatabase database(QDir(dir).filePath(QStringLiteral("import%1.sqlite").arg(run)));
+        AppDatabase floorBase(QDir(dir).filePath(QStringLiteral("floor%1.sqlite").arg(run)));
+        wait(probeOpen(database));
+        wait(probeOpen(floorBase));
+        importBenchFill(database, rows);
+        importBenchFill(floorBase, rows);
+        const ItemViews items = wait(database.allItems());
+
+        ImportPlan plan;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer t;
+            t.start();
+            ImportPlan fresh = CsvImport::plan(cells, items, numbers);
+            plans.push_back(importBenchMs(t));
+            // The plan it replaces goes after the time.
+            std::swap(plan, fresh);
+            t.restart();
+            const ImportPlan later = wait(CsvImport::planInBackground(sheet.rows, items));
+            background.push_back(importBenchMs(t));
+            if (later.adds.size() != plan.adds.size())
+                return 1;
+        }
+        if (int(plan.adds.size() + plan.updates.size()) != rows || !plan.bad.empty()) {
+            std::fprintf(stderr, "items_import_bench: %zu adds, %zu updates, %zu bad rows\n",
+                plan.adds.size(), plan.updates.size(), plan.bad.size());
+            return 1;
+        }
+
+        if (planOnly) {
+            wait(database.close());
+            wait(floorBase.close());
+            continue;
+        }
+        // The two take turns at going first.
+        if (run % 2 == 0)
+            floors.push_back(importBenchFloor(floorBase, plan));
+        QElapsedTimer t;
+        t.start();
+        const ImportResult result = wait(CsvImport::apply(database, *settings, plan));
+        applies.push_back(importBenchMs(t));
+        if (run % 2 == 1)
+            floors.push_back(importBenchFloor(floorBase, plan));
+        if (result.added + result.updated != rows) {
+            std::fprintf(stderr, "items_import_bench: %d added, %d updated\n", result.added, result.updated);
+            return 1;
+        }
+        wait(database.close());
+        wait(floorBase.close());
+    }
+    std::printf("items import, %d rows against %d items (half updates), %d runs\n", rows, rows, runs);
+    printRow("plan (in place)", plans);
+    printRow("plan (planInBackground, call to answer)", background);
+    printRow("apply (call to answer, notices delivered)", applies);
+    printRow("floor: the item and price rows raw, one commit each", floors);
+    return 0;
+}
