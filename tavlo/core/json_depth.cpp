@@ -2,9 +2,10 @@
 
 namespace tavlo {
 
-bool jsonNestsAtMost(std::string_view text, int limit)
+JsonShape jsonShape(std::string_view text, int maxDepth, std::int64_t maxValues)
 {
     int depth = 0;
+    std::int64_t values = 1;
     bool inString = false;
     bool escaped = false;
     for (const char c : text) {
@@ -15,16 +16,32 @@ bool jsonNestsAtMost(std::string_view text, int limit)
                 escaped = true;
             else if (c == '"')
                 inString = false;
-        } else if (c == '"') {
+            continue;
+        }
+        switch (c) {
+        case '"':
             inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit)
-                return false;
-        } else if (c == ']' || c == '}') {
+            break;
+        case '[':
+        case '{':
+            if (++depth > maxDepth)
+                return JsonShape::tooDeep;
+            if (++values > maxValues)
+                return JsonShape::tooMany;
+            break;
+        case ']':
+        case '}':
             --depth;
+            break;
+        case ',':
+            if (++values > maxValues)
+                return JsonShape::tooMany;
+            break;
+        default:
+            break;
         }
     }
-    return true;
+    return JsonShape::fits;
 }
 
 } // namespace tavlo

@@ -2,6 +2,8 @@
 // olvane_import_plan.cpp.
 #include "tavlo/services/olvane_import.h"
 
+#include "tavlo/core/json_depth.h"
+
 #include "tavlo/services/error_text_kind.h"
 #include "tavlo/services/tavlo_file.h"
 
@@ -19,53 +21,6 @@ using Json = OlvaneImport::Json;
 [[noreturn]] void importFail(QLatin1String message)
 {
     throw KindedError(ErrorKind::format, QString(message));
-}
-
-enum class Shape { fits, tooDeep, tooMany };
-
-// Depth and number of values of a JSON text, found in one pass without recursion, so that the
-// recursive decoder never meets a text it cannot hold. Brackets and commas inside strings do not
-// count; broken JSON is left to the decoder.
-Shape jsonShape(std::string_view text, int maxDepth, qint64 maxValues)
-{
-    int depth = 0;
-    qint64 values = 1;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        switch (c) {
-        case '"':
-            inString = true;
-            break;
-        case '[':
-        case '{':
-            if (++depth > maxDepth)
-                return Shape::tooDeep;
-            if (++values > maxValues)
-                return Shape::tooMany;
-            break;
-        case ']':
-        case '}':
-            --depth;
-            break;
-        case ',':
-            if (++values > maxValues)
-                return Shape::tooMany;
-            break;
-        default:
-            break;
-        }
-    }
-    return Shape::fits;
 }
 
 bool isFourWhole(const Json& value)
@@ -101,11 +56,11 @@ Json OlvaneImport::parse(const QByteArray& bytes, const ExchangeLimits& limits)
     const QByteArray utf8 = TavloFile::unpackUtf8(bytes, limits);
     const std::string_view text(utf8.constData(), size_t(utf8.size()));
     switch (jsonShape(text, limits.jsonDepth, limits.jsonValues)) {
-    case Shape::tooDeep:
+    case JsonShape::tooDeep:
         importFail(TavloFile::notTavloFile);
-    case Shape::tooMany:
+    case JsonShape::tooMany:
         importFail(TavloFile::tooLarge);
-    case Shape::fits:
+    case JsonShape::fits:
         break;
     }
     Json data = Json::parse(text, nullptr, false);

@@ -41,7 +41,7 @@ protected:
         config.port = pty.path();
         config.timeoutMs = 300;
         // The pseudo-terminal's own slave side stays open in the helper.
-        idleHandles = scaleOpenHandles(pty.path());
+        idleHandles = scaleOpenHandles(pty.devicePath());
     }
 
     test::SerialPty pty;
@@ -63,7 +63,7 @@ TEST_F(ScaleDeviceTest, AOneShotReadingAsksTheScaleUntilTwoRepliesAgree)
     EXPECT_EQ(read.unit, "kg");
     EXPECT_TRUE(read.stable);
     EXPECT_TRUE(read.raw.startsWith("ST,GS,+001.250kg\r")) << read.raw.toStdString();
-    EXPECT_EQ(scaleOpenHandles(pty.path()), idleHandles) << "the port is closed after the reading";
+    EXPECT_EQ(scaleOpenHandles(pty.devicePath()), idleHandles) << "the port is closed after the reading";
 }
 
 TEST_F(ScaleDeviceTest, FailuresComeBackAsReadingsWithTheirCode)
@@ -92,7 +92,7 @@ TEST_F(ScaleDeviceTest, AScaleThatVanishesWhileAskedGivesNoReplyAndItsPortIsClos
     config.timeoutMs = 500;
     QFuture<ScaleRead> reading = ScaleDevice::read(config);
     ASSERT_EQ(pty.receive(2), QByteArray("W\r"));
-    const QString path = pty.path();
+    const QString path = pty.devicePath();
     pty.vanish();
     const ScaleRead read = await(reading);
     EXPECT_EQ(read.code, "no reply");
@@ -114,7 +114,7 @@ TEST_F(ScaleDeviceTest, AStopWhileAReadingWaitsEndsWithinTheBound)
     const ScaleRead read = await(reading, 100);
     EXPECT_EQ(read.code, "no reply");
     EXPECT_EQ(read.detail, "stopped while waiting for the reply");
-    EXPECT_EQ(scaleOpenHandles(pty.path()), idleHandles);
+    EXPECT_EQ(scaleOpenHandles(pty.devicePath()), idleHandles);
     EXPECT_EQ(devices.worker().pending(), 0);
 
     const ScaleRead later = await(ScaleDevice::read(config), 100);
@@ -186,7 +186,7 @@ TEST_F(ScaleDeviceTest, EachProtocolIsAskedAndAnsweredInItsOwnWay)
                                 << reading.detail.toStdString();
         EXPECT_DOUBLE_EQ(reading.weight, c.weight) << c.protocol;
         EXPECT_EQ(reading.unit, c.unit) << c.protocol;
-        EXPECT_EQ(scaleOpenHandles(pty.path()), idleHandles) << c.protocol;
+        EXPECT_EQ(scaleOpenHandles(pty.devicePath()), idleHandles) << c.protocol;
     }
 }
 

@@ -23,11 +23,30 @@ SerialPty::SerialPty()
     ::fcntl(_master, F_SETFL, ::fcntl(_master, F_GETFL) | O_NONBLOCK);
     ::fcntl(_master, F_SETFD, FD_CLOEXEC);
     ::fcntl(_slave, F_SETFD, FD_CLOEXEC);
-    _path = QString::fromLocal8Bit(name);
+    _device = QString::fromLocal8Bit(name);
+    char dir[] = "/tmp/tavlo-pty-XXXXXX";
+    if (!::mkdtemp(dir)) {
+        _path = _device;
+        return;
+    }
+    _dir = QString::fromLocal8Bit(dir);
+    _path = _dir + QStringLiteral("/port");
+    if (::symlink(name, _path.toLocal8Bit().constData()) != 0)
+        _path = _device;
+}
+
+void SerialPty::unlink()
+{
+    if (_dir.isEmpty())
+        return;
+    ::unlink(_path.toLocal8Bit().constData());
+    ::rmdir(_dir.toLocal8Bit().constData());
+    _dir.clear();
 }
 
 SerialPty::~SerialPty()
 {
+    unlink();
     if (_slave >= 0)
         ::close(_slave);
     if (_master >= 0)
@@ -36,6 +55,9 @@ SerialPty::~SerialPty()
 
 void SerialPty::vanish()
 {
+    // The link first: a program that tries the port again finds nothing, never the terminal the
+    // system hands out next under this one's number.
+    unlink();
     if (_slave >= 0)
         ::close(_slave);
     if (_master >= 0)

@@ -24,6 +24,7 @@
 #include "tavlo/ui/shell/navigator.h"
 #include "tools/support/wait_future.h"
 
+#include "tools/support/bench_screen.h"
 #include "tools/support/timing_rows.h"
 #include <QApplication>
 #include <QDir>
@@ -52,7 +53,9 @@ double msOf(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+using tavlo::tools::BenchScreen;
 using tavlo::tools::printRow;
+using tavlo::tools::UiGapMeter;
 
 int docRows(const DocListPage& page)
 {
@@ -100,14 +103,9 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         AppDatabase database(file);
         wait(probeOpen(database));
-        QWidget root;
-        root.resize(1280, 720);
-        new AppScope(&database, settings.get(), &root);
-        auto* home = new QWidget;
-        auto* nav = new Navigator(home, &root);
-        nav->resize(root.size());
-        root.show();
-        QCoreApplication::processEvents();
+        BenchScreen screen(database, *settings);
+        QWidget& root = screen.root;
+        Navigator* nav = screen.nav;
 
         // Cold: nothing kept yet.
         QElapsedTimer t;
@@ -148,17 +146,9 @@ int main(int argc, char** argv)
         idle.start();
         while (idle.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QElapsedTimer sinceTick;
-        double longest = 0;
-        QTimer tick;
-        tick.setInterval(2);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, msOf(sinceTick));
-            sinceTick.restart();
-        });
+        UiGapMeter gaps;
         t.restart();
-        sinceTick.start();
-        tick.start();
+        gaps.start();
         page->_toggle(int(busiest), day);
         page->rebuildNow();
 
@@ -168,8 +158,7 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         root.repaint();
         busy.push_back(msOf(t));
-        tick.stop();
-        stall.push_back(std::max(longest, msOf(sinceTick)));
+        stall.push_back(gaps.stop());
 
         // A screenful painted at each step while the day scrolls through.
         QScrollBar* bar = page->view()->verticalScrollBar();
@@ -231,45 +220,28 @@ int main(int argc, char** argv)
         QElapsedTimer sinceOpen;
         sinceOpen.start();
         wait(probeOpen(database));
-        QWidget root;
-        root.resize(1280, 720);
-        new AppScope(&database, settings.get(), &root);
-        auto* home = new QWidget;
-        auto* nav = new Navigator(home, &root);
-        nav->resize(root.size());
-        root.show();
-        QElapsedTimer sinceTick;
-        double longest = 0;
-        QTimer tick;
-        tick.setInterval(2);
-        tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, msOf(sinceTick));
-            sinceTick.restart();
-        });
+        BenchScreen screen(database, *settings);
+        QWidget& root = screen.root;
+        Navigator* nav = screen.nav;
+        UiGapMeter gaps;
         // The floor: the same tick over the second before the warm-up, with nothing to do.
         while (sinceOpen.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        sinceTick.start();
-        tick.start();
+        gaps.start();
         while (sinceOpen.elapsed() < 3000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        tick.stop();
-        idleGap.push_back(std::max(longest, msOf(sinceTick)));
-        longest = 0;
+        idleGap.push_back(gaps.stop());
 
         bool warmed = false;
         QElapsedTimer t;
         t.start();
-        sinceTick.start();
-        tick.start();
+        gaps.start();
         ListWarmup* warmup = ListWarmup::start([&]() -> AppDatabase* { return &database; }, &root);
         QObject::connect(warmup, &ListWarmup::finished, [&] { warmed = true; });
         while (!warmed)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         warmMs.push_back(msOf(t));
-        tick.stop();
-        warmGap.push_back(std::max(longest, msOf(sinceTick)));
+        warmGap.push_back(gaps.stop());
         while (sinceOpen.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 

@@ -22,6 +22,7 @@
 #include "tavlo/ui/shell/navigator.h"
 #include "tools/support/wait_future.h"
 
+#include "tools/support/bench_screen.h"
 #include "tools/support/timing_rows.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -188,14 +189,9 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         AppDatabase database(file);
         wait(probeOpen(database));
-        QWidget root;
-        root.resize(1280, 720);
-        new AppScope(&database, settings.get(), &root);
-        auto* home = new QWidget;
-        auto* nav = new Navigator(home, &root);
-        nav->resize(root.size());
-        root.show();
-        QCoreApplication::processEvents();
+        tavlo::tools::BenchScreen screen(database, *settings);
+        QWidget& root = screen.root;
+        Navigator* nav = screen.nav;
 
         // Cold: nothing kept; until the year's rows are painted.
         QElapsedTimer t;

@@ -806,6 +806,30 @@ QList<Shot> makeShots()
                 openSettingsSections({ QStringLiteral("winPrinters"), QStringLiteral("cashDrawer") });
             },
             QStringLiteral("settingsPage") },
+        // The scale as a cabled scale on a COM port that is not plugged in, and in label mode.
+        { QStringLiteral("settings-scale"),
+            [](const ShotContext& ctx) {
+                QJsonObject values;
+                values.insert(Settings::scaleModeKey(), QStringLiteral("device"));
+                values.insert(Settings::scalePortKey(), QStringLiteral("COM4"));
+                values.insert(Settings::scaleProtocolKey(), 4);
+                writeSettings(ctx, values);
+            },
+            [](ShotContext&) { openSettingsSections({ QStringLiteral("scale") }); },
+            QStringLiteral("settingsPage") },
+        { QStringLiteral("settings-scale-label"),
+            [](const ShotContext& ctx) {
+                QJsonObject values;
+                values.insert(Settings::scaleModeKey(), QStringLiteral("label"));
+                writeSettings(ctx, values);
+            },
+            [](ShotContext&) { openSettingsSections({ QStringLiteral("scale") }); },
+            QStringLiteral("settingsPage") },
+        { QStringLiteral("settings-keyboard"), plain,
+            [](ShotContext&) {
+                openSettingsSections({ QStringLiteral("shortcuts"), QStringLiteral("touchKeyboard") });
+            },
+            QStringLiteral("settingsPage") },
         { QStringLiteral("printer-choice"), plain,
             [](ShotContext&) {
                 openSettingsSections({ QStringLiteral("winPrinters") });

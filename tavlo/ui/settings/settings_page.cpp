@@ -413,12 +413,40 @@ void SettingsPage::marginTest()
     run([this] { return settingsPdf(this).marginTestRoll(); });
 }
 
+namespace {
+
+// The end of a long action that runs in steps: the runner waits on its future; a step that
+// fails ends it with the failure, a step that ended without an answer ends it quietly.
+class ActionEnd {
+public:
+    ActionEnd()
+        : _done(std::make_shared<QPromise<void>>())
+    {
+        _done->start();
+    }
+    QFuture<void> future() const { return _done->future(); }
+    void finish() const { _done->finish(); }
+    auto failure() const
+    {
+        return [done = _done](const std::exception_ptr& error) {
+            if (error)
+                done->setException(error);
+            done->finish();
+            return true;
+        };
+    }
+
+private:
+    std::shared_ptr<QPromise<void>> _done;
+};
+
+} // namespace
+
 void SettingsPage::openDrawer()
 {
     QPointer<SettingsPage> self(this);
     run([this, self] {
-        auto sent = std::make_shared<QPromise<void>>();
-        sent->start();
+        const ActionEnd sent;
         // The message only once the port or the spooler has the pulse; a failure goes to the
         // runner, which shows the drawer's own error instead.
         step(
@@ -426,15 +454,10 @@ void SettingsPage::openDrawer()
             [self, sent] {
                 if (self)
                     ContextX::snack(self, EditorTexts::drawerSent.of(self->l()));
-                sent->finish();
+                sent.finish();
             },
-            [sent](const std::exception_ptr& error) {
-                if (error)
-                    sent->setException(error);
-                sent->finish();
-                return true;
-            });
-        return sent->future();
+            sent.failure());
+        return sent.future();
     });
 }
 
@@ -455,14 +478,8 @@ void SettingsPage::testKeyboard()
 {
     QPointer<SettingsPage> self(this);
     run([this, self] {
-        auto done = std::make_shared<QPromise<void>>();
-        done->start();
-        const auto fail = [done](const std::exception_ptr& error) {
-            if (error)
-                done->setException(error);
-            done->finish();
-            return true;
-        };
+        const ActionEnd done;
+        const auto fail = done.failure();
         step(
             TouchKeyboard::instance().showNow(),
             [this, self, done, fail] {
@@ -485,13 +502,13 @@ void SettingsPage::testKeyboard()
                                     ContextX::snack(self, SettingsTexts::keyboardNotShown.of(texts));
                                 }
                             }
-                            done->finish();
+                            done.finish();
                         },
                         fail);
                 });
             },
             fail);
-        return done->future();
+        return done.future();
     });
 }
 
@@ -505,8 +522,7 @@ void SettingsPage::readScale()
         QFuture<ScaleRead> reading = running && live.last()
             ? QtFuture::makeReadyFuture(*live.last())
             : ScaleDevice::read(ScaleDeviceConfig::fromSettings(settings()));
-        auto done = std::make_shared<QPromise<void>>();
-        done->start();
+        const ActionEnd done;
         step(
             reading,
             [self, done](const ScaleRead& r) {
@@ -516,15 +532,10 @@ void SettingsPage::readScale()
                 if (self)
                     self->_scaleReply
                         = ScaleSection::replyText(self->l(), r, self->settings().scaleDecimals());
-                done->finish();
+                done.finish();
             },
-            [done](const std::exception_ptr& error) {
-                if (error)
-                    done->setException(error);
-                done->finish();
-                return true;
-            });
-        return done->future();
+            done.failure());
+        return done.future();
     });
 }
 
@@ -533,20 +544,14 @@ void SettingsPage::captureScale()
     QPointer<SettingsPage> self(this);
     run([this, self] {
         const ScaleDeviceConfig config = ScaleDeviceConfig::fromSettings(settings());
-        auto done = std::make_shared<QPromise<void>>();
-        done->start();
-        const auto fail = [done](const std::exception_ptr& error) {
-            if (error)
-                done->setException(error);
-            done->finish();
-            return true;
-        };
+        const ActionEnd done;
+        const auto fail = done.failure();
         step(
             AppScope::of(this).devices().scaleLive().capture(config),
             [this, self, done, config, fail](const QByteArray& bytes) {
                 if (bytes.isEmpty()) {
                     ContextX::snack(self, SettingsTexts::captureNothing.of(l()));
-                    done->finish();
+                    done.finish();
                     return;
                 }
                 const QDateTime at = QDateTime::currentDateTime();
@@ -570,14 +575,14 @@ void SettingsPage::captureScale()
                                 ContextX::snack(self,
                                     SettingsTexts::captureSaved.of(l()) + QString::number(count)
                                         + SettingsTexts::captureBytes.of(l()));
-                                done->finish();
+                                done.finish();
                             },
                             fail);
                     },
                     fail);
             },
             fail);
-        return done->future();
+        return done.future();
     });
 }
 

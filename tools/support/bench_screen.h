@@ -1,0 +1,68 @@
+#pragma once
+
+#include "tavlo/db/app_database.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/shell/access_scope.h"
+#include "tavlo/ui/shell/navigator.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace tavlo::tools {
+
+// A window as the shell gives a page: an access scope over the database and the settings, and a
+// navigator over a blank home, shown.
+struct BenchScreen {
+    BenchScreen(db::AppDatabase& database, Settings& settings, QSize size = QSize(1280, 720))
+    {
+        root.resize(size);
+        new AppScope(&database, &settings, &root);
+        nav = new Navigator(new QWidget, &root);
+        nav->resize(root.size());
+        root.show();
+        QCoreApplication::processEvents();
+    }
+
+    QWidget root;
+    Navigator* nav = nullptr;
+};
+
+// The longest the UI thread went without handling events while it runs: a 2 ms tick notes each
+// gap between its turns.
+class UiGapMeter {
+public:
+    UiGapMeter()
+    {
+        _tick.setInterval(2);
+        _tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&_tick, &QTimer::timeout, [this] {
+            _longest = std::max(_longest, sinceMs());
+            _since.restart();
+        });
+    }
+    void start()
+    {
+        _longest = 0;
+        _since.start();
+        _tick.start();
+    }
+    // Stops, and answers the longest gap in milliseconds, the one still open included.
+    double stop()
+    {
+        _tick.stop();
+        return std::max(_longest, sinceMs());
+    }
+
+private:
+    double sinceMs() const { return double(_since.nsecsElapsed()) / 1e6; }
+
+    QTimer _tick;
+    QElapsedTimer _since;
+    double _longest = 0;
+};
+
+} // namespace tavlo::tools
