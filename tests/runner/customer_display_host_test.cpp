@@ -7,7 +7,7 @@
 #include "runner/main_window.h"
 #include "support/test_support.h"
 #include "tavlo/app_main.h"
-#include "tavlo/ui/shell/stand_in/devices.h"
+#include "tavlo/ui/custdisplay/customer_display_app.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -223,21 +223,25 @@ TEST_F(CustomerDisplayHostTwo, AnotherScreenWhileOpenSendsFalseThenTrueWithANewW
 
 TEST_F(CustomerDisplayHostTwo, PostsReachTheDisplayUnchangedAndNothingWhileClosed)
 {
-    EXPECT_TRUE(call(QStringLiteral("post"), QVariantMap { { QStringLiteral("json"), QStringLiteral("{}") } })
+    EXPECT_TRUE(call(QStringLiteral("post"),
+        QVariantMap { { QStringLiteral("json"), QStringLiteral(R"({"type":"cart","lines":[{"name":"x"}]})") } })
                     .value.isNull());
     EXPECT_TRUE(openOn(QString()));
     CustomerDisplayApp* app = screenApp();
     ASSERT_NE(app, nullptr);
-    EXPECT_EQ(app->lastMessage(), QString()) << "the post before the opening was dropped";
-    QStringList taken;
-    QObject::connect(app, &CustomerDisplayApp::taken, [&](const QString& json) { taken.append(json); });
+    EXPECT_EQ(app->applied(), 0) << "the post before the opening was dropped";
+    EXPECT_TRUE(app->cart().isEmpty());
+    int applied = 0;
+    QObject::connect(app, &CustomerDisplayApp::messageApplied, [&] { ++applied; });
     const QString cart = QStringLiteral(R"({"type":"cart","lines":[],"sub":"١٢","net":"3.00","rows":0})");
     for (const QVariant& arguments : { QVariant(QVariantMap { { QStringLiteral("json"), QString() } }),
              QVariant(QVariantMap { { QStringLiteral("json"), 5 } }), QVariant(QStringLiteral("{}")),
              QVariant(QVariantMap { { QStringLiteral("json"), cart } }) })
         EXPECT_TRUE(call(QStringLiteral("post"), arguments).ok());
-    ASSERT_TRUE(spinUntil([&] { return !taken.isEmpty(); }));
-    EXPECT_EQ(taken, QStringList { cart });
+    ASSERT_TRUE(spinUntil([&] { return applied > 0; }));
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(app->cart().sub, QStringLiteral("١٢")) << "the text arrives unchanged";
+    EXPECT_EQ(app->cart().net, QStringLiteral("3.00"));
 
     EXPECT_TRUE(call(QStringLiteral("close")).value.isNull());
     EXPECT_TRUE(call(QStringLiteral("close")).ok());
