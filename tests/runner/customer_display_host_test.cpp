@@ -7,6 +7,8 @@
 #include "runner/main_window.h"
 #include "support/test_support.h"
 #include "tavlo/app_main.h"
+#include "tavlo/devices/cust_display.h"
+#include "tavlo/ui/custdisplay/cust_display_view.h"
 #include "tavlo/ui/custdisplay/customer_display_app.h"
 
 #include <QApplication>
@@ -250,6 +252,34 @@ TEST_F(CustomerDisplayHostTwo, PostsReachTheDisplayUnchangedAndNothingWhileClose
         (QStringList { QStringLiteral("state true"), QStringLiteral("state false") }));
     EXPECT_FALSE(call(QStringLiteral("isOpen")).value.toBool());
     EXPECT_EQ(call(QStringLiteral("reboot")).kind, ChannelReply::Kind::notImplemented);
+}
+
+TEST_F(CustomerDisplayHostTwo, TheDisplaysReadyReachesTheServiceThroughTheHostAndItsStateComesBack)
+{
+    // The application's own display service at the application's end of the channel.
+    CustDisplay service(appEnd);
+    CartSnapshot cart;
+    CartLineSnap sugar;
+    sugar.name = QStringLiteral("سكر");
+    sugar.total = QStringLiteral("3.00");
+    cart.lines.push_back(sugar);
+    cart.net = QStringLiteral("3.00");
+    service.post(cart);
+    LiveWeigh live;
+    live.name = QStringLiteral("تفاح");
+    live.weight = QStringLiteral("1.250");
+    service.setLive(live);
+
+    ASSERT_TRUE(host->open(QString()));
+    CustomerDisplayApp* app = screenApp();
+    ASSERT_NE(app, nullptr);
+    // Nothing was posted while the window opened: the state comes in answer to "ready".
+    ASSERT_TRUE(spinUntil([&] { return app->cart() == cart && app->live() == live; }));
+    EXPECT_TRUE(service.isOpen());
+    EXPECT_EQ(app->style(), service.style());
+    EXPECT_TRUE(app->view()->cartMode());
+    EXPECT_TRUE(app->view()->shownLive().has_value());
+    host->close();
 }
 
 TEST_F(CustomerDisplayHostTwo, AWindowClosedOrDestroyedFromOutsideIsTornDownAndSaysSo)
