@@ -196,7 +196,7 @@ void CustDisplayIdleView::paintEvent(QPaintEvent*)
         painter.drawImage(0, 0, _fitted);
         return;
     }
-    painter.fillRect(rect(), look.bar);
+    painter.fillRect(rect(), look.welcome);
     const double px = 56 * _scale;
     const QFont font = CustDisplayLook::font(px, 800);
     const double lineHeight = 1.2 * px;

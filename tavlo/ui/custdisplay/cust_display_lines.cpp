@@ -172,7 +172,8 @@ public:
         const double pad = cellPad * s;
         const QFont heavy = CustDisplayLook::font(cellPx * s, 700);
         const QFont medium = CustDisplayLook::font(cellPx * s, 500);
-        const bool rtl = _table->rtl();
+        // The option's direction is the list's: the screen's language.
+        const bool rtl = option.direction == Qt::RightToLeft;
         const auto spans = CustDisplayColumns::spans(_table->visible(), row.width(), rtl);
         for (size_t i = 0; i < spans.size(); ++i) {
             const int column = _table->visible()[i];

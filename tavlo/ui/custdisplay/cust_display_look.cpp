@@ -15,6 +15,7 @@ const CustDisplayLook& CustDisplayLook::light()
         CustDisplayLook l;
         l.seed = seed;
         l.bar = quv::lerp(seed, black, 0.55);
+        l.welcome = quv::lerp(seed, black, 0.3);
         l.onBar = white;
         l.ink = quv::lerp(seed, black, 0.82);
         l.muted = quv::legibleOn(quv::lerp(seed, QColor(0x60, 0x60, 0x60), 0.7), white, 4.5);

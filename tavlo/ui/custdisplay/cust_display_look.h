@@ -9,7 +9,8 @@ namespace tavlo {
 // shop application's palette, which the cashier chooses for the counter, not for the customer.
 struct CustDisplayLook {
     QColor seed;
-    QColor bar; // the title bar and the welcome view
+    QColor bar; // the title bar
+    QColor welcome; // behind the welcome text: dark, yet set apart from the bar
     QColor onBar;
     QColor ink;
     QColor muted;

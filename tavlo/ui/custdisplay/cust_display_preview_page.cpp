@@ -1,5 +1,6 @@
 #include "tavlo/ui/custdisplay/cust_display_preview_page.h"
 
+#include "quv_ui/src/colour_ops.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/devices/cust_display.h"
 #include "tavlo/l10n/cust_display_texts.h"
@@ -12,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace tavlo {
@@ -33,12 +35,10 @@ CustomerDisplayPreviewPage::CustomerDisplayPreviewPage(QWidget* parent, CustDisp
     _close->setAutoRaise(true);
     _close->setCursor(Qt::PointingHandCursor);
     _close->setIcon(quv::QuvSymbols::icon(quv::Sym::close, look.onBar));
-    _close->setIconSize(QSize(28, 28));
-    _close->setFixedSize(48, 48);
-    _close->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 24px; }"
-                                         "QToolButton:hover, QToolButton:focus { background: %2; }")
-                              .arg(look.bar.name(), look.seed.name()));
+    _fitClose(_view->barHeight());
     connect(_close, &QToolButton::clicked, this, [this] { closeIfTop(); });
+    // A round button as tall as the bar allows, so it never hangs over the screen below.
+    connect(_view, &CustomerDisplayView::barHeightChanged, this, [this](int height) { _fitClose(height); });
     _view->setOverlay(_close);
 
     connect(_display, &CustDisplay::changed, this, [this] { _follow(); });
@@ -56,6 +56,18 @@ QFuture<void> CustomerDisplayPreviewPage::open(QWidget* from)
     QObject::connect(page, &QObject::destroyed, [promise] { promise->finish(); });
     nav->push(page);
     return promise->future();
+}
+
+void CustomerDisplayPreviewPage::_fitClose(int barHeight)
+{
+    const CustDisplayLook& look = CustDisplayLook::light();
+    const int side = std::max(24, barHeight - 8);
+    _close->setFixedSize(side, side);
+    _close->setIconSize(QSize(side * 3 / 5, side * 3 / 5));
+    _close->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: %3px; }"
+                                         "QToolButton:hover, QToolButton:focus { background: %2; }")
+                              .arg(quv::lerp(look.bar, Qt::white, 0.14).name(), look.seed.name())
+                              .arg(side / 2));
 }
 
 void CustomerDisplayPreviewPage::_follow()

@@ -31,6 +31,7 @@ protected:
 
 private:
     void _follow();
+    void _fitClose(int barHeight);
 
     CustDisplay* _display;
     CustomerDisplayView* _view;

@@ -193,8 +193,12 @@ protected:
         paintLine(painter, free, live->name, CustDisplayLook::font(26 * s, 700), direction, startOf(rtl));
 
         const QRectF second(p, p + row + 6 * s, width() - 2 * p, lineOf(44 * s, 900));
-        paintLine(painter, second, CustomerDisplayView::liveLineOf(*live), CustDisplayLook::font(44 * s, 900),
-            Qt::LeftToRight, startOf(rtl));
+        // Each part in an isolate of its own: an Arabic unit would otherwise pull the figures after
+        // it into its right-to-left run.
+        const auto iso = [](const QString& part) { return QChar(0x2068) + part + QChar(0x2069); };
+        const QString shown = iso(live->weight) + u' ' + iso(live->unit) + QStringLiteral("  ×  ") + iso(live->price)
+            + QStringLiteral("  =  ") + iso(live->total);
+        paintLine(painter, second, shown, CustDisplayLook::font(44 * s, 900), Qt::LeftToRight, startOf(rtl));
     }
 
 private:
@@ -493,6 +497,11 @@ void CustomerDisplayView::_rebuild()
     const int pad = px(16 * s);
     const int barHeight = px(lineOf(24 * s, heavy) + 2 * 10 * s);
     _titleBar->setFixedHeight(barHeight);
+    if (barHeight != _barHeight) {
+        _barHeight = barHeight;
+        // The overlay may fit itself to the bar before it is placed.
+        emit barHeightChanged(barHeight);
+    }
     // The overlay's corner is kept free, so it never covers the clock.
     const int overlayRoom = _overlay ? overlaySize(*_overlay).width() + px(8 * s) : 0;
     // Layout margins are not mirrored: the end is the left when reading right to left.
@@ -537,7 +546,7 @@ void CustomerDisplayView::_placeOverlay()
     const QSize size = overlaySize(*_overlay);
     const int margin = px(8 * _scale);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int top = std::max(0, (_titleBar->maximumHeight() - size.height()) / 2);
+    const int top = std::max(0, (_barHeight - size.height()) / 2);
     _overlay->setGeometry(rtl ? margin : width() - margin - size.width(), top, size.width(), size.height());
     _overlay->raise();
 }

@@ -89,6 +89,12 @@ public:
     CustDisplayLinesTable* lines() const { return _lines; }
     CustDisplayIdleView* idle() const { return _idle; }
     CustDisplayIdlePicture* picture() const { return _picture; }
+    // The title bar's height at the current scale.
+    int barHeight() const { return _barHeight; }
+
+signals:
+    // The title bar's height changed (with the scale): an overlay may fit itself to it.
+    void barHeightChanged(int height);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -115,6 +121,7 @@ private:
     QString _clockText;
     std::vector<CustDisplayTotal> _totals;
     int _rebuilds = 0;
+    int _barHeight = 0;
     std::function<QTime()> _now;
     quint64 _clockTimer = 0;
     bool _clockStarted = false;
