@@ -226,7 +226,8 @@ TEST_F(CustomerDisplayHostTwo, AnotherScreenWhileOpenSendsFalseThenTrueWithANewW
 TEST_F(CustomerDisplayHostTwo, PostsReachTheDisplayUnchangedAndNothingWhileClosed)
 {
     EXPECT_TRUE(call(QStringLiteral("post"),
-        QVariantMap { { QStringLiteral("json"), QStringLiteral(R"({"type":"cart","lines":[{"name":"x"}]})") } })
+        QVariantMap {
+            { QStringLiteral("json"), QStringLiteral(R"({"type":"cart","lines":[{"name":"x"}]})") } })
                     .value.isNull());
     EXPECT_TRUE(openOn(QString()));
     CustomerDisplayApp* app = screenApp();

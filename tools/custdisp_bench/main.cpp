@@ -86,8 +86,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
-            painted.insert(watched->objectName().isEmpty() ? QString::fromLatin1(watched->metaObject()->className())
-                                                         : watched->objectName());
+            painted.insert(watched->objectName().isEmpty()
+                    ? QString::fromLatin1(watched->metaObject()->className())
+                    : watched->objectName());
         return false;
     }
 };

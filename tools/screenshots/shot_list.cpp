@@ -1398,13 +1398,15 @@ QList<Shot> makeShots()
                 showSupportFolder(QStringLiteral("backupOpenDialog"), ctx);
             },
             QStringLiteral("backupOpenDialog") },
-        { QStringLiteral("custdisplay-idle"), plain, [](ShotContext& ctx) { openCustomerDisplay(ctx, 0, false, 153); },
+        { QStringLiteral("custdisplay-idle"), plain,
+            [](ShotContext& ctx) { openCustomerDisplay(ctx, 0, false, 153); },
             QStringLiteral("customerDisplayApp") },
         // Item, code, quantity, price, discount and total: the item column takes 6 shares.
         { QStringLiteral("custdisplay-cart"), plain,
             [](ShotContext& ctx) { openCustomerDisplay(ctx, 14, false, 1 | 2 | 8 | 16 | 32 | 128); },
             QStringLiteral("customerDisplayApp") },
-        { QStringLiteral("custdisplay-live"), plain, [](ShotContext& ctx) { openCustomerDisplay(ctx, 3, true, 153); },
+        { QStringLiteral("custdisplay-live"), plain,
+            [](ShotContext& ctx) { openCustomerDisplay(ctx, 3, true, 153); },
             QStringLiteral("customerDisplayApp") },
         { QStringLiteral("custdisplay-preview"), plain,
             [](ShotContext& ctx) {

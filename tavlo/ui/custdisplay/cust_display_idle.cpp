@@ -61,7 +61,8 @@ QImage CustDisplayIdlePicture::read(const QString& path, QString* why)
     }
     const QSize declared = reader.size();
     if (declared.isValid()
-        && qint64(declared.width()) * declared.height() * 4 > qint64(ImageService::decodeLimitMb) * 1024 * 1024) {
+        && qint64(declared.width()) * declared.height() * 4
+            > qint64(ImageService::decodeLimitMb) * 1024 * 1024) {
         *why = QStringLiteral("too large (%1 x %2)").arg(declared.width()).arg(declared.height());
         return {};
     }
@@ -148,10 +149,11 @@ void CustDisplayIdlePicture::_fail(const Key& key, const QString& why)
     _state = State::failed;
     _image = {};
     _failure = why;
-    const QString id = key.path + u'|' + QString::number(key.size) + u'|'
-        + key.modified.toString(Qt::ISODateWithMs);
+    const QString id
+        = key.path + u'|' + QString::number(key.size) + u'|' + key.modified.toString(Qt::ISODateWithMs);
     if (_logged.insert(id).second)
-        Diag::log(QStringLiteral("custdisp"), QStringLiteral("idle picture not shown, %1: %2").arg(why, key.path));
+        Diag::log(
+            QStringLiteral("custdisp"), QStringLiteral("idle picture not shown, %1: %2").arg(why, key.path));
     emit changed();
 }
 

@@ -91,7 +91,8 @@ int CustDisplayColumns::share(int column, int visibleCount)
     return 2;
 }
 
-std::vector<std::pair<int, int>> CustDisplayColumns::spans(const std::vector<int>& visible, int width, bool rtl)
+std::vector<std::pair<int, int>> CustDisplayColumns::spans(
+    const std::vector<int>& visible, int width, bool rtl)
 {
     std::vector<std::pair<int, int>> out;
     const int count = int(visible.size());

@@ -83,7 +83,10 @@ public:
 
     QHBoxLayout* row() const { return _row; }
     // The title's room: what the clock and the overlay's place leave of the bar.
-    QRect titleBox() const { return QRect(_row->itemAt(0)->geometry().left(), 0, _row->itemAt(0)->geometry().width(), height()); }
+    QRect titleBox() const
+    {
+        return QRect(_row->itemAt(0)->geometry().left(), 0, _row->itemAt(0)->geometry().width(), height());
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -170,7 +173,8 @@ protected:
         const double row = firstRow();
         QRectF free(p, p, width() - 2 * p, row);
         const double icon = 28 * s;
-        const QRectF iconBox(rtl ? free.right() - icon : free.left(), free.top() + (row - icon) / 2, icon, icon);
+        const QRectF iconBox(
+            rtl ? free.right() - icon : free.left(), free.top() + (row - icon) / 2, icon, icon);
         quv::QuvSymbols::paint(painter, iconBox, scaleGlyph, look.ink);
         const double gap = 12 * s;
         if (rtl)
@@ -196,8 +200,8 @@ protected:
         // Each part in an isolate of its own: an Arabic unit would otherwise pull the figures after
         // it into its right-to-left run.
         const auto iso = [](const QString& part) { return QChar(0x2068) + part + QChar(0x2069); };
-        const QString shown = iso(live->weight) + u' ' + iso(live->unit) + QStringLiteral("  ×  ") + iso(live->price)
-            + QStringLiteral("  =  ") + iso(live->total);
+        const QString shown = iso(live->weight) + u' ' + iso(live->unit) + QStringLiteral("  ×  ")
+            + iso(live->price) + QStringLiteral("  =  ") + iso(live->total);
         paintLine(painter, second, shown, CustDisplayLook::font(44 * s, 900), Qt::LeftToRight, startOf(rtl));
     }
 
@@ -274,7 +278,8 @@ protected:
                 labelFont, direction, startOf(rtl));
             painter.setPen(total.net ? look.accent : look.ink);
             const double size = (total.net ? 28 : 24) * s;
-            paintLine(painter, QRectF(text.left(), text.top() + labelHeight, text.width(), text.height() - labelHeight),
+            paintLine(painter,
+                QRectF(text.left(), text.top() + labelHeight, text.width(), text.height() - labelHeight),
                 total.value, CustDisplayLook::font(size, heavy), Qt::LeftToRight, startOf(rtl));
         }
     }

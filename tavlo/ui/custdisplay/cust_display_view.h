@@ -44,7 +44,8 @@ public:
     ~CustomerDisplayView() override;
 
     // The three inputs; the screen rebuilds.
-    void setInputs(const CustDispStyle& style, const CartSnapshot& cart, const std::optional<LiveWeigh>& live);
+    void setInputs(
+        const CustDispStyle& style, const CartSnapshot& cart, const std::optional<LiveWeigh>& live);
     // A control laid over everything in the top end corner (the preview's close button); the
     // view takes it as its child. Null removes it.
     void setOverlay(QWidget* overlay);
@@ -64,7 +65,8 @@ public:
     // The welcome text, else the built-in greeting.
     static QString welcomeOf(const CustDispStyle& style, const L& l);
     // The boxes of the totals strip, in order; the lines' count always ends it.
-    static std::vector<CustDisplayTotal> totalsOf(const CartSnapshot& cart, const CustDispStyle& style, const L& l);
+    static std::vector<CustDisplayTotal> totalsOf(
+        const CartSnapshot& cart, const CustDispStyle& style, const L& l);
     // "weight unit  ×  price  =  total".
     static QString liveLineOf(const LiveWeigh& live);
     // "hh:mm", 24 hours.

@@ -114,7 +114,8 @@ TEST_F(CustDisplayIdleTest, FilesThatGiveNoPictureShowTheWelcomeViewAndAreLogged
     };
     const std::vector<Case> cases {
         { "missing", dir.filePath(QStringLiteral("gone.png")) },
-        { "not a picture", write(QStringLiteral("notes.png"), QByteArray("these are not pixels\n").repeated(50)) },
+        { "not a picture",
+            write(QStringLiteral("notes.png"), QByteArray("these are not pixels\n").repeated(50)) },
         { "empty", write(QStringLiteral("empty.jpg"), QByteArray()) },
         { "huge", write(QStringLiteral("huge.png"), claimingPng(60000, 60000)) },
         { "cut short jpeg", write(QStringLiteral("cut.jpg"), cut) },
@@ -130,8 +131,9 @@ TEST_F(CustDisplayIdleTest, FilesThatGiveNoPictureShowTheWelcomeViewAndAreLogged
         style.welcome = QStringLiteral("أهلاً");
         for (int i = 0; i < 3; ++i) {
             view.setInputs(style, CartSnapshot(), std::nullopt);
-            ASSERT_TRUE(spinUntil([&] { return view.picture()->state() == CustDisplayIdlePicture::State::failed; }))
-                << view.picture()->failure().toStdString();
+            ASSERT_TRUE(spinUntil([&] {
+                return view.picture()->state() == CustDisplayIdlePicture::State::failed;
+            })) << view.picture()->failure().toStdString();
         }
         EXPECT_FALSE(view.idle()->showsPicture());
         EXPECT_EQ(view.idle()->welcome(), QStringLiteral("أهلاً"));

@@ -74,8 +74,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
-            painted.insert(watched->objectName().isEmpty() ? QString::fromLatin1(watched->metaObject()->className())
-                                                         : watched->objectName());
+            painted.insert(watched->objectName().isEmpty()
+                    ? QString::fromLatin1(watched->metaObject()->className())
+                    : watched->objectName());
         return false;
     }
 };
@@ -134,8 +135,10 @@ TEST_F(CustomerDisplayViewTest, TheEdgesOfTheScreenHoldAsACashierMeetsThem)
         { "an empty cart with a live line is cart mode with 0 rows", plain, zero, apples(), true, true,
             { QStringLiteral("المجموع=0.00"), QStringLiteral("الحسم="), QStringLiteral("الضريبة="),
                 QStringLiteral("الصافي=0.00"), QStringLiteral("الأسطر=0") } },
-        { "the live line is hidden when the style hides it", noLive, CartSnapshot(), apples(), false, false, {} },
-        { "a live line hidden by the style leaves a cart as it is", noLive, cartOf(1), apples(), true, false, {} },
+        { "the live line is hidden when the style hides it", noLive, CartSnapshot(), apples(), false, false,
+            {} },
+        { "a live line hidden by the style leaves a cart as it is", noLive, cartOf(1), apples(), true, false,
+            {} },
         { "no live line and no lines is idle", plain, CartSnapshot(), std::nullopt, false, false, {} },
         { "totals 0 still show the rows and the set fees", noTotals, paying, std::nullopt, true, false,
             { QStringLiteral("أجرة التوصيل=3.00"), QStringLiteral("المدفوع=20.00"),
@@ -318,8 +321,10 @@ TEST_F(CustomerDisplayViewTest, ALongCartIsOneModelAndTheNewestLineComesIntoView
     QListView* list = view->lines()->list();
     EXPECT_EQ(list->model()->rowCount(), 300);
     EXPECT_TRUE(view->findChildren<QListView*>().size() == 1);
-    ASSERT_TRUE(spinUntil([&] { return list->verticalScrollBar()->value() == list->verticalScrollBar()->maximum()
-                                        && list->verticalScrollBar()->maximum() > 0; }));
+    ASSERT_TRUE(spinUntil([&] {
+        return list->verticalScrollBar()->value() == list->verticalScrollBar()->maximum()
+            && list->verticalScrollBar()->maximum() > 0;
+    }));
     const QModelIndex last = list->model()->index(299, 0);
     EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(last)));
 

@@ -129,8 +129,9 @@ TEST_F(CustomerDisplayAppTest, UnreadableMessagesAndOtherCallsAreDroppedWithAnEm
         EXPECT_TRUE(reply.ok());
         EXPECT_TRUE(reply.value.isNull());
     }
-    const ChannelReply other = post(QVariantMap { { QStringLiteral("json"), QStringLiteral(R"({"type":"clear"})") } },
-        QStringLiteral("poke"));
+    const ChannelReply other
+        = post(QVariantMap { { QStringLiteral("json"), QStringLiteral(R"({"type":"clear"})") } },
+            QStringLiteral("poke"));
     EXPECT_TRUE(other.ok());
     EXPECT_EQ(app->applied(), applied);
     EXPECT_EQ(app->cart(), cart);
