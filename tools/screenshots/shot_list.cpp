@@ -26,7 +26,9 @@
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
 #include "tavlo/ui/currency/convert_amount.h"
 #include "tavlo/ui/currency/list_rate.h"
+#include "tavlo/ui/custdisplay/cust_display_idle.h"
 #include "tavlo/ui/custdisplay/cust_display_preview_page.h"
+#include "tavlo/ui/custdisplay/cust_display_view.h"
 #include "tavlo/ui/custdisplay/customer_display_app.h"
 #include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/imports/count_import_dialog.h"
@@ -45,7 +47,9 @@
 #include <QFileDialog>
 #include <QHash>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QMainWindow>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -555,7 +559,7 @@ LiveWeigh displayLive(const QString& lang)
 
 // The display's own screen in the window, as the runner's display window holds it; the shop
 // application stays behind it, hidden.
-void openCustomerDisplay(ShotContext& ctx, int lines, bool live, int columns)
+void openCustomerDisplay(ShotContext& ctx, int lines, bool live, int columns, const QString& picture = {})
 {
     waitShown(QStringLiteral("dashboardPage"));
     QWidget* shop = ctx.window->takeCentralWidget();
@@ -570,7 +574,12 @@ void openCustomerDisplay(ShotContext& ctx, int lines, bool live, int columns)
     style.shopName = sampleShopName(ctx.lang);
     style.currency = ctx.lang == QLatin1String("en") ? QStringLiteral("SYP") : QStringLiteral("ل.س");
     style.lines = columns;
+    style.imagePath = picture;
     display->take(style.toJsonText());
+    if (!picture.isEmpty())
+        waitUntil([display] {
+            return display->view()->picture()->state() != CustDisplayIdlePicture::State::loading;
+        });
     display->take(displayCart(ctx.lang, lines).toJsonText());
     if (live)
         display->take(displayLive(ctx.lang).toJsonText());
@@ -1400,6 +1409,29 @@ QList<Shot> makeShots()
             QStringLiteral("backupOpenDialog") },
         { QStringLiteral("custdisplay-idle"), plain,
             [](ShotContext& ctx) { openCustomerDisplay(ctx, 0, false, 153); },
+            QStringLiteral("customerDisplayApp") },
+        // The idle picture, wider than the screen: it covers the body and is cropped at the sides.
+        { QStringLiteral("custdisplay-idle-picture"),
+            [](const ShotContext& ctx) {
+                writeSettings(ctx);
+                QImage picture(1600, 700, QImage::Format_RGB32);
+                QPainter painter(&picture);
+                QLinearGradient sky(0, 0, 0, 700);
+                sky.setColorAt(0, QColor(0x1D, 0x6F, 0xB8));
+                sky.setColorAt(1, QColor(0xF5, 0xC2, 0x6B));
+                painter.fillRect(picture.rect(), sky);
+                painter.setBrush(QColor(0x2E, 0x7D, 0x32));
+                painter.setPen(Qt::NoPen);
+                painter.drawEllipse(QRect(-200, 450, 1000, 500));
+                painter.drawEllipse(QRect(700, 500, 1200, 500));
+                painter.setBrush(QColor(0xFF, 0xF3, 0xC4));
+                painter.drawEllipse(QRect(1180, 90, 160, 160));
+                painter.end();
+                picture.save(ctx.supportDir + QStringLiteral("/custdisp.jpg"), "jpeg", 85);
+            },
+            [](ShotContext& ctx) {
+                openCustomerDisplay(ctx, 0, false, 153, ctx.supportDir + QStringLiteral("/custdisp.jpg"));
+            },
             QStringLiteral("customerDisplayApp") },
         // Item, code, quantity, price, discount and total: the item column takes 6 shares.
         { QStringLiteral("custdisplay-cart"), plain,
