@@ -8,6 +8,7 @@
 #include "tavlo/ui/custdisplay/cust_display_view.h"
 #include "tavlo/ui/shell/navigator.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPromise>
 #include <QToolButton>
@@ -75,6 +76,14 @@ void CustomerDisplayPreviewPage::_follow()
     _view->setInputs(_display->style(), _display->cart(), _display->live());
     _close->setToolTip(CustDisplayTexts::closePreview.of(_view->l()));
     _close->setAccessibleName(_close->toolTip());
+}
+
+void CustomerDisplayPreviewPage::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    // The keys go to the page from the start: Esc closes it without a click first.
+    if (!isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void CustomerDisplayPreviewPage::keyPressEvent(QKeyEvent* event)

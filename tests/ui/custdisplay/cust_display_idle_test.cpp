@@ -88,6 +88,9 @@ TEST_F(CustDisplayIdleTest, AGoodPictureCoversTheIdleBody)
     CustDispStyle style;
     style.imagePath = path;
     view.setInputs(style, CartSnapshot(), std::nullopt);
+    // Decoded on a worker: the rebuild returns before the picture is there.
+    EXPECT_EQ(view.picture()->state(), CustDisplayIdlePicture::State::loading);
+    EXPECT_FALSE(view.idle()->showsPicture());
     ASSERT_TRUE(spinUntil([&] { return view.picture()->state() == CustDisplayIdlePicture::State::ready; }));
     EXPECT_TRUE(view.idle()->showsPicture());
     EXPECT_EQ(view.picture()->image().size(), QSize(400, 200));

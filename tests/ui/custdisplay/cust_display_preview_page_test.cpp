@@ -106,8 +106,13 @@ TEST_F(CustomerDisplayPreviewTest, EscClosesThePageFromTheKeyboard)
 {
     CustomerDisplayPreviewPage* page = open();
     QPointer<CustomerDisplayPreviewPage> alive(page);
-    page->closeButton()->setFocus();
-    QTest::keyClick(page->closeButton(), Qt::Key_Escape);
+    nav->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(nav.get()));
+    // Straight after it opens, with no click on it first: the key goes where the focus is.
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(focused == page || page->isAncestorOf(focused));
+    QTest::keyClick(focused, Qt::Key_Escape);
     ASSERT_TRUE(spinUntil([&] { return nav->depth() == 1 && gone(alive); }));
     EXPECT_EQ(nav->depth(), 1);
 }
