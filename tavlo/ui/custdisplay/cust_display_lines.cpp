@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QTimer>
@@ -222,6 +223,15 @@ CustDisplayLinesTable::CustDisplayLinesTable(QWidget* parent)
     // Its own ground: the application's item views wear the shop's palette.
     _list->setStyleSheet(QStringLiteral("QListView { background: %1; border: none; }")
                              .arg(CustDisplayLook::light().page.name()));
+    // Held at the end while it is there: the totals appearing or the window changing size would
+    // otherwise leave the newest line half out of view.
+    QScrollBar* bar = _list->verticalScrollBar();
+    connect(
+        bar, &QScrollBar::valueChanged, this, [this, bar](int value) { _atEnd = value >= bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (_atEnd)
+            bar->setValue(maximum);
+    });
     _delegate = new Delegate(this);
     _list->setItemDelegate(_delegate);
     column->addWidget(_list, 1);

@@ -39,7 +39,7 @@ public:
     // The visible columns (increasing), their titles, the direction and the scale of every size.
     void setColumns(std::vector<int> visible, QStringList titles, bool rtl, double scale);
     // Replaces the lines; when their number differs from the last call the list goes to its end
-    // once the frame is drawn.
+    // once the frame is drawn. A list at its end stays there when its height changes.
     void setLines(const std::vector<CartLineSnap>& lines);
 
     const std::vector<int>& visible() const { return _visible; }
@@ -63,6 +63,8 @@ private:
     bool _rtl = true;
     double _scale = 1.0;
     size_t _lastCount = 0;
+    // The list shows its last row.
+    bool _atEnd = true;
     Header* _header;
     QListView* _list;
     Delegate* _delegate;

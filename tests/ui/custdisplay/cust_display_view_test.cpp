@@ -326,7 +326,12 @@ TEST_F(CustomerDisplayViewTest, ALongCartIsOneModelAndTheNewestLineComesIntoView
             && list->verticalScrollBar()->maximum() > 0;
     }));
     const QModelIndex last = list->model()->index(299, 0);
-    EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(last)));
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(last)));
+
+    // A shorter screen (the live line appears above the lines): the newest line stays whole.
+    show(CustDispStyle(), cartOf(300), apples());
+    ASSERT_TRUE(view->banner()->isVisible());
+    EXPECT_TRUE(spinUntil([&] { return list->viewport()->rect().contains(list->visualRect(last)); }));
 
     // The same number of lines: a changed quantity leaves the list where it is.
     list->verticalScrollBar()->setValue(0);
