@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavlo {
@@ -27,6 +28,17 @@ Qt::Alignment cellAlignment(int column, bool rtl)
     // Start of the reading direction for the words, its end for the figures.
     const bool right = CustDisplayColumns::numeric(column) ? !rtl : rtl;
     return right ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+// The height of one laid-out line in both scripts: Arabic faces stand taller than the Latin.
+double lineHeightOf(const QFont& font)
+{
+    QTextLayout layout(QStringLiteral("Ag \u0623\u0647\u0644\u0627\u064B"), font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    return std::max(line.height(), QFontMetricsF(font).height());
 }
 
 // `text` in `box`, wrapped onto at most `maxLines` lines and centred upright; what the last line
@@ -48,6 +60,7 @@ void paintCell(QPainter& painter, const QRectF& box, const QString& text, const 
     layout.beginLayout();
     int shown = 0;
     int cutAt = -1;
+    double used = 0;
     for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
@@ -62,14 +75,16 @@ void paintCell(QPainter& painter, const QRectF& box, const QString& text, const 
             cutAt = line.textStart();
             break;
         }
-        line.setPosition(QPointF(0, shown * lineHeight));
+        // Arabic lines stand taller than the font's own height: each keeps its own.
+        line.setPosition(QPointF(0, used));
+        used += line.height();
         ++shown;
         if (shown == maxLines)
             break;
     }
     layout.endLayout();
-    const int lines = cutAt >= 0 ? shown + 1 : shown;
-    const double top = box.top() + (box.height() - lines * lineHeight) / 2;
+    const double height = used + (cutAt >= 0 ? lineHeight : 0);
+    const double top = box.top() + (box.height() - height) / 2;
     for (int i = 0; i < shown; ++i)
         layout.lineAt(i).draw(&painter, QPointF(box.left(), top));
     if (cutAt >= 0) {
@@ -77,7 +92,7 @@ void paintCell(QPainter& painter, const QRectF& box, const QString& text, const 
         QTextOption single(option);
         single.setWrapMode(QTextOption::NoWrap);
         painter.setFont(font);
-        painter.drawText(QRectF(box.left(), top + shown * lineHeight, box.width(), lineHeight), rest, single);
+        painter.drawText(QRectF(box.left(), top + used, box.width(), lineHeight), rest, single);
     }
 }
 
@@ -250,14 +265,14 @@ QWidget* CustDisplayLinesTable::header() const
 
 int CustDisplayLinesTable::rowHeight() const
 {
-    const QFontMetricsF metrics(CustDisplayLook::font(cellPx * _scale, 700));
-    return int(std::ceil(2 * metrics.height() + 2 * cellPad * 0.8 * _scale)) + 1;
+    return int(std::ceil(
+               2 * lineHeightOf(CustDisplayLook::font(cellPx * _scale, 700)) + 2 * cellPad * 0.6 * _scale))
+        + 1;
 }
 
 int CustDisplayLinesTable::headerHeight() const
 {
-    const QFontMetricsF metrics(CustDisplayLook::font(headerPx * _scale, 700));
-    return int(std::ceil(metrics.height() + 2 * cellPad * _scale));
+    return int(std::ceil(lineHeightOf(CustDisplayLook::font(headerPx * _scale, 700)) + 2 * cellPad * _scale));
 }
 
 void CustDisplayLinesTable::setColumns(std::vector<int> visible, QStringList titles, bool rtl, double scale)
