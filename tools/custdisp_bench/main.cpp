@@ -183,6 +183,7 @@ int main(int argc, char** argv)
     QMainWindow* window = host.popup();
     PaintWatch watch(window);
     std::vector<double> message;
+    std::vector<double> messageCpu;
     std::vector<double> render;
     std::vector<double> fill;
     QImage canvas(window->size(), QImage::Format_RGB32);
@@ -194,6 +195,7 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         watch.painted.clear();
         auto start = BenchClock::now();
+        const double cpu = threadMs();
         screen->take(text);
         if (!spin([&] {
                 return watch.painted.contains(QStringLiteral("custDisplay.totals"))
@@ -203,6 +205,7 @@ int main(int argc, char** argv)
             return 1;
         }
         message.push_back(msSince(start));
+        messageCpu.push_back(threadMs() - cpu);
 
         start = BenchClock::now();
         window->render(&canvas);
@@ -237,6 +240,7 @@ int main(int argc, char** argv)
     }
     std::printf("the display screen at %d x %d:\n", window->width(), window->height());
     tools::printRow("40-line cart message until the screen has painted", message);
+    tools::printRow("the same: thread time", messageCpu);
     tools::printRow("the whole window drawn at once (render)", render);
     tools::printRow("floor: fill of a picture of the window's size", fill);
     tools::printRow("clock tick until the clock has painted", tick);
