@@ -5,6 +5,7 @@
 #include "support/screen_input.h"
 #include "support/test_support.h"
 #include "tavlo/l10n/app_localizations.h"
+#include "tavlo/l10n/cust_display_texts.h"
 #include "tavlo/ui/custdisplay/cust_display_idle.h"
 #include "tavlo/ui/custdisplay/cust_display_lines.h"
 #include "ui/shell/shell_fixture.h"
@@ -313,6 +314,9 @@ TEST_F(CustomerDisplayViewTest, SwitchingTheLanguageTurnsTheDirectionAndEveryTex
         (QStringList { QStringLiteral("Subtotal=10.00"), QStringLiteral("Discount=1.00"),
             QStringLiteral("Tax=0.50"), QStringLiteral("Net=9.50"), QStringLiteral("Rows=2") }));
     EXPECT_EQ(view->title(), QStringLiteral("Welcome"));
+    // The settings name their column switches by the same titles; past the last, the last.
+    EXPECT_EQ(CustDisplayTexts::colName(view->l(), 12), QStringLiteral("Total incl. tax"));
+    EXPECT_EQ(CustDisplayTexts::colName(view->l(), 1), QStringLiteral("Code"));
 }
 
 TEST_F(CustomerDisplayViewTest, ALongCartIsOneModelAndTheNewestLineComesIntoView)
