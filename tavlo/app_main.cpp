@@ -11,14 +11,12 @@
 #include "tavlo/services/diag.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/ui/controls/short_lookup.h"
+#include "tavlo/ui/custdisplay/customer_display_app.h"
 #include "tavlo/ui/shell/bootstrap.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/guarded_application.h"
-#include "tavlo/ui/shell/stand_in/devices.h"
 
 #include <QMainWindow>
-#include <QPointer>
-#include <QVariantMap>
 #include <QtDebug>
 
 namespace tavlo {
@@ -44,23 +42,10 @@ int custDisplayMain(const AppHost& host)
             qDebug().noquote() << QStringLiteral("QUV Tavlo display uncaught: ") + text + u'\n' + where;
         });
     }
-    auto* screen = new CustomerDisplayApp;
-    host.window->setCentralWidget(screen);
-    if (host.viewChannel) {
-        QPointer<CustomerDisplayApp> shown(screen);
-        host.viewChannel->setHandler(
-            [shown](const QString& method, const QVariant& arguments) {
-                if (method == QStringLiteral("message") && arguments.typeId() == QMetaType::QVariantMap) {
-                    const QVariant json = arguments.toMap().value(QStringLiteral("json"));
-                    if (shown && json.typeId() == QMetaType::QString && !json.toString().isEmpty())
-                        shown->take(json.toString());
-                }
-                return ChannelReply::of();
-            },
-            screen);
-        host.viewChannel->invoke(QStringLiteral("ready"),
-            QVariantMap { { QStringLiteral("json"), QStringLiteral("{\"type\":\"ready\"}") } });
-    }
+    quv::QuvFonts::ensureLoaded();
+    // Listening, it says "ready" on a later turn: by then the window holds it.
+    host.window->setCentralWidget(new CustomerDisplayApp(host.viewChannel));
+    host.window->setWindowTitle(CustomerDisplayApp::frameTitle());
     return 0;
 }
 

@@ -7,7 +7,9 @@
 #include "runner/main_window.h"
 #include "support/test_support.h"
 #include "tavlo/app_main.h"
-#include "tavlo/ui/shell/stand_in/devices.h"
+#include "tavlo/devices/cust_display.h"
+#include "tavlo/ui/custdisplay/cust_display_view.h"
+#include "tavlo/ui/custdisplay/customer_display_app.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -223,21 +225,26 @@ TEST_F(CustomerDisplayHostTwo, AnotherScreenWhileOpenSendsFalseThenTrueWithANewW
 
 TEST_F(CustomerDisplayHostTwo, PostsReachTheDisplayUnchangedAndNothingWhileClosed)
 {
-    EXPECT_TRUE(call(QStringLiteral("post"), QVariantMap { { QStringLiteral("json"), QStringLiteral("{}") } })
+    EXPECT_TRUE(call(QStringLiteral("post"),
+        QVariantMap {
+            { QStringLiteral("json"), QStringLiteral(R"({"type":"cart","lines":[{"name":"x"}]})") } })
                     .value.isNull());
     EXPECT_TRUE(openOn(QString()));
     CustomerDisplayApp* app = screenApp();
     ASSERT_NE(app, nullptr);
-    EXPECT_EQ(app->lastMessage(), QString()) << "the post before the opening was dropped";
-    QStringList taken;
-    QObject::connect(app, &CustomerDisplayApp::taken, [&](const QString& json) { taken.append(json); });
+    EXPECT_EQ(app->applied(), 0) << "the post before the opening was dropped";
+    EXPECT_TRUE(app->cart().isEmpty());
+    int applied = 0;
+    QObject::connect(app, &CustomerDisplayApp::messageApplied, [&] { ++applied; });
     const QString cart = QStringLiteral(R"({"type":"cart","lines":[],"sub":"١٢","net":"3.00","rows":0})");
     for (const QVariant& arguments : { QVariant(QVariantMap { { QStringLiteral("json"), QString() } }),
              QVariant(QVariantMap { { QStringLiteral("json"), 5 } }), QVariant(QStringLiteral("{}")),
              QVariant(QVariantMap { { QStringLiteral("json"), cart } }) })
         EXPECT_TRUE(call(QStringLiteral("post"), arguments).ok());
-    ASSERT_TRUE(spinUntil([&] { return !taken.isEmpty(); }));
-    EXPECT_EQ(taken, QStringList { cart });
+    ASSERT_TRUE(spinUntil([&] { return applied > 0; }));
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(app->cart().sub, QStringLiteral("١٢")) << "the text arrives unchanged";
+    EXPECT_EQ(app->cart().net, QStringLiteral("3.00"));
 
     EXPECT_TRUE(call(QStringLiteral("close")).value.isNull());
     EXPECT_TRUE(call(QStringLiteral("close")).ok());
@@ -246,6 +253,34 @@ TEST_F(CustomerDisplayHostTwo, PostsReachTheDisplayUnchangedAndNothingWhileClose
         (QStringList { QStringLiteral("state true"), QStringLiteral("state false") }));
     EXPECT_FALSE(call(QStringLiteral("isOpen")).value.toBool());
     EXPECT_EQ(call(QStringLiteral("reboot")).kind, ChannelReply::Kind::notImplemented);
+}
+
+TEST_F(CustomerDisplayHostTwo, TheDisplaysReadyReachesTheServiceThroughTheHostAndItsStateComesBack)
+{
+    // The application's own display service at the application's end of the channel.
+    CustDisplay service(appEnd);
+    CartSnapshot cart;
+    CartLineSnap sugar;
+    sugar.name = QStringLiteral("سكر");
+    sugar.total = QStringLiteral("3.00");
+    cart.lines.push_back(sugar);
+    cart.net = QStringLiteral("3.00");
+    service.post(cart);
+    LiveWeigh live;
+    live.name = QStringLiteral("تفاح");
+    live.weight = QStringLiteral("1.250");
+    service.setLive(live);
+
+    ASSERT_TRUE(host->open(QString()));
+    CustomerDisplayApp* app = screenApp();
+    ASSERT_NE(app, nullptr);
+    // Nothing was posted while the window opened: the state comes in answer to "ready".
+    ASSERT_TRUE(spinUntil([&] { return app->cart() == cart && app->live() == live; }));
+    EXPECT_TRUE(service.isOpen());
+    EXPECT_EQ(app->style(), service.style());
+    EXPECT_TRUE(app->view()->cartMode());
+    EXPECT_TRUE(app->view()->shownLive().has_value());
+    host->close();
 }
 
 TEST_F(CustomerDisplayHostTwo, AWindowClosedOrDestroyedFromOutsideIsTornDownAndSaysSo)

@@ -8,6 +8,7 @@
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/stock_doc_types.h"
+#include "tavlo/devices/cust_display.h"
 #include "tavlo/devices/scale_live.h"
 #include "tavlo/devices/touch_keyboard.h"
 #include "tavlo/l10n/home_texts.h"
@@ -25,6 +26,10 @@
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
 #include "tavlo/ui/currency/convert_amount.h"
 #include "tavlo/ui/currency/list_rate.h"
+#include "tavlo/ui/custdisplay/cust_display_idle.h"
+#include "tavlo/ui/custdisplay/cust_display_preview_page.h"
+#include "tavlo/ui/custdisplay/cust_display_view.h"
+#include "tavlo/ui/custdisplay/customer_display_app.h"
 #include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/imports/count_import_dialog.h"
 #include "tavlo/ui/imports/invoice_import_dialog.h"
@@ -42,7 +47,9 @@
 #include <QFileDialog>
 #include <QHash>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QMainWindow>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -480,6 +487,102 @@ void showSupportFolder(const QString& dialogName, const ShotContext& ctx)
     if (auto* dialog = qobject_cast<QFileDialog*>(findShown(dialogName)))
         dialog->setDirectory(ctx.supportDir);
     settle(300);
+}
+
+// The customer display: a sale of `lines` lines (none: idle) and a weighing on the scale, as the
+// shop sends them.
+CartSnapshot displayCart(const QString& lang, int lines)
+{
+    const bool en = lang == QLatin1String("en");
+    struct Sold {
+        const char* ar;
+        const char* en;
+        const char* code;
+        const char* qty;
+        const char* price;
+        const char* dis;
+        const char* total;
+    };
+    static const Sold sold[] = {
+        { "سكر أبيض ناعم 1 كغ", "Fine white sugar 1 kg", "6281000000001", "2", "5,200.00", "", "10,400.00" },
+        { "أرز بسمتي هندي 5 كغ", "Indian basmati rice 5 kg", "6281000000002", "1", "35,000.00", "1,000.00",
+            "34,000.00" },
+        { "زيت زيتون بكر ممتاز 1 لتر", "Extra virgin olive oil 1 L", "6281000000003", "1", "42,500.00", "",
+            "42,500.00" },
+        { "حليب طازج كامل الدسم 1 لتر", "Fresh full-cream milk 1 L", "6281000000004", "6", "4,750.00", "",
+            "28,500.00" },
+        { "تمر مجدول فاخر", "Premium medjool dates", "6299999000017", "0.750", "60,000.00", "", "45,000.00" },
+        { "صابون سائل لليدين برائحة الليمون والنعناع المنعش 500 مل",
+            "Liquid hand soap with a fresh lemon and mint scent 500 ml", "6281000000006", "3", "8,900.00",
+            "900.00", "25,800.00" },
+        { "شاي أسود 100 كيس", "Black tea 100 bags", "6281000000007", "1", "18,000.00", "", "18,000.00" },
+    };
+    CartSnapshot cart;
+    for (int i = 0; i < lines; ++i) {
+        const Sold& s = sold[i % int(std::size(sold))];
+        CartLineSnap line;
+        line.name = QString::fromUtf8(en ? s.en : s.ar);
+        line.nameEn = QString::fromUtf8(s.en);
+        line.code = QString::fromUtf8(s.code);
+        line.unit = en ? QStringLiteral("Piece") : QStringLiteral("قطعة");
+        line.qty = QString::fromUtf8(s.qty);
+        line.price = QString::fromUtf8(s.price);
+        line.dis = QString::fromUtf8(s.dis);
+        line.total = QString::fromUtf8(s.total);
+        line.totalInc = line.total;
+        cart.lines.push_back(line);
+    }
+    if (lines > 0) {
+        cart.sub = QStringLiteral("206,100.00");
+        cart.dis = QStringLiteral("1,900.00");
+        cart.tax = QStringLiteral("0.00");
+        cart.net = QStringLiteral("204,200.00");
+        cart.paid = QStringLiteral("250,000.00");
+        cart.change = QStringLiteral("45,800.00");
+    }
+    return cart;
+}
+
+LiveWeigh displayLive(const QString& lang)
+{
+    LiveWeigh live;
+    const bool en = lang == QLatin1String("en");
+    live.name = en ? QStringLiteral("Red apples") : QStringLiteral("تفاح أحمر");
+    live.nameEn = QStringLiteral("Red apples");
+    live.weight = QStringLiteral("1.254");
+    live.unit = en ? QStringLiteral("kg") : QStringLiteral("كغ");
+    live.price = QStringLiteral("12,000.00");
+    live.total = QStringLiteral("15,048.00");
+    live.stable = false;
+    return live;
+}
+
+// The display's own screen in the window, as the runner's display window holds it; the shop
+// application stays behind it, hidden.
+void openCustomerDisplay(ShotContext& ctx, int lines, bool live, int columns, const QString& picture = {})
+{
+    waitShown(QStringLiteral("dashboardPage"));
+    QWidget* shop = ctx.window->takeCentralWidget();
+    if (shop) {
+        shop->setParent(ctx.window);
+        shop->hide();
+    }
+    auto* display = new CustomerDisplayApp;
+    ctx.window->setCentralWidget(display);
+    CustDispStyle style;
+    style.locale = ctx.lang;
+    style.shopName = sampleShopName(ctx.lang);
+    style.currency = ctx.lang == QLatin1String("en") ? QStringLiteral("SYP") : QStringLiteral("ل.س");
+    style.lines = columns;
+    style.imagePath = picture;
+    display->take(style.toJsonText());
+    if (!picture.isEmpty())
+        waitUntil([display] {
+            return display->view()->picture()->state() != CustDisplayIdlePicture::State::loading;
+        });
+    display->take(displayCart(ctx.lang, lines).toJsonText());
+    if (live)
+        display->take(displayLive(ctx.lang).toJsonText());
 }
 
 QList<Shot> makeShots()
@@ -1328,6 +1431,48 @@ QList<Shot> makeShots()
                 showSupportFolder(QStringLiteral("backupOpenDialog"), ctx);
             },
             QStringLiteral("backupOpenDialog") },
+        { QStringLiteral("custdisplay-idle"), plain,
+            [](ShotContext& ctx) { openCustomerDisplay(ctx, 0, false, 153); },
+            QStringLiteral("customerDisplayApp") },
+        // The idle picture, wider than the screen: it covers the body and is cropped at the sides.
+        { QStringLiteral("custdisplay-idle-picture"),
+            [](const ShotContext& ctx) {
+                writeSettings(ctx);
+                QImage picture(1600, 700, QImage::Format_RGB32);
+                QPainter painter(&picture);
+                QLinearGradient sky(0, 0, 0, 700);
+                sky.setColorAt(0, QColor(0x1D, 0x6F, 0xB8));
+                sky.setColorAt(1, QColor(0xF5, 0xC2, 0x6B));
+                painter.fillRect(picture.rect(), sky);
+                painter.setBrush(QColor(0x2E, 0x7D, 0x32));
+                painter.setPen(Qt::NoPen);
+                painter.drawEllipse(QRect(-200, 450, 1000, 500));
+                painter.drawEllipse(QRect(700, 500, 1200, 500));
+                painter.setBrush(QColor(0xFF, 0xF3, 0xC4));
+                painter.drawEllipse(QRect(1180, 90, 160, 160));
+                painter.end();
+                picture.save(ctx.supportDir + QStringLiteral("/custdisp.jpg"), "jpeg", 85);
+            },
+            [](ShotContext& ctx) {
+                openCustomerDisplay(ctx, 0, false, 153, ctx.supportDir + QStringLiteral("/custdisp.jpg"));
+            },
+            QStringLiteral("customerDisplayApp") },
+        // Item, code, quantity, price, discount and total: the item column takes 6 shares.
+        { QStringLiteral("custdisplay-cart"), plain,
+            [](ShotContext& ctx) { openCustomerDisplay(ctx, 14, false, 1 | 2 | 8 | 16 | 32 | 128); },
+            QStringLiteral("customerDisplayApp") },
+        { QStringLiteral("custdisplay-live"), plain,
+            [](ShotContext& ctx) { openCustomerDisplay(ctx, 3, true, 153); },
+            QStringLiteral("customerDisplayApp") },
+        { QStringLiteral("custdisplay-preview"), plain,
+            [](ShotContext& ctx) {
+                waitShown(QStringLiteral("dashboardPage"));
+                CustDisplay& display = CustDisplay::instance();
+                display.post(displayCart(ctx.lang, 5));
+                display.setLive(displayLive(ctx.lang));
+                CustomerDisplayPreviewPage::open(findShown(QStringLiteral("dashboardPage")));
+            },
+            QStringLiteral("custDisplayPreviewPage") },
         { QStringLiteral("backup-save"), plain,
             [](ShotContext& ctx) {
                 waitShown(QStringLiteral("dashboardPage"));
