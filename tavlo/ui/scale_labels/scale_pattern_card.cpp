@@ -118,7 +118,9 @@ void ScalePatternCard::paint(
     const QFont lineFont = cardLineFont(option.font);
     const QFontMetrics titleMetrics(titleFont);
     const QFontMetrics lineMetrics(lineFont);
-    const Qt::Alignment side = (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    // Absolute: the painter would mirror a plain left or right once more in a right-to-left view.
+    const Qt::Alignment side
+        = (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::AlignAbsolute;
     int y = card.top() + cardPad;
     const auto place = [&](int height) {
         const QRect r = QStyle::visualRect(dir, card, QRect(textLeft, y, textWidth, height));

@@ -16,6 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -68,6 +71,21 @@ void scaleCell(QGridLayout* grid, int row, int column, int span, const QString& 
     grid->addWidget(control, row + 1, column, 1, span);
 }
 
+// Asks for the whole height of its content, so that the dialog is as tall as it needs within the
+// screen, and scrolls what does not fit.
+class ScaleDialogScroll : public QScrollArea {
+public:
+    QSize sizeHint() const override
+    {
+        const QSize content = widget() ? widget()->sizeHint() : QSize();
+        return content + QSize(verticalScrollBar()->sizeHint().width() + 2 * frameWidth(), 2 * frameWidth());
+    }
+    QSize minimumSizeHint() const override
+    {
+        return QSize(widget() ? widget()->minimumSizeHint().width() : 0, 120);
+    }
+};
+
 } // namespace
 
 ScalePattern ScalePatternDialog::startValues()
@@ -86,19 +104,33 @@ ScalePatternDialog::ScalePatternDialog(
     setMinimumWidth(scaleDialogWidth);
     const ScalePattern start = pattern.value_or(startValues());
 
+    _scroll = new ScaleDialogScroll;
+    _scroll->setObjectName(QStringLiteral("scalePattern.scroll"));
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->viewport()->setAutoFillBackground(false);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > "
+                                          "QWidget { background: transparent; }"));
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* inner = new QVBoxLayout(content);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(6);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
-    grid->setVerticalSpacing(4);
+    grid->setVerticalSpacing(2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     int row = 0;
     _name = new QLineEdit(start.name);
     _name->setObjectName(QStringLiteral("scalePattern.name"));
     _name->setAccessibleName(ST::name.of(l));
-    scaleCell(grid, row, 0, 2, ST::name.of(l), _name);
-    row += 2;
+    scaleCell(grid, row, 0, 1, ST::name.of(l), _name);
+    // Beside the name, so that the editor fits a small window.
     _enabled = scaleSwitch(QStringLiteral("scalePattern.enabled"), ST::enabled.of(l), start.enabled);
-    grid->addWidget(_enabled, row++, 0, 1, 2);
+    grid->addWidget(_enabled, row + 1, 1);
+    row += 2;
 
     _prefix = _numberField(QStringLiteral("scalePattern.prefix"), 0);
     _prefix->setText(start.prefix);
@@ -147,7 +179,7 @@ ScalePatternDialog::ScalePatternDialog(
     muted.setColor(QPalette::WindowText, quv::C::muted());
     note->setPalette(muted);
     grid->addWidget(note, row++, 0, 1, 2);
-    column->addLayout(grid);
+    inner->addLayout(grid);
 
     auto* problems = new QWidget;
     problems->setObjectName(QStringLiteral("scalePattern.problems"));
@@ -155,7 +187,10 @@ ScalePatternDialog::ScalePatternDialog(
     _problems->setContentsMargins(0, 0, 0, 0);
     _problems->setSpacing(2);
     problems->hide();
-    column->addWidget(problems);
+    inner->addWidget(problems);
+    inner->addStretch(1);
+    _scroll->setWidget(content);
+    column->addWidget(_scroll, 1);
 
     auto* buttons = new QDialogButtonBox;
     if (pattern) {
@@ -265,8 +300,17 @@ void ScalePatternDialog::_follow()
         _problems->addWidget(line);
     }
     _problems->parentWidget()->setVisible(!texts.isEmpty());
+    _scroll->widget()->adjustSize();
+    _scroll->updateGeometry();
     if (isVisible())
-        adjustSize();
+        _fitHeight();
+}
+
+void ScalePatternDialog::_fitHeight()
+{
+    if (QLayout* own = layout())
+        own->activate();
+    resize(width(), std::min(sizeHint().height(), maximumHeight()));
 }
 
 void ScalePatternDialog::_close(ScalePatternEdit::Action action)

@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tavlo {
@@ -55,6 +56,8 @@ private:
     void _follow();
     void _close(ScalePatternEdit::Action action);
     QLineEdit* _numberField(const QString& key, int value);
+    // As tall as the content asks, within the screen's free area (the content scrolls beyond).
+    void _fitHeight();
 
     const L& _l;
     ScalePatternEdit::Action _action = ScalePatternEdit::Action::none;
@@ -70,6 +73,7 @@ private:
     QLineEdit* _decimals = nullptr;
     QComboBox* _matchBy = nullptr;
     QCheckBox* _trimZeros = nullptr;
+    QScrollArea* _scroll = nullptr;
     QVBoxLayout* _problems = nullptr;
     QStringList _problemTexts;
     QPushButton* _save = nullptr;

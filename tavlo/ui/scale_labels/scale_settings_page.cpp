@@ -32,6 +32,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -130,6 +131,7 @@ ScaleSettingsPage::ScaleSettingsPage(QWidget* parent)
     _add->setToolTip(ST::add.of(texts));
     _add->setAccessibleName(ST::add.of(texts));
     _add->setPopupMode(QToolButton::InstantPopup);
+    _add->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     _menu = new QMenu(_add);
     _menu->setObjectName(QStringLiteral("scalePatterns.addMenu"));
     _menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0px 16px; }"));
@@ -206,6 +208,8 @@ ScaleSettingsPage::ScaleSettingsPage(QWidget* parent)
     _view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _view->viewport()->setAutoFillBackground(false);
+    // The cards stand on the page's own ground.
+    _view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     using Cell = RowColumn<ScalePattern>::Cell;
     std::vector<RowColumn<ScalePattern>> columns;
     columns.emplace_back(
@@ -432,6 +436,11 @@ void ScaleSettingsPage::_edit(std::optional<int> row)
     const std::optional<ScalePattern> pattern
         = row ? std::optional<ScalePattern>(_list[size_t(*row)]) : std::nullopt;
     auto* dialog = new ScalePatternDialog(l(), pattern, this);
+    // Never taller than the window it opens over (with room for its title bar): the fields scroll.
+    int room = window()->height() - 96;
+    if (const QScreen* shown = screen())
+        room = std::min(room, shown->availableGeometry().height() - 64);
+    dialog->setMaximumHeight(std::max(room, 240));
     QPointer<ScalePatternDialog> guard(dialog);
     QPointer<ScaleSettingsPage> self(this);
     act(runDialog<ScalePatternEdit>(
@@ -544,7 +553,8 @@ void ScaleSettingsPage::_renderTest()
     _resultDetail->show();
     const bool byWeight = _testItem && _testItem->mat.scaleItem == 1;
     _resultNote->setText(byWeight ? ST::soldByWeight.of(texts) : QString());
-    scaleInk(_resultNote, ThemeText::outline());
+    // The outline colour is too faint on the primary container; the secondary ink reads there.
+    scaleInk(_resultNote, quv::C::sub());
     _resultNote->setVisible(byWeight);
     _result->show();
 }
