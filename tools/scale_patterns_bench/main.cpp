@@ -1,9 +1,12 @@
 // Times the barcode test of the weighing-label pattern page, keystroke by keystroke, with ten
 // patterns and many items: the UI thread's processor time from the field's change until the result
 // box holds the answer and the page is painted, with the item looked up through the kept catalogue
-// as the page's lookup does. Beside it, in the same run, the floor: the same matching and lookup
-// without the page (ScaleBarcode::tryParse, whyNot and the catalogue lookup), and the clock's own
-// cost. Usage: scale_patterns_bench [items] [rounds] (defaults 100000 and 20). Runs offscreen.
+// as the page's lookup does. Beside it, in the same run, the floors: the same matching and lookup
+// without the page (ScaleBarcode::tryParse, whyNot and the catalogue lookup), a bare text field of
+// the same width taking the same keystroke and repainting, and the clock's own cost. Usage:
+// scale_patterns_bench [items] [rounds] (defaults 100000 and 20). Runs offscreen.
+#include "quv_ui/src/fonts.h"
+#include "quv_ui/src/fx.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
@@ -14,7 +17,6 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/scale_labels/scale_settings_page.h"
 #include "tavlo/ui/shell/access_scope.h"
-#include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <random>
@@ -71,6 +74,16 @@ std::vector<ScalePattern> tenPatterns()
     return patterns;
 }
 
+// Median, the 99th percentile and the worst, in microseconds.
+void printRow(const char* what, std::vector<double> values)
+{
+    if (values.empty())
+        return;
+    std::sort(values.begin(), values.end());
+    std::printf("  %-52s median %9.3f us   p99 %9.3f us   worst %9.3f us\n", what, values[values.size() / 2],
+        values[std::min(values.size() - 1, values.size() * 99 / 100)], values.back());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -78,6 +91,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The program's fonts and theme, as its start sets them: the Arabic names shape in its own font.
+    quv::QuvFonts::ensureLoaded();
+    quv::TavloThemes::setDefaults();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 20;
@@ -112,60 +128,97 @@ int main(int argc, char** argv)
     root.show();
     QCoreApplication::processEvents();
 
-    // Labels of random items (some codes past the catalogue), typed one digit at a time; each
-    // label is followed by a wrong digit and its removal, as a slip of the hand.
+    // Labels of random items (some codes past the catalogue), typed one digit at a time as a
+    // scanner or a hand does; each label ends with a wrong digit and its removal, as a slip of the
+    // hand. The field is cleared between labels, outside the figures.
     std::mt19937 random(7);
     std::uniform_int_distribution<int> codes(1, std::min(count + count / 10, 99999));
-    std::vector<QString> keystrokes;
+    std::vector<std::vector<QString>> labels;
     for (int round = 0; round < rounds; ++round) {
         for (int label = 0; label < 10; ++label) {
             const QString text = QStringLiteral("20%1%2")
                                      .arg(codes(random), 5, 10, QLatin1Char('0'))
                                      .arg(QStringLiteral("012505"));
+            std::vector<QString> keystrokes;
             for (int n = 1; n <= text.size(); ++n)
                 keystrokes.push_back(text.left(n));
             keystrokes.push_back(text + u'9');
             keystrokes.push_back(text);
+            labels.push_back(std::move(keystrokes));
         }
     }
 
+    // A bare text field of the same width and style in a window of its own: what the field's own
+    // repaint of a keystroke costs, whatever page it is on.
+    QWidget bareWindow;
+    bareWindow.resize(1024, 120);
+    auto* bare = new QLineEdit(&bareWindow);
+    bare->setGeometry(16, 16, page->testField()->width(), page->testField()->height());
+    bareWindow.show();
+    QCoreApplication::processEvents();
+    std::vector<double> bareMicros;
+
     QLineEdit* field = page->testField();
     std::vector<double> pageMicros;
+    std::vector<double> answerMicros;
+    std::vector<double> paintMicros;
     std::vector<double> wallMicros;
     std::vector<double> floorMicros;
     std::vector<double> clockMicros;
-    pageMicros.reserve(keystrokes.size());
     int found = 0;
-    for (const QString& text : keystrokes) {
+    size_t keystrokeCount = 0;
+    for (const std::vector<QString>& label : labels) {
         field->clear();
-        QCoreApplication::processEvents();
-        const double cpu = threadMicros();
-        t.restart();
-        field->setText(text);
-        // Waiting for the answer costs the UI thread nothing: it sleeps until an event comes.
-        while (page->shownText() != text)
+        while (!page->shownText().isEmpty())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        page->repaint();
-        pageMicros.push_back(threadMicros() - cpu);
-        wallMicros.push_back(double(t.nsecsElapsed()) / 1e3);
-        found += page->testItem() ? 1 : 0;
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        for (const QString& text : label) {
+            ++keystrokeCount;
+            const double cpu = threadMicros();
+            t.restart();
+            field->setText(text);
+            // Waiting for the answer costs the UI thread nothing: it sleeps until an event comes.
+            while (page->shownText() != text)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            const double answered = threadMicros();
+            // The paint of what changed, as the window system asks for it.
+            QCoreApplication::processEvents();
+            const double painted = threadMicros();
+            answerMicros.push_back(answered - cpu);
+            paintMicros.push_back(painted - answered);
+            pageMicros.push_back(painted - cpu);
+            wallMicros.push_back(double(t.nsecsElapsed()) / 1e3);
+            found += page->testItem() ? 1 : 0;
 
-        // The floor: the same matching and lookup without the page.
-        const double before = threadMicros();
-        const std::optional<ScaleScan> scan = ScaleBarcode::tryParse(patterns, text);
-        if (scan)
-            (void)wait(ScaleBarcode::findItem(db, *scan));
-        else
-            (void)ScaleBarcode::whyNot(patterns, text);
-        floorMicros.push_back(threadMicros() - before);
-        const double c0 = threadMicros();
-        clockMicros.push_back(threadMicros() - c0);
+            // The floor: the same matching and lookup without the page.
+            const double before = threadMicros();
+            const std::optional<ScaleScan> scan = ScaleBarcode::tryParse(patterns, text);
+            if (scan)
+                (void)wait(ScaleBarcode::findItem(db, *scan));
+            else
+                (void)ScaleBarcode::whyNot(patterns, text);
+            floorMicros.push_back(threadMicros() - before);
+            const double b0 = threadMicros();
+            bare->setText(text);
+            QCoreApplication::processEvents();
+            bareMicros.push_back(threadMicros() - b0);
+            const double c0 = threadMicros();
+            clockMicros.push_back(threadMicros() - c0);
+        }
     }
-    std::printf("%zu keystrokes, %d answers with an item found\n", keystrokes.size(), found);
-    tools::printRowMicros("keystroke: UI thread CPU, change to painted result", pageMicros);
-    tools::printRowMicros("keystroke: wall time, change to painted result", wallMicros);
-    tools::printRowMicros("floor: tryParse/whyNot and catalogue lookup alone", floorMicros);
-    tools::printRowMicros("floor: the thread clock read twice", clockMicros);
+    std::printf("%zu keystrokes, %d answers with an item found\n", keystrokeCount, found);
+    printRow("keystroke: UI thread CPU, change to painted result", pageMicros);
+    // The field's own repaint falls into the first part when the answer comes from the catalogue
+    // (the event loop runs while it comes), into the second when it is known at once.
+    printRow("  of it: change to answer shown", answerMicros);
+    printRow("  of it: the paints left after it", paintMicros);
+    printRow("keystroke: wall time, change to painted result", wallMicros);
+    printRow("floor: tryParse/whyNot and catalogue lookup alone", floorMicros);
+    printRow("floor: a bare text field's keystroke and repaint", bareMicros);
+    printRow("floor: the thread clock read twice", clockMicros);
     delete page;
     return 0;
 }

@@ -84,12 +84,16 @@ void ScalePatternCard::paint(
     painter->setRenderHint(QPainter::Antialiasing);
     const Qt::LayoutDirection dir = option.direction;
     const QRect card = cardRect(option.rect);
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    painter->fillPath(outline, quv::C::coat());
+    // The border as a fill under the card's own: a filled path paints far faster than a stroked
+    // one, and a keystroke in the test may repaint every card.
     const bool focused = option.state.testFlag(QStyle::State_HasFocus);
-    painter->setPen(QPen(focused ? quv::C::accent() : quv::C::line(), focused ? 2 : 1));
-    painter->drawPath(outline);
+    const int border = focused ? 2 : 1;
+    QPainterPath outer;
+    outer.addRoundedRect(QRectF(card), 12, 12);
+    painter->fillPath(outer, focused ? quv::C::accent() : quv::C::line());
+    QPainterPath inner;
+    inner.addRoundedRect(QRectF(card).adjusted(border, border, -border, -border), 12 - border, 12 - border);
+    painter->fillPath(inner, quv::C::coat());
 
     // The switch.
     const bool on = index.data(enabledRole).toBool();

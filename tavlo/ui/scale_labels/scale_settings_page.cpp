@@ -71,11 +71,23 @@ private:
     QColor _fill;
 };
 
+// Both leave a label alone when it already looks so: a keystroke changes texts, not looks.
 void scaleInk(QLabel* label, const QColor& colour)
 {
+    if (label->palette().color(QPalette::WindowText) == colour)
+        return;
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
+}
+
+void scaleWeight(QLabel* label, QFont::Weight weight)
+{
+    if (label->font().weight() == weight)
+        return;
+    QFont font = label->font();
+    font.setWeight(weight);
+    label->setFont(font);
 }
 
 QLabel* scaleLabel(const QString& key, int weight = QFont::Normal)
@@ -299,9 +311,21 @@ ScaleSettingsPage::ScaleSettingsPage(QWidget* parent)
     _resultDetail = scaleLabel(QStringLiteral("scalePatterns.resultDetail"), QFont::Bold);
     _resultNote = scaleLabel(QStringLiteral("scalePatterns.resultNote"));
     ThemeText::bodySmall().applyTo(_resultNote);
-    for (QLabel* label : { _resultLine, _resultDetail, _resultNote })
+    for (QLabel* label : { _resultLine, _resultDetail, _resultNote }) {
+        // One line each: a wrapping label lays an Arabic name out several times per keystroke.
+        label->setWordWrap(false);
         resultColumn->addWidget(label);
-    _result->hide();
+    }
+    // The box keeps the room of its three lines, shown or not, so that a keystroke lays nothing
+    // out again above it.
+    for (QLabel* label : { _resultLine, _resultDetail, _resultNote })
+        label->setText(QStringLiteral("0"));
+    _result->setMinimumHeight(_result->sizeHint().height());
+    for (QLabel* label : { _resultLine, _resultDetail, _resultNote })
+        label->clear();
+    // Never hidden: showing and hiding it would repaint the cards above it. Until a test ran it
+    // is an empty, unfilled place.
+    result->setFill(Qt::transparent);
     test->addWidget(_result);
     body->addLayout(test);
 }
@@ -513,24 +537,22 @@ QString ScaleSettingsPage::_whyNotText(const L& l) const
 
 void ScaleSettingsPage::_renderTest()
 {
+    auto* box = static_cast<ScaleBox*>(_result);
     if (!_tested) {
-        _result->hide();
+        box->setFill(Qt::transparent);
+        for (QLabel* label : { _resultLine, _resultDetail, _resultNote })
+            label->clear();
         return;
     }
     const L& texts = l();
-    auto* box = static_cast<ScaleBox*>(_result);
     if (!_testScan) {
         box->setFill(quv::C::dangerSoft());
         _resultLine->setText(WeightTexts::noPatternMatches.of(texts));
         scaleInk(_resultLine, quv::C::danger());
         _resultDetail->setText(_whyNotText(texts));
-        QFont semi = _resultDetail->font();
-        semi.setWeight(QFont::DemiBold);
-        _resultDetail->setFont(semi);
+        scaleWeight(_resultDetail, QFont::DemiBold);
         scaleInk(_resultDetail, quv::C::ink());
-        _resultDetail->setVisible(!_resultDetail->text().isEmpty());
-        _resultNote->hide();
-        _result->show();
+        _resultNote->clear();
         return;
     }
     const ScaleScan& scan = *_testScan;
@@ -540,9 +562,7 @@ void ScaleSettingsPage::_renderTest()
     _resultLine->setText(ST::testLine.of(
         texts, { patternTitle(texts, scan.pattern), scan.code, patternValueWord(texts, scan.mode), value }));
     scaleInk(_resultLine, quv::C::ink());
-    QFont bold = _resultDetail->font();
-    bold.setWeight(QFont::Bold);
-    _resultDetail->setFont(bold);
+    scaleWeight(_resultDetail, QFont::Bold);
     if (_testItem) {
         _resultDetail->setText(ST::testItem.of(texts) + _testItem->mat.aNa);
         scaleInk(_resultDetail, quv::C::ink());
@@ -550,13 +570,10 @@ void ScaleSettingsPage::_renderTest()
         _resultDetail->setText(ST::testNoItem.of(texts) + scan.code);
         scaleInk(_resultDetail, quv::C::danger());
     }
-    _resultDetail->show();
     const bool byWeight = _testItem && _testItem->mat.scaleItem == 1;
     _resultNote->setText(byWeight ? ST::soldByWeight.of(texts) : QString());
     // The outline colour is too faint on the primary container; the secondary ink reads there.
     scaleInk(_resultNote, quv::C::sub());
-    _resultNote->setVisible(byWeight);
-    _result->show();
 }
 
 } // namespace tavlo

@@ -72,6 +72,8 @@ public:
     QFrame* unreadableBox() const { return _unreadableBox; }
     QLineEdit* testField() const { return _testField; }
     QFrame* resultBox() const { return _result; }
+    // Whether the result box shows a result (it keeps its place while it shows none).
+    bool resultShown() const { return _tested; }
     QLabel* resultLine() const { return _resultLine; }
     QLabel* resultDetail() const { return _resultDetail; }
     QLabel* resultNote() const { return _resultNote; }

@@ -359,7 +359,7 @@ TEST_F(ScaleSettingsPageTest, TheTestShowsThePatternTheValueAndTheItem)
     addItem(QStringLiteral("لحم"), QStringLiteral("123"), 2, true);
     addItem(QStringLiteral("جبن"), QStringLiteral("77"), 3, false);
     ScaleSettingsPage* page = start({ weightLabel(), ScalePattern::pricePreset(QStringLiteral("")) });
-    EXPECT_TRUE(page->resultBox()->isHidden());
+    EXPECT_FALSE(page->resultShown());
     const struct {
         const char* what;
         QString text;
@@ -381,11 +381,11 @@ TEST_F(ScaleSettingsPageTest, TheTestShowsThePatternTheValueAndTheItem)
         ASSERT_TRUE(page->tested());
         ASSERT_TRUE(page->testScan());
         EXPECT_EQ(page->testItem().has_value(), c.found);
-        EXPECT_FALSE(page->resultBox()->isHidden());
+        EXPECT_TRUE(page->resultShown());
         EXPECT_EQ(page->resultLine()->text(), c.line);
         EXPECT_EQ(page->resultDetail()->text(), c.detail);
         EXPECT_EQ(ink(page->resultDetail()), c.found ? quv::C::ink() : quv::C::danger());
-        EXPECT_EQ(!page->resultNote()->isHidden(), c.note);
+        EXPECT_EQ(!page->resultNote()->text().isEmpty(), c.note);
         if (c.note) {
             EXPECT_EQ(page->resultNote()->text(), "Sold by weight (scale)");
         }
@@ -393,7 +393,7 @@ TEST_F(ScaleSettingsPageTest, TheTestShowsThePatternTheValueAndTheItem)
     // A blank text hides the box.
     setTest(page, QStringLiteral("   "));
     EXPECT_FALSE(page->tested());
-    EXPECT_TRUE(page->resultBox()->isHidden());
+    EXPECT_FALSE(page->resultShown());
 }
 
 TEST_F(ScaleSettingsPageTest, ATotalPriceLabelShowsThePriceInArabic)
@@ -434,7 +434,7 @@ TEST_F(ScaleSettingsPageTest, ATextNoPatternFitsSaysWhyNot)
         typeTest(page, c.text);
         EXPECT_TRUE(page->tested());
         EXPECT_FALSE(page->testScan());
-        EXPECT_FALSE(page->resultBox()->isHidden());
+        EXPECT_TRUE(page->resultShown());
         EXPECT_EQ(page->resultLine()->text(), "No pattern matches");
         EXPECT_EQ(page->resultDetail()->text(), c.why);
         EXPECT_EQ(page->_whyNotText(LEn()), c.why);
