@@ -51,7 +51,7 @@ protected:
         if (text)
             settings->setScalePatterns(*text);
         auto* page = add<ScaleSettingsPage>();
-        page->resize(900, 700);
+        page->resize(root()->size());
         page->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(page->window()));
         return page;
@@ -198,6 +198,31 @@ TEST_F(ScaleSettingsPageTest, APresetIsAddedAndStoredAtOnceNamedInTheLanguage)
         EXPECT_TRUE(page->emptyNote()->isHidden());
         delete page;
     }
+}
+
+TEST_F(ScaleSettingsPageTest, TheAddButtonOpensItsMenuByClickAndTheKeyboardPicksAnEntry)
+{
+    ScaleSettingsPage* page = start();
+    QMenu* menu = page->addMenu();
+    // The menu runs its own loop while it is open: it is answered from inside that loop.
+    bool opened = false;
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&] {
+        opened = true;
+        QMetaObject::invokeMethod(
+            menu,
+            [menu] {
+                QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Return);
+            },
+            Qt::QueuedConnection);
+    });
+    ASSERT_TRUE(clickAt(page->addButton())) << coveredBy(page->addButton()).toStdString();
+    ASSERT_TRUE(spinUntil([&] { return !page->patterns().empty(); }));
+    EXPECT_TRUE(opened);
+    // The second entry: the total-price label.
+    EXPECT_EQ(page->patterns(),
+        std::vector<ScalePattern> { ScalePattern::pricePreset(QStringLiteral("Total price")) });
 }
 
 TEST_F(ScaleSettingsPageTest, ACustomPatternSavedUnchangedIsTheWeightLabelWithoutAName)
