@@ -3,6 +3,7 @@
 #include "support/screen_input.h"
 #include "tavlo/l10n/app_localizations_ar.h"
 #include "tavlo/l10n/app_localizations_en.h"
+#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/ui/scale_labels/scale_pattern_card.h"
 #include "tavlo/ui/scale_labels/scale_pattern_dialog.h"
 #include "tavlo/ui/scale_labels/scale_pattern_text.h"
@@ -40,6 +41,12 @@ template <typename Change> ScalePattern weightWith(Change change)
 
 class ScaleSettingsPageTest : public PageTest {
 protected:
+    // Every change is saved at once, in the background: the folder goes only after the last save.
+    void TearDown() override
+    {
+        await(SafePrefsStore::instance()->settled());
+        PageTest::TearDown();
+    }
     ScaleSettingsPage* start(const std::vector<ScalePattern>& stored = {})
     {
         if (!stored.empty())
