@@ -196,9 +196,11 @@ int main(int argc, char** argv)
             // The floor: the same matching and lookup without the page.
             const double before = threadMicros();
             const std::optional<ScaleScan> scan = ScaleBarcode::tryParse(patterns, text);
-            if (scan)
-                (void)wait(ScaleBarcode::findItem(db, *scan));
-            else
+            if (scan) {
+                // Answered at once from the kept catalogue; the event loop runs only for a read.
+                QFuture<std::optional<ItemView>> item = ScaleBarcode::findItem(db, *scan);
+                (void)(item.isFinished() ? item.result() : wait(item));
+            } else
                 (void)ScaleBarcode::whyNot(patterns, text);
             floorMicros.push_back(threadMicros() - before);
             const double b0 = threadMicros();
