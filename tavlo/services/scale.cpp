@@ -182,6 +182,21 @@ std::vector<ScalePattern> ScalePattern::decodeList(const QString& text)
     }
 }
 
+bool ScalePattern::listUnreadable(const QString& text)
+{
+    if (text.trimmed().isEmpty() || !decodeList(text).empty())
+        return false;
+    try {
+        const std::string utf8 = text.toStdString();
+        if (!jsonNestsAtMost(utf8, labelListMaxDepth))
+            return true;
+        const LabelJson list = LabelJson::parse(utf8, nullptr, false);
+        return list.is_discarded() || !list.is_array() || !list.empty();
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
 QString ScalePattern::encodeList(const std::vector<ScalePattern>& patterns)
 {
     LabelJson list = LabelJson::array();

@@ -45,6 +45,10 @@ struct ScalePattern {
     // elements that are not objects are skipped; any wrong value makes the whole list empty.
     // Never throws.
     static std::vector<ScalePattern> decodeList(const QString& text);
+    // Whether the stored text holds something from which not one pattern could be read (a damaged
+    // or hand-edited setting): decodeList gives nothing, yet the text is neither blank nor an empty
+    // list. Never throws.
+    static bool listUnreadable(const QString& text);
     // The JSON array, compact.
     static QString encodeList(const std::vector<ScalePattern>& patterns);
 

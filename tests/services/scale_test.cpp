@@ -308,39 +308,45 @@ TEST(ScalePatternTest, DecodeListOfADamagedSettingGivesNoPatternsAndNeverThrows)
         const char* what;
         QString text;
         std::vector<ScalePattern> patterns;
+        // Holds something, yet not one pattern: the pattern page must not write over it.
+        bool unreadable = false;
     };
     const std::vector<Case> cases = {
         { "one empty object", "[{}]", { defaults } },
-        { "an object, not a list", "{}", {} },
+        { "an object, not a list", "{}", {}, true },
         { "a non-object skipped", "[1, {}]", { defaults } },
         { "nested lists skipped", "[[{}], \"x\", null, {}]", { defaults } },
-        { "length as a string", R"([{"length":"13"}])", {} },
-        { "one bad object empties the list", R"([{}, {"trimZeros":"yes"}])", {} },
-        { "flag as a number", R"([{"enabled":1}])", {} },
-        { "name as a number", R"([{"name":5}])", {} },
-        { "number as a flag", R"([{"decimals":true}])", {} },
-        { "number as an object", R"([{"codeLen":{}}])", {} },
-        { "number too large for int", R"([{"length":1e12}])", {} },
-        { "whole number too large for int", R"([{"length":3000000000}])", {} },
-        { "unsigned too large for int", R"([{"length":18446744073709551615}])", {} },
+        { "length as a string", R"([{"length":"13"}])", {}, true },
+        { "one bad object empties the list", R"([{}, {"trimZeros":"yes"}])", {}, true },
+        { "flag as a number", R"([{"enabled":1}])", {}, true },
+        { "name as a number", R"([{"name":5}])", {}, true },
+        { "number as a flag", R"([{"decimals":true}])", {}, true },
+        { "number as an object", R"([{"codeLen":{}}])", {}, true },
+        { "number too large for int", R"([{"length":1e12}])", {}, true },
+        { "whole number too large for int", R"([{"length":3000000000}])", {}, true },
+        { "unsigned too large for int", R"([{"length":18446744073709551615}])", {}, true },
         { "numbers cut toward zero", R"([{"length":12.9,"codeStart":-2.7,"decimals":0.99}])", { cut } },
         { "nulls keep the defaults", R"([{"enabled":null,"name":null,"length":null}])", { defaults } },
         { "unknown keys ignored", R"([{"extra":[1,{"a":2}]}])", { defaults } },
         { "the short form", R"([{"prefix":"2","mode":2,"decimals":0}])", { invoiceForm } },
         { "empty text", "", {} },
-        { "not JSON", "patterns", {} },
-        { "cut short", R"([{"prefix":"2")", {} },
-        { "trailing text", "[{}] x", {} },
-        { "null", "null", {} },
+        { "not JSON", "patterns", {}, true },
+        { "cut short", R"([{"prefix":"2")", {}, true },
+        { "trailing text", "[{}] x", {}, true },
+        { "null", "null", {}, true },
         { "empty list", "[]", {} },
-        { "nested far too deep", QString(200000, u'[') + QString(200000, u']'), {} },
-        { "an unclosed deep text", QString(100000, u'['), {} },
+        { "empty list with spaces", " [ ] ", {} },
+        { "blank text", "  ", {} },
+        { "only a non-object", "[1]", {}, true },
+        { "nested far too deep", QString(200000, u'[') + QString(200000, u']'), {}, true },
+        { "an unclosed deep text", QString(100000, u'['), {}, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<ScalePattern> decoded;
         EXPECT_NO_THROW(decoded = ScalePattern::decodeList(c.text));
         EXPECT_EQ(decoded, c.patterns);
+        EXPECT_EQ(ScalePattern::listUnreadable(c.text), c.unreadable);
     }
 }
 

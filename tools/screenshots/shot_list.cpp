@@ -16,6 +16,7 @@
 #include "tavlo/services/count_import.h"
 #include "tavlo/services/pdf_page_format.h"
 #include "tavlo/services/sample_data.h"
+#include "tavlo/services/scale.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/expense_sheet.h"
@@ -36,6 +37,7 @@
 #include "tavlo/ui/repair/data_repair_dialog.h"
 #include "tavlo/ui/repair/widget_backup_dialogs.h"
 #include "tavlo/ui/reports/statement_page.h"
+#include "tavlo/ui/scale_labels/scale_settings_page.h"
 #include "tavlo/ui/stock_docs/damaged_list_page.h"
 #include "tavlo/ui/stock_docs/opening_import_dialog.h"
 #include "tavlo/ui/tiles/group_chips.h"
@@ -583,6 +585,43 @@ void openCustomerDisplay(ShotContext& ctx, int lines, bool live, int columns, co
     display->take(displayCart(ctx.lang, lines).toJsonText());
     if (live)
         display->take(displayLive(ctx.lang).toJsonText());
+// The weighing-label pattern page over the sample data: the two ready-made labels in the run's
+// language (the weight label matched by item number), a custom pattern with layout problems, and a
+// test of a weight label of the tomatoes; with `editor` the faulty pattern's editor over it.
+void openScalePatterns(bool editor)
+{
+    loadSampleData();
+    QWidget* home = findShown(QStringLiteral("dashboardPage"));
+    AppScope& scope = AppScope::of(home);
+    const bool english = scope.l().isEnglish();
+    ScalePattern weight
+        = ScalePattern::weightPreset(english ? QStringLiteral("Weight") : QStringLiteral("الوزن"));
+    weight.matchBy = 1;
+    ScalePattern price = ScalePattern::pricePreset(
+        english ? QStringLiteral("Total price") : QStringLiteral("السعر الإجمالي"));
+    price.enabled = false;
+    ScalePattern faulty
+        = ScalePattern::weightPreset(english ? QStringLiteral("Deli counter") : QStringLiteral("قسم اللحوم"));
+    faulty.prefix = QStringLiteral("27");
+    faulty.codeStart = 10;
+    scope.settings().setScalePatterns(ScalePattern::encodeList({ weight, price, faulty }));
+    const std::optional<db::ItemView> tomatoes
+        = awaitShot(scope.db().itemByCode(QStringLiteral("6281000000010")));
+    ScaleSettingsPage::open(home);
+    waitShown(QStringLiteral("scalePatterns.test"));
+    if (tomatoes) {
+        const QString code = QStringLiteral("%1").arg(tomatoes->mat.mid, 5, 10, QLatin1Char('0'));
+        typeInto(QStringLiteral("scalePatterns.test"), QStringLiteral("20") + code + QStringLiteral("012505"),
+            false);
+        waitShown(QStringLiteral("scalePatterns.result"));
+    }
+    settle(300);
+    if (!editor)
+        return;
+    auto* page = qobject_cast<ScaleSettingsPage*>(findShown(QStringLiteral("scaleSettingsPage")));
+    if (!page)
+        qFatal("screenshots: the label pattern page is not shown");
+    page->_edit(2);
 }
 
 QList<Shot> makeShots()
@@ -1482,6 +1521,22 @@ QList<Shot> makeShots()
                 showSupportFolder(QStringLiteral("backupSaveDialog"), ctx);
             },
             QStringLiteral("backupSaveDialog") },
+        // The weighing-label patterns, their editor, and a stored list that could not be read.
+        { QStringLiteral("scale-patterns"), plain, [](ShotContext&) { openScalePatterns(false); },
+            QStringLiteral("scaleSettingsPage") },
+        { QStringLiteral("scale-pattern-edit"), plain, [](ShotContext&) { openScalePatterns(true); },
+            QStringLiteral("scalePatternDialog") },
+        { QStringLiteral("scale-patterns-unreadable"),
+            [](const ShotContext& ctx) {
+                writeSettings(ctx,
+                    QJsonObject {
+                        { Settings::scalePatternsKey(), QStringLiteral("[{\"length\":\"13\"}]") } });
+            },
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dashboardPage"));
+                ScaleSettingsPage::open(findShown(QStringLiteral("dashboardPage")));
+            },
+            QStringLiteral("scalePatterns.unreadable") },
     };
 }
 
