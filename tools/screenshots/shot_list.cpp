@@ -585,6 +585,8 @@ void openCustomerDisplay(ShotContext& ctx, int lines, bool live, int columns, co
     display->take(displayCart(ctx.lang, lines).toJsonText());
     if (live)
         display->take(displayLive(ctx.lang).toJsonText());
+}
+
 // The weighing-label pattern page over the sample data: the two ready-made labels in the run's
 // language (the weight label matched by item number), a custom pattern with layout problems, and a
 // test of a weight label of the tomatoes; with `editor` the faulty pattern's editor over it.

@@ -5,6 +5,7 @@
 #include "tavlo/ui/expenses/expenses_page.h"
 #include "tavlo/ui/items/groups_page.h"
 #include "tavlo/ui/pay_methods/pay_methods_page.h"
+#include "tavlo/ui/scale_labels/scale_settings_page.h"
 #include "tavlo/ui/stock_docs/opening_stock_page.h"
 #include "tavlo/ui/stores/stores_page.h"
 
@@ -43,6 +44,11 @@ void openOpeningStock(QWidget* from)
 void openAttributes(QWidget* from)
 {
     XCenterPage::open(from);
+}
+
+void openScalePatterns(QWidget* from)
+{
+    ScaleSettingsPage::open(from);
 }
 
 } // namespace tavlo

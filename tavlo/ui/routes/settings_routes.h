@@ -15,5 +15,7 @@ void openExpenses(QWidget* from);
 void openOpeningStock(QWidget* from);
 // The item attributes ("xcenter").
 void openAttributes(QWidget* from);
+// The weighing-label patterns of the scale section.
+void openScalePatterns(QWidget* from);
 
 } // namespace tavlo

@@ -10,6 +10,7 @@
 #include "tavlo/services/scale.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/routes/settings_routes.h"
 #include "tavlo/ui/settings/serial_pickers.h"
 #include "tavlo/ui/settings/settings_controls.h"
 #include "tavlo/ui/settings/settings_page.h"
@@ -122,10 +123,7 @@ ScaleSection::ScaleSection(SettingsPage* page, QWidget* parent)
     column->addWidget(_modeHint);
 
     _patterns = page->listTile(QStringLiteral("scalePatterns"), QStringLiteral("set.scalePatterns"),
-        patternsGlyph, QString(), [page = QPointer<SettingsPage>(page)](QWidget* from) {
-            if (page)
-                page->openScalePatterns(from);
-        });
+        patternsGlyph, QString(), openScalePatterns);
     column->addWidget(_patterns);
 
     _device = new QWidget;

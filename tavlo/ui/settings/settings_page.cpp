@@ -586,11 +586,6 @@ void SettingsPage::captureScale()
     });
 }
 
-void SettingsPage::openScalePatterns(QWidget* from)
-{
-    Q_UNUSED(from);
-}
-
 void SettingsPage::chooseLogo()
 {
     std::shared_ptr<PictureFilesDialog> pictures

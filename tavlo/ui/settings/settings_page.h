@@ -145,8 +145,6 @@ public:
     void readScale();
     void captureScale();
     const QString& scaleReply() const { return _scaleReply; }
-    // The label pattern page over this page's navigator.
-    void openScalePatterns(QWidget* from);
     // The logo: the open dialog for one picture, then the copy (LogoFile) off the UI thread;
     // "logoPath" changes only once the copy is in place. A refused picture says why.
     void chooseLogo();

@@ -11,6 +11,7 @@
 #include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/services/table_save_dialogs.h"
+#include "tavlo/ui/scale_labels/scale_settings_page.h"
 #include "tavlo/ui/settings/scale_section.h"
 #include "tavlo/ui/settings/serial_pickers.h"
 #include "tavlo/ui/settings/settings_tile.h"
@@ -203,6 +204,12 @@ TEST_F(DeviceSectionsTest, TheScaleModeShowsItsHintAndItsOwnFieldsOnly)
         R"({"name":"B","on":false,"length":13,"prefix":"21","codeStart":2,"codeLength":5,"valueStart":7,"valueLength":5,"valueKind":"price","decimals":2}])"));
     EXPECT_EQ(section->patternsTile()->subtitle(),
         QString::number(ScalePattern::decodeList(settings->scalePatterns()).size()));
+    // The tile opens the pattern page above the settings.
+    tap(section->patternsTile());
+    ASSERT_TRUE(spinUntil([&] { return nav->depth() == 2; }));
+    EXPECT_NE(qobject_cast<ScaleSettingsPage*>(nav->top()), nullptr);
+    nav->pop();
+    ASSERT_TRUE(spinUntil([&] { return nav->depth() == 1; }));
 
     tap(section->modeSegment(QStringLiteral("device")));
     EXPECT_EQ(section->modeHint()->text(), l.scaleDeviceHint());
