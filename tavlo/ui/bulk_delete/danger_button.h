@@ -11,11 +11,13 @@ class DangerButton : public QPushButton {
 public:
     enum class Look { filled, tonal };
 
-    DangerButton(const QIcon& icon, const QString& text, Look look, QWidget* parent = nullptr);
+    // `glyph`: the icon font's code point, drawn in the text's colour (muted while disabled).
+    DangerButton(char32_t glyph, const QString& text, Look look, QWidget* parent = nullptr);
 
 private:
     void paintInk();
 
+    char32_t _glyph;
     Look _look;
 };
 

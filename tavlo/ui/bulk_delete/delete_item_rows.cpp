@@ -58,7 +58,7 @@ std::vector<RowColumn<PickRow>> pickRowColumns(const DeleteItemSource* s)
         return item ? QVariant(item->mat.mid) : QVariant();
     };
     return { RowColumn<PickRow>(QString(), title, Qt::AlignLeading | Qt::AlignVCenter, nullptr,
-        { { DeleteItemRowsModel::secondRole, second }, { Qt::CheckStateRole, check },
+        { { DeleteItemRowsModel::secondRole, second }, { DeleteItemRowsModel::tickRole, check },
             { DeleteItemRowsModel::kindRole, kind }, { DeleteItemRowsModel::midRole, mid },
             { Qt::AccessibleTextRole, title } }) };
 }
@@ -73,7 +73,7 @@ DeleteItemRowsModel::DeleteItemRowsModel(const DeleteItemSource* source, QObject
 void DeleteItemRowsModel::ticksChanged()
 {
     if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), { Qt::CheckStateRole });
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), { tickRole });
 }
 
 namespace {
@@ -114,7 +114,9 @@ void DeleteItemRowDelegate::paint(
         painter->setPen(quv::C::muted());
     }
     painter->setFont(font);
-    const Qt::Alignment side = option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    // Absolute: the view's painter already runs in its direction.
+    const Qt::Alignment side
+        = Qt::AlignAbsolute | (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     painter->drawText(text, int(side | Qt::AlignVCenter),
         QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
     painter->restore();
@@ -129,7 +131,7 @@ void DeleteItemRowDelegate::paintIcon(
         quv::QuvSymbols::paint(*painter, icon, rowLockGlyph, quv::C::muted());
         return;
     }
-    const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    const bool ticked = index.data(DeleteItemRowsModel::tickRole).toInt() == Qt::Checked;
     const QColor colour = !enabled ? quv::C::line() : (ticked ? quv::C::accent() : quv::C::sub());
     quv::QuvSymbols::paint(*painter, icon, ticked ? rowTickedGlyph : rowUntickedGlyph, colour);
 }

@@ -40,6 +40,9 @@ public:
     static constexpr int kindRole = Qt::UserRole + 10;
     static constexpr int secondRole = Qt::UserRole + 11;
     static constexpr int midRole = Qt::UserRole + 12;
+    // Qt::Checked or Qt::Unchecked for a free item; not the check state role, whose box the style
+    // would draw beside the row's own.
+    static constexpr int tickRole = Qt::UserRole + 13;
 
     DeleteItemRowsModel(const DeleteItemSource* source, QObject* parent = nullptr);
 

@@ -229,8 +229,7 @@ DeleteItemsPage::DeleteItemsPage(QWidget* parent)
             .arg(quv::C::coat().name(), quv::C::line().name()));
     auto* bottomRow = new QHBoxLayout(bottom);
     bottomRow->setContentsMargins(16, 10, 16, 10);
-    _deleteButton = new DangerButton(
-        quv::QuvSymbols::icon(pickDeleteGlyph, Qt::white), QString(), DangerButton::Look::filled);
+    _deleteButton = new DangerButton(pickDeleteGlyph, QString(), DangerButton::Look::filled);
     _deleteButton->setObjectName(QStringLiteral("pick.delete"));
     _deleteButton->setMaximumWidth(pickButtonWidth);
     _deleteButton->setFixedHeight(pickButtonHeight);

@@ -43,8 +43,7 @@ QFuture<bool> askDelete(const ControlContext& ctx, const QString& title, const Q
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setProperty("quvKind", QStringLiteral("text"));
     cancel->setAutoDefault(false);
-    auto* remove = new DangerButton(
-        quv::QuvSymbols::icon(questionDeleteGlyph, Qt::white), deleteText, DangerButton::Look::filled);
+    auto* remove = new DangerButton(questionDeleteGlyph, deleteText, DangerButton::Look::filled);
     remove->setObjectName(QStringLiteral("okButton"));
     // Enter must not delete by accident: the safe answer is the default.
     remove->setAutoDefault(false);

@@ -188,8 +188,7 @@ QWidget* DeleteTransactionsPage::_card(db::WipeKind kind)
     }
     row->addLayout(block, 1);
 
-    card.remove = new DangerButton(quv::QuvSymbols::icon(wipeDeleteGlyph, quv::C::danger()),
-        WipeT::deleteButton.of(texts), DangerButton::Look::tonal);
+    card.remove = new DangerButton(wipeDeleteGlyph, WipeT::deleteButton.of(texts), DangerButton::Look::tonal);
     card.remove->setObjectName(QStringLiteral("wipe.delete.") + key);
     card.remove->setEnabled(false);
     connect(card.remove, &QPushButton::clicked, this, [this, kind] { _delete(kind); });
