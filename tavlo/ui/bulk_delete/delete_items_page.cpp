@@ -308,8 +308,7 @@ bool DeleteItemsPage::_shown(int index) const
         return false;
     if (_filter > 0 && (!mat.catId || *mat.catId != _filter))
         return false;
-    const QString wanted = _search.trimmed().toLower();
-    return wanted.isEmpty() || _keys[size_t(index)].contains(wanted);
+    return _wanted.isEmpty() || _keys[size_t(index)].contains(_wanted);
 }
 
 qint64 DeleteItemsPage::_groupCount(qint64 id) const
@@ -429,6 +428,7 @@ void DeleteItemsPage::_setSearch(const QString& text)
     if (_busy || _asking || text == _search)
         return;
     _search = text;
+    _wanted = text.trimmed().toLower();
     _rebuild();
 }
 

@@ -108,6 +108,8 @@ private:
     std::map<qint64, qint64> _groupCounts;
     qint64 _filter = 0;
     QString _search;
+    // The search as items are matched: trimmed, in lower case.
+    QString _wanted;
     bool _loading = true;
     bool _loaded = false;
     bool _busy = false;
