@@ -480,8 +480,9 @@ public:
     // What each kind would remove; only reads.
     QFuture<WipeCounts> wipeCounts();
     // Deletes the kind in one transaction, with the FIFO re-cost after the sales, purchases and
-    // warehouse kinds; the number of records counted as removed. A failure changes nothing.
-    QFuture<int> wipe(WipeKind kind);
+    // warehouse kinds. Answers what it removed, counted inside that transaction (the kind's
+    // counters; `wipeRowTotal` gives the number). A failure changes nothing.
+    QFuture<WipeCounts> wipe(WipeKind kind);
     // Invoices, vouchers, settlements and transfers, live or deleted, created or changed later
     // than `time` cut to whole seconds; an invalid time counts them all.
     QFuture<int> documentsChangedSince(QDateTime time);

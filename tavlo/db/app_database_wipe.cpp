@@ -9,7 +9,7 @@ QFuture<WipeCounts> AppDatabase::wipeCounts()
     return call<&db::wipe::wipeCounts>();
 }
 
-QFuture<int> AppDatabase::wipe(WipeKind kind)
+QFuture<WipeCounts> AppDatabase::wipe(WipeKind kind)
 {
     return call<&db::wipe::wipe>(kind);
 }

@@ -7,6 +7,7 @@
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/item_view.h"
+#include "tavlo/db/schema/mats_row.h"
 #include "tavlo/db/stock_doc_types.h"
 #include "tavlo/devices/cust_display.h"
 #include "tavlo/devices/scale_live.h"
@@ -18,6 +19,8 @@
 #include "tavlo/services/sample_data.h"
 #include "tavlo/services/scale.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/bulk_delete/delete_items_page.h"
+#include "tavlo/ui/bulk_delete/delete_transactions_page.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/expense_sheet.h"
 #include "tavlo/ui/controls/lang_text.h"
@@ -38,6 +41,7 @@
 #include "tavlo/ui/repair/widget_backup_dialogs.h"
 #include "tavlo/ui/reports/statement_page.h"
 #include "tavlo/ui/scale_labels/scale_settings_page.h"
+#include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/stock_docs/damaged_list_page.h"
 #include "tavlo/ui/stock_docs/opening_import_dialog.h"
 #include "tavlo/ui/tiles/group_chips.h"
@@ -52,6 +56,7 @@
 #include <QLinearGradient>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -302,6 +307,47 @@ void openLineEditor()
     waitShown(QStringLiteral("lineCardFace"));
     settle(300);
     tap(QStringLiteral("lineCardFace"));
+}
+
+// The bulk delete pages over the sample data. The settings page's button does not open them yet,
+// so they are pushed from home. With `deleted`, the sales are deleted first, so the page offers
+// its undo.
+DeleteTransactionsPage* openDeleteTransactions(bool deleted)
+{
+    loadSampleData();
+    DeleteTransactionsPage::open(findShown(QStringLiteral("dashboardPage")));
+    waitShown(QStringLiteral("wipe.body"));
+    auto* page = qobject_cast<DeleteTransactionsPage*>(findShown(QStringLiteral("deleteTransactionsPage")));
+    if (!page)
+        qFatal("screenshots: the delete page is not shown");
+    if (deleted) {
+        page->_delete(db::WipeKind::sales);
+        waitShown(QStringLiteral("wipeDialog"));
+        click(QStringLiteral("okButton"));
+        if (!waitUntil([page] { return page->undoButton()->isVisible() && !page->busy(); }))
+            qFatal("screenshots: the delete did not end");
+    }
+    settle(300);
+    return page;
+}
+
+void openDeleteItems()
+{
+    loadSampleData();
+    // The sample's items all have movement: three without any show the ticked list too.
+    AppScope& scope = AppScope::of(findShown(QStringLiteral("dashboardPage")));
+    const QStringList names { QStringLiteral("كيس ورقي"), QStringLiteral("علبة هدايا"),
+        QStringLiteral("شريط لاصق") };
+    for (int i = 0; i < names.size(); ++i) {
+        db::MatsCompanion row;
+        row.aNa = names[i];
+        row.code = QStringLiteral("990000%1").arg(i + 1);
+        waitFor(scope.db().saveItem(std::move(row), 1, 1));
+    }
+    if (Navigator* nav = Navigator::of(findShown(QStringLiteral("dashboardPage"))))
+        nav->push(new DeleteItemsPage(nav));
+    waitShown(QStringLiteral("pick.list"));
+    settle(300);
 }
 
 // The settings page from home's tile, with the section `key` unfolded.
@@ -1456,6 +1502,15 @@ QList<Shot> makeShots()
                     ContextX::control(page), sheet, std::move(plan), std::move(existing), {});
             },
             QStringLiteral("countImportDialog") },
+        { QStringLiteral("delete-transactions"), plain, [](ShotContext&) { openDeleteTransactions(false); },
+            QStringLiteral("wipe.body") },
+        { QStringLiteral("delete-transactions-undo"), plain,
+            [](ShotContext&) { openDeleteTransactions(true); }, QStringLiteral("wipe.undo") },
+        { QStringLiteral("delete-question"), plain,
+            [](ShotContext&) { openDeleteTransactions(false)->_delete(db::WipeKind::sales); },
+            QStringLiteral("wipeDialog") },
+        { QStringLiteral("delete-items"), plain, [](ShotContext&) { openDeleteItems(); },
+            QStringLiteral("pick.list") },
         { QStringLiteral("data-repair"), writeBrokenDatabase, [](ShotContext&) { openRepairOfBrokenStart(); },
             QStringLiteral("repairChoices") },
         { QStringLiteral("data-repair-sound"), login,

@@ -226,7 +226,7 @@ int main(int argc, char** argv)
             n = wait(db.wipeCounts());
             countsMs.push_back(wipeBenchMs(t));
             t.start();
-            removed = wait(db.wipe(WipeKind::sales));
+            removed = int(wipeRowTotal(wait(db.wipe(WipeKind::sales)), WipeKind::sales));
             wipeMs.push_back(wipeBenchMs(t));
             wait(db.close());
         }

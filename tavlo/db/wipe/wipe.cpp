@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace tavlo::db::wipe {
@@ -80,15 +82,10 @@ QString marks(size_t n)
 
 // Sales or purchases: the heads of table `heads` of the two types, their lines, their parked
 // tickets and the vouchers' links to them.
-int wipeInvoices(DbContext& c, const QString& heads, int type, int returnType)
+void wipeInvoices(DbContext& c, const QString& heads, int type, int returnType)
 {
     // The table name is one of the two literals above.
     const SqlArgs types { type, returnType };
-    const int count = int(c.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM %1 WHERE IsDelete = 0) + "
-                                                  "(SELECT COUNT(*) FROM tblTavloHeld WHERE IType IN (?, ?))")
-                                       .arg(heads),
-                               types)
-                              .toInt());
     c.execute(
         QStringLiteral("UPDATE tblTakePayment SET InvGuid = NULL WHERE InvGuid IN (SELECT Guid FROM %1)")
             .arg(heads),
@@ -101,14 +98,10 @@ int wipeInvoices(DbContext& c, const QString& heads, int type, int returnType)
         types, { kMoves });
     c.execute(QStringLiteral("DELETE FROM %1").arg(heads), {}, { heads });
     c.execute(QStringLiteral("DELETE FROM tblTavloHeld WHERE IType IN (?, ?)"), types, { kHeld });
-    return count;
 }
 
-int wipeWarehouse(DbContext& c, const QDateTime& now)
+void wipeWarehouse(DbContext& c, const QDateTime& now)
 {
-    WipeCounts n;
-    countDocuments(c, n);
-    const int count = int(n.counts + n.damaged + n.transfers + n.openingItems + n.countDrafts);
     const QString documents
         = QStringLiteral("(SELECT Guid FROM tblMatSettlement UNION ALL SELECT Guid FROM tblMatTransfer)");
     c.execute(QStringLiteral("DELETE FROM tblTavloSample WHERE Guid IN %1").arg(documents), {}, { kSamples });
@@ -120,34 +113,30 @@ int wipeWarehouse(DbContext& c, const QDateTime& now)
         c.execute(QStringLiteral("DELETE FROM %1").arg(table), {}, { table });
     c.execute(QStringLiteral("UPDATE tblMats SET FBalance = 0, UpdatedAt = ? WHERE FBalance <> 0"), { now },
         { kItems });
-    return count;
 }
 
-int wipeAccounting(DbContext& c, const QDateTime& now)
+void wipeAccounting(DbContext& c, const QDateTime& now)
 {
-    const int count
-        = int(c.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM tblTakePayment WHERE IsDelete = 0) "
-                                      "+ (SELECT COUNT(*) FROM tblCustSupp WHERE IsDelete = 0 AND "
-                                      "FBalance <> 0)"))
-                  .toInt());
     c.execute(QStringLiteral("DELETE FROM tblTavloSample WHERE Guid IN (SELECT Guid FROM tblTakePayment)"),
         {}, { kSamples });
     c.execute(QStringLiteral("DELETE FROM tblTakePayment"), {}, { kVouchers });
     c.execute(QStringLiteral("UPDATE tblCustSupp SET FBalance = 0, UpdatedAt = ? WHERE FBalance <> 0"),
         { now }, { kParties });
-    return count;
 }
 
-// Suppliers are MType 2; customers every other type, as the counts have them.
-int wipeParties(DbContext& c, bool suppliers, const QDateTime& now)
+// Suppliers are MType 2; customers every other type, as the counts have them. Answers the live
+// parties of the kind and those of them left in place because they are in use.
+std::pair<qint64, qint64> wipeParties(DbContext& c, bool suppliers, const QDateTime& now)
 {
     const std::unordered_set<qint64> inUse = partiesInUse(c);
     std::vector<qint64> ids;
+    qint64 live = 0;
     for (const SqlRow& r :
         c.select(suppliers ? QStringLiteral("SELECT MID FROM tblCustSupp WHERE IsDelete = 0 AND MType = ?")
                            : QStringLiteral("SELECT MID FROM tblCustSupp WHERE IsDelete = 0 AND MType <> ?"),
             { kSupplier })) {
         const qint64 mid = r.at(0).toInt();
+        ++live;
         if (!inUse.count(mid))
             ids.push_back(mid);
     }
@@ -160,30 +149,78 @@ int wipeParties(DbContext& c, bool suppliers, const QDateTime& now)
                       .arg(marks(end - start)),
             args, { kParties });
     }
-    return int(ids.size());
+    return { live, live - qint64(ids.size()) };
 }
 
-int wipeRows(DbContext& c, WipeKind kind)
+// The document counters of one kind, as they stand before its delete; the others stay 0.
+WipeCounts documentCounters(DbContext& c, WipeKind kind)
+{
+    WipeCounts all;
+    countDocuments(c, all);
+    WipeCounts n;
+    switch (kind) {
+    case WipeKind::sales:
+        n.sales = all.sales;
+        n.saleReturns = all.saleReturns;
+        n.parkedSales = all.parkedSales;
+        break;
+    case WipeKind::purchases:
+        n.purchases = all.purchases;
+        n.purchaseReturns = all.purchaseReturns;
+        n.parkedPurchases = all.parkedPurchases;
+        break;
+    case WipeKind::warehouse:
+        n.counts = all.counts;
+        n.damaged = all.damaged;
+        n.transfers = all.transfers;
+        n.openingItems = all.openingItems;
+        n.countDrafts = all.countDrafts;
+        break;
+    case WipeKind::accounting:
+        n.receipts = all.receipts;
+        n.payments = all.payments;
+        n.partyOpenings = all.partyOpenings;
+        break;
+    default:
+        break;
+    }
+    return n;
+}
+
+WipeCounts wipeRows(DbContext& c, WipeKind kind)
 {
     return c.transaction([&] {
         const QDateTime now = QDateTime::currentDateTime();
+        WipeCounts n = documentCounters(c, kind);
         switch (kind) {
         case WipeKind::sales:
-            return wipeInvoices(c, kSaleInvoices, 22, 23);
+            wipeInvoices(c, kSaleInvoices, 22, 23);
+            break;
         case WipeKind::purchases:
-            return wipeInvoices(c, kBuyInvoices, 20, 21);
+            wipeInvoices(c, kBuyInvoices, 20, 21);
+            break;
         case WipeKind::warehouse:
-            return wipeWarehouse(c, now);
+            wipeWarehouse(c, now);
+            break;
         case WipeKind::accounting:
-            return wipeAccounting(c, now);
+            wipeAccounting(c, now);
+            break;
         case WipeKind::suppliers:
-            return wipeParties(c, true, now);
+            std::tie(n.suppliers, n.suppliersInUse) = wipeParties(c, true, now);
+            break;
         case WipeKind::customers:
-            return wipeParties(c, false, now);
-        case WipeKind::items:
-            return int(catalogue::deleteItems(c, liveItemIds(c)).size());
+            std::tie(n.customers, n.customersInUse) = wipeParties(c, false, now);
+            break;
+        case WipeKind::items: {
+            const std::vector<qint64> live = liveItemIds(c);
+            // Uses are checked again here: an item that gained one since the counts stays.
+            const qint64 deleted = qint64(catalogue::deleteItems(c, live).size());
+            n.items = qint64(live.size());
+            n.itemsInUse = n.items - deleted;
+            break;
         }
-        return 0;
+        }
+        return n;
     });
 }
 
@@ -226,13 +263,13 @@ WipeCounts wipeCounts(DbContext& c)
     return n;
 }
 
-int wipe(DbContext& c, WipeKind kind)
+WipeCounts wipe(DbContext& c, WipeKind kind)
 {
     return c.transaction([&] {
-        const int count = wipeRows(c, kind);
+        const WipeCounts removed = wipeRows(c, kind);
         if (kind == WipeKind::sales || kind == WipeKind::purchases || kind == WipeKind::warehouse)
             posting::fifoRecost(c, FifoRecostOptions {});
-        return count;
+        return removed;
     });
 }
 

@@ -22,9 +22,11 @@ std::unordered_set<qint64> partiesInUse(DbContext& c);
 WipeCounts wipeCounts(DbContext& c);
 
 // Deletes the kind and, after a document kind, re-costs every item by FIFO, all in one transaction
-// (or inside the caller's). Returns the number of records counted as removed. A failure anywhere
-// rolls everything back and is raised again.
-int wipe(DbContext& c, WipeKind kind);
+// (or inside the caller's). Returns what it removed, counted inside that transaction: the counters
+// of the kind (others 0), for suppliers, customers and items with those it left because they are
+// in use, so that `wipeRowTotal` of the answer is the number removed. A failure anywhere rolls
+// everything back and is raised again.
+WipeCounts wipe(DbContext& c, WipeKind kind);
 
 // Invoices, vouchers, settlements and transfers, live or deleted, created or changed later than
 // `time` cut to whole seconds; an invalid time counts them all.

@@ -35,4 +35,42 @@ struct WipeCounts {
     bool operator==(const WipeCounts&) const = default;
 };
 
+// What the delete of `kind` removes: the sum of its counters (for suppliers, customers and items
+// the live ones less those in use).
+inline qint64 wipeRowTotal(const WipeCounts& n, WipeKind kind)
+{
+    switch (kind) {
+    case WipeKind::sales:
+        return n.sales + n.saleReturns + n.parkedSales;
+    case WipeKind::purchases:
+        return n.purchases + n.purchaseReturns + n.parkedPurchases;
+    case WipeKind::warehouse:
+        return n.counts + n.damaged + n.transfers + n.openingItems + n.countDrafts;
+    case WipeKind::accounting:
+        return n.receipts + n.payments + n.partyOpenings;
+    case WipeKind::suppliers:
+        return n.suppliers - n.suppliersInUse;
+    case WipeKind::customers:
+        return n.customers - n.customersInUse;
+    case WipeKind::items:
+        return n.items - n.itemsInUse;
+    }
+    return 0;
+}
+
+// What the delete of `kind` leaves because it is in use; 0 for the document kinds.
+inline qint64 wipeKeptCount(const WipeCounts& n, WipeKind kind)
+{
+    switch (kind) {
+    case WipeKind::suppliers:
+        return n.suppliersInUse;
+    case WipeKind::customers:
+        return n.customersInUse;
+    case WipeKind::items:
+        return n.itemsInUse;
+    default:
+        return 0;
+    }
+}
+
 } // namespace tavlo::db

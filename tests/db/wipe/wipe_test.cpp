@@ -337,7 +337,8 @@ TEST_F(WipeTest, EachKindRemovesItsRowsAndNothingElse)
         recordNotices();
         settleNotices();
 
-        EXPECT_EQ(await(db().wipe(k.kind)), k.returned) << name.toStdString();
+        const WipeCounts removed = await(db().wipe(k.kind));
+        EXPECT_EQ(wipeRowTotal(removed, k.kind), k.returned) << name.toStdString();
 
         QSet<QString> announced;
         for (const QSet<QString>& n : settleNotices())
@@ -398,7 +399,7 @@ TEST_F(WipeTest, AfterADeleteItsCountersAreZero)
             EXPECT_EQ(n.items, n.itemsInUse);
             break;
         }
-        EXPECT_EQ(await(db().wipe(kind)), 0) << name.toStdString() << " again";
+        EXPECT_EQ(wipeRowTotal(await(db().wipe(kind)), kind), 0) << name.toStdString() << " again";
     }
     EXPECT_EQ(await(db().wipeCounts()), WipeCounts {});
 }
@@ -409,7 +410,7 @@ TEST_F(WipeTest, NothingToRemoveStillReCostsTheDocumentKinds)
              WipeKind::suppliers, WipeKind::customers, WipeKind::items }) {
         reopenEmpty();
         const QStringList before = content();
-        EXPECT_EQ(await(db().wipe(kind)), 0) << wipeKindName(kind).toStdString();
+        EXPECT_EQ(await(db().wipe(kind)), WipeCounts {}) << wipeKindName(kind).toStdString();
         const bool document
             = kind == WipeKind::sales || kind == WipeKind::purchases || kind == WipeKind::warehouse;
         EXPECT_EQ(await(db().fifoApplied()), document) << wipeKindName(kind).toStdString();

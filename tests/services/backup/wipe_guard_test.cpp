@@ -41,10 +41,13 @@ protected:
             return c.scalar(QStringLiteral("SELECT COUNT(*) FROM tblSaleInvoice")).toInt();
         }));
     }
-    QFuture<int> guardedWipe()
+    QFuture<qint64> guardedWipe()
     {
-        return DeleteUndo::guard<int>(*database, *settings, db::WipeKind::sales,
-            [this] { return database->wipe(db::WipeKind::sales); });
+        return DeleteUndo::guard<qint64>(*database, *settings, db::WipeKind::sales, [this] {
+            return database->wipe(db::WipeKind::sales).then([](const db::WipeCounts& n) {
+                return db::wipeRowTotal(n, db::WipeKind::sales);
+            });
+        });
     }
 
     std::unique_ptr<db::AppDatabase> database;
