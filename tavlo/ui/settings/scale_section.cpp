@@ -29,9 +29,6 @@ namespace tavlo {
 
 namespace {
 
-constexpr char32_t manualGlyph = 0xE3C9; // edit
-constexpr char32_t labelGlyph = 0xE892; // label
-constexpr char32_t deviceGlyph = 0xEA3C; // scale
 constexpr char32_t patternsGlyph = 0xE3B1; // qr_code_scanner
 constexpr char32_t readGlyph = 0xE8B6; // search
 constexpr char32_t recordGlyph = 0xE061; // fiber_manual_record
@@ -110,11 +107,12 @@ ScaleSection::ScaleSection(SettingsPage* page, QWidget* parent)
     _deviceMode = settingsSegment(QStringLiteral("set.scaleDevice"));
     _modes = new QButtonGroup(this);
     _modes->setExclusive(true);
-    const QList<std::tuple<QPushButton*, QString, char32_t>> segments { { _manual, manualMode, manualGlyph },
-        { _label, labelMode, labelGlyph }, { _deviceMode, deviceMode, deviceGlyph } };
-    for (const auto& [button, mode, glyph] : segments) {
+    // No icons on the segments: the kit paints a checked segment's label in the unchecked ink when
+    // the button carries an icon.
+    const QList<std::pair<QPushButton*, QString>> segments { { _manual, manualMode }, { _label, labelMode },
+        { _deviceMode, deviceMode } };
+    for (const auto& [button, mode] : segments) {
         _modes->addButton(button);
-        button->setIcon(quv::QuvSymbols::icon(glyph, ThemeText::primary()));
         connect(button, &QPushButton::clicked, this,
             [this, mode = mode] { store([&](Settings& s) { s.setScaleMode(mode); }); });
     }
