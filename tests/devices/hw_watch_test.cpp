@@ -3,6 +3,8 @@
 #include "devices/hw_check_fixture.h"
 #include "tavlo/devices/hw_text.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace tavlo {
@@ -121,10 +123,16 @@ TEST_F(HwWatchTest, TheStartAndTheSaleChecksListTheirDevices)
     EXPECT_EQ(names(HwWatch::startDevices()),
         QStringLiteral("receiptPrinter a4Printer custDisplay pole scale drawer backupFolder"));
     EXPECT_EQ(names(HwWatch::saleDevices()), QStringLiteral("receiptPrinter custDisplay pole scale drawer"));
+    const auto summaries = [this] {
+        return hwLines().filter(
+            QRegularExpression(QStringLiteral("quick check \\d+ devices in \\d+ ms, \\d+ not working$")));
+    };
     start();
-    EXPECT_TRUE(hwLines().last().contains(QLatin1String("quick check 7 devices in ")));
+    ASSERT_EQ(summaries().size(), 1);
+    EXPECT_TRUE(summaries().last().contains(QLatin1String("quick check 7 devices in ")));
     saleAt(0);
-    EXPECT_TRUE(hwLines().last().contains(QLatin1String("quick check 5 devices in ")));
+    ASSERT_EQ(summaries().size(), 2);
+    EXPECT_TRUE(summaries().last().contains(QLatin1String("quick check 5 devices in ")));
 }
 
 TEST_F(HwWatchTest, AFailureIsToldOnceUntilTheDeviceWorksAgain)
