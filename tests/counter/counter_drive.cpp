@@ -60,6 +60,9 @@ void CounterDay::SetUp()
     ASSERT_TRUE(_support.isValid());
     drawer = std::make_unique<test::SerialPty>();
     ASSERT_TRUE(drawer->ok());
+    _probe.drawerPath = drawer->path();
+    RealHwProbe::resetPortCache();
+    _probeOverride = std::make_unique<HwProbeOverride>(_probe);
     printerQueue = qEnvironmentVariable("TAVLO_TEST_PRINTER");
     printerOut = qEnvironmentVariable("TAVLO_TEST_PRINTER_OUT");
     ASSERT_FALSE(printerQueue.isEmpty() || printerOut.isEmpty())
@@ -75,6 +78,7 @@ void CounterDay::TearDown()
         _window.reset();
     }
     settle(100);
+    _probeOverride.reset();
 }
 
 void CounterDay::start(QJsonObject values)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "serial_pty.h"
+#include "tavlo/devices/hw_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,19 @@ protected:
     QString printerOut;
 
 private:
+    // The machine's serial ports with the drawer's terminal among them, as a USB adapter is
+    // listed while it is plugged in, so that the device watcher finds the drawer there.
+    class Probe : public RealHwProbe {
+    public:
+        QString drawerPath;
+
+    protected:
+        QStringList listPorts() const override { return RealHwProbe::listPorts() << drawerPath; }
+    };
+
     QString _lang;
+    Probe _probe;
+    std::unique_ptr<HwProbeOverride> _probeOverride;
     QTemporaryDir _support;
     std::unique_ptr<QMainWindow> _window;
     int _shots = 0;

@@ -217,6 +217,8 @@ TEST_F(HwSerialCheckTest, APoleWhoseLastWriteFailedWarnsAndWritesAgainAfterTheCh
     test::SerialPty pty;
     ASSERT_TRUE(pty.ok());
     probe.list({ pty.path() }, false);
+    // The failed write sent the watcher to look up the ports before the terminal was listed.
+    RealHwProbe::resetPortCache();
     settings->setPolePort(pty.path());
     const HwResult full = check(HwDevice::pole, false);
     EXPECT_EQ(full.state, HwState::warn);
