@@ -281,6 +281,7 @@ private:
             if (m.isDelete == 0 && !m.code.isEmpty())
                 byCode.insert(m.code, &m);
         }
+        std::vector<db::MatPricesCompanion> newPrices;
         for (const Json* item : rows(_file, "tblMats")) {
             const QString guid = s0(*item, "GUID");
             const QString name = s0(*item, "ANa");
@@ -335,10 +336,15 @@ private:
             price.price4 = d(*item, "Price4");
             price.priceU1 = d(*item, "PriceU1");
             price.priceU2 = d(*item, "PriceU2");
-            db::upsertRow(_c, price);
+            // A new item has no price row yet: those go in together, in few statements.
+            if (known)
+                db::upsertRow(_c, price);
+            else
+                newPrices.push_back(price);
             db::posting::setOpeningCost(_c, mid, price.price1.value());
-            pictures(mid, *item);
+            pictures(mid, *item, known != nullptr);
         }
+        db::insertRows(_c, newPrices);
     }
 
     static std::optional<QString> picture(const Json& row, const char* key)
@@ -351,7 +357,7 @@ private:
     }
 
     // The re-encoding runs on the picture service's worker; the transaction waits for it.
-    void pictures(qint64 mid, const Json& item)
+    void pictures(qint64 mid, const Json& item, bool existed)
     {
         static constexpr std::array<const char*, 4> more { "Image2", "Image3", "Image4", "Image5" };
         const std::optional<QString> main = picture(item, "Image");
@@ -371,7 +377,8 @@ private:
             return;
         std::vector<std::optional<QString>> shrunk = ImageService::shrinkAllInBackground({ main }).result();
         std::vector<std::optional<QString>> list { !shrunk.empty() && shrunk[0] ? shrunk[0] : main };
-        const QStringList existing = db::catalogue::itemPictures(_c, mid);
+        // A row inserted just now has no pictures to keep.
+        const QStringList existing = existed ? db::catalogue::itemPictures(_c, mid) : QStringList();
         for (qsizetype k = 1; k < existing.size(); ++k)
             list.push_back(existing[k]);
         db::catalogue::saveItemPictures(_c, mid, list);
