@@ -461,6 +461,8 @@ QFuture<OlvaneImportResult> OlvaneImport::apply(
     const QString storeName = plan.link.storeName;
     db::AppDatabase* database = &db;
     QPointer<Settings> keep(&settings);
+    // A file's picture may declare any size; the decoders stop at the service's limit.
+    ImageService::limitDecoding();
 
     QFuture<Written> written
         = db.run([plan = std::move(plan), now](DbContext& c) { return Apply(c, plan, now).run(); });
