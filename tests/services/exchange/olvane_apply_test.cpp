@@ -17,6 +17,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace tavlo {
 namespace {
 
@@ -442,7 +444,8 @@ TEST_F(OlvaneApplyTest, ACurrencyWithoutAUsableRateIsStoredWithRateOneAndLogged)
     EXPECT_FALSE(log.contains(QStringLiteral("rate-ok")));
 }
 
-TEST_F(OlvaneApplyTest, TwoNewItemsWithOneGuidLeaveTheShopAsItWas)
+// A failure anywhere inside the transaction keeps nothing, the wipe included.
+TEST_F(OlvaneApplyTest, AFailureInsideTheTransactionLeavesTheShopAsItWas)
 {
     await(SampleData::load(*database, *settings));
     settings->setShopName(QString());
@@ -454,20 +457,37 @@ TEST_F(OlvaneApplyTest, TwoNewItemsWithOneGuidLeaveTheShopAsItWas)
     const qint64 liveMethods = count("tblEmpProf", "IsDelete = 0");
     const QString currency = settings->currency();
 
-    Json file = baseFile();
-    file["tblMats"].push_back(Json::parse(R"({ "GUID": "M-2", "Code": "201", "ANa": "نسخة" })"));
-    EXPECT_THROW(import(file), std::exception);
+    const struct {
+        const char* what;
+        std::function<void(Json&)> spoil;
+    } cases[] = {
+        { "two new items with one GUID",
+            [](Json& file) {
+                file["tblMats"].push_back(Json::parse(R"({ "GUID": "M-2", "Code": "201", "ANa": "نسخة" })"));
+            } },
+        { "a picture step that fails",
+            [this](Json& file) {
+                sql("CREATE TEMP TRIGGER refuse_picture BEFORE INSERT ON tblMatImage"
+                    " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+                itemOf(file, "M-3")->update({ { "Image", "QUFB" } });
+            } },
+    };
+    for (const auto& c : cases) {
+        Json file = baseFile();
+        c.spoil(file);
+        EXPECT_THROW(import(file), std::exception) << c.what;
 
-    EXPECT_EQ(guids("tblMats"), items);
-    EXPECT_EQ(guids("tblCustSupp"), parties);
-    EXPECT_EQ(guids("tblMatCategory"), groups);
-    EXPECT_EQ(count("tblSaleInvoice"), documents);
-    EXPECT_EQ(count("tblTavloSample"), samples);
-    EXPECT_EQ(count("tblEmpProf", "IsDelete = 0"), liveMethods);
-    EXPECT_EQ(count("tblCList", "GUID = 'cur-usd'"), 0);
-    EXPECT_FALSE(await(OlvaneLink::read(*database)));
-    EXPECT_EQ(settings->currency(), currency);
-    EXPECT_TRUE(settings->shopName().isEmpty());
+        EXPECT_EQ(guids("tblMats"), items) << c.what;
+        EXPECT_EQ(guids("tblCustSupp"), parties) << c.what;
+        EXPECT_EQ(guids("tblMatCategory"), groups) << c.what;
+        EXPECT_EQ(count("tblSaleInvoice"), documents) << c.what;
+        EXPECT_EQ(count("tblTavloSample"), samples) << c.what;
+        EXPECT_EQ(count("tblEmpProf", "IsDelete = 0"), liveMethods) << c.what;
+        EXPECT_EQ(count("tblCList", "GUID = 'cur-usd'"), 0) << c.what;
+        EXPECT_FALSE(await(OlvaneLink::read(*database))) << c.what;
+        EXPECT_EQ(settings->currency(), currency) << c.what;
+        EXPECT_TRUE(settings->shopName().isEmpty()) << c.what;
+    }
 }
 
 TEST_F(OlvaneApplyTest, AFailedRecostKeepsTheImportAndSkipsTheSettings)
