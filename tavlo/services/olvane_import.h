@@ -20,6 +20,8 @@ class AppDatabase;
 
 namespace tavlo {
 
+class Settings;
+
 enum class OlvaneImportMode {
     first, // the file's data replaces the shop's catalogue and documents
     refresh, // the catalogue of the linked source is brought up to date
@@ -45,6 +47,16 @@ struct OlvaneImportPlan {
     int partiesUpdated = 0;
     int groupCount = 0;
     QString asOf;
+};
+
+// The counts of what an apply wrote.
+struct OlvaneImportResult {
+    int itemsNew = 0;
+    int itemsUpdated = 0;
+    int partiesNew = 0;
+    int partiesUpdated = 0;
+
+    bool operator==(const OlvaneImportResult&) const = default;
 };
 
 // The acceptance test and preview of an ERP exchange file, and the readers of its loosely typed
@@ -74,6 +86,14 @@ public:
     // Whether the shop holds data of its own (beyond the sample set and the defaults): decides
     // whether a first import is allowed.
     static QFuture<bool> hasOwnData(db::AppDatabase& db);
+
+    // Writes a plan whose block is none (not tested here): the wipe of a first import, the master
+    // data, the openings and the link in one transaction on the worker (any failure keeps nothing),
+    // then the FIFO re-cost of every item, then on a first import the currency and, when none is
+    // set, the shop name. A failed re-cost fails the future with the import kept and the settings
+    // untouched. Pictures are re-encoded on the picture service's worker. Call on the UI thread;
+    // the database and the settings must outlive the future.
+    static QFuture<OlvaneImportResult> apply(db::AppDatabase& db, Settings& settings, OlvaneImportPlan plan);
 
     // Value readers of the file's rows.
     // Text: "" for missing or null, else the value's text form trimmed: integers in plain digits,

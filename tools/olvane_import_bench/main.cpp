@@ -1,0 +1,308 @@
+// Times the ERP import's apply: a file of 20,000 items with prices and openings, 2,000 parties,
+// 50 groups and 1,000 items with a picture, taken in as a first import into a fresh shop and then
+// again as a refresh of the same file. Apply is timed from the call to the answer (transaction,
+// FIFO re-cost and settings); the FIFO re-cost is also timed alone right after, on the same data,
+// so that the transaction's share can be given apart. Beside them, the floor: the same rows
+// (groups, items, prices, opening costs, store openings, pictures, parties) inserted through
+// sqlite3 on a fresh copy of the schema in one transaction with statements prepared once; floor
+// and import take turns at going first. Picture shrinking is timed apart on big pictures.
+//
+//   olvane_import_bench [items] [runs]   (defaults: 20000, 3)
+//
+// Runs on databases made in a temporary folder; prints the process's peak memory at the end.
+#include "tavlo/db/app_database.h"
+#include "tavlo/db/app_database_work.h"
+#include "tavlo/db/app_dirs.h"
+#include "tavlo/db/db_context.h"
+#include "tavlo/db/start_probe.h"
+#include "tavlo/services/image_service.h"
+#include "tavlo/services/olvane_import.h"
+#include "tavlo/services/safe_prefs_store.h"
+#include "tavlo/services/settings.h"
+#include "tools/support/timing_rows.h"
+#include "tools/support/wait_future.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace tavlo;
+using namespace tavlo::db;
+using Json = OlvaneImport::Json;
+
+namespace {
+
+using tavlo::tools::printRow;
+using tavlo::tools::wait;
+
+double msOf(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// A photo-like picture text of the given side, JPEG in base64.
+std::string pictureText(int side, quint32 seed)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, qRgb((x + seed) % 256, (y * 3) % 256, int(random.bounded(64))));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 80);
+    return bytes.toBase64().toStdString();
+}
+
+std::string guidOf(const char* kind, int i)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%s-%08d-0000-4000-8000-000000000000", kind, i);
+    return text;
+}
+
+Json benchFile(int items, int parties, int groups, int pictures)
+{
+    Json file = Json::object();
+    file["app"] = "olvane";
+    file["schemaVersion"] = 4;
+    file["asOf"] = "2026-03-01T08:00:00.000";
+    file["link"] = { { "key", "bench-store" }, { "company", "Olvane Trading" }, { "storeName", "Bench" },
+        { "branchName", "Main" }, { "asOf", "" }, { "importedAt", "" }, { "boxGuid", nullptr } };
+    file["tblCList"] = Json::parse(R"([
+        { "GUID": "cur-main", "ANa": "ليرة", "ENa": "Pound", "Code": "SYP", "IsMain": 1, "SubCnt": 0 },
+        { "GUID": "cur-usd", "ANa": "دولار", "ENa": "Dollar", "Code": "USD", "Price": 13000, "SubCnt": 2 }])");
+    file["tblUnits"] = Json::parse(R"([
+        { "GUID": "u-1", "UNo": "1", "ANa": "حبة", "ENa": "Piece" },
+        { "GUID": "u-2", "UNo": "2", "ANa": "علبة", "ENa": "Box" },
+        { "GUID": "u-3", "UNo": "3", "ANa": "كرتونة", "ENa": "Carton" }])");
+    file["tblEmpProf"] = Json::parse(R"([{ "GUID": "pay-1", "ANa": "الصندوق", "ENa": "Cash", "Tp": 37 }])");
+    file["tblExpenses"] = Json::parse(R"([{ "GUID": "exp-1", "ANa": "إيجار", "ENa": "Rent" }])");
+    Json& cats = file["tblMatCategory"] = Json::array();
+    for (int g = 0; g < groups; ++g)
+        cats.push_back({ { "GUID", guidOf("g", g) }, { "CATNum", std::to_string(g + 1) },
+            { "ANa", "مجموعة " + std::to_string(g) }, { "ENa", "Group " + std::to_string(g) },
+            { "Ord", g } });
+    std::vector<std::string> pics;
+    for (int p = 0; p < 8; ++p)
+        pics.push_back(pictureText(160, quint32(p)));
+    Json& mats = file["tblMats"] = Json::array();
+    const int every = pictures > 0 ? std::max(1, items / pictures) : 0;
+    for (int i = 0; i < items; ++i) {
+        Json item = { { "GUID", guidOf("m", i) }, { "Code", std::to_string(6280000000000LL + i) },
+            { "ANa", "صنف " + std::to_string(i) }, { "ENa", "Item " + std::to_string(i) },
+            { "UnitGuid", "u-1" }, { "Unit2Guid", "u-2" }, { "CU2", 12 },
+            { "CatGuid", guidOf("g", i % groups) }, { "FBalance", i % 7 }, { "Price1", 10 + i % 50 },
+            { "Price3", 12 + i % 50 }, { "Price4", 15 + i % 50 }, { "PriceU1", 170 }, { "TaxRate", 0 },
+            { "ScaleDigits", 3 } };
+        if (every > 0 && i % every == 0 && i / every < pictures)
+            item["Image"] = pics[size_t(i) % pics.size()];
+        mats.push_back(std::move(item));
+    }
+    Json& people = file["tblCustSupp"] = Json::array();
+    for (int p = 0; p < parties; ++p)
+        people.push_back({ { "GUID", guidOf("p", p) }, { "MType", p % 3 == 0 ? 2 : 1 },
+            { "ANa", "عميل " + std::to_string(p) }, { "Tel", "0999" + std::to_string(p) },
+            { "FBalance", p % 11 }, { "MaxBalance", 0 } });
+    return file;
+}
+
+// The same rows through sqlite3: one transaction, statements prepared once.
+double floorRun(const QString& path, const Json& file, qint64 mainStore)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+        return -1;
+    sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    auto prepare = [db](const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        return s;
+    };
+    auto text = [](sqlite3_stmt* s, int i, const std::string& v) {
+        sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+    };
+    auto step = [](sqlite3_stmt* s) {
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    };
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QElapsedTimer t;
+    t.start();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* group = prepare("INSERT INTO tblMatCategory (GUID, CATNum, ANa, ENa, Ord, CATPID, IsCat, "
+                                  "IsDelete, UpdatedAt) VALUES (?, ?, ?, ?, ?, 0, 1, 0, ?)");
+    sqlite3_stmt* item
+        = prepare("INSERT INTO tblMats (GUID, Code, ANa, ENa, UID, UID2, CU2, UID3, CU3, IsMat, "
+                  "TaxRate, TaxRate2, ScaleItem, ScaleDigits, CATID, FBalance, UpdatedAt, IsDelete) "
+                  "VALUES (?, ?, ?, ?, NULL, NULL, 12, NULL, 0, 1, 0, 0, 0, 3, ?, ?, ?, 0)");
+    sqlite3_stmt* price = prepare(
+        "INSERT INTO tblMatPrices (MID, Price1, Price3, Price4, PriceU1, PriceU2) VALUES (?, ?, ?, ?, ?, 0)");
+    sqlite3_stmt* cost = prepare("INSERT INTO tblTavloMeta (Key, Value) VALUES (?, ?)");
+    sqlite3_stmt* opening = prepare("INSERT INTO tblMatBalance (MID, WID, FBalance) VALUES (?, ?, ?)");
+    sqlite3_stmt* picture = prepare("INSERT INTO tblMatImage (Mid, Image) VALUES (?, ?)");
+    sqlite3_stmt* party
+        = prepare("INSERT INTO tblCustSupp (GUID, MType, ANa, ENa, Tel, TaxNum, Address, "
+                  "MaxBalance, FBalance, UpdatedAt, IsDelete) VALUES (?, ?, ?, '', ?, '', '', 0, "
+                  "?, ?, 0)");
+    std::vector<qint64> groupIds;
+    for (const Json& g : file["tblMatCategory"]) {
+        text(group, 1, g["GUID"].get<std::string>());
+        text(group, 2, g["CATNum"].get<std::string>());
+        text(group, 3, g["ANa"].get<std::string>());
+        text(group, 4, g["ENa"].get<std::string>());
+        sqlite3_bind_int64(group, 5, g["Ord"].get<qint64>());
+        sqlite3_bind_int64(group, 6, now);
+        step(group);
+        groupIds.push_back(sqlite3_last_insert_rowid(db));
+    }
+    int i = 0;
+    for (const Json& m : file["tblMats"]) {
+        text(item, 1, m["GUID"].get<std::string>());
+        text(item, 2, m["Code"].get<std::string>());
+        text(item, 3, m["ANa"].get<std::string>());
+        text(item, 4, m["ENa"].get<std::string>());
+        sqlite3_bind_int64(item, 5, groupIds[size_t(i) % groupIds.size()]);
+        sqlite3_bind_double(item, 6, m["FBalance"].get<double>());
+        sqlite3_bind_int64(item, 7, now);
+        step(item);
+        const qint64 mid = sqlite3_last_insert_rowid(db);
+        sqlite3_bind_int64(price, 1, mid);
+        sqlite3_bind_double(price, 2, m["Price1"].get<double>());
+        sqlite3_bind_double(price, 3, m["Price3"].get<double>());
+        sqlite3_bind_double(price, 4, m["Price4"].get<double>());
+        sqlite3_bind_double(price, 5, m["PriceU1"].get<double>());
+        step(price);
+        text(cost, 1, "fifoOpen:" + std::to_string(mid));
+        text(cost, 2, std::to_string(m["Price1"].get<int>()));
+        step(cost);
+        if (m["FBalance"].get<double>() != 0) {
+            sqlite3_bind_int64(opening, 1, mid);
+            sqlite3_bind_int64(opening, 2, mainStore);
+            sqlite3_bind_double(opening, 3, m["FBalance"].get<double>());
+            step(opening);
+        }
+        if (m.contains("Image")) {
+            sqlite3_bind_int64(picture, 1, mid);
+            text(picture, 2, m["Image"].get<std::string>());
+            step(picture);
+        }
+        ++i;
+    }
+    for (const Json& p : file["tblCustSupp"]) {
+        text(party, 1, p["GUID"].get<std::string>());
+        sqlite3_bind_int64(party, 2, p["MType"].get<qint64>());
+        text(party, 3, p["ANa"].get<std::string>());
+        text(party, 4, p["Tel"].get<std::string>());
+        sqlite3_bind_double(party, 5, p["FBalance"].get<double>());
+        sqlite3_bind_int64(party, 6, now);
+        step(party);
+    }
+    const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double ms = msOf(t);
+    for (sqlite3_stmt* s : { group, item, price, cost, opening, picture, party })
+        sqlite3_finalize(s);
+    sqlite3_close(db);
+    return rc == SQLITE_OK ? ms : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const QStringList args = app.arguments();
+    const int items = args.size() > 1 ? std::max(100, args[1].toInt()) : 20000;
+    const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 3;
+    const int parties = items / 10;
+    const int groups = 50;
+    const int pictures = items / 20;
+    QTemporaryDir support;
+    AppDirs::setSupportDir(support.path());
+    SafePrefsStore::install();
+    std::shared_ptr<Settings> settings = wait(Settings::load());
+
+    const auto file = std::make_shared<const Json>(benchFile(items, parties, groups, pictures));
+    std::vector<double> firsts, firstRecosts, refreshes, refreshRecosts, floors;
+    for (int run = 0; run < runs; ++run) {
+        const QString dir = support.path();
+        const QString floorPath = QDir(dir).filePath(QStringLiteral("floor%1.sqlite").arg(run));
+        qint64 mainStore = 0;
+        {
+            AppDatabase schema(floorPath);
+            wait(probeOpen(schema));
+            mainStore = wait(schema.run([](DbContext& c) {
+                return c.scalar(QStringLiteral("SELECT WID FROM tblStocks WHERE IsMain = 1 LIMIT 1")).toInt();
+            }));
+            wait(schema.close());
+        }
+        AppDatabase database(QDir(dir).filePath(QStringLiteral("import%1.sqlite").arg(run)));
+        wait(probeOpen(database));
+        if (run % 2 == 0)
+            floors.push_back(floorRun(floorPath, *file, mainStore));
+
+        const OlvaneImportPlan first = wait(OlvaneImport::plan(database, file));
+        QElapsedTimer t;
+        t.start();
+        const OlvaneImportResult made = wait(OlvaneImport::apply(database, *settings, first));
+        firsts.push_back(msOf(t));
+        t.restart();
+        wait(database.fifoRecost());
+        firstRecosts.push_back(msOf(t));
+        if (run % 2 == 1)
+            floors.push_back(floorRun(floorPath, *file, mainStore));
+
+        const OlvaneImportPlan again = wait(OlvaneImport::plan(database, file));
+        t.restart();
+        const OlvaneImportResult updated = wait(OlvaneImport::apply(database, *settings, again));
+        refreshes.push_back(msOf(t));
+        t.restart();
+        wait(database.fifoRecost());
+        refreshRecosts.push_back(msOf(t));
+        wait(database.close());
+        if (made.itemsNew != items || made.partiesNew != parties || updated.itemsUpdated != items
+            || updated.partiesUpdated != parties || again.mode != OlvaneImportMode::refresh) {
+            std::fprintf(stderr, "olvane_import_bench: unexpected counts %d %d %d %d\n", made.itemsNew,
+                made.partiesNew, updated.itemsUpdated, updated.partiesUpdated);
+            return 1;
+        }
+    }
+
+    // Shrinking apart: one big picture a call, as an item of the file brings it.
+    std::vector<double> shrinks;
+    const QString big = QString::fromStdString(pictureText(1600, 99));
+    for (int k = 0; k < 10; ++k) {
+        QElapsedTimer t;
+        t.start();
+        wait(ImageService::shrinkAllInBackground({ big }));
+        shrinks.push_back(msOf(t));
+    }
+
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("ERP import apply: %d items with prices, %d parties, %d groups, %d pictures; %d runs\n",
+        items, parties, groups, pictures, runs);
+    printRow("first import (call to answer, with FIFO re-cost)", firsts);
+    printRow("  of which the FIFO re-cost alone, run again after", firstRecosts);
+    printRow("refresh of the same file (call to answer)", refreshes);
+    printRow("  of which the FIFO re-cost alone, run again after", refreshRecosts);
+    printRow("floor: the same rows through sqlite3, one commit", floors);
+    std::printf("  shrinking one %d-character picture (apart)\n", int(big.size()));
+    printRow("  shrinkAllInBackground, call to answer", shrinks);
+    std::printf("  peak memory (max RSS of the process) %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
+    return 0;
+}
