@@ -966,7 +966,7 @@ QFuture<std::optional<QString>> ExportService::exportAndShare(std::shared_ptr<Ta
                     failPromise(promise, std::current_exception());
                     return;
                 }
-                const QByteArray archive = packed.result();
+                const QByteArray archive = packed.takeResult();
                 const QString name = TavloFile::fileName(shopName, now());
                 whenFinished(
                     dialogs->chooseSavePath(QString::fromLatin1(dialogTitle), name, QStringLiteral("zip")),

@@ -22,7 +22,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -200,6 +202,19 @@ int main(int argc, char** argv)
         lastTick = now;
     });
 
+    // The same ticks with nothing running: how late this machine wakes the main thread anyway.
+    std::vector<double> idleGaps;
+    for (int run = 0; run < runs; ++run) {
+        longestGap = 0;
+        lastTick = clock.nsecsElapsed();
+        ticker.start();
+        QEventLoop idle;
+        QTimer::singleShot(2000, &idle, &QEventLoop::quit);
+        idle.exec();
+        ticker.stop();
+        idleGaps.push_back(longestGap);
+    }
+
     const double peakBefore = peakMb();
     std::vector<double> build, total, floor, gaps;
     qint64 jsonBytes = 0;
@@ -215,15 +230,28 @@ int main(int argc, char** argv)
         ticker.start();
         QElapsedTimer t;
         t.start();
-        ExportBundle bundle = wait(service.buildBundle());
+        // Taken out of the future, as the service does: a copy left in it would free 300 MB here.
+        QFuture<ExportBundle> built = service.buildBundle();
+        {
+            QEventLoop loop;
+            QFutureWatcher<ExportBundle> watcher;
+            QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+            watcher.setFuture(built);
+            if (!built.isFinished())
+                loop.exec();
+        }
+        ExportBundle bundle = built.takeResult();
+        built = {};
         build.push_back(msOf(t));
         jsonBytes = bundle.json.size();
         auto text = std::make_shared<QByteArray>(std::move(bundle.json));
         bundle = {};
         const bool last = run == runs - 1;
-        if (last)
-            lastDigest = TavloFile::digest(*text);
-        const QByteArray zip = wait(runFileJob([text] {
+        auto digest = std::make_shared<QByteArray>();
+        const QByteArray zip = wait(runFileJob([text, digest, last] {
+            // The check's own digest, off the main thread like the packing.
+            if (last)
+                *digest = TavloFile::digest(*text);
             const QByteArray out = TavloFile::packUtf8(*text);
             *text = {};
             return out;
@@ -232,8 +260,10 @@ int main(int argc, char** argv)
         ticker.stop();
         gaps.push_back(longestGap);
         zipBytes = zip.size();
-        if (last)
+        if (last) {
             lastZip = zip;
+            lastDigest = *digest;
+        }
     }
     const double peakAfter = peakMb();
     wait(database.close());
@@ -256,6 +286,7 @@ int main(int argc, char** argv)
     std::printf("  %-52s median %8.2f x    worst %8.2f x\n", "export / floor, same run",
         ratio[ratio.size() / 2], ratio.back());
     printRow("longest pause of the main thread", gaps);
+    printRow("floor: longest gap of the idle main thread (2 s)", idleGaps);
     std::printf("  peak memory (VmHWM): %.0f MB before the first run, %.0f MB after the last\n", peakBefore,
         peakAfter);
     std::printf("  load average at end %s\n", qPrintable(loadAverage()));
