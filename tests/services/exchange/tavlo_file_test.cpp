@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCryptographicHash>
 
 #include <quazip/quazip.h>
@@ -122,6 +123,36 @@ TEST(TavloFile, PackThenUnpackGivesTheSameText)
     };
     for (const QString& text : texts)
         EXPECT_EQ(TavloFile::unpack(TavloFile::pack(text)), text) << text.left(40).toStdString();
+}
+
+// From 8 MB the text is deflated in 4 MB pieces side by side: the pieces, each starting from the
+// one before, make one stream that any ZIP reader inflates, with the CRC of the whole text.
+TEST(TavloFile, BigTextsDeflatedInPiecesReadBack)
+{
+    for (const qsizetype size : { qsizetype(8) << 20, (qsizetype(13) << 20) + 12345 }) {
+        QByteArray text("{\"rows\":[");
+        quint32 state = 97;
+        while (text.size() < size - 2) {
+            state = state * 1103515245u + 12345u;
+            text += "{\"LnGuid\":\"" + QByteArray::number(state, 16) + "\",\"Quant\":1.0},";
+        }
+        text.truncate(size - 2);
+        text += "]}";
+        const QByteArray zip = TavloFile::packUtf8(text);
+        EXPECT_LT(zip.size(), text.size() / 2);
+        EXPECT_EQ(TavloFile::unpackUtf8(zip), text) << size;
+        // QuaZip checks the stored CRC and sizes as it reads the entry to its end.
+        QByteArray copy = zip;
+        QBuffer buffer(&copy);
+        QuaZip reader(&buffer);
+        ASSERT_TRUE(reader.open(QuaZip::mdUnzip));
+        ASSERT_TRUE(reader.setCurrentFile(QStringLiteral("tavlo.json")));
+        QuaZipFile entry(&reader);
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+        EXPECT_EQ(entry.readAll().size(), text.size());
+        entry.close();
+        EXPECT_EQ(entry.getZipError(), UNZ_OK) << size;
+    }
 }
 
 TEST(TavloFile, UnpackFollowsItsStepsInOrder)
