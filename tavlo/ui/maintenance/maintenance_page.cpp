@@ -123,14 +123,16 @@ MaintenancePage::MaintenancePage(QWidget* parent)
     auto* buttons = new QWidget;
     auto* flow = new quv::FlowLayout(buttons, 8);
     flow->setContentsMargins(0, 0, 0, 0);
-    _scanButton = actionButton(MntTexts::checkData.of(texts), QStringLiteral("filled"), scanGlyph,
-        QStringLiteral("mntScan"));
-    _fifoButton = actionButton(MntTexts::applyFifo.of(texts), QStringLiteral("outlined"), fifoGlyph,
-        QStringLiteral("mntFifo"));
+    _scanButton = actionButton(
+        MntTexts::checkData.of(texts), QStringLiteral("filled"), scanGlyph, QStringLiteral("mntScan"));
+    _fifoButton = actionButton(
+        MntTexts::applyFifo.of(texts), QStringLiteral("outlined"), fifoGlyph, QStringLiteral("mntFifo"));
     _repairButton = actionButton(MntTexts::repairData.of(texts), QStringLiteral("outlined"), repairDataGlyph,
         QStringLiteral("mntRepairData"));
-    _undoButton = actionButton(MntTexts::undoLast.of(texts), QStringLiteral("text"), 0, QStringLiteral("mntUndo"));
-    _undoButton->setIcon(mirroredIcon(undoGlyph, quv::C::accent(), texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft));
+    _undoButton
+        = actionButton(MntTexts::undoLast.of(texts), QStringLiteral("text"), 0, QStringLiteral("mntUndo"));
+    _undoButton->setIcon(
+        mirroredIcon(undoGlyph, quv::C::accent(), texts.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft));
     _undoButton->setIconSize(QSize(18, 18));
     for (QPushButton* b : { _scanButton, _fifoButton, _repairButton, _undoButton })
         flow->addWidget(b);
@@ -262,8 +264,8 @@ int MaintenancePage::_count(MntKind kind) const
         return int(_report->fifoLines);
     if (kind == MntKind::pictureBig)
         return int(_report->bigPictures);
-    return int(std::count_if(
-        _report->issues.begin(), _report->issues.end(), [kind](const MntIssue& i) { return i.kind == kind; }));
+    return int(std::count_if(_report->issues.begin(), _report->issues.end(),
+        [kind](const MntIssue& i) { return i.kind == kind; }));
 }
 
 int MaintenancePage::_payloadCount(MntKind kind) const
@@ -295,34 +297,37 @@ void MaintenancePage::_fix(MntKind kind)
         [self, kind, title, findings = std::move(findings)](bool ok) mutable {
             if (!ok || !self)
                 return;
-            self->_work(title, [self, kind, findings = std::move(findings)](
-                                   std::function<void(double)> progress, Done done) {
-                db::AppDatabase& database = self->db();
-                auto action = [&database, kind, findings, progress]() {
-                    return Maintenance(database).fix(kind, findings, progress);
-                };
-                self->step(
-                    MntUndo::guard<int>(database, self->settings(), std::function<QFuture<int>()>(action)),
-                    [self, done](int count) {
-                        ContextX::snack(self, MntTexts::repaired.of(self->l(), { QString::number(count) }));
-                        Maintenance check(self->db());
-                        self->step(
-                            check.scan(self->settings()),
-                            [self, done](MntReport report) {
-                                self->_report = std::move(report);
-                                self->_renderSections();
-                                done({});
-                            },
-                            [done](const std::exception_ptr& error) {
-                                done(error);
-                                return true;
-                            });
-                    },
-                    [done](const std::exception_ptr& error) {
-                        done(error);
-                        return true;
-                    });
-            });
+            self->_work(title,
+                [self, kind, findings = std::move(findings)](
+                    std::function<void(double)> progress, Done done) {
+                    db::AppDatabase& database = self->db();
+                    auto action = [&database, kind, findings, progress]() {
+                        return Maintenance(database).fix(kind, findings, progress);
+                    };
+                    self->step(
+                        MntUndo::guard<int>(
+                            database, self->settings(), std::function<QFuture<int>()>(action)),
+                        [self, done](int count) {
+                            ContextX::snack(
+                                self, MntTexts::repaired.of(self->l(), { QString::number(count) }));
+                            Maintenance check(self->db());
+                            self->step(
+                                check.scan(self->settings()),
+                                [self, done](MntReport report) {
+                                    self->_report = std::move(report);
+                                    self->_renderSections();
+                                    done({});
+                                },
+                                [done](const std::exception_ptr& error) {
+                                    done(error);
+                                    return true;
+                                });
+                        },
+                        [done](const std::exception_ptr& error) {
+                            done(error);
+                            return true;
+                        });
+                });
         },
         [](const std::exception_ptr&) {});
 }
@@ -337,45 +342,48 @@ void MaintenancePage::_applyFifo()
         [self](bool ok) {
             if (!ok || !self)
                 return;
-            self->_work(MntTexts::applyFifo.of(self->l()), [self](std::function<void(double)> progress, Done done) {
-                auto clock = std::make_shared<QElapsedTimer>();
-                clock->start();
-                db::AppDatabase& database = self->db();
-                auto action = [&database, progress]() {
-                    db::FifoRecostOptions options;
-                    options.progress = [progress](int done, int total) {
-                        progress(total <= 0 ? 1.0 : double(done) / double(total));
+            self->_work(
+                MntTexts::applyFifo.of(self->l()), [self](std::function<void(double)> progress, Done done) {
+                    auto clock = std::make_shared<QElapsedTimer>();
+                    clock->start();
+                    db::AppDatabase& database = self->db();
+                    auto action = [&database, progress]() {
+                        db::FifoRecostOptions options;
+                        options.progress = [progress](int done, int total) {
+                            progress(total <= 0 ? 1.0 : double(done) / double(total));
+                        };
+                        return database.fifoRecost(std::move(options));
                     };
-                    return database.fifoRecost(std::move(options));
-                };
-                self->step(
-                    MntUndo::guard<int>(database, self->settings(), std::function<QFuture<int>()>(action)),
-                    [self, done, clock](int count) {
-                        const QString seconds = QString::number(double(clock->elapsed()) / 1000.0, 'f', 1);
-                        ContextX::snack(
-                            self, MntTexts::fifoApplied.of(self->l(), { QString::number(count), seconds }));
-                        if (!self->_report) {
-                            done({});
-                            return;
-                        }
-                        Maintenance check(self->db());
-                        self->step(
-                            check.scan(self->settings()),
-                            [self, done](MntReport report) {
-                                self->_report = std::move(report);
-                                self->_renderSections();
+                    self->step(
+                        MntUndo::guard<int>(
+                            database, self->settings(), std::function<QFuture<int>()>(action)),
+                        [self, done, clock](int count) {
+                            const QString seconds
+                                = QString::number(double(clock->elapsed()) / 1000.0, 'f', 1);
+                            ContextX::snack(self,
+                                MntTexts::fifoApplied.of(self->l(), { QString::number(count), seconds }));
+                            if (!self->_report) {
                                 done({});
-                            },
-                            [done](const std::exception_ptr& error) {
-                                done(error);
-                                return true;
-                            });
-                    },
-                    [done](const std::exception_ptr& error) {
-                        done(error);
-                        return true;
-                    });
-            });
+                                return;
+                            }
+                            Maintenance check(self->db());
+                            self->step(
+                                check.scan(self->settings()),
+                                [self, done](MntReport report) {
+                                    self->_report = std::move(report);
+                                    self->_renderSections();
+                                    done({});
+                                },
+                                [done](const std::exception_ptr& error) {
+                                    done(error);
+                                    return true;
+                                });
+                        },
+                        [done](const std::exception_ptr& error) {
+                            done(error);
+                            return true;
+                        });
+                });
         },
         [](const std::exception_ptr&) {});
 }
@@ -396,7 +404,8 @@ void MaintenancePage::_undoLast()
             const L& texts = self->l();
             const QString question = n < 1 ? UiTexts::mntUndoConfirm.of(texts)
                                            : UiTexts::mntUndoConfirmDocs.of(texts, { QString::number(n) });
-            const QString key = n < 1 ? QStringLiteral("mntUndoConfirm") : QStringLiteral("mntUndoConfirmDocs");
+            const QString key
+                = n < 1 ? QStringLiteral("mntUndoConfirm") : QStringLiteral("mntUndoConfirmDocs");
             self->step(
                 confirm(self->control(), question, key),
                 [self](bool ok) {
@@ -407,7 +416,8 @@ void MaintenancePage::_undoLast()
                     if (!close || !reopen) {
                         QPointer<TavloApp> root(TavloApp::of(self, false));
                         close = [root] { return root ? root->closeDatabase() : QtFuture::makeReadyFuture(); };
-                        reopen = [root] { return root ? root->reopenDatabase() : QtFuture::makeReadyFuture(); };
+                        reopen
+                            = [root] { return root ? root->reopenDatabase() : QtFuture::makeReadyFuture(); };
                         if (!root) {
                             ContextX::snackError(self,
                                 std::make_exception_ptr(KindedError(ErrorKind::file,
@@ -547,11 +557,13 @@ QWidget* MaintenancePage::_summary() const
     card->setObjectName(QStringLiteral("mntSummary"));
     const bool clear = _report->issues.empty();
     const QColor fill = clear ? quv::C::accentSoft() : quv::C::amberSoft();
-    card->setStyleSheet(QStringLiteral("QFrame#mntSummary { background: %1; border-radius: 12px; }").arg(fill.name()));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#mntSummary { background: %1; border-radius: 12px; }").arg(fill.name()));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
-    row->addWidget(new quv::QuvGlyph(clear ? clearGlyph : warningGlyph, clear ? quv::C::accent() : quv::C::amber(), 28));
+    row->addWidget(
+        new quv::QuvGlyph(clear ? clearGlyph : warningGlyph, clear ? quv::C::accent() : quv::C::amber(), 28));
     QString text;
     if (clear) {
         text = MntTexts::noProblems.of(texts);
@@ -609,7 +621,8 @@ QWidget* MaintenancePage::_kindSection(MntKind kind, const std::vector<int>& row
     body.append(new HintText(&texts, mntKindHint(texts, kind), mntKindHintKey(kind)));
 
     const MntIssue& first = _shared->issues[size_t(rows.front())];
-    const bool wholeOnly = findings == 1 && !first.place.isPattern() && first.place.itemId == 0 && !first.place.guid;
+    const bool wholeOnly
+        = findings == 1 && !first.place.isPattern() && first.place.itemId == 0 && !first.place.guid;
     if (!wholeOnly) {
         auto* model = new FindingModel(&texts, _shared, rows);
         const bool all = _expanded.count(kind) > 0;
@@ -634,13 +647,14 @@ QWidget* MaintenancePage::_kindSection(MntKind kind, const std::vector<int>& row
         }
     }
     if (kind == MntKind::dbDamaged) {
-        auto* repair = actionButton(
-            MntTexts::repairData.of(texts), QStringLiteral("tonal"), repairDataGlyph, QStringLiteral("mntRepair-") + name);
+        auto* repair = actionButton(MntTexts::repairData.of(texts), QStringLiteral("tonal"), repairDataGlyph,
+            QStringLiteral("mntRepair-") + name);
         connect(repair, &QPushButton::clicked, this, &MaintenancePage::_repair);
         body.append(repair);
     }
     if (mntFixable(kind) && _payloadCount(kind) > 0) {
-        auto* fix = actionButton(MntTexts::repair.of(texts), QStringLiteral("tonal"), repairGlyph, QStringLiteral("mntFix-") + name);
+        auto* fix = actionButton(MntTexts::repair.of(texts), QStringLiteral("tonal"), repairGlyph,
+            QStringLiteral("mntFix-") + name);
         connect(fix, &QPushButton::clicked, this, [this, kind] { _fix(kind); });
         body.append(fix);
     }

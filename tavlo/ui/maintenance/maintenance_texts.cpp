@@ -118,7 +118,8 @@ QString mntReportText(const L& l, const MntReport& report, const QDateTime& at)
     QString out = MntTexts::title.of(l) + QStringLiteral(" · ") + Fmt::dateTime(at) + u'\n';
     for (const auto& [kind, findings] : report.byKind()) {
         out += u'\n';
-        out += mntKindTitle(l, kind) + QStringLiteral(" (") + QString::number(findings.size()) + QStringLiteral(")\n");
+        out += mntKindTitle(l, kind) + QStringLiteral(" (") + QString::number(findings.size())
+            + QStringLiteral(")\n");
         for (const MntIssue& issue : findings) {
             out += QStringLiteral("- ") + mntPlaceText(l, issue.place);
             if (!issue.detail.isEmpty())

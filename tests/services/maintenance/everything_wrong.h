@@ -36,7 +36,8 @@ inline MntPlace docAt(int type, const QString& guid, qint64 number)
     p.number = number;
     return p;
 }
-inline MntPlace lineAt(qint64 mid, const QString& name, int type, const QString& guid, qint64 number, int line)
+inline MntPlace lineAt(
+    qint64 mid, const QString& name, int type, const QString& guid, qint64 number, int line)
 {
     MntPlace p = docAt(type, guid, number);
     p.itemId = mid;
