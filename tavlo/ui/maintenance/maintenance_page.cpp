@@ -244,9 +244,7 @@ void MaintenancePage::_scan()
         self->step(
             check.scan(self->settings(), progress),
             [self, done](MntReport report) {
-                self->_report = std::move(report);
-                self->_expanded.clear();
-                self->_renderSections();
+                self->_show(std::move(report));
                 done({});
             },
             [done](const std::exception_ptr& error) {
@@ -254,6 +252,13 @@ void MaintenancePage::_scan()
                 return true;
             });
     });
+}
+
+void MaintenancePage::_show(MntReport report)
+{
+    _report = std::move(report);
+    _expanded.clear();
+    _renderSections();
 }
 
 int MaintenancePage::_count(MntKind kind) const

@@ -54,6 +54,8 @@ public:
 
     // The actions.
     void _scan();
+    // Shows a new report of a check: the kinds listed in full are emptied.
+    void _show(MntReport report);
     void _fix(MntKind kind);
     void _applyFifo();
     void _undoLast();
