@@ -109,10 +109,12 @@ QVariant FindingModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
+        return mntPlaceText(*_l, issue->place, true);
     case Qt::AccessibleTextRole:
         return mntPlaceText(*_l, issue->place);
     case subtitleRole:
-        return issue->detail;
+        // Its own direction, so that a column name and its value read in order in Arabic too.
+        return issue->detail.isEmpty() ? QString() : QChar(0x2068) + issue->detail + QChar(0x2069);
     case payloadRole:
         return issue->hasPayload();
     case chevronRole:

@@ -91,8 +91,10 @@ QString mntKindHintKey(MntKind kind)
     return QString::fromUtf16(hintOf(kind).key);
 }
 
-QString mntPlaceText(const L& l, const MntPlace& place)
+QString mntPlaceText(const L& l, const MntPlace& place, bool shown)
 {
+    const auto ltr
+        = [shown](const QString& text) { return shown ? QChar(0x2066) + text + QChar(0x2069) : text; };
     if (place.pattern) {
         const QString name = place.pattern->isEmpty() ? MntTexts::patternUnnamed.of(l) : *place.pattern;
         return MntTexts::patternPlace.of(l, { name });
@@ -102,10 +104,10 @@ QString mntPlaceText(const L& l, const MntPlace& place)
             return MntTexts::wholeData.of(l);
         if (place.code.isEmpty())
             return place.name;
-        return place.name + QStringLiteral(" (") + place.code + u')';
+        return place.name + QStringLiteral(" (") + ltr(place.code) + u')';
     }
     QString text = docTypeName(l, place.docType) + u' ' + MntTexts::numberWord.of(l) + u' '
-        + QString::number(place.number);
+        + ltr(QString::number(place.number));
     if (place.line >= 1) {
         text += QStringLiteral(" · ") + MntTexts::lineWord.of(l) + QString::number(place.line)
             + QStringLiteral(" (") + place.name + u')';

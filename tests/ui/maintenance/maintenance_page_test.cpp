@@ -120,7 +120,7 @@ protected:
         if (!list)
             return out;
         for (int r = 0; r < list->model()->rowCount(); ++r)
-            out << list->model()->index(r, 0).data().toString();
+            out << list->model()->index(r, 0).data(Qt::AccessibleTextRole).toString();
         return out;
     }
     // Taps the row as a finger would, on the shown list.
