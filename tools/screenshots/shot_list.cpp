@@ -37,6 +37,7 @@
 #include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/imports/count_import_dialog.h"
 #include "tavlo/ui/imports/invoice_import_dialog.h"
+#include "tavlo/ui/maintenance/maintenance_page.h"
 #include "tavlo/ui/repair/data_repair_dialog.h"
 #include "tavlo/ui/repair/widget_backup_dialogs.h"
 #include "tavlo/ui/reports/statement_page.h"
@@ -1520,6 +1521,27 @@ QList<Shot> makeShots()
                 waitRepairIdle();
             },
             QStringLiteral("dataRepair") },
+        // The data check over the sample shop with a few faults of several kinds, one of them
+        // longer than the rows a kind lists before "Show all".
+        { QStringLiteral("maintenance"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                QWidget* home = findShown(QStringLiteral("dashboardPage"));
+                db::AppDatabase& data = AppScope::of(home).db();
+                waitFor(data.run([](db::DbContext& c) {
+                    c.execute(QStringLiteral("UPDATE tblMats SET ANa = '  ' || ANa || '  ' WHERE MID IN "
+                                             "(SELECT MID FROM tblMats ORDER BY MID LIMIT 3)"));
+                    c.execute(QStringLiteral("UPDATE tblMats SET Code = ' ' || Code || ' 1' WHERE MID IN "
+                                             "(SELECT MID FROM tblMats ORDER BY MID DESC LIMIT 34)"));
+                    c.execute(QStringLiteral("UPDATE tblMatPrices SET Price1 = '1,250' WHERE MID IN "
+                                             "(SELECT MID FROM tblMats ORDER BY MID LIMIT 2)"));
+                }));
+                Navigator* nav = Navigator::of(home);
+                if (!nav)
+                    qFatal("screenshots: no navigator above the dashboard");
+                nav->push(new MaintenancePage(nav));
+            },
+            QStringLiteral("mntSummary") },
         { QStringLiteral("backup-open"), writeBrokenDatabase,
             [](ShotContext& ctx) {
                 openRepairOfBrokenStart();

@@ -22,4 +22,11 @@ QFuture<std::optional<db::ItemView>> openItemCard(const ControlContext& ctx, con
     return ItemEditPage::open(ctx, code);
 }
 
+QFuture<std::optional<db::ItemView>> openItemEditor(QWidget* from, db::ItemView item)
+{
+    ItemEditArgs args;
+    args.item = std::move(item);
+    return ItemEditPage::open(from, std::move(args));
+}
+
 } // namespace tavlo

@@ -32,4 +32,7 @@ QFuture<void> openVoucher(QWidget* from, int type, std::optional<QString> guid =
 // The card of a new item whose barcode is preset to `code`; the saved item once it closes.
 QFuture<std::optional<db::ItemView>> openItemCard(const ControlContext& ctx, const QString& code);
 
+// The card of a stored item above `from`; the saved item once it closes, else none.
+QFuture<std::optional<db::ItemView>> openItemEditor(QWidget* from, db::ItemView item);
+
 } // namespace tavlo

@@ -1,0 +1,135 @@
+#include "tavlo/ui/maintenance/maintenance_texts.h"
+
+#include "tavlo/core/format.h"
+#include "tavlo/core/ui_texts.h"
+#include "tavlo/l10n/maintenance_texts.h"
+#include "tavlo/ui/controls/doc_type_name.h"
+
+namespace tavlo {
+
+static_assert(std::size(MntTexts::kindTitles) == size_t(kMntKindCount));
+
+namespace {
+
+struct Hint {
+    const UiText* text;
+    const char16_t* key;
+};
+
+Hint hintOf(MntKind kind)
+{
+    using K = MntKind;
+    namespace T = UiTexts;
+    switch (kind) {
+    case K::dbDamaged:
+        return { &T::mntDbDamagedHint, u"mntDbDamagedHint" };
+    case K::nameSpaces:
+        return { &T::mntNameSpacesHint, u"mntNameSpacesHint" };
+    case K::codeSpaces:
+        return { &T::mntCodeSpacesHint, u"mntCodeSpacesHint" };
+    case K::codeDuplicate:
+        return { &T::mntCodeDuplicateHint, u"mntCodeDuplicateHint" };
+    case K::priceText:
+    case K::qtyText:
+        return { &T::mntPriceTextHint, u"mntPriceTextHint" };
+    case K::priceBad:
+        return { &T::mntPriceBadHint, u"mntPriceBadHint" };
+    case K::unitBad:
+        return { &T::mntUnitBadHint, u"mntUnitBadHint" };
+    case K::scaleDigits:
+        return { &T::mntScaleDigitsHint, u"mntScaleDigitsHint" };
+    case K::scaleCodeLong:
+        return { &T::mntScaleCodeLongHint, u"mntScaleCodeLongHint" };
+    case K::scalePattern:
+        return { &T::mntScalePatternHint, u"" };
+    case K::lineNoItem:
+        return { &T::mntLineNoItemHint, u"mntLineNoItemHint" };
+    case K::lineOrphan:
+        return { &T::mntLineOrphanHint, u"mntLineOrphanHint" };
+    case K::invoiceTotal:
+        return { &T::mntInvoiceTotalHint, u"mntInvoiceTotalHint" };
+    case K::invoiceLTotal:
+    case K::voucherLTotal:
+        return { &T::mntLTotalHint, u"mntLTotalHint" };
+    case K::invoiceRate:
+        return { &T::mntInvoiceRateHint, u"mntInvoiceRateHint" };
+    case K::invoiceNumberDup:
+        return { &T::mntInvoiceNumberDupHint, u"mntInvoiceNumberDupHint" };
+    case K::pictureBig:
+        return { &T::mntPictureBigHint, u"mntPictureBigHint" };
+    case K::fifoCost:
+        return { &T::mntFifoCostHint, u"mntFifoCostHint" };
+    case K::nameEmpty:
+    case K::priceNegative:
+    case K::priceHuge:
+    case K::lineBadNumber:
+    case K::invoiceParty:
+    case K::voucherBad:
+    case K::dateBad:
+        break;
+    }
+    return { &T::mntOpenToFixHint, u"mntOpenToFixHint" };
+}
+
+} // namespace
+
+QString mntKindTitle(const L& l, MntKind kind)
+{
+    const int at = int(kind);
+    if (at < 0 || at >= kMntKindCount)
+        return {};
+    return MntTexts::kindTitles[at].of(l);
+}
+
+QString mntKindHint(const L& l, MntKind kind)
+{
+    return hintOf(kind).text->of(l);
+}
+
+QString mntKindHintKey(MntKind kind)
+{
+    return QString::fromUtf16(hintOf(kind).key);
+}
+
+QString mntPlaceText(const L& l, const MntPlace& place, bool shown)
+{
+    const auto ltr
+        = [shown](const QString& text) { return shown ? QChar(0x2066) + text + QChar(0x2069) : text; };
+    if (place.pattern) {
+        const QString name = place.pattern->isEmpty() ? MntTexts::patternUnnamed.of(l) : *place.pattern;
+        return MntTexts::patternPlace.of(l, { name });
+    }
+    if (!place.guid) {
+        if (place.itemId < 1)
+            return MntTexts::wholeData.of(l);
+        if (place.code.isEmpty())
+            return place.name;
+        return place.name + QStringLiteral(" (") + ltr(place.code) + u')';
+    }
+    QString text = docTypeName(l, place.docType) + u' ' + MntTexts::numberWord.of(l) + u' '
+        + ltr(QString::number(place.number));
+    if (place.line >= 1) {
+        text += QStringLiteral(" · ") + MntTexts::lineWord.of(l) + QString::number(place.line)
+            + QStringLiteral(" (") + place.name + u')';
+    }
+    return text;
+}
+
+QString mntReportText(const L& l, const MntReport& report, const QDateTime& at)
+{
+    QString out = MntTexts::title.of(l) + QStringLiteral(" · ") + Fmt::dateTime(at) + u'\n';
+    for (const auto& [kind, findings] : report.byKind()) {
+        out += u'\n';
+        out += mntKindTitle(l, kind) + QStringLiteral(" (") + QString::number(findings.size())
+            + QStringLiteral(")\n");
+        for (const MntIssue& issue : findings) {
+            out += QStringLiteral("- ") + mntPlaceText(l, issue.place);
+            if (!issue.detail.isEmpty())
+                out += QStringLiteral(" · ") + issue.detail;
+            out += u'\n';
+        }
+    }
+    return out;
+}
+
+} // namespace tavlo
