@@ -1,6 +1,7 @@
 #include "tavlo/devices/hw_check.h"
 
 #include "devices/hw_check_fixture.h"
+#include "support/cups_tool.h"
 #include "tavlo/services/cups_status.h"
 
 #include <QCoreApplication>
@@ -58,21 +59,9 @@ protected:
             ASSERT_TRUE(tool(QStringLiteral("lp"),
                 { QStringLiteral("-d"), name, QStringLiteral("-H"), QStringLiteral("hold"), file }));
     }
-    // `quiet` for clean-up, where a queue may be gone already.
     bool tool(const QString& program, QStringList arguments, bool quiet = false)
     {
-        arguments.prepend(server);
-        arguments.prepend(QStringLiteral("-h"));
-        QProcess process;
-        process.start(program, arguments);
-        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit
-            || process.exitCode() != 0) {
-            if (!quiet)
-                ADD_FAILURE() << program.toStdString() << ": "
-                              << process.readAllStandardError().toStdString();
-            return false;
-        }
-        return true;
+        return test::cupsTool(server, program, std::move(arguments), quiet);
     }
 
     QString server;

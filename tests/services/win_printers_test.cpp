@@ -1,5 +1,6 @@
 #include "tavlo/services/win_printers.h"
 
+#include "support/cups_tool.h"
 #include "support/test_support.h"
 #include "tavlo/core/app_error.h"
 #include "tavlo/services/cups_status.h"
@@ -334,21 +335,9 @@ protected:
                 tool(QStringLiteral("lpadmin"), { QStringLiteral("-x"), q }, true);
     }
 
-    // `quiet` for clean-up, where a queue may not have been made.
     bool tool(const QString& program, QStringList arguments, bool quiet = false)
     {
-        arguments.prepend(server);
-        arguments.prepend(QStringLiteral("-h"));
-        QProcess process;
-        process.start(program, arguments);
-        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit
-            || process.exitCode() != 0) {
-            if (!quiet)
-                ADD_FAILURE() << program.toStdString() << ": "
-                              << process.readAllStandardError().toStdString();
-            return false;
-        }
-        return true;
+        return test::cupsTool(server, program, std::move(arguments), quiet);
     }
 
     QString server;

@@ -82,9 +82,17 @@ bool insideInteractive(const QWidget* w, const QWidget* window)
     return false;
 }
 
+// A floating button, or anything on a layer that lies over the screen by design (the error bar):
+// it is hit-tested instead of checked for overlaps with what lies under it.
 bool isFloating(const QWidget* w)
 {
-    return w->property("quvKind").toString() == QLatin1String("fab");
+    if (w->property("quvKind").toString() == QLatin1String("fab"))
+        return true;
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (p->property("quvLayer").toString() == QLatin1String("overlay"))
+            return true;
+    }
+    return false;
 }
 
 // What of `w` shows in its window: its rectangle cut by every ancestor's.

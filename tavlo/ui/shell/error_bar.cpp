@@ -86,6 +86,8 @@ ProblemCard::ProblemCard(ProblemPtr problem, std::shared_ptr<const L> l, QWidget
         _action->setText(UiTexts::detailsToggle.of(*_l));
         _action->setObjectName(QStringLiteral("errorBarDetails"));
     }
+    // A tap target of a touch screen, as the close button beside it.
+    _action->setMinimumHeight(44);
     row->addWidget(_action, 0, Qt::AlignVCenter);
     connect(_action, &QPushButton::clicked, this, &ProblemCard::act);
 
@@ -201,6 +203,8 @@ ErrorBarHost::ErrorBarHost(QWidget* child, QWidget* parent)
     setObjectName(QStringLiteral("errorBarHost"));
     child->setParent(this);
     _bar->setObjectName(QStringLiteral("errorBarColumn"));
+    // It lies over the screen's own controls by design, as a floating button does.
+    _bar->setProperty("quvLayer", QStringLiteral("overlay"));
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(6);
     _bar->hide();
