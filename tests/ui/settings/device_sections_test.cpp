@@ -9,6 +9,7 @@
 #include "tavlo/devices/touch_keyboard.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/settings_texts.h"
+#include "tavlo/services/error_text.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/services/table_save_dialogs.h"
 #include "tavlo/ui/scale_labels/scale_settings_page.h"
