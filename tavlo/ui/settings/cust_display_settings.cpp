@@ -182,8 +182,6 @@ CustDisplaySettings::CustDisplaySettings(SettingsPage* page, QWidget* parent)
         lines->layout()->addWidget(c);
         connect(c, &QPushButton::clicked, this, [this, bit](bool on) { _toggleLine(bit, on); });
     }
-    // The item column is always there unless the stored set says otherwise.
-    _lineChips[0]->setEnabled(false);
     column->addWidget(lines);
 
     _totalsHeading = custDispHeading(QStringLiteral("custDispTotalsHeading"));
@@ -397,7 +395,7 @@ void CustDisplaySettings::_storePicture(const QString& target)
 void CustDisplaySettings::_toggleLine(int bit, bool on)
 {
     if (bit == 0) {
-        // The item column stays as stored.
+        // The item chip shows the stored bit like the others, but a tap changes nothing.
         _lineChips[0]->setChecked(settings().custDispLines() & 1);
         return;
     }
