@@ -1591,6 +1591,37 @@ QList<Shot> makeShots()
                 CustomerDisplayPreviewPage::open(findShown(QStringLiteral("dashboardPage")));
             },
             QStringLiteral("custDisplayPreviewPage") },
+        // The customer display's section: switched on, a welcome text and an idle picture; the
+        // monitors of this machine as detected at its first showing.
+        { QStringLiteral("settings-custdisplay"),
+            [](const ShotContext& ctx) {
+                QImage picture(480, 270, QImage::Format_RGB32);
+                QPainter painter(&picture);
+                QLinearGradient sky(0, 0, 0, 270);
+                sky.setColorAt(0, QColor(0x1D, 0x6F, 0xB8));
+                sky.setColorAt(1, QColor(0xF5, 0xC2, 0x6B));
+                painter.fillRect(picture.rect(), sky);
+                painter.end();
+                const QString path = ctx.supportDir + QStringLiteral("/custdisp.jpg");
+                picture.save(path, "jpeg", 85);
+                QJsonObject values;
+                values.insert(Settings::custDispEnabledKey(), true);
+                values.insert(Settings::custDispImagePathKey(), path);
+                values.insert(Settings::custDispWelcomeKey(),
+                    ctx.lang == QLatin1String("en") ? QStringLiteral("Welcome to our shop")
+                                                    : QStringLiteral("أهلاً بكم في متجرنا"));
+                writeSettings(ctx, values);
+            },
+            [](ShotContext&) { openSettingsSections({ QStringLiteral("custDisplay") }); },
+            QStringLiteral("settingsPage") },
+        // "Preview on this screen" with no sale running: the sample cart.
+        { QStringLiteral("settings-custdisplay-preview"), plain,
+            [](ShotContext&) {
+                openSettingsSections({ QStringLiteral("custDisplay") });
+                waitShown(QStringLiteral("custDispPreview"));
+                click(QStringLiteral("custDispPreview"));
+            },
+            QStringLiteral("custDisplayPreviewPage") },
         { QStringLiteral("backup-save"), plain,
             [](ShotContext& ctx) {
                 waitShown(QStringLiteral("dashboardPage"));

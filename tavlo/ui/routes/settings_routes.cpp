@@ -2,6 +2,7 @@
 
 #include "tavlo/ui/attributes/x_center_page.h"
 #include "tavlo/ui/currencies/currencies_page.h"
+#include "tavlo/ui/custdisplay/cust_display_preview_page.h"
 #include "tavlo/ui/expenses/expenses_page.h"
 #include "tavlo/ui/items/groups_page.h"
 #include "tavlo/ui/pay_methods/pay_methods_page.h"
@@ -49,6 +50,11 @@ void openAttributes(QWidget* from)
 void openScalePatterns(QWidget* from)
 {
     ScaleSettingsPage::open(from);
+}
+
+void openCustDisplayPreview(QWidget* from)
+{
+    CustomerDisplayPreviewPage::open(from);
 }
 
 } // namespace tavlo

@@ -17,5 +17,7 @@ void openOpeningStock(QWidget* from);
 void openAttributes(QWidget* from);
 // The weighing-label patterns of the scale section.
 void openScalePatterns(QWidget* from);
+// The customer display's preview in the main window, of the display section.
+void openCustDisplayPreview(QWidget* from);
 
 } // namespace tavlo

@@ -34,6 +34,7 @@
 #include "tavlo/ui/settings/cash_drawer_section.h"
 #include "tavlo/ui/settings/change_password_dialog.h"
 #include "tavlo/ui/settings/coming_section.h"
+#include "tavlo/ui/settings/cust_display_settings.h"
 #include "tavlo/ui/settings/delivery_section.h"
 #include "tavlo/ui/settings/discounts_section.h"
 #include "tavlo/ui/settings/invoice_style_section.h"
@@ -306,6 +307,8 @@ QList<QWidget*> SettingsPage::_bodies()
             out << new CashDrawerSection(this);
         } else if (key == QLatin1String("scale")) {
             out << new ScaleSection(this);
+        } else if (key == QLatin1String("custDisplay")) {
+            out << new CustDisplaySettings(this);
         } else if (key == QLatin1String("shortcuts")) {
             out << new ShortcutsSection;
         } else if (key == QLatin1String("touchKeyboard")) {
