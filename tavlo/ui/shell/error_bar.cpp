@@ -86,8 +86,9 @@ ProblemCard::ProblemCard(ProblemPtr problem, std::shared_ptr<const L> l, QWidget
         _action->setText(UiTexts::detailsToggle.of(*_l));
         _action->setObjectName(QStringLiteral("errorBarDetails"));
     }
-    // A tap target of a touch screen, as the close button beside it.
-    _action->setMinimumHeight(44);
+    // A tap target of a touch screen, as the close button beside it: 30 px and the kit's padding
+    // of 7 px above and below (the kit's style sheet sets the least height, not the widget).
+    _action->setStyleSheet(QStringLiteral("QPushButton { min-height: 30px; }"));
     row->addWidget(_action, 0, Qt::AlignVCenter);
     connect(_action, &QPushButton::clicked, this, &ProblemCard::act);
 
@@ -259,8 +260,10 @@ void ErrorBarHost::_place()
 {
     const int width = qMin(720, qMax(0, this->width() - 16));
     _column->activate();
+    // Never below what the cards' controls need: a wrapped sentence's height-for-width can be.
     const int height
-        = _column->hasHeightForWidth() ? _column->heightForWidth(width) : _column->sizeHint().height();
+        = qMax(_column->hasHeightForWidth() ? _column->heightForWidth(width) : _column->sizeHint().height(),
+            _column->minimumSize().height());
     _bar->setGeometry((this->width() - width) / 2, 4, width, height);
 }
 
