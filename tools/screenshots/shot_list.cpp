@@ -26,6 +26,7 @@
 #include "tavlo/ui/currency/convert_amount.h"
 #include "tavlo/ui/currency/list_rate.h"
 #include "tavlo/ui/fold/fold_section.h"
+#include "tavlo/ui/hardware/pole_finder_dialog.h"
 #include "tavlo/ui/imports/count_import_dialog.h"
 #include "tavlo/ui/imports/invoice_import_dialog.h"
 #include "tavlo/ui/repair/data_repair_dialog.h"
@@ -37,6 +38,7 @@
 #include "tavlo/ui/tiles/item_tile_panel.h"
 #include "tavlo/ui/touch/touch_sale_page.h"
 #include "tavlo/ui/transfers/transfers_page.h"
+#include "tools/support/bench_pty.h"
 
 #include <QDeadlineTimer>
 #include <QFileDialog>
@@ -813,6 +815,58 @@ QList<Shot> makeShots()
                 click(QStringLiteral("receiptPrinterSelect"));
             },
             QStringLiteral("printerChoiceDialog") },
+        // The pole display on a COM port that is not plugged in, after Test text: the panel shows
+        // the lines sent and the port's error under them.
+        { QStringLiteral("settings-pole"),
+            [](const ShotContext& ctx) {
+                QJsonObject values;
+                values.insert(Settings::polePortKey(), QStringLiteral("COM3"));
+                values.insert(Settings::poleIdleTextKey(), QStringLiteral("WELCOME TO QUV"));
+                writeSettings(ctx, values);
+            },
+            [](ShotContext&) {
+                openSettingsSections({ QStringLiteral("poleDisplay") });
+                waitShown(QStringLiteral("poleTest"));
+                click(QStringLiteral("poleTest"));
+                waitShown(QStringLiteral("polePanelError"));
+                settle(200);
+            },
+            QStringLiteral("polePanel") },
+        // The finder over three ports: its start view, then a step where one port is missing.
+        { QStringLiteral("pole-finder"), plain,
+            [](ShotContext&) {
+                PoleFinderDialog::setSource([](const Settings&) {
+                    return QtFuture::makeReadyFuture(
+                        QList<PoleCandidate> { { QStringLiteral("COM1"), QStringLiteral("COM1"), 1 },
+                            { QStringLiteral("COM3"), QStringLiteral("COM3"), 3 },
+                            { QStringLiteral("COM7"), QStringLiteral("COM7"), 7 } });
+                });
+                PoleFinderDialog::open(homeContext().screen);
+                waitShown(QStringLiteral("hwFindPorts"));
+            },
+            QStringLiteral("hwFinder") },
+        { QStringLiteral("pole-finder-step"), plain,
+            [](ShotContext&) {
+                // Two displays that take their numbers and one port that is not there.
+                static tools::BenchPty first;
+                static tools::BenchPty second;
+                PoleFinderDialog::setSource([](const Settings&) {
+                    return QtFuture::makeReadyFuture(
+                        QList<PoleCandidate> { { first.path, QStringLiteral("COM1"), 1 },
+                            { QStringLiteral("/dev/tavlo-COM3"), QStringLiteral("COM3"), 3 },
+                            { second.path, QStringLiteral("COM7"), 7 } });
+                });
+                PoleFinderDialog::open(homeContext().screen);
+                waitShown(QStringLiteral("hwFindStart"));
+                waitUntil([] {
+                    QWidget* start = findShown(QStringLiteral("hwFindStart"));
+                    return start && start->isEnabled();
+                });
+                click(QStringLiteral("hwFindStart"));
+                waitShown(QStringLiteral("hwFindFailed"));
+                settle(200);
+            },
+            QStringLiteral("hwFindNothing") },
         { QStringLiteral("change-password"), plain,
             [](ShotContext&) {
                 openSettingsSection(QStringLiteral("login"));
