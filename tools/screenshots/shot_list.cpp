@@ -38,7 +38,6 @@
 #include "tavlo/ui/tiles/item_tile_panel.h"
 #include "tavlo/ui/touch/touch_sale_page.h"
 #include "tavlo/ui/transfers/transfers_page.h"
-#include "tools/support/bench_pty.h"
 
 #include <QDeadlineTimer>
 #include <QFileDialog>
@@ -832,7 +831,7 @@ QList<Shot> makeShots()
                 settle(200);
             },
             QStringLiteral("polePanel") },
-        // The finder over three ports: its start view, then a step where one port is missing.
+        // The finder over three ports: its start view.
         { QStringLiteral("pole-finder"), plain,
             [](ShotContext&) {
                 PoleFinderDialog::setSource([](const Settings&) {
@@ -845,28 +844,6 @@ QList<Shot> makeShots()
                 waitShown(QStringLiteral("hwFindPorts"));
             },
             QStringLiteral("hwFinder") },
-        { QStringLiteral("pole-finder-step"), plain,
-            [](ShotContext&) {
-                // Two displays that take their numbers and one port that is not there.
-                static tools::BenchPty first;
-                static tools::BenchPty second;
-                PoleFinderDialog::setSource([](const Settings&) {
-                    return QtFuture::makeReadyFuture(
-                        QList<PoleCandidate> { { first.path, QStringLiteral("COM1"), 1 },
-                            { QStringLiteral("/dev/tavlo-COM3"), QStringLiteral("COM3"), 3 },
-                            { second.path, QStringLiteral("COM7"), 7 } });
-                });
-                PoleFinderDialog::open(homeContext().screen);
-                waitShown(QStringLiteral("hwFindStart"));
-                waitUntil([] {
-                    QWidget* start = findShown(QStringLiteral("hwFindStart"));
-                    return start && start->isEnabled();
-                });
-                click(QStringLiteral("hwFindStart"));
-                waitShown(QStringLiteral("hwFindFailed"));
-                settle(200);
-            },
-            QStringLiteral("hwFindNothing") },
         { QStringLiteral("change-password"), plain,
             [](ShotContext&) {
                 openSettingsSection(QStringLiteral("login"));
