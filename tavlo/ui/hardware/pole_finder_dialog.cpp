@@ -278,6 +278,7 @@ void PoleFinderDialog::_render()
         sets->setObjectName(QStringLiteral("hwFindProto"));
         sets->setMinimumHeight(40);
         sets->addItems(PoleTexts::commandSets());
+        sets->setLayoutDirection(Qt::LeftToRight);
         sets->setCurrentIndex(_proto);
         sets->setAccessibleName(caption->text());
         caption->setBuddy(sets);

@@ -103,6 +103,8 @@ PoleDisplaySettings::PoleDisplaySettings(QWidget* parent)
     _protocolCaption = settingsCaption(QStringLiteral("poleProtocolCaption"));
     _protocol = choiceBox(QStringLiteral("poleProtocol"));
     _protocol->addItems(PoleTexts::commandSets());
+    // The sets' names are Latin with brackets: right to left would move the closing one.
+    _protocol->setLayoutDirection(Qt::LeftToRight);
     _colsCaption = settingsCaption(QStringLiteral("poleColsCaption"));
     _cols = choiceBox(QStringLiteral("poleCols"));
     _cols->setLayoutDirection(Qt::LeftToRight);
