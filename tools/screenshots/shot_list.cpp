@@ -35,6 +35,7 @@
 #include "tavlo/ui/custdisplay/cust_display_view.h"
 #include "tavlo/ui/custdisplay/customer_display_app.h"
 #include "tavlo/ui/fold/fold_section.h"
+#include "tavlo/ui/hardware/pole_finder_dialog.h"
 #include "tavlo/ui/imports/count_import_dialog.h"
 #include "tavlo/ui/imports/invoice_import_dialog.h"
 #include "tavlo/ui/maintenance/maintenance_page.h"
@@ -1028,6 +1029,36 @@ QList<Shot> makeShots()
                 click(QStringLiteral("receiptPrinterSelect"));
             },
             QStringLiteral("printerChoiceDialog") },
+        // The pole display on a COM port that is not plugged in, after Test text: the panel shows
+        // the lines sent and the port's error under them.
+        { QStringLiteral("settings-pole"),
+            [](const ShotContext& ctx) {
+                QJsonObject values;
+                values.insert(Settings::polePortKey(), QStringLiteral("COM3"));
+                values.insert(Settings::poleIdleTextKey(), QStringLiteral("WELCOME TO QUV"));
+                writeSettings(ctx, values);
+            },
+            [](ShotContext&) {
+                openSettingsSections({ QStringLiteral("poleDisplay") });
+                waitShown(QStringLiteral("poleTest"));
+                click(QStringLiteral("poleTest"));
+                waitShown(QStringLiteral("polePanelError"));
+                settle(200);
+            },
+            QStringLiteral("polePanel") },
+        // The finder over three ports: its start view.
+        { QStringLiteral("pole-finder"), plain,
+            [](ShotContext&) {
+                PoleFinderDialog::setSource([](const Settings&) {
+                    return QtFuture::makeReadyFuture(
+                        QList<PoleCandidate> { { QStringLiteral("COM1"), QStringLiteral("COM1"), 1 },
+                            { QStringLiteral("COM3"), QStringLiteral("COM3"), 3 },
+                            { QStringLiteral("COM7"), QStringLiteral("COM7"), 7 } });
+                });
+                PoleFinderDialog::open(homeContext().screen);
+                waitShown(QStringLiteral("hwFindPorts"));
+            },
+            QStringLiteral("hwFinder") },
         { QStringLiteral("change-password"), plain,
             [](ShotContext&) {
                 openSettingsSection(QStringLiteral("login"));

@@ -41,6 +41,7 @@
 #include "tavlo/ui/settings/lists_section.h"
 #include "tavlo/ui/settings/login_section.h"
 #include "tavlo/ui/settings/logo_section.h"
+#include "tavlo/ui/settings/pole_display_section.h"
 #include "tavlo/ui/settings/print_design_section.h"
 #include "tavlo/ui/settings/printer_choice_dialog.h"
 #include "tavlo/ui/settings/scale_section.h"
@@ -305,6 +306,8 @@ QList<QWidget*> SettingsPage::_bodies()
             out << new WinPrintersSection(this);
         } else if (key == QLatin1String("cashDrawer")) {
             out << new CashDrawerSection(this);
+        } else if (key == QLatin1String("poleDisplay")) {
+            out << new PoleDisplaySettings;
         } else if (key == QLatin1String("scale")) {
             out << new ScaleSection(this);
         } else if (key == QLatin1String("custDisplay")) {
