@@ -58,9 +58,13 @@ protected:
         host = std::make_unique<CustomerDisplayHost>(
             runnerEnd, [](const AppHost& display) { return appMain(display) == 0; });
         scope->devices().setCustDisplay(std::make_unique<CustDisplay>(app));
+        _setUp = true;
     }
     void TearDown() override
     {
+        // A case skipped for want of its screens set nothing up.
+        if (!_setUp)
+            return;
         files.holdWrites(false);
         delete nav;
         nav = nullptr;
@@ -94,6 +98,9 @@ protected:
 
     std::unique_ptr<CustomerDisplayHost> host;
     FileOpsFake files;
+
+private:
+    bool _setUp = false;
 };
 
 class CustDisplaySettingsHostOne : public SectionHostTest {

@@ -50,9 +50,9 @@ TEST_F(SettingsPageTest, TheSectionsStandInTheirOrderAndKeepTheirFoldState)
     EXPECT_EQ(settings->foldOpen(QStringLiteral("settings.shop")), std::optional<bool>(true));
 
     // A section whose controls have not come shows its one line, never nothing.
-    unfold(QStringLiteral("custDisplay"));
+    unfold(QStringLiteral("hardwareCheck"));
     auto* line
-        = page->section(QStringLiteral("custDisplay"))->findChild<QLabel*>(QStringLiteral("set.coming"));
+        = page->section(QStringLiteral("hardwareCheck"))->findChild<QLabel*>(QStringLiteral("set.coming"));
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->text(), QStringLiteral("This page is on its way."));
