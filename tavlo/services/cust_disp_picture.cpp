@@ -18,19 +18,10 @@ namespace {
 
 const char* const custDispKinds[] = { "png", "jpg", "jpeg", "webp", "bmp", "gif" };
 
-// A decoder fills what a cut JPEG or PNG lacks with grey and calls it done; the display refuses
-// such a file by its missing end mark, and so is it refused here.
+// The display refuses a cut JPEG or PNG by its missing end mark, and so is it refused here.
 bool custDispEndsWhole(const QByteArray& bytes, const QByteArray& format)
 {
-    QByteArray mark;
-    if (format == "jpeg" || format == "jpg")
-        mark = QByteArray("\xFF\xD9", 2);
-    else if (format == "png")
-        mark = QByteArray("IEND");
-    else
-        return true;
-    constexpr qsizetype tail = 4096;
-    return bytes.right(tail).contains(mark);
+    return pictureEndsWhole(bytes.right(pictureTailBytes), format);
 }
 
 // The checks of the display's own reader, on the bytes in memory.

@@ -255,4 +255,13 @@ QFuture<std::map<qint64, QByteArray>> ImageService::decodeAllInBackground(std::m
     });
 }
 
+bool pictureEndsWhole(const QByteArray& tail, const QByteArray& format)
+{
+    if (format == "jpeg" || format == "jpg")
+        return tail.contains(QByteArray("\xFF\xD9", 2));
+    if (format == "png")
+        return tail.contains(QByteArray("IEND"));
+    return true;
+}
+
 } // namespace tavlo

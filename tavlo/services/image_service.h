@@ -70,4 +70,10 @@ public:
     static void limitDecoding();
 };
 
+// Whether `tail`, the last bytes of a picture file (at least `pictureTailBytes` of them, or the
+// whole file), holds the end mark of its format, for JPEG and PNG; other formats pass. A decoder
+// fills what a cut file lacks with grey and calls it done, so a cut file is known by this alone.
+inline constexpr qsizetype pictureTailBytes = 4096;
+bool pictureEndsWhole(const QByteArray& tail, const QByteArray& format);
+
 } // namespace tavlo

@@ -26,25 +26,16 @@ struct Decoded {
     QString why;
 };
 
-// Whether the file's last bytes hold the end mark of its format: a decoder fills what a cut
-// file lacks with grey and calls it done.
+// Whether the file's last bytes hold the end mark of its format.
 bool endsWhole(const QString& path, const QByteArray& format)
 {
-    QByteArray mark;
-    if (format == "jpeg" || format == "jpg")
-        mark = QByteArray("\xFF\xD9", 2);
-    else if (format == "png")
-        mark = QByteArray("IEND");
-    else
-        return true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const qint64 size = file.size();
-    constexpr qint64 tail = 4096;
-    if (size > tail)
-        file.seek(size - tail);
-    return file.read(tail).contains(mark);
+    if (size > pictureTailBytes)
+        file.seek(size - pictureTailBytes);
+    return pictureEndsWhole(file.read(pictureTailBytes), format);
 }
 
 } // namespace
