@@ -878,6 +878,14 @@ void SettingsPage::_setLevel(LockLevel level)
     _rereadAll();
 }
 
+void SettingsPage::raiseDataGen()
+{
+    ++_dataGen;
+    _readsFor = nullptr;
+    _reads();
+    _rereadAll();
+}
+
 void SettingsPage::_rereadAll()
 {
     for (SettingsSection* section : findChildren<SettingsSection*>())

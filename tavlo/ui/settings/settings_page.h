@@ -109,6 +109,10 @@ public:
     const std::optional<std::vector<db::PayMethod>>& deliveries() const { return _deliveries; }
     // How many times the page made its reads (a new database object or a long action).
     int readsMade() const { return _readsMade; }
+    // The data generation: raised after a restore, repair, ERP import or its undo started here,
+    // and on return from the bulk delete page, so the sections read the database anew.
+    int dataGen() const { return _dataGen; }
+    void raiseDataGen();
 
     // The texts of the printing and tax fields, kept for the page's life: the sections' fields
     // start from them and write every edit back, so a stored value clamped or replaced by its
@@ -188,6 +192,7 @@ private:
     LockLevel _level;
     bool _busy = false;
     int _readsMade = 0;
+    int _dataGen = 0;
     // The database object the reads were made for: only compared, never used.
     const void* _readsFor = nullptr;
     std::optional<std::vector<db::Unit>> _units;
