@@ -352,11 +352,13 @@ void openDeleteItems()
     settle(300);
 }
 
-// The settings page from home's tile, with the section `key` unfolded.
+// The settings page from home's tile (unless it is open already), with the section `key` unfolded.
 void openSettingsSection(const QString& key)
 {
-    waitShown(QStringLiteral("dash.tile.settings"));
-    click(QStringLiteral("dash.tile.settings"));
+    if (!findShown(QStringLiteral("settingsPage"))) {
+        waitShown(QStringLiteral("dash.tile.settings"));
+        click(QStringLiteral("dash.tile.settings"));
+    }
     const QString name = QStringLiteral("fold:") + key;
     waitShown(name);
     auto* section = qobject_cast<FoldSection*>(findShown(name));
@@ -432,7 +434,8 @@ void openDocList(const QString& tile)
     loadSampleData();
     waitShown(tile);
     click(tile);
-    waitShown(QStringLiteral("docList"));
+    // The list itself stays hidden behind its empty line when the kind has no documents.
+    waitShown(QStringLiteral("docListAdd"));
     settle(300);
 }
 

@@ -117,8 +117,10 @@ bool waitShown(const QString& objectName, int ms)
 {
     QDeadlineTimer deadline(ms);
     while (!findShown(objectName)) {
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            qWarning("screenshots: %s not shown after %d ms", qPrintable(objectName), ms);
             return false;
+        }
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(10);
     }
@@ -129,8 +131,10 @@ bool waitGone(const QString& objectName, int ms)
 {
     QDeadlineTimer deadline(ms);
     while (findShown(objectName)) {
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            qWarning("screenshots: %s still shown after %d ms", qPrintable(objectName), ms);
             return false;
+        }
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(10);
     }
@@ -141,8 +145,10 @@ bool waitUntil(const std::function<bool()>& done, int ms)
 {
     QDeadlineTimer deadline(ms);
     while (!done()) {
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            qWarning("screenshots: a wait ran out after %d ms", ms);
             return false;
+        }
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(10);
     }

@@ -37,12 +37,15 @@ QString sampleShopName(const QString& lang);
 
 // The visible widget with this object name in any top-level window, or null.
 QWidget* findShown(const QString& objectName);
+// How long a wait lets a screen take before it counts as failed: a sanitized build on a busy
+// two-core machine takes tens of seconds to start the program.
+constexpr int waitLimitMs = 120000;
 // Runs the event loop until `objectName` is visible or `ms` have passed; false when it is not.
-bool waitShown(const QString& objectName, int ms = 15000);
+bool waitShown(const QString& objectName, int ms = waitLimitMs);
 // Runs the event loop until no widget named `objectName` is visible or `ms` have passed.
-bool waitGone(const QString& objectName, int ms = 15000);
+bool waitGone(const QString& objectName, int ms = waitLimitMs);
 // Runs the event loop until `done` holds or `ms` have passed; false when it does not.
-bool waitUntil(const std::function<bool()>& done, int ms = 15000);
+bool waitUntil(const std::function<bool()>& done, int ms = waitLimitMs);
 // Runs the event loop until every shown widget kept its place, size and visibility over two looks
 // `quietMs` apart (what loads after a screen shows moves things), or `ms` have passed; false then.
 bool waitLayoutStill(int quietMs = 150, int ms = 10000);
