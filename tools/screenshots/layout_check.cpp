@@ -351,6 +351,10 @@ private:
     void checkCovered(const QWidget* w)
     {
         const QWidget* hit = QApplication::widgetAt(w->mapToGlobal(w->rect().center()));
+        // A dialog over the whole window covers its layers too, as it should: that window is
+        // checked on its own.
+        if (hit && hit->window() != _window)
+            return;
         if (hit != w && !(hit && w->isAncestorOf(hit)))
             fault(rules::covered, w,
                 QStringLiteral("a click at its centre reaches %1")

@@ -75,6 +75,7 @@ namespace {
 // The dashboard's context: where the shared dialogs of the home screen open from.
 ControlContext homeContext()
 {
+    waitShown(QStringLiteral("dashboardPage"));
     QWidget* home = findShown(QStringLiteral("dashboardPage"));
     if (!home)
         qFatal("screenshots: the dashboard is not shown");
