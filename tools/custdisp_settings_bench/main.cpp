@@ -169,6 +169,9 @@ void print(const char* what, const Rows& rows)
     tools::printRow("  longest UI-thread pause", rows.gap);
     tools::printRow("  UI-thread processor time", rows.cpu);
     tools::printRow("  wall time to done", rows.wall);
+    if (!rows.gap.empty())
+        std::printf("    the first run: longest pause %.2f ms, processor time %.2f ms\n", rows.gap.front(),
+            rows.cpu.front());
 }
 
 } // namespace
