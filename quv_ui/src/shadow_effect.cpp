@@ -18,6 +18,7 @@ BoxShadowEffect::BoxShadowEffect(QList<Shadow> shadows, double radius, QObject* 
 void BoxShadowEffect::setRadius(double radius)
 {
     _radius = radius;
+    _tile = {};
     update();
 }
 
@@ -31,9 +32,8 @@ QRectF BoxShadowEffect::boundingRectFor(const QRectF& rect) const
     return out;
 }
 
-void BoxShadowEffect::draw(QPainter* painter)
+void BoxShadowEffect::drawLayers(QPainter* painter, const QRectF& box) const
 {
-    const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
@@ -53,6 +53,80 @@ void BoxShadowEffect::draw(QPainter* painter)
         }
     }
     painter->restore();
+}
+
+bool BoxShadowEffect::_drawTiled(QPainter* painter, const QRectF& box)
+{
+    // The tile holds whole logical pixels: a box off the pixel grid, or a painter that turns or
+    // scales, takes the layers themselves.
+    if (_shadows.isEmpty() || box != QRectF(box.toRect())
+        || painter->transform().type() > QTransform::TxTranslate || !painter->device())
+        return false;
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    if (_tile.isNull() || _tile.devicePixelRatio() != ratio) {
+        // Past the corner every layer runs straight and the middle lies inside every layer; the
+        // margin holds every layer and offset.
+        double inward = 0;
+        double reach = 0;
+        for (const Shadow& s : _shadows) {
+            const double shift = std::max(std::abs(s.offset.x()), std::abs(s.offset.y()));
+            inward = std::max(inward, std::max(0.0, s.blur / 2 - s.spread) + shift);
+            reach = std::max(reach, std::max(0.0, s.spread + s.blur / 2) + shift);
+        }
+        _corner = static_cast<int>(std::ceil(std::max(0.0, _radius) + inward)) + 1;
+        _margin = static_cast<int>(std::ceil(reach)) + 1;
+        const int side = 2 * _corner + 1 + 2 * _margin;
+        const int pixels = static_cast<int>(std::ceil(side * ratio));
+        _tile = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        _tile.setDevicePixelRatio(ratio);
+        _tile.fill(Qt::transparent);
+        QPainter tile(&_tile);
+        drawLayers(&tile, QRectF(_margin, _margin, 2 * _corner + 1, 2 * _corner + 1));
+    }
+    const QRect b = box.toRect();
+    if (b.width() < 2 * _corner + 1 || b.height() < 2 * _corner + 1)
+        return false;
+    // Columns and rows: the start (margin and corner), the one-pixel middle, the end.
+    const double m = _margin;
+    const double c = _corner;
+    const double tileMiddle = m + c;
+    const double srcX[] = { 0, tileMiddle, tileMiddle + 1, tileMiddle + 1 + c + m };
+    const double dstX[] = { b.left() - m, b.left() + c, b.left() + b.width() - c, b.left() + b.width() + m };
+    const double dstY[] = { b.top() - m, b.top() + c, b.top() + b.height() - c, b.top() + b.height() + m };
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QRectF target(
+                dstX[column], dstY[row], dstX[column + 1] - dstX[column], dstY[row + 1] - dstY[row]);
+            const QRectF source(srcX[column] * ratio, srcX[row] * ratio,
+                (srcX[column + 1] - srcX[column]) * ratio, (srcX[row + 1] - srcX[row]) * ratio);
+            if (target.isEmpty())
+                continue;
+            if (row == 1 && column == 1) {
+                // Inside every layer: one colour.
+                painter->fillRect(
+                    target, _tile.pixelColor(int(source.center().x()), int(source.center().y())));
+                continue;
+            }
+            painter->drawImage(target, _tile, source);
+        }
+    }
+    painter->restore();
+    return true;
+}
+
+bool BoxShadowEffect::drawShadows(QPainter* painter, const QRectF& box)
+{
+    if (_drawTiled(painter, box))
+        return true;
+    drawLayers(painter, box);
+    return false;
+}
+
+void BoxShadowEffect::draw(QPainter* painter)
+{
+    drawShadows(painter, sourceBoundingRect(Qt::LogicalCoordinates));
     drawSource(painter);
 }
 

@@ -430,10 +430,17 @@ QFuture<void> PoleDisplay::disconnect()
 
 QFuture<QList<PoleDevice>> PoleDisplay::devices()
 {
-    QList<PoleDevice> list;
-    for (const QString& name : WinSerial::ports())
-        list.append({ name, name });
-    return QtFuture::makeReadyFuture(list);
+    const auto list = [] {
+        QList<PoleDevice> out;
+        for (const QString& name : WinSerial::ports())
+            out.append({ name, name });
+        return out;
+    };
+    // The port list reads a folder entry and a file per port: on the worker, so that a settings
+    // section showing it does not pause the UI thread. After the stop no worker runs again.
+    if (_stopped)
+        return QtFuture::makeReadyFuture(list());
+    return _ensureWorker().run(list);
 }
 
 int PoleDisplay::wireWaitMs(int count, int baud)

@@ -4,9 +4,11 @@
 // as the page's lookup does. Beside it, in the same run, the floors: the same matching and lookup
 // without the page (ScaleBarcode::tryParse, whyNot and the catalogue lookup), a bare text field of
 // the same width taking the same keystroke and repainting, and the clock's own cost. Usage:
-// scale_patterns_bench [items] [rounds] (defaults 100000 and 20). Runs offscreen.
+// scale_patterns_bench [items] [rounds] [plain] (defaults 100000 and 20; the program's theme unless
+// "plain"). Runs offscreen.
 #include "quv_ui/src/fonts.h"
 #include "quv_ui/src/fx.h"
+#include "quv_ui/src/material.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
@@ -19,6 +21,7 @@
 #include "tavlo/ui/shell/access_scope.h"
 #include "tools/support/wait_future.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -97,6 +100,10 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 20;
+    // The program's style and style sheet, as its start applies them; "plain" keeps Qt's own.
+    const bool plain = argc > 3 && QByteArray(argv[3]) == "plain";
+    if (!plain)
+        quv::tavloTheme().applyTo(app);
     if (count <= 0 || rounds <= 0) {
         std::fprintf(stderr, "usage: scale_patterns_bench [items] [rounds]\n");
         return 2;
@@ -117,8 +124,8 @@ int main(int argc, char** argv)
     fillItems(db, count);
     // The catalogue is kept, as the application warms it after its start.
     wait(db.catalog());
-    std::printf(
-        "%d items, %zu patterns, catalogue kept, in %.0f ms\n", count, patterns.size(), double(t.elapsed()));
+    std::printf("%d items, %zu patterns, catalogue kept, in %.0f ms; %s\n", count, patterns.size(),
+        double(t.elapsed()), plain ? "Qt's own style" : "the program's theme");
 
     QWidget root;
     root.resize(1024, 768);
@@ -154,6 +161,9 @@ int main(int argc, char** argv)
     bareWindow.resize(1024, 120);
     auto* bare = new QLineEdit(&bareWindow);
     bare->setGeometry(16, 16, page->testField()->width(), page->testField()->height());
+    // The page's field carries an icon too.
+    for (QAction* action : page->testField()->actions())
+        bare->addAction(action->icon(), QLineEdit::LeadingPosition);
     bareWindow.show();
     QCoreApplication::processEvents();
     std::vector<double> bareMicros;

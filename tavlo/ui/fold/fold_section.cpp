@@ -1,5 +1,6 @@
 #include "tavlo/ui/fold/fold_section.h"
 
+#include "quv_ui/src/card_tile.h"
 #include "quv_ui/src/colour_ops.h"
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/palette.h"
@@ -80,18 +81,14 @@ protected:
     {
         if (!_card)
             return;
-        const auto& theme = quv::tavloTheme();
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), foldCardRadius, foldCardRadius);
-        painter.fillPath(shape, theme.components.card.colour);
-        painter.setPen(QPen(quv::C::line(), 1));
-        painter.drawPath(shape);
+        _tile.paint(painter, rect(), quv::tavloTheme().components.card.colour, quv::C::line());
     }
 
 private:
     bool _card;
+    // A list of cards that moves repaints every card on each frame: each from the kept tile.
+    quv::QuvCardTile _tile { foldCardRadius };
 };
 
 } // namespace

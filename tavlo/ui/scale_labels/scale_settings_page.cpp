@@ -53,6 +53,9 @@ class ScaleBox : public QFrame {
 public:
     void setFill(const QColor& fill)
     {
+        // A keystroke that keeps the colour repaints only the texts that changed.
+        if (fill == _fill)
+            return;
         _fill = fill;
         update();
     }
@@ -71,6 +74,72 @@ private:
     QColor _fill;
 };
 
+// The test's result: three one-line texts, one under the other, placed by the box itself. A text
+// of a keystroke changes no size here, so nothing around the box is laid out again (in a layout,
+// every new text asks the whole page for a new layout).
+class ScaleResultBox : public ScaleBox {
+public:
+    static constexpr int padX = 16;
+    static constexpr int padY = 12;
+    static constexpr int gap = 4;
+
+    void setLines(std::initializer_list<QLabel*> lines)
+    {
+        _lines.assign(lines);
+        for (QLabel* line : _lines)
+            line->setParent(this);
+        _place();
+        _hintHeight = minimumSizeHint().height();
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+    // The room of its three lines whether they show a text or not.
+    QSize minimumSizeHint() const override
+    {
+        int height = 2 * padY;
+        for (size_t i = 0; i < _lines.size(); ++i)
+            height += _lines[i]->fontMetrics().height() + (i > 0 ? gap : 0);
+        return QSize(2 * padX, height);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // A new text changes nothing here; only a line's new font may change the room it needs.
+        if (event->type() == QEvent::LayoutRequest) {
+            _place();
+            const int height = minimumSizeHint().height();
+            if (height != _hintHeight) {
+                _hintHeight = height;
+                updateGeometry();
+            }
+        }
+        return ScaleBox::event(event);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        ScaleBox::resizeEvent(event);
+        _place();
+    }
+
+private:
+    void _place()
+    {
+        int y = padY;
+        const int width = std::max(0, this->width() - 2 * padX);
+        for (QLabel* line : _lines) {
+            const int height = line->fontMetrics().height();
+            const QRect at(padX, y, width, height);
+            if (line->geometry() != at)
+                line->setGeometry(at);
+            y += height + gap;
+        }
+    }
+
+    std::vector<QLabel*> _lines;
+    int _hintHeight = 0;
+};
+
 // Both leave a label alone when it already looks so: a keystroke changes texts, not looks.
 void scaleInk(QLabel* label, const QColor& colour)
 {
@@ -79,6 +148,13 @@ void scaleInk(QLabel* label, const QColor& colour)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
+}
+
+// An empty label is left alone: clearing it again would still repaint it.
+void scaleClear(QLabel* label)
+{
+    if (!label->text().isEmpty())
+        label->clear();
 }
 
 void scaleWeight(QLabel* label, QFont::Weight weight)
@@ -301,12 +377,9 @@ ScaleSettingsPage::ScaleSettingsPage(QWidget* parent)
     connect(_testField, &QLineEdit::textChanged, this, [this] { _runTest(); });
     connect(_testField, &QLineEdit::returnPressed, this, [this] { _runTest(); });
     test->addWidget(_testField);
-    auto* result = new ScaleBox;
+    auto* result = new ScaleResultBox;
     _result = result;
     _result->setObjectName(QStringLiteral("scalePatterns.result"));
-    auto* resultColumn = new QVBoxLayout(_result);
-    resultColumn->setContentsMargins(16, 12, 16, 12);
-    resultColumn->setSpacing(4);
     _resultLine = scaleLabel(QStringLiteral("scalePatterns.resultLine"));
     _resultDetail = scaleLabel(QStringLiteral("scalePatterns.resultDetail"), QFont::Bold);
     _resultNote = scaleLabel(QStringLiteral("scalePatterns.resultNote"));
@@ -314,15 +387,8 @@ ScaleSettingsPage::ScaleSettingsPage(QWidget* parent)
     for (QLabel* label : { _resultLine, _resultDetail, _resultNote }) {
         // One line each: a wrapping label lays an Arabic name out several times per keystroke.
         label->setWordWrap(false);
-        resultColumn->addWidget(label);
     }
-    // The box keeps the room of its three lines, shown or not, so that a keystroke lays nothing
-    // out again above it.
-    for (QLabel* label : { _resultLine, _resultDetail, _resultNote })
-        label->setText(QStringLiteral("0"));
-    _result->setMinimumHeight(_result->sizeHint().height());
-    for (QLabel* label : { _resultLine, _resultDetail, _resultNote })
-        label->clear();
+    result->setLines({ _resultLine, _resultDetail, _resultNote });
     // Never hidden: showing and hiding it would repaint the cards above it. Until a test ran it
     // is an empty, unfilled place.
     result->setFill(Qt::transparent);
@@ -541,7 +607,7 @@ void ScaleSettingsPage::_renderTest()
     if (!_tested) {
         box->setFill(Qt::transparent);
         for (QLabel* label : { _resultLine, _resultDetail, _resultNote })
-            label->clear();
+            scaleClear(label);
         return;
     }
     const L& texts = l();
@@ -552,7 +618,7 @@ void ScaleSettingsPage::_renderTest()
         _resultDetail->setText(_whyNotText(texts));
         scaleWeight(_resultDetail, QFont::DemiBold);
         scaleInk(_resultDetail, quv::C::ink());
-        _resultNote->clear();
+        scaleClear(_resultNote);
         return;
     }
     const ScaleScan& scan = *_testScan;
