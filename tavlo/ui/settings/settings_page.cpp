@@ -322,6 +322,8 @@ QList<QWidget*> SettingsPage::_bodies()
             out << new AdminSection(this);
         } else if (key == QLatin1String("about")) {
             out << new AboutSection;
+        } else if (QWidget* health = _healthBody(key)) {
+            out << health;
         } else {
             out << new ComingSection(key);
         }
