@@ -112,7 +112,8 @@ inline constexpr QStringView versionTail { u" 1.0  ·  " };
 
 // The backup, repair, log and delete actions.
 inline constexpr UiText restoreAsk { u"Restore from file?", u"استعادة من ملف؟" };
-inline constexpr UiText restored { u"Restored. The app will reload.", u"تمت الاستعادة. سيُعاد تحميل التطبيق." };
+inline constexpr UiText restored { u"Restored. The app will reload.",
+    u"تمت الاستعادة. سيُعاد تحميل التطبيق." };
 inline constexpr UiText backupTargetInUse { u"The program uses this file: save the backup somewhere else",
     u"البرنامج يستخدم هذا الملف: احفظ النسخة الاحتياطية في مكان آخر" };
 inline constexpr UiText logSaved { u"Log saved", u"حُفظ السجل" };

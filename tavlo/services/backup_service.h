@@ -17,7 +17,8 @@ namespace tavlo {
 class BackupTargetError : public KindedError {
 public:
     explicit BackupTargetError(const QString& path)
-        : KindedError(ErrorKind::file, QStringLiteral("refused backup target %1: the program uses it").arg(path))
+        : KindedError(
+            ErrorKind::file, QStringLiteral("refused backup target %1: the program uses it").arg(path))
     {
     }
 };

@@ -77,7 +77,18 @@ QFuture<void> openDeleteTransactions(QWidget* from)
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     auto* page = new DeleteTransactionsPage(nav);
-    QObject::connect(page, &QObject::destroyed, [promise] { promise->finish(); });
+    // Closed once it is off the stack (it is deleted later), or gone with the navigator.
+    auto closed = [promise, done = std::make_shared<bool>(false)] {
+        if (*done)
+            return;
+        *done = true;
+        promise->finish();
+    };
+    QObject::connect(nav, &Navigator::popped, page, [page, closed](QWidget* gone) {
+        if (gone == page)
+            closed();
+    });
+    QObject::connect(page, &QObject::destroyed, closed);
     nav->push(page);
     return promise->future();
 }

@@ -27,8 +27,8 @@ MaintenanceSection::MaintenanceSection(SettingsPage* page, QWidget* parent)
     column->setSpacing(4);
     _hint = settingsHint(QStringLiteral("set.mntSettingsHint"));
     column->addWidget(_hint);
-    _tile = page->listTile(QStringLiteral("maintenance"), QStringLiteral("settings.maintenance"), maintenanceGlyph,
-        QString(), openMaintenance);
+    _tile = page->listTile(QStringLiteral("maintenance"), QStringLiteral("settings.maintenance"),
+        maintenanceGlyph, QString(), openMaintenance);
     column->addWidget(_tile);
 }
 

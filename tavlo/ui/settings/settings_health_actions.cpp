@@ -69,7 +69,10 @@ public:
         : _path(std::move(path))
     {
     }
-    std::optional<QString> choosePath(const QString&, const QByteArray&, const QString&) override { return _path; }
+    std::optional<QString> choosePath(const QString&, const QByteArray&, const QString&) override
+    {
+        return _path;
+    }
 
 private:
     QString _path;
@@ -94,7 +97,8 @@ QFuture<bool> askSetAdmin(const ControlContext& ctx)
     QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(box);
-    return runDialog<bool>(*ctx.host, dialog, [](int code) { return code == QDialog::Accepted; }, false);
+    return runDialog<bool>(
+        *ctx.host, dialog, [](int code) { return code == QDialog::Accepted; }, false);
 }
 
 } // namespace
@@ -255,11 +259,10 @@ void SettingsPage::_exportLog()
             end->finish();
         };
         const auto write = [self, end, said, now](const QString& path) {
-            self->step(
-                runFileJob([path, now] {
-                    ChosenPath chosen(path);
-                    exportDiagLog(chosen, nullptr, [now] { return now; });
-                }),
+            self->step(runFileJob([path, now] {
+                ChosenPath chosen(path);
+                exportDiagLog(chosen, nullptr, [now] { return now; });
+            }),
                 said, failsInto(end));
         };
         step(

@@ -341,6 +341,9 @@ bool SettingsPage::isLocked(const QString& key) const
 {
     if (_level == LockLevel::admin)
         return false;
+    // Its action asks for the admin password itself, whatever the stored set holds.
+    if (key == QLatin1String("deleteItems"))
+        return false;
     return SettingsLock::locked(settings(), key);
 }
 
