@@ -52,6 +52,7 @@
 #include "tavlo/ui/transfers/transfers_page.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileDialog>
 #include <QHash>
 #include <QLineEdit>
@@ -1022,13 +1023,15 @@ QList<Shot> makeShots()
                 openSettingsSections({ QStringLiteral("shortcuts"), QStringLiteral("touchKeyboard") });
             },
             QStringLiteral("settingsPage") },
-        // The data-health sections: a backup folder on a stick, "Back up now", restore and repair,
-        // the data check's tile, the log export; then the delete, sample data and about sections.
+        // The data-health sections: a backup folder (inside the run's own folder: the backup at
+        // close really lands there), "Back up now", restore and repair, the data check's tile, the
+        // log export; then the delete, sample data and about sections.
         { QStringLiteral("settings-backup"),
             [](const ShotContext& ctx) {
+                const QString folder = QDir(ctx.supportDir).filePath(QStringLiteral("backups/every-close"));
+                QDir().mkpath(folder);
                 QJsonObject values;
-                values.insert(Settings::backupDirKey(),
-                    QStringLiteral("/media/shop/USB-STICK/tavlo-backups/every-close"));
+                values.insert(Settings::backupDirKey(), folder);
                 writeSettings(ctx, values);
             },
             [](ShotContext&) {
