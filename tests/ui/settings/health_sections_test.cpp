@@ -9,6 +9,7 @@
 #include "tavlo/services/maintenance_undo.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/short_body.h"
+#include "tavlo/ui/repair/data_repair_dialog.h"
 #include "tavlo/ui/settings/about_section.h"
 #include "tavlo/ui/settings/backup_folder_section.h"
 #include "tavlo/ui/settings/backup_section.h"
@@ -17,6 +18,8 @@
 #include "tavlo/ui/settings/maintenance_section.h"
 #include "tavlo/ui/settings/sample_data_section.h"
 #include "tavlo/ui/settings/settings_tile.h"
+#include "tavlo/ui/shell/bootstrap.h"
+#include "tavlo/ui/shell/tavlo_app.h"
 
 #include <QDir>
 #include <QFile>
@@ -282,6 +285,24 @@ TEST_F(HealthSectionsTest, BackUpNowRefusesTheLiveFilesAndWritesANewPath)
     answerFile(QStringLiteral("backupSaveDialog"), again, std::nullopt);
     ASSERT_TRUE(spinUntil([&] { return !page->busy(); }));
     EXPECT_TRUE(snack().isEmpty());
+}
+
+TEST_F(HealthSectionsTest, RepairOpensTheRepairDialogOutsideTheBusyRunner)
+{
+    openPage();
+    unfold(QStringLiteral("backup"));
+    const int gen = page->dataGen();
+    const qsizetype before = host.dialogs.size();
+    tap(find<BackupSection>("section.backup")->repairButton());
+    auto* repair = qobject_cast<DataRepairDialog*>(newDialog(QStringLiteral("dataRepair"), before));
+    ASSERT_NE(repair, nullptr);
+    EXPECT_FALSE(page->busy());
+    ASSERT_TRUE(spinUntil([&] { return !repair->busy(); }));
+    EXPECT_FALSE(repair->restoreOffered()) << "a sound database";
+    press(repair, QStringLiteral("repairClose"));
+    spinFor(30);
+    EXPECT_EQ(page->dataGen(), gen) << "nothing was swapped";
+    EXPECT_EQ(closes, 0);
 }
 
 TEST_F(HealthSectionsTest, TheBackupTargetCheckComparesTheFilesThemselves)
@@ -564,6 +585,72 @@ TEST_F(HealthSectionsTest, TheAboutTileNamesTheMakerInBothLanguages)
     ASSERT_TRUE(spinUntil([&] { return tile->title() == QStringLiteral("QUV Tavlo من أولفان قوف"); }))
         << tile->title().toStdString();
     EXPECT_EQ(scope->texts()->aboutBy(), QStringLiteral("QUV Tavlo من أولفان قوف"));
+}
+
+// The restore in the running application: the shell closes the file and reopens it for every
+// screen, the settings page among them.
+class ShellRestoreTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        writeFile(QDir(dir.path()).filePath(SafePrefsStore::defaultFileName()), R"({"tavlo.locale":"en"})");
+        boot = std::make_unique<Bootstrap>(nullptr, &host);
+        boot->resize(1000, 700);
+        ASSERT_TRUE(spinUntil([&] { return boot->state() != Bootstrap::State::running; }));
+        boot->show();
+        app = boot->app();
+        ASSERT_NE(app, nullptr);
+    }
+    void TearDown() override
+    {
+        boot.reset();
+        QCoreApplication::processEvents();
+        ShellTest::TearDown();
+    }
+
+    std::unique_ptr<Bootstrap> boot;
+    TavloApp* app = nullptr;
+    QTemporaryDir outside;
+};
+
+TEST_F(ShellRestoreTest, TheRestoredFileReachesTheWholeApplication)
+{
+    db::StocksCompanion branch;
+    branch.aNa = QStringLiteral("فرع");
+    await(app->db().saveStore(branch));
+    const QString backup = QDir(outside.path()).filePath(QStringLiteral("shop.sqlite"));
+    await(app->db().backupTo(backup));
+    db::StocksCompanion later;
+    later.aNa = QStringLiteral("مخزن");
+    await(app->db().saveStore(later));
+    ASSERT_EQ(await(app->db().stores()).size(), 3u);
+
+    auto* page = new SettingsPage(LockLevel::admin, app->navigator());
+    app->navigator()->push(page);
+    ASSERT_TRUE(spinUntil([&] { return page->stores() && page->stores()->size() == 3; }));
+    db::AppDatabase* before = &app->db();
+    const qsizetype shown = host.dialogs.size();
+    page->_restore();
+    ASSERT_TRUE(spinUntil([&] {
+        for (qsizetype i = shown; i < host.dialogs.size(); ++i) {
+            if (host.dialogs[i] && host.dialogs[i]->objectName() == QStringLiteral("backupOpenDialog"))
+                return true;
+        }
+        return false;
+    }));
+    auto* chooser = qobject_cast<QFileDialog*>(dialog(QStringLiteral("backupOpenDialog")));
+    ASSERT_NE(chooser, nullptr);
+    chooser->selectFile(backup);
+    static_cast<QDialog*>(chooser)->done(QDialog::Accepted);
+    ASSERT_TRUE(spinUntil([&] { return dialog(QStringLiteral("confirmDialog")) != nullptr; }));
+    press(dialog(QStringLiteral("confirmDialog")), QStringLiteral("okButton"));
+    ASSERT_TRUE(spinUntil([&] {
+        return app->snackBar()->text() == QStringLiteral("Restored. The app will reload.");
+    })) << app->snackBar()->text().toStdString();
+    EXPECT_NE(&app->db(), before) << "the shell reopened the file";
+    EXPECT_EQ(await(app->db().stores()).size(), 2u);
+    ASSERT_TRUE(spinUntil([&] { return !page->busy() && page->stores() && page->stores()->size() == 2; }));
 }
 
 } // namespace
