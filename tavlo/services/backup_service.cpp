@@ -259,15 +259,16 @@ void BackupService::checkTarget(const QString& path, const std::optional<QString
         throw BackupTargetError(path);
 }
 
-QFuture<std::optional<QString>> BackupService::backupAndShare(const QString& shopName, BackupDialogs& dialogs)
+QFuture<std::optional<QString>> BackupService::backupAndShare(
+    const QString& shopName, BackupDialogs& dialogs, const QString& title)
 {
     db::AppDatabase* database = _db;
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     promise->start();
     QFuture<std::optional<QString>> out = promise->future();
     QPointer<db::AppDatabase> keep(database);
-    thenOn(dialogs.chooseSavePath(QStringLiteral("QUV Tavlo backup"), fileNameFor(shopName)),
-        QCoreApplication::instance(), [promise, keep](QFuture<std::optional<QString>> chosen) {
+    thenOn(dialogs.chooseSavePath(title, fileNameFor(shopName)), QCoreApplication::instance(),
+        [promise, keep](QFuture<std::optional<QString>> chosen) {
             try {
                 const std::optional<QString> path = chosen.result();
                 if (!path || path->isEmpty()) {

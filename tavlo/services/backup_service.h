@@ -56,9 +56,11 @@ public:
         const std::optional<QString>& copyOf = std::nullopt);
 
     // The manual backup: the path picked in the save dialog, then a copy there. Yields the
-    // written path, or none when the dialog was cancelled; a failing copy fails the call. A path
+    // written path, or none when the dialog was cancelled; a failing copy fails the call. `title`
+    // heads the dialog, in the caller's language. A path
     // that `checkTarget` refuses fails with BackupTargetError, the file untouched.
-    QFuture<std::optional<QString>> backupAndShare(const QString& shopName, BackupDialogs& dialogs);
+    QFuture<std::optional<QString>> backupAndShare(const QString& shopName, BackupDialogs& dialogs,
+        const QString& title = QStringLiteral("QUV Tavlo backup"));
 
     // Throws BackupTargetError when a copy written to `path` would replace a file the program uses:
     // the live database `liveFile` (default: the database file of the support folder) or one of

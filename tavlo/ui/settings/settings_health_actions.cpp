@@ -162,12 +162,13 @@ void SettingsPage::backupNow()
     if (_busy)
         return;
     const QString refused = SettingsTexts::backupTargetInUse.of(l());
+    const QString title = l().backup();
     QPointer<SettingsPage> self(this);
-    run([this, self, refused] {
+    run([this, self, refused, title] {
         std::shared_ptr<BackupDialogs> files = _backupFiles();
         auto end = startedEnd();
         step(
-            BackupService(&db()).backupAndShare(settings().shopName(), *files),
+            BackupService(&db()).backupAndShare(settings().shopName(), *files, title),
             // The dialogs stay until the copy has answered.
             [end, files](const std::optional<QString>&) { end->finish(); },
             [self, end, refused](const std::exception_ptr& error) {

@@ -255,6 +255,7 @@ TEST_F(HealthSectionsTest, BackUpNowRefusesTheLiveFilesAndWritesANewPath)
         tap(backup);
         QFileDialog* save = qobject_cast<QFileDialog*>(newDialog(QStringLiteral("backupSaveDialog"), before));
         ASSERT_NE(save, nullptr);
+        EXPECT_EQ(save->windowTitle(), QStringLiteral("Backup"));
         EXPECT_TRUE(save->selectedFiles().value(0).contains(QStringLiteral("tavlo-backup-Corner_shop-")))
             << save->selectedFiles().value(0).toStdString();
         answerFile(QStringLiteral("backupSaveDialog"), before, target);
