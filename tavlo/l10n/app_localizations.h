@@ -13,6 +13,7 @@
     X(a4MarginMm)                                                                                            \
     X(a4Printer)                                                                                             \
     X(about)                                                                                                 \
+    X(aboutBy)                                                                                               \
     X(aboutUpgradeTitle)                                                                                     \
     X(adminPassword)                                                                                         \
     X(arabic)                                                                                                \

@@ -18,6 +18,10 @@ QString LAr::about() const
 {
     return QStringLiteral("حول البرنامج");
 }
+QString LAr::aboutBy() const
+{
+    return QStringLiteral("QUV Tavlo من أولفان قوف");
+}
 QString LAr::aboutUpgradeTitle() const
 {
     return QStringLiteral("عندما يكبر المحل");

@@ -16,6 +16,10 @@ QString LEn::about() const
 {
     return QStringLiteral("About");
 }
+QString LEn::aboutBy() const
+{
+    return QStringLiteral("QUV Tavlo by Olvane QUV");
+}
 QString LEn::aboutUpgradeTitle() const
 {
     return QStringLiteral("When the shop grows");

@@ -108,7 +108,16 @@ inline constexpr UiText keyboardNotShown { u"Keyboard didn't show: send the diag
     u"لم يظهر الكيبورد. صدّر سجل التشخيص وأرسله." };
 
 // About.
-inline constexpr UiText aboutBy { u"QUV Tavlo by Olvane QUV", u"QUV Tavlo من أولفان قوف" };
 inline constexpr QStringView versionTail { u" 1.0  ·  " };
+
+// The backup, repair, log and delete actions.
+inline constexpr UiText restoreAsk { u"Restore from file?", u"استعادة من ملف؟" };
+inline constexpr UiText restored { u"Restored. The app will reload.",
+    u"تمت الاستعادة. سيُعاد تحميل التطبيق." };
+inline constexpr UiText backupTargetInUse { u"The program uses this file: save the backup somewhere else",
+    u"البرنامج يستخدم هذا الملف: احفظ النسخة الاحتياطية في مكان آخر" };
+inline constexpr UiText logSaved { u"Log saved", u"حُفظ السجل" };
+inline constexpr UiText deleteNeedsAdmin { u"Needs the admin password. Set it first.",
+    u"يحتاج كلمة مرور المدير. عيّنها أولاً" };
 
 } // namespace tavlo::SettingsTexts

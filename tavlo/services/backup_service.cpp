@@ -3,6 +3,7 @@
 
 #include "tavlo/core/file_name_text.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/app_dirs.h"
 #include "tavlo/db/file_check.h"
 #include "tavlo/db/file_replace.h"
 #include "tavlo/db/schema/newer_database_exception.h"
@@ -21,7 +22,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace tavlo {
 
@@ -56,6 +59,52 @@ QString backupStampOf(const QString& path)
 QString errorTextOf(const std::exception_ptr& error)
 {
     return errorMessage(error);
+}
+
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+constexpr Qt::CaseSensitivity pathCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity pathCase = Qt::CaseSensitive;
+#endif
+
+// The canonical form of a path that need not exist yet: its nearest existing folder with links
+// followed, and the rest of the path under it.
+QString canonicalAnyway(const QString& path)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList rest;
+    QString head = absolute;
+    for (;;) {
+        const QFileInfo info(head);
+        if (info.exists()) {
+            const QString canonical = info.canonicalFilePath();
+            if (canonical.isEmpty())
+                break;
+            return rest.isEmpty() ? canonical : QDir(canonical).filePath(rest.join(u'/'));
+        }
+        const qsizetype cut = head.lastIndexOf(u'/');
+        if (cut < 0)
+            break;
+        rest.prepend(head.mid(cut + 1));
+        // The root ("/", "C:/") keeps its slash.
+        const QString up = cut == 0 || head.left(cut).endsWith(u':') ? head.left(cut + 1) : head.left(cut);
+        if (up == head)
+            break;
+        head = up;
+    }
+    return absolute;
+}
+
+// Both name one file: the same canonical path, or, for two files that exist, the same file of the
+// file system (a hard link).
+bool sameFile(const QString& canonicalA, const QString& a, const QString& b)
+{
+    if (canonicalA.compare(canonicalAnyway(b), pathCase) == 0)
+        return true;
+    std::error_code error;
+    return std::filesystem::equivalent(
+               std::filesystem::path(a.toStdU16String()), std::filesystem::path(b.toStdU16String()), error)
+        && !error;
 }
 
 } // namespace
@@ -196,15 +245,30 @@ QFuture<void> BackupService::autoBackup(
     return out;
 }
 
-QFuture<std::optional<QString>> BackupService::backupAndShare(const QString& shopName, BackupDialogs& dialogs)
+void BackupService::checkTarget(const QString& path, const std::optional<QString>& liveFile)
+{
+    const QString target = canonicalAnyway(path);
+    const QString live = liveFile.value_or(db::AppDirs::databaseFile());
+    for (const QString& used : QStringList { live } + companions(live)) {
+        if (sameFile(target, path, used))
+            throw BackupTargetError(path);
+    }
+    // Every file there is the program's own (settings, log, undo points, logo, kept copies).
+    const QString support = canonicalAnyway(db::AppDirs::supportDir());
+    if (target.startsWith(support + u'/', pathCase))
+        throw BackupTargetError(path);
+}
+
+QFuture<std::optional<QString>> BackupService::backupAndShare(
+    const QString& shopName, BackupDialogs& dialogs, const QString& title)
 {
     db::AppDatabase* database = _db;
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     promise->start();
     QFuture<std::optional<QString>> out = promise->future();
     QPointer<db::AppDatabase> keep(database);
-    thenOn(dialogs.chooseSavePath(QStringLiteral("QUV Tavlo backup"), fileNameFor(shopName)),
-        QCoreApplication::instance(), [promise, keep](QFuture<std::optional<QString>> chosen) {
+    thenOn(dialogs.chooseSavePath(title, fileNameFor(shopName)), QCoreApplication::instance(),
+        [promise, keep](QFuture<std::optional<QString>> chosen) {
             try {
                 const std::optional<QString> path = chosen.result();
                 if (!path || path->isEmpty()) {
@@ -214,6 +278,9 @@ QFuture<std::optional<QString>> BackupService::backupAndShare(const QString& sho
                 }
                 if (!keep)
                     throw AppError(QStringLiteral("No database to copy"));
+                // A copy over the live file, or its journal deleted under the open connection,
+                // would lose what is not yet checkpointed: refused before anything is touched.
+                checkTarget(*path, keep->path());
                 thenOn(
                     keep->backupTo(*path), QCoreApplication::instance(), [promise, path](QFuture<void> done) {
                         try {

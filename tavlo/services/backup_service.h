@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavlo/services/error_text_kind.h"
+
 #include <QDateTime>
 #include <QFuture>
 #include <QString>
@@ -9,6 +11,17 @@
 #include <optional>
 
 namespace tavlo {
+
+// A manual backup aimed at a file the program itself uses: the live database, one of its journal
+// files, or a file of the support folder. Raised before anything is written.
+class BackupTargetError : public KindedError {
+public:
+    explicit BackupTargetError(const QString& path)
+        : KindedError(
+            ErrorKind::file, QStringLiteral("refused backup target %1: the program uses it").arg(path))
+    {
+    }
+};
 
 class BackupDialogs;
 class Settings;
@@ -43,8 +56,17 @@ public:
         const std::optional<QString>& copyOf = std::nullopt);
 
     // The manual backup: the path picked in the save dialog, then a copy there. Yields the
-    // written path, or none when the dialog was cancelled; a failing copy fails the call.
-    QFuture<std::optional<QString>> backupAndShare(const QString& shopName, BackupDialogs& dialogs);
+    // written path, or none when the dialog was cancelled; a failing copy fails the call. `title`
+    // heads the dialog, in the caller's language. A path
+    // that `checkTarget` refuses fails with BackupTargetError, the file untouched.
+    QFuture<std::optional<QString>> backupAndShare(const QString& shopName, BackupDialogs& dialogs,
+        const QString& title = QStringLiteral("QUV Tavlo backup"));
+
+    // Throws BackupTargetError when a copy written to `path` would replace a file the program uses:
+    // the live database `liveFile` (default: the database file of the support folder) or one of
+    // its -wal, -shm and -journal files, or any file in the support folder. Paths are compared
+    // canonically, so a link or another spelling of the same place is refused too.
+    static void checkTarget(const QString& path, const std::optional<QString>& liveFile = std::nullopt);
 
     // One file of any type to restore from; none when nothing was chosen.
     static QFuture<std::optional<QString>> pickBackupFile(BackupDialogs& dialogs);

@@ -3,7 +3,6 @@
 
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
-#include "tavlo/db/failed_future.h"
 #include "tavlo/db/file_check.h"
 #include "tavlo/db/file_replace.h"
 #include "tavlo/db/schema/newer_database_exception.h"
@@ -178,10 +177,6 @@ void DataRepair::dropUndoPoints(Settings& settings)
 QFuture<void> DataRepair::restoreFromFile(const QString& path, Settings* settings,
     std::function<QFuture<void>()> close, std::function<QFuture<void>()> reopen)
 {
-    // Checked before the database closes, so a refused file changes nothing.
-    if (!usable(path))
-        return db::failedFuture<void>(std::make_exception_ptr(
-            KindedError(ErrorKind::format, QStringLiteral("not a usable Tavlo backup"))));
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QFuture<void> out = promise->future();
@@ -210,32 +205,47 @@ QFuture<void> DataRepair::restoreFromFile(const QString& path, Settings* setting
             finishWith(error);
         });
     };
-    QFuture<void> closed;
-    try {
-        closed = close ? close() : QtFuture::makeReadyFuture();
-    } catch (...) {
-        reopenThen(std::current_exception());
-        return out;
-    }
-    thenOn(closed, app, [path, keep, app, reopenThen](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            reopenThen(std::current_exception());
-            return;
-        }
-        thenOn(restore(path), app, [keep, reopenThen](QFuture<void> restored) {
+    // Checked before the database closes, so a refused file changes nothing; the whole-file check
+    // of a large file takes seconds, so it runs off the calling thread.
+    thenOn(runFileJob([path] { return usable(path); }), app,
+        [path, keep, app, close, reopenThen, finishWith](QFuture<bool> checked) {
+            bool ok = false;
             try {
-                restored.waitForFinished();
+                ok = checked.result();
+            } catch (...) {
+            }
+            if (!ok) {
+                finishWith(std::make_exception_ptr(
+                    KindedError(ErrorKind::format, QStringLiteral("not a usable Tavlo backup"))));
+                return;
+            }
+            QFuture<void> closed;
+            try {
+                closed = close ? close() : QtFuture::makeReadyFuture();
             } catch (...) {
                 reopenThen(std::current_exception());
                 return;
             }
-            if (keep)
-                dropUndoPoints(*keep);
-            reopenThen(nullptr);
+            thenOn(closed, app, [path, keep, app, reopenThen](QFuture<void> done) {
+                try {
+                    done.waitForFinished();
+                } catch (...) {
+                    reopenThen(std::current_exception());
+                    return;
+                }
+                thenOn(restore(path), app, [keep, reopenThen](QFuture<void> restored) {
+                    try {
+                        restored.waitForFinished();
+                    } catch (...) {
+                        reopenThen(std::current_exception());
+                        return;
+                    }
+                    if (keep)
+                        dropUndoPoints(*keep);
+                    reopenThen(nullptr);
+                });
+            });
         });
-    });
     return out;
 }
 

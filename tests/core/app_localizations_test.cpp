@@ -18,7 +18,7 @@ struct Member {
 
 // Every text getter of the catalogue.
 const Member allGetters[] = { { "a4MarginMm", &L::a4MarginMm }, { "a4Printer", &L::a4Printer },
-    { "about", &L::about }, { "aboutUpgradeTitle", &L::aboutUpgradeTitle },
+    { "about", &L::about }, { "aboutBy", &L::aboutBy }, { "aboutUpgradeTitle", &L::aboutUpgradeTitle },
     { "adminPassword", &L::adminPassword }, { "arabic", &L::arabic }, { "askEachTime", &L::askEachTime },
     { "backup", &L::backup }, { "backupFolder", &L::backupFolder },
     { "backupFolderHint", &L::backupFolderHint }, { "backupHint", &L::backupHint },

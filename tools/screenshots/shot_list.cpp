@@ -52,6 +52,7 @@
 #include "tavlo/ui/transfers/transfers_page.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileDialog>
 #include <QHash>
 #include <QLineEdit>
@@ -312,8 +313,8 @@ void openLineEditor()
     tap(QStringLiteral("lineCardFace"));
 }
 
-// The bulk delete pages over the sample data. The settings page's button does not open them yet,
-// so they are pushed from home. With `deleted`, the sales are deleted first, so the page offers
+// The bulk delete pages over the sample data, pushed from home (the settings page's button asks
+// for the admin password first). With `deleted`, the sales are deleted first, so the page offers
 // its undo.
 DeleteTransactionsPage* openDeleteTransactions(bool deleted)
 {
@@ -1026,6 +1027,36 @@ QList<Shot> makeShots()
                 openSettingsSections({ QStringLiteral("shortcuts"), QStringLiteral("touchKeyboard") });
             },
             QStringLiteral("settingsPage") },
+        // The data-health sections: a backup folder (inside the run's own folder: the backup at
+        // close really lands there), "Back up now", restore and repair, the data check's tile, the
+        // log export; then the delete, sample data and about sections.
+        { QStringLiteral("settings-backup"),
+            [](const ShotContext& ctx) {
+                const QString folder = QDir(ctx.supportDir).filePath(QStringLiteral("backups/every-close"));
+                QDir().mkpath(folder);
+                QJsonObject values;
+                values.insert(Settings::backupDirKey(), folder);
+                writeSettings(ctx, values);
+            },
+            [](ShotContext&) {
+                openSettingsSections({ QStringLiteral("backupFolder"), QStringLiteral("backup"),
+                    QStringLiteral("maintenance"), QStringLiteral("diagnostics") });
+            },
+            QStringLiteral("settingsPage") },
+        { QStringLiteral("settings-data-end"), plain,
+            [](ShotContext&) {
+                openSettingsSections(
+                    { QStringLiteral("deleteItems"), QStringLiteral("sampleData"), QStringLiteral("about") });
+            },
+            QStringLiteral("settingsPage") },
+        // "Delete transactions" on a shop without an admin password.
+        { QStringLiteral("delete-gate"), plain,
+            [](ShotContext&) {
+                openSettingsSections({ QStringLiteral("deleteItems") });
+                waitShown(QStringLiteral("set.deleteTransactions"));
+                click(QStringLiteral("set.deleteTransactions"));
+            },
+            QStringLiteral("deleteGateDialog") },
         { QStringLiteral("printer-choice"), plain,
             [](ShotContext&) {
                 openSettingsSections({ QStringLiteral("winPrinters") });

@@ -55,7 +55,7 @@ QVariant AboutSection::read(const Settings& settings) const
 void AboutSection::render(const Settings&)
 {
     const L& texts = l();
-    _tile->setTitle(SettingsTexts::aboutBy.of(texts));
+    _tile->setTitle(texts.aboutBy());
     _tile->setSubtitle(texts.version() + SettingsTexts::versionTail.toString() + texts.aboutUpgradeTitle());
 }
 

@@ -322,6 +322,8 @@ QList<QWidget*> SettingsPage::_bodies()
             out << new AdminSection(this);
         } else if (key == QLatin1String("about")) {
             out << new AboutSection;
+        } else if (QWidget* health = _healthBody(key)) {
+            out << health;
         } else {
             out << new ComingSection(key);
         }
@@ -338,6 +340,9 @@ QList<QWidget*> SettingsPage::_lockBody(const QString& key, const QList<QWidget*
 bool SettingsPage::isLocked(const QString& key) const
 {
     if (_level == LockLevel::admin)
+        return false;
+    // Its action asks for the admin password itself, whatever the stored set holds.
+    if (key == QLatin1String("deleteItems"))
         return false;
     return SettingsLock::locked(settings(), key);
 }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QProgressBar;
@@ -29,7 +30,9 @@ class QuvAppBar;
 
 namespace tavlo {
 
+class BackupDialogs;
 class FileOps;
+class FolderPicker;
 class FoldHost;
 class FoldSection;
 class L;
@@ -168,6 +171,32 @@ public:
     void setPortLister(PortLister lister) { _portLister = std::move(lister); }
     void setSaveDialogs(std::shared_ptr<TableSaveDialogs> dialogs) { _saveDialogs = std::move(dialogs); }
 
+    // The data-health actions of the backup, maintenance, diagnostics, delete and sample sections
+    // (settings_health_actions.cpp), as their buttons start them; refused while the page is busy.
+    // The folder chooser: a chosen folder becomes the automatic backup folder.
+    void chooseBackupFolder();
+    void clearBackupFolder();
+    // The save dialog, then a copy of the database there, in the busy runner. A file the program
+    // uses (the live database, its journals, the support folder) is refused before anything is
+    // written.
+    void backupNow();
+    // A picked file, checked whole, replaces the database (the current one kept aside); the undo
+    // points go.
+    void _restore();
+    void _repair();
+    // The log saved where the user chooses; "Log saved" follows also a cancelled dialog.
+    void _exportLog();
+    // The bulk delete, behind the admin password, which is set up here first when there is none.
+    void _deleteTransactions();
+    void loadSampleData();
+    // Seams: the folder chooser, the backup file dialogs, and the close and reopen steps of a
+    // swap of the database file (the application root's when unset).
+    using Step = std::function<QFuture<void>()>;
+    void setFolderPicker(std::shared_ptr<FolderPicker> picker) { _folderPicker = std::move(picker); }
+    void setBackupDialogs(std::shared_ptr<BackupDialogs> dialogs) { _backupDialogs = std::move(dialogs); }
+    Step closeStep;
+    Step reopenStep;
+
     // The number a number field stores for `text`: what `Fmt::parse` reads, else `fallback`.
     static double numberOr(const QString& text, double fallback);
 
@@ -181,6 +210,8 @@ private:
     void _makeTexts();
     void _build();
     QList<QWidget*> _bodies();
+    // The body of a backup, maintenance, diagnostics, delete or sample section; null for others.
+    QWidget* _healthBody(const QString& key);
     QList<QWidget*> _lockBody(const QString& key, const QList<QWidget*>& body);
     void _reads();
     void _follow();
@@ -188,6 +219,9 @@ private:
     void _setLevel(LockLevel level);
     void _rereadAll();
     template <typename T> void _deliveryWrite(QFuture<T> write);
+    // The swap's close and reopen steps: the seams, else the application root's, else none.
+    std::pair<Step, Step> _swapSteps();
+    std::shared_ptr<BackupDialogs> _backupFiles();
 
     LockLevel _level;
     bool _busy = false;
@@ -219,6 +253,8 @@ private:
     std::shared_ptr<PictureFilesDialog> _pictures;
     FileOps* _logoFiles = nullptr;
     PortLister _portLister;
+    std::shared_ptr<FolderPicker> _folderPicker;
+    std::shared_ptr<BackupDialogs> _backupDialogs;
 
     quv::QuvAppBar* _bar = nullptr;
     FoldHost* _fold = nullptr;

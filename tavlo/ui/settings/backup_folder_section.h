@@ -1,0 +1,59 @@
+#pragma once
+
+#include "tavlo/ui/settings_section.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace tavlo {
+
+class SettingsPage;
+
+// A read-only path on one line, left to right, cut with an ellipsis when it gets less room than
+// it needs; the whole path stays in `path()` and the tooltip.
+class PathField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit PathField(QWidget* parent = nullptr);
+
+    void setPath(const QString& path);
+    const QString& path() const { return _path; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _fit();
+
+    QString _path;
+};
+
+// The automatic backup folder: where a copy lands whenever the program closes, chosen with the
+// platform's folder chooser and cleared with the clear mark.
+class BackupFolderSection : public SettingsSection {
+    Q_OBJECT
+public:
+    BackupFolderSection(SettingsPage* page, QWidget* parent = nullptr);
+
+    PathField* field() const { return _field; }
+    QPushButton* chooseButton() const { return _choose; }
+    QToolButton* clearButton() const { return _clear; }
+
+protected:
+    QVariant read(const Settings& settings) const override;
+    void render(const Settings& settings) override;
+
+private:
+    QPointer<SettingsPage> _page;
+    QLabel* _hint;
+    QLabel* _caption;
+    PathField* _field;
+    QPushButton* _choose;
+    QToolButton* _clear;
+};
+
+} // namespace tavlo

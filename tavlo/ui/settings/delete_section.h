@@ -1,0 +1,35 @@
+#pragma once
+
+#include "tavlo/ui/settings_section.h"
+
+#include <QPointer>
+
+class QLabel;
+class QPushButton;
+
+namespace tavlo {
+
+class SettingsPage;
+
+// Delete transactions: the way to the bulk delete, in the error colour. The section never locks:
+// the action asks for the admin password itself (and has one set up first when there is none).
+class DeleteSection : public SettingsSection {
+    Q_OBJECT
+public:
+    DeleteSection(SettingsPage* page, QWidget* parent = nullptr);
+
+    QPushButton* deleteButton() const { return _delete; }
+
+protected:
+    QVariant read(const Settings& settings) const override;
+    void render(const Settings& settings) override;
+
+private:
+    void _paintInk();
+
+    QPointer<SettingsPage> _page;
+    QLabel* _hint;
+    QPushButton* _delete;
+};
+
+} // namespace tavlo

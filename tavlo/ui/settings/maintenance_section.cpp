@@ -1,0 +1,48 @@
+#include "tavlo/ui/settings/maintenance_section.h"
+
+#include "tavlo/app_scope.h"
+#include "tavlo/l10n/app_localizations.h"
+#include "tavlo/services/settings.h"
+#include "tavlo/ui/routes/settings_routes.h"
+#include "tavlo/ui/settings/settings_controls.h"
+#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_tile.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tavlo {
+
+namespace {
+constexpr char32_t maintenanceGlyph = 0xE3F3; // healing
+} // namespace
+
+MaintenanceSection::MaintenanceSection(SettingsPage* page, QWidget* parent)
+    : SettingsSection(QStringLiteral("maintenance"), parent)
+    , _page(page)
+{
+    setObjectName(QStringLiteral("section.maintenance"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    _hint = settingsHint(QStringLiteral("set.mntSettingsHint"));
+    column->addWidget(_hint);
+    _tile = page->listTile(QStringLiteral("maintenance"), QStringLiteral("settings.maintenance"),
+        maintenanceGlyph, QString(), openMaintenance);
+    column->addWidget(_tile);
+}
+
+QVariant MaintenanceSection::read(const Settings& settings) const
+{
+    return QVariantList { settings.locale(), _page && _page->isLocked(QStringLiteral("maintenance")) };
+}
+
+void MaintenanceSection::render(const Settings&)
+{
+    const L& texts = l();
+    _hint->setText(texts.mntSettingsHint());
+    _tile->setTitle(texts.maintenance());
+    _tile->setLocked(_page && _page->isLocked(QStringLiteral("maintenance")));
+}
+
+} // namespace tavlo

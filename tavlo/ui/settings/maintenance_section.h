@@ -1,0 +1,32 @@
+#pragma once
+
+#include "tavlo/ui/settings_section.h"
+
+#include <QPointer>
+
+class QLabel;
+
+namespace tavlo {
+
+class SettingsPage;
+class SettingsTile;
+
+// Maintenance: the tile of the data check page, which locks as the tile key "maintenance".
+class MaintenanceSection : public SettingsSection {
+    Q_OBJECT
+public:
+    MaintenanceSection(SettingsPage* page, QWidget* parent = nullptr);
+
+    SettingsTile* tile() const { return _tile; }
+
+protected:
+    QVariant read(const Settings& settings) const override;
+    void render(const Settings& settings) override;
+
+private:
+    QPointer<SettingsPage> _page;
+    QLabel* _hint;
+    SettingsTile* _tile;
+};
+
+} // namespace tavlo
