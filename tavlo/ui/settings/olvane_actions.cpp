@@ -122,16 +122,19 @@ struct OlvaneEnd {
     }
 };
 
-// Calls `then` once the page's busy run has ended.
+// Calls `then` once the page's busy run has ended, on a later turn of the event loop than the
+// run's end: what the run's end redraws and the dialog that follows are two short pauses of the
+// UI thread, not one long one.
 void whenIdle(QPointer<SettingsPage> page, std::function<void()> then)
 {
-    if (!page)
-        return;
-    if (!page->busy()) {
-        then();
-        return;
-    }
-    QTimer::singleShot(0, page, [page, then] { whenIdle(page, then); });
+    QTimer::singleShot(0, page, [page, then] {
+        if (!page)
+            return;
+        if (page->busy())
+            whenIdle(page, then);
+        else
+            then();
+    });
 }
 
 } // namespace

@@ -7,10 +7,13 @@
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/theme_text.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavlo {
@@ -104,8 +107,28 @@ QFuture<bool> OlvaneImportDialog::ask(const ControlContext& ctx, const OlvaneImp
     if (!ctx.shown() || !ctx.host || !ctx.l)
         return QtFuture::makeReadyFuture(false);
     auto* dialog = new OlvaneImportDialog(*ctx.l, plan, ctx.screen);
-    return runDialog<bool>(
-        *ctx.host, dialog, [](int code) { return code == QDialog::Accepted; }, false);
+    dialog->ensurePolished();
+    // Built now, sized and shown on a later turn of the event loop: the build and the first paint
+    // of a new window are two short pauses of the UI thread rather than one long one.
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    auto answered = std::make_shared<bool>(false);
+    const auto answer = [promise, answered](bool yes) {
+        if (*answered)
+            return;
+        *answered = true;
+        promise->addResult(yes);
+        promise->finish();
+    };
+    UiHost* host = ctx.host;
+    QObject::connect(dialog, &QObject::destroyed, [answer] { answer(false); });
+    QTimer::singleShot(1, dialog, [dialog, host, answer] {
+        whenFinished(runDialog<bool>(
+                         *host, dialog, [](int code) { return code == QDialog::Accepted; }, false),
+            QCoreApplication::instance(),
+            [answer](QFuture<bool> done) { answer(done.resultCount() > 0 && done.result()); });
+    });
+    return promise->future();
 }
 
 } // namespace tavlo
