@@ -66,13 +66,19 @@ ItemsImportDialog::ItemsImportDialog(const L& l, std::shared_ptr<const ImportPla
     setWindowTitle(DataExchangeTexts::previewTitle.of(l));
     setFixedWidth(itemsDialogWidth);
     const ImportPlan& p = *_plan;
+    // Each line in the dialog's direction, whatever script it starts with.
+    const QChar mark = l.isEnglish() ? QChar(0x200E) : QChar(0x200F);
     auto* outer = new QVBoxLayout(this);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("itemsImport.scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // As tall as its content, up to the screen; on the dialog's own background.
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget;
+    body->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -103,7 +109,7 @@ ItemsImportDialog::ItemsImportDialog(const L& l, std::shared_ptr<const ImportPla
             _badLines << DataExchangeTexts::more.of(l);
         for (const QString& line : _badLines)
             itemsDialogSmall(
-                itemsDialogLabel(QStringLiteral("itemsImport.bad"), line, column), quv::C::danger());
+                itemsDialogLabel(QStringLiteral("itemsImport.bad"), mark + line, column), quv::C::danger());
         auto* save = itemsDialogButton(QStringLiteral("itemsImport.saveBad"),
             DataExchangeTexts::saveBadRows.of(l), QStringLiteral("text"));
         save->setIcon(quv::QuvSymbols::icon(itemsDialogSaveGlyph, quv::C::accent()));
@@ -119,9 +125,14 @@ ItemsImportDialog::ItemsImportDialog(const L& l, std::shared_ptr<const ImportPla
         _rowLines << rowLine(i < p.adds.size() ? p.adds[i] : p.updates[i - p.adds.size()]);
     if (importable > size_t(rowsShown))
         _rowLines << DataExchangeTexts::more.of(l);
-    for (const QString& line : _rowLines)
-        itemsDialogSmall(itemsDialogLabel(QStringLiteral("itemsImport.row"), line, column));
-    column->addStretch(1);
+    for (size_t i = 0; i < importable && i < size_t(rowsShown); ++i) {
+        const ImportRow& row = i < p.adds.size() ? p.adds[i] : p.updates[i - p.adds.size()];
+        itemsDialogSmall(
+            itemsDialogLabel(QStringLiteral("itemsImport.row"), mark + rowLine(row, true), column));
+    }
+    if (importable > size_t(rowsShown))
+        itemsDialogSmall(itemsDialogLabel(
+            QStringLiteral("itemsImport.row"), mark + DataExchangeTexts::more.of(l), column));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -152,11 +163,13 @@ QFuture<bool> ItemsImportDialog::ask(const ControlContext& ctx, std::shared_ptr<
         *ctx.host, dialog, [](int code) { return code == QDialog::Accepted; }, false);
 }
 
-QString ItemsImportDialog::rowLine(const ImportRow& row)
+QString ItemsImportDialog::rowLine(const ImportRow& row, bool isolated)
 {
     QString name = row.name;
     if (name.isEmpty() && row.existing)
         name = row.existing->mat.aNa;
+    if (isolated)
+        name = QChar(0x2068) + name + QChar(0x2069);
     QString line = (row.existing ? QStringLiteral("↻") : QStringLiteral("+")) + QLatin1Char(' ') + name;
     if (row.sale)
         line += QStringLiteral("  ") + ltrIsolate(Fmt::money(*row.sale));

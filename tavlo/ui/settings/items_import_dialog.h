@@ -35,8 +35,9 @@ public:
         std::shared_ptr<TableSaveDialogs> saveDialogs = nullptr);
 
     // "+" for a new item or "↻" for an update, the name (the item's own when the row has none)
-    // and, two blanks further, the sale price when the row has one.
-    static QString rowLine(const ImportRow& row);
+    // and, two blanks further, the sale price when the row has one. `isolated` sets the name
+    // apart from the line's direction.
+    static QString rowLine(const ImportRow& row, bool isolated = false);
     // Every row with an error, in file order, for the CSV file.
     static ReportTable badTable(const L& l, const ImportPlan& plan);
 

@@ -47,7 +47,11 @@ OlvaneImportDialog::OlvaneImportDialog(const L& l, const OlvaneImportPlan& plan,
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // As tall as its content, up to the screen; on the dialog's own background.
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget;
+    body->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -78,7 +82,6 @@ OlvaneImportDialog::OlvaneImportDialog(const L& l, const OlvaneImportPlan& plan,
     small.colour = ThemeText::outline();
     column->addWidget(
         new HintText(&l, UiTexts::olvaneUndoNote.of(l), QStringLiteral("olvaneUndoNote"), nullptr, small));
-    column->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
