@@ -1036,6 +1036,7 @@ QList<Shot> makeShots()
                 link.key = QStringLiteral("store-A");
                 link.company = QStringLiteral("Olvane Trading");
                 link.storeName = QStringLiteral("المستودع الرئيسي");
+                waitShown(QStringLiteral("dashboardPage"));
                 waitFor(link.write(AppScope::of(findShown(QStringLiteral("dashboardPage"))).db()));
                 openSettingsSections({ QStringLiteral("olvaneData"), QStringLiteral("importItems") });
             },
@@ -1050,6 +1051,7 @@ QList<Shot> makeShots()
                 plan.itemsNew = 1240;
                 plan.partiesNew = 86;
                 plan.groupCount = 14;
+                waitShown(QStringLiteral("dashboardPage"));
                 OlvaneImportDialog::ask(homeContext(), plan);
                 waitShown(QStringLiteral("olvaneImportDialog"));
                 settle(300);
@@ -1078,6 +1080,7 @@ QList<Shot> makeShots()
                     add.sale = 1500.0 * (i + 1);
                     plan->adds.push_back(add);
                 }
+                waitShown(QStringLiteral("dashboardPage"));
                 ItemsImportDialog::ask(homeContext(), plan);
                 waitShown(QStringLiteral("itemsImportDialog"));
                 settle(300);
