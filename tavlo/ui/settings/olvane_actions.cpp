@@ -127,7 +127,9 @@ struct OlvaneEnd {
 // UI thread, not one long one.
 void whenIdle(QPointer<SettingsPage> page, std::function<void()> then)
 {
-    QTimer::singleShot(0, page, [page, then] {
+    // A timer of 1 ms, not 0: a zero timer is a posted event, which the loop would run in the same
+    // turn as the events posted before it.
+    QTimer::singleShot(1, page, [page, then] {
         if (!page)
             return;
         if (page->busy())
@@ -221,8 +223,13 @@ void SettingsPage::importOlvane()
                     step(
                         OlvaneImportDialog::ask(control(), *plan),
                         [this, plan](bool yes) {
-                            if (yes && isVisible() && !_busy)
-                                _applyOlvane(plan);
+                            if (!yes)
+                                return;
+                            // Once the closed question is off the screen.
+                            whenIdle(this, [this, plan] {
+                                if (isVisible())
+                                    _applyOlvane(plan);
+                            });
                         },
                         [](const std::exception_ptr&) {});
                 });
