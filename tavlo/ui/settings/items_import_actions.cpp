@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPromise>
-#include <QTimer>
 
 #include <memory>
 #include <optional>

@@ -211,7 +211,27 @@ TEST_F(OlvaneSectionTest, AFirstImportAsksMakesItsCopyThenImportsAndShowsTheLink
     EXPECT_EQ(question->windowTitle(), QStringLiteral("Catalogue refresh from Olvane"));
     EXPECT_EQ(question->countsLine()->text(),
         QStringLiteral("Items: 0 new, 2 updated\nCustomers and suppliers: 0 new, 1 updated\nGroups: 1"));
-    press(question, QStringLiteral("cancelButton"));
+    // Escape is Cancel.
+    QTest::keyClick(question, Qt::Key_Escape);
+    ASSERT_TRUE(
+        spinUntil([&] { return shownDialog(host, QStringLiteral("olvaneImportDialog")) == nullptr; }));
+    spinFor(50);
+    EXPECT_FALSE(page->busy());
+    EXPECT_FALSE(await(OlvaneLink::read(*database))->importedAt.isEmpty());
+    EXPECT_EQ(itemCount(), 2);
+}
+
+TEST_F(OlvaneSectionTest, EnterOnTheQuestionImports)
+{
+    open(LockLevel::admin);
+    unfold(QStringLiteral("olvaneData"));
+    importFile(file(QStringLiteral("erp.zip"), packed(erpFile())));
+    OlvaneImportDialog* question = askedToImport();
+    ASSERT_NE(question, nullptr);
+    question->activateWindow();
+    QTest::keyClick(question, Qt::Key_Return);
+    expectSnack(QStringLiteral("Imported: 2 items, 1 customers and suppliers."));
+    EXPECT_EQ(itemCount(), 2);
 }
 
 TEST_F(OlvaneSectionTest, AnUndoWhoseCopyIsGoneHidesTheButtonAndSaysNothing)
