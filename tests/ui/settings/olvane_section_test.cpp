@@ -234,6 +234,24 @@ TEST_F(OlvaneSectionTest, EnterOnTheQuestionImports)
     EXPECT_EQ(itemCount(), 2);
 }
 
+TEST_F(OlvaneSectionTest, WithoutItsUndoCopyNothingIsImported)
+{
+    // A folder where the copy goes: it can be neither deleted nor written.
+    ASSERT_TRUE(QDir().mkpath(undoCopy()));
+    open(LockLevel::admin);
+    unfold(QStringLiteral("olvaneData"));
+    importFile(file(QStringLiteral("erp.zip"), packed(erpFile())));
+    OlvaneImportDialog* question = askedToImport();
+    ASSERT_NE(question, nullptr);
+    tap(question->importButton());
+    ASSERT_TRUE(spinUntil([&] { return !page->busy() && !snack().isEmpty(); }));
+    EXPECT_TRUE(log().contains(QStringLiteral("before-olvane-import.sqlite"))) << "the failure is logged";
+    EXPECT_EQ(itemCount(), 0);
+    EXPECT_FALSE(await(OlvaneLink::read(*database)));
+    EXPECT_TRUE(settings->importUndoPath().isEmpty());
+    EXPECT_TRUE(section()->importButton()->isEnabled());
+}
+
 TEST_F(OlvaneSectionTest, AnUndoWhoseCopyIsGoneHidesTheButtonAndSaysNothing)
 {
     const QString gone = QDir(files.path()).filePath(QStringLiteral("gone.sqlite"));
