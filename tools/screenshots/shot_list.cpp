@@ -15,6 +15,9 @@
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/services/backup_service.h"
 #include "tavlo/services/count_import.h"
+#include "tavlo/services/items_import_plan.h"
+#include "tavlo/services/olvane_import.h"
+#include "tavlo/services/olvane_link.h"
 #include "tavlo/services/pdf_page_format.h"
 #include "tavlo/services/sample_data.h"
 #include "tavlo/services/scale.h"
@@ -43,6 +46,8 @@
 #include "tavlo/ui/repair/widget_backup_dialogs.h"
 #include "tavlo/ui/reports/statement_page.h"
 #include "tavlo/ui/scale_labels/scale_settings_page.h"
+#include "tavlo/ui/settings/items_import_dialog.h"
+#include "tavlo/ui/settings/olvane_import_dialog.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/stock_docs/damaged_list_page.h"
 #include "tavlo/ui/stock_docs/opening_import_dialog.h"
@@ -1022,6 +1027,69 @@ QList<Shot> makeShots()
             },
             [](ShotContext&) { openSettingsSections({ QStringLiteral("scale") }); },
             QStringLiteral("settingsPage") },
+        // The ERP exchange (linked, an import to undo) and the items import.
+        { QStringLiteral("settings-data"),
+            [](const ShotContext& ctx) {
+                QJsonObject values;
+                values.insert(Settings::importUndoPathKey(),
+                    QDir(ctx.supportDir).filePath(QStringLiteral("before-olvane-import.sqlite")));
+                writeSettings(ctx, values);
+            },
+            [](ShotContext&) {
+                OlvaneLink link;
+                link.key = QStringLiteral("store-A");
+                link.company = QStringLiteral("Olvane Trading");
+                link.storeName = QStringLiteral("المستودع الرئيسي");
+                waitShown(QStringLiteral("dashboardPage"));
+                waitFor(link.write(AppScope::of(findShown(QStringLiteral("dashboardPage"))).db()));
+                openSettingsSections({ QStringLiteral("olvaneData"), QStringLiteral("importItems") });
+            },
+            QStringLiteral("settingsPage") },
+        { QStringLiteral("olvane-import"), plain,
+            [](ShotContext&) {
+                OlvaneImportPlan plan;
+                plan.link.key = QStringLiteral("store-A");
+                plan.link.company = QStringLiteral("Olvane Trading");
+                plan.link.storeName = QStringLiteral("المستودع الرئيسي");
+                plan.asOf = QStringLiteral("2026-03-01T08:00:00.000");
+                plan.itemsNew = 1240;
+                plan.partiesNew = 86;
+                plan.groupCount = 14;
+                waitShown(QStringLiteral("dashboardPage"));
+                OlvaneImportDialog::ask(homeContext(), plan);
+                waitShown(QStringLiteral("olvaneImportDialog"));
+                settle(300);
+            },
+            QStringLiteral("olvaneImportDialog") },
+        // The items preview: one unknown column, nine rows with errors, seven to import.
+        { QStringLiteral("items-import-preview"), plain,
+            [](ShotContext&) {
+                auto plan = std::make_shared<ImportPlan>();
+                plan->hasName = true;
+                plan->unknownHeaders = { QStringLiteral("Colour") };
+                for (int i = 1; i <= 9; ++i) {
+                    ImportRow bad;
+                    bad.row = i + 1;
+                    bad.code = QStringLiteral("90%1").arg(i);
+                    bad.problem = i % 3 == 0 ? QStringLiteral("name, sale") : QStringLiteral("name");
+                    plan->bad.push_back(bad);
+                }
+                const QStringList names { QStringLiteral("سكر 1 كغ"), QStringLiteral("بندورة"),
+                    QStringLiteral("Tomato paste 400 g"), QStringLiteral("أرز بسمتي 5 كغ"),
+                    QStringLiteral("شاي"), QStringLiteral("زيت زيتون"), QStringLiteral("Coffee") };
+                for (int i = 0; i < names.size(); ++i) {
+                    ImportRow add;
+                    add.row = i + 12;
+                    add.name = names[i];
+                    add.sale = 1500.0 * (i + 1);
+                    plan->adds.push_back(add);
+                }
+                waitShown(QStringLiteral("dashboardPage"));
+                ItemsImportDialog::ask(homeContext(), plan);
+                waitShown(QStringLiteral("itemsImportDialog"));
+                settle(300);
+            },
+            QStringLiteral("itemsImportDialog") },
         { QStringLiteral("settings-keyboard"), plain,
             [](ShotContext&) {
                 openSettingsSections({ QStringLiteral("shortcuts"), QStringLiteral("touchKeyboard") });

@@ -38,9 +38,11 @@
 #include "tavlo/ui/settings/delivery_section.h"
 #include "tavlo/ui/settings/discounts_section.h"
 #include "tavlo/ui/settings/invoice_style_section.h"
+#include "tavlo/ui/settings/items_import_section.h"
 #include "tavlo/ui/settings/lists_section.h"
 #include "tavlo/ui/settings/login_section.h"
 #include "tavlo/ui/settings/logo_section.h"
+#include "tavlo/ui/settings/olvane_section.h"
 #include "tavlo/ui/settings/pole_display_section.h"
 #include "tavlo/ui/settings/print_design_section.h"
 #include "tavlo/ui/settings/printer_choice_dialog.h"
@@ -324,6 +326,10 @@ QList<QWidget*> SettingsPage::_bodies()
             out << new AboutSection;
         } else if (QWidget* health = _healthBody(key)) {
             out << health;
+        } else if (key == QLatin1String("olvaneData")) {
+            out << new OlvaneSection(this);
+        } else if (key == QLatin1String("importItems")) {
+            out << new ItemsImportSection(this);
         } else {
             out << new ComingSection(key);
         }
@@ -834,6 +840,7 @@ void SettingsPage::load()
             self->_rereadAll();
         },
         streamFailure()));
+    _readLink();
 }
 
 void SettingsPage::_reads()

@@ -3,6 +3,7 @@
 #include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/db/ledger_types.h"
 #include "tavlo/db/stock/stock_types.h"
+#include "tavlo/services/olvane_link.h"
 #include "tavlo/services/win_printers.h"
 #include "tavlo/ui/page.h"
 #include "tavlo/ui/shell/settings_lock.h"
@@ -41,6 +42,8 @@ class ScaleLive;
 class Settings;
 class SettingsTile;
 class TableSaveDialogs;
+struct ImportPlan;
+struct OlvaneImportPlan;
 
 // The settings page: one long scrolling page of 29 foldable sections, from which every setting
 // of the shop is changed (each control stores its setting the moment it changes; there is no save
@@ -203,6 +206,22 @@ public:
     // A scale port, protocol or preset changed here: live weighing restarts when the page closes.
     void markScaleChanged();
 
+    // ---- The ERP exchange and the items import (olvane_actions.cpp, items_import_actions.cpp).
+    // The stored ERP link, read anew at every load (a new database, a long action, a new data
+    // generation); none while that read is on its way.
+    const std::optional<OlvaneLink>& olvaneLink() const { return _link; }
+    // The ERP import: the picked file read and checked, its plan counted and confirmed, then an
+    // undo copy and the import. A refused file or plan says why and changes nothing.
+    void importOlvane();
+    // Swaps the copy from before the last ERP import back in, with the shop name of then.
+    void undoOlvaneImport();
+    // The exchange file of the whole database, saved where the user chooses.
+    void exportOlvane();
+    // The items import from a spreadsheet, after its preview.
+    void importCsv();
+    // The items template, in the language of the settings, saved where the user chooses.
+    void saveTemplate();
+
 protected:
     void load() override;
 
@@ -222,6 +241,11 @@ private:
     // The swap's close and reopen steps: the seams, else the application root's, else none.
     std::pair<Step, Step> _swapSteps();
     std::shared_ptr<BackupDialogs> _backupFiles();
+    // The ERP exchange and the items import.
+    void _readLink();
+    void _runThen(const std::function<QFuture<void>()>& action, std::function<void()> then);
+    void _applyOlvane(std::shared_ptr<OlvaneImportPlan> plan);
+    void _applyItems(std::shared_ptr<const ImportPlan> plan);
 
     LockLevel _level;
     bool _busy = false;
@@ -255,6 +279,7 @@ private:
     PortLister _portLister;
     std::shared_ptr<FolderPicker> _folderPicker;
     std::shared_ptr<BackupDialogs> _backupDialogs;
+    std::optional<OlvaneLink> _link;
 
     quv::QuvAppBar* _bar = nullptr;
     FoldHost* _fold = nullptr;

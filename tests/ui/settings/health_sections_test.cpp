@@ -38,13 +38,13 @@ namespace tavlo::test {
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
+QByteArray fileBytesAt(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void writeBytesAt(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -201,7 +201,7 @@ TEST_F(HealthSectionsTest, ARestoreRefusesFilesThatAreNoSoundDatabaseAndChangesN
     saveStore(QStringLiteral("فرع"));
     const QString sound = outsideFile(QStringLiteral("sound.sqlite"));
     await(database->backupTo(sound));
-    const QByteArray whole = bytesOf(sound);
+    const QByteArray whole = fileBytesAt(sound);
     ASSERT_GT(whole.size(), 8192);
     QByteArray scrambled = whole;
     // The header stays; the pages after the first are noise.
@@ -224,7 +224,7 @@ TEST_F(HealthSectionsTest, ARestoreRefusesFilesThatAreNoSoundDatabaseAndChangesN
     db::AppDatabase* live = database.get();
     for (const auto& c : cases) {
         const QString path = outsideFile(QString::fromLatin1(c.what) + QStringLiteral(".sqlite"));
-        writeFile(path, c.bytes);
+        writeBytesAt(path, c.bytes);
         EXPECT_EQ(restoreThrough(path), sentence) << c.what;
         EXPECT_EQ(closes, 0) << c.what << ": refused before the database closed";
         EXPECT_EQ(database.get(), live) << c.what;
@@ -246,8 +246,8 @@ TEST_F(HealthSectionsTest, BackUpNowRefusesTheLiveFilesAndWritesANewPath)
     QPushButton* backup = find<BackupSection>("section.backup")->backupButton();
     const QString live = db::AppDirs::databaseFile();
     const QString wal = live + QStringLiteral("-wal");
-    const QByteArray liveBefore = bytesOf(live);
-    const QByteArray walBefore = bytesOf(wal);
+    const QByteArray liveBefore = fileBytesAt(live);
+    const QByteArray walBefore = fileBytesAt(wal);
     const bool walThere = QFileInfo::exists(wal);
 
     for (const QString& target : { live, wal }) {
@@ -262,9 +262,9 @@ TEST_F(HealthSectionsTest, BackUpNowRefusesTheLiveFilesAndWritesANewPath)
         ASSERT_TRUE(spinUntil([&] { return !page->busy(); }));
         EXPECT_EQ(snack(), SettingsTexts::backupTargetInUse.en.toString()) << target.toStdString();
         snackBar->hide();
-        EXPECT_EQ(bytesOf(live), liveBefore) << target.toStdString();
+        EXPECT_EQ(fileBytesAt(live), liveBefore) << target.toStdString();
         EXPECT_EQ(QFileInfo::exists(wal), walThere) << target.toStdString();
-        EXPECT_EQ(bytesOf(wal), walBefore) << target.toStdString();
+        EXPECT_EQ(fileBytesAt(wal), walBefore) << target.toStdString();
         EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
     }
     EXPECT_EQ(storeCount(), 2u) << "the open database goes on working";
@@ -310,7 +310,7 @@ TEST_F(HealthSectionsTest, TheBackupTargetCheckComparesTheFilesThemselves)
 {
     const QString live = db::AppDirs::databaseFile();
     const QString other = outsideFile(QStringLiteral("live-elsewhere.sqlite"));
-    writeFile(other, "x");
+    writeBytesAt(other, "x");
     const QString linked = outsideFile(QStringLiteral("link.sqlite"));
     ASSERT_TRUE(QFile::link(live, linked));
     const QString hard = outsideFile(QStringLiteral("hard.sqlite"));
@@ -414,7 +414,7 @@ TEST_F(HealthSectionsTest, TheLogIsSavedAndLogSavedFollowsACancelledDialogToo)
     answerFile(QStringLiteral("tableSaveDialog"), before, target);
     ASSERT_TRUE(spinUntil([&] { return snack() == QStringLiteral("Log saved"); }));
     ASSERT_TRUE(spinUntil([&] { return !page->busy(); }));
-    EXPECT_TRUE(QString::fromUtf8(bytesOf(target)).contains(QStringLiteral("a line to find in the export")));
+    EXPECT_TRUE(QString::fromUtf8(fileBytesAt(target)).contains(QStringLiteral("a line to find in the export")));
 
     snackBar->hide();
     const QString never = outsideFile(QStringLiteral("never.txt"));
@@ -595,7 +595,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        writeFile(QDir(dir.path()).filePath(SafePrefsStore::defaultFileName()), R"({"tavlo.locale":"en"})");
+        writeBytesAt(QDir(dir.path()).filePath(SafePrefsStore::defaultFileName()), R"({"tavlo.locale":"en"})");
         boot = std::make_unique<Bootstrap>(nullptr, &host);
         boot->resize(1000, 700);
         ASSERT_TRUE(spinUntil([&] { return boot->state() != Bootstrap::State::running; }));

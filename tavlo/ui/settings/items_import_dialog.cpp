@@ -1,0 +1,207 @@
+#include "tavlo/ui/settings/items_import_dialog.h"
+
+#include "quv_ui/src/palette.h"
+#include "quv_ui/src/symbols.h"
+#include "quv_ui/src/type.h"
+#include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
+#include "tavlo/l10n/data_exchange_texts.h"
+#include "tavlo/services/table_export.h"
+#include "tavlo/ui/controls/widget_table_save_dialogs.h"
+#include "tavlo/ui/shell/error_report.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tavlo {
+
+namespace {
+
+constexpr int itemsDialogWidth = 480;
+constexpr char32_t itemsDialogSaveGlyph = 0xF090; // download
+
+QLabel* itemsDialogLabel(const QString& key, const QString& text, QVBoxLayout* column)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(key);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    column->addWidget(label);
+    return label;
+}
+
+// A line at 12 logical pixels.
+void itemsDialogSmall(QLabel* label, const std::optional<QColor>& colour = std::nullopt)
+{
+    QFont font = label->font();
+    font.setPointSizeF(quv::pointsFromPixels(12));
+    label->setFont(font);
+    if (colour)
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(colour->name()));
+}
+
+QPushButton* itemsDialogButton(const QString& key, const QString& text, const QString& kind)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(key);
+    button->setAutoDefault(false);
+    button->setProperty("quvKind", kind);
+    return button;
+}
+
+} // namespace
+
+ItemsImportDialog::ItemsImportDialog(const L& l, std::shared_ptr<const ImportPlan> plan,
+    std::shared_ptr<TableSaveDialogs> saveDialogs, QWidget* parent)
+    : QDialog(parent)
+    , _l(l)
+    , _plan(std::move(plan))
+    , _saveDialogs(std::move(saveDialogs))
+{
+    setObjectName(QStringLiteral("itemsImportDialog"));
+    setLayoutDirection(l.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
+    setWindowTitle(DataExchangeTexts::previewTitle.of(l));
+    setFixedWidth(itemsDialogWidth);
+    const ImportPlan& p = *_plan;
+    // Each line in the dialog's direction, whatever script it starts with.
+    const QChar mark = l.isEnglish() ? QChar(0x200E) : QChar(0x200F);
+    auto* outer = new QVBoxLayout(this);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("itemsImport.scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // As tall as its content, up to the screen; on the dialog's own background.
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* body = new QWidget;
+    body->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+
+    _counts = itemsDialogLabel(QStringLiteral("itemsImport.counts"),
+        DataExchangeTexts::previewCounts.of(l,
+            { QString::number(p.adds.size()), QString::number(p.updates.size()),
+                QString::number(p.bad.size()) }),
+        column);
+    QFont bold = _counts->font();
+    bold.setBold(true);
+    _counts->setFont(bold);
+
+    if (!p.unknownHeaders.isEmpty()) {
+        column->addSpacing(6);
+        _ignored = itemsDialogLabel(QStringLiteral("itemsImport.ignored"),
+            DataExchangeTexts::ignoredColumns.of(l) + p.unknownHeaders.join(QStringLiteral(", ")), column);
+    }
+
+    if (!p.bad.empty()) {
+        column->addSpacing(6);
+        for (size_t i = 0; i < p.bad.size() && i < size_t(badShown); ++i)
+            _badLines << DataExchangeTexts::badLine.of(
+                l, { QString::number(p.bad[i].row), p.bad[i].problem });
+        if (p.bad.size() > size_t(badShown))
+            _badLines << DataExchangeTexts::more.of(l);
+        for (const QString& line : _badLines)
+            itemsDialogSmall(
+                itemsDialogLabel(QStringLiteral("itemsImport.bad"), mark + line, column), quv::C::danger());
+        auto* save = itemsDialogButton(QStringLiteral("itemsImport.saveBad"),
+            DataExchangeTexts::saveBadRows.of(l), QStringLiteral("text"));
+        save->setIcon(quv::QuvSymbols::icon(itemsDialogSaveGlyph, quv::C::accent()));
+        save->setIconSize(QSize(18, 18));
+        connect(save, &QPushButton::clicked, this, &ItemsImportDialog::_saveBad);
+        column->addWidget(save, 0, Qt::AlignLeading);
+        _save = save;
+    }
+
+    column->addSpacing(10);
+    const size_t importable = p.adds.size() + p.updates.size();
+    for (size_t i = 0; i < importable && i < size_t(rowsShown); ++i)
+        _rowLines << rowLine(i < p.adds.size() ? p.adds[i] : p.updates[i - p.adds.size()]);
+    if (importable > size_t(rowsShown))
+        _rowLines << DataExchangeTexts::more.of(l);
+    for (size_t i = 0; i < importable && i < size_t(rowsShown); ++i) {
+        const ImportRow& row = i < p.adds.size() ? p.adds[i] : p.updates[i - p.adds.size()];
+        itemsDialogSmall(
+            itemsDialogLabel(QStringLiteral("itemsImport.row"), mark + rowLine(row, true), column));
+    }
+    if (importable > size_t(rowsShown))
+        itemsDialogSmall(itemsDialogLabel(
+            QStringLiteral("itemsImport.row"), mark + DataExchangeTexts::more.of(l), column));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton* cancel = itemsDialogButton(
+        QStringLiteral("cancelButton"), DataExchangeTexts::cancel.of(l), QStringLiteral("text"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    _import = itemsDialogButton(
+        QStringLiteral("importButton"), DataExchangeTexts::import.of(l), QStringLiteral("filled"));
+    _import->setEnabled(importable > 0);
+    connect(_import, &QPushButton::clicked, this, [this, importable] {
+        if (importable > 0)
+            accept();
+    });
+    buttons->addWidget(cancel);
+    buttons->addWidget(_import);
+    outer->addLayout(buttons);
+}
+
+QFuture<bool> ItemsImportDialog::ask(const ControlContext& ctx, std::shared_ptr<const ImportPlan> plan,
+    std::shared_ptr<TableSaveDialogs> saveDialogs)
+{
+    if (!ctx.shown() || !ctx.host || !ctx.l)
+        return QtFuture::makeReadyFuture(false);
+    if (!saveDialogs)
+        saveDialogs = std::make_shared<WidgetTableSaveDialogs>(ctx);
+    auto* dialog = new ItemsImportDialog(*ctx.l, std::move(plan), std::move(saveDialogs), ctx.screen);
+    return runDialog<bool>(
+        *ctx.host, dialog, [](int code) { return code == QDialog::Accepted; }, false);
+}
+
+QString ItemsImportDialog::rowLine(const ImportRow& row, bool isolated)
+{
+    QString name = row.name;
+    if (name.isEmpty() && row.existing)
+        name = row.existing->mat.aNa;
+    if (isolated)
+        name = QChar(0x2068) + name + QChar(0x2069);
+    QString line = (row.existing ? QStringLiteral("↻") : QStringLiteral("+")) + QLatin1Char(' ') + name;
+    if (row.sale)
+        line += QStringLiteral("  ") + ltrIsolate(Fmt::money(*row.sale));
+    return line;
+}
+
+ReportTable ItemsImportDialog::badTable(const L& l, const ImportPlan& plan)
+{
+    ReportTable table;
+    table.title = DataExchangeTexts::badRowsTitle.of(l);
+    table.headers = { DataExchangeTexts::colLine.of(l), DataExchangeTexts::colCode.of(l),
+        DataExchangeTexts::colName.of(l), DataExchangeTexts::colProblem.of(l) };
+    table.widths = { 1, 3, 4, 3 };
+    table.numeric = { true, false, false, false };
+    for (const ImportRow& row : plan.bad)
+        table.rows.append({ QString::number(row.row), row.code, row.name, row.problem });
+    table.csvRows = table.rows;
+    return table;
+}
+
+void ItemsImportDialog::_saveBad()
+{
+    // The dialog stays open and says nothing afterwards; a failed write goes to the error report.
+    whenFinished(TableExport::saveCsv(badTable(_l, *_plan), _saveDialogs), QCoreApplication::instance(),
+        [](QFuture<std::optional<QString>> done) {
+            try {
+                done.waitForFinished();
+            } catch (...) {
+                ErrorReport::report(std::current_exception());
+            }
+        });
+}
+
+} // namespace tavlo
