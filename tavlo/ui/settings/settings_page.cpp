@@ -37,6 +37,7 @@
 #include "tavlo/ui/settings/cust_display_settings.h"
 #include "tavlo/ui/settings/delivery_section.h"
 #include "tavlo/ui/settings/discounts_section.h"
+#include "tavlo/ui/settings/hardware_check_section.h"
 #include "tavlo/ui/settings/invoice_style_section.h"
 #include "tavlo/ui/settings/lists_section.h"
 #include "tavlo/ui/settings/login_section.h"
@@ -322,6 +323,8 @@ QList<QWidget*> SettingsPage::_bodies()
             out << new AdminSection(this);
         } else if (key == QLatin1String("about")) {
             out << new AboutSection;
+        } else if (key == QLatin1String("hardwareCheck")) {
+            out << new HardwareCheckSection(this);
         } else {
             out << new ComingSection(key);
         }
