@@ -76,7 +76,7 @@ public:
     using AppError::AppError;
 };
 
-bool isPrintError(const std::exception_ptr& error)
+bool hwIsPrintError(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(ErrorText::unwrap(error));
@@ -87,14 +87,14 @@ bool isPrintError(const std::exception_ptr& error)
     }
 }
 
-void dropTestIssues(HwResult& result)
+void hwDropTestIssues(HwResult& result)
 {
     result.issues.removeIf([](const HwIssue& issue) {
         return issue.code() == QLatin1String("testNotSeen") || issue.code() == QLatin1String("testFailed");
     });
 }
 
-QPushButton* pageButton(const QString& key, const QString& kind, char32_t glyph)
+QPushButton* hwPageButton(const QString& key, const QString& kind, char32_t glyph)
 {
     auto* button = new QPushButton;
     button->setObjectName(key);
@@ -196,15 +196,15 @@ void HardwareCheckPage::_build()
     auto* buttons = new QWidget;
     auto* flow = new quv::FlowLayout(buttons, 8);
     flow->setContentsMargins(0, 0, 0, 0);
-    _checkAllButton = pageButton(QStringLiteral("hwCheckAll"), QStringLiteral("filled"), 0xE5D5); // refresh
+    _checkAllButton = hwPageButton(QStringLiteral("hwCheckAll"), QStringLiteral("filled"), 0xE5D5); // refresh
     _checkAllButton->setText(T::checkAll.of(texts));
     connect(_checkAllButton, &QPushButton::clicked, this, [this] { _checkAll(); });
     flow->addWidget(_checkAllButton);
-    _copyButton = pageButton(QStringLiteral("hwCopy"), QStringLiteral("outlined"), 0xE14D); // copy
+    _copyButton = hwPageButton(QStringLiteral("hwCopy"), QStringLiteral("outlined"), 0xE14D); // copy
     _copyButton->setText(T::copyReport.of(texts));
     connect(_copyButton, &QPushButton::clicked, this, [this] { _copyReport(); });
     flow->addWidget(_copyButton);
-    _exportButton = pageButton(QStringLiteral("hwExport"), QStringLiteral("text"), 0xE2C4); // download
+    _exportButton = hwPageButton(QStringLiteral("hwExport"), QStringLiteral("text"), 0xE2C4); // download
     _exportButton->setText(T::exportLog.of(texts));
     connect(_exportButton, &QPushButton::clicked, this, [this] { _exportLog(); });
     flow->addWidget(_exportButton);
@@ -556,7 +556,7 @@ void HardwareCheckPage::_applyAnswer(HwDevice device, std::optional<bool> answer
     if (!answer)
         return;
     HwResult& result = _results.at(device);
-    dropTestIssues(result);
+    hwDropTestIssues(result);
     const QString name = hwDeviceName(device);
     if (*answer) {
         _confirmed.insert(device);
@@ -578,8 +578,8 @@ void HardwareCheckPage::_testFailed(HwDevice device, const std::exception_ptr& e
     _confirmed.erase(device);
     HwResult& result = _results.at(device);
     result.state = HwState::fail;
-    dropTestIssues(result);
-    const QString detail = isPrintError(error) ? ErrorText::explain(l(), error) : errorMessage(error);
+    hwDropTestIssues(result);
+    const QString detail = hwIsPrintError(error) ? ErrorText::explain(l(), error) : errorMessage(error);
     result.issues.append(HwIssue(QStringLiteral("testFailed"), { { QStringLiteral("detail"), detail } }));
     Diag::log(hwTag, hwDeviceName(device) + QStringLiteral(": test failed: ") + errorMessage(error));
     HwWatch::instance().seen(result);

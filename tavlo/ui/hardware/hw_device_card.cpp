@@ -27,9 +27,9 @@ namespace tavlo {
 
 namespace {
 
-const QColor confirmedGreen(0xFF1B7F3B);
+const QColor hwConfirmedGreen(0xFF1B7F3B);
 
-bool hasArabic(const QString& text)
+bool hwCardHasArabic(const QString& text)
 {
     return std::any_of(
         text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
@@ -63,12 +63,18 @@ HwDeviceCard::HwDeviceCard(HwDevice device, QWidget* parent)
     head->addWidget(_chip, 0, Qt::AlignVCenter);
     column->addLayout(head);
 
+    // The setting stands at the start of the card as tight as its text, whichever way it reads.
+    _settingRow = new QWidget;
+    auto* settingRow = new QHBoxLayout(_settingRow);
+    settingRow->setContentsMargins(0, 0, 0, 0);
     _setting = new ClampedLabel(QString(), 2);
     _setting->setObjectName(QStringLiteral("hwSetting-") + name);
     quv::QuvTextStyle muted = ThemeText::bodySmall();
     muted.colour = ThemeText::outline();
     muted.applyTo(_setting);
-    column->addWidget(_setting);
+    settingRow->addWidget(_setting);
+    settingRow->addStretch(1);
+    column->addWidget(_settingRow);
 
     _issuesBox = new QWidget;
     _issues = new QVBoxLayout(_issuesBox);
@@ -81,10 +87,10 @@ HwDeviceCard::HwDeviceCard(HwDevice device, QWidget* parent)
     auto* confirmedRow = new QHBoxLayout(_confirmed);
     confirmedRow->setContentsMargins(0, 0, 0, 0);
     confirmedRow->setSpacing(6);
-    confirmedRow->addWidget(new quv::QuvGlyph(0xE86C, confirmedGreen, 18), 0, Qt::AlignVCenter);
+    confirmedRow->addWidget(new quv::QuvGlyph(0xE86C, hwConfirmedGreen, 18), 0, Qt::AlignVCenter);
     _confirmedText = new QLabel;
     quv::QuvTextStyle green = ThemeText::bodySmall();
-    green.colour = confirmedGreen;
+    green.colour = hwConfirmedGreen;
     green.applyTo(_confirmedText);
     confirmedRow->addWidget(_confirmedText, 1, Qt::AlignVCenter);
     column->addWidget(_confirmed);
@@ -160,8 +166,9 @@ void HwDeviceCard::render(const L& l, const HwResult& result, HwState shown, boo
     _chip->setState(shown, HwText::state(l, shown));
 
     const QString setting = result.setting.trimmed();
-    _setting->setText(setting.isEmpty() || hasArabic(setting) ? setting : HwText::ltr(setting));
-    _setting->setVisible(!setting.isEmpty());
+    _setting->setLayoutDirection(hwCardHasArabic(setting) ? layoutDirection() : Qt::LeftToRight);
+    _setting->setText(setting);
+    _settingRow->setVisible(!setting.isEmpty());
 
     // The hints are made again only when what they say changes: a re-render keeps an unfolded one.
     QStringList key { l.isEnglish() ? QStringLiteral("en") : QStringLiteral("ar") };

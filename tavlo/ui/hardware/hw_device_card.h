@@ -62,6 +62,7 @@ private:
     quv::QuvGlyph* _icon;
     QLabel* _name;
     HwStateChip* _chip;
+    QWidget* _settingRow;
     ClampedLabel* _setting;
     QWidget* _issuesBox;
     QVBoxLayout* _issues;

@@ -11,12 +11,12 @@ namespace tavlo {
 
 namespace {
 
-constexpr int chipHeight = 28;
-constexpr int chipPad = 10;
-constexpr int chipSign = 16;
-constexpr int chipGap = 6;
+constexpr int hwChipHeight = 28;
+constexpr int hwChipPad = 10;
+constexpr int hwChipSign = 16;
+constexpr int hwChipGap = 6;
 
-QFont chipFont(const QWidget* widget)
+QFont hwChipFont(const QWidget* widget)
 {
     QFont font = widget->font();
     font.setPixelSize(13);
@@ -116,8 +116,9 @@ void HwStateChip::setState(HwState state, const QString& text)
 
 QSize HwStateChip::sizeHint() const
 {
-    const QFontMetrics metrics(chipFont(this));
-    return { chipPad + chipSign + chipGap + metrics.horizontalAdvance(_text) + chipPad, chipHeight };
+    const QFontMetrics metrics(hwChipFont(this));
+    return { hwChipPad + hwChipSign + hwChipGap + metrics.horizontalAdvance(_text) + hwChipPad,
+        hwChipHeight };
 }
 
 void HwStateChip::showEvent(QShowEvent* event)
@@ -155,8 +156,8 @@ void HwStateChip::paintEvent(QPaintEvent*)
     painter.drawPath(path);
 
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int signX = rtl ? width() - chipPad - chipSign : chipPad;
-    const QRectF sign(signX, (height() - chipSign) / 2.0, chipSign, chipSign);
+    const int signX = rtl ? width() - hwChipPad - hwChipSign : hwChipPad;
+    const QRectF sign(signX, (height() - hwChipSign) / 2.0, hwChipSign, hwChipSign);
     if (_state == HwState::checking) {
         painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(sign.adjusted(2, 2, -2, -2), -_angle * 16, 270 * 16);
@@ -164,10 +165,10 @@ void HwStateChip::paintEvent(QPaintEvent*)
         quv::QuvSymbols::paint(painter, sign, glyph(_state), colour);
     }
     painter.setPen(colour);
-    painter.setFont(chipFont(this));
-    const int textStart = chipPad + chipSign + chipGap;
-    const QRect textBox = rtl ? QRect(chipPad, 0, width() - textStart - chipPad, height())
-                              : QRect(textStart, 0, width() - textStart - chipPad, height());
+    painter.setFont(hwChipFont(this));
+    const int textStart = hwChipPad + hwChipSign + hwChipGap;
+    const QRect textBox = rtl ? QRect(hwChipPad, 0, width() - textStart - hwChipPad, height())
+                              : QRect(textStart, 0, width() - textStart - hwChipPad, height());
     painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), _text);
 }
 

@@ -15,10 +15,10 @@ namespace tavlo {
 namespace {
 
 // The dialog's result codes of the two buttons; a rejection (Esc, close) is 0.
-constexpr int answeredNo = 2;
-constexpr int answeredYes = 3;
+constexpr int hwAnsweredNo = 2;
+constexpr int hwAnsweredYes = 3;
 
-QPushButton* answerButton(
+QPushButton* hwAnswerButton(
     QDialog* dialog, const QString& key, const QString& text, const QString& kind, int code)
 {
     auto* button = new QPushButton(text, dialog);
@@ -60,19 +60,19 @@ QFuture<std::optional<bool>> askTestSeen(
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addStretch(1);
-    row->addWidget(
-        answerButton(dialog, QStringLiteral("hwAskNo"), T::no.of(l), QStringLiteral("outlined"), answeredNo));
-    QPushButton* yes = answerButton(
-        dialog, QStringLiteral("hwAskYes"), T::yes.of(l), QStringLiteral("filled"), answeredYes);
+    row->addWidget(hwAnswerButton(
+        dialog, QStringLiteral("hwAskNo"), T::no.of(l), QStringLiteral("outlined"), hwAnsweredNo));
+    QPushButton* yes = hwAnswerButton(
+        dialog, QStringLiteral("hwAskYes"), T::yes.of(l), QStringLiteral("filled"), hwAnsweredYes);
     row->addWidget(yes);
     column->addLayout(row);
     yes->setFocus();
     return runDialog<std::optional<bool>>(
         *ctx.host, dialog,
         [](int code) -> std::optional<bool> {
-            if (code == answeredYes)
+            if (code == hwAnsweredYes)
                 return true;
-            if (code == answeredNo)
+            if (code == hwAnsweredNo)
                 return false;
             return std::nullopt;
         },
