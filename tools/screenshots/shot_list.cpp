@@ -1162,6 +1162,10 @@ QList<Shot> makeShots()
                 waitShown(QStringLiteral("hwFindPorts"));
             },
             QStringLiteral("hwFinder") },
+        // The settings' device check section, which opens the page.
+        { QStringLiteral("settings-hw-check"), plain,
+            [](ShotContext&) { openSettingsSections({ QStringLiteral("hardwareCheck") }); },
+            QStringLiteral("settingsPage") },
         // The device check over a shop with printers, displays, a drawer and a backup folder.
         { QStringLiteral("hw-check"), hwCheckSettings, [](ShotContext&) { openHwCheck(); },
             QStringLiteral("hardwareCheckPage") },

@@ -29,6 +29,7 @@
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
 #include "tavlo/ui/hardware/hw_device_card.h"
 #include "tavlo/ui/hardware/hw_test_question.h"
+#include "tavlo/ui/hardware/hw_wrap_label.h"
 #include "tavlo/ui/hardware/pole_finder_dialog.h"
 #include "tavlo/ui/routes/hardware_routes.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -221,9 +222,8 @@ void HardwareCheckPage::_build()
     _progress->setSizePolicy(keep);
     column->addWidget(_progress);
 
-    _summaryLabel = new QLabel;
+    _summaryLabel = new HwWrapLabel;
     _summaryLabel->setObjectName(QStringLiteral("hwSummary"));
-    _summaryLabel->setWordWrap(true);
     quv::QuvTextStyle muted = ThemeText::bodySmall();
     muted.colour = ThemeText::outline();
     muted.applyTo(_summaryLabel);

@@ -1,9 +1,7 @@
 #include "tavlo/ui/hardware/hw_device_card.h"
 
-#include "quv_ui/src/flow_layout.h"
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
-#include "quv_ui/src/more.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/devices/hw_text.h"
@@ -11,6 +9,7 @@
 #include "tavlo/l10n/hw_check_page_texts.h"
 #include "tavlo/ui/controls/clamped_label.h"
 #include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/hardware/hw_issue_line.h"
 #include "tavlo/ui/hardware/hw_state_chip.h"
 
 #include <QHBoxLayout>
@@ -81,6 +80,10 @@ HwDeviceCard::HwDeviceCard(HwDevice device, QWidget* parent)
     _issues->setContentsMargins(0, 0, 0, 0);
     _issues->setSpacing(4);
     column->addWidget(_issuesBox);
+    // Made with the card, where the page's opening has time for them: most results bring at most
+    // two issues.
+    for (int i = 0; i < 2; ++i)
+        _addLine();
 
     _confirmed = new QWidget;
     _confirmed->setObjectName(QStringLiteral("hwConfirmed-") + name);
@@ -105,8 +108,10 @@ HwDeviceCard::HwDeviceCard(HwDevice device, QWidget* parent)
         column->addWidget(_scanBox);
     }
 
+    // At most two buttons a card: one line, which spares the list a height-for-width pass.
     _actionRow = new QWidget;
-    auto* flow = new quv::FlowLayout(_actionRow, 8);
+    auto* flow = new QHBoxLayout(_actionRow);
+    flow->setSpacing(8);
     flow->setContentsMargins(0, 4, 0, 0);
     const struct {
         HwAction action;
@@ -129,7 +134,22 @@ HwDeviceCard::HwDeviceCard(HwDevice device, QWidget* parent)
         flow->addWidget(button);
         _actions.insert(b.action, button);
     }
+    flow->addStretch(1);
     column->addWidget(_actionRow);
+    // What shows only once a result is in is dressed by the style now, while the page opens, not
+    // when the results arrive.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->ensurePolished();
+}
+
+void HwDeviceCard::_addLine()
+{
+    auto* line = new HwIssueLine;
+    line->setObjectName(QStringLiteral("hwIssue-") + hwDeviceName(_device) + QLatin1Char('-')
+        + QString::number(_lines.size()));
+    line->hide();
+    _issues->addWidget(line);
+    _lines.push_back(line);
 }
 
 char32_t HwDeviceCard::icon(HwDevice device)
@@ -170,29 +190,18 @@ void HwDeviceCard::render(const L& l, const HwResult& result, HwState shown, boo
     _setting->setText(setting);
     _settingRow->setVisible(!setting.isEmpty());
 
-    // The hints are made again only when what they say changes: a re-render keeps an unfolded one.
-    QStringList key { l.isEnglish() ? QStringLiteral("en") : QStringLiteral("ar") };
-    for (const HwIssue& issue : result.issues)
-        key.append(issue.sig());
-    if (key != _issueKey) {
-        _issueKey = key;
-        while (QLayoutItem* item = _issues->takeAt(0)) {
-            if (QWidget* w = item->widget())
-                w->deleteLater();
-            delete item;
-        }
-        int n = 0;
-        for (const HwIssue& issue : result.issues) {
-            const QString brief = HwText::issue(l, _device, issue);
-            const QString full = HwText::issue(l, _device, issue, true);
-            quv::QuvTextStyle style = ThemeText::bodySmall();
-            auto* hint = new quv::MoreText(brief, full, UiTexts::detailsToggle.of(l), style);
-            hint->setObjectName(
-                QStringLiteral("hwIssue-") + hwDeviceName(_device) + QLatin1Char('-') + QString::number(n++));
-            hint->setProperty("hwText", brief);
-            _issues->addWidget(hint);
-        }
+    // The lines are kept and handed new texts: a result coming in makes no widgets.
+    int n = 0;
+    for (const HwIssue& issue : result.issues) {
+        if (n == int(_lines.size()))
+            _addLine();
+        _lines[size_t(n)]->setIssue(HwText::issue(l, _device, issue), HwText::issue(l, _device, issue, true),
+            UiTexts::detailsToggle.of(l));
+        _lines[size_t(n)]->show();
+        ++n;
     }
+    for (size_t i = size_t(n); i < _lines.size(); ++i)
+        _lines[i]->hide();
     _issuesBox->setVisible(!result.issues.isEmpty());
 
     _confirmedText->setText(T::confirmed.of(l));
@@ -219,23 +228,25 @@ void HwDeviceCard::render(const L& l, const HwResult& result, HwState shown, boo
 QStringList HwDeviceCard::issueTexts() const
 {
     QStringList out;
-    for (int i = 0; i < _issues->count(); ++i) {
-        if (QWidget* w = _issues->itemAt(i)->widget())
-            out.append(w->property("hwText").toString());
+    for (const HwIssueLine* line : _lines) {
+        if (!line->isHidden())
+            out.append(line->text());
     }
     return out;
 }
 
 void HwDeviceCard::paintEvent(QPaintEvent*)
 {
+    // The frame as two fills, the border's and the card's one pixel inside it: an antialiased
+    // stroke round a card this size costs many times as much, on every repaint of the list.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
     const quv::QuvColorScheme& scheme = quv::tavloTheme().scheme;
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    painter.fillPath(path, scheme.surfaceContainerLow);
-    painter.setPen(QPen(scheme.outlineVariant, 1));
-    painter.drawPath(path);
+    painter.setBrush(scheme.outlineVariant);
+    painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    painter.setBrush(scheme.surfaceContainerLow);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
 }
 
 } // namespace tavlo

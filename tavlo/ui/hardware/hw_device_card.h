@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,6 +22,7 @@ class QuvGlyph;
 namespace tavlo {
 
 class ClampedLabel;
+class HwIssueLine;
 class HwStateChip;
 class L;
 
@@ -58,6 +61,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void _addLine();
+
     HwDevice _device;
     quv::QuvGlyph* _icon;
     QLabel* _name;
@@ -66,7 +71,7 @@ private:
     ClampedLabel* _setting;
     QWidget* _issuesBox;
     QVBoxLayout* _issues;
-    QStringList _issueKey;
+    std::vector<HwIssueLine*> _lines;
     QWidget* _confirmed;
     QLabel* _confirmedText;
     QLineEdit* _scanBox = nullptr;
