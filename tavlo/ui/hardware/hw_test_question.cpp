@@ -1,6 +1,7 @@
 #include "tavlo/ui/hardware/hw_test_question.h"
 
 #include "tavlo/core/ui_text.h"
+#include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/hw_check_page_texts.h"
 #include "tavlo/ui/controls/theme_text.h"
 
@@ -45,6 +46,7 @@ QFuture<std::optional<bool>> askTestSeen(
     auto* dialog = new QDialog(ctx.screen);
     dialog->setObjectName(QStringLiteral("hwAsk"));
     dialog->setModal(true);
+    dialog->setWindowTitle(l.hwCheck());
     dialog->setLayoutDirection(l.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
     if (gone)
         QObject::connect(dialog, &QObject::destroyed, [gone] { gone(); });
