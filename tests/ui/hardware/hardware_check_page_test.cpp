@@ -16,6 +16,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/services/table_save_dialogs.h"
 #include "tavlo/ui/hardware/hw_device_card.h"
+#include "tavlo/ui/hardware/hw_issue_line.h"
 #include "tavlo/ui/hardware/hw_state_chip.h"
 #include "tavlo/ui/routes/hardware_routes.h"
 #include "tavlo/ui/shell/error_report.h"
@@ -45,7 +46,7 @@ namespace {
 // The machine's probe with the test's ports, monitors and spooler answers: pseudo-terminals are
 // listed while their node exists; a printer the test names answers as the test says, any other
 // is asked of the real spooler (the CUPS test scheduler).
-class PageProbe : public RealHwProbe {
+class HwPageProbe : public RealHwProbe {
 public:
     QFuture<QList<DisplayScreen>> screens() const override
     {
@@ -91,7 +92,7 @@ private:
 };
 
 // Takes every job and says it printed.
-class TakingPrinter : public PrintService {
+class HwTakingPrinter : public PrintService {
 public:
     QFuture<bool> printDirect(const QByteArray& pdf, const QString& url, const QString&, const QString&,
         const PdfPageFormat&) override
@@ -114,7 +115,7 @@ public:
     QList<QByteArray> pdfs;
 };
 
-class AnsweredSave : public TableSaveDialogs {
+class HwAnsweredSave : public TableSaveDialogs {
 public:
     QFuture<std::optional<QString>> chooseSavePath(
         const QString&, const QString& name, const QString&) override
@@ -128,7 +129,7 @@ public:
     QString suggested;
 };
 
-WinPrinterInfo idlePrinter(const QString& name)
+WinPrinterInfo hwIdlePrinter(const QString& name)
 {
     WinPrinterInfo info;
     info.name = name;
@@ -137,7 +138,7 @@ WinPrinterInfo idlePrinter(const QString& name)
     return info;
 }
 
-DisplayScreen monitor(const QString& id, bool primary)
+DisplayScreen hwMonitor(const QString& id, bool primary)
 {
     DisplayScreen s;
     s.id = id;
@@ -148,7 +149,7 @@ DisplayScreen monitor(const QString& id, bool primary)
     return s;
 }
 
-QStringList sigs(const HwResult& result)
+QStringList hwPageSigs(const HwResult& result)
 {
     QStringList out;
     for (const HwIssue& issue : result.issues)
@@ -310,8 +311,8 @@ protected:
         return out;
     }
 
-    PageProbe probe;
-    std::shared_ptr<TakingPrinter> printer = std::make_shared<TakingPrinter>();
+    HwPageProbe probe;
+    std::shared_ptr<HwTakingPrinter> printer = std::make_shared<HwTakingPrinter>();
     FakeCashDrawer* drawer = nullptr;
     Navigator* nav = nullptr;
     HardwareCheckPage* page = nullptr;
@@ -341,7 +342,7 @@ TEST_F(HardwareCheckPageTest, OpeningShowsEveryRowCheckingThenChecksAllByItselfA
         EXPECT_NE(page->findChild<HwStateChip*>(QStringLiteral("hwState-") + hwDeviceName(d)), nullptr);
         if (d == HwDevice::scanner) {
             EXPECT_EQ(r.state, HwState::untested);
-            EXPECT_EQ(sigs(r), QStringList { QStringLiteral("scanIdle") });
+            EXPECT_EQ(hwPageSigs(r), QStringList { QStringLiteral("scanIdle") });
             EXPECT_TRUE(r.actions.empty());
         } else {
             EXPECT_EQ(r.state, HwState::checking) << hwDeviceName(d).toStdString();
@@ -371,6 +372,17 @@ TEST_F(HardwareCheckPageTest, OpeningShowsEveryRowCheckingThenChecksAllByItselfA
     EXPECT_EQ(card->chip()->text(), HwText::state(scope->l(), HwState::fail));
     EXPECT_EQ(card->issueTexts().value(0),
         HwText::issue(scope->l(), HwDevice::pole, page->_result(HwDevice::pole).issues.first()));
+    // The hint line unfolds its long explanation under a tap on its toggle.
+    auto* line = page->findChild<HwIssueLine*>(QStringLiteral("hwIssue-pole-0"));
+    ASSERT_NE(line, nullptr);
+    const QString full
+        = HwText::issue(scope->l(), HwDevice::pole, page->_result(HwDevice::pole).issues.first(), true);
+    EXPECT_EQ(line->hasToggle(), full != line->text());
+    if (line->hasToggle()) {
+        tap(line->toggleButton());
+        EXPECT_TRUE(line->longLabel()->isVisible());
+        EXPECT_EQ(line->longLabel()->text(), full);
+    }
     EXPECT_EQ(page->summaryLabel()->text(), page->_summary());
     EXPECT_TRUE(page->summaryLabel()->text().contains(QStringLiteral("not working 1")));
 }
@@ -448,7 +460,7 @@ TEST_F(HardwareCheckPageTest, NoThenYesOnAWorkingDrawerAndAClosedQuestionChanges
     answer(false);
     ASSERT_TRUE(idle(HwDevice::drawer));
     EXPECT_EQ(page->_result(HwDevice::drawer).state, HwState::fail);
-    EXPECT_EQ(sigs(page->_result(HwDevice::drawer)).last(), QStringLiteral("testNotSeen"));
+    EXPECT_EQ(hwPageSigs(page->_result(HwDevice::drawer)).last(), QStringLiteral("testNotSeen"));
     EXPECT_EQ(HwWatch::instance().remembered(HwDevice::drawer),
         std::optional<QString>(
             HwNotice(HwDevice::drawer, page->_result(HwDevice::drawer).issues.first()).sig()));
@@ -460,7 +472,7 @@ TEST_F(HardwareCheckPageTest, NoThenYesOnAWorkingDrawerAndAClosedQuestionChanges
     ASSERT_TRUE(idle(HwDevice::drawer));
     EXPECT_EQ(drawer->kicks, 3);
     EXPECT_EQ(page->_shown(HwDevice::drawer), HwState::ok);
-    EXPECT_FALSE(sigs(page->_result(HwDevice::drawer)).contains(QStringLiteral("testNotSeen")));
+    EXPECT_FALSE(hwPageSigs(page->_result(HwDevice::drawer)).contains(QStringLiteral("testNotSeen")));
     EXPECT_TRUE(page->_confirmed.count(HwDevice::drawer));
     EXPECT_EQ(HwWatch::instance().remembered(HwDevice::drawer), std::nullopt) << "the watcher knows it works";
     EXPECT_TRUE(page->card(HwDevice::drawer)->confirmedRow()->isVisible());
@@ -479,7 +491,7 @@ TEST_F(HardwareCheckPageTest, APulseThatFailsIsAFailedTestWithItsText)
     ASSERT_TRUE(idle(HwDevice::drawer));
     EXPECT_EQ(openDialogs(QStringLiteral("hwAsk")), 0) << "no question after a failed pulse";
     EXPECT_EQ(page->_result(HwDevice::drawer).state, HwState::fail);
-    const QStringList found = sigs(page->_result(HwDevice::drawer));
+    const QStringList found = hwPageSigs(page->_result(HwDevice::drawer));
     EXPECT_EQ(found.last(), QStringLiteral("testFailed(detail=no port)"));
     EXPECT_EQ(found.filter(QStringLiteral("testFailed")).size(), 1);
     EXPECT_TRUE(hwLog().contains(QStringLiteral("drawer: test failed: no port")));
@@ -492,8 +504,8 @@ TEST_F(HardwareCheckPageTest, ALockedPrinterAsksForTheAdminPasswordOnceForThePag
     settings->setLockedSections({ QStringLiteral("winPrinters") });
     settings->setReceiptPrinter(QStringLiteral("Roll"), QStringLiteral("Roll"));
     settings->setA4Printer(QStringLiteral("Office"), QStringLiteral("Office"));
-    probe.printers[QStringLiteral("Roll")] = idlePrinter(QStringLiteral("Roll"));
-    probe.printers[QStringLiteral("Office")] = idlePrinter(QStringLiteral("Office"));
+    probe.printers[QStringLiteral("Roll")] = hwIdlePrinter(QStringLiteral("Roll"));
+    probe.printers[QStringLiteral("Office")] = hwIdlePrinter(QStringLiteral("Office"));
     open(LockLevel::login);
     EXPECT_EQ(page->level(), LockLevel::login);
     ASSERT_EQ(page->_result(HwDevice::receiptPrinter).state, HwState::reachable);
@@ -537,7 +549,7 @@ TEST_F(HardwareCheckPageTest, OpenedAtAdminLevelNoActionAsks)
     settings->setAdmin(QStringLiteral("boss1"));
     settings->setLockedSections({ QStringLiteral("winPrinters"), QStringLiteral("cashDrawer") });
     settings->setReceiptPrinter(QStringLiteral("Roll"), QStringLiteral("Roll"));
-    probe.printers[QStringLiteral("Roll")] = idlePrinter(QStringLiteral("Roll"));
+    probe.printers[QStringLiteral("Roll")] = hwIdlePrinter(QStringLiteral("Roll"));
     open(LockLevel::admin);
     tap(action(HwDevice::receiptPrinter, HwAction::test));
     answer(true);
@@ -549,7 +561,7 @@ TEST_F(HardwareCheckPageTest, OpenedAtAdminLevelNoActionAsks)
 TEST_F(HardwareCheckPageTest, TheCustomerDisplayShowsTheSampleCartOrIsCheckedAgainWhenItCannotOpen)
 {
     settings->setCustDispEnabled(true);
-    probe.monitors = { monitor(QStringLiteral("DP-1"), true), monitor(QStringLiteral("HDMI-1"), false) };
+    probe.monitors = { hwMonitor(QStringLiteral("DP-1"), true), hwMonitor(QStringLiteral("HDMI-1"), false) };
     open(LockLevel::admin);
     ASSERT_EQ(page->_result(HwDevice::custDisplay).state, HwState::reachable)
         << page->_result(HwDevice::custDisplay).text().toStdString();
@@ -567,21 +579,21 @@ TEST_F(HardwareCheckPageTest, TheCustomerDisplayShowsTheSampleCartOrIsCheckedAga
     // It does not open: no question; the row is checked again and says why.
     windowOpens = false;
     CustDisplay::instance().hide();
-    probe.monitors = { monitor(QStringLiteral("DP-1"), true) };
+    probe.monitors = { hwMonitor(QStringLiteral("DP-1"), true) };
     const int asked = int(host.dialogs.size());
     tap(action(HwDevice::custDisplay, HwAction::test));
     ASSERT_TRUE(idle(HwDevice::custDisplay));
     ASSERT_TRUE(spinUntil([&] { return page->_result(HwDevice::custDisplay).state != HwState::checking; }));
     EXPECT_EQ(int(host.dialogs.size()), asked);
     EXPECT_EQ(page->_result(HwDevice::custDisplay).state, HwState::fail);
-    EXPECT_EQ(sigs(page->_result(HwDevice::custDisplay)), QStringList { QStringLiteral("screenOne") });
+    EXPECT_EQ(hwPageSigs(page->_result(HwDevice::custDisplay)), QStringList { QStringLiteral("screenOne") });
     EXPECT_FALSE(page->_confirmed.count(HwDevice::custDisplay));
 }
 
 TEST_F(HardwareCheckPageTest, ClosingThePageDuringTheQuestionTakesTheSampleCartDown)
 {
     settings->setCustDispEnabled(true);
-    probe.monitors = { monitor(QStringLiteral("DP-1"), true), monitor(QStringLiteral("HDMI-1"), false) };
+    probe.monitors = { hwMonitor(QStringLiteral("DP-1"), true), hwMonitor(QStringLiteral("HDMI-1"), false) };
     open(LockLevel::admin);
     tap(action(HwDevice::custDisplay, HwAction::test));
     ASSERT_NE(question(), nullptr);
@@ -614,7 +626,7 @@ TEST_F(HardwareCheckPageTest, APolePortThatFailsDuringTheTestFailsItWithThePorts
     EXPECT_EQ(r.state, HwState::fail);
     ASSERT_FALSE(r.issues.isEmpty());
     EXPECT_EQ(r.issues.last().code(), QStringLiteral("testFailed"));
-    EXPECT_EQ(sigs(r).filter(QStringLiteral("testFailed")).size(), 1);
+    EXPECT_EQ(hwPageSigs(r).filter(QStringLiteral("testFailed")).size(), 1);
     EXPECT_FALSE(PoleDisplay::instance().lastError().isEmpty());
     EXPECT_EQ(r.issues.last().arg(QStringLiteral("detail")), PoleDisplay::instance().lastError());
     EXPECT_TRUE(
@@ -669,7 +681,7 @@ TEST_F(HardwareCheckPageTest, TheScannerBoxEndsSlowTypingAfterItsPauseEnterAtOnc
     timers.advance(450);
     const HwResult slow = HwCheck::scan(QStringLiteral("4006"), false, 750);
     EXPECT_EQ(page->_result(HwDevice::scanner).state, slow.state);
-    EXPECT_EQ(sigs(page->_result(HwDevice::scanner)), sigs(slow));
+    EXPECT_EQ(hwPageSigs(page->_result(HwDevice::scanner)), hwPageSigs(slow));
     EXPECT_TRUE(box->text().isEmpty());
     EXPECT_FALSE(page->_scanFirst.has_value());
     EXPECT_TRUE(hwLog().contains(
@@ -680,7 +692,7 @@ TEST_F(HardwareCheckPageTest, TheScannerBoxEndsSlowTypingAfterItsPauseEnterAtOnc
     QTest::keyClick(box, Qt::Key_Return);
     const HwResult fast = HwCheck::scan(QStringLiteral("5901234123457"), true, 0);
     EXPECT_EQ(page->_result(HwDevice::scanner).state, fast.state);
-    EXPECT_EQ(sigs(page->_result(HwDevice::scanner)), sigs(fast));
+    EXPECT_EQ(hwPageSigs(page->_result(HwDevice::scanner)), hwPageSigs(fast));
     EXPECT_TRUE(box->text().isEmpty());
     EXPECT_TRUE(box->hasFocus());
     EXPECT_EQ(timers.pending(), 0) << "Enter ended the pending pause";
@@ -691,6 +703,22 @@ TEST_F(HardwareCheckPageTest, TheScannerBoxEndsSlowTypingAfterItsPauseEnterAtOnc
     timers.advance(700);
     EXPECT_EQ(box->text(), QStringLiteral("   "));
     EXPECT_EQ(page->_result(HwDevice::scanner).state, fast.state);
+    EXPECT_EQ(int(hwLog().size()), logged);
+}
+
+TEST_F(HardwareCheckPageTest, ClosingThePageWhileTypingDropsThePendingEndOfInput)
+{
+    open(LockLevel::admin);
+    QLineEdit* box = page->scanBox();
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    FakeUiHost::type(box, QStringLiteral("12"));
+    ASSERT_TRUE(page->_scanTimer.has_value());
+    const int logged = int(hwLog().size());
+    delete page;
+    page = nullptr;
+    EXPECT_EQ(timers.pending(), 0);
+    timers.advance(HardwareCheckPage::scanEndMs);
     EXPECT_EQ(int(hwLog().size()), logged);
 }
 
@@ -737,7 +765,7 @@ TEST_F(HardwareCheckPageTest, TheReportHeaderNamesTheShopThePlatformAndTheVersio
 TEST_F(HardwareCheckPageTest, ExportLogSavesTheLogWhereChosenAndSaysNothingWhenCancelled)
 {
     open(LockLevel::admin);
-    auto dialogs = std::make_shared<AnsweredSave>();
+    auto dialogs = std::make_shared<HwAnsweredSave>();
     page->setSaveDialogs(dialogs);
     tap(page->exportButton());
     spinFor(20);
