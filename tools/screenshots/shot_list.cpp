@@ -56,6 +56,7 @@
 #include "tavlo/ui/transfers/transfers_page.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileDialog>
 #include <QHash>
 #include <QLineEdit>
@@ -754,7 +755,8 @@ void hwCheckSettings(const ShotContext& ctx)
     values.insert(Settings::poleEnabledKey(), true);
     values.insert(Settings::polePortKey(), QStringLiteral("COM3"));
     values.insert(Settings::drawerModeKey(), QStringLiteral("printer"));
-    values.insert(Settings::backupDirKey(), QStringLiteral("D:/Backups"));
+    // In the run's own folder: the backup made when the window closes goes there.
+    values.insert(Settings::backupDirKey(), QDir(ctx.supportDir).filePath(QStringLiteral("Backups")));
     writeSettings(ctx, values);
 }
 
