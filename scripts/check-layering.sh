@@ -90,6 +90,12 @@ PAGE_BASE_FILES = [
     "tavlo/ui/settings_section.cpp",
 ]
 
+# The stand-ins of screens not yet built are gone for good: no source file includes one of their
+# headers, and none names the placeholder page class. The name is split so that this file, were it
+# ever scanned, would not trip the rule itself.
+STAND_IN_HEADERS = "tavlo/ui/shell/stand_in/"
+GONE_NAMES = ["Coming" "Page"]
+
 # Scanned for the include and code rules, and for the formatting.
 CODE_TOPS = ["tavlo", "quv_ui"]
 FORMAT_TOPS = ["tavlo", "quv_ui", "runner", "tests", "tools"]
@@ -376,6 +382,22 @@ def main():
                 if len(args) >= 2 and "Launch" not in args[0]:
                     number = code.count("\n", 0, m.start()) + 1
                     report(path, number, f"QFuture::then with a context ({args[0]}); use whenFinished or the page base")
+
+    gone = re.compile(r"\b(?:" + "|".join(GONE_NAMES) + r")\b")
+    for path in source_files(FORMAT_TOPS):
+        if path in codes:
+            code = codes[path]
+        else:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                code = strip_comments(f.read())
+        for number, line in enumerate(code.split("\n"), 1):
+            m = INCLUDE.match(line)
+            if m and m.group(1).startswith(STAND_IN_HEADERS):
+                report(path, number, f"includes a stand-in header, which is gone: {m.group(1)}")
+            elif not m:
+                found = gone.search(line)
+                if found:
+                    report(path, number, f"names {found.group(0)}, a stand-in that is gone")
 
     check_format(report)
     for p in problems:

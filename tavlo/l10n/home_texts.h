@@ -8,7 +8,6 @@ namespace tavlo::HomeTexts {
 
 inline constexpr QStringView appTitle { u"QUV Tavlo" };
 inline constexpr UiText appearance { u"Appearance", u"المظهر" };
-inline constexpr UiText coming { u"This page is on its way.", u"هذه الصفحة قيد الإعداد." };
 
 // Sections and tiles of the home screen.
 inline constexpr UiText sales { u"Sales", u"المبيعات" };

@@ -8,7 +8,6 @@ namespace tavlo::SettingsTexts {
 inline constexpr UiText locked { u"Locked by the admin password", u"مقفل بكلمة مرور المدير" };
 inline constexpr UiText unlock { u"Unlock", u"فتح القفل" };
 // A section whose controls are not in the program yet.
-inline constexpr UiText coming { u"This page is on its way.", u"هذه الصفحة قيد الإعداد." };
 
 // Shop.
 inline constexpr UiText defaultUnit { u"Default unit for new items", u"الوحدة الافتراضية للمواد الجديدة" };

@@ -156,6 +156,14 @@ PROBES = [
     ("a subclass of a page base uses then", "tavlo/ui/items/item_sheet.h",
      '#pragma once\n\n#include "tavlo/ui/editor_page.h"\n\nclass ItemSheet : public EditorPage {\n'
      "    void f(QFuture<int> g) { g.then([](int) {}); }\n};\n", "a page uses .then directly"),
+    ("a screen includes a stand-in", "tavlo/ui/shell/bad.cpp", '#include "tavlo/ui/shell/stand_in/devices.h"\n',
+     "includes a stand-in header"),
+    ("a test includes a stand-in", "tests/bad_test.cpp", '#include "tavlo/ui/shell/stand_in/screens.h"\n',
+     "includes a stand-in header"),
+    ("a page names the placeholder page", "tavlo/ui/stores/bad.cpp", "class ComingPage;\n",
+     "names ComingPage"),
+    ("a tool names the placeholder page", "tools/bench/bad.cpp", "int f(ComingPage* page);\n",
+     "names ComingPage"),
     ("unformatted source in tavlo", "tavlo/core/bad.cpp", "int  f( ){return 1 ;}\n", "not clang-formatted"),
     ("unformatted source in tests", "tests/bad_test.cpp", "int  f( ){return 1 ;}\n", "not clang-formatted"),
     ("unformatted source in tools", "tools/bench/bad.cpp", "int  f( ){return 1 ;}\n", "not clang-formatted"),
@@ -226,6 +234,12 @@ class CheckLayering(unittest.TestCase):
         code, lines = run_check(self.root)
         self.assertEqual(code, 1)
         self.assertEqual(lines, ["tavlo/ui/stores/bad.cpp:3: the UI includes a database internal: tavlo/db/db_worker.h"])
+
+    def test_a_comment_on_the_gone_stand_ins_does_not_count(self):
+        write(self.root, "tavlo/ui/stores/notes.cpp",
+              "// Once a ComingPage, shown from tavlo/ui/shell/stand_in/devices.h.\nint notes();\n")
+        clang_format(self.root, ["tavlo/ui/stores/notes.cpp"])
+        self.assertEqual(run_check(self.root), (0, []))
 
     def test_comments_and_strings_do_not_count(self):
         write(self.root, "tavlo/ui/stores/notes.cpp",

@@ -10,6 +10,7 @@
 #include "tavlo/db/schema/mats_row.h"
 #include "tavlo/db/stock_doc_types.h"
 #include "tavlo/devices/cust_display.h"
+#include "tavlo/devices/hw_probe.h"
 #include "tavlo/devices/scale_live.h"
 #include "tavlo/devices/touch_keyboard.h"
 #include "tavlo/l10n/home_texts.h"
@@ -38,6 +39,9 @@
 #include "tavlo/ui/custdisplay/cust_display_view.h"
 #include "tavlo/ui/custdisplay/customer_display_app.h"
 #include "tavlo/ui/fold/fold_section.h"
+#include "tavlo/ui/hardware/hardware_check_page.h"
+#include "tavlo/ui/hardware/hw_device_card.h"
+#include "tavlo/ui/hardware/hw_test_question.h"
 #include "tavlo/ui/hardware/pole_finder_dialog.h"
 #include "tavlo/ui/imports/count_import_dialog.h"
 #include "tavlo/ui/imports/invoice_import_dialog.h"
@@ -64,6 +68,7 @@
 #include <QLinearGradient>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -684,6 +689,105 @@ void openScalePatterns(bool editor)
     page->_edit(2);
 }
 
+// The machine as the device check sees it in the pictures: the receipt printer ready, the A4
+// printer out of paper, one serial port (the pole display's COM3 is not plugged in), two monitors
+// and a backup folder with a backup of this morning.
+class ShotHwProbe : public HwProbe {
+public:
+    QFuture<QStringList> comPorts() const override
+    {
+        return QtFuture::makeReadyFuture(QStringList { "COM1" });
+    }
+    QFuture<std::optional<QString>> openCom(const QString&, int) const override
+    {
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    }
+    QFuture<QList<DisplayScreen>> screens() const override
+    {
+        QList<DisplayScreen> monitors(2);
+        monitors[0].id = QStringLiteral("DISPLAY1");
+        monitors[0].name = QStringLiteral("Dell P2419H");
+        monitors[0].width = 1920;
+        monitors[0].height = 1080;
+        monitors[0].primary = true;
+        monitors[1].id = QStringLiteral("DISPLAY2");
+        monitors[1].name = QStringLiteral("Customer 10\"");
+        monitors[1].width = 1024;
+        monitors[1].height = 600;
+        QPromise<QList<DisplayScreen>> promise;
+        promise.start();
+        promise.addResult(monitors);
+        promise.finish();
+        return promise.future();
+    }
+    QFuture<HwFolder> folder(const QString&, bool write) const override
+    {
+        HwFolder found;
+        found.exists = true;
+        found.driveExists = true;
+        if (write)
+            found.writable = true;
+        found.newest = now().addSecs(-3 * 3600);
+        return QtFuture::makeReadyFuture(found);
+    }
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    QFuture<std::optional<WinPrinterInfo>> printer(const QString& name) const override
+    {
+        if (name != QLatin1String("Receipt 80") && name != QLatin1String("Office A4"))
+            return QtFuture::makeReadyFuture(std::optional<WinPrinterInfo>());
+        WinPrinterInfo info;
+        info.name = name;
+        info.port
+            = name == QLatin1String("Receipt 80") ? QStringLiteral("USB001") : QStringLiteral("IP_10.0.0.9");
+        info.attributes = WinPrinterInfo::attributeLocal;
+        if (name == QLatin1String("Office A4"))
+            info.status = WinPrinterInfo::statusPaperOut;
+        return QtFuture::makeReadyFuture(std::optional<WinPrinterInfo>(info));
+    }
+    QFuture<QString> defaultPrinter() const override
+    {
+        return QtFuture::makeReadyFuture(QStringLiteral("Receipt 80"));
+    }
+};
+
+// The device check opened from its settings section over the probe above, once its checks have
+// come in.
+void hwCheckSettings(const ShotContext& ctx)
+{
+    QJsonObject values;
+    values.insert(Settings::receiptPrinterUrlKey(), QStringLiteral("Receipt 80"));
+    values.insert(Settings::receiptPrinterNameKey(), QStringLiteral("Receipt 80"));
+    values.insert(Settings::a4PrinterUrlKey(), QStringLiteral("Office A4"));
+    values.insert(Settings::a4PrinterNameKey(), QStringLiteral("Office A4"));
+    values.insert(Settings::custDispEnabledKey(), true);
+    values.insert(Settings::custDispScreenKey(), QStringLiteral("DISPLAY2"));
+    values.insert(Settings::poleEnabledKey(), true);
+    values.insert(Settings::polePortKey(), QStringLiteral("COM3"));
+    values.insert(Settings::drawerModeKey(), QStringLiteral("printer"));
+    // In the run's own folder: the backup made when the window closes goes there.
+    values.insert(Settings::backupDirKey(), QDir(ctx.supportDir).filePath(QStringLiteral("Backups")));
+    writeSettings(ctx, values);
+}
+
+HardwareCheckPage* openHwCheck()
+{
+    static ShotHwProbe probe;
+    static HwProbeOverride override(probe);
+    openSettingsSections({ QStringLiteral("hardwareCheck") });
+    waitShown(QStringLiteral("openHwCheck"));
+    click(QStringLiteral("openHwCheck"));
+    waitShown(QStringLiteral("hardwareCheckPage"));
+    auto* page = qobject_cast<HardwareCheckPage*>(findShown(QStringLiteral("hardwareCheckPage")));
+    if (!page)
+        qFatal("screenshots: the device check page is not shown");
+    waitUntil([page] {
+        return page->loads() > 0 && !page->_running
+            && page->_result(HwDevice::pole).state != HwState::checking;
+    });
+    settle(200);
+    return page;
+}
+
 QList<Shot> makeShots()
 {
     const auto plain = [](const ShotContext& ctx) { writeSettings(ctx); };
@@ -1162,6 +1266,32 @@ QList<Shot> makeShots()
                 waitShown(QStringLiteral("hwFindPorts"));
             },
             QStringLiteral("hwFinder") },
+        // The settings' device check section, which opens the page.
+        { QStringLiteral("settings-hw-check"), plain,
+            [](ShotContext&) { openSettingsSections({ QStringLiteral("hardwareCheck") }); },
+            QStringLiteral("settingsPage") },
+        // The device check over a shop with printers, displays, a drawer and a backup folder.
+        { QStringLiteral("hw-check"), hwCheckSettings, [](ShotContext&) { openHwCheck(); },
+            QStringLiteral("hardwareCheckPage") },
+        // Its lower half: a code read by the scanner box, the drawer and the backup folder.
+        { QStringLiteral("hw-check-scanner"), hwCheckSettings,
+            [](ShotContext&) {
+                HardwareCheckPage* page = openHwCheck();
+                page->list()->ensureWidgetVisible(page->card(HwDevice::backupFolder), 0, 0);
+                typeInto(QStringLiteral("hwScanBox"), QStringLiteral("6281000000010"), true);
+                waitUntil([page] { return page->_result(HwDevice::scanner).state != HwState::untested; });
+                page->list()->ensureWidgetVisible(page->card(HwDevice::backupFolder), 0, 0);
+                settle(200);
+            },
+            QStringLiteral("hardwareCheckPage") },
+        // Its question after a test print.
+        { QStringLiteral("hw-check-ask"), hwCheckSettings,
+            [](ShotContext&) {
+                HardwareCheckPage* page = openHwCheck();
+                askTestSeen(ContextX::control(page), page->_question(HwDevice::receiptPrinter));
+                waitShown(QStringLiteral("hwAskYes"));
+            },
+            QStringLiteral("hwAsk") },
         { QStringLiteral("change-password"), plain,
             [](ShotContext&) {
                 openSettingsSection(QStringLiteral("login"));

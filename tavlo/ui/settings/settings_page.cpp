@@ -33,10 +33,10 @@
 #include "tavlo/ui/settings/admin_section.h"
 #include "tavlo/ui/settings/cash_drawer_section.h"
 #include "tavlo/ui/settings/change_password_dialog.h"
-#include "tavlo/ui/settings/coming_section.h"
 #include "tavlo/ui/settings/cust_display_settings.h"
 #include "tavlo/ui/settings/delivery_section.h"
 #include "tavlo/ui/settings/discounts_section.h"
+#include "tavlo/ui/settings/hardware_check_section.h"
 #include "tavlo/ui/settings/invoice_style_section.h"
 #include "tavlo/ui/settings/items_import_section.h"
 #include "tavlo/ui/settings/lists_section.h"
@@ -330,8 +330,11 @@ QList<QWidget*> SettingsPage::_bodies()
             out << new OlvaneSection(this);
         } else if (key == QLatin1String("importItems")) {
             out << new ItemsImportSection(this);
+        } else if (key == QLatin1String("hardwareCheck")) {
+            out << new HardwareCheckSection(this);
         } else {
-            out << new ComingSection(key);
+            // Every key has its section; an unknown one stays empty rather than shifting the rest.
+            out << new QWidget;
         }
     }
     return out;

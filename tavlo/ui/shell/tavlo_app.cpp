@@ -21,6 +21,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/routes/hardware_routes.h"
 #include "tavlo/ui/routes/shell_routes.h"
 #include "tavlo/ui/shell/desktop.h"
 #include "tavlo/ui/shell/error_bar.h"
@@ -28,7 +29,6 @@
 #include "tavlo/ui/shell/list_warmup.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/snack_bar.h"
-#include "tavlo/ui/shell/stand_in/devices.h"
 #include "tavlo/ui/shell/start_notices.h"
 #include "tavlo/ui/shell/touch_keyboard_inset.h"
 
@@ -248,7 +248,7 @@ void TavloApp::_rebuild()
             [self] { return self ? self->closeDatabase() : QtFuture::makeReadyFuture(); },
             [self] { return self ? self->reopenDatabase() : QtFuture::makeReadyFuture(); });
     };
-    hooks.openDeviceCheck = [](const ControlContext& ctx) { HardwareCheckPage::openFrom(ctx); };
+    hooks.openDeviceCheck = [](const ControlContext& ctx) { openDeviceCheck(ctx); };
     ErrorReport::setHooks(std::move(hooks));
     _bar->setTexts(_scope->texts());
     _gate->refresh();

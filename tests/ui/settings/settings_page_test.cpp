@@ -49,14 +49,6 @@ TEST_F(SettingsPageTest, TheSectionsStandInTheirOrderAndKeepTheirFoldState)
     unfold(QStringLiteral("shop"));
     EXPECT_EQ(settings->foldOpen(QStringLiteral("settings.shop")), std::optional<bool>(true));
 
-    // A section whose controls have not come shows its one line, never nothing.
-    unfold(QStringLiteral("hardwareCheck"));
-    auto* line
-        = page->section(QStringLiteral("hardwareCheck"))->findChild<QLabel*>(QStringLiteral("set.coming"));
-    ASSERT_NE(line, nullptr);
-    EXPECT_TRUE(line->isVisible());
-    EXPECT_EQ(line->text(), QStringLiteral("This page is on its way."));
-
     // A new page shows what the last one left open.
     delete nav;
     nav = nullptr;
