@@ -126,22 +126,25 @@ QString mntPlaceText(const L& l, const MntPlace& place, bool shown)
     const auto code
         = [shown](const QString& text) { return shown ? ltrIsolate(withoutDirectionMarks(text)) : text; };
     const auto number = [shown](const QString& text) { return shown ? ltrIsolate(text) : text; };
+    // A name in either script, whose own brackets and digits stay with it.
+    const auto name
+        = [shown](const QString& text) { return shown && !text.isEmpty() ? firstStrongIsolate(text) : text; };
     if (place.pattern) {
-        const QString name = place.pattern->isEmpty() ? MntTexts::patternUnnamed.of(l) : *place.pattern;
-        return MntTexts::patternPlace.of(l, { shown ? firstStrongIsolate(name) : name });
+        return MntTexts::patternPlace.of(
+            l, { name(place.pattern->isEmpty() ? MntTexts::patternUnnamed.of(l) : *place.pattern) });
     }
     if (!place.guid) {
         if (place.itemId < 1)
             return MntTexts::wholeData.of(l);
         if (place.code.isEmpty())
-            return place.name;
-        return place.name + QStringLiteral(" (") + code(place.code) + u')';
+            return name(place.name);
+        return name(place.name) + QStringLiteral(" (") + code(place.code) + u')';
     }
     QString text = docTypeName(l, place.docType) + u' ' + MntTexts::numberWord.of(l) + u' '
         + number(QString::number(place.number));
     if (place.line >= 1) {
         text += QStringLiteral(" · ") + MntTexts::lineWord.of(l) + QString::number(place.line)
-            + QStringLiteral(" (") + place.name + u')';
+            + QStringLiteral(" (") + name(place.name) + u')';
     }
     return text;
 }

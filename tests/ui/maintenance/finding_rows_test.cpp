@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTextItem>
+
+#include <map>
 #include <memory>
 
 namespace tavlo::test {
@@ -34,6 +39,70 @@ MntPlace patternPlace(const QString& name)
     p.pattern = name;
     return p;
 }
+
+// A device that keeps the runs of text painted on it, each at the left edge it was drawn at:
+// where a row's painter put its parts, without reading pixels.
+class TextRuns : public QPaintDevice {
+public:
+    TextRuns() = default;
+    QPaintEngine* paintEngine() const override { return &_engine; }
+    // The left edge of the first run holding `part` (or, `whole`, being it), or -1.
+    double leftOf(const QString& part, bool whole = false) const
+    {
+        for (const auto& [x, text] : _engine.runs) {
+            if (whole ? text.trimmed() == part : text.contains(part))
+                return x;
+        }
+        return -1;
+    }
+    QString all() const
+    {
+        QStringList out;
+        for (const auto& [x, text] : _engine.runs)
+            out << QStringLiteral("%1:%2").arg(x).arg(text);
+        return out.join(QStringLiteral(" | "));
+    }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return 2000;
+        case PdmHeight:
+            return 200;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        default:
+            return 1;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine()
+            : QPaintEngine(QPaintEngine::AllFeatures)
+        {
+        }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override { }
+        void drawPath(const QPainterPath&) override { }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            runs.emplace(at.x(), item.text());
+        }
+        Type type() const override { return QPaintEngine::User; }
+        std::multimap<double, QString> runs;
+    };
+    mutable Engine _engine;
+};
 
 // A code, a number or a pattern's name in a row reads in its own order whether the row reads
 // right to left (Arabic) or left to right (English beside Arabic item names), even when the code
@@ -90,6 +159,48 @@ TEST(FindingRows, CodesAndNumbersReadInTheirOwnOrderInBothDirections)
     EXPECT_FALSE(
         readsLeftToRight(mntPlaceText(*ar, cases[0].place), QStringLiteral("12 34"), Qt::RightToLeft));
     EXPECT_TRUE(mntPlaceText(*ar, cases[2].place).contains(QChar(0x2069)));
+}
+
+// A row reads in its list's direction, whatever script its item's name begins with: an English
+// row puts an Arabic name first on the left, an Arabic row a Latin name first on the right.
+TEST(FindingRows, ARowReadsInItsListsDirection)
+{
+    const struct {
+        const char* language;
+        Qt::LayoutDirection direction;
+        QString name;
+        QString word; // a word of the name
+    } cases[] = {
+        { "en", Qt::LeftToRight, QStringLiteral("سكر 1 كغ (مثال)"), QStringLiteral("سكر") },
+        { "ar", Qt::RightToLeft, QStringLiteral("Pepsi 330 (can)"), QStringLiteral("Pepsi") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const std::unique_ptr<L> l = lookupL(QString::fromLatin1(c.language));
+        auto report = std::make_shared<MntReport>();
+        MntIssue issue;
+        issue.kind = MntKind::codeSpaces;
+        issue.place = itemPlace(c.name, QStringLiteral("62 81"));
+        issue.detail = QStringLiteral("«62 81» → «6281»");
+        report->issues.push_back(issue);
+        FindingList list(new FindingModel(l.get(), report, { 0 }));
+        list.setLayoutDirection(c.direction);
+        list.findings()->setShown(1);
+        list.resize(600, FindingList::rowHeight);
+        list.show();
+        QCoreApplication::processEvents();
+        TextRuns runs;
+        list.viewport()->render(&runs);
+        const double name = runs.leftOf(c.word);
+        // The title's code, not the second line's.
+        const double code = runs.leftOf(QStringLiteral("62 81"), true);
+        ASSERT_GE(name, 0) << runs.all().toStdString();
+        ASSERT_GE(code, 0) << runs.all().toStdString();
+        if (c.direction == Qt::LeftToRight)
+            EXPECT_LT(name, code) << runs.all().toStdString();
+        else
+            EXPECT_GT(name, code) << runs.all().toStdString();
+    }
 }
 
 } // namespace
