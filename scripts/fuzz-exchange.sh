@@ -16,35 +16,12 @@ seconds=${1:-180}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(exchange_unpack_fuzz exchange_parse_fuzz)
-cxx=${CXX_FUZZ:-clang++}
-cpus=${FUZZ_CPUS:-2-7}
 
-mkdir -p "$out/obj"
 qt_flags=$(pkg-config --cflags Qt6Core quazip1-qt6)
 qt_libs=$(pkg-config --libs Qt6Core quazip1-qt6)
-common=(-std=c++20 -g -O1 -fPIC -fno-omit-frame-pointer -fsanitize=address,undefined
-    -fno-sanitize-recover=undefined -I"$root" -I"$root/tests/fuzz")
-
-# The same list builds the targets' smoke entries in the test build (tests/fuzz/CMakeLists.txt).
-mapfile -t sources < <(grep -v '^[[:space:]]*$' "$root/tests/fuzz/exchange_sources.txt")
-objects=()
-for src in "${sources[@]}"; do
-    # Named after the whole path: tavlo/core/app_error.cpp and tavlo/db/app_error.cpp both exist.
-    obj="$out/obj/${src//\//_}"
-    obj="${obj%.cpp}.o"
-    if [ ! -f "$obj" ] || [ "$root/$src" -nt "$obj" ]; then
-        echo "compile $src"
-        # shellcheck disable=SC2086
-        nice -n 10 taskset -c "$cpus" "$cxx" "${common[@]}" -fsanitize=fuzzer-no-link $qt_flags -c "$root/$src" -o "$obj"
-    fi
-    objects+=("$obj")
-done
-for t in "${targets[@]}"; do
-    echo "link $t"
-    # shellcheck disable=SC2086
-    nice -n 10 taskset -c "$cpus" "$cxx" "${common[@]}" -fsanitize=fuzzer $qt_flags "$root/tests/fuzz/$t.cpp" \
-        "${objects[@]}" $qt_libs -o "$out/$t"
-done
+# shellcheck source=scripts/fuzz-common.sh
+source "$root/scripts/fuzz-common.sh"
+fuzz_build "$root/tests/fuzz/exchange_sources.txt"
 
 # Seeds: sound and nearly sound exchange files, written afresh each time.
 python3 - "$out/seeds" "$root/tests/fixtures/olvane/olvane-file.json" <<'PY'
@@ -79,24 +56,4 @@ for name, data in seeds.items():
             f.write(data)
 PY
 
-pids=()
-for t in "${targets[@]}"; do
-    mkdir -p "$out/corpus/$t" "$out/found/$t"
-    echo "run $t for ${seconds}s"
-    (cd "$out/found/$t" && nice -n 10 taskset -c "$cpus" "$out/$t" -max_total_time="$seconds" -timeout=10 \
-        -rss_limit_mb=2048 -max_len=65536 -dict="$root/tests/fuzz/exchange.dict" -print_final_stats=1 \
-        "$out/corpus/$t" "$out/seeds/$t" >"$out/$t.log" 2>&1) &
-    pids+=($!)
-done
-status=0
-for i in "${!pids[@]}"; do
-    if ! wait "${pids[$i]}"; then
-        echo "${targets[$i]}: found something, see $out/${targets[$i]}.log and $out/found/${targets[$i]}"
-        status=1
-    fi
-done
-for t in "${targets[@]}"; do
-    echo "== $t"
-    grep -E "^stat::(number_of_executed_units|peak_rss_mb)|cov: .*ft:" "$out/$t.log" | tail -3 || true
-done
-exit $status
+fuzz_run "$root/tests/fuzz/exchange.dict"

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -108,15 +107,7 @@ QString CustDispPicture::adoptSync(const QString& source, const QString& dir, Fi
     custDispCheck(source, *bytes);
 
     // Whole and flushed under a name no copy has, then in place in one step.
-    const QString temporary = QDir(dir).filePath(QStringLiteral(".custdisp-")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp"));
-    try {
-        files.writeFlushed(temporary, *bytes);
-        files.rename(temporary, target);
-    } catch (...) {
-        files.remove(temporary);
-        throw;
-    }
+    files.replaceThroughTemporary(target, *bytes, dir, QStringLiteral(".custdisp-"));
     const QString targetName = QFileInfo(target).fileName();
     for (const QString& name : names()) {
         if (name == targetName)

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #include <cerrno>
 #include <cstdio>
@@ -112,6 +113,20 @@ public:
 };
 
 } // namespace
+
+void FileOps::replaceThroughTemporary(
+    const QString& target, const QByteArray& data, const QString& dir, const QString& prefix)
+{
+    const QString temporary = QDir(dir).filePath(
+        prefix + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp"));
+    try {
+        writeFlushed(temporary, data);
+        rename(temporary, target);
+    } catch (...) {
+        remove(temporary);
+        throw;
+    }
+}
 
 FileOps& FileOps::real()
 {

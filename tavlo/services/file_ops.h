@@ -41,6 +41,12 @@ public:
     // throws FileSystemError when the directory cannot be listed.
     virtual QStringList list(const QString& directory, const QString& namePrefix) = 0;
 
+    // Puts `data` in place of `target` in one step: written whole and flushed under a name no other
+    // file has (in `dir`, `prefix` + a fresh id + ".tmp"), then renamed over `target`; the
+    // temporary file goes again when either step fails. Throws FileSystemError.
+    void replaceThroughTemporary(
+        const QString& target, const QByteArray& data, const QString& dir, const QString& prefix);
+
     // The real file system; process-wide, usable from any thread.
     static FileOps& real();
 };

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QUuid>
 
 namespace tavlo {
 
@@ -67,15 +66,7 @@ QString LogoFile::adoptSync(const QString& source, const QString& dir, FileOps& 
         throw LogoRefusedError(Reason::notPicture, source, why);
 
     // Whole and flushed under a name no logo has, then in place in one step.
-    const QString temporary = QDir(dir).filePath(QStringLiteral(".logo-")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp"));
-    try {
-        files.writeFlushed(temporary, *bytes);
-        files.rename(temporary, target);
-    } catch (...) {
-        files.remove(temporary);
-        throw;
-    }
+    files.replaceThroughTemporary(target, *bytes, dir, QStringLiteral(".logo-"));
     const QString targetName = QFileInfo(target).fileName();
     for (const QString& name : names()) {
         if (name.compare(targetName, Qt::CaseInsensitive) == 0)

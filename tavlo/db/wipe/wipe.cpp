@@ -155,35 +155,30 @@ std::pair<qint64, qint64> wipeParties(DbContext& c, bool suppliers, const QDateT
 // The document counters of one kind, as they stand before its delete; the others stay 0.
 WipeCounts documentCounters(DbContext& c, WipeKind kind)
 {
-    WipeCounts all;
-    countDocuments(c, all);
-    WipeCounts n;
+    using Counter = qint64 WipeCounts::*;
+    std::vector<Counter> counters;
     switch (kind) {
     case WipeKind::sales:
-        n.sales = all.sales;
-        n.saleReturns = all.saleReturns;
-        n.parkedSales = all.parkedSales;
+        counters = { &WipeCounts::sales, &WipeCounts::saleReturns, &WipeCounts::parkedSales };
         break;
     case WipeKind::purchases:
-        n.purchases = all.purchases;
-        n.purchaseReturns = all.purchaseReturns;
-        n.parkedPurchases = all.parkedPurchases;
+        counters = { &WipeCounts::purchases, &WipeCounts::purchaseReturns, &WipeCounts::parkedPurchases };
         break;
     case WipeKind::warehouse:
-        n.counts = all.counts;
-        n.damaged = all.damaged;
-        n.transfers = all.transfers;
-        n.openingItems = all.openingItems;
-        n.countDrafts = all.countDrafts;
+        counters = { &WipeCounts::counts, &WipeCounts::damaged, &WipeCounts::transfers,
+            &WipeCounts::openingItems, &WipeCounts::countDrafts };
         break;
     case WipeKind::accounting:
-        n.receipts = all.receipts;
-        n.payments = all.payments;
-        n.partyOpenings = all.partyOpenings;
+        counters = { &WipeCounts::receipts, &WipeCounts::payments, &WipeCounts::partyOpenings };
         break;
     default:
         break;
     }
+    WipeCounts all;
+    countDocuments(c, all);
+    WipeCounts n;
+    for (const Counter counter : counters)
+        n.*counter = all.*counter;
     return n;
 }
 

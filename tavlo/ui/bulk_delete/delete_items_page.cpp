@@ -13,6 +13,7 @@
 #include "tavlo/ui/bulk_delete/delete_question.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/controls/waiting_panel.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/tiles/group_chip_label.h"
 
@@ -122,17 +123,7 @@ DeleteItemsPage::DeleteItemsPage(QWidget* parent)
 
     _stack = new QStackedWidget;
     column->addWidget(_stack, 1);
-    auto* waiting = new QWidget;
-    auto* waitingColumn = new QVBoxLayout(waiting);
-    auto* circle = new QProgressBar;
-    circle->setObjectName(QStringLiteral("pick.loading"));
-    circle->setRange(0, 0);
-    circle->setTextVisible(false);
-    circle->setFixedWidth(160);
-    waitingColumn->addStretch(1);
-    waitingColumn->addWidget(circle, 0, Qt::AlignCenter);
-    waitingColumn->addStretch(1);
-    _stack->addWidget(waiting);
+    _stack->addWidget(waitingPanel(QStringLiteral("pick.loading")));
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("pick.body"));
@@ -141,15 +132,7 @@ DeleteItemsPage::DeleteItemsPage(QWidget* parent)
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
 
-    _busyBar = new QProgressBar;
-    _busyBar->setObjectName(QStringLiteral("pick.busy"));
-    _busyBar->setRange(0, 0);
-    _busyBar->setTextVisible(false);
-    _busyBar->setFixedHeight(4);
-    QSizePolicy keepsPlace = _busyBar->sizePolicy();
-    keepsPlace.setRetainSizeWhenHidden(true);
-    _busyBar->setSizePolicy(keepsPlace);
-    _busyBar->hide();
+    _busyBar = thinBusyBar(QStringLiteral("pick.busy"));
     bodyColumn->addWidget(_busyBar);
 
     auto* top = new QVBoxLayout;

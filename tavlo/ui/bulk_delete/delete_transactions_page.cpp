@@ -21,6 +21,7 @@
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/controls/waiting_panel.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/centred_column.h"
 #include "tavlo/ui/shell/navigator.h"
@@ -78,30 +79,12 @@ DeleteTransactionsPage::DeleteTransactionsPage(QWidget* parent)
     connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
-    _busyBar = new QProgressBar;
-    _busyBar->setObjectName(QStringLiteral("wipe.busy"));
-    _busyBar->setRange(0, 0);
-    _busyBar->setTextVisible(false);
-    _busyBar->setFixedHeight(4);
-    QSizePolicy keepsPlace = _busyBar->sizePolicy();
-    keepsPlace.setRetainSizeWhenHidden(true);
-    _busyBar->setSizePolicy(keepsPlace);
-    _busyBar->hide();
+    _busyBar = thinBusyBar(QStringLiteral("wipe.busy"));
     column->addWidget(_busyBar);
 
     _stack = new QStackedWidget;
     column->addWidget(_stack, 1);
-    auto* waiting = new QWidget;
-    auto* waitingColumn = new QVBoxLayout(waiting);
-    auto* circle = new QProgressBar;
-    circle->setObjectName(QStringLiteral("wipe.loading"));
-    circle->setRange(0, 0);
-    circle->setTextVisible(false);
-    circle->setFixedWidth(160);
-    waitingColumn->addStretch(1);
-    waitingColumn->addWidget(circle, 0, Qt::AlignCenter);
-    waitingColumn->addStretch(1);
-    _stack->addWidget(waiting);
+    _stack->addWidget(waitingPanel(QStringLiteral("wipe.loading")));
 
     _body = new QWidget;
     _body->setObjectName(QStringLiteral("wipe.body"));

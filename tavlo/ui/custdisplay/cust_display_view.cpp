@@ -65,17 +65,29 @@ Qt::Alignment startOf(bool rtl)
     return rtl ? Qt::AlignRight : Qt::AlignLeft;
 }
 
+// A part of the screen that paints all of itself from the view's state.
+class CustDisplayPart : public QWidget {
+public:
+    CustDisplayPart(CustomerDisplayView* view, QWidget* parent, const QString& name)
+        : QWidget(parent)
+        , _view(view)
+    {
+        setObjectName(name);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    CustomerDisplayView* _view;
+};
+
 } // namespace
 
 // The dark bar: the title at the start; the clock, a widget of its own, at the end.
-class CustomerDisplayView::TitleBar : public QWidget {
+class CustomerDisplayView::TitleBar : public CustDisplayPart {
 public:
     explicit TitleBar(CustomerDisplayView* view)
-        : QWidget(view)
-        , _view(view)
+        : CustDisplayPart(view, view, QStringLiteral("custDisplay.title"))
     {
-        setObjectName(QStringLiteral("custDisplay.title"));
-        setAttribute(Qt::WA_OpaquePaintEvent);
         _row = new QHBoxLayout(this);
         _row->setSpacing(0);
         _row->addStretch(1);
@@ -101,19 +113,15 @@ protected:
     }
 
 private:
-    CustomerDisplayView* _view;
     QHBoxLayout* _row;
 };
 
 // The time, opaque on the bar's colour and of a fixed width: its tick repaints it alone.
-class CustomerDisplayView::Clock : public QWidget {
+class CustomerDisplayView::Clock : public CustDisplayPart {
 public:
     explicit Clock(CustomerDisplayView* view, QWidget* parent)
-        : QWidget(parent)
-        , _view(view)
+        : CustDisplayPart(view, parent, QStringLiteral("custDisplay.clock"))
     {
-        setObjectName(QStringLiteral("custDisplay.clock"));
-        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
     void fit()
@@ -133,21 +141,15 @@ protected:
         paintLine(painter, rect(), _view->clockText(), CustDisplayLook::font(18 * _view->scale(), 600),
             Qt::LeftToRight, Qt::AlignHCenter);
     }
-
-private:
-    CustomerDisplayView* _view;
 };
 
 // The live weighing line: the scale icon, the item and "moving" while the reading moves; under
 // them the weight, the price and the total, left to right.
-class CustomerDisplayView::Banner : public QWidget {
+class CustomerDisplayView::Banner : public CustDisplayPart {
 public:
     explicit Banner(CustomerDisplayView* view, QWidget* parent)
-        : QWidget(parent)
-        , _view(view)
+        : CustDisplayPart(view, parent, QStringLiteral("custDisplay.live"))
     {
-        setObjectName(QStringLiteral("custDisplay.live"));
-        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
     void fit()
@@ -212,19 +214,14 @@ private:
         const double s = _view->scale();
         return std::max(28 * s, lineOf(26 * s, 700));
     }
-
-    CustomerDisplayView* _view;
 };
 
 // The totals: boxes in a row from the start edge, wrapping onto further rows when short of room.
-class CustomerDisplayView::TotalsStrip : public QWidget {
+class CustomerDisplayView::TotalsStrip : public CustDisplayPart {
 public:
     explicit TotalsStrip(CustomerDisplayView* view)
-        : QWidget(view)
-        , _view(view)
+        : CustDisplayPart(view, view, QStringLiteral("custDisplay.totals"))
     {
-        setObjectName(QStringLiteral("custDisplay.totals"));
-        setAttribute(Qt::WA_OpaquePaintEvent);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -316,8 +313,6 @@ private:
         }
         return out;
     }
-
-    CustomerDisplayView* _view;
 };
 
 CustomerDisplayView::CustomerDisplayView(QWidget* parent)

@@ -37,6 +37,16 @@ public:
         return l;
     }
 
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        // Left to itself a painter lays a text out by its first letter: an Arabic item name would
+        // turn an English row, a Latin one an Arabic row.
+        painter->save();
+        painter->setLayoutDirection(option.direction);
+        TwoLineDelegate::paint(painter, option, index);
+        painter->restore();
+    }
+
 protected:
     void paintIcon(QPainter* painter, const QRect& icon, const QStyleOptionViewItem&,
         const QModelIndex& index) const override

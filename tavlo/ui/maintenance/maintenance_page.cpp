@@ -281,6 +281,23 @@ int MaintenancePage::_payloadCount(MntKind kind) const
         [kind](const MntIssue& i) { return i.kind == kind && i.hasPayload(); }));
 }
 
+void MaintenancePage::_checkAgain(Done done)
+{
+    QPointer<MaintenancePage> self(this);
+    Maintenance check(db());
+    step(
+        check.scan(settings()),
+        [self, done](MntReport report) {
+            self->_report = std::move(report);
+            self->_renderSections();
+            done({});
+        },
+        [done](const std::exception_ptr& error) {
+            done(error);
+            return true;
+        });
+}
+
 void MaintenancePage::_fix(MntKind kind)
 {
     if (!_report || _busy)
@@ -315,18 +332,7 @@ void MaintenancePage::_fix(MntKind kind)
                         [self, done](int count) {
                             ContextX::snack(
                                 self, MntTexts::repaired.of(self->l(), { QString::number(count) }));
-                            Maintenance check(self->db());
-                            self->step(
-                                check.scan(self->settings()),
-                                [self, done](MntReport report) {
-                                    self->_report = std::move(report);
-                                    self->_renderSections();
-                                    done({});
-                                },
-                                [done](const std::exception_ptr& error) {
-                                    done(error);
-                                    return true;
-                                });
+                            self->_checkAgain(done);
                         },
                         [done](const std::exception_ptr& error) {
                             done(error);
@@ -371,18 +377,7 @@ void MaintenancePage::_applyFifo()
                                 done({});
                                 return;
                             }
-                            Maintenance check(self->db());
-                            self->step(
-                                check.scan(self->settings()),
-                                [self, done](MntReport report) {
-                                    self->_report = std::move(report);
-                                    self->_renderSections();
-                                    done({});
-                                },
-                                [done](const std::exception_ptr& error) {
-                                    done(error);
-                                    return true;
-                                });
+                            self->_checkAgain(done);
                         },
                         [done](const std::exception_ptr& error) {
                             done(error);

@@ -86,6 +86,9 @@ private:
     int _count(MntKind kind) const;
     int _payloadCount(MntKind kind) const;
     void _setProgress(double value);
+    // After a repair: the data checked again without progress, its report shown with the kinds
+    // listed in full kept, then `done`.
+    void _checkAgain(Done done);
 
     std::optional<MntReport> _report;
     std::shared_ptr<const MntReport> _shared;

@@ -1,6 +1,7 @@
 #include "tavlo/ui/maintenance/maintenance_texts.h"
 
 #include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/l10n/maintenance_texts.h"
 #include "tavlo/ui/controls/doc_type_name.h"
@@ -71,6 +72,33 @@ Hint hintOf(MntKind kind)
     return { &T::mntOpenToFixHint, u"mntOpenToFixHint" };
 }
 
+// `text` without the marks that set a direction (embeddings, overrides, isolates and the
+// left-to-right, right-to-left and Arabic letter marks).
+QString withoutDirectionMarks(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.direction()) {
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            continue;
+        default:
+            if (c == QChar(0x200E) || c == QChar(0x200F) || c == QChar(0x061C))
+                continue;
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QString mntKindTitle(const L& l, MntKind kind)
@@ -93,24 +121,30 @@ QString mntKindHintKey(MntKind kind)
 
 QString mntPlaceText(const L& l, const MntPlace& place, bool shown)
 {
-    const auto ltr
-        = [shown](const QString& text) { return shown ? QChar(0x2066) + text + QChar(0x2069) : text; };
+    // A code's own direction marks would end its isolate early or turn its digits; they show
+    // nothing, so the shown code goes without them.
+    const auto code
+        = [shown](const QString& text) { return shown ? ltrIsolate(withoutDirectionMarks(text)) : text; };
+    const auto number = [shown](const QString& text) { return shown ? ltrIsolate(text) : text; };
+    // A name in either script, whose own brackets and digits stay with it.
+    const auto name
+        = [shown](const QString& text) { return shown && !text.isEmpty() ? firstStrongIsolate(text) : text; };
     if (place.pattern) {
-        const QString name = place.pattern->isEmpty() ? MntTexts::patternUnnamed.of(l) : *place.pattern;
-        return MntTexts::patternPlace.of(l, { name });
+        return MntTexts::patternPlace.of(
+            l, { name(place.pattern->isEmpty() ? MntTexts::patternUnnamed.of(l) : *place.pattern) });
     }
     if (!place.guid) {
         if (place.itemId < 1)
             return MntTexts::wholeData.of(l);
         if (place.code.isEmpty())
-            return place.name;
-        return place.name + QStringLiteral(" (") + ltr(place.code) + u')';
+            return name(place.name);
+        return name(place.name) + QStringLiteral(" (") + code(place.code) + u')';
     }
     QString text = docTypeName(l, place.docType) + u' ' + MntTexts::numberWord.of(l) + u' '
-        + ltr(QString::number(place.number));
+        + number(QString::number(place.number));
     if (place.line >= 1) {
         text += QStringLiteral(" · ") + MntTexts::lineWord.of(l) + QString::number(place.line)
-            + QStringLiteral(" (") + place.name + u')';
+            + QStringLiteral(" (") + name(place.name) + u')';
     }
     return text;
 }

@@ -132,13 +132,17 @@ ScalePatternDialog::ScalePatternDialog(
     grid->addWidget(_enabled, row + 1, 1);
     row += 2;
 
-    _prefix = _numberField(QStringLiteral("scalePattern.prefix"), 0);
+    // A number field under its caption in a cell of the grid; the caption names it to a screen
+    // reader too.
+    const auto numberCell = [&](const QString& key, int value, int column, const QString& caption) {
+        QLineEdit* box = _numberField(key, value);
+        box->setAccessibleName(caption);
+        scaleCell(grid, row, column, 1, caption, box);
+        return box;
+    };
+    _prefix = numberCell(QStringLiteral("scalePattern.prefix"), 0, 0, ST::prefix.of(l));
     _prefix->setText(start.prefix);
-    _prefix->setAccessibleName(ST::prefix.of(l));
-    scaleCell(grid, row, 0, 1, ST::prefix.of(l), _prefix);
-    _length = _numberField(QStringLiteral("scalePattern.length"), start.length);
-    _length->setAccessibleName(ST::barcodeLength.of(l));
-    scaleCell(grid, row, 1, 1, ST::barcodeLength.of(l), _length);
+    _length = numberCell(QStringLiteral("scalePattern.length"), start.length, 1, ST::barcodeLength.of(l));
     row += 2;
 
     _mode = scaleChoice(QStringLiteral("scalePattern.mode"), ST::valueInside.of(l),
@@ -146,25 +150,18 @@ ScalePatternDialog::ScalePatternDialog(
     scaleCell(grid, row, 0, 2, ST::valueInside.of(l), _mode);
     row += 2;
 
-    _codeStart = _numberField(QStringLiteral("scalePattern.codeStart"), start.codeStart);
-    _codeStart->setAccessibleName(ST::codeStartsAt.of(l));
-    scaleCell(grid, row, 0, 1, ST::codeStartsAt.of(l), _codeStart);
-    _codeLen = _numberField(QStringLiteral("scalePattern.codeLen"), start.codeLen);
-    _codeLen->setAccessibleName(ST::codeLength.of(l));
-    scaleCell(grid, row, 1, 1, ST::codeLength.of(l), _codeLen);
+    _codeStart
+        = numberCell(QStringLiteral("scalePattern.codeStart"), start.codeStart, 0, ST::codeStartsAt.of(l));
+    _codeLen = numberCell(QStringLiteral("scalePattern.codeLen"), start.codeLen, 1, ST::codeLength.of(l));
     row += 2;
 
-    _valueStart = _numberField(QStringLiteral("scalePattern.valueStart"), start.valueStart);
-    _valueStart->setAccessibleName(ST::valueStartsAt.of(l));
-    scaleCell(grid, row, 0, 1, ST::valueStartsAt.of(l), _valueStart);
-    _valueLen = _numberField(QStringLiteral("scalePattern.valueLen"), start.valueLen);
-    _valueLen->setAccessibleName(ST::valueLength.of(l));
-    scaleCell(grid, row, 1, 1, ST::valueLength.of(l), _valueLen);
+    _valueStart
+        = numberCell(QStringLiteral("scalePattern.valueStart"), start.valueStart, 0, ST::valueStartsAt.of(l));
+    _valueLen = numberCell(QStringLiteral("scalePattern.valueLen"), start.valueLen, 1, ST::valueLength.of(l));
     row += 2;
 
-    _decimals = _numberField(QStringLiteral("scalePattern.decimals"), start.decimals);
-    _decimals->setAccessibleName(ST::valueDecimals.of(l));
-    scaleCell(grid, row, 0, 1, ST::valueDecimals.of(l), _decimals);
+    _decimals
+        = numberCell(QStringLiteral("scalePattern.decimals"), start.decimals, 0, ST::valueDecimals.of(l));
     _matchBy = scaleChoice(QStringLiteral("scalePattern.matchBy"), ST::codeMatches.of(l),
         { { ST::itemBarcode.of(l), 2 }, { ST::itemNumber.of(l), 1 } }, start.matchBy == 1 ? 1 : 2);
     scaleCell(grid, row, 1, 1, ST::codeMatches.of(l), _matchBy);

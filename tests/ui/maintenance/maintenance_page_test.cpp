@@ -5,6 +5,7 @@
 #include "tavlo/ui/controls/doc_type_name.h"
 #include "tavlo/ui/controls/text_share.h"
 #include "tavlo/ui/fold/fold_section.h"
+#include "tavlo/ui/invoice/invoice_page.h"
 #include "tavlo/ui/maintenance/finding_list.h"
 #include "tavlo/ui/maintenance/maintenance_page.h"
 #include "tavlo/ui/maintenance/maintenance_texts.h"
@@ -145,6 +146,19 @@ protected:
     {
         nav->pop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Closes the editor a finding opened and sees the data checked again: the check starts once
+    // the editor is gone, and a row tapped before it ends would be refused.
+    bool closeAndCheckAgain(MaintenancePage* page)
+    {
+        holdWorker();
+        closeTop();
+        const bool started = spinUntil([page] { return page->busy(); }, 10000);
+        const QString label = page->busyLabel();
+        releaseWorker();
+        EXPECT_TRUE(started) << "no new check";
+        EXPECT_EQ(label, QStringLiteral("Check data"));
+        return started && nav->currentWidget() == page && idleWithReport(page);
     }
     // Scrolls the page until `local` in `widget` is in view, once the page's layout has taken in
     // what was just shown.
@@ -394,28 +408,23 @@ TEST_F(MaintenancePageTest, AFindingOpensItsEditorAndTheDataIsCheckedAgainAfter)
     ASSERT_TRUE(tapRow(page, MntKind::voucherBad, 0));
     ASSERT_TRUE(spinUntil([this, page] { return nav->currentWidget() != page; }, 10000));
     EXPECT_STREQ(nav->currentWidget()->metaObject()->className(), "tavlo::VoucherPage");
-    holdWorker();
-    closeTop();
-    ASSERT_TRUE(spinUntil([page] { return page->busy(); }, 10000)) << "a new check";
-    EXPECT_EQ(page->busyLabel(), QStringLiteral("Check data"));
-    releaseWorker();
-    ASSERT_TRUE(idleWithReport(page));
+    ASSERT_TRUE(closeAndCheckAgain(page));
 
-    // An item finding opens its card; a deleted sale's line opens the sale.
+    // An item finding opens its card.
     ASSERT_TRUE(tapRow(page, MntKind::codeSpaces, 0));
     ASSERT_TRUE(spinUntil([this, page] { return nav->currentWidget() != page; }, 10000));
     EXPECT_STREQ(nav->currentWidget()->metaObject()->className(), "tavlo::ItemEditPage");
-    closeTop();
-    ASSERT_TRUE(spinUntil([this, page] { return nav->currentWidget() == page; }));
-    ASSERT_TRUE(idleWithReport(page));
+    ASSERT_TRUE(closeAndCheckAgain(page));
+
+    // A deleted sale's line opens the sale, to be read only.
     const int deleted = rowOf(page, MntKind::lineOrphan, QStringLiteral("Sale Invoice No. 0 · line 1 (سكر)"));
     ASSERT_GE(deleted, 0);
-    page->_open(lineAt(id["clean"], QStringLiteral("سكر"), 22, QStringLiteral("d50"), 0, 1));
+    ASSERT_TRUE(tapRow(page, MntKind::lineOrphan, deleted));
     ASSERT_TRUE(spinUntil([this, page] { return nav->currentWidget() != page; }, 10000));
-    EXPECT_STREQ(nav->currentWidget()->metaObject()->className(), "tavlo::InvoicePage");
-    closeTop();
-    ASSERT_TRUE(spinUntil([this, page] { return nav->currentWidget() == page; }));
-    ASSERT_TRUE(idleWithReport(page));
+    auto* sale = qobject_cast<InvoicePage*>(nav->currentWidget());
+    ASSERT_NE(sale, nullptr) << nav->currentWidget()->metaObject()->className();
+    ASSERT_TRUE(spinUntil([sale] { return sale->editor().readOnly(); }, 10000));
+    ASSERT_TRUE(closeAndCheckAgain(page));
 
     // A transfer line shows a chevron but opens nothing.
     FindingList* bad = page->findingList(MntKind::lineBadNumber);
