@@ -105,16 +105,37 @@ void CustDisplay::_onSettings()
     emit changed();
 }
 
-void CustDisplay::post(const CartSnapshot& cart)
+void CustDisplay::post(CartSnapshot cart)
 {
-    QString text = cart.toJsonText();
-    if (text == _lastCartJson)
+    // Equal carts give equal texts, so an unchanged cart is seen without building its text; the
+    // text is built for an open window only (a shop with the pole alone never needs it), and for
+    // `lastCart` when asked.
+    if (_cartPosted && cart == _cart)
         return;
-    _lastCartJson = std::move(text);
-    _cart = cart;
-    _send(_lastCartJson);
+    if (_isOpen) {
+        QString text = cart.toJsonText();
+        if (_cartPosted && text == lastCart())
+            return;
+        _lastCartJson = std::move(text);
+        _cartTextStale = false;
+        _cart = std::move(cart);
+        _send(_lastCartJson);
+    } else {
+        _cart = std::move(cart);
+        _cartTextStale = true;
+    }
+    _cartPosted = true;
     PoleDisplay::instance().onCart(_cart);
     emit changed();
+}
+
+const QString& CustDisplay::lastCart() const
+{
+    if (_cartTextStale) {
+        _lastCartJson = _cart.toJsonText();
+        _cartTextStale = false;
+    }
+    return _lastCartJson;
 }
 
 void CustDisplay::clear()
@@ -144,7 +165,9 @@ void CustDisplay::saleDone(const QString& totalText, const QString& changeText)
     ++_salesDone;
     PoleDisplay::instance().thankYou(totalText, changeText);
     _cart = CartSnapshot();
+    _cartPosted = true;
     _lastCartJson = _cart.toJsonText();
+    _cartTextStale = false;
     _send(_lastCartJson);
     emit changed();
 }

@@ -52,8 +52,8 @@ public:
     Settings* bound() const { return _settings; }
 
     // Hands the cart to both displays; a cart whose text equals the last one posted does nothing
-    // at all.
-    virtual void post(const CartSnapshot& cart);
+    // at all. Taken by value: a caller that moves its cart in is spared a copy of every line.
+    virtual void post(CartSnapshot cart);
     // Posts the empty cart.
     void clear();
     // Shows the live weighing line, or ends it with none; a line equal to the current one, or
@@ -85,7 +85,7 @@ public:
     const CartSnapshot& cart() const { return _cart; }
     const std::optional<LiveWeigh>& live() const { return _live; }
     // The JSON text of the last cart posted; empty before the first.
-    const QString& lastCart() const { return _lastCartJson; }
+    const QString& lastCart() const;
     int salesDone() const { return _salesDone; }
 
     // The runner's calls: "fromDisplay" and "state". Public for the tests that play the runner.
@@ -114,7 +114,11 @@ private:
     CustDispStyle _style;
     CartSnapshot _cart;
     std::optional<LiveWeigh> _live;
-    QString _lastCartJson;
+    // Built when needed: while the window is closed only `lastCart` reads it.
+    mutable QString _lastCartJson;
+    mutable bool _cartTextStale = false;
+    // A cart was posted (or a sale ended): an equal one is not posted again.
+    bool _cartPosted = false;
     QString _lastError;
     bool _isOpen = false;
     int _users = 0;

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -73,6 +74,94 @@ private:
 
 } // namespace
 
+// The one slot between the UI thread and the write loop. The UI fills it only while no frame is
+// in flight (it has had the outcome of the last one) and the loop reads it only while `full` is
+// set, so neither side locks it and the UI allocates nothing for it. The loop looks at the slot
+// every `pollMs` for `lingerMs` after a write, then every `slowPollMs`: a hand-over is two stores
+// and no system call. Only a loop told to sleep instead (`slowPollMs` 0) is woken by the UI, which
+// then takes the lock that guards the sleep.
+struct PoleDisplay::Writer {
+    enum Rest { busy, polling, asleep };
+
+    QString port;
+    int baud = 0;
+    QString key;
+    QByteArray bytes;
+    std::atomic<bool> full { false };
+    std::atomic<int> rest { busy };
+    std::atomic<int> pollMs { 10 };
+    std::atomic<int> lingerMs { 30000 };
+    std::atomic<int> slowPollMs { 100 };
+    std::mutex mutex;
+    // A plain condition variable: the waker holds no lock of its own for the woken to wait on.
+    std::condition_variable wake;
+    bool stopping = false; // under `mutex`
+    // Brings a write's outcome to the UI thread.
+    std::function<void(std::exception_ptr)> answer;
+
+    // UI thread, no frame in flight.
+    void handOver(const Conf& c, QByteArray frame)
+    {
+        port = c.port;
+        baud = c.baud;
+        key = c.key;
+        bytes = std::move(frame);
+        // Sequentially consistent with the loop's own pair: either it sees the frame before it
+        // sleeps, or this sees it asleep.
+        full.store(true, std::memory_order_seq_cst);
+        if (rest.load(std::memory_order_seq_cst) == asleep) {
+            {
+                std::lock_guard lock(mutex);
+            }
+            wake.notify_one();
+        }
+    }
+
+    // The loop, on the pole's worker until it stops.
+    void serve(std::stop_token token)
+    {
+        using Clock = std::chrono::steady_clock;
+        const std::stop_callback onStop(token, [this] {
+            {
+                std::lock_guard lock(mutex);
+                stopping = true;
+            }
+            wake.notify_all();
+        });
+        const auto ready = [this] { return stopping || full.load(std::memory_order_seq_cst); };
+        std::unique_lock lock(mutex);
+        for (auto quietFrom = Clock::now();;) {
+            rest.store(polling, std::memory_order_seq_cst);
+            while (!ready()) {
+                const bool lingering = Clock::now() - quietFrom < std::chrono::milliseconds(lingerMs.load());
+                const int every = lingering ? pollMs.load() : slowPollMs.load();
+                if (every <= 0)
+                    break;
+                wake.wait_for(lock, std::chrono::milliseconds(every), ready);
+            }
+            if (!ready()) {
+                rest.store(asleep, std::memory_order_seq_cst);
+                wake.wait(lock, ready);
+            }
+            rest.store(busy, std::memory_order_relaxed);
+            if (stopping)
+                return;
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                writeBlocking(port, baud, bytes, token);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // Done with the slot before the UI hears of it: the answer lets the UI fill it again.
+            full.store(false, std::memory_order_release);
+            answer(failure);
+            quietFrom = Clock::now();
+            lock.lock();
+        }
+    }
+};
+
 PoleDisplay::PoleDisplay()
     : _guard(std::make_unique<QObject>())
 {
@@ -86,7 +175,10 @@ PoleDisplay::~PoleDisplay()
     // may reach a driver that is gone.
     if (_worker)
         _worker->stop();
+    if (_connectWorker)
+        _connectWorker->stop();
     _worker.reset();
+    _connectWorker.reset();
     _guard.reset();
     _endLoop();
 }
@@ -99,6 +191,7 @@ PoleDisplay& PoleDisplay::instance()
 void PoleDisplay::bind(Settings* settings)
 {
     _settings = settings;
+    _keptValid = false;
 }
 
 Settings* PoleDisplay::bound() const
@@ -106,23 +199,28 @@ Settings* PoleDisplay::bound() const
     return _settings.data();
 }
 
-PoleDisplay::Conf PoleDisplay::_conf() const
+const PoleDisplay::Conf& PoleDisplay::_conf() const
 {
+    const Settings* settings = _settings.data();
+    if (!settings)
+        return _unbound;
+    // Each look-up searches the whole store: they are made once per change of the settings, not
+    // once per sale event.
+    if (_keptValid && settings->revision() == _keptRevision)
+        return _kept;
     Conf c;
-    if (!_settings)
-        return c;
     c.bound = true;
-    c.on = _settings->poleEnabled();
-    c.port = _settings->polePort().trimmed();
-    c.baud = _settings->poleBaud();
-    c.protocol = _settings->poleProtocol();
-    c.cols = std::clamp(_settings->poleCols(), 8, 40);
-    return c;
-}
-
-QString PoleDisplay::Conf::key() const
-{
-    return port + u'|' + QString::number(baud) + u'|' + QString::number(protocol);
+    c.on = settings->poleEnabled();
+    c.port = settings->polePort().trimmed();
+    c.baud = settings->poleBaud();
+    c.protocol = settings->poleProtocol();
+    c.cols = std::clamp(settings->poleCols(), 8, 40);
+    c.idleText = settings->poleIdleText().trimmed();
+    c.key = c.port + u'|' + QString::number(c.baud) + u'|' + QString::number(c.protocol);
+    _kept = std::move(c);
+    _keptRevision = settings->revision();
+    _keptValid = true;
+    return _kept;
 }
 
 bool PoleDisplay::enabled() const
@@ -145,6 +243,24 @@ void PoleDisplay::listen(QObject* context, std::function<void()> fn)
     _listeners.push_back({ QPointer<QObject>(context), std::move(fn) });
 }
 
+void PoleDisplay::setLoopRest(
+    std::chrono::milliseconds poll, std::chrono::milliseconds linger, std::chrono::milliseconds slowPoll)
+{
+    using std::chrono::milliseconds;
+    _loopRest = { std::max(poll, milliseconds(1)), std::max(linger, milliseconds(0)),
+        std::max(slowPoll, milliseconds(0)) };
+    // A looking loop takes the new times at its next look, a sleeping one after the next frame.
+    if (_writer)
+        _applyLoopRest();
+}
+
+void PoleDisplay::_applyLoopRest()
+{
+    _writer->pollMs = int(_loopRest[0].count());
+    _writer->lingerMs = int(_loopRest[1].count());
+    _writer->slowPollMs = int(_loopRest[2].count());
+}
+
 void PoleDisplay::setTimers(PoleTimers* timers)
 {
     _cancelIdle();
@@ -153,10 +269,22 @@ void PoleDisplay::setTimers(PoleTimers* timers)
 
 void PoleDisplay::_notify()
 {
-    // A listener may add another while it runs; a gone context drops its listener.
-    std::erase_if(_listeners, [](const Listener& l) { return l.context.isNull(); });
-    const std::vector<Listener> now = _listeners;
-    for (const Listener& l : now) {
+    // A gone context drops its listener, outside a round only. A listener added while a round
+    // runs hears the next change; the round calls the others in place, without a copy.
+    if (_notifying == 0)
+        std::erase_if(_listeners, [](const Listener& l) { return l.context.isNull(); });
+    struct Round {
+        int& depth;
+        explicit Round(int& d)
+            : depth(d)
+        {
+            ++depth;
+        }
+        ~Round() { --depth; }
+    } round(_notifying);
+    const size_t count = _listeners.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Listener& l = _listeners[i];
         if (l.context)
             l.fn();
     }
@@ -164,14 +292,13 @@ void PoleDisplay::_notify()
 
 QByteArray PoleDisplay::encode(const QString& line1, const QString& line2, bool reset) const
 {
-    const Conf c = _conf();
+    const Conf& c = _conf();
     return encodeWith(c.protocol, c.cols, line1, line2, reset);
 }
 
 void PoleDisplay::onCart(const CartSnapshot& cart)
 {
-    // The settings are read once per event: each read is a look-up in the store.
-    const Conf c = _conf();
+    const Conf& c = _conf();
     if (!c.enabled())
         return;
     _cancelIdle();
@@ -198,7 +325,7 @@ void PoleDisplay::onCart(const CartSnapshot& cart)
 
 void PoleDisplay::onLive(const LiveWeigh& weigh)
 {
-    const Conf c = _conf();
+    const Conf& c = _conf();
     if (!c.enabled())
         return;
     _cancelIdle();
@@ -213,7 +340,7 @@ void PoleDisplay::onLive(const LiveWeigh& weigh)
 
 void PoleDisplay::thankYou(const QString& total, const QString& change)
 {
-    const Conf c = _conf();
+    const Conf& c = _conf();
     if (!c.enabled())
         return;
     const bool hasChange = !change.isEmpty();
@@ -243,111 +370,116 @@ void PoleDisplay::_showIdle(const Conf& c)
         _show(c, QString(), QString());
         return;
     }
-    QString text = _settings ? _settings->poleIdleText().trimmed() : QString();
-    if (text.isEmpty())
-        text = QStringLiteral("WELCOME");
-    _show(c, centred(text, c.cols), QString());
+    _show(c, centred(c.idleText.isEmpty() ? QStringLiteral("WELCOME") : c.idleText, c.cols), QString());
 }
 
 QFuture<void> PoleDisplay::test()
 {
     _cancelIdle();
-    const Conf c = _conf();
+    const Conf& c = _conf();
     poleLog(QStringLiteral("test on %1 @%2 proto %3")
                 .arg(c.port, QString::number(c.baud), QString::number(c.protocol)));
-    if (c.led())
-        return _show(c, QStringLiteral("12345.67"), QStringLiteral("TOTAL"), true);
-    return _show(c, _pair(QStringLiteral("TAVLO TEST"), QStringLiteral("12,345.67"), c.cols),
-        centred(QStringLiteral("LINE 2 OK"), c.cols), true);
+    const bool sent = c.led()
+        ? _show(c, QStringLiteral("12345.67"), QStringLiteral("TOTAL"), true)
+        : _show(c, _pair(QStringLiteral("TAVLO TEST"), QStringLiteral("12,345.67"), c.cols),
+            centred(QStringLiteral("LINE 2 OK"), c.cols), true);
+    return sent ? flushed() : QtFuture::makeReadyFuture();
 }
 
 QFuture<void> PoleDisplay::clearNow()
 {
-    return _show(_conf(), QString(), QString(), true);
+    return _show(_conf(), QString(), QString(), true) ? flushed() : QtFuture::makeReadyFuture();
 }
 
-QFuture<void> PoleDisplay::_show(const Conf& c, const QString& line1, const QString& line2, bool force)
+bool PoleDisplay::_show(const Conf& c, const QString& line1, const QString& line2, bool force)
 {
     // The settings changed the port, baud or set without a disconnect: the same as one.
-    if (_resetDone && c.key() != _wroteKey) {
+    if (_resetDone && c.key != _wroteKey) {
         _resetDone = false;
         _lastOk = false;
     }
     if (!force && _lastOk && line1 == _line1 && line2 == _line2)
-        return QtFuture::makeReadyFuture();
+        return false;
     _line1 = line1;
     _line2 = line2;
     _notify();
-    const QByteArray frame = encodeWith(c.protocol, c.cols, line1, line2, !_resetDone);
+    QByteArray frame = encodeWith(c.protocol, c.cols, line1, line2, !_resetDone);
     if (force)
         poleLog(QStringLiteral("send ") + poleHex(frame));
-    return _send(c, frame);
+    return _send(c, std::move(frame));
 }
 
-QFuture<void> PoleDisplay::_send(const Conf& c, const QByteArray& frame)
+bool PoleDisplay::_send(const Conf& c, QByteArray frame)
 {
     if (_stopped || !c.bound || c.port.isEmpty())
-        return QtFuture::makeReadyFuture();
-    _pending = frame;
-    if (!_pumping) {
-        _pumping = std::make_shared<QPromise<void>>();
-        _pumping->start();
-        const QFuture<void> loop = _pumping->future();
-        _pump(c);
-        return loop;
-    }
-    return _pumping->future();
+        return false;
+    _pending = std::move(frame);
+    _looping = true;
+    _pump();
+    return true;
 }
 
 QFuture<void> PoleDisplay::flushed()
 {
-    return _pumping ? _pumping->future() : QtFuture::makeReadyFuture();
+    if (!_looping)
+        return QtFuture::makeReadyFuture();
+    // Made on demand: a sale event that nobody waits for costs no promise.
+    if (!_pumping) {
+        _pumping = std::make_shared<QPromise<void>>();
+        _pumping->start();
+    }
+    return _pumping->future();
 }
 
-DeviceWorker& PoleDisplay::_ensureWorker()
+PoleDisplay::Writer& PoleDisplay::_ensureWriter()
 {
-    if (!_worker)
+    if (!_writer) {
+        _writer = std::make_unique<Writer>();
+        // The outcome comes back as an event to the guard. The worker is joined before the guard
+        // goes, so the guard outlives every post.
+        _writer->answer = [this, guard = _guard.get()](std::exception_ptr failure) {
+            QMetaObject::invokeMethod(
+                guard, [this, failure] { _answered(failure); }, Qt::QueuedConnection);
+        };
+        _applyLoopRest();
         _worker = std::make_unique<DeviceWorker>(QStringLiteral("pole"));
-    return *_worker;
+        // The loop holds the worker until it stops.
+        _worker->run([writer = _writer.get()](std::stop_token token) { writer->serve(token); });
+    }
+    return *_writer;
 }
 
-void PoleDisplay::_pump(const Conf& now)
+void PoleDisplay::_pump()
 {
+    if (_inFlight)
+        return;
     while (_pending) {
-        const QByteArray frame = std::move(*_pending);
+        QByteArray frame = std::move(*_pending);
         _pending.reset();
+        // The port and baud of this moment: a change in the settings applies to the next frame.
+        const Conf& now = _conf();
         if (_stopped || !now.bound || now.port.isEmpty())
             continue;
-        const QString port = now.port;
-        const int baud = now.baud;
-        const QString key = now.key();
-        // The outcome comes back as an event to the guard: lighter on the UI thread than a future
-        // watcher. The worker is joined before the guard goes, so the guard outlives every post.
-        QObject* guard = _guard.get();
-        _ensureWorker().run([this, guard, port, baud, frame, key](std::stop_token token) {
-            std::exception_ptr error;
-            try {
-                writeBlocking(port, baud, frame, token);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            QMetaObject::invokeMethod(
-                guard,
-                [this, port, baud, key, error] {
-                    _written(port, baud, key, error);
-                    // The port and baud of this moment: a change in the settings applies to the
-                    // next frame.
-                    _pump(_conf());
-                },
-                Qt::QueuedConnection);
-        });
+        _inFlight = true;
+        _ensureWriter().handOver(now, std::move(frame));
         return;
     }
     _endLoop();
 }
 
+void PoleDisplay::_answered(const std::exception_ptr& failure)
+{
+    _inFlight = false;
+    // The slot is the UI's again; its values are taken before a listener may fill it anew.
+    const QString port = _writer->port;
+    const QString key = _writer->key;
+    _written(port, _writer->baud, key, failure);
+    _pump();
+}
+
 void PoleDisplay::_endLoop()
 {
+    _looping = false;
     if (!_pumping)
         return;
     // Taken first: whoever waits on it may send again, which starts a new loop.
@@ -384,18 +516,21 @@ void PoleDisplay::_written(
     _lastError = error;
     poleLog(QStringLiteral("write failed on %1 @%2: %3").arg(port, QString::number(baud), error));
     _notify();
-    if (firstOfRun && _settings && _settings->poleEnabled())
+    if (firstOfRun && _settings && _conf().on)
         HwWatch::instance().poleFailed(_settings.data(), error);
 }
 
 QFuture<bool> PoleDisplay::connect()
 {
-    const Conf c = _conf();
+    const Conf& c = _conf();
     const QString port = c.port;
     const int baud = c.baud;
     if (_stopped || !c.bound || port.isEmpty())
         return QtFuture::makeReadyFuture(false);
-    QFuture<void> opened = _ensureWorker().run([port, baud] {
+    // Not on the write loop's worker, which the loop holds; the port itself refuses a second open.
+    if (!_connectWorker)
+        _connectWorker = std::make_unique<DeviceWorker>(QStringLiteral("pole-connect"));
+    QFuture<void> opened = _connectWorker->run([port, baud] {
         WinSerial serial = WinSerial::open(port, baud);
         serial.close();
     });
@@ -436,11 +571,14 @@ QFuture<QList<PoleDevice>> PoleDisplay::devices()
             out.append({ name, name });
         return out;
     };
-    // The port list reads a folder entry and a file per port: on the worker, so that a settings
-    // section showing it does not pause the UI thread. After the stop no worker runs again.
+    // The port list reads a folder entry and a file per port: off the UI thread, so that a
+    // settings section showing it does not pause it; on the connect worker, which the write loop
+    // does not hold. After the stop no worker runs again.
     if (_stopped)
         return QtFuture::makeReadyFuture(list());
-    return _ensureWorker().run(list);
+    if (!_connectWorker)
+        _connectWorker = std::make_unique<DeviceWorker>(QStringLiteral("pole-connect"));
+    return _connectWorker->run(list);
 }
 
 int PoleDisplay::wireWaitMs(int count, int baud)
@@ -481,6 +619,10 @@ void PoleDisplay::stop()
     if (_worker) {
         _worker->stop();
         _worker.reset();
+    }
+    if (_connectWorker) {
+        _connectWorker->stop();
+        _connectWorker.reset();
     }
     _endLoop();
     _settings = nullptr;

@@ -11,12 +11,14 @@
 #include <QPromise>
 #include <QString>
 
+#include <array>
+#include <chrono>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
-#include <vector>
 
 namespace tavlo {
 
@@ -53,8 +55,9 @@ public:
 // Every call runs on the UI thread and returns at once; nothing a port does (a hang, a missing
 // device) reaches the caller as an exception. A failed write is kept in `lastError`, logged
 // under "pole" and told to the device watcher once per run of failures while "poleEnabled" is
-// on; every good write tells the watcher that the pole works again. The settings are read at the
-// moment of use, so a change takes effect with the next frame.
+// on; every good write tells the watcher that the pole works again. The settings are read again
+// whenever they changed, so a change takes effect with the next frame; a sale event itself looks
+// nothing up, and hands its frame to the write loop without a lock or a wait.
 class PoleDisplay {
 public:
     PoleDisplay();
@@ -85,7 +88,8 @@ public:
     virtual QFuture<void> test();
     // Two empty lines, forced.
     virtual QFuture<void> clearNow();
-    // Opens the configured port and closes it again: whether it opened. Sends nothing.
+    // Opens the configured port and closes it again (on a worker of its own, beside the write
+    // loop): whether it opened. Sends nothing.
     virtual QFuture<bool> connect();
     // The next frame starts with the reset again and an unchanged screen is sent again (the
     // port, baud or command set changed). No I/O.
@@ -105,6 +109,12 @@ public:
     void listen(QObject* context, std::function<void()> fn);
     // The idle timer's source; null puts the event loop's back.
     void setTimers(PoleTimers* timers);
+    // The write loop looks for the next frame every `poll` for `linger` after a write, then every
+    // `slowPoll` (10 ms, 30 s and 100 ms unless changed), so that a sale event hands its frame over
+    // without waking a thread: a frame waits at most that long to go out. A `slowPoll` of 0 makes
+    // the loop sleep after the spell until a frame wakes it (one system call on the UI thread).
+    void setLoopRest(
+        std::chrono::milliseconds poll, std::chrono::milliseconds linger, std::chrono::milliseconds slowPoll);
     // A return to idle is pending.
     bool idlePending() const { return _idleTimer.has_value(); }
 
@@ -150,7 +160,7 @@ public:
     const std::optional<QByteArray>& _pendingFrame() const { return _pending; }
 
 private:
-    // The settings one event uses, read once.
+    // The pole's settings, kept until the settings change.
     struct Conf {
         bool bound = false;
         bool on = false;
@@ -158,22 +168,31 @@ private:
         int baud = 9600;
         int protocol = 0;
         int cols = 20;
+        // "poleIdleText" trimmed.
+        QString idleText;
+        // The port, baud and command set as one text.
+        QString key;
 
         bool enabled() const { return on && !port.isEmpty(); }
         bool led() const { return protocol == 3; }
-        // The port, baud and command set as one text.
-        QString key() const;
     };
-    Conf _conf() const;
+    // The hand-over to the write loop on the worker.
+    struct Writer;
+
+    // The kept settings, read again when the bound settings changed since.
+    const Conf& _conf() const;
     void _showIdle(const Conf& c);
     void _cancelIdle();
-    QFuture<void> _show(const Conf& c, const QString& line1, const QString& line2, bool force = false);
-    QFuture<void> _send(const Conf& c, const QByteArray& frame);
-    void _pump(const Conf& now);
+    // Whether a frame went to the write loop.
+    bool _show(const Conf& c, const QString& line1, const QString& line2, bool force = false);
+    bool _send(const Conf& c, QByteArray frame);
+    void _pump();
+    void _answered(const std::exception_ptr& failure);
     void _written(const QString& port, int baud, const QString& key, const std::exception_ptr& failure);
     void _endLoop();
     void _notify();
-    DeviceWorker& _ensureWorker();
+    Writer& _ensureWriter();
+    void _applyLoopRest();
 
     struct Listener {
         QPointer<QObject> context;
@@ -181,6 +200,10 @@ private:
     };
 
     QPointer<Settings> _settings;
+    mutable Conf _kept;
+    mutable quint64 _keptRevision = 0;
+    mutable bool _keptValid = false;
+    const Conf _unbound;
     QString _line1;
     QString _line2;
     QString _lastError;
@@ -191,14 +214,24 @@ private:
     bool _stopped = false;
     std::optional<PoleTimers::Id> _idleTimer;
     std::optional<QByteArray> _pending;
-    // The running write loop: finished when it has drained.
+    // A frame is with the worker and its outcome has not come back.
+    bool _inFlight = false;
+    // The write loop runs: a frame waits or is in flight.
+    bool _looping = false;
+    // Finished when the running write loop has drained; made when someone waits for it.
     std::shared_ptr<QPromise<void>> _pumping;
-    std::vector<Listener> _listeners;
+    // A deque: a listener that adds another while it is called stays where it is.
+    std::deque<Listener> _listeners;
+    int _notifying = 0;
     PoleTimers* _timers = nullptr;
     // Owns the answers of the worker and the event loop's timers: they die with the driver.
     std::unique_ptr<QObject> _guard;
     std::unique_ptr<PoleTimers> _loopTimers;
+    std::array<std::chrono::milliseconds, 3> _loopRest { std::chrono::milliseconds(10),
+        std::chrono::milliseconds(30000), std::chrono::milliseconds(100) };
+    std::unique_ptr<Writer> _writer;
     std::unique_ptr<DeviceWorker> _worker;
+    std::unique_ptr<DeviceWorker> _connectWorker;
 };
 
 } // namespace tavlo

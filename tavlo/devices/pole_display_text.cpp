@@ -9,21 +9,20 @@ namespace tavlo {
 
 namespace {
 
-// A line made exactly `cols` long: cut, or filled on the right with blanks.
-QString poleFit(const QString& text, int cols)
+// One byte per UTF-16 code unit, its low 8 bits.
+void poleAppendBytes(QByteArray& frame, QStringView text)
 {
-    const int width = std::max(cols, 0);
-    return text.left(width).leftJustified(width, QLatin1Char(' '));
+    for (const QChar c : text)
+        frame.append(char(c.unicode() & 0xff));
 }
 
-// One byte per UTF-16 code unit, its low 8 bits.
-QByteArray poleBytes(const QString& text)
+// The line made exactly `cols` long (cut, or filled on the right with blanks), as bytes.
+void poleAppendFit(QByteArray& frame, const QString& text, int cols)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar c : text)
-        bytes.append(char(c.unicode() & 0xff));
-    return bytes;
+    const qsizetype width = std::max(cols, 0);
+    const QStringView kept = QStringView(text).left(width);
+    poleAppendBytes(frame, kept);
+    frame.append(width - kept.size(), ' ');
 }
 
 bool poleHasDigit(const QString& text, QChar low)
@@ -107,17 +106,24 @@ QString PoleDisplay::_num(const QString& amount)
 QString PoleDisplay::_pair(const QString& label, const QString& value, int cols)
 {
     const int width = std::max(cols, 0);
-    QString right = value.trimmed();
+    QStringView right = QStringView(value).trimmed();
     if (right.size() > width)
         right = right.right(width);
-    const int room = width - int(right.size()) - (right.isEmpty() ? 0 : 1);
-    const QString left = label.left(std::max(room, 0)).leftJustified(std::max(room, 0), u' ');
-    if (right.isEmpty())
-        return left;
     // A value that fills the whole line keeps every character: there is no room for the blank.
+    const int room = width - int(right.size()) - (right.isEmpty() ? 0 : 1);
     if (room < 0)
-        return right;
-    return left + u' ' + right;
+        return right.toString();
+    // Built in place: a sale event makes two of these.
+    const QStringView left = QStringView(label).left(room);
+    QString line;
+    line.reserve(width);
+    line.append(left);
+    line.resize(room, u' ');
+    if (!right.isEmpty()) {
+        line.append(u' ');
+        line.append(right);
+    }
+    return line;
 }
 
 QString PoleDisplay::centred(const QString& text, int width)
@@ -167,43 +173,56 @@ QString PoleDisplay::ledNumber(const QString& text)
 QByteArray PoleDisplay::encodeWith(
     int protocol, int cols, const QString& line1, const QString& line2, bool reset)
 {
-    static const QByteArray initialise("\x1b\x40", 2);
+    // One buffer for the whole frame: it is built on the UI thread for every sale event.
     QByteArray frame;
+    frame.reserve(16 + 2 * std::max(qsizetype(cols), line1.size()));
     switch (protocol) {
     case 1:
         if (reset)
-            frame += initialise;
-        frame += QByteArray("\x1b\x51\x41", 3) + poleBytes(poleFit(line1, cols)) + '\r';
-        frame += QByteArray("\x1b\x51\x42", 3) + poleBytes(poleFit(line2, cols)) + '\r';
+            frame.append("\x1b\x40", 2);
+        frame.append("\x1b\x51\x41", 3);
+        poleAppendFit(frame, line1, cols);
+        frame.append("\r\x1b\x51\x42", 4);
+        poleAppendFit(frame, line2, cols);
+        frame.append('\r');
         return frame;
     case 2:
         // AEDEX knows no reset.
-        frame += QByteArray("!#1") + poleBytes(poleFit(line1, cols)) + '\r';
-        frame += QByteArray("!#2") + poleBytes(poleFit(line2, cols)) + '\r';
+        frame.append("!#1", 3);
+        poleAppendFit(frame, line1, cols);
+        frame.append("\r!#2", 4);
+        poleAppendFit(frame, line2, cols);
+        frame.append('\r');
         return frame;
     case 3: {
         if (reset)
-            frame += initialise;
-        QString digits;
-        for (const QChar c : line1) {
-            if ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-')
-                digits.append(c);
-        }
+            frame.append("\x1b\x40", 2);
+        const auto isDigit = [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-'; };
+        const bool hasDigits = std::any_of(line1.begin(), line1.end(), isDigit);
         static const QStringList lamps { QStringLiteral("PRICE"), QStringLiteral("TOTAL"),
             QStringLiteral("COLLECT"), QStringLiteral("CHANGE") };
         const qsizetype lamp = lamps.indexOf(line2);
-        frame += QByteArray("\x1b\x73", 2) + char(lamp < 0 || digits.isEmpty() ? '0' : '1' + int(lamp));
-        if (digits.isEmpty())
-            frame += '\x0c';
-        else
-            frame += QByteArray("\x1b\x51\x41", 3) + poleBytes(digits) + '\r';
+        frame.append("\x1b\x73", 2);
+        frame.append(char(lamp < 0 || !hasDigits ? '0' : '1' + int(lamp)));
+        if (!hasDigits) {
+            frame.append('\x0c');
+            return frame;
+        }
+        frame.append("\x1b\x51\x41", 3);
+        for (const QChar c : line1) {
+            if (isDigit(c))
+                frame.append(char(c.unicode()));
+        }
+        frame.append('\r');
         return frame;
     }
     default:
         if (reset)
-            frame += initialise;
-        frame += QByteArray("\x1f\x24\x01\x01", 4) + poleBytes(poleFit(line1, cols));
-        frame += QByteArray("\x1f\x24\x01\x02", 4) + poleBytes(poleFit(line2, cols));
+            frame.append("\x1b\x40", 2);
+        frame.append("\x1f\x24\x01\x01", 4);
+        poleAppendFit(frame, line1, cols);
+        frame.append("\x1f\x24\x01\x02", 4);
+        poleAppendFit(frame, line2, cols);
         return frame;
     }
 }

@@ -250,6 +250,7 @@ QFuture<void> SafePrefsStore::firstRead()
                 promise->setException(r.error);
             } else {
                 _map = std::move(r.map);
+                ++_revision;
                 _heal = r.heal;
                 _loaded = true;
             }
@@ -322,6 +323,7 @@ QFuture<bool> SafePrefsStore::setValue(const QString& key, Json value)
 {
     return _afterLoad([this, key = key.toStdString(), value = std::move(value)]() mutable {
         _map[key] = std::move(value);
+        ++_revision;
         return _save();
     });
 }
@@ -330,6 +332,7 @@ QFuture<bool> SafePrefsStore::remove(const QString& key)
 {
     return _afterLoad([this, key = key.toStdString()] {
         _map.erase(key);
+        ++_revision;
         return _save();
     });
 }

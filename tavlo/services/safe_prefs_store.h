@@ -75,6 +75,9 @@ public:
 
     // The value in memory, or null when absent or not loaded yet. Never waits.
     const Json* peek(const QString& key) const;
+    // Counts the changes of the memory map (the first read is one): a reader that keeps values
+    // it took from the store reads them again when this has moved.
+    quint64 revision() const { return _revision; }
 
     // After the first read: changes the memory map at once, then saves. The result is whether
     // the save reached the disk; a failed save is logged, never thrown.
@@ -123,6 +126,7 @@ private:
     PrefsHeal _heal = PrefsHeal::none;
     std::optional<QFuture<void>> _firstRead;
     bool _loaded = false;
+    quint64 _revision = 0;
     std::shared_ptr<QPromise<bool>> _pending;
     bool _startQueued = false;
     bool _writing = false;

@@ -33,6 +33,10 @@ public:
     // store (none installed) fails with AppError.
     static QFuture<std::shared_ptr<Settings>> load(SafePrefsStore* store = SafePrefsStore::instance());
 
+    // Moves with every change of a stored value, silent setters included: a reader that keeps
+    // settings it read compares it instead of looking them up again.
+    quint64 revision() const { return _store.revision(); }
+
     // The local time used for backup bookkeeping; tests pin it.
     void setClock(std::function<QDateTime()> now) { _now = std::move(now); }
 

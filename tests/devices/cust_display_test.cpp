@@ -276,6 +276,32 @@ TEST_F(CustDisplayTest, TheFirstPostIsNeverSuppressedAlsoForAnEmptyCart)
     EXPECT_EQ(notices, 1);
 }
 
+// A shop with the pole alone: the window stays closed, the carts still reach the pole once each,
+// and the text of the last one is there when asked, and sent when the window opens.
+TEST_F(CustDisplayTest, WithTheWindowClosedCartsReachThePoleAndTheTextIsMadeWhenAsked)
+{
+    display->bind(settings.get());
+    EXPECT_EQ(display->lastCart(), QString());
+    display->post(cartOf(QStringLiteral("2.00")));
+    display->post(cartOf(QStringLiteral("2.00")));
+    display->post(cartOf(QStringLiteral("4.00")));
+    EXPECT_EQ(pole->calls, (QStringList { QStringLiteral("cart 2.00"), QStringLiteral("cart 4.00") }));
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(display->cart(), cartOf(QStringLiteral("4.00")));
+    EXPECT_EQ(display->lastCart(), cartOf(QStringLiteral("4.00")).toJsonText());
+
+    ASSERT_TRUE(await(display->show(settings.get())));
+    drain();
+    EXPECT_TRUE(runner.posts.contains(cartOf(QStringLiteral("4.00")).toJsonText()));
+    // Open now: the same cart again sends nothing, a new one its text.
+    runner.posts.clear();
+    display->post(cartOf(QStringLiteral("4.00")));
+    display->post(cartOf(QStringLiteral("6.00")));
+    drain();
+    EXPECT_EQ(runner.posts, QStringList { cartOf(QStringLiteral("6.00")).toJsonText() });
+    EXPECT_EQ(display->lastCart(), cartOf(QStringLiteral("6.00")).toJsonText());
+}
+
 TEST_F(CustDisplayTest, AfterASaleAnEmptyPostDoesNothing)
 {
     openWindow();

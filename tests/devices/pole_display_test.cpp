@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <utility>
 
 namespace tavlo {
 namespace {
@@ -520,6 +522,101 @@ TEST_F(PoleDisplayTest, ListenersHearLineChangesWhileTheyLive)
     pole().clearNow();
     written();
     EXPECT_EQ(seen.size(), 1);
+}
+
+TEST_F(PoleDisplayTest, AListenerMayAddAnotherOrEndOneWhileItIsCalled)
+{
+    ASSERT_TRUE(pty.ok());
+    QStringList heard;
+    auto ended = std::make_unique<QObject>();
+    QObject keeper;
+    QObject late;
+    bool added = false;
+    pole().listen(&keeper, [&] {
+        heard << QStringLiteral("first");
+        if (!std::exchange(added, true)) {
+            // Many more, so that the list must grow while it is walked.
+            for (int i = 0; i < 64; ++i)
+                pole().listen(&late, [&] { heard << QStringLiteral("late"); });
+            ended.reset();
+        }
+    });
+    pole().listen(ended.get(), [&] { heard << QStringLiteral("ended"); });
+    pole().onCart(cartOf(QStringLiteral("Milk"), QStringLiteral("1.00"), QStringLiteral("1.00")));
+    EXPECT_EQ(heard, QStringList { QStringLiteral("first") });
+    written();
+    heard.clear();
+    pole().onCart(cartOf(QStringLiteral("Tea"), QStringLiteral("2.00"), QStringLiteral("3.00")));
+    EXPECT_EQ(heard.size(), 65);
+    EXPECT_EQ(heard.count(QStringLiteral("late")), 64);
+    written();
+}
+
+// The settings are kept between events: a change must still reach the next frame.
+TEST_F(PoleDisplayTest, ASettingsChangeReachesTheNextFrame)
+{
+    ASSERT_TRUE(pty.ok());
+    const CartSnapshot cart = cartOf(QStringLiteral("Milk"), QStringLiteral("1.00"), QStringLiteral("1.00"));
+    pole().onCart(cart);
+    ASSERT_EQ(written().size(), 50);
+
+    settings->setPoleCols(12);
+    EXPECT_EQ(pole().cols(), 12);
+    pole().onCart(cart);
+    EXPECT_EQ(written(), escPos("Milk" + blanks(4) + "1.00", "TOTAL" + blanks(3) + "1.00", false));
+
+    settings->setPoleIdleText(QStringLiteral("OPEN"));
+    pole().onCart(CartSnapshot());
+    EXPECT_EQ(written(), escPos(blanks(4) + "OPEN" + blanks(4), blanks(12), false));
+
+    settings->setPoleEnabled(false);
+    EXPECT_FALSE(pole().enabled());
+    pole().onCart(cart);
+    EXPECT_TRUE(written().isEmpty());
+    settings->setPoleEnabled(true);
+    pole().onCart(cart);
+    EXPECT_EQ(written().size(), 2 * (4 + 12));
+
+    // Settings that are gone leave the driver unbound.
+    settings.reset();
+    EXPECT_FALSE(pole().enabled());
+    EXPECT_EQ(pole().cols(), 20);
+    pole().onCart(cartOf(QStringLiteral("Tea"), QStringLiteral("2.00"), QStringLiteral("3.00")));
+    EXPECT_TRUE(written().isEmpty());
+}
+
+struct LoopRestCase {
+    const char* name;
+    int pollMs;
+    int lingerMs;
+    int slowPollMs;
+};
+
+// The write loop waits for its next frame by looking at the slot often, then seldom, or by
+// sleeping until the UI wakes it: every frame must go out on each path, none lost or doubled.
+TEST_F(PoleDisplayTest, FramesGoOutWhicheverWayTheLoopWaits)
+{
+    ASSERT_TRUE(pty.ok());
+    const std::vector<LoopRestCase> cases = {
+        { "looking often", 10, 30000, 100 },
+        { "looking seldom", 1, 0, 5 },
+        { "asleep until woken", 10, 0, 0 },
+    };
+    bool reset = true;
+    int n = 0;
+    for (const LoopRestCase& c : cases) {
+        pole().setLoopRest(std::chrono::milliseconds(c.pollMs), std::chrono::milliseconds(c.lingerMs),
+            std::chrono::milliseconds(c.slowPollMs));
+        for (int k = 0; k < 4; ++k, ++n) {
+            const QString net = QStringLiteral("%1.00").arg(n % 10);
+            pole().onCart(cartOf(QStringLiteral("Milk"), net, net));
+            EXPECT_EQ(written(),
+                escPos("Milk" + blanks(12) + net.toLatin1(), "TOTAL" + blanks(11) + net.toLatin1(), reset))
+                << c.name << " frame " << k;
+            reset = false;
+        }
+    }
+    EXPECT_EQ(watch->poleRecoveries, n);
 }
 
 TEST_F(PoleDisplayTest, DevicesAreThePortsOfThisPc)

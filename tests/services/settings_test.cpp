@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace tavlo {
 namespace {
 
@@ -223,6 +226,36 @@ TEST_F(SettingsTest, SettersNotifyOnceOrNotAtAll)
     }
     EXPECT_EQ(settings->windowBounds(), "5,6,7,8");
     EXPECT_EQ(settings->foldOpen("home.tiles"), true);
+}
+
+// Readers that keep what they read (the pole display) rely on it: any stored change moves it, a
+// read or a write that changes nothing does not.
+TEST_F(SettingsTest, TheRevisionMovesWithEveryStoredChangeSilentOnesToo)
+{
+    settings->setWindowBounds("1,2,3,4");
+    struct RevisionCase {
+        const char* name;
+        std::function<void(Settings&)> act;
+        bool moves;
+    };
+    const std::vector<RevisionCase> cases = {
+        { "plain setter", [](Settings& s) { s.setPoleCols(16); }, true },
+        { "silent setter", [](Settings& s) { s.setWindowBounds("5,6,7,8"); }, true },
+        { "silent setter, nothing changed", [](Settings& s) { s.setWindowBounds("5,6,7,8"); }, false },
+        { "a removal", [](Settings& s) { s.clearAdmin(); }, true },
+        { "getters",
+            [](Settings& s) {
+                (void)s.poleCols();
+                (void)s.polePort();
+            },
+            false },
+    };
+    for (const RevisionCase& c : cases) {
+        const quint64 before = settings->revision();
+        c.act(*settings);
+        EXPECT_EQ(settings->revision() != before, c.moves) << c.name;
+    }
+    EXPECT_EQ(settings->revision(), store->revision());
 }
 
 TEST_F(SettingsTest, ListenerSeesTheNewValueAndSeveralKeysGiveOneNotice)

@@ -1,29 +1,42 @@
 // Times what a cart change costs the UI thread on the pole display: the `onCart` call of a sale
 // screen, from the call to its return (building the two lines, encoding the frame and handing it
-// to the write loop), on a pseudo-terminal. The port's side runs on the driver's worker and is
-// waited for outside the timing. Four cases: the loop idle (the call starts a write), a write held
-// up by the device (the frame only replaces the waiting one), a missing port, and an unchanged
-// cart (nothing sent). Beside them the floors: a copy of the cart, and one plain write() of a
+// to the write loop), on a pseudo-terminal; and the customer display service's `post` that the
+// sale screens call (its check of the cart and keeping it, then `onCart`), the display window
+// closed. The port's side runs on the driver's worker and is waited for outside the timing. The
+// cases of `onCart`: the loop idle and looking for frames as it does (the call starts a write), a
+// loop told to sleep instead (the call wakes it), a write held up by the device (the frame only
+// replaces the waiting one), a missing port, and an unchanged cart (nothing sent).
+// Each row gives the UI thread's processor time (what the call itself spends, without the time a
+// woken worker keeps the thread off its core) and its wall time. Beside them the floors, measured
+// in the same run: the two clock readings around an empty call, a copy of the cart, one wake of a
+// sleeping thread (the system call of a hand-over to a sleeping loop), and one plain write() of a
 // frame on the same terminal. The settings hold 200 more keys, as a shop's do.
-// Usage: pole_bench [runs] (default 500).
+// With a rest, every case but the burst, and every floor, is timed that many ms after the last
+// call (as a cart change at the till comes after a pause, its caches cooled); without, the calls
+// follow each other as soon as the last write is done.
+// Usage: pole_bench [runs] [rest ms] (default 500 and 0).
+#include "tavlo/devices/cust_display.h"
 #include "tavlo/devices/device_set.h"
 #include "tavlo/devices/pole_display.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tools/support/bench_pty.h"
-#include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <pty.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -32,7 +45,6 @@ using namespace tavlo;
 namespace {
 
 using tavlo::tools::BenchPty;
-using tavlo::tools::printRowMicros;
 using tavlo::tools::wait;
 using BenchClock = std::chrono::steady_clock;
 
@@ -60,8 +72,7 @@ double microseconds(BenchClock::duration d)
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
-// The CPU time of this thread, in microseconds: what the call itself spends, without the time a
-// woken worker may keep this thread off its core.
+// The processor time of this thread, in microseconds.
 double threadCpuUs()
 {
     timespec t {};
@@ -69,14 +80,84 @@ double threadCpuUs()
     return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
 }
 
-// One timed call: its wall time into `wall`, its thread CPU time into `cpu`.
-template <typename F> void timed(std::vector<double>& wall, std::vector<double>& cpu, F&& fn)
+// The runs of one row: the UI thread's processor time and the wall time of each call.
+struct Row {
+    std::vector<double> cpu;
+    std::vector<double> wall;
+};
+
+// One timed call into `row`.
+template <typename F> void timed(Row& row, F&& fn)
 {
     const double cpuStart = threadCpuUs();
     const auto start = BenchClock::now();
     fn();
-    wall.push_back(microseconds(BenchClock::now() - start));
-    cpu.push_back(threadCpuUs() - cpuStart);
+    row.wall.push_back(microseconds(BenchClock::now() - start));
+    row.cpu.push_back(threadCpuUs() - cpuStart);
+}
+
+// Median, 99th percentile and worst of the values, in microseconds.
+void printValues(const char* what, std::vector<double> values)
+{
+    if (values.empty()) {
+        std::printf("  %-50s no runs\n", what);
+        return;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    const size_t p99 = std::min(n - 1, (n * 99 + 99) / 100 - 1);
+    std::printf("  %-50s median %8.2f us  p99 %8.2f us  worst %8.2f us\n", what, values[n / 2], values[p99],
+        values.back());
+}
+
+void printRow(const char* what, const Row& row)
+{
+    std::printf("%s\n", what);
+    printValues("  UI thread processor time", row.cpu);
+    printValues("  wall time", row.wall);
+}
+
+int restMs = 0;
+
+// The pause between two scans at the till, outside the timing.
+void rest()
+{
+    if (restMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(restMs));
+}
+
+// One wake of a thread that sleeps on a condition variable, as the hand-over wakes the write
+// loop: the processor time of the waking call.
+Row wakeFloor(int runs)
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool ready = false;
+    std::atomic<int> woken { 0 };
+    std::thread sleeper([&] {
+        for (int i = 0; i < runs; ++i) {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return ready; });
+            ready = false;
+            woken.fetch_add(1);
+        }
+    });
+    Row row;
+    for (int i = 0; i < runs; ++i) {
+        // The sleeper is asleep in the kernel again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(restMs, 1)));
+        timed(row, [&] {
+            {
+                std::lock_guard lock(mutex);
+                ready = true;
+            }
+            wake.notify_one();
+        });
+        while (woken.load() <= i)
+            std::this_thread::yield();
+    }
+    sleeper.join();
+    return row;
 }
 
 } // namespace
@@ -85,6 +166,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
+    restMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 0;
 
     QTemporaryDir prefsDir;
     SafePrefsStore::Options options;
@@ -104,7 +186,9 @@ int main(int argc, char** argv)
     settings->setPolePort(pty.path);
     settings->setPoleBaud(115200);
     PoleDisplay& pole = devices.pole();
-    pole.bind(settings.get());
+    CustDisplay& display = devices.custDisplay();
+    // The service binds the driver too, as at start.
+    display.bind(settings.get());
 
     // The carts are made before the timing: the screen hands over one it has already.
     std::vector<CartSnapshot> carts;
@@ -117,29 +201,55 @@ int main(int argc, char** argv)
     wait(pole.flushed());
     pty.drain();
 
-    std::vector<double> idle, idleCpu;
-    std::vector<double> held, heldCpu;
-    std::vector<double> same, sameCpu;
-    std::vector<double> missing, missingCpu;
-    std::vector<double> copyFloor;
-    std::vector<double> writeFloor;
+    Row idle, asleep, held, same, missing, posted;
+    Row clockFloor, copyFloor, jsonText, writeFloor;
 
     for (int i = 0; i < runs; ++i) {
-        timed(idle, idleCpu, [&] { pole.onCart(carts[size_t(i)]); });
+        rest();
+        timed(idle, [&] { pole.onCart(carts[size_t(i)]); });
         wait(pole.flushed());
         if (pty.drain() != 48 || !pole.lastError().isEmpty())
             ++failures;
 
-        timed(same, sameCpu, [&] { pole.onCart(carts[size_t(i)]); });
+        rest();
+        timed(same, [&] { pole.onCart(carts[size_t(i)]); });
+    }
+
+    // A loop told to sleep as soon as a write is done: each call wakes it.
+    pole.setLoopRest(
+        std::chrono::milliseconds(10), std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    for (int i = 0; i < runs; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(restMs, 1)));
+        timed(asleep, [&] { pole.onCart(carts[size_t(i)]); });
+        wait(pole.flushed());
+        if (pty.drain() != 48 || !pole.lastError().isEmpty())
+            ++failures;
+    }
+    pole.setLoopRest(std::chrono::milliseconds(10), std::chrono::seconds(30), std::chrono::milliseconds(100));
+
+    // The service's post with the window closed: what a sale screen's cart change costs in all.
+    // Each cart is moved in as the screens do. The screen's own snapshots stay alive here, so the
+    // row holds the service's and the driver's work, not the screen's freeing of its old strings.
+    {
+        std::vector<CartSnapshot> fresh;
+        for (int i = 0; i < runs; ++i)
+            fresh.push_back(benchCart(20, runs + 1 + i));
+        for (int i = 0; i < runs; ++i) {
+            CartSnapshot moved = fresh[size_t(i)];
+            rest();
+            timed(posted, [&] { display.post(std::move(moved)); });
+            wait(pole.flushed());
+            if (pty.drain() != 48 || display.cart().lines.size() != 20)
+                ++failures;
+        }
     }
 
     // Bursts of 50 changes behind a write the device holds up.
     for (int done = 0; done < runs;) {
         pty.pause();
         pole.onCart(carts[size_t(runs)]);
-        for (int k = 0; k < 50 && done < runs; ++k, ++done) {
-            timed(held, heldCpu, [&] { pole.onCart(carts[size_t(done)]); });
-        }
+        for (int k = 0; k < 50 && done < runs; ++k, ++done)
+            timed(held, [&] { pole.onCart(carts[size_t(done)]); });
         pty.resume();
         wait(pole.flushed());
         // The held frame and the newest one: two frames.
@@ -149,7 +259,8 @@ int main(int argc, char** argv)
 
     settings->setPolePort(pty.path + QStringLiteral("-gone"));
     for (int i = 0; i < runs; ++i) {
-        timed(missing, missingCpu, [&] { pole.onCart(carts[size_t(i)]); });
+        rest();
+        timed(missing, [&] { pole.onCart(carts[size_t(i)]); });
         wait(pole.flushed());
         if (pole.lastError().isEmpty())
             ++failures;
@@ -158,31 +269,43 @@ int main(int argc, char** argv)
     const QByteArray frame = PoleDisplay::encodeWith(0, 20, QString(20, u'x'), QString(20, u'y'), false);
     const int port = ::open(pty.path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
     for (int i = 0; i < runs; ++i) {
-        auto start = BenchClock::now();
-        CartSnapshot copy = carts[size_t(i)];
-        copyFloor.push_back(microseconds(BenchClock::now() - start));
+        rest();
+        timed(clockFloor, [] {});
+
+        CartSnapshot copy;
+        rest();
+        timed(copyFloor, [&] { copy = carts[size_t(i)]; });
         if (copy.lines.size() != 20)
             ++failures;
 
-        start = BenchClock::now();
-        const ssize_t written = ::write(port, frame.constData(), size_t(frame.size()));
-        writeFloor.push_back(microseconds(BenchClock::now() - start));
+        QString text;
+        rest();
+        timed(jsonText, [&] { text = carts[size_t(i)].toJsonText(); });
+        if (text.isEmpty())
+            ++failures;
+
+        ssize_t written = 0;
+        rest();
+        timed(writeFloor, [&] { written = ::write(port, frame.constData(), size_t(frame.size())); });
         if (written != frame.size())
             ++failures;
         pty.drain();
     }
     ::close(port);
+    const Row wake = wakeFloor(runs);
 
-    printRowMicros("floor: copy of a 20-line cart", copyFloor);
-    printRowMicros("floor: write() of a frame on the pty", writeFloor);
-    printRowMicros("UI thread: onCart, loop idle (starts a write)", idle);
-    printRowMicros("  its thread CPU time", idleCpu);
-    printRowMicros("UI thread: onCart, write held up (replaces)", held);
-    printRowMicros("  its thread CPU time", heldCpu);
-    printRowMicros("UI thread: onCart, missing port", missing);
-    printRowMicros("  its thread CPU time", missingCpu);
-    printRowMicros("UI thread: onCart, unchanged cart", same);
-    printRowMicros("  its thread CPU time", sameCpu);
+    std::printf("pole_bench: %d runs a row, a 20-line cart, %d ms rest before each call\n", runs, restMs);
+    printRow("floor: the clock readings around an empty call", clockFloor);
+    printRow("floor: copy of a 20-line cart", copyFloor);
+    printRow("floor: wake of a sleeping thread (condition variable)", wake);
+    printRow("floor: write() of a frame on the pty", writeFloor);
+    printRow("for comparison: the cart's display text (JSON), the window's share", jsonText);
+    printRow("onCart, loop idle, looking for frames (starts a write)", idle);
+    printRow("onCart, loop idle, told to sleep (wakes it, starts a write)", asleep);
+    printRow("onCart, write held up (replaces the waiting frame)", held);
+    printRow("onCart, missing port", missing);
+    printRow("onCart, unchanged cart (nothing sent)", same);
+    printRow("CustDisplay::post, window closed (check, keep, onCart; loop idle)", posted);
     std::printf("failed runs: %d\n", failures);
     return failures == 0 ? 0 : 2;
 }

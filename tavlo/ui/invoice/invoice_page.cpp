@@ -947,11 +947,12 @@ void InvoicePage::_postDisplay()
 {
     if (!_state->displayHeld || _state->loading)
         return;
-    const CartSnapshot cart = _state->_snapshot(_state->docSymbol());
+    // Moved on to the display service: a cart change copies no line.
+    CartSnapshot cart = _state->_snapshot(_state->docSymbol());
     QPointer<InvoicePage> self(this);
-    QTimer::singleShot(0, this, [self, cart] {
+    QTimer::singleShot(0, this, [self, cart = std::move(cart)]() mutable {
         if (self && self->isVisible())
-            CustDisplay::instance().post(cart);
+            CustDisplay::instance().post(std::move(cart));
     });
 }
 

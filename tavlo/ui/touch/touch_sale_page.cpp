@@ -609,11 +609,12 @@ void TouchSalePage::_postDisplay()
 {
     if (!_s.displayHeld || _s.busy)
         return;
-    const CartSnapshot cart = _s._snapshot(symbol());
+    // Moved on to the display service: a cart change copies no line.
+    CartSnapshot cart = _s._snapshot(symbol());
     QPointer<TouchSalePage> self(this);
-    QTimer::singleShot(0, this, [self, cart] {
+    QTimer::singleShot(0, this, [self, cart = std::move(cart)]() mutable {
         if (self && self->isVisible() && !self->_s.busy)
-            CustDisplay::instance().post(cart);
+            CustDisplay::instance().post(std::move(cart));
     });
 }
 
