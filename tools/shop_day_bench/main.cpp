@@ -4,7 +4,8 @@
 //   - a weighed item's line: from the scale's first stable frame (ACLAS, protocol 4) while the
 //     weight dialog is open until the line is in the sale's cart (the dialog takes a stable weight
 //     once it has held for half a second: that hold is part of the figure);
-//   - Save of the cash sale: from the tap on Save until the pole display's thank-you frame and
+//   - Save of the cash sale: from the tap on Save (the stock question, which the year asks, answered
+//     at once) until the pole display's thank-you frame and
 //     until the drawer's pulse have come on their terminals.
 // Beside them the floor, measured in the same run: the same bytes written straight to a terminal
 // until they are read on its other side.
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -226,11 +228,26 @@ int main(int argc, char** argv)
         return 2;
     }
     // The year's second item is sold by weight, and every item is in stock.
-    const QString weighedCode = QStringLiteral("6280000000001");
-    const QString plainCode = QStringLiteral("6280000000002");
+    // The two items with the most stock, so that no sale of the run asks about stock.
+    QString weighedCode;
+    QString plainCode;
     {
         sqlite3* db = nullptr;
         sqlite3_open(QFile::encodeName(file).constData(), &db);
+        sqlite3_stmt* top = nullptr;
+        sqlite3_prepare_v2(db,
+            "SELECT m.Code FROM tblMatMoves s JOIN tblMats m ON m.MID = s.MID WHERE s.IsDelete = 0 "
+            "GROUP BY s.MID ORDER BY SUM(s.Quant * s.Mode) DESC LIMIT 2",
+            -1, &top, nullptr);
+        for (QString* code : { &weighedCode, &plainCode }) {
+            if (sqlite3_step(top) == SQLITE_ROW)
+                *code = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(top, 0)));
+        }
+        sqlite3_finalize(top);
+        if (weighedCode.isEmpty() || plainCode.isEmpty()) {
+            std::fprintf(stderr, "shop_day_bench: the year has no stock\n");
+            return 2;
+        }
         char* error = nullptr;
         const QByteArray sql
             = QStringLiteral("UPDATE tblMats SET ScaleItem = 1 WHERE Code = '%1'").arg(weighedCode).toUtf8();
@@ -289,6 +306,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const QByteArray pulse = CashDrawer::pulse(0);
+    std::vector<std::pair<QString, QString>> poleScreens;
+    PoleDisplay::instance().listen(&window, [&poleScreens] {
+        poleScreens.push_back({ PoleDisplay::instance().line1(), PoleDisplay::instance().line2() });
+    });
 
     std::vector<double> weighed, thanks, pulses, floorPole, floorPulse, floorScale;
     for (int run = 0; run <= runs; ++run) {
@@ -321,6 +342,19 @@ int main(int argc, char** argv)
         shots::waitGone(QStringLiteral("weightDialog"), 60000);
         shots::settle(100);
 
+        // Paid in cash, with change back.
+        if (auto* paid = shots::findShown(QStringLiteral("paidAmount"))) {
+            auto* field = qobject_cast<QLineEdit*>(paid);
+            if (!field)
+                field = paid->findChild<QLineEdit*>();
+            if (field) {
+                field->setFocus();
+                field->selectAll();
+                QTest::keyClicks(field, QStringLiteral("10000"));
+                shots::settle(100);
+            }
+        }
+        poleScreens.clear();
         const qsizetype poleFrom = pole.size();
         const qsizetype drawerFrom = drawer.size();
         const Clock::time_point save = Clock::now();
@@ -331,12 +365,19 @@ int main(int argc, char** argv)
         std::optional<Clock::time_point> thanked;
         std::optional<Clock::time_point> pulsed;
         waitFor([&] {
+            // The year sells more than it buys: the stock question is answered at once.
+            if (shots::findShown(QStringLiteral("stockWarningDialog")))
+                shots::click(QStringLiteral("continueButton"));
             if (!pulsed)
                 pulsed = drawer.cameAt(pulse, drawerFrom);
-            if (!thanked && PoleDisplay::instance().line1().contains(QStringLiteral("THANK YOU"))) {
-                const QByteArray frame = PoleDisplay::instance().encode(
-                    PoleDisplay::instance().line1(), PoleDisplay::instance().line2(), false);
-                thanked = pole.cameAt(frame, poleFrom);
+            // The thank-you stays six seconds; every screen the pole was given is noted.
+            for (const auto& [one, two] : poleScreens) {
+                if (thanked || !one.contains(QStringLiteral("THANK YOU")))
+                    continue;
+                for (const bool reset : { false, true }) {
+                    if (!thanked)
+                        thanked = pole.cameAt(PoleDisplay::instance().encode(one, two, reset), poleFrom);
+                }
             }
             return thanked && pulsed;
         });
@@ -345,6 +386,13 @@ int main(int argc, char** argv)
                 !stable       ? "no stable frame"
                     : !pulsed ? "no drawer pulse"
                               : "no thank-you on the pole");
+            if (const auto* snack = qobject_cast<QLabel*>(shots::findShown(QStringLiteral("snackText"))))
+                std::fprintf(stderr, "  the snack bar says: %s\n", qPrintable(snack->text()));
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->isVisible())
+                    std::fprintf(stderr, "  shown: %s %s\n", top->metaObject()->className(),
+                        qPrintable(top->objectName()));
+            }
             return 1;
         }
         // The first run warms every cache: it is not counted.
