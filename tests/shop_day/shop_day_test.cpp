@@ -655,7 +655,7 @@ TEST_F(ShopDay, AShopsDayWithItsDevices)
     ASSERT_TRUE(step(QStringLiteral("data-check"), [&] {
         Navigator* nav = Navigator::of(shown(QStringLiteral("dashboardPage")));
         ASSERT_NE(nav, nullptr);
-        nav->push(new MaintenancePage);
+        nav->push(new MaintenancePage(nav));
         ASSERT_NE(shown(QStringLiteral("maintenancePage")), nullptr);
         settle(500);
         backHome();
@@ -663,7 +663,7 @@ TEST_F(ShopDay, AShopsDayWithItsDevices)
     ASSERT_TRUE(step(QStringLiteral("bulk-delete"), [&] {
         Navigator* nav = Navigator::of(shown(QStringLiteral("dashboardPage")));
         ASSERT_NE(nav, nullptr);
-        nav->push(new DeleteTransactionsPage);
+        nav->push(new DeleteTransactionsPage(nav));
         ASSERT_NE(shown(QStringLiteral("deleteTransactionsPage")), nullptr);
         settle(500);
         backHome();
