@@ -55,6 +55,7 @@ void typeText(QWidget* target, const QString& text)
 
 void CounterDay::SetUp()
 {
+    _started = QDateTime::currentDateTime().addSecs(-1);
     _lang = qEnvironmentVariable("TAVLO_COUNTER_LANG", QStringLiteral("ar"));
     ASSERT_TRUE(_lang == QLatin1String("ar") || _lang == QLatin1String("en")) << _lang.toStdString();
     ASSERT_TRUE(_support.isValid());
@@ -231,7 +232,8 @@ QString CounterDay::printedText(int count)
             = QDir(printerOut)
                   .entryInfoList({ QStringLiteral("*.pdf") }, QDir::Files, QDir::Time | QDir::Reversed);
         for (const QFileInfo& job : jobs) {
-            if (read.contains(job.fileName()))
+            // Jobs of an earlier run on the same queue are no receipts of this one.
+            if (read.contains(job.fileName()) || job.lastModified() < _started)
                 continue;
             read.insert(job.fileName());
             const QString text = pdfText(job.absoluteFilePath());

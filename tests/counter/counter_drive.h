@@ -150,6 +150,7 @@ private:
     };
 
     QString _lang;
+    QDateTime _started;
     Probe _probe;
     std::unique_ptr<HwProbeOverride> _probeOverride;
     QTemporaryDir _support;
