@@ -55,12 +55,13 @@ void typeText(QWidget* target, const QString& text)
 
 void CounterDay::SetUp()
 {
+    _started = QDateTime::currentDateTime().addSecs(-1);
     _lang = qEnvironmentVariable("TAVLO_COUNTER_LANG", QStringLiteral("ar"));
     ASSERT_TRUE(_lang == QLatin1String("ar") || _lang == QLatin1String("en")) << _lang.toStdString();
     ASSERT_TRUE(_support.isValid());
     drawer = std::make_unique<test::SerialPty>();
     ASSERT_TRUE(drawer->ok());
-    _probe.drawerPath = drawer->path();
+    addPort(drawer->path());
     RealHwProbe::resetPortCache();
     _probeOverride = std::make_unique<HwProbeOverride>(_probe);
     printerQueue = qEnvironmentVariable("TAVLO_TEST_PRINTER");
@@ -93,15 +94,24 @@ void CounterDay::start(QJsonObject values)
     values.insert(Settings::printPaperKey(), QStringLiteral("thermal"));
     values.insert(QStringLiteral("receiptPrinterUrl"), printerQueue);
     values.insert(QStringLiteral("receiptPrinterName"), QStringLiteral("Counter receipts"));
-    values.insert(
-        Settings::shopNameKey(), arabic() ? QStringLiteral("بقالة الحي") : QStringLiteral("Corner Grocery"));
-    _window = std::make_unique<QMainWindow>();
-    shots::ShotContext ctx { _support.path(), _lang, _window.get() };
-    shots::writeSettings(ctx, values);
+    values.insert(Settings::shopNameKey(), shopName());
+    launch(&values);
+}
+
+void CounterDay::launch(
+    const QJsonObject* values, std::unique_ptr<QMainWindow> window, const std::function<void(AppHost&)>& host)
+{
+    _window = window ? std::move(window) : std::make_unique<QMainWindow>();
+    if (values) {
+        shots::ShotContext ctx { _support.path(), _lang, _window.get() };
+        shots::writeSettings(ctx, *values);
+    }
     _window->setGeometry(QRect(0, 0, 1280, 900));
-    AppHost host;
-    host.window = _window.get();
-    ASSERT_EQ(appMain(host), 0);
+    AppHost handed;
+    handed.window = _window.get();
+    if (host)
+        host(handed);
+    ASSERT_EQ(appMain(handed), 0);
     _window->show();
     shown(QStringLiteral("dashboardPage"));
     settle(300);
@@ -213,7 +223,7 @@ QString CounterDay::printedText(int count)
 {
     // Other tests print to the same queue at the same time: this day's receipts are those that
     // carry its shop's name.
-    const QString shop = arabic() ? QStringLiteral("بقالة الحي") : QStringLiteral("Corner Grocery");
+    const QString shop = shopName();
     QStringList ours;
     QSet<QString> read;
     QDeadlineTimer deadline(20000);
@@ -222,7 +232,8 @@ QString CounterDay::printedText(int count)
             = QDir(printerOut)
                   .entryInfoList({ QStringLiteral("*.pdf") }, QDir::Files, QDir::Time | QDir::Reversed);
         for (const QFileInfo& job : jobs) {
-            if (read.contains(job.fileName()))
+            // Jobs of an earlier run on the same queue are no receipts of this one.
+            if (read.contains(job.fileName()) || job.lastModified() < _started)
                 continue;
             read.insert(job.fileName());
             const QString text = pdfText(job.absoluteFilePath());

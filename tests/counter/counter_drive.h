@@ -1,16 +1,21 @@
 #pragma once
 
 #include "serial_pty.h"
+#include "tavlo/app_main.h"
 #include "tavlo/devices/hw_probe.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QMainWindow>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,6 +32,32 @@ protected:
 
     // Writes the settings and starts the program in its window; waits for home.
     void start(QJsonObject values = {});
+    // Starts the program in `window` (a plain main window when none) over the support folder as it
+    // is, its settings file written with `values` first when given; `host` adds to what the
+    // program is handed. Waits for home.
+    void launch(const QJsonObject* values, std::unique_ptr<QMainWindow> window = {},
+        const std::function<void(AppHost&)>& host = {});
+    QMainWindow* window() const { return _window.get(); }
+    // The serial ports the machine lists besides its own: the drawer's and those added here.
+    void addPort(const QString& path)
+    {
+        const std::lock_guard lock(_probe.mutex);
+        _probe.ports << path;
+    }
+    // The port leaves the machine's list, as an adapter unplugged does.
+    void removePort(const QString& path)
+    {
+        const std::lock_guard lock(_probe.mutex);
+        _probe.ports.removeAll(path);
+    }
+    // The machine's own ports are left out: only those of the test are tried.
+    void ownPortsOnly() { _probe.ownOnly = true; }
+    // The probe's clock runs this far ahead of the machine's, for checks that wait a minute.
+    void advanceClock(qint64 ms) { _probe.aheadMs += ms; }
+    QString shopName() const
+    {
+        return arabic() ? QStringLiteral("بقالة الحي") : QStringLiteral("Corner Grocery");
+    }
 
     QString lang() const { return _lang; }
     bool arabic() const { return _lang == QLatin1String("ar"); }
@@ -102,13 +133,24 @@ private:
     // listed while it is plugged in, so that the device watcher finds the drawer there.
     class Probe : public RealHwProbe {
     public:
-        QString drawerPath;
+        // Read by the lookups on their worker.
+        mutable std::mutex mutex;
+        QStringList ports;
+        std::atomic<qint64> aheadMs = 0;
+        bool ownOnly = false;
+        QDateTime now() const override { return RealHwProbe::now().addMSecs(aheadMs); }
 
     protected:
-        QStringList listPorts() const override { return RealHwProbe::listPorts() << drawerPath; }
+        QStringList listPorts() const override
+        {
+            QStringList listed = ownOnly ? QStringList() : RealHwProbe::listPorts();
+            const std::lock_guard lock(mutex);
+            return listed << ports;
+        }
     };
 
     QString _lang;
+    QDateTime _started;
     Probe _probe;
     std::unique_ptr<HwProbeOverride> _probeOverride;
     QTemporaryDir _support;
