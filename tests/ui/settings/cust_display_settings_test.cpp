@@ -146,6 +146,15 @@ TEST_F(CustDisplaySettingsTest, TheSectionShowsItsControlsTopToBottomInEitherLan
     const QList<QWidget*> order { s->hint(), s->enabledSwitch(), s->screenBox(), s->screensNote(),
         s->lineChip(0), s->totalChip(0), s->welcomeField(), s->chooseButton(), s->liveWeightSwitch(),
         s->testButton() };
+    // The note has just shown: its place comes with the layout's next turn.
+    const auto ordered = [&] {
+        for (int i = 1; i < order.size(); ++i) {
+            if (custDispTopOf(order[i - 1], s) >= custDispTopOf(order[i], s))
+                return false;
+        }
+        return true;
+    };
+    spinUntil(ordered);
     for (int i = 1; i < order.size(); ++i)
         EXPECT_LT(custDispTopOf(order[i - 1], s), custDispTopOf(order[i], s))
             << order[i]->objectName().toStdString();
