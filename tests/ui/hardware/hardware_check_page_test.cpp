@@ -772,7 +772,8 @@ TEST_F(HardwareCheckPageTest, ExportLogSavesTheLogWhereChosenAndSaysSavedOnceThe
     ASSERT_TRUE(spinUntil([&] { return snack() == QStringLiteral("Log saved"); }));
     EXPECT_TRUE(dialogs->suggested.startsWith(QStringLiteral("tavlo-diag-")));
     EXPECT_TRUE(dialogs->suggested.endsWith(QStringLiteral(".txt")));
-    EXPECT_TRUE(QDir(dir.path()).entryList({ QStringLiteral("*.txt") }).isEmpty()) << "cancelled: nothing written";
+    EXPECT_TRUE(QDir(dir.path()).entryList({ QStringLiteral("*.txt") }).isEmpty())
+        << "cancelled: nothing written";
 
     dialogs->answer = QDir(dir.path()).filePath(QStringLiteral("saved-log.txt"));
     tap(page->exportButton());

@@ -414,7 +414,8 @@ TEST_F(HealthSectionsTest, TheLogIsSavedAndLogSavedFollowsACancelledDialogToo)
     answerFile(QStringLiteral("tableSaveDialog"), before, target);
     ASSERT_TRUE(spinUntil([&] { return snack() == QStringLiteral("Log saved"); }));
     ASSERT_TRUE(spinUntil([&] { return !page->busy(); }));
-    EXPECT_TRUE(QString::fromUtf8(fileBytesAt(target)).contains(QStringLiteral("a line to find in the export")));
+    EXPECT_TRUE(
+        QString::fromUtf8(fileBytesAt(target)).contains(QStringLiteral("a line to find in the export")));
 
     snackBar->hide();
     const QString never = outsideFile(QStringLiteral("never.txt"));
@@ -595,7 +596,8 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        writeBytesAt(QDir(dir.path()).filePath(SafePrefsStore::defaultFileName()), R"({"tavlo.locale":"en"})");
+        writeBytesAt(
+            QDir(dir.path()).filePath(SafePrefsStore::defaultFileName()), R"({"tavlo.locale":"en"})");
         boot = std::make_unique<Bootstrap>(nullptr, &host);
         boot->resize(1000, 700);
         ASSERT_TRUE(spinUntil([&] { return boot->state() != Bootstrap::State::running; }));
