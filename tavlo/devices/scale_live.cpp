@@ -244,11 +244,12 @@ void ScaleLive::_startWorker(const ScaleDeviceConfig& config, Done done)
     run->worker = std::make_unique<DeviceWorker>(QStringLiteral("scale-live"));
     _startDone = std::move(done);
     try {
-        run->job = run->worker->run([config, link = run->link, entry = _entry](std::stop_token stop) {
+        const ScaleLivePauses pauses { _limits.reopenAfterOpenFailMs, _limits.reopenAfterIoFailMs };
+        run->job = run->worker->run([config, link = run->link, entry = _entry, pauses](std::stop_token stop) {
             if (entry)
                 entry(config, *link, stop);
             else
-                scaleLiveRun(config, *link, stop);
+                scaleLiveRun(config, *link, stop, pauses);
         });
     } catch (...) {
         run->link->cut();

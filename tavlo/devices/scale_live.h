@@ -40,6 +40,8 @@ public:
         int stopMs = 2000; // for its "closed"
         int captureMs = 10000; // a raw-byte capture
         int skipLogMs = 10000; // at most one skip line in the log per this
+        int reopenAfterOpenFailMs = 2000; // the worker's next try after the port did not open
+        int reopenAfterIoFailMs = 1000; // and after the open port failed
     };
 
     // `nowMs`: a monotonic clock in milliseconds; empty: the system's.

@@ -19,8 +19,6 @@ constexpr int liveRequestEveryMs = 300;
 // Bytes end the wait at once, and a request that falls due ends it too; more wake-ups would only
 // cost a silent scale CPU.
 constexpr int liveSilenceWaitMs = 100;
-constexpr int liveReopenAfterOpenFailMs = 2000;
-constexpr int liveReopenAfterIoFailMs = 1000;
 constexpr int livePauseStepMs = 50;
 
 // The worker's own state, changed only by the messages it is told.
@@ -120,7 +118,8 @@ QByteArray scaleLiveRequest(int protocol)
     return config.request();
 }
 
-void scaleLiveRun(const ScaleDeviceConfig& config, ScaleLiveLink& link, std::stop_token stop)
+void scaleLiveRun(
+    const ScaleDeviceConfig& config, ScaleLiveLink& link, std::stop_token stop, ScaleLivePauses pauses)
 {
     LiveFlags flags;
     const auto handle = [&] {
@@ -145,7 +144,7 @@ void scaleLiveRun(const ScaleDeviceConfig& config, ScaleLiveLink& link, std::sto
             port.emplace(WinSerial::open(config.port, config.baud));
         } catch (...) {
             link.post(liveText(ScaleLiveMessage::Kind::ErrorOpen, errorMessage(std::current_exception())));
-            pause(liveReopenAfterOpenFailMs);
+            pause(pauses.afterOpenFailMs);
             continue;
         }
         link.post(liveText(ScaleLiveMessage::Kind::Open));
@@ -163,7 +162,7 @@ void scaleLiveRun(const ScaleDeviceConfig& config, ScaleLiveLink& link, std::sto
                     asked = true;
                     sinceRequest.start();
                 }
-                const QByteArray bytes = port->readAvailable();
+                const QByteArray bytes = port->read();
                 if (!bytes.isEmpty()) {
                     sinceByte.start();
                     if (flags.capture) {
@@ -206,7 +205,7 @@ void scaleLiveRun(const ScaleDeviceConfig& config, ScaleLiveLink& link, std::sto
         }
         port->close();
         if (!flags.stop)
-            pause(liveReopenAfterIoFailMs);
+            pause(pauses.afterIoFailMs);
     }
     link.post(liveText(ScaleLiveMessage::Kind::Closed));
 }

@@ -68,7 +68,13 @@ private:
 // The worker's loop (`_worker`): opens the port, polls or listens to the scale, frames what comes
 // and posts the readings, until it is told "stop" or `stop` is requested; then it posts "closed".
 // Runs on the background thread that owns the port; never logs.
-void scaleLiveRun(const ScaleDeviceConfig& config, ScaleLiveLink& link, std::stop_token stop);
+// `pauses`: how long it waits before opening the port again.
+struct ScaleLivePauses {
+    int afterOpenFailMs = 2000;
+    int afterIoFailMs = 1000;
+};
+void scaleLiveRun(
+    const ScaleDeviceConfig& config, ScaleLiveLink& link, std::stop_token stop, ScaleLivePauses pauses = {});
 
 // What the live worker asks a polled scale with: protocol 0 "W" CR, 1 "W" CR LF, 2 ENQ; nothing
 // for any other (3 and 4 send on their own).

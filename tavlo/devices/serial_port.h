@@ -63,6 +63,11 @@ public:
     // The bytes already received, at most 512; never waits; empty on failure.
     QByteArray readAvailable();
 
+    // As `readAvailable`, but a failed read or a device that went away (an unplugged adapter, a
+    // hung-up terminal) throws `WinSerialException`: a listener that never writes learns of the loss
+    // only here, where silence would otherwise look like a quiet scale.
+    QByteArray read();
+
     // Waits at most `ms` for bytes to arrive; true when some may be read. A port whose device went
     // away still waits the whole time, so that a caller's read loop never spins.
     bool waitReadable(int ms);

@@ -233,16 +233,32 @@ void WinSerial::write(const QByteArray& bytes)
 
 QByteArray WinSerial::readAvailable()
 {
-    if (!isOpen())
+    try {
+        return read();
+    } catch (const WinSerialException&) {
         return {};
+    }
+}
+
+QByteArray WinSerial::read()
+{
+    if (!isOpen())
+        throw WinSerialException(QStringLiteral("other"), QStringLiteral("read failed (%1)").arg(EBADF));
+    const int fd = static_cast<int>(_handle);
     char buffer[readLimit];
     ssize_t n;
     do {
-        n = ::read(static_cast<int>(_handle), buffer, sizeof buffer);
+        n = ::read(fd, buffer, sizeof buffer);
     } while (n < 0 && errno == EINTR);
-    if (n <= 0)
-        return {};
-    return QByteArray(buffer, static_cast<qsizetype>(n));
+    if (n > 0)
+        return QByteArray(buffer, static_cast<qsizetype>(n));
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        throw WinSerialException(QStringLiteral("other"), QStringLiteral("read failed (%1)").arg(errno));
+    // A hung-up terminal reads as empty, like a quiet one; only its poll tells the two apart.
+    pollfd state { fd, 0, 0 };
+    if (::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        throw WinSerialException(QStringLiteral("other"), QStringLiteral("read failed (%1)").arg(EIO));
+    return {};
 }
 
 bool WinSerial::waitReadable(int ms)

@@ -139,12 +139,24 @@ void WinSerial::write(const QByteArray& bytes)
 
 QByteArray WinSerial::readAvailable()
 {
-    if (!isOpen())
+    try {
+        return read();
+    } catch (const WinSerialException&) {
         return {};
+    }
+}
+
+QByteArray WinSerial::read()
+{
+    if (!isOpen())
+        throw WinSerialException(
+            QStringLiteral("other"), QStringLiteral("read failed (%1)").arg(ERROR_INVALID_HANDLE));
     char buffer[readLimit];
     DWORD got = 0;
+    // An adapter pulled out fails every read from then on.
     if (!ReadFile(serialWinHandle(_handle), buffer, static_cast<DWORD>(readLimit), &got, nullptr))
-        return {};
+        throw WinSerialException(
+            QStringLiteral("other"), QStringLiteral("read failed (%1)").arg(GetLastError()));
     return QByteArray(buffer, static_cast<qsizetype>(got));
 }
 

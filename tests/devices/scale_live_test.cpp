@@ -19,6 +19,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -205,6 +207,78 @@ TEST_F(ScaleLiveTest, AnUnpluggedPolledScaleGivesTheErrorOnceAndComesBackByItsel
     live.release();
     ASSERT_TRUE(spinUntil([&] { return live.workersAlive() == 0; }));
 }
+
+// A scale unplugged and plugged in again during a sale, once asked (protocol 0) and once
+// broadcasting Aclas frames it is never asked for (protocol 4).
+class ScaleLiveReplugTest : public ScaleLiveTest, public ::testing::WithParamInterface<int> {
+protected:
+    std::unique_ptr<test::FakeScale> playScale(test::SerialPty& terminal) const
+    {
+        if (GetParam() == 4)
+            return std::make_unique<test::FakeScale>(
+                terminal, QList<QByteArray> { test::aclasFrame('S', '+', "01.250", "kg") }, 20);
+        return std::make_unique<test::FakeScale>(terminal, "W\r", liveLines(2000));
+    }
+};
+
+TEST_P(ScaleLiveReplugTest, TheErrorIsNoticedOnceAndTheReadingsComeBackOnTheSamePath)
+{
+    ScaleLive::Limits limits;
+    limits.reopenAfterOpenFailMs = 20;
+    limits.reopenAfterIoFailMs = 20;
+    live.setLimits(limits);
+    config.protocol = GetParam();
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("scale"));
+    ASSERT_TRUE(QFile::link(pty.path(), link));
+    config.port = link;
+    // The states the listeners were told, each change once.
+    QStringList states;
+    int portErrors = 0;
+    QObject::connect(&live, &ScaleLive::changed, &live, [&] {
+        if (states.isEmpty() || states.last() != live.state())
+            states << live.state();
+        if (live.state() == u"error" && live.errorKind() == u"port")
+            ++portErrors;
+    });
+    auto scale = playScale(pty);
+    await(live.acquire(config));
+    ASSERT_TRUE(spinUntil([&] { return hasReading(); }));
+    EXPECT_DOUBLE_EQ(live.last()->weight, 1.25);
+
+    scale.reset();
+    pty.vanish();
+    ASSERT_TRUE(spinUntil([&] { return portErrors >= 3; })) << "the port is tried again and again";
+    EXPECT_EQ(live.state(), "error");
+    EXPECT_EQ(live.error(), link + QStringLiteral(": cannot open (not on this PC)"));
+    EXPECT_FALSE(live.last());
+    EXPECT_EQ(loggedStarting(QStringLiteral("live error (io): read failed ("))
+            + loggedStarting(QStringLiteral("live error (io): write failed (")),
+        1)
+        << "the lost device is one I/O error";
+    EXPECT_EQ(loggedStarting(QStringLiteral("live error (port): ")), 1);
+
+    test::SerialPty back;
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link(back.path(), link));
+    auto again = playScale(back);
+    ASSERT_TRUE(spinUntil([&] { return live.state() == u"live" && hasReading(); }));
+    EXPECT_DOUBLE_EQ(live.last()->weight, 1.25);
+    EXPECT_EQ(live.error(), "");
+    EXPECT_EQ(live.errorKind(), "");
+    EXPECT_EQ(logged(QStringLiteral("live port open again")), 1);
+    // The first "off" is the stop that every start begins with.
+    EXPECT_EQ(states,
+        (QStringList { QStringLiteral("off"), QStringLiteral("opening"), QStringLiteral("live"),
+            QStringLiteral("error"), QStringLiteral("live") }));
+    live.release();
+    ASSERT_TRUE(spinUntil([&] { return live.workersAlive() == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(PolledAndBroadcast, ScaleLiveReplugTest, ::testing::Values(0, 4),
+    [](const ::testing::TestParamInfo<int>& info) {
+        return info.param == 4 ? std::string("Broadcast") : std::string("Polled");
+    });
 
 TEST_F(ScaleLiveTest, ABroadcastScaleFallingSilentGivesNoReplyReadingsAndStaysLive)
 {

@@ -90,6 +90,27 @@ TEST_F(SerialPortTest, ReadingASilentPortGivesNothingAtOnce)
     EXPECT_TRUE(port.readAvailable().isEmpty()) << "a closed port reads nothing";
 }
 
+TEST_F(SerialPortTest, AQuietPortReadsEmptyButOneThatWentAwayFailsTheRead)
+{
+    WinSerial port = WinSerial::open(pty.path(), 9600);
+    EXPECT_TRUE(port.read().isEmpty()) << "a quiet device is no failure";
+    ASSERT_TRUE(pty.send("1.250"));
+    EXPECT_EQ(readPort(port, 5), "1.250");
+
+    // A device that only sends is never written to: the read is where its loss shows.
+    pty.vanish();
+    try {
+        port.read();
+        ADD_FAILURE() << "the read of a hung-up port returned";
+    } catch (const WinSerialException& e) {
+        EXPECT_EQ(e.kind(), "other");
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("read failed ("))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(port.readAvailable().isEmpty()) << "the quiet form still gives nothing";
+    port.close();
+    EXPECT_THROW(port.read(), WinSerialException) << "a closed port cannot be read";
+}
+
 TEST_F(SerialPortTest, OpeningPurgesWhatArrivedBefore)
 {
     ASSERT_TRUE(pty.send("stale reading\r\n"));
