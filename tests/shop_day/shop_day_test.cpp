@@ -957,6 +957,9 @@ TEST_F(ShopDay, AShopsDayWithItsDevices)
         EXPECT_TRUE(s.custDispEnabled());
         EXPECT_EQ(s.polePort(), polePty->path());
         EXPECT_TRUE(s.poleEnabled());
+        EXPECT_EQ(s.backupDir(), backupFolder());
+        // The bulk delete was undone: the day's sales above are back and no undo point is left.
+        EXPECT_TRUE(s.deleteUndoPath().isEmpty());
         // Exactly two pulses came in the whole day.
         EXPECT_EQ(drawerBytes(int(pulse.size()) * 2), pulse + pulse);
     }));
