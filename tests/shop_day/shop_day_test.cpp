@@ -16,36 +16,56 @@
 #include "runner/main_window.h"
 #include "runner/single_instance.h"
 #include "tavlo/app_scope.h"
+#include "tavlo/db/wipe/wipe_kind.h"
+#include "tavlo/db/wipe/wipe_types.h"
 #include "tavlo/devices/cash_drawer.h"
 #include "tavlo/devices/device_set.h"
+#include "tavlo/devices/hw_check_types.h"
 #include "tavlo/devices/hw_watch.h"
 #include "tavlo/devices/pole_display.h"
 #include "tavlo/devices/pole_finder.h"
 #include "tavlo/devices/scale_device.h"
 #include "tavlo/devices/scale_live.h"
+#include "tavlo/services/backup_dialogs.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/services/table_save_dialogs.h"
 #include "tavlo/ui/bulk_delete/delete_transactions_page.h"
 #include "tavlo/ui/custdisplay/customer_display_app.h"
 #include "tavlo/ui/fold/fold_section.h"
+#include "tavlo/ui/hardware/hardware_check_page.h"
+#include "tavlo/ui/hardware/hw_state_chip.h"
 #include "tavlo/ui/hardware/pole_finder_dialog.h"
 #include "tavlo/ui/maintenance/maintenance_page.h"
 #include "tavlo/ui/sale/scale_chip.h"
+#include "tavlo/ui/settings/backup_folder_section.h"
+#include "tavlo/ui/settings/backup_section.h"
+#include "tavlo/ui/settings/delete_section.h"
+#include "tavlo/ui/settings/folder_picker.h"
+#include "tavlo/ui/settings/items_import_section.h"
+#include "tavlo/ui/settings/maintenance_section.h"
+#include "tavlo/ui/settings/olvane_section.h"
 #include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_tile.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +96,60 @@ QByteArray aclasStable()
     return test::aclasFrame('S', '+', "00.750", "kg");
 }
 
+// The shop keeper's answers to the settings page's folder and file choosers: always the folder or
+// file named here (the suggested name, in the folder of saved files).
+class PickedFolder : public FolderPicker {
+public:
+    explicit PickedFolder(QString path)
+        : _path(std::move(path))
+    {
+    }
+    QFuture<std::optional<QString>> chooseFolder(const QString&) override
+    {
+        return QtFuture::makeReadyFuture(std::optional<QString>(_path));
+    }
+
+private:
+    QString _path;
+};
+class PickedBackupFile : public BackupDialogs {
+public:
+    explicit PickedBackupFile(QString path)
+        : _path(std::move(path))
+    {
+    }
+    QFuture<std::optional<QString>> chooseSavePath(const QString&, const QString&) override
+    {
+        return QtFuture::makeReadyFuture(std::optional<QString>(_path));
+    }
+    QFuture<std::optional<QString>> chooseOpenPath() override
+    {
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    }
+
+private:
+    QString _path;
+};
+class SavedInFolder : public TableSaveDialogs {
+public:
+    explicit SavedInFolder(QString folder)
+        : _folder(std::move(folder))
+    {
+    }
+    QFuture<std::optional<QString>> chooseSavePath(
+        const QString&, const QString& suggestedName, const QString& suffix) override
+    {
+        QString name = suggestedName;
+        if (!suffix.isEmpty() && !name.endsWith(QLatin1Char('.') + suffix))
+            name += QLatin1Char('.') + suffix;
+        return QtFuture::makeReadyFuture(std::optional<QString>(QDir(_folder).filePath(name)));
+    }
+    QFuture<bool> confirmReplace(const QString&) override { return QtFuture::makeReadyFuture(true); }
+
+private:
+    QString _folder;
+};
+
 } // namespace
 
 class ShopDay : public CounterDay {
@@ -100,6 +174,8 @@ protected:
         // The claim a running copy holds, in the test's own runtime folder.
         instance = std::make_unique<runner::SingleInstance>();
         ASSERT_TRUE(instance->isFirst()) << instance->problem().toStdString();
+        ASSERT_TRUE(_files.isValid());
+        ASSERT_TRUE(QDir().mkpath(backupFolder()) && QDir().mkpath(savedFiles()));
     }
     void TearDown() override
     {
@@ -150,6 +226,9 @@ protected:
         // The page lists the machine's serial devices; the test's terminals stand among them as
         // plugged-in USB adapters do.
         page->setPortLister([this] { return QStringList { drawer->path(), scalePort, polePty->path() }; });
+        page->setFolderPicker(std::make_shared<PickedFolder>(backupFolder()));
+        page->setBackupDialogs(std::make_shared<PickedBackupFile>(backupFile()));
+        page->setSaveDialogs(std::make_shared<SavedInFolder>(savedFiles()));
         ASSERT_TRUE(shots::waitLayoutStill(150, longWait));
     }
     // The shown settings page's section `key` scrolled to and opened.
@@ -315,6 +394,49 @@ protected:
         scale = std::make_unique<test::FakeScale>(*scalePty, QList<QByteArray> { aclasStable() }, 50);
     }
     QString weighedName() const { return cheese(); }
+    // Where the shop keeper keeps the automatic backups, the one made by hand and saved files.
+    QString backupFolder() const { return _files.filePath(QStringLiteral("backups")); }
+    QString backupFile() const { return _files.filePath(QStringLiteral("by-hand.sqlite")); }
+    QString savedFiles() const { return _files.filePath(QStringLiteral("saved")); }
+    // The shown settings section `key`, as its class.
+    template <typename S> S* section(const QString& key)
+    {
+        auto* s = qobject_cast<S*>(shown(QStringLiteral("section.") + key));
+        EXPECT_NE(s, nullptr) << "no section " << key.toStdString();
+        return s;
+    }
+    // A tap on `button`, scrolled into the settings page's view first.
+    void tapInSettings(QWidget* button)
+    {
+        ASSERT_NE(button, nullptr);
+        if (auto* scroll = shownAs<QScrollArea>(QStringLiteral("settingsScroll")))
+            scroll->ensureWidgetVisible(button, 8, 60);
+        settle(100);
+        ASSERT_TRUE(waitFor([button] { return button->isVisible() && button->isEnabled(); }))
+            << button->objectName().toStdString() << " is not there to tap";
+        click(button);
+    }
+    // The button `button` of the shown dialog `dialog`, tapped.
+    void pressIn(const QString& dialog, const QString& button)
+    {
+        QWidget* d = shown(dialog);
+        ASSERT_NE(d, nullptr) << "no " << dialog.toStdString();
+        QAbstractButton* b = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            b = d->findChild<QAbstractButton*>(button);
+            return b && b->isVisible() && b->isEnabled();
+        })) << dialog.toStdString()
+            << " has no " << button.toStdString() << " to tap";
+        click(b);
+    }
+    // The settings page once its long action is over.
+    bool settingsIdle()
+    {
+        return waitFor([this] {
+            auto* page = qobject_cast<SettingsPage*>(shots::findShown(QStringLiteral("settingsPage")));
+            return page && !page->busy();
+        });
+    }
     // The checkout's paid amount in the shop's one currency.
     void payCash(const QString& amount)
     {
@@ -337,6 +459,7 @@ protected:
 
 private:
     QTemporaryDir _links;
+    QTemporaryDir _files;
     QByteArray _drawerSeen;
 };
 
@@ -499,10 +622,62 @@ TEST_F(ShopDay, AShopsDayWithItsDevices)
         polePty->drain();
     }));
 
-    // Further settings steps (the backup folder) go here.
-    // The device check step goes here: the settings page's "hardwareCheck" section opens the page,
-    // Check all shows every device above ok or reachable, a test answered yes is confirmed and the
-    // report reaches the clipboard.
+    ASSERT_TRUE(step(QStringLiteral("settings-backup-folder"), [&] {
+        unfold(QStringLiteral("backupFolder"));
+        auto* folder = section<BackupFolderSection>(QStringLiteral("backupFolder"));
+        ASSERT_NE(folder, nullptr);
+        tapInSettings(folder->chooseButton());
+        ASSERT_TRUE(waitFor([&] { return settings().backupDir() == backupFolder(); }))
+            << "the backup folder is " << settings().backupDir().toStdString();
+    }));
+
+    // Every device set up above, checked from the settings page's device check.
+    ASSERT_TRUE(step(QStringLiteral("device-check"), [&] {
+        unfold(QStringLiteral("hardwareCheck"));
+        tap(QStringLiteral("openHwCheck"));
+        auto* check = qobject_cast<HardwareCheckPage*>(shown(QStringLiteral("hardwareCheckPage")));
+        ASSERT_NE(check, nullptr);
+        const auto stateOf = [check](HwDevice d) {
+            auto* chip = check->findChild<HwStateChip*>(QStringLiteral("hwState-") + hwDeviceName(d));
+            return chip ? chip->state() : HwState::checking;
+        };
+        const std::vector<HwDevice> configured { HwDevice::receiptPrinter, HwDevice::custDisplay,
+            HwDevice::pole, HwDevice::scale, HwDevice::drawer, HwDevice::backupFolder };
+        // Check all starts by itself once the page shows.
+        ASSERT_TRUE(waitFor([&] {
+            if (check->_running || !check->checkAllButton()->isEnabled())
+                return false;
+            for (HwDevice d : configured) {
+                if (stateOf(d) == HwState::checking)
+                    return false;
+            }
+            return true;
+        })) << "Check all never ended";
+        for (HwDevice d : configured) {
+            const HwState state = stateOf(d);
+            EXPECT_TRUE(state == HwState::ok || state == HwState::reachable)
+                << hwDeviceName(d).toStdString() << " shows " << hwStateName(state).toStdString() << ": "
+                << check->summaryLabel()->text().toStdString();
+        }
+        // The pole's test, seen on the pole and answered yes.
+        const QString test = QStringLiteral("hw-pole-test");
+        ASSERT_NE(shown(test), nullptr) << "the pole has no test";
+        check->list()->ensureWidgetVisible(shown(test), 8, 60);
+        settle(100);
+        tap(test);
+        pressIn(QStringLiteral("hwAsk"), QStringLiteral("hwAskYes"));
+        ASSERT_TRUE(shots::waitGone(QStringLiteral("hwAsk"), longWait));
+        EXPECT_NE(shown(QStringLiteral("hwConfirmed-pole")), nullptr) << "the pole's test is not confirmed";
+        // The report, copied for a message.
+        QGuiApplication::clipboard()->clear();
+        check->list()->ensureWidgetVisible(check->copyButton(), 8, 60);
+        tap(QStringLiteral("hwCopy"));
+        ASSERT_TRUE(waitFor([&] { return !QGuiApplication::clipboard()->text().isEmpty(); }))
+            << "nothing reached the clipboard";
+        EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(shopName()))
+            << QGuiApplication::clipboard()->text().toStdString();
+        polePty->drain();
+    }));
 
     // A touch sale: a bag by its tile and the cheese weighed on the live scale.
     ASSERT_TRUE(step(QStringLiteral("sale-tile-and-weighed"), [&] {
@@ -585,16 +760,22 @@ TEST_F(ShopDay, AShopsDayWithItsDevices)
         ASSERT_NE(bar, nullptr);
         EXPECT_FALSE(bar->text().isEmpty());
         EXPECT_EQ(shownAll(shown(QStringLiteral("errorBar")), QStringLiteral("noticeAction")).size(), 1);
-        // The device check's notice opens the device check page: that step goes here.
+        // The notice's action opens the device check; back to the sale from there.
+        tap(QStringLiteral("noticeAction"));
+        ASSERT_NE(shown(QStringLiteral("hardwareCheckPage")), nullptr) << "the notice opens no device check";
+        shot(QStringLiteral("device-check-from-notice"));
+        tap(QStringLiteral("quvBack"));
+        ASSERT_TRUE(shots::waitGone(QStringLiteral("hardwareCheckPage"), longWait));
+        ASSERT_NE(shown(QStringLiteral("invoicePage")), nullptr) << "the sale is not back";
     }));
 
     // The scale goes back in. A broadcasting scale's reader does not see its terminal go (it
     // reads silence, "No reply") and is not yet seen to come back live on the new one: the check
     // that it does joins this step once the reader reopens a port gone silent.
     ASSERT_TRUE(step(QStringLiteral("scale-replugged"), [&] {
+        // The scale's one notice was followed to the device check in the step before.
         plugScaleBack();
-        EXPECT_EQ(shownAll(shown(QStringLiteral("errorBar")), QStringLiteral("noticeAction")).size(), 1)
-            << "one notice for the scale";
+        ASSERT_NE(shown(QStringLiteral("invoicePage")), nullptr);
     }));
 
     ASSERT_TRUE(step(QStringLiteral("sale-saved"), [&] {
@@ -651,26 +832,88 @@ TEST_F(ShopDay, AShopsDayWithItsDevices)
         backHome();
     }));
 
-    // No screen opens the data tools yet: they are pushed over home as their tiles will.
+    // The data tools, each from its settings section.
+    ASSERT_TRUE(step(QStringLiteral("backup-now"), [&] {
+        openSettings();
+        unfold(QStringLiteral("backup"));
+        auto* backup = section<BackupSection>(QStringLiteral("backup"));
+        ASSERT_NE(backup, nullptr);
+        tapInSettings(backup->backupButton());
+        ASSERT_TRUE(waitFor([&] { return QFileInfo(backupFile()).size() > 0; }) && settingsIdle())
+            << "no backup was written";
+        EXPECT_FALSE(QFileInfo::exists(backupFile() + QStringLiteral(".part")));
+    }));
     ASSERT_TRUE(step(QStringLiteral("data-check"), [&] {
-        Navigator* nav = Navigator::of(shown(QStringLiteral("dashboardPage")));
-        ASSERT_NE(nav, nullptr);
-        nav->push(new MaintenancePage(nav));
-        ASSERT_NE(shown(QStringLiteral("maintenancePage")), nullptr);
-        settle(500);
-        backHome();
+        unfold(QStringLiteral("maintenance"));
+        auto* tile = section<MaintenanceSection>(QStringLiteral("maintenance"));
+        ASSERT_NE(tile, nullptr);
+        tapInSettings(tile->tile());
+        auto* check = qobject_cast<MaintenancePage*>(shown(QStringLiteral("maintenancePage")));
+        ASSERT_NE(check, nullptr) << "the maintenance tile opens no data check";
+        ASSERT_TRUE(waitFor([&] { return check->report().has_value() && !check->busy(); }))
+            << "the data check never ended";
+        EXPECT_TRUE(check->report()->issues.empty()) << check->report()->issues.size() << " findings";
+        tap(QStringLiteral("quvBack"));
+        ASSERT_NE(shown(QStringLiteral("settingsPage")), nullptr);
     }));
+    ASSERT_TRUE(step(QStringLiteral("items-import"), [&] {
+        unfold(QStringLiteral("importItems"));
+        auto* items = section<ItemsImportSection>(QStringLiteral("importItems"));
+        ASSERT_NE(items, nullptr);
+        const QString sheet = QDir(savedFiles()).filePath(QStringLiteral("tavlo-items.csv"));
+        tapInSettings(items->templateButton());
+        ASSERT_TRUE(waitFor([&] { return QFileInfo(sheet).size() > 0; }) && settingsIdle())
+            << "the template was not saved";
+        // The import of the saved template through its preview goes here.
+    }));
+    ASSERT_TRUE(step(QStringLiteral("erp-export"), [&] {
+        unfold(QStringLiteral("olvaneData"));
+        auto* erp = section<OlvaneSection>(QStringLiteral("olvaneData"));
+        ASSERT_NE(erp, nullptr);
+        const QStringList before = QDir(savedFiles()).entryList(QDir::Files);
+        tapInSettings(erp->exportButton());
+        ASSERT_TRUE(waitFor([&] { return QDir(savedFiles()).entryList(QDir::Files).size() > before.size(); })
+            && settingsIdle())
+            << "no exchange file was saved";
+    }));
+    // The sales deleted in bulk, behind the admin password set up on the way, and undone.
     ASSERT_TRUE(step(QStringLiteral("bulk-delete"), [&] {
-        Navigator* nav = Navigator::of(shown(QStringLiteral("dashboardPage")));
-        ASSERT_NE(nav, nullptr);
-        nav->push(new DeleteTransactionsPage(nav));
-        ASSERT_NE(shown(QStringLiteral("deleteTransactionsPage")), nullptr);
-        settle(500);
+        unfold(QStringLiteral("deleteItems"));
+        auto* remove = section<DeleteSection>(QStringLiteral("deleteItems"));
+        ASSERT_NE(remove, nullptr);
+        tapInSettings(remove->deleteButton());
+        pressIn(QStringLiteral("deleteGateDialog"), QStringLiteral("okButton"));
+        ASSERT_NE(shown(QStringLiteral("setAdminDialog")), nullptr);
+        type(QStringLiteral("adminPassword"), QStringLiteral("boss1"));
+        type(QStringLiteral("adminConfirm"), QStringLiteral("boss1"));
+        pressIn(QStringLiteral("setAdminDialog"), QStringLiteral("okButton"));
+        pressIn(QStringLiteral("recoveryCodeDialog"), QStringLiteral("okButton"));
+        pressIn(QStringLiteral("pickLocksDialog"), QStringLiteral("okButton"));
+        auto* wipe = qobject_cast<DeleteTransactionsPage*>(shown(QStringLiteral("deleteTransactionsPage")));
+        ASSERT_NE(wipe, nullptr) << "the delete section opens no bulk delete";
+        ASSERT_TRUE(waitFor([&] { return wipe->counts() && wipe->counts()->sales == 2; }))
+            << "the page does not count the day's two sales";
+        QPushButton* sales = wipe->deleteButton(db::WipeKind::sales);
+        ASSERT_TRUE(waitFor([&] { return sales->isEnabled(); }));
+        click(sales);
+        pressIn(QStringLiteral("wipeDialog"), QStringLiteral("okButton"));
+        ASSERT_TRUE(waitFor([&] { return wipe->undoButton()->isVisible() && !wipe->busy(); }))
+            << "no undo after the delete";
+        EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM tblSaleInvoice WHERE IsDelete = 0")),
+            QStringLiteral("0"));
+        shot(QStringLiteral("bulk-deleted"));
+        click(wipe->undoButton());
+        pressIn(QStringLiteral("confirmDialog"), QStringLiteral("okButton"));
+        ASSERT_TRUE(waitFor([&] {
+            auto* page = qobject_cast<DeleteTransactionsPage*>(
+                shots::findShown(QStringLiteral("deleteTransactionsPage")));
+            return page && !page->busy() && page->counts() && page->counts()->sales == 2
+                && !page->undoButton()->isVisible();
+        })) << "the undo did not bring the sales back";
+        EXPECT_TRUE(settings().deleteUndoPath().isEmpty());
         backHome();
     }));
-    // The data tools' steps go here: "Back up now", the data check with no findings, the sales
-    // deleted in bulk and undone, an items import from the template, an ERP import into a second
-    // fresh shop and undone.
+    // The ERP import into a second fresh shop and its undo go here.
 
     ASSERT_TRUE(step(QStringLiteral("second-start"), [&] {
         QProcess later;
@@ -714,6 +957,9 @@ TEST_F(ShopDay, AShopsDayWithItsDevices)
         EXPECT_TRUE(s.custDispEnabled());
         EXPECT_EQ(s.polePort(), polePty->path());
         EXPECT_TRUE(s.poleEnabled());
+        EXPECT_EQ(s.backupDir(), backupFolder());
+        // The bulk delete was undone: the day's sales above are back and no undo point is left.
+        EXPECT_TRUE(s.deleteUndoPath().isEmpty());
         // Exactly two pulses came in the whole day.
         EXPECT_EQ(drawerBytes(int(pulse.size()) * 2), pulse + pulse);
     }));
