@@ -15,6 +15,7 @@
 #include "tavlo/services/tavlo_file.h"
 #include "tavlo/services/undo_restore.h"
 #include "tavlo/ui/controls/dialogs.h"
+#include "tavlo/ui/controls/file_dialog_answer.h"
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
 #include "tavlo/ui/settings/olvane_import_dialog.h"
 #include "tavlo/ui/settings/settings_page.h"
@@ -52,15 +53,7 @@ QFuture<std::optional<QString>> pickOlvaneFile(const ControlContext& ctx)
     dialog->setObjectName(QStringLiteral("olvaneOpenDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    return runDialog<std::optional<QString>>(
-        *ctx.host, dialog,
-        [dialog](int code) -> std::optional<QString> {
-            const QStringList files = dialog->selectedFiles();
-            if (code != QDialog::Accepted || files.isEmpty() || files.first().isEmpty())
-                return std::nullopt;
-            return files.first();
-        },
-        std::nullopt);
+    return runFileDialog(*ctx.host, dialog);
 }
 
 // The decoded file of `path`, on the calling (background) thread. A file beyond the exchange
