@@ -19,6 +19,7 @@
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/services/win_printers.h"
+#include "tools/support/bench_probe.h"
 #include "tools/support/bench_pty.h"
 #include "tools/support/bench_scale.h"
 #include "tools/support/timing_rows.h"
@@ -54,21 +55,6 @@ double millis(BenchClock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
 }
-
-// The machine's probe, with the bench's terminals listed among the serial ports.
-class BenchProbe : public RealHwProbe {
-public:
-    explicit BenchProbe(QStringList terminals)
-        : _terminals(std::move(terminals))
-    {
-    }
-
-protected:
-    QStringList listPorts() const override { return RealHwProbe::listPorts() + _terminals; }
-
-private:
-    QStringList _terminals;
-};
 
 // The longest stretch between two turns of the event loop while it runs.
 class LoopTurns {
@@ -210,7 +196,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const QStringList terminals { polePty.path, scalePty.path, drawerPty.path };
-    BenchProbe probe(terminals);
+    tools::BenchProbe probe(terminals);
     HwProbeOverride useProbe(probe);
     std::jthread scale(tools::answerScale, scalePty.master);
 

@@ -24,6 +24,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/hardware/hardware_check_page.h"
 #include "tavlo/ui/shell/access_scope.h"
+#include "tools/support/bench_probe.h"
 #include "tools/support/bench_pty.h"
 #include "tools/support/bench_scale.h"
 #include "tools/support/bench_screen.h"
@@ -62,21 +63,6 @@ double msOf(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e6;
 }
-
-// The machine's probe with the bench's terminals among the serial ports.
-class PageBenchProbe : public RealHwProbe {
-public:
-    explicit PageBenchProbe(QStringList terminals)
-        : _terminals(std::move(terminals))
-    {
-    }
-
-protected:
-    QStringList listPorts() const override { return RealHwProbe::listPorts() + _terminals; }
-
-private:
-    QStringList _terminals;
-};
 
 bool allIn(const HardwareCheckPage& page)
 {
@@ -182,7 +168,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no pseudo-terminal\n");
         return 1;
     }
-    PageBenchProbe probe({ polePty.path, scalePty.path, drawerPty.path });
+    tools::BenchProbe probe({ polePty.path, scalePty.path, drawerPty.path });
     HwProbeOverride useProbe(probe);
     std::jthread scale(tools::answerScale, scalePty.master);
 
