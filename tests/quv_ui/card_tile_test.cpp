@@ -14,26 +14,9 @@ using namespace quv;
 
 namespace {
 
-int largestCardDifference(const QImage& a, const QImage& b)
-{
-    int most = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            most = std::max({ most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
-        }
-    }
-    return most;
-}
-
 QImage cardGround(QSize size, qreal ratio)
 {
-    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(QColor(0xEE, 0xF3, 0xF2));
-    return image;
+    return test::groundImage(size, ratio, QColor(0xEE, 0xF3, 0xF2));
 }
 
 struct CardCase {
@@ -75,7 +58,7 @@ TEST(QuvCardTile, TheTileGivesThePathsPictureAndASmallBoxTakesThePath)
             tile.paintDirect(painter, QRectF(c.box), fill, line);
             tile.paintDirect(painter, QRectF(c.box), fill, line);
         }
-        EXPECT_LE(largestCardDifference(tiled, direct), 4);
+        EXPECT_LE(test::largestDifference(tiled, direct), 4);
     }
 }
 
@@ -95,7 +78,7 @@ TEST(QuvCardTile, ANewColourIsPaintedInTheNewColour)
             QPainter painter(&direct);
             tile.paintDirect(painter, QRectF(box), fill, QColor(0x80, 0x80, 0x80));
         }
-        EXPECT_LE(largestCardDifference(tiled, direct), 4) << fill.name().toStdString();
+        EXPECT_LE(test::largestDifference(tiled, direct), 4) << fill.name().toStdString();
         EXPECT_EQ(tiled.pixelColor(box.center()), fill);
     }
 }

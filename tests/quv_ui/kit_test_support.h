@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdlib>
 #include <ostream>
 
 // Readable failure output for Qt texts.
@@ -38,6 +40,31 @@ inline int pixelsNear(const QImage& image, const QColor& colour, int tolerance =
         }
     }
     return n;
+}
+
+// The largest difference of any channel between two pictures of one size.
+inline int largestDifference(const QImage& a, const QImage& b)
+{
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            most = std::max({ most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
+        }
+    }
+    return most;
+}
+
+// A picture of `size` logical pixels at `ratio`, filled with `colour`: the ground a painting is
+// compared on.
+inline QImage groundImage(QSize size, qreal ratio, const QColor& colour)
+{
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(colour);
+    return image;
 }
 
 // Where a screenshot goes for a look by eye.

@@ -15,28 +15,10 @@ using namespace quv;
 
 namespace {
 
-// The largest difference of any channel between two pictures of one size.
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int most = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            most = std::max({ most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
-        }
-    }
-    return most;
-}
-
 // A grey ground, so that the shadows' blending shows as it does on a page.
 QImage ground(QSize size, qreal ratio)
 {
-    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(QColor(0xF3, 0xF1, 0xEE));
-    return image;
+    return test::groundImage(size, ratio, QColor(0xF3, 0xF1, 0xEE));
 }
 
 struct ShadowCase {
@@ -85,7 +67,7 @@ TEST(BoxShadowEffect, TheTileGivesTheLayersPictureAndSmallOrOffGridBoxesTakeTheL
         // fractional pixel ratio the box's edges fall inside device pixels, where the tile's
         // antialiased edge is a fraction of a pixel off.
         const bool wholePixels = c.ratio == std::floor(c.ratio);
-        EXPECT_LE(largestDifference(tiled, layered), wholePixels ? 4 : 16);
+        EXPECT_LE(test::largestDifference(tiled, layered), wholePixels ? 4 : 16);
         // The shadow is there at all: below the box it darkens the ground.
         const QPoint below = (QPointF(c.box.center().x(), c.box.bottom() + 2) * c.ratio).toPoint();
         EXPECT_LT(qGray(tiled.pixel(below)), qGray(ground(size, c.ratio).pixel(below)));
@@ -110,7 +92,7 @@ TEST(BoxShadowEffect, OneTileServesBoxesOfEverySizeAndANewRadiusMakesANewOne)
                 QPainter painter(&layered);
                 effect.drawLayers(&painter, box);
             }
-            EXPECT_LE(largestDifference(tiled, layered), 4)
+            EXPECT_LE(test::largestDifference(tiled, layered), 4)
                 << box.width() << " x " << box.height() << ", " << radius;
         }
     }

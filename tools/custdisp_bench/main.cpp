@@ -17,6 +17,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/custdisplay/cust_display_view.h"
 #include "tavlo/ui/custdisplay/customer_display_app.h"
+#include "tools/support/thread_clock.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -46,13 +47,7 @@ double msSince(BenchClock::time_point start)
     return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
 }
 
-// The UI thread's own processor time, which a busy machine's other work does not inflate.
-double threadMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-}
+using tools::threadMs;
 
 CartSnapshot cartOf(int run)
 {

@@ -35,6 +35,7 @@
 #include "tavlo/ui/shell/access_scope.h"
 #include "tools/support/bench_screen.h"
 #include "tools/support/event_spin.h"
+#include "tools/support/thread_clock.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -67,12 +68,7 @@ namespace {
 
 using tools::wait;
 
-double threadMs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using tools::threadMs;
 
 using tools::spinFor;
 

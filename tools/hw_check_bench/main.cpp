@@ -19,7 +19,9 @@
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/services/win_printers.h"
+#include "tools/support/bench_probe.h"
 #include "tools/support/bench_pty.h"
+#include "tools/support/bench_scale.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -54,21 +56,6 @@ double millis(BenchClock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// The machine's probe, with the bench's terminals listed among the serial ports.
-class BenchProbe : public RealHwProbe {
-public:
-    explicit BenchProbe(QStringList terminals)
-        : _terminals(std::move(terminals))
-    {
-    }
-
-protected:
-    QStringList listPorts() const override { return RealHwProbe::listPorts() + _terminals; }
-
-private:
-    QStringList _terminals;
-};
-
 // The longest stretch between two turns of the event loop while it runs.
 class LoopTurns {
 public:
@@ -98,28 +85,6 @@ private:
     BenchClock::time_point _last;
     double _worst = 0;
 };
-
-// A scale that answers every "W" CR with a stable weight, on its own thread.
-void benchScale(std::stop_token stop, int master)
-{
-    QByteArray pending;
-    const QByteArray reply("ST,GS,+001.250kg\r\n");
-    char buffer[256];
-    while (!stop.stop_requested()) {
-        pollfd in { master, POLLIN, 0 };
-        if (::poll(&in, 1, 5) <= 0)
-            continue;
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0)
-            continue;
-        pending.append(buffer, n);
-        for (qsizetype at = pending.indexOf("W\r"); at >= 0; at = pending.indexOf("W\r")) {
-            pending.remove(0, at + 2);
-            if (::write(master, reply.constData(), size_t(reply.size())) != reply.size())
-                return;
-        }
-    }
-}
 
 struct Run {
     double totalMs = 0;
@@ -231,9 +196,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const QStringList terminals { polePty.path, scalePty.path, drawerPty.path };
-    BenchProbe probe(terminals);
+    tools::BenchProbe probe(terminals);
     HwProbeOverride useProbe(probe);
-    std::jthread scale(benchScale, scalePty.master);
+    std::jthread scale(tools::answerScale, scalePty.master);
 
     const QString folder = QDir(work.path()).filePath(QStringLiteral("backups"));
     QDir().mkpath(folder);

@@ -24,7 +24,9 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/hardware/hardware_check_page.h"
 #include "tavlo/ui/shell/access_scope.h"
+#include "tools/support/bench_probe.h"
 #include "tools/support/bench_pty.h"
+#include "tools/support/bench_scale.h"
 #include "tools/support/bench_screen.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
@@ -60,43 +62,6 @@ using tavlo::tools::wait;
 double msOf(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-// The machine's probe with the bench's terminals among the serial ports.
-class PageBenchProbe : public RealHwProbe {
-public:
-    explicit PageBenchProbe(QStringList terminals)
-        : _terminals(std::move(terminals))
-    {
-    }
-
-protected:
-    QStringList listPorts() const override { return RealHwProbe::listPorts() + _terminals; }
-
-private:
-    QStringList _terminals;
-};
-
-// A scale that answers every "W" CR with a stable weight, on its own thread.
-void answerScale(std::stop_token stop, int master)
-{
-    QByteArray pending;
-    const QByteArray reply("ST,GS,+001.250kg\r\n");
-    char buffer[256];
-    while (!stop.stop_requested()) {
-        pollfd in { master, POLLIN, 0 };
-        if (::poll(&in, 1, 5) <= 0)
-            continue;
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0)
-            continue;
-        pending.append(buffer, n);
-        for (qsizetype at = pending.indexOf("W\r"); at >= 0; at = pending.indexOf("W\r")) {
-            pending.remove(0, at + 2);
-            if (::write(master, reply.constData(), size_t(reply.size())) != reply.size())
-                return;
-        }
-    }
 }
 
 bool allIn(const HardwareCheckPage& page)
@@ -203,9 +168,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no pseudo-terminal\n");
         return 1;
     }
-    PageBenchProbe probe({ polePty.path, scalePty.path, drawerPty.path });
+    tools::BenchProbe probe({ polePty.path, scalePty.path, drawerPty.path });
     HwProbeOverride useProbe(probe);
-    std::jthread scale(answerScale, scalePty.master);
+    std::jthread scale(tools::answerScale, scalePty.master);
 
     const QString folder = QDir(work.path()).filePath(QStringLiteral("backups"));
     QDir().mkpath(folder);

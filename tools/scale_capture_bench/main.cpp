@@ -29,6 +29,7 @@
 #include "tools/support/bench_pty.h"
 #include "tools/support/bench_screen.h"
 #include "tools/support/event_spin.h"
+#include "tools/support/thread_clock.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -56,12 +57,7 @@ using tools::wait;
 // Ten seconds at 115200 baud, eight data bits, one start and one stop bit.
 constexpr int recordedBytes = 115200;
 
-double threadMs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using tools::threadMs;
 
 double msOf(const QElapsedTimer& t)
 {

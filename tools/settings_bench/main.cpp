@@ -20,6 +20,7 @@
 #include "tavlo/ui/settings/shop_section.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
+#include "tools/support/thread_clock.h"
 #include "tools/support/wait_future.h"
 
 #include "tools/support/timing_rows.h"
@@ -49,14 +50,7 @@ double msOf(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// The UI thread's own processor time: on a busy machine the wall time also holds the waits for a
-// core, which the page does not cause.
-double threadCpuMs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using tavlo::tools::threadMs;
 
 using tavlo::tools::printRow;
 
@@ -130,11 +124,11 @@ int main(int argc, char** argv)
         for (int k = 0; k < keys; ++k) {
             QElapsedTimer one;
             one.start();
-            const double cpu = threadCpuMs();
+            const double cpu = threadMs();
             typeKey(shop, QChar(u'a' + k % 26));
             shop->repaint();
             page->repaint();
-            keystrokeCpu.push_back(threadCpuMs() - cpu);
+            keystrokeCpu.push_back(threadMs() - cpu);
             keystroke.push_back(msOf(one));
             if (shop->text().size() > 60)
                 shop->clear();

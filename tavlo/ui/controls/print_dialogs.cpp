@@ -1,5 +1,7 @@
 #include "tavlo/ui/controls/print_dialogs.h"
 
+#include "tavlo/ui/controls/file_dialog_answer.h"
+
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/toolkit_translation.h"
 #include "tavlo/services/file_ops.h"
@@ -98,15 +100,7 @@ QFuture<std::optional<QString>> WidgetPrintDialogs::chooseSavePath(const QString
     dialog->setNameFilter(QStringLiteral("PDF (*.pdf)"));
     dialog->setDefaultSuffix(QStringLiteral("pdf"));
     dialog->selectFile(suggestedName);
-    return runDialog<std::optional<QString>>(
-        *_ctx.host, dialog,
-        [dialog](int code) -> std::optional<QString> {
-            const QStringList files = dialog->selectedFiles();
-            if (code != QDialog::Accepted || files.isEmpty() || files.first().isEmpty())
-                return std::nullopt;
-            return files.first();
-        },
-        std::nullopt);
+    return runFileDialog(*_ctx.host, dialog);
 }
 
 } // namespace tavlo

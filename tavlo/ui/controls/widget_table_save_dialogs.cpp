@@ -2,6 +2,7 @@
 
 #include "tavlo/l10n/grid_texts.h"
 #include "tavlo/ui/controls/dialogs.h"
+#include "tavlo/ui/controls/file_dialog_answer.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,15 +30,7 @@ QFuture<std::optional<QString>> WidgetTableSaveDialogs::chooseSavePath(
     dialog->setNameFilter(QStringLiteral("%1 (*.%2)").arg(suffix.toUpper(), suffix));
     dialog->setDefaultSuffix(suffix);
     dialog->selectFile(suggestedName);
-    return runDialog<std::optional<QString>>(
-        *_ctx.host, dialog,
-        [dialog](int code) -> std::optional<QString> {
-            const QStringList files = dialog->selectedFiles();
-            if (code != QDialog::Accepted || files.isEmpty() || files.first().isEmpty())
-                return std::nullopt;
-            return files.first();
-        },
-        std::nullopt);
+    return runFileDialog(*_ctx.host, dialog);
 }
 
 QFuture<bool> WidgetTableSaveDialogs::confirmReplace(const QString& path)

@@ -2,6 +2,7 @@
 
 #include "quv_ui/src/flow_layout.h"
 #include "quv_ui/src/look.h"
+#include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/app_error.h"
 #include "tavlo/core/format.h"

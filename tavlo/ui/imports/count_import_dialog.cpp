@@ -9,6 +9,7 @@
 #include "tavlo/l10n/count_texts.h"
 #include "tavlo/services/table_export.h"
 #include "tavlo/ui/controls/hint_text.h"
+#include "tavlo/ui/controls/import_dialog_parts.h"
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
 #include "tavlo/ui/shell/error_report.h"
 
@@ -45,15 +46,6 @@ QLabel* countDialogLabel(const QString& key, const QString& text, QVBoxLayout* c
         label->setStyleSheet(QStringLiteral("color: %1;").arg(colour->name()));
     column->addWidget(label);
     return label;
-}
-
-QPushButton* countDialogButton(const QString& key, const QString& text, const QString& kind)
-{
-    auto* button = new QPushButton(text);
-    button->setObjectName(key);
-    button->setAutoDefault(false);
-    button->setProperty("quvKind", kind);
-    return button;
 }
 
 } // namespace
@@ -99,9 +91,9 @@ CountImportDialog::CountImportDialog(const L& l, SheetData sheet, CountImportPla
     auto* segments = new QHBoxLayout(choice);
     segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(0);
-    _sum = countDialogButton(
+    _sum = importDialogButton(
         QStringLiteral("countImport.sum"), CountTexts::mergeSum.of(l), QStringLiteral("segment"));
-    _last = countDialogButton(
+    _last = importDialogButton(
         QStringLiteral("countImport.last"), CountTexts::mergeLast.of(l), QStringLiteral("segment"));
     for (QPushButton* segment : { _sum, _last }) {
         segment->setCheckable(true);
@@ -176,7 +168,7 @@ CountImportDialog::CountImportDialog(const L& l, SheetData sheet, CountImportPla
         bold.setBold(true);
         title->setFont(bold);
         title->setStyleSheet(QStringLiteral("color: %1;").arg(quv::C::danger().name()));
-        auto* save = countDialogButton(
+        auto* save = importDialogButton(
             QStringLiteral("countImport.saveList"), CountTexts::saveList.of(l), QStringLiteral("text"));
         save->setIcon(quv::QuvSymbols::icon(countDialogSaveGlyph, quv::C::accent()));
         save->setIconSize(QSize(18, 18));
@@ -203,21 +195,12 @@ CountImportDialog::CountImportDialog(const L& l, SheetData sheet, CountImportPla
         new HintText(&l, UiTexts::countImportDraftNote.of(l), QStringLiteral("countImportDraftNote")));
     column->addStretch(1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    QPushButton* cancel
-        = countDialogButton(QStringLiteral("cancelButton"), CountTexts::cancel.of(l), QStringLiteral("text"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    _import = countDialogButton(
-        QStringLiteral("importButton"), CountTexts::import.of(l), QStringLiteral("filled"));
+    _import = addCancelImportButtons(this, outer, CountTexts::cancel.of(l), CountTexts::import.of(l));
     _import->setEnabled(!_plan.lines.empty());
     connect(_import, &QPushButton::clicked, this, [this] {
         if (!_plan.lines.empty())
             accept();
     });
-    buttons->addWidget(cancel);
-    buttons->addWidget(_import);
-    outer->addLayout(buttons);
     _redraw();
 }
 

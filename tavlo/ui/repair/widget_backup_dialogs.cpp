@@ -1,25 +1,10 @@
 #include "tavlo/ui/repair/widget_backup_dialogs.h"
 
+#include "tavlo/ui/controls/file_dialog_answer.h"
+
 #include <QFileDialog>
 
 namespace tavlo {
-
-namespace {
-
-QFuture<std::optional<QString>> runBackupFileDialog(UiHost& host, QFileDialog* dialog)
-{
-    return runDialog<std::optional<QString>>(
-        host, dialog,
-        [dialog](int code) -> std::optional<QString> {
-            const QStringList files = dialog->selectedFiles();
-            if (code != QDialog::Accepted || files.isEmpty() || files.first().isEmpty())
-                return std::nullopt;
-            return files.first();
-        },
-        std::nullopt);
-}
-
-} // namespace
 
 WidgetBackupDialogs::WidgetBackupDialogs(ControlContext ctx)
     : _ctx(std::move(ctx))
@@ -39,7 +24,7 @@ QFuture<std::optional<QString>> WidgetBackupDialogs::chooseSavePath(
     dialog->setNameFilter(QStringLiteral("SQLite (*.sqlite)"));
     dialog->setDefaultSuffix(QStringLiteral("sqlite"));
     dialog->selectFile(suggestedName);
-    return runBackupFileDialog(*_ctx.host, dialog);
+    return runFileDialog(*_ctx.host, dialog);
 }
 
 QFuture<std::optional<QString>> WidgetBackupDialogs::chooseOpenPath()
@@ -50,7 +35,7 @@ QFuture<std::optional<QString>> WidgetBackupDialogs::chooseOpenPath()
     dialog->setObjectName(QStringLiteral("backupOpenDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    return runBackupFileDialog(*_ctx.host, dialog);
+    return runFileDialog(*_ctx.host, dialog);
 }
 
 } // namespace tavlo

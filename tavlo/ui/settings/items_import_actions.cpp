@@ -10,6 +10,7 @@
 #include "tavlo/services/table_export.h"
 #include "tavlo/ui/controls/widget_sheet_file_dialog.h"
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
+#include "tavlo/ui/settings/action_end.h"
 #include "tavlo/ui/settings/items_import_dialog.h"
 #include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -30,23 +31,6 @@ QString itemsSay(const UiText& text, bool english, const QStringList& args = {})
 {
     return fillArgs(english ? text.en : text.ar, args);
 }
-
-struct ItemsEnd {
-    std::shared_ptr<QPromise<void>> promise = std::make_shared<QPromise<void>>();
-
-    ItemsEnd() { promise->start(); }
-    QFuture<void> future() const { return promise->future(); }
-    void finish() const { promise->finish(); }
-    auto failure() const
-    {
-        return [promise = promise](const std::exception_ptr& error) {
-            if (error)
-                promise->setException(error);
-            promise->finish();
-            return true;
-        };
-    }
-};
 
 // A planned items file and the cells of its first row (none for a sheet without rows).
 struct ItemsFilePlan {
@@ -106,7 +90,7 @@ void SettingsPage::importCsv()
             auto found = std::make_shared<std::shared_ptr<const ImportPlan>>();
             _runThen(
                 [this, file, english, found] {
-                    const ItemsEnd end;
+                    const ActionEnd end;
                     QFuture<db::ItemViews> catalogue = db().allItems();
                     step(
                         runFileJob([file, catalogue] { return planItemsFile(file, catalogue); }),
@@ -162,7 +146,7 @@ void SettingsPage::_applyItems(std::shared_ptr<const ImportPlan> plan)
 {
     const bool english = l().isEnglish();
     run([this, plan, english] {
-        const ItemsEnd end;
+        const ActionEnd end;
         step(
             CsvImport::apply(db(), settings(), *plan),
             [this, english, end](const ImportResult& result) {
@@ -189,7 +173,7 @@ void SettingsPage::saveTemplate()
     const bool arabic = settings().locale() == QLatin1String("ar");
     const QString title = l().downloadTemplate();
     run([this, arabic, title] {
-        const ItemsEnd end;
+        const ActionEnd end;
         std::shared_ptr<TableSaveDialogs> dialogs
             = _saveDialogs ? _saveDialogs : std::make_shared<WidgetTableSaveDialogs>(control());
         const QByteArray bytes = CsvImport::templateFile(arabic);

@@ -7,14 +7,13 @@
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/l10n/data_exchange_texts.h"
 #include "tavlo/services/table_export.h"
+#include "tavlo/ui/controls/import_dialog_parts.h"
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
 #include "tavlo/ui/shell/error_report.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tavlo {
@@ -44,15 +43,6 @@ void itemsDialogSmall(QLabel* label, const std::optional<QColor>& colour = std::
         label->setStyleSheet(QStringLiteral("color: %1;").arg(colour->name()));
 }
 
-QPushButton* itemsDialogButton(const QString& key, const QString& text, const QString& kind)
-{
-    auto* button = new QPushButton(text);
-    button->setObjectName(key);
-    button->setAutoDefault(false);
-    button->setProperty("quvKind", kind);
-    return button;
-}
-
 } // namespace
 
 ItemsImportDialog::ItemsImportDialog(const L& l, std::shared_ptr<const ImportPlan> plan,
@@ -70,21 +60,7 @@ ItemsImportDialog::ItemsImportDialog(const L& l, std::shared_ptr<const ImportPla
     // Each line in the dialog's direction, whatever script it starts with.
     const QChar mark = l.isEnglish() ? QChar(0x200E) : QChar(0x200F);
     auto* outer = new QVBoxLayout(this);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("itemsImport.scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // As tall as its content, up to the screen; on the dialog's own background.
-    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* body = new QWidget;
-    body->setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    QVBoxLayout* column = addImportScrollColumn(outer, QStringLiteral("itemsImport.scroll"), 2);
 
     _counts = itemsDialogLabel(QStringLiteral("itemsImport.counts"),
         DataExchangeTexts::previewCounts.of(l,
@@ -111,7 +87,7 @@ ItemsImportDialog::ItemsImportDialog(const L& l, std::shared_ptr<const ImportPla
         for (const QString& line : _badLines)
             itemsDialogSmall(
                 itemsDialogLabel(QStringLiteral("itemsImport.bad"), mark + line, column), quv::C::danger());
-        auto* save = itemsDialogButton(QStringLiteral("itemsImport.saveBad"),
+        auto* save = importDialogButton(QStringLiteral("itemsImport.saveBad"),
             DataExchangeTexts::saveBadRows.of(l), QStringLiteral("text"));
         save->setIcon(quv::QuvSymbols::icon(itemsDialogSaveGlyph, quv::C::accent()));
         save->setIconSize(QSize(18, 18));
@@ -135,21 +111,13 @@ ItemsImportDialog::ItemsImportDialog(const L& l, std::shared_ptr<const ImportPla
         itemsDialogSmall(itemsDialogLabel(
             QStringLiteral("itemsImport.row"), mark + DataExchangeTexts::more.of(l), column));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    QPushButton* cancel = itemsDialogButton(
-        QStringLiteral("cancelButton"), DataExchangeTexts::cancel.of(l), QStringLiteral("text"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    _import = itemsDialogButton(
-        QStringLiteral("importButton"), DataExchangeTexts::import.of(l), QStringLiteral("filled"));
+    _import = addCancelImportButtons(
+        this, outer, DataExchangeTexts::cancel.of(l), DataExchangeTexts::import.of(l));
     _import->setEnabled(importable > 0);
     connect(_import, &QPushButton::clicked, this, [this, importable] {
         if (importable > 0)
             accept();
     });
-    buttons->addWidget(cancel);
-    buttons->addWidget(_import);
-    outer->addLayout(buttons);
 }
 
 QFuture<bool> ItemsImportDialog::ask(const ControlContext& ctx, std::shared_ptr<const ImportPlan> plan,

@@ -15,7 +15,9 @@
 #include "tavlo/services/tavlo_file.h"
 #include "tavlo/services/undo_restore.h"
 #include "tavlo/ui/controls/dialogs.h"
+#include "tavlo/ui/controls/file_dialog_answer.h"
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
+#include "tavlo/ui/settings/action_end.h"
 #include "tavlo/ui/settings/olvane_import_dialog.h"
 #include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -52,15 +54,7 @@ QFuture<std::optional<QString>> pickOlvaneFile(const ControlContext& ctx)
     dialog->setObjectName(QStringLiteral("olvaneOpenDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    return runDialog<std::optional<QString>>(
-        *ctx.host, dialog,
-        [dialog](int code) -> std::optional<QString> {
-            const QStringList files = dialog->selectedFiles();
-            if (code != QDialog::Accepted || files.isEmpty() || files.first().isEmpty())
-                return std::nullopt;
-            return files.first();
-        },
-        std::nullopt);
+    return runFileDialog(*ctx.host, dialog);
 }
 
 // The decoded file of `path`, on the calling (background) thread. A file beyond the exchange
@@ -103,24 +97,6 @@ std::optional<QString> olvaneRefusal(const std::exception_ptr& error, bool engli
     }
     return std::nullopt;
 }
-
-// The end of a long action's future.
-struct OlvaneEnd {
-    std::shared_ptr<QPromise<void>> promise = std::make_shared<QPromise<void>>();
-
-    OlvaneEnd() { promise->start(); }
-    QFuture<void> future() const { return promise->future(); }
-    void finish() const { promise->finish(); }
-    auto failure() const
-    {
-        return [promise = promise](const std::exception_ptr& error) {
-            if (error)
-                promise->setException(error);
-            promise->finish();
-            return true;
-        };
-    }
-};
 
 // Calls `then` once the page's busy run has ended, on a later turn of the event loop than the
 // run's end: what the run's end redraws and the dialog that follows are two short pauses of the
@@ -182,7 +158,7 @@ void SettingsPage::importOlvane()
             // Reading, unpacking and decoding a whole year of data: off the UI thread.
             _runThen(
                 [this, file, english, found] {
-                    const OlvaneEnd end;
+                    const ActionEnd end;
                     step(
                         runFileJob([file] { return readOlvaneFile(file); }),
                         [this, english, found, end](const std::shared_ptr<const Json>& data) {
@@ -241,7 +217,7 @@ void SettingsPage::_applyOlvane(std::shared_ptr<OlvaneImportPlan> plan)
 {
     const bool english = l().isEnglish();
     run([this, plan, english] {
-        const OlvaneEnd end;
+        const ActionEnd end;
         const QString copy = QDir(db::AppDirs::supportDir()).filePath(UndoRestore::importFileName());
         // The copy about to be replaced can no longer be undone to.
         if (settings().importUndoPath() == copy)
@@ -312,7 +288,7 @@ void SettingsPage::undoOlvaneImport()
             if (!app)
                 return;
             run([this, app, english] {
-                const OlvaneEnd end;
+                const ActionEnd end;
                 const auto close = [app] { return app ? app->closeDatabase() : QtFuture::makeReadyFuture(); };
                 const auto reopen
                     = [app] { return app ? app->reopenDatabase() : QtFuture::makeReadyFuture(); };
@@ -336,7 +312,7 @@ void SettingsPage::exportOlvane()
     if (_busy)
         return;
     run([this] {
-        const OlvaneEnd end;
+        const ActionEnd end;
         std::shared_ptr<TableSaveDialogs> dialogs
             = _saveDialogs ? _saveDialogs : std::make_shared<WidgetTableSaveDialogs>(control());
         // Nothing is said afterwards: the file is where the user chose.

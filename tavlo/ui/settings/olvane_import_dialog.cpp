@@ -5,14 +5,13 @@
 #include "tavlo/l10n/data_exchange_texts.h"
 #include "tavlo/services/olvane_import.h"
 #include "tavlo/ui/controls/hint_text.h"
+#include "tavlo/ui/controls/import_dialog_parts.h"
 #include "tavlo/ui/controls/theme_text.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPromise>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -21,15 +20,6 @@ namespace tavlo {
 namespace {
 
 constexpr int olvaneDialogWidth = 460;
-
-QPushButton* olvaneDialogButton(const QString& key, const QString& text, const QString& kind)
-{
-    auto* button = new QPushButton(text);
-    button->setObjectName(key);
-    button->setAutoDefault(false);
-    button->setProperty("quvKind", kind);
-    return button;
-}
 
 } // namespace
 
@@ -42,21 +32,7 @@ OlvaneImportDialog::OlvaneImportDialog(const L& l, const OlvaneImportPlan& plan,
     setWindowTitle(first ? DataExchangeTexts::firstTitle.of(l) : DataExchangeTexts::refreshTitle.of(l));
     setFixedWidth(olvaneDialogWidth);
     auto* outer = new QVBoxLayout(this);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("olvaneImport.scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // As tall as its content, up to the screen; on the dialog's own background.
-    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* body = new QWidget;
-    body->setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    QVBoxLayout* column = addImportScrollColumn(outer, QStringLiteral("olvaneImport.scroll"), 8);
 
     _from = new QLabel(DataExchangeTexts::from.of(l) + plan.link.title());
     _from->setObjectName(QStringLiteral("olvaneImport.from"));
@@ -83,18 +59,10 @@ OlvaneImportDialog::OlvaneImportDialog(const L& l, const OlvaneImportPlan& plan,
     column->addWidget(
         new HintText(&l, UiTexts::olvaneUndoNote.of(l), QStringLiteral("olvaneUndoNote"), nullptr, small));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    QPushButton* cancel = olvaneDialogButton(
-        QStringLiteral("cancelButton"), DataExchangeTexts::cancel.of(l), QStringLiteral("text"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    _import = olvaneDialogButton(
-        QStringLiteral("importButton"), DataExchangeTexts::import.of(l), QStringLiteral("filled"));
+    _import = addCancelImportButtons(
+        this, outer, DataExchangeTexts::cancel.of(l), DataExchangeTexts::import.of(l));
     _import->setDefault(true);
     connect(_import, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(cancel);
-    buttons->addWidget(_import);
-    outer->addLayout(buttons);
 }
 
 QString OlvaneImportDialog::countsText(const L& l, const OlvaneImportPlan& plan)

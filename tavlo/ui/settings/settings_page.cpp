@@ -30,6 +30,7 @@
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/settings/about_section.h"
+#include "tavlo/ui/settings/action_end.h"
 #include "tavlo/ui/settings/admin_section.h"
 #include "tavlo/ui/settings/cash_drawer_section.h"
 #include "tavlo/ui/settings/change_password_dialog.h"
@@ -432,35 +433,6 @@ void SettingsPage::marginTest()
 {
     run([this] { return settingsPdf(this).marginTestRoll(); });
 }
-
-namespace {
-
-// The end of a long action that runs in steps: the runner waits on its future; a step that
-// fails ends it with the failure, a step that ended without an answer ends it quietly.
-class ActionEnd {
-public:
-    ActionEnd()
-        : _done(std::make_shared<QPromise<void>>())
-    {
-        _done->start();
-    }
-    QFuture<void> future() const { return _done->future(); }
-    void finish() const { _done->finish(); }
-    auto failure() const
-    {
-        return [done = _done](const std::exception_ptr& error) {
-            if (error)
-                done->setException(error);
-            done->finish();
-            return true;
-        };
-    }
-
-private:
-    std::shared_ptr<QPromise<void>> _done;
-};
-
-} // namespace
 
 void SettingsPage::openDrawer()
 {

@@ -1,4 +1,4 @@
-#include "ui/shell/shell_fixture.h"
+#include "ui/shell/shell_app_fixture.h"
 
 #include "support/screen_input.h"
 #include "tavlo/db/app_database_work.h"
@@ -24,29 +24,14 @@ namespace {
 
 // The undo of the last delete in the running application: the file is swapped and reopened by the
 // shell, and every screen follows the new database.
-class DeleteUndoPageTest : public ShellTest {
+class DeleteUndoPageTest : public ShellAppTest {
 protected:
     void SetUp() override
     {
         ShellTest::SetUp();
         QString folder = dir.path();
         DeleteUndo::folder = [folder] { return folder; };
-        QFile prefs(QDir(dir.path()).filePath(SafePrefsStore::defaultFileName()));
-        ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
-        prefs.write(R"({"tavlo.locale":"en"})");
-        prefs.close();
-        boot = std::make_unique<Bootstrap>(nullptr, &host);
-        boot->resize(1000, 700);
-        ASSERT_TRUE(spinUntil([&] { return boot->state() != Bootstrap::State::running; }));
-        boot->show();
-        app = boot->app();
-        ASSERT_NE(app, nullptr);
-    }
-    void TearDown() override
-    {
-        boot.reset();
-        QCoreApplication::processEvents();
-        ShellTest::TearDown();
+        startApp();
     }
     // A sale of today, created and changed at `at`.
     void sale(const QDateTime& at)
@@ -69,9 +54,6 @@ protected:
         return int(h->todayCard()->summary()->saleCount);
     }
     QString snack() const { return app->snackBar()->text(); }
-
-    std::unique_ptr<Bootstrap> boot;
-    TavloApp* app = nullptr;
 };
 
 TEST_F(DeleteUndoPageTest, UndoWithLaterDocumentsAsksWithTheirCountAndBringsTheDataBack)

@@ -226,6 +226,19 @@ protected:
                 },
                 60000);
     }
+    // The only terminal found is `path`, and the drawer (or the pole) is set to it.
+    void useSerialDrawer(const QString& path)
+    {
+        probe.list({ path });
+        settings->setDrawerMode(QStringLiteral("serial"));
+        settings->setDrawerPort(path);
+    }
+    void usePole(const QString& path)
+    {
+        probe.list({ path });
+        settings->setPoleEnabled(true);
+        settings->setPolePort(path);
+    }
     void checkAllAgain()
     {
         RealHwProbe::resetPortCache();
@@ -437,9 +450,7 @@ TEST_F(HardwareCheckPageTest, NoThenYesOnAWorkingDrawerAndAClosedQuestionChanges
 {
     SerialPty port;
     ASSERT_TRUE(port.ok());
-    probe.list({ port.path() });
-    settings->setDrawerMode(QStringLiteral("serial"));
-    settings->setDrawerPort(port.path());
+    useSerialDrawer(port.path());
     open(LockLevel::admin);
     ASSERT_EQ(page->_result(HwDevice::drawer).state, HwState::reachable)
         << page->_result(HwDevice::drawer).text().toStdString();
@@ -482,9 +493,7 @@ TEST_F(HardwareCheckPageTest, APulseThatFailsIsAFailedTestWithItsText)
 {
     SerialPty port;
     ASSERT_TRUE(port.ok());
-    probe.list({ port.path() });
-    settings->setDrawerMode(QStringLiteral("serial"));
-    settings->setDrawerPort(port.path());
+    useSerialDrawer(port.path());
     open(LockLevel::admin);
     drawer->fails = true;
     tap(action(HwDevice::drawer, HwAction::test));
@@ -607,9 +616,7 @@ TEST_F(HardwareCheckPageTest, APolePortThatFailsDuringTheTestFailsItWithThePorts
 {
     SerialPty port;
     ASSERT_TRUE(port.ok());
-    probe.list({ port.path() });
-    settings->setPoleEnabled(true);
-    settings->setPolePort(port.path());
+    usePole(port.path());
     open(LockLevel::admin);
     ASSERT_EQ(page->_result(HwDevice::pole).state, HwState::reachable)
         << page->_result(HwDevice::pole).text().toStdString();
@@ -637,9 +644,7 @@ TEST_F(HardwareCheckPageTest, APoleFoundByTheFinderIsConfirmedEvenWhenItsRecheck
 {
     SerialPty port;
     ASSERT_TRUE(port.ok());
-    probe.list({ port.path() });
-    settings->setPoleEnabled(true);
-    settings->setPolePort(port.path());
+    usePole(port.path());
     open(LockLevel::admin);
     int finds = 0;
     page->setFinder([&](QWidget*) {

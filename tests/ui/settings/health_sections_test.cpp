@@ -1,4 +1,5 @@
 #include "ui/settings/settings_page_fixture.h"
+#include "ui/shell/shell_app_fixture.h"
 
 #include "tavlo/db/start_probe.h"
 #include "tavlo/l10n/settings_texts.h"
@@ -591,29 +592,8 @@ TEST_F(HealthSectionsTest, TheAboutTileNamesTheMakerInBothLanguages)
 
 // The restore in the running application: the shell closes the file and reopens it for every
 // screen, the settings page among them.
-class ShellRestoreTest : public ShellTest {
+class ShellRestoreTest : public ShellAppTest {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        writeBytesAt(
-            QDir(dir.path()).filePath(SafePrefsStore::defaultFileName()), R"({"tavlo.locale":"en"})");
-        boot = std::make_unique<Bootstrap>(nullptr, &host);
-        boot->resize(1000, 700);
-        ASSERT_TRUE(spinUntil([&] { return boot->state() != Bootstrap::State::running; }));
-        boot->show();
-        app = boot->app();
-        ASSERT_NE(app, nullptr);
-    }
-    void TearDown() override
-    {
-        boot.reset();
-        QCoreApplication::processEvents();
-        ShellTest::TearDown();
-    }
-
-    std::unique_ptr<Bootstrap> boot;
-    TavloApp* app = nullptr;
     QTemporaryDir outside;
 };
 

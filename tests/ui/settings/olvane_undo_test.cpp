@@ -1,5 +1,5 @@
 #include "ui/settings/data_exchange_fixture.h"
-#include "ui/shell/shell_fixture.h"
+#include "ui/shell/shell_app_fixture.h"
 
 #include "support/screen_input.h"
 #include "tavlo/db/app_database.h"
@@ -32,7 +32,7 @@ namespace {
 
 // The ERP import and its undo in the running application: the undo swaps the file, which the
 // shell reopens for every screen.
-class OlvaneUndoTest : public ShellTest {
+class OlvaneUndoTest : public ShellAppTest {
 protected:
     void SetUp() override
     {
@@ -41,21 +41,11 @@ protected:
         const QString folder = dir.path();
         DeleteUndo::folder = [folder] { return folder; };
         MntUndo::folder = [folder] { return folder; };
-        QFile prefs(QDir(dir.path()).filePath(SafePrefsStore::defaultFileName()));
-        ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
-        prefs.write(R"({"tavlo.locale":"en"})");
-        prefs.close();
-        boot = std::make_unique<Bootstrap>(nullptr, &host);
-        boot->resize(1000, 700);
-        ASSERT_TRUE(spinUntil([&] { return boot->state() != Bootstrap::State::running; }));
-        boot->show();
-        app = boot->app();
-        ASSERT_NE(app, nullptr);
+        startApp();
     }
     void TearDown() override
     {
-        boot.reset();
-        QCoreApplication::processEvents();
+        closeApp();
         FoldSection::setAnimationMs(160);
         ShellTest::TearDown();
     }
@@ -97,8 +87,6 @@ protected:
         return path;
     }
 
-    std::unique_ptr<Bootstrap> boot;
-    TavloApp* app = nullptr;
     QTemporaryDir files;
 };
 

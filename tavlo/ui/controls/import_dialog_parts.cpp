@@ -1,0 +1,55 @@
+#include "tavlo/ui/controls/import_dialog_parts.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tavlo {
+
+QPushButton* importDialogButton(const QString& key, const QString& text, const QString& kind)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(key);
+    button->setAutoDefault(false);
+    button->setProperty("quvKind", kind);
+    return button;
+}
+
+QVBoxLayout* addImportScrollColumn(QVBoxLayout* outer, const QString& scrollKey, int spacing)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(scrollKey);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* body = new QWidget;
+    body->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    return column;
+}
+
+QPushButton* addCancelImportButtons(
+    QDialog* dialog, QVBoxLayout* outer, const QString& cancelText, const QString& importText)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton* cancel
+        = importDialogButton(QStringLiteral("cancelButton"), cancelText, QStringLiteral("text"));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QPushButton* import
+        = importDialogButton(QStringLiteral("importButton"), importText, QStringLiteral("filled"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(import);
+    outer->addLayout(buttons);
+    return import;
+}
+
+} // namespace tavlo
