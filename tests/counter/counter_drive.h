@@ -54,7 +54,8 @@ protected:
     void ownPortsOnly() { _probe.ownOnly = true; }
     // The probe's clock runs this far ahead of the machine's, for checks that wait a minute.
     void advanceClock(qint64 ms) { _probe.aheadMs += ms; }
-    QString shopName() const
+    // The receipts on the shared queue are told apart by it: each day that prints has its own.
+    virtual QString shopName() const
     {
         return arabic() ? QStringLiteral("بقالة الحي") : QStringLiteral("Corner Grocery");
     }

@@ -154,6 +154,12 @@ private:
 
 class ShopDay : public CounterDay {
 protected:
+    // Not the counter day's: both print to the same queue, at the same time in a parallel run.
+    QString shopName() const override
+    {
+        return arabic() ? QStringLiteral("سوق الحارة") : QStringLiteral("Market Corner");
+    }
+
     void SetUp() override
     {
         CounterDay::SetUp();
