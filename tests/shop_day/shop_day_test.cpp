@@ -775,13 +775,14 @@ TEST_F(ShopDay, AShopsDayWithItsDevices)
         ASSERT_NE(shown(QStringLiteral("invoicePage")), nullptr) << "the sale is not back";
     }));
 
-    // The scale goes back in. A broadcasting scale's reader does not see its terminal go (it
-    // reads silence, "No reply") and is not yet seen to come back live on the new one: the check
-    // that it does joins this step once the reader reopens a port gone silent.
+    // The scale goes back in, on the same path.
     ASSERT_TRUE(step(QStringLiteral("scale-replugged"), [&] {
         // The scale's one notice was followed to the device check in the step before.
         plugScaleBack();
         ASSERT_NE(shown(QStringLiteral("invoicePage")), nullptr);
+        // The live reader opens the port again by itself and weighs once more.
+        ASSERT_TRUE(waitFor([&] { return ScaleLive::instance().state() == QLatin1String("live"); }))
+            << "the live scale stays " << ScaleLive::instance().state().toStdString();
     }));
 
     ASSERT_TRUE(step(QStringLiteral("sale-saved"), [&] {
