@@ -114,6 +114,8 @@ protected:
     void stepDone(PoleFinderDialog* d)
     {
         ASSERT_TRUE(spinUntil([&] { return !d->_busy; }));
+        // The step's new buttons show through a queued call of their layout: let it run.
+        QCoreApplication::processEvents();
     }
     static QString ltr(const QString& text) { return QChar(0x2066) + text + QChar(0x2069); }
     // The buttons of the numbers a step offers, in their order.
