@@ -10,12 +10,13 @@
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <utility>
 
@@ -585,38 +586,94 @@ TEST_F(PoleDisplayTest, ASettingsChangeReachesTheNextFrame)
     EXPECT_TRUE(written().isEmpty());
 }
 
-struct LoopRestCase {
-    const char* name;
-    int pollMs;
-    int lingerMs;
-    int slowPollMs;
-};
+// Waits, without running the event loop, until `count` bytes have reached the device.
+QByteArray poleReceiveWithoutEvents(test::SerialPty& pty, int count)
+{
+    QByteArray got;
+    QElapsedTimer clock;
+    clock.start();
+    while (got.size() < count && clock.elapsed() < test::answerWaitMs) {
+        if (pty.waitReadable(100))
+            got += pty.drain();
+    }
+    return got;
+}
 
-// The write loop waits for its next frame by looking at the slot often, then seldom, or by
-// sleeping until the UI wakes it: every frame must go out on each path, none lost or doubled.
-TEST_F(PoleDisplayTest, FramesGoOutWhicheverWayTheLoopWaits)
+// The write loop has no timer: between frames it sleeps until the hand-over wakes it.
+TEST_F(PoleDisplayTest, AFrameHandedToTheSleepingLoopGoesOutAtOnce)
 {
     ASSERT_TRUE(pty.ok());
-    const std::vector<LoopRestCase> cases = {
-        { "looking often", 10, 30000, 100 },
-        { "looking seldom", 1, 0, 5 },
-        { "asleep until woken", 10, 0, 0 },
-    };
-    bool reset = true;
-    int n = 0;
-    for (const LoopRestCase& c : cases) {
-        pole().setLoopRest(std::chrono::milliseconds(c.pollMs), std::chrono::milliseconds(c.lingerMs),
-            std::chrono::milliseconds(c.slowPollMs));
-        for (int k = 0; k < 4; ++k, ++n) {
-            const QString net = QStringLiteral("%1.00").arg(n % 10);
-            pole().onCart(cartOf(QStringLiteral("Milk"), net, net));
-            EXPECT_EQ(written(),
-                escPos("Milk" + blanks(12) + net.toLatin1(), "TOTAL" + blanks(11) + net.toLatin1(), reset))
-                << c.name << " frame " << k;
-            reset = false;
-        }
+    pole().onCart(cartOf(QStringLiteral("Milk"), QStringLiteral("1.00"), QStringLiteral("1.00")));
+    ASSERT_EQ(written().size(), 50);
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(test::spinUntil([&] { return pole()._loopAsleep(); })) << k;
+        const int wakes = pole()._loopWakes();
+        const QByteArray net = QByteArray::number(k + 2) + ".00";
+        pole().onCart(cartOf(QStringLiteral("Tea"), QString::fromLatin1(net), QString::fromLatin1(net)));
+        // The UI thread runs no event meanwhile: the hand-over itself has woken the loop.
+        EXPECT_EQ(poleReceiveWithoutEvents(pty, 48),
+            escPos("Tea" + blanks(13) + net, "TOTAL" + blanks(11) + net, false))
+            << k;
+        await(pole().flushed());
+        // Back asleep after one wake: nothing but the frame woke it.
+        ASSERT_TRUE(test::spinUntil([&] { return pole()._loopAsleep(); })) << k;
+        EXPECT_EQ(pole()._loopWakes(), wakes + 1) << k;
     }
-    EXPECT_EQ(watch->poleRecoveries, n);
+    EXPECT_EQ(watch->poleRecoveries, 4);
+}
+
+// A frame handed over as the loop goes to sleep must wake it or be seen by it, never be left in
+// the slot: each round hands frames over at other moments of the loop's way to sleep, and ends
+// only when the loop has drained, with the newest frame written last.
+TEST_F(PoleDisplayTest, AHandOverRacingTheLoopToSleepIsNeverLost)
+{
+    ASSERT_TRUE(pty.ok());
+    // The shortest wait after a write, so that the loop goes to sleep as often as it can.
+    settings->setPoleBaud(115200);
+    pole().clearNow();
+    ASSERT_EQ(written().size(), 50);
+    const auto frameOf = [](int i) {
+        const QByteArray net = QByteArray::number(i) + ".00";
+        return escPos(
+            "Milk" + blanks(16 - int(net.size())) + net, "TOTAL" + blanks(15 - int(net.size())) + net, false);
+    };
+    const auto cartAt = [](int i) {
+        const QString net = QString::number(i) + QStringLiteral(".00");
+        return cartOf(QStringLiteral("Milk"), net, net);
+    };
+
+    // Each frame the moment the last one's outcome is in, as the loop heads for its sleep.
+    int i = 0;
+    for (; i < 100; ++i) {
+        pole().onCart(cartAt(i));
+        const QFuture<void> loop = pole().flushed();
+        ASSERT_TRUE(test::spinUntil([&] { return loop.isFinished(); })) << "frame " << i;
+        ASSERT_EQ(pty.drain(), frameOf(i)) << "frame " << i;
+    }
+
+    // A tight run of hand-overs, the outcomes taken in between whenever they come: most frames
+    // replace a waiting one, the rest reach the loop at every point of its round.
+    QByteArray got;
+    for (const int last = i + 2000; i < last; ++i) {
+        pole().onCart(cartAt(i));
+        QCoreApplication::processEvents();
+        got += pty.drain();
+    }
+    const QFuture<void> loop = pole().flushed();
+    ASSERT_TRUE(test::spinUntil([&] { return loop.isFinished(); }));
+    got += pty.drain();
+    // Whole frames, each newer than the one before, the newest last.
+    ASSERT_EQ(got.size() % 48, 0);
+    int previous = 99;
+    for (qsizetype at = 0; at < got.size(); at += 48) {
+        const int shown = got.mid(at + 4, 20).trimmed().mid(4).trimmed().split('.').value(0).toInt();
+        EXPECT_GT(shown, previous) << "at byte " << at;
+        EXPECT_EQ(got.mid(at, 48), frameOf(shown)) << "at byte " << at;
+        previous = shown;
+    }
+    EXPECT_EQ(previous, i - 1);
+    EXPECT_FALSE(pole()._pendingFrame().has_value());
+    EXPECT_TRUE(pole().lastError().isEmpty());
 }
 
 TEST_F(PoleDisplayTest, DevicesAreThePortsOfThisPc)
