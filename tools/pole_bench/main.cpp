@@ -126,15 +126,19 @@ void printValues(const char* what, std::vector<double> values)
         values.back());
 }
 
+// The UI-thread time a cart change may cost.
+constexpr double overUs = 50;
+
 void printRow(const char* what, const Row& row)
 {
     std::vector<double> cpu, wall;
-    int faulted = 0, preempted = 0;
+    int faulted = 0, preempted = 0, over = 0;
     double worstClean = 0, worstFaulted = 0, worstPreempted = 0;
     for (const Sample& s : row) {
         cpu.push_back(s.cpu);
         wall.push_back(s.wall);
         faulted += s.faulted;
+        over += s.cpu > overUs;
         preempted += s.preempted;
         if (s.faulted)
             worstFaulted = std::max(worstFaulted, s.cpu);
@@ -146,9 +150,9 @@ void printRow(const char* what, const Row& row)
     std::printf("%s\n", what);
     printValues("UI thread processor time", cpu);
     printValues("wall time", wall);
-    std::printf("    page fault in %d runs (worst %.2f us), preempted in %d (worst %.2f us), "
-                "worst of the others %.2f us\n",
-        faulted, worstFaulted, preempted, worstPreempted, worstClean);
+    std::printf("    over %.0f us in %d runs; page fault in %d (worst %.2f us), preempted in %d (worst "
+                "%.2f us), worst of the others %.2f us\n",
+        overUs, over, faulted, worstFaulted, preempted, worstPreempted, worstClean);
 }
 
 int restMs = 0;
