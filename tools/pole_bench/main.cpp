@@ -17,8 +17,8 @@
 // hold 200 more keys, as a shop's do.
 // With a rest, every case but the burst, and every floor, is timed that many ms after the last
 // call (as a cart change at the till comes after a pause, its caches cooled); without, the calls
-// follow each other as soon as the last write is done (the wake floor rests 1 ms, so that its
-// thread is asleep).
+// follow each other as soon as the last write is done; the asleep case and the wake floor then
+// first give the sleeping thread 200 us, spent on this core, to be back in its wait.
 // Usage: pole_bench [runs] [rest ms] (default 500 and 0).
 #include "tavlo/devices/cust_display.h"
 #include "tavlo/devices/device_set.h"
@@ -101,11 +101,13 @@ template <typename F> void timed(Row& row, F&& fn)
 {
     rusage before {};
     ::getrusage(RUSAGE_THREAD, &before);
-    const double cpuStart = threadCpuUs();
+    // The wall time around the processor time: a run whose processor time grew by an interrupt
+    // the thread was charged for shows it in both.
     const auto start = BenchClock::now();
+    const double cpuStart = threadCpuUs();
     fn();
-    const double wall = microseconds(BenchClock::now() - start);
     const double cpu = threadCpuUs() - cpuStart;
+    const double wall = microseconds(BenchClock::now() - start);
     rusage after {};
     ::getrusage(RUSAGE_THREAD, &after);
     row.push_back({ cpu, wall, after.ru_minflt + after.ru_majflt > before.ru_minflt + before.ru_majflt,
@@ -158,11 +160,18 @@ void printRow(const char* what, const Row& row)
 int restMs = 0;
 
 // The pause between two scans at the till, outside the timing.
-void rest(int atLeastMs = 0)
+void rest()
 {
-    const int ms = std::max(restMs, atLeastMs);
-    if (ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (restMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(restMs));
+}
+
+// 200 us spent on this core, outside the timing: the other thread reaches its wait, while this
+// one keeps its core and its caches.
+void settle()
+{
+    const auto until = BenchClock::now() + std::chrono::microseconds(200);
+    while (BenchClock::now() < until) { }
 }
 
 // A thread that sleeps on an atomic until it changes, as the write loop sleeps between frames;
@@ -257,9 +266,13 @@ int main(int argc, char** argv)
         WakeFloor wakeThread(runs);
         for (int i = 0; i < runs; ++i) {
             // The loop has gone to sleep since its last write.
-            rest(1);
+            rest();
+            const auto asleepBy = BenchClock::now() + std::chrono::seconds(1);
+            while (!pole._loopAsleep() && BenchClock::now() < asleepBy)
+                std::this_thread::yield();
             if (!pole._loopAsleep())
                 ++wakeMissing;
+            settle();
             const auto start = BenchClock::now();
             timed(asleep, [&] { pole.onCart(carts[size_t(i)]); });
             outLatency.push_back(firstByteUs(pty, start));
@@ -270,7 +283,8 @@ int main(int argc, char** argv)
             rest();
             timed(same, [&] { pole.onCart(carts[size_t(i)]); });
 
-            rest(1);
+            rest();
+            settle();
             wakeThread.wake(wakeFloor);
         }
     }
