@@ -12,12 +12,17 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <pthread.h>
+#include <sched.h>
 #include <utility>
 
 namespace tavlo {
@@ -622,16 +627,56 @@ TEST_F(PoleDisplayTest, AFrameHandedToTheSleepingLoopGoesOutAtOnce)
     EXPECT_EQ(watch->poleRecoveries, 4);
 }
 
+// Sleeps in the event loop until the future is done, woken by the event that finishes it.
+bool poleSleepUntilDone(const QFuture<void>& future)
+{
+    if (!future.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<void> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(test::answerWaitMs, &loop, &QEventLoop::quit);
+        watcher.setFuture(future);
+        if (!future.isFinished())
+            loop.exec();
+    }
+    return future.isFinished();
+}
+
+// Holds the calling thread, and the threads it starts meanwhile, to the core it is on.
+class PoleOneCore {
+public:
+    PoleOneCore()
+    {
+        _held = pthread_getaffinity_np(pthread_self(), sizeof _before, &_before) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        _held = _held && pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+    }
+    ~PoleOneCore()
+    {
+        if (_held)
+            pthread_setaffinity_np(pthread_self(), sizeof _before, &_before);
+    }
+    PoleOneCore(const PoleOneCore&) = delete;
+    PoleOneCore& operator=(const PoleOneCore&) = delete;
+    bool held() const { return _held; }
+
+private:
+    cpu_set_t _before {};
+    bool _held = false;
+};
+
 // A frame handed over as the loop goes to sleep must wake it or be seen by it, never be left in
-// the slot: each round hands frames over at other moments of the loop's way to sleep, and ends
-// only when the loop has drained, with the newest frame written last.
+// the slot. The hand-over comes the moment the last frame's outcome is in, when the loop is on its
+// way to sleep: with the loop on a core of its own, and sharing the UI thread's core, where the
+// woken UI thread is likely to run before the loop has reached its sleep. Each round ends only
+// when the loop has drained, with the newest frame written last.
 TEST_F(PoleDisplayTest, AHandOverRacingTheLoopToSleepIsNeverLost)
 {
     ASSERT_TRUE(pty.ok());
     // The shortest wait after a write, so that the loop goes to sleep as often as it can.
     settings->setPoleBaud(115200);
-    pole().clearNow();
-    ASSERT_EQ(written().size(), 50);
     const auto frameOf = [](int i) {
         const QByteArray net = QByteArray::number(i) + ".00";
         return escPos(
@@ -641,39 +686,55 @@ TEST_F(PoleDisplayTest, AHandOverRacingTheLoopToSleepIsNeverLost)
         const QString net = QString::number(i) + QStringLiteral(".00");
         return cartOf(QStringLiteral("Milk"), net, net);
     };
+    const auto race = [&](PoleDisplay& pole, const char* where) {
+        pole.clearNow();
+        await(pole.flushed());
+        ASSERT_EQ(pty.drain().size(), 50) << where;
 
-    // Each frame the moment the last one's outcome is in, as the loop heads for its sleep.
-    int i = 0;
-    for (; i < 100; ++i) {
-        pole().onCart(cartAt(i));
-        const QFuture<void> loop = pole().flushed();
-        ASSERT_TRUE(test::spinUntil([&] { return loop.isFinished(); })) << "frame " << i;
-        ASSERT_EQ(pty.drain(), frameOf(i)) << "frame " << i;
-    }
+        // Each frame once the last one's outcome is in, the UI thread asleep until it comes.
+        int i = 0;
+        for (; i < 50; ++i) {
+            pole.onCart(cartAt(i));
+            ASSERT_TRUE(poleSleepUntilDone(pole.flushed())) << where << ", frame " << i;
+            ASSERT_EQ(pty.drain(), frameOf(i)) << where << ", frame " << i;
+        }
 
-    // A tight run of hand-overs, the outcomes taken in between whenever they come: most frames
-    // replace a waiting one, the rest reach the loop at every point of its round.
-    QByteArray got;
-    for (const int last = i + 2000; i < last; ++i) {
-        pole().onCart(cartAt(i));
-        QCoreApplication::processEvents();
+        // A tight run of hand-overs while the outcomes are taken as they come: most frames replace
+        // a waiting one, the newest goes to the loop as soon as the last outcome is in.
+        QByteArray got;
+        QElapsedTimer clock;
+        clock.start();
+        while (got.size() < 100 * 48 && clock.elapsed() < test::answerWaitMs) {
+            pole.onCart(cartAt(i++));
+            QCoreApplication::processEvents();
+            got += pty.drain();
+        }
+        const QFuture<void> loop = pole.flushed();
+        ASSERT_TRUE(test::spinUntil([&] { return loop.isFinished(); })) << where;
         got += pty.drain();
-    }
-    const QFuture<void> loop = pole().flushed();
-    ASSERT_TRUE(test::spinUntil([&] { return loop.isFinished(); }));
-    got += pty.drain();
-    // Whole frames, each newer than the one before, the newest last.
-    ASSERT_EQ(got.size() % 48, 0);
-    int previous = 99;
-    for (qsizetype at = 0; at < got.size(); at += 48) {
-        const int shown = got.mid(at + 4, 20).trimmed().mid(4).trimmed().split('.').value(0).toInt();
-        EXPECT_GT(shown, previous) << "at byte " << at;
-        EXPECT_EQ(got.mid(at, 48), frameOf(shown)) << "at byte " << at;
-        previous = shown;
-    }
-    EXPECT_EQ(previous, i - 1);
-    EXPECT_FALSE(pole()._pendingFrame().has_value());
-    EXPECT_TRUE(pole().lastError().isEmpty());
+        // Whole frames, each newer than the one before, the newest last.
+        ASSERT_EQ(got.size() % 48, 0) << where;
+        int previous = 49;
+        for (qsizetype at = 0; at < got.size(); at += 48) {
+            const int shown = got.mid(at + 4, 20).trimmed().mid(4).trimmed().split('.').value(0).toInt();
+            EXPECT_GT(shown, previous) << where << ", at byte " << at;
+            EXPECT_EQ(got.mid(at, 48), frameOf(shown)) << where << ", at byte " << at;
+            previous = shown;
+        }
+        EXPECT_EQ(previous, i - 1) << where;
+        EXPECT_FALSE(pole._pendingFrame().has_value()) << where;
+        EXPECT_TRUE(pole.lastError().isEmpty()) << where;
+    };
+
+    race(pole(), "the loop on a core of its own");
+    // A driver of its own, whose loop starts on this core.
+    const PoleOneCore oneCore;
+    ASSERT_TRUE(oneCore.held());
+    PoleDisplay shared;
+    shared.setTimers(&timers);
+    shared.bind(settings.get());
+    race(shared, "the loop on the UI thread's core");
+    shared.stop();
 }
 
 TEST_F(PoleDisplayTest, DevicesAreThePortsOfThisPc)
