@@ -39,6 +39,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <string>
 #include <sys/resource.h>
 #include <termios.h>
 #include <thread>
@@ -135,26 +136,35 @@ void printRow(const char* what, const Row& row)
 {
     std::vector<double> cpu, wall;
     int faulted = 0, preempted = 0, over = 0;
-    double worstClean = 0, worstFaulted = 0, worstPreempted = 0;
-    for (const Sample& s : row) {
+    double worstFaulted = 0, worstPreempted = 0;
+    // The run numbers say whether a cost comes once (code and data touched the first time) or
+    // anywhere (the machine).
+    std::string faultRuns;
+    int worstCleanRun = -1;
+    for (size_t i = 0; i < row.size(); ++i) {
+        const Sample& s = row[i];
         cpu.push_back(s.cpu);
         wall.push_back(s.wall);
-        faulted += s.faulted;
         over += s.cpu > overUs;
-        preempted += s.preempted;
-        if (s.faulted)
+        if (s.faulted) {
+            if (++faulted <= 4)
+                faultRuns += " #" + std::to_string(i);
             worstFaulted = std::max(worstFaulted, s.cpu);
-        if (s.preempted)
+        }
+        if (s.preempted) {
+            ++preempted;
             worstPreempted = std::max(worstPreempted, s.cpu);
-        if (!s.faulted && !s.preempted)
-            worstClean = std::max(worstClean, s.cpu);
+        }
+        if (!s.faulted && !s.preempted && (worstCleanRun < 0 || s.cpu > row[size_t(worstCleanRun)].cpu))
+            worstCleanRun = int(i);
     }
     std::printf("%s\n", what);
     printValues("UI thread processor time", cpu);
     printValues("wall time", wall);
-    std::printf("    over %.0f us in %d runs; page fault in %d (worst %.2f us), preempted in %d (worst "
-                "%.2f us), worst of the others %.2f us\n",
-        overUs, over, faulted, worstFaulted, preempted, worstPreempted, worstClean);
+    std::printf("    over %.0f us in %d runs; page fault in %d (worst %.2f us; run%s), preempted in %d "
+                "(worst %.2f us); worst of the others %.2f us (run #%d)\n",
+        overUs, over, faulted, worstFaulted, faultRuns.empty() ? "s: none" : faultRuns.c_str(), preempted,
+        worstPreempted, worstCleanRun < 0 ? 0.0 : row[size_t(worstCleanRun)].cpu, worstCleanRun);
 }
 
 int restMs = 0;
