@@ -61,6 +61,7 @@ void CatalogueCache::onCommitted(const QSet<QString>& tables, const DbContext::C
     if (items) {
         _answer.reset();
         _index.reset();
+        _spare.reset();
         _stale.reset();
         _staleKeys.reset();
         _staleMoved.reset();
@@ -122,6 +123,34 @@ QFuture<ItemList> CatalogueCache::restocked(qint64 generation)
     // The copy of a big catalogue takes milliseconds: made on the pool, off the screens' thread
     // and the worker's. Only the items that moved take their stock again, when they are known;
     // when the notices brought their sums too, nothing is asked of the worker.
+    if (_staleSums && _staleMoved && _index && _spare && _spare.use_count() == 1
+        && _spare->size() == _stale->size()) {
+        // The answer before the last one, held by no one else now: it takes, in place, the stock of
+        // the items moved since it was answered, instead of a copy of every item being made. Only
+        // this thread could reach it again; it was made as a plain list, so it may change.
+        auto& views = const_cast<ItemViews&>(*_spare);
+        const auto at = [this](qint64 mid) {
+            const auto found = _index->byMid.constFind(mid);
+            return found == _index->byMid.constEnd() ? -1 : *found;
+        };
+        for (const qint64 mid : std::as_const(_spareMoved)) {
+            if (const int i = at(mid); i >= 0 && !_staleSums->contains(mid))
+                views[size_t(i)].stock = (*_stale)[size_t(i)].stock;
+        }
+        for (auto it = _staleSums->cbegin(); it != _staleSums->cend(); ++it) {
+            if (const int i = at(it.key()); i >= 0)
+                views[size_t(i)].stock = views[size_t(i)].mat.fBalance + it.value();
+        }
+        ItemList list = std::exchange(_spare, ItemList());
+        _catalogueKeys = { list, _staleKeys };
+        _answer = list;
+        _spare = std::exchange(_stale, ItemList());
+        _spareMoved = *_staleMoved;
+        _staleKeys.reset();
+        _staleMoved.reset();
+        _staleSums.reset();
+        return QtFuture::makeReadyFuture(list);
+    }
     QFuture<ItemList> copied;
     if (_staleSums && _index) {
         copied = QtConcurrent::run([base = _stale, keys = _staleKeys, index = _index, sums = *_staleSums] {
@@ -161,7 +190,15 @@ QFuture<ItemList> CatalogueCache::restocked(qint64 generation)
         _catalogueKeys = { list, keys };
         if (_generation == generation && !_worker->isClosed()) {
             _answer = list;
-            retire(std::exchange(_stale, ItemList()));
+            // The answer before stays as the spare the next sale may bring up to date in place,
+            // when which items it differs in is known.
+            if (_staleMoved) {
+                retire(std::exchange(_spare, std::exchange(_stale, ItemList())));
+                _spareMoved = *_staleMoved;
+            } else {
+                retire(std::exchange(_spare, ItemList()));
+                retire(std::exchange(_stale, ItemList()));
+            }
             _staleKeys.reset();
             _staleMoved.reset();
             _staleSums.reset();
@@ -211,6 +248,7 @@ QFuture<ItemList> CatalogueCache::catalog()
                     if (_generation == generation && !_worker->isClosed()) {
                         _answer = list;
                         _index = read.index;
+                        _spare.reset();
                         _stale.reset();
                         _staleKeys.reset();
                         _staleMoved.reset();

@@ -25,9 +25,12 @@ class StockLevelCache;
 // The kept item catalogue: every live item by Arabic name with its prices and stock, read once and
 // kept until the next committed write to tblMats or tblMatPrices. A write to tblMatMoves changes the
 // stock only: the next answer is the same items with the stock applied again, without reading the
-// items, and when the worker names the items the write moved only theirs. Its search keys and its
-// code and MID index are made with it on the worker, so no search or lookup waits for them; lookups
-// by code or MID keep answering from the index while the stock is applied again. It follows the
+// items, and when the worker names the items the write moved only theirs. When the notice brings
+// those items' sums as well (a sale's does), nothing is asked of the worker: the answer before the
+// last one, once no one else holds it, takes them in place, else a copy is made on the pool; an
+// answer someone holds never changes. Its search keys and its code and MID index are made with it
+// on the worker, so no search or lookup waits for them; lookups by code or MID keep answering from
+// the index while the stock is applied again, with the notice's sums at once. It follows the
 // worker's committed notice, which goes out before tablesUpdated: a stream that re-asks on
 // tablesUpdated finds what the write changed already set aside. It lives on the thread that made it
 // (the UI thread) and is used from there only.
@@ -94,6 +97,10 @@ private:
     // Of the items in `_staleMoved`, their moves summed right after the last commit that moved
     // each (the notices carry them); none when a notice came without them.
     std::optional<QHash<qint64, double>> _staleSums;
+    // The answer before `_answer` (or `_stale`), of the same read, and the items whose stock it
+    // differs in from it: a sale brings it up to date in place once no one else holds it.
+    ItemList _spare;
+    QSet<qint64> _spareMoved;
     qint64 _generation = 0;
     QMetaObject::Connection _subscription;
     // The index of `_answer`, or of `_stale` while that waits for its stock.

@@ -484,11 +484,23 @@ TEST_F(StockTest, AfterASaleTheCatalogueAndALookupNeedNoWorker)
         stock[v.mat.mid] = v.stock;
     EXPECT_EQ(stock, (std::map<qint64, double> { { sold, 19.0 }, { other, 30.0 } }));
     // Two sales before the next answer: the later sums stand.
+    const ItemList held = await(refreshed);
     addMove(sold, main, 22, 2, -1);
     addMove(sold, main, 22, 3, -1);
     settleNotices();
     EXPECT_DOUBLE_EQ(await(db().itemsByCode(QStringLiteral("111"))).front().stock, 14.0);
     EXPECT_DOUBLE_EQ(await(db().catalog())->front().stock, 14.0);
+    // Sale after sale, each answer let go of at once (an earlier one is then brought up to date in
+    // place): every answer is current, and one still held never changes.
+    for (int sale = 1; sale <= 4; ++sale) {
+        addMove(sale % 2 ? sold : other, main, 22, 1, -1);
+        settleNotices();
+        const ItemList now = await(db().catalog());
+        EXPECT_DOUBLE_EQ((*now)[0].stock, 14.0 - double((sale + 1) / 2)) << sale;
+        EXPECT_DOUBLE_EQ((*now)[1].stock, 30.0 - double(sale / 2)) << sale;
+    }
+    EXPECT_DOUBLE_EQ((*held)[0].stock, 19.0);
+    EXPECT_DOUBLE_EQ((*held)[1].stock, 30.0);
 }
 
 TEST_F(StockTest, HasPurchasesCountsOnlyLivePurchaseMoves)
