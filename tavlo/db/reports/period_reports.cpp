@@ -10,6 +10,7 @@
 #include "tavlo/db/x_answer.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <map>
 
@@ -101,12 +102,35 @@ std::vector<ItemProfitRow> itemProfit(DbContext& c, const QDateTime& from, const
         double cost = 0;
     };
     IdMap<Sums> byItem;
+    byItem.denseUpTo(c.scalar(QStringLiteral("SELECT MAX(MID) FROM tblMats")).toInt(-1));
+    // Each line adds to a random item, a wait on memory each: the lines are added in batches
+    // whose items are fetched first, still one after another in the order they came.
+    struct Pending {
+        qint64 mid;
+        double q;
+        double rev;
+        double cost;
+    };
+    constexpr size_t kBatch = 32;
+    std::array<Pending, kBatch> pending;
+    size_t waiting = 0;
+    const auto addPending = [&] {
+        for (size_t i = 0; i < waiting; ++i)
+            byItem.prefetch(pending[i].mid);
+        for (size_t i = 0; i < waiting; ++i) {
+            Sums& s = byItem[pending[i].mid];
+            s.q += pending[i].q;
+            s.rev += pending[i].rev;
+            s.cost += pending[i].cost;
+        }
+        waiting = 0;
+    };
     forEachSaleLine(c, start, end, [&](const SaleLine& l) {
-        Sums& s = byItem[l.mid];
-        s.q += l.sign * l.quant;
-        s.rev += l.sign * l.revenue;
-        s.cost += l.sign * l.cost;
+        pending[waiting++] = Pending { l.mid, l.sign * l.quant, l.sign * l.revenue, l.sign * l.cost };
+        if (waiting == kBatch)
+            addPending();
     });
+    addPending();
     std::vector<std::pair<qint64, Sums>> grouped = byItem.entries();
     std::sort(grouped.begin(), grouped.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
@@ -127,16 +151,27 @@ std::vector<ItemProfitRow> itemProfit(DbContext& c, const QDateTime& from, const
             items.emplace(m.mid, m);
     }
 
-    std::vector<ItemProfitRow> out;
-    out.reserve(grouped.size());
+    // Sorted as places, not as rows that each carry a whole item.
+    struct Ranked {
+        double profit;
+        const Mat* item;
+        const Sums* sums;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(grouped.size());
     for (const auto& [mid, sums] : grouped) {
         const auto it = items.find(mid);
         if (it == items.end())
             continue;
-        out.push_back(ItemProfitRow { it->second, sums.q, sums.rev, sums.cost });
+        // As ItemProfitRow::profit() works it out.
+        ranked.push_back(Ranked { sums.rev - sums.cost, &it->second, &sums });
     }
-    std::stable_sort(out.begin(), out.end(),
-        [](const ItemProfitRow& a, const ItemProfitRow& b) { return a.profit() > b.profit(); });
+    std::stable_sort(
+        ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.profit > b.profit; });
+    std::vector<ItemProfitRow> out;
+    out.reserve(ranked.size());
+    for (const Ranked& r : ranked)
+        out.push_back(ItemProfitRow { *r.item, r.sums->q, r.sums->rev, r.sums->cost });
     return out;
 }
 
@@ -351,8 +386,17 @@ std::vector<PeriodBucket> comparison(
         [](const ComparedDoc& a, const ComparedDoc& b) { return a.secs > b.secs; });
 
     // Line profits are added up per head date first.
+    // A head's lines come one after another, so the sum of the last date met serves most lines.
     IdMap<double> byDate;
-    forEachSaleLine(c, start, end, [&](const SaleLine& l) { byDate[l.headDate] += l.profit(); });
+    qint64 lastDate = 0;
+    double* lastSum = nullptr;
+    forEachSaleLine(c, start, end, [&](const SaleLine& l) {
+        if (!lastSum || l.headDate != lastDate) {
+            lastSum = &byDate[l.headDate];
+            lastDate = l.headDate;
+        }
+        *lastSum += l.profit();
+    });
     const std::vector<std::pair<qint64, double>> profits = byDate.entries();
     std::vector<std::pair<qint64, double>> expenses;
     c.each(QStringLiteral("SELECT Pdate AS d, LTotal AS v FROM tblTakePayment "
