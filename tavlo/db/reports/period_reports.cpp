@@ -102,7 +102,8 @@ std::vector<ItemProfitRow> itemProfit(DbContext& c, const QDateTime& from, const
         double cost = 0;
     };
     IdMap<Sums> byItem;
-    byItem.denseUpTo(c.scalar(QStringLiteral("SELECT MAX(MID) FROM tblMats")).toInt(-1));
+    const qint64 lastId = c.scalar(QStringLiteral("SELECT MAX(MID) FROM tblMats")).toInt(-1);
+    byItem.denseUpTo(lastId);
     // Each line adds to a random item, a wait on memory each: the lines are added in batches
     // whose items are fetched first, still one after another in the order they came.
     struct Pending {
@@ -135,7 +136,10 @@ std::vector<ItemProfitRow> itemProfit(DbContext& c, const QDateTime& from, const
     std::sort(grouped.begin(), grouped.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     // The items, deleted ones too, at most 500 bound ids per statement.
-    std::map<qint64, Mat> items;
+    std::vector<Mat> items;
+    items.reserve(grouped.size());
+    IdMap<size_t> placeOf;
+    placeOf.denseUpTo(lastId);
     constexpr size_t kChunk = 500;
     for (size_t at = 0; at < grouped.size(); at += kChunk) {
         const size_t n = std::min(kChunk, grouped.size() - at);
@@ -145,33 +149,38 @@ std::vector<ItemProfitRow> itemProfit(DbContext& c, const QDateTime& from, const
             ids.push_back(grouped[i].first);
             marks << QStringLiteral("?");
         }
-        const auto rows = selectRows<MatsTable>(c,
+        auto rows = selectRows<MatsTable>(c,
             QStringLiteral("SELECT * FROM tblMats WHERE MID IN (%1)").arg(marks.join(QLatin1Char(','))), ids);
-        for (const Mat& m : rows)
-            items.emplace(m.mid, m);
+        for (Mat& m : rows) {
+            if (placeOf.find(m.mid))
+                continue;
+            placeOf[m.mid] = items.size();
+            items.push_back(std::move(m));
+        }
     }
 
     // Sorted as places, not as rows that each carry a whole item.
     struct Ranked {
         double profit;
-        const Mat* item;
+        size_t item;
         const Sums* sums;
     };
     std::vector<Ranked> ranked;
     ranked.reserve(grouped.size());
     for (const auto& [mid, sums] : grouped) {
-        const auto it = items.find(mid);
-        if (it == items.end())
+        const size_t* place = placeOf.find(mid);
+        if (!place)
             continue;
         // As ItemProfitRow::profit() works it out.
-        ranked.push_back(Ranked { sums.rev - sums.cost, &it->second, &sums });
+        ranked.push_back(Ranked { sums.rev - sums.cost, *place, &sums });
     }
     std::stable_sort(
         ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.profit > b.profit; });
+    // Each item has one row, so it moves into it.
     std::vector<ItemProfitRow> out;
     out.reserve(ranked.size());
     for (const Ranked& r : ranked)
-        out.push_back(ItemProfitRow { *r.item, r.sums->q, r.sums->rev, r.sums->cost });
+        out.push_back(ItemProfitRow { std::move(items[r.item]), r.sums->q, r.sums->rev, r.sums->cost });
     return out;
 }
 
