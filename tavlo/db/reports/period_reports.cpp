@@ -4,6 +4,7 @@
 #include "tavlo/db/reports/reports.h"
 
 #include "tavlo/db/id_map.h"
+#include "tavlo/db/row_pass.h"
 #include "tavlo/db/sale_lines.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/sql_cursor.h"
@@ -245,7 +246,7 @@ namespace {
 // nothing else came; every value also added as a double, in the order of the rows.
 class SqlSum {
 public:
-    void add(const SqlCursor& r, int column)
+    template <typename Row> void add(const Row& r, int column)
     {
         if (r.isNull(column))
             return;
@@ -275,7 +276,7 @@ private:
     bool _any = false;
 };
 
-bool isCode(const SqlCursor& r, int column, int code)
+template <typename Row> bool isCode(const Row& r, int column, int code)
 {
     return r.isNumber(column) && r.real(column) == code;
 }
@@ -288,11 +289,13 @@ PeriodSummary periodSummary(DbContext& c, const QDateTime& from, const QDateTime
     const QDateTime end = ledger::dayEnd(to);
     const SqlArgs period { start, end };
     PeriodSummary s;
-    // Each head table is read once, its sums made side by side in the order of its rows.
+    // Each head table is read once, its sums made side by side in the order of its rows (read
+    // inside SQLite's loop, see RowPass).
     SqlSum sales, saleReturns, cashSales, cashSaleReturns;
-    c.each(QStringLiteral("SELECT IType, HowBill, LTotal FROM tblSaleInvoice WHERE IsDelete = 0 AND IDate "
-                          "BETWEEN ?1 AND ?2"),
-        period, [&](const SqlCursor& r) {
+    RowPass::run(c,
+        QStringLiteral("SELECT tavlo_pass(IType, HowBill, LTotal) FROM tblSaleInvoice WHERE IsDelete = 0 AND "
+                       "IDate BETWEEN ?1 AND ?2"),
+        period, [&](const RowPass::Cells& r) {
             ++s.saleCount;
             const bool cash = isCode(r, 1, 1);
             if (isCode(r, 0, 22)) {
@@ -306,9 +309,10 @@ PeriodSummary periodSummary(DbContext& c, const QDateTime& from, const QDateTime
             }
         });
     SqlSum purchases, purchaseReturns, cashPurchases, cashPurchaseReturns;
-    c.each(QStringLiteral("SELECT IType, HowBill, LTotal FROM tblBayInvoice WHERE IsDelete = 0 AND IDate "
-                          "BETWEEN ?1 AND ?2"),
-        period, [&](const SqlCursor& r) {
+    RowPass::run(c,
+        QStringLiteral("SELECT tavlo_pass(IType, HowBill, LTotal) FROM tblBayInvoice WHERE IsDelete = 0 AND "
+                       "IDate BETWEEN ?1 AND ?2"),
+        period, [&](const RowPass::Cells& r) {
             ++s.purchaseCount;
             const bool cash = isCode(r, 1, 1);
             if (isCode(r, 0, 20)) {
@@ -322,9 +326,10 @@ PeriodSummary periodSummary(DbContext& c, const QDateTime& from, const QDateTime
             }
         });
     SqlSum expenses, receipts, payments;
-    c.each(QStringLiteral("SELECT Ptype, ExpID, LTotal FROM tblTakePayment WHERE IsDelete = 0 AND Pdate "
-                          "BETWEEN ?1 AND ?2"),
-        period, [&](const SqlCursor& r) {
+    RowPass::run(c,
+        QStringLiteral("SELECT tavlo_pass(Ptype, ExpID, LTotal) FROM tblTakePayment WHERE IsDelete = 0 AND "
+                       "Pdate BETWEEN ?1 AND ?2"),
+        period, [&](const RowPass::Cells& r) {
             ++s.voucherCount;
             if (isCode(r, 0, 7)) {
                 receipts.add(r, 2);
@@ -380,16 +385,16 @@ std::vector<PeriodBucket> comparison(
     };
     std::vector<ComparedDoc> documents;
     const auto readDocs = [&](const QString& sql) {
-        c.each(sql, period, [&](const SqlCursor& r) {
+        RowPass::run(c, sql, period, [&](const RowPass::Cells& r) {
             documents.push_back({ r.integer(0), int(r.integer(1)), r.real(2) });
         });
     };
-    readDocs(QStringLiteral(
-        "SELECT IDate, IType, LTotal FROM tblSaleInvoice WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2"));
-    readDocs(QStringLiteral(
-        "SELECT IDate, IType, LTotal FROM tblBayInvoice WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2"));
+    readDocs(QStringLiteral("SELECT tavlo_pass(IDate, IType, LTotal) FROM tblSaleInvoice WHERE IsDelete = 0 "
+                            "AND IDate BETWEEN ?1 AND ?2"));
+    readDocs(QStringLiteral("SELECT tavlo_pass(IDate, IType, LTotal) FROM tblBayInvoice WHERE IsDelete = 0 "
+                            "AND IDate BETWEEN ?1 AND ?2"));
     // Vouchers add nothing but under an invoice's type.
-    readDocs(QStringLiteral("SELECT Pdate, Ptype, LTotal FROM tblTakePayment WHERE IsDelete = 0 "
+    readDocs(QStringLiteral("SELECT tavlo_pass(Pdate, Ptype, LTotal) FROM tblTakePayment WHERE IsDelete = 0 "
                             "AND Ptype IN (20, 21, 22, 23) AND Pdate BETWEEN ?1 AND ?2"));
     std::stable_sort(documents.begin(), documents.end(),
         [](const ComparedDoc& a, const ComparedDoc& b) { return a.secs > b.secs; });
