@@ -129,8 +129,9 @@ Figures figuresOf(std::vector<double> ms)
     return { ms[ms.size() / 2], ms.back() };
 }
 
-// The program's work and the floor's taken in turns, one of each a round, so that neither meets a
-// file cache or a heap the other warmed less or more.
+// The program's work and the floor's taken in turns, one of each a round, the program first in
+// even rounds and the floor first in odd ones, so that neither meets a file cache or a heap the
+// other warmed less or more.
 std::pair<Figures, Figures> timeRounds(int runs, const std::function<void()>& before,
     const std::function<void()>& work, const std::function<void()>& floorBefore,
     const std::function<void()>& floor)
@@ -138,7 +139,8 @@ std::pair<Figures, Figures> timeRounds(int runs, const std::function<void()>& be
     std::vector<double> tavloMs;
     std::vector<double> floorMs;
     for (int i = 0; i < runs; ++i) {
-        for (int side = 0; side < 2; ++side) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const int side = (turn + i) % 2;
             const std::function<void()>& prepare = side == 0 ? before : floorBefore;
             if (prepare)
                 prepare();
@@ -466,25 +468,58 @@ qint64 floorFirstLoad(const Raw& raw)
     const auto text = [](const Row& r, int at) {
         return at >= 0 && at < int(r.texts.size()) ? r.texts[size_t(at)] : QString();
     };
+    // The keys as the program holds them: one byte a character while every character is ASCII or
+    // of the Arabic letters' range, lowered as they are written; else one lowered text.
+    QByteArray narrow;
     QString keys;
     std::vector<quint32> starts;
     starts.reserve(rows.size() + 1);
+    const auto narrowKeys = [&] {
+        qsizetype length = 0;
+        for (const Row& r : rows)
+            length += text(r, aNaText).size() + text(r, eNaText).size() + text(r, codeText).size() + 3;
+        narrow.reserve(length);
+        for (const Row& r : rows) {
+            starts.push_back(quint32(narrow.size()));
+            for (const int at : { aNaText, eNaText, codeText }) {
+                for (const QChar q : text(r, at)) {
+                    char16_t c = q.unicode();
+                    if (c >= u'A' && c <= u'Z')
+                        c = char16_t(c + (u'a' - u'A'));
+                    if (c < 0x80)
+                        narrow.append(char(c));
+                    else if (c >= 0x0600 && c < 0x0680)
+                        narrow.append(char(0x80 + (c - 0x0600)));
+                    else
+                        return false;
+                }
+                narrow.append('\n');
+            }
+        }
+        starts.push_back(quint32(narrow.size()));
+        return true;
+    };
+    if (!narrowKeys()) {
+        starts.clear();
+        const QChar lf(u'\n');
+        for (const Row& r : rows) {
+            starts.push_back(quint32(keys.size()));
+            keys += (text(r, aNaText) + lf + text(r, eNaText) + lf + text(r, codeText)).toLower();
+            keys += lf;
+        }
+        starts.push_back(quint32(keys.size()));
+    }
     QHash<QString, std::vector<int>> byCode;
     QHash<qint64, int> byMid;
     byCode.reserve(qsizetype(rows.size()));
     byMid.reserve(qsizetype(rows.size()));
-    const QChar lf(u'\n');
     for (size_t i = 0; i < rows.size(); ++i) {
         Row& r = rows[i];
         r.stock = levels.value(r.mid, 0.0);
-        starts.push_back(quint32(keys.size()));
-        keys += (text(r, aNaText) + lf + text(r, eNaText) + lf + text(r, codeText)).toLower();
-        keys += lf;
         byCode[text(r, codeText)].push_back(int(i));
         byMid.insert(r.mid, int(i));
     }
-    starts.push_back(quint32(keys.size()));
-    return qint64(rows.size()) + byCode.size() + byMid.size() + keys.size();
+    return qint64(rows.size()) + byCode.size() + byMid.size() + keys.size() + narrow.size();
 }
 
 // The twenty items a sale of twenty lines touches, spread over the catalogue.
@@ -586,8 +621,11 @@ void catalogueRows(const QString& file, const char* label, int runs)
     std::vector<double> tavloMs;
     std::vector<double> floorMs;
     for (int r = 0; r < runs; ++r) {
+        if (r % 2 == 1)
+            floorMs.push_back(childMs({ QStringLiteral("first-load-floor"), file }));
         tavloMs.push_back(childMs({ QStringLiteral("first-load"), file }));
-        floorMs.push_back(childMs({ QStringLiteral("first-load-floor"), file }));
+        if (r % 2 == 0)
+            floorMs.push_back(childMs({ QStringLiteral("first-load-floor"), file }));
     }
     printRow(label, figuresOf(tavloMs), figuresOf(floorMs));
 
@@ -658,15 +696,24 @@ void searchRows(const QString& file, int runs)
     db.filterItems(list, typed.front(), 0);
     std::vector<double> tavloMs;
     std::vector<double> floorMs;
+    // Each keystroke narrows the program's search from the one before; the floor takes its turn
+    // before the program in odd rounds, after it in even ones.
+    const auto floorTimed = [&](const QString& needle) {
+        QElapsedTimer t;
+        t.start();
+        floorScan(ItemSearch::needleOf(needle));
+        floorMs.push_back(double(t.nsecsElapsed()) / 1e6);
+    };
     for (int r = 0; r < runs; ++r) {
         for (const QString& needle : typed) {
+            if (r % 2 == 1)
+                floorTimed(needle);
             QElapsedTimer t;
             t.start();
             const ItemList answer = db.filterItems(list, needle, 0);
             tavloMs.push_back(double(t.nsecsElapsed()) / 1e6);
-            t.restart();
-            floorScan(ItemSearch::needleOf(needle));
-            floorMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            if (r % 2 == 0)
+                floorTimed(needle);
             if (answer->size() != found.size()) {
                 std::fprintf(stderr, "search answers differ for %s\n", qPrintable(needle));
                 std::exit(1);
@@ -680,13 +727,14 @@ void searchRows(const QString& file, int runs)
     floorMs.clear();
     for (int r = 0; r < runs; ++r) {
         for (const QString& needle : typed) {
+            if (r % 2 == 1)
+                floorTimed(needle);
             QElapsedTimer t;
             t.start();
             const std::vector<int> rows = db.filterItemRows(list, needle, 0);
             tavloMs.push_back(double(t.nsecsElapsed()) / 1e6);
-            t.restart();
-            floorScan(ItemSearch::needleOf(needle));
-            floorMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            if (r % 2 == 0)
+                floorTimed(needle);
             if (rows != found) {
                 std::fprintf(stderr, "search positions differ for %s\n", qPrintable(needle));
                 std::exit(1);
@@ -833,21 +881,22 @@ void growthRows(const QString& folder, int runs)
     printRow("open reconciling 100,000 openings made outside", open, openFloor);
 }
 
-void coldStartRow(const QString& file, int runs)
+// The data layer's open and first catalogue, each in a fresh process (the program's and the
+// floor's in turns): from the open of the file until the catalogue is in hand, against opening it
+// with SQLite and doing the first load's floor. The start a shop sees is the next row.
+void openLoadRow(const QString& file, int runs)
 {
-    const Figures tavlo = timeRuns(runs, {}, [&] {
-        AppDatabase db(file);
-        applyCache(db);
-        wait(db.catalog());
-        wait(db.close());
-    });
-    const Figures floor = timeRuns(runs, {}, [&] {
-        Raw raw(file);
-        raw.scan("PRAGMA quick_check");
-        raw.scan(kItemScan);
-        raw.scan(kLevelScan);
-    });
-    printRow("cold start (open, catalogue), 100,000 items", tavlo, floor);
+    std::vector<double> tavloMs;
+    std::vector<double> floorMs;
+    for (int r = 0; r < runs; ++r) {
+        if (r % 2 == 1)
+            floorMs.push_back(childMs({ QStringLiteral("open-load-floor"), file }));
+        tavloMs.push_back(childMs({ QStringLiteral("open-load"), file }));
+        if (r % 2 == 0)
+            floorMs.push_back(childMs({ QStringLiteral("open-load-floor"), file }));
+    }
+    printRow(
+        "open and first catalogue, fresh process, 100,000 items", figuresOf(tavloMs), figuresOf(floorMs));
 }
 
 int countStatement(unsigned, void* counter, void*, void* sql)
@@ -1264,15 +1313,43 @@ void saveInvoiceRow(const QString& year, const QString& folder, int runs)
     removeWithCompanions(rawFile);
 }
 
-// Answers every dialog of the bench's editor at once with its default: the stock question of a
-// line sold below zero goes on with the save, as the shop keeper's Yes does.
+// Every item in stock, as at a counter that sells what it has: one purchase of every item in the
+// main store, dated before the year's first move, so that no sale of the bench asks the stock
+// question (a question waits for a person, which no timing measures).
+void stockEveryItem(AppDatabase& db)
+{
+    const qint64 store = wait(db.mainStoreId());
+    wait(db.run([store](DbContext& c) {
+        c.transaction([&] {
+            const qint64 date
+                = c.scalar(QStringLiteral("SELECT MIN(Vdate) FROM tblMatMoves")).toInt() - 86400;
+            const QString guid = newGuid();
+            c.execute(
+                QStringLiteral("INSERT INTO tblBayInvoice (Guid, IType, INum, IDate, HowBill, MatTotal, "
+                               "TaxTotal, PrzWithTax, Dis, Total, LTotal, Wid) "
+                               "VALUES (?, 20, 999999, ?, 1, 0, 0, 0, 0, 0, 0, ?)"),
+                { guid, date, store }, { QStringLiteral("tblBayInvoice") });
+            c.execute(
+                QStringLiteral("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Ord, Vdate, Quant, "
+                               "Price, TaxTotal, Price1, Mode, WID) "
+                               "SELECT lower(hex(randomblob(16))), ?1, 20, MID, MID, ?2, 1000000, 100, 0, "
+                               "100, 1, ?3 FROM tblMats WHERE IsDelete = 0"),
+                { guid, date, store }, { QStringLiteral("tblMatMoves") });
+        });
+    }));
+}
+
+// Answers every dialog of the bench's editor at once with its default (the items are in stock, so
+// none is expected).
 class AcceptingHost : public tavlo::UiHost {
 public:
     void showDialog(QDialog* dialog) override
     {
+        ++shown;
         QTimer::singleShot(0, dialog, [dialog] { dialog->accept(); });
     }
     void snack(const QString&) override { }
+    int shown = 0;
 };
 
 // The counter's Save: the invoice editor over a new cash sale of twenty lines, saved and printed
@@ -1287,6 +1364,7 @@ void counterRows(const QString& year, const QString& folder, int runs)
     postCopies(year, { file });
     {
         AppDatabase db(file);
+        stockEveryItem(db);
         keepEveryTail(db);
         wait(db.close());
     }
@@ -1363,6 +1441,8 @@ void counterRows(const QString& year, const QString& folder, int runs)
     wait(db.close());
     printRow("editor Save, 20 lines, on the year (to posted)", figuresOf(saved), figuresOf(floor));
     printRow("editor Save to the receipt PDF ready", figuresOf(printed), figuresOf(floor));
+    if (host.shown > 0)
+        std::printf("(the Saves asked %d questions: their answers are in the times)\n", host.shown);
     std::fflush(stdout);
     removeWithCompanions(file);
     removeWithCompanions(rawFile);
@@ -1375,7 +1455,10 @@ void comparisonRow(const QString& file, int runs)
     const QDateTime to = QDateTime::currentDateTime();
     const QDateTime from = to.addYears(-1);
     wait(db.comparison(from, to, QStringLiteral("m")));
-    const Figures tavlo = timeRuns(
+    Raw raw(file);
+    // The floor reads the rows the comparison has to read, each once and nothing joined or
+    // grouped: the heads, the vouchers and the moves.
+    const auto [tavlo, floor] = timeRounds(
         runs,
         [&] {
             wait(db.run([](DbContext& c) {
@@ -1385,15 +1468,15 @@ void comparisonRow(const QString& file, int runs)
             }));
             QCoreApplication::processEvents();
         },
-        [&] { wait(db.comparison(from, to, QStringLiteral("m"))); });
+        [&] { wait(db.comparison(from, to, QStringLiteral("m"))); }, {},
+        [&] {
+            raw.scan("SELECT Guid, IDate, IType, LTotal FROM tblSaleInvoice WHERE IsDelete = 0");
+            raw.scan("SELECT Guid, IDate, IType, LTotal FROM tblBayInvoice WHERE IsDelete = 0");
+            raw.scan("SELECT Pdate, Ptype, LTotal, ExpID FROM tblTakePayment WHERE IsDelete = 0");
+            raw.scan(
+                "SELECT GUID_Mat, IType, Vdate, Quant, Price, Price1 FROM tblMatMoves WHERE IsDelete = 0");
+        });
     wait(db.close());
-    Raw raw(file);
-    const Figures floor = timeRuns(runs, {}, [&] {
-        raw.scan("SELECT IDate, IType, LTotal FROM tblSaleInvoice WHERE IsDelete = 0");
-        raw.scan("SELECT IDate, IType, LTotal FROM tblBayInvoice WHERE IsDelete = 0");
-        raw.scan("SELECT h.IDate, SUM(m.Quant * (m.Price - m.Price1)) FROM tblSaleInvoice h "
-                 "JOIN tblMatMoves m ON m.GUID_Mat = h.Guid WHERE h.IsDelete = 0 GROUP BY h.Guid");
-    });
     printRow("comparison by month over the year", tavlo, floor);
 }
 
@@ -1413,6 +1496,23 @@ int runChild(const QString& work, const QString& file)
         const double ms = double(t.nsecsElapsed()) / 1e6;
         wait(db.close());
         std::printf("%.3f\n", ms);
+        return 0;
+    }
+    if (work == QLatin1String("open-load")) {
+        t.start();
+        AppDatabase db(file);
+        applyCache(db);
+        wait(db.catalog());
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        wait(db.close());
+        std::printf("%.3f\n", ms);
+        return 0;
+    }
+    if (work == QLatin1String("open-load-floor")) {
+        t.start();
+        Raw raw(file);
+        floorFirstLoad(raw);
+        std::printf("%.3f\n", double(t.nsecsElapsed()) / 1e6);
         return 0;
     }
     if (work == QLatin1String("first-load-floor")) {
@@ -1490,7 +1590,7 @@ int main(int argc, char** argv)
     if (only == QLatin1String("growth"))
         growthRows(folder, runs);
     if (wanted("start")) {
-        coldStartRow(items, runs);
+        openLoadRow(items, runs);
         homeStartRow(items, runs);
     }
     if (wanted("comparison"))
