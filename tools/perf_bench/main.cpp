@@ -185,8 +185,9 @@ struct Raw {
     sqlite3* db = nullptr;
     explicit Raw(const QString& path, bool readOnly = true)
     {
-        sqlite3_open_v2(
-            path.toUtf8().constData(), &db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+        // One thread a connection, as the program's worker opens its own.
+        sqlite3_open_v2(path.toUtf8().constData(), &db,
+            (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, nullptr);
         if (gCacheKiB > 0)
             exec(cachePragma().toUtf8().constData());
     }
@@ -395,21 +396,35 @@ void forgetCatalogue(AppDatabase& db, bool movesOnly = false)
 }
 
 const char* const kItemScan = "SELECT * FROM tblMats LEFT JOIN tblMatPrices p ON p.MID = tblMats.MID "
-                              "WHERE tblMats.IsDelete = 0 ORDER BY tblMats.ANa";
+                              "WHERE tblMats.IsDelete = 0";
 const char* const kLevelScan
     = "SELECT MID, SUM(Quant * Mode) FROM tblMatMoves NOT INDEXED WHERE IsDelete = 0 GROUP BY MID";
 
-// The floor of a first catalogue load: the items read in Arabic name order with every column (each
-// text made a QString, as the program's rows hold them), the stock levels grouped and applied, the
-// same search keys (each item's names and code lowered into one text) and a code and MID index.
-qint64 floorFirstLoad(const Raw& raw)
-{
+// What the floor of a first load holds at its end, as the program holds its catalogue: handed
+// out so that freeing it falls outside the timing, as the program's kept list does.
+struct FloorCatalogue {
     struct Row {
         qint64 mid = 0;
         std::vector<QString> texts;
         double stock = 0;
     };
     std::vector<Row> rows;
+    QByteArray narrow;
+    QString keys;
+    std::vector<quint32> starts;
+    QHash<QString, std::vector<int>> byCode;
+    QHash<qint64, int> byMid;
+};
+
+// The floor of a first catalogue load: the items read with every column (each text made a
+// QString, as the program's rows hold them) and put in Arabic name order in memory, the stock
+// levels grouped and applied, the same search keys (each item's names and code lowered, one byte a
+// character as the program holds them) and a code and MID index.
+std::unique_ptr<FloorCatalogue> floorFirstLoad(const Raw& raw)
+{
+    auto out = std::make_unique<FloorCatalogue>();
+    using Row = FloorCatalogue::Row;
+    std::vector<Row> read;
     sqlite3_stmt* s = raw.prepare(kItemScan);
     const int columns = sqlite3_column_count(s);
     int midAt = -1;
@@ -426,12 +441,24 @@ qint64 floorFirstLoad(const Raw& raw)
         if (at && *at < 0)
             *at = i;
     }
-    // Positions of the key columns among a row's texts.
-    int codeText = -1;
-    int aNaText = -1;
-    int eNaText = -1;
+    // Each item's names and code, beside its other texts.
+    struct KeyTexts {
+        QString aNa;
+        QString eNa;
+        QString code;
+    };
+    std::vector<KeyTexts> keyTexts;
+    {
+        sqlite3_stmt* count = raw.prepare("SELECT COUNT(*) FROM tblMats WHERE IsDelete = 0");
+        if (sqlite3_step(count) == SQLITE_ROW) {
+            read.reserve(size_t(sqlite3_column_int64(count, 0)));
+            keyTexts.reserve(read.capacity());
+        }
+        sqlite3_finalize(count);
+    }
     while (sqlite3_step(s) == SQLITE_ROW) {
         Row row;
+        KeyTexts key;
         row.mid = sqlite3_column_int64(s, midAt);
         volatile double sink = 0;
         for (int i = 0; i < columns; ++i) {
@@ -444,82 +471,110 @@ qint64 floorFirstLoad(const Raw& raw)
                 break;
             case SQLITE_TEXT: {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                QString value = QString::fromUtf8(text, sqlite3_column_bytes(s, i));
                 if (i == codeAt)
-                    codeText = int(row.texts.size());
+                    key.code = value;
                 else if (i == aNaAt)
-                    aNaText = int(row.texts.size());
+                    key.aNa = value;
                 else if (i == eNaAt)
-                    eNaText = int(row.texts.size());
-                row.texts.push_back(QString::fromUtf8(text, sqlite3_column_bytes(s, i)));
+                    key.eNa = value;
+                row.texts.push_back(std::move(value));
                 break;
             }
             default:
                 break;
             }
         }
-        rows.push_back(std::move(row));
+        read.push_back(std::move(row));
+        keyTexts.push_back(std::move(key));
     }
     sqlite3_finalize(s);
+    // Arabic name order (code points, then MID), through positions.
+    std::vector<int> order(read.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    const auto before = [](const QString& a, const QString& b) {
+        const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
+        const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
+        const qsizetype n = std::min(a.size(), b.size());
+        qsizetype i = 0;
+        while (i < n && x[i] == y[i])
+            ++i;
+        if (i == n)
+            return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+        const auto point
+            = [](char16_t u) { return u >= 0xD800 ? char16_t(u >= 0xE000 ? u - 0x800 : u + 0x2000) : u; };
+        return point(x[i]) < point(y[i]) ? -1 : 1;
+    };
+    std::sort(order.begin(), order.end(), [&](int x, int y) {
+        if (const int c = before(keyTexts[size_t(x)].aNa, keyTexts[size_t(y)].aNa))
+            return c < 0;
+        return read[size_t(x)].mid < read[size_t(y)].mid;
+    });
+    std::vector<Row>& rows = out->rows;
+    std::vector<KeyTexts> keyed;
+    rows.reserve(read.size());
+    keyed.reserve(read.size());
+    for (const int i : order) {
+        rows.push_back(std::move(read[size_t(i)]));
+        keyed.push_back(std::move(keyTexts[size_t(i)]));
+    }
     QHash<qint64, double> levels;
     sqlite3_stmt* l = raw.prepare(kLevelScan);
     while (sqlite3_step(l) == SQLITE_ROW)
         levels.insert(sqlite3_column_int64(l, 0), sqlite3_column_double(l, 1));
     sqlite3_finalize(l);
-    const auto text = [](const Row& r, int at) {
-        return at >= 0 && at < int(r.texts.size()) ? r.texts[size_t(at)] : QString();
-    };
     // The keys as the program holds them: one byte a character while every character is ASCII or
     // of the Arabic letters' range, lowered as they are written; else one lowered text.
-    QByteArray narrow;
-    QString keys;
-    std::vector<quint32> starts;
+    std::vector<quint32>& starts = out->starts;
     starts.reserve(rows.size() + 1);
     const auto narrowKeys = [&] {
         qsizetype length = 0;
-        for (const Row& r : rows)
-            length += text(r, aNaText).size() + text(r, eNaText).size() + text(r, codeText).size() + 3;
-        narrow.reserve(length);
-        for (const Row& r : rows) {
-            starts.push_back(quint32(narrow.size()));
-            for (const int at : { aNaText, eNaText, codeText }) {
-                for (const QChar q : text(r, at)) {
+        for (const KeyTexts& k : keyed)
+            length += k.aNa.size() + k.eNa.size() + k.code.size() + 3;
+        out->narrow.resize(length);
+        char* const begin = out->narrow.data();
+        char* to = begin;
+        for (const KeyTexts& k : keyed) {
+            starts.push_back(quint32(to - begin));
+            for (const QString* text : { &k.aNa, &k.eNa, &k.code }) {
+                for (const QChar q : *text) {
                     char16_t c = q.unicode();
                     if (c >= u'A' && c <= u'Z')
                         c = char16_t(c + (u'a' - u'A'));
                     if (c < 0x80)
-                        narrow.append(char(c));
+                        *to++ = char(c);
                     else if (c >= 0x0600 && c < 0x0680)
-                        narrow.append(char(0x80 + (c - 0x0600)));
+                        *to++ = char(0x80 + (c - 0x0600));
                     else
                         return false;
                 }
-                narrow.append('\n');
+                *to++ = '\n';
             }
         }
-        starts.push_back(quint32(narrow.size()));
+        starts.push_back(quint32(to - begin));
         return true;
     };
     if (!narrowKeys()) {
+        out->narrow.clear();
         starts.clear();
         const QChar lf(u'\n');
-        for (const Row& r : rows) {
-            starts.push_back(quint32(keys.size()));
-            keys += (text(r, aNaText) + lf + text(r, eNaText) + lf + text(r, codeText)).toLower();
-            keys += lf;
+        for (const KeyTexts& k : keyed) {
+            starts.push_back(quint32(out->keys.size()));
+            out->keys += (k.aNa + lf + k.eNa + lf + k.code).toLower();
+            out->keys += lf;
         }
-        starts.push_back(quint32(keys.size()));
+        starts.push_back(quint32(out->keys.size()));
     }
-    QHash<QString, std::vector<int>> byCode;
-    QHash<qint64, int> byMid;
-    byCode.reserve(qsizetype(rows.size()));
-    byMid.reserve(qsizetype(rows.size()));
+    out->byCode.reserve(qsizetype(rows.size()));
+    out->byMid.reserve(qsizetype(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
         Row& r = rows[i];
         r.stock = levels.value(r.mid, 0.0);
-        byCode[text(r, codeText)].push_back(int(i));
-        byMid.insert(r.mid, int(i));
+        out->byCode[keyed[i].code].push_back(int(i));
+        out->byMid.insert(r.mid, int(i));
     }
-    return qint64(rows.size()) + byCode.size() + byMid.size() + keys.size() + narrow.size();
+    return out;
 }
 
 // The twenty items a sale of twenty lines touches, spread over the catalogue.
@@ -1511,7 +1566,7 @@ int runChild(const QString& work, const QString& file)
     if (work == QLatin1String("open-load-floor")) {
         t.start();
         Raw raw(file);
-        floorFirstLoad(raw);
+        const std::unique_ptr<FloorCatalogue> kept = floorFirstLoad(raw);
         std::printf("%.3f\n", double(t.nsecsElapsed()) / 1e6);
         return 0;
     }
@@ -1519,7 +1574,7 @@ int runChild(const QString& work, const QString& file)
         Raw raw(file);
         raw.scan("SELECT 1");
         t.start();
-        floorFirstLoad(raw);
+        const std::unique_ptr<FloorCatalogue> kept = floorFirstLoad(raw);
         std::printf("%.3f\n", double(t.nsecsElapsed()) / 1e6);
         return 0;
     }
