@@ -7,15 +7,18 @@
 //   sheet|start|comparison|post|counter runs that work alone; --only growth (not in the default run)
 //   times a million items and the open that reconciles 100,000 openings made outside
 //
-// Each row's program side and floor side are taken in turns, round after round. A first catalogue
-// load runs in a fresh process each time (this program started again with --child), the program's
-// and the floor's alternately.
+// Each row's program side and floor side are taken in turns, round after round, the program first
+// in one round and the floor in the next; each does its work inside the same timed span. A first
+// catalogue load, and the open with it, runs in a fresh process each time (this program started
+// again with --child), the program's and the floor's alternately. A file placed in the folder as
+// perf_year.sqlite (report_gen's year, say) is used instead of the one made here.
 //
 // --cache sets the page cache of every connection the program opens, for comparing sizes.
 //
 // --only counter times the invoice editor's Save of a 20-line cash sale on the year file (the path
-// the counter takes, stock check and FIFO re-cost included) and the time from Save to the receipt
-// PDF ready, beside the raw inserts of the same sale. Runs under QT_QPA_PLATFORM=offscreen.
+// the counter takes, stock check and FIFO re-cost included, on items in stock so that no question
+// is asked) and the time from Save to the receipt PDF ready, beside the raw inserts of the same
+// sale. Runs under QT_QPA_PLATFORM=offscreen.
 //
 // The posts run after a full FIFO run has kept every item's tail (the steady state of a shop);
 // the first sales of items without a kept tail have a row of their own.
