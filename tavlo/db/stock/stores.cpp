@@ -172,12 +172,15 @@ double stockOf(DbContext& c, qint64 mid)
 
 double stockOfIn(DbContext& c, qint64 mid, qint64 wid)
 {
+    // A move without a sign adds nothing: leaving it out lets the sum be read from the FIFO index
+    // alone, where through the (MID, WID) index each move costs a table lookup (a sale's check
+    // sums twenty items of a year's moves).
     return c
         .scalar(
             QStringLiteral(
                 "SELECT COALESCE((SELECT SUM(FBalance) FROM tblMatBalance WHERE MID = ?1 AND WID = ?2), 0) "
                 "+ COALESCE((SELECT SUM(Quant * Mode) FROM tblMatMoves "
-                "WHERE IsDelete = 0 AND MID = ?1 AND WID = ?2), 0) AS q"),
+                "WHERE MID = ?1 AND IsDelete = 0 AND Mode <> 0 AND WID = ?2), 0) AS q"),
             { mid, wid })
         .toReal(0.0);
 }
