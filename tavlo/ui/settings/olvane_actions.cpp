@@ -21,7 +21,6 @@
 #include "tavlo/ui/settings/olvane_import_dialog.h"
 #include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/shell/access_scope.h"
-#include "tavlo/ui/shell/tavlo_app.h"
 
 #include <QDir>
 #include <QFile>
@@ -282,16 +281,12 @@ void SettingsPage::undoOlvaneImport()
         [this, english](bool yes) {
             if (!yes || !isVisible() || _busy)
                 return;
-            // The shell closes the file and reopens it for every screen once it is swapped; a
-            // page without the shell above it never replaces a file that is open.
-            QPointer<TavloApp> app(TavloApp::of(this, false));
-            if (!app)
+            // A page without the shell above it never replaces a file that is open.
+            const auto [close, reopen] = _swapSteps();
+            if (!close || !reopen)
                 return;
-            run([this, app, english] {
+            run([this, close, reopen, english] {
                 const ActionEnd end;
-                const auto close = [app] { return app ? app->closeDatabase() : QtFuture::makeReadyFuture(); };
-                const auto reopen
-                    = [app] { return app ? app->reopenDatabase() : QtFuture::makeReadyFuture(); };
                 step(
                     UndoRestore::undoImport(settings(), close, reopen),
                     [this, english, end] {
