@@ -17,7 +17,6 @@
 #include "tavlo/l10n/hw_check_page_texts.h"
 #include "tavlo/services/cust_disp_sample_cart.h"
 #include "tavlo/services/diag.h"
-#include "tavlo/services/diag_export.h"
 #include "tavlo/services/error_text.h"
 #include "tavlo/services/pdf_service.h"
 #include "tavlo/services/print_error.h"
@@ -26,6 +25,7 @@
 #include "tavlo/services/win_printers.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/print_dialogs.h"
+#include "tavlo/ui/controls/save_diag_log.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
 #include "tavlo/ui/hardware/hw_device_card.h"
@@ -37,7 +37,6 @@
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QClipboard>
-#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -748,51 +747,10 @@ void HardwareCheckPage::_exportLog()
     std::shared_ptr<TableSaveDialogs> dialogs = _saveDialogs;
     if (!dialogs)
         dialogs = std::make_shared<WidgetTableSaveDialogs>(control());
-    const QString name = diagExportName(QDateTime::currentMSecsSinceEpoch());
+    // A failed write goes to the page's snack bar.
     step(
-        dialogs->chooseSavePath(T::saveLogTitle.of(l()), name, QStringLiteral("txt")),
-        [this, dialogs](const std::optional<QString>& path) {
-            // The export has returned: said also after a cancelled dialog, as the settings page does.
-            if (!path || path->isEmpty()) {
-                ContextX::snack(this, T::logSaved.of(l()));
-                return;
-            }
-            if (!QFile::exists(*path)) {
-                _saveLog(*path);
-                return;
-            }
-            const QString chosen = *path;
-            step(
-                dialogs->confirmReplace(chosen),
-                [this, chosen](bool replace) {
-                    if (replace)
-                        _saveLog(chosen);
-                    else
-                        ContextX::snack(this, T::logSaved.of(l()));
-                },
-                [](const std::exception_ptr&) {});
-        },
+        saveDiagLog(this, dialogs, T::saveLogTitle.of(l()), T::logSaved.of(l()), _files), [] {},
         [](const std::exception_ptr&) {});
-}
-
-void HardwareCheckPage::_saveLog(const QString& path)
-{
-    // The path is chosen already; the export writes the log there.
-    struct Chosen : SaveFileChooser {
-        QString path;
-        std::optional<QString> choosePath(const QString&, const QByteArray&, const QString&) override
-        {
-            return path;
-        }
-    } chosen;
-    chosen.path = path;
-    try {
-        exportDiagLog(chosen, _files);
-    } catch (...) {
-        ContextX::snackError(this, std::current_exception());
-        return;
-    }
-    ContextX::snack(this, T::logSaved.of(l()));
 }
 
 } // namespace tavlo

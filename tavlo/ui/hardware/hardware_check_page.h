@@ -152,7 +152,6 @@ private:
     QFuture<void> _runTest(HwDevice device);
     void _askThen(
         HwDevice device, const std::shared_ptr<QPromise<void>>& done, std::function<void()> gone = {});
-    void _saveLog(const QString& path);
     QDateTime _clock() const;
 
     LockLevel _openedAt;
