@@ -188,6 +188,10 @@ void HardwareCheckPage::_build()
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
+    // A result that makes a card taller resizes the list's two frames, which paint nothing of
+    // their own: only what moved or came into view is painted again, not the whole window.
+    content->setAttribute(Qt::WA_StaticContents);
+    holder->setAttribute(Qt::WA_StaticContents);
     _list->setWidget(content);
 
     auto* hint = new HintText(&texts, texts.hwCheckHint());
@@ -299,13 +303,43 @@ QString HardwareCheckPage::_summary() const
 
 void HardwareCheckPage::_render()
 {
-    const L& texts = l();
+    _stale.clear();
+    _renderHead();
+    for (const HwDevice device : _devices)
+        _renderCard(device);
+}
+
+void HardwareCheckPage::_renderHead()
+{
     _checkAllButton->setEnabled(!_running);
     _progress->setVisible(_running);
     _summaryLabel->setText(_summary());
-    for (const HwDevice device : _devices)
-        _cards.at(device)->render(texts, _results.at(device), _shown(device), _confirmed.count(device) > 0,
-            _busy.count(device) > 0);
+}
+
+void HardwareCheckPage::_renderCard(HwDevice device)
+{
+    _cards.at(device)->render(
+        l(), _results.at(device), _shown(device), _confirmed.count(device) > 0, _busy.count(device) > 0);
+}
+
+void HardwareCheckPage::_renderSoon(HwDevice device)
+{
+    const bool queued = !_stale.empty();
+    _stale.insert(device);
+    if (queued)
+        return;
+    // Results that come in the same turn of the event loop are shown together: one pass over
+    // their cards and one relayout of the list, not one each. A zero timer, so that it runs in
+    // the turn that brought them: a later one gathers more cards into one longer pause.
+    QTimer::singleShot(0, this, [this] {
+        if (_stale.empty())
+            return;
+        const std::set<HwDevice> stale = std::move(_stale);
+        _stale.clear();
+        _renderHead();
+        for (const HwDevice device : stale)
+            _renderCard(device);
+    });
 }
 
 void HardwareCheckPage::_checkAll()
@@ -332,18 +366,24 @@ void HardwareCheckPage::_checkAll()
     });
 }
 
-void HardwareCheckPage::_show(const HwResult& result)
+void HardwareCheckPage::_take(const HwResult& result)
 {
     if (result.state == HwState::fail)
         _confirmed.erase(result.device);
     _results.insert_or_assign(result.device, result);
+}
+
+void HardwareCheckPage::_show(const HwResult& result)
+{
+    _take(result);
     _render();
 }
 
 void HardwareCheckPage::_merge(const HwResult& result)
 {
     HwWatch::instance().seen(result);
-    _show(result);
+    _take(result);
+    _renderSoon(result.device);
 }
 
 void HardwareCheckPage::_checkOne(HwDevice device, std::function<void()> then)
