@@ -114,6 +114,16 @@ void whenIdle(QPointer<SettingsPage> page, std::function<void()> then)
     });
 }
 
+// Finishes on a later turn of the event loop than the one that asked: the busy page's repaint
+// goes first, and the answer of a quick first step does not fall into the same turn as it.
+QFuture<void> olvaneNextTurn(QObject* context)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QTimer::singleShot(1, context, [promise] { promise->finish(); });
+    return promise->future();
+}
+
 } // namespace
 
 void SettingsPage::_readLink()
@@ -221,43 +231,46 @@ void SettingsPage::_applyOlvane(std::shared_ptr<OlvaneImportPlan> plan)
         // The copy about to be replaced can no longer be undone to.
         if (settings().importUndoPath() == copy)
             settings().setImportUndoPath(QString());
-        step(
-            runFileJob([copy] {
-                if (QFileInfo::exists(copy) && !QFile::remove(copy))
-                    throw FileSystemError(
-                        QStringLiteral("remove"), copy, QStringLiteral("cannot be deleted"));
-            }),
-            [this, plan, english, end, copy] {
-                step(
-                    db().backupTo(copy),
-                    [this, plan, english, end, copy] {
-                        // Recorded before the import runs: a failed import stays undoable.
-                        Settings& s = settings();
-                        s.setImportUndoPath(copy);
-                        s.setImportUndoShop(s.shopName());
-                        step(
-                            OlvaneImport::apply(db(), s, std::move(*plan)),
-                            [this, english, end](const OlvaneImportResult& result) {
-                                step(
-                                    Money::syncSymbol(db(), settings()),
-                                    [this, english, end, result] {
-                                        // The import may have named the shop.
-                                        _shop = settings().shopName();
-                                        raiseDataGen();
-                                        ContextX::snack(this,
-                                            olvaneSay(DataExchangeTexts::imported, english,
-                                                { QString::number(result.itemsNew + result.itemsUpdated),
-                                                    QString::number(
-                                                        result.partiesNew + result.partiesUpdated) }));
-                                        end.finish();
-                                    },
-                                    end.failure());
-                            },
-                            end.failure());
-                    },
-                    end.failure());
-            },
-            end.failure());
+        const auto removeThenImport = [this, plan, english, end, copy] {
+            step(
+                runFileJob([copy] {
+                    if (QFileInfo::exists(copy) && !QFile::remove(copy))
+                        throw FileSystemError(
+                            QStringLiteral("remove"), copy, QStringLiteral("cannot be deleted"));
+                }),
+                [this, plan, english, end, copy] {
+                    step(
+                        db().backupTo(copy),
+                        [this, plan, english, end, copy] {
+                            // Recorded before the import runs: a failed import stays undoable.
+                            Settings& s = settings();
+                            s.setImportUndoPath(copy);
+                            s.setImportUndoShop(s.shopName());
+                            step(
+                                OlvaneImport::apply(db(), s, std::move(*plan)),
+                                [this, english, end](const OlvaneImportResult& result) {
+                                    step(
+                                        Money::syncSymbol(db(), settings()),
+                                        [this, english, end, result] {
+                                            // The import may have named the shop.
+                                            _shop = settings().shopName();
+                                            raiseDataGen();
+                                            ContextX::snack(this,
+                                                olvaneSay(DataExchangeTexts::imported, english,
+                                                    { QString::number(result.itemsNew + result.itemsUpdated),
+                                                        QString::number(
+                                                            result.partiesNew + result.partiesUpdated) }));
+                                            end.finish();
+                                        },
+                                        end.failure());
+                                },
+                                end.failure());
+                        },
+                        end.failure());
+                },
+                end.failure());
+        };
+        step(olvaneNextTurn(this), removeThenImport, end.failure());
         return end.future();
     });
 }
