@@ -246,21 +246,29 @@ void SettingsPage::_applyOlvane(std::shared_ptr<OlvaneImportPlan> plan)
                             Settings& s = settings();
                             s.setImportUndoPath(copy);
                             s.setImportUndoShop(s.shopName());
+                            // The section's new undo button is laid out and painted on a turn
+                            // of its own, before the import starts.
                             step(
-                                OlvaneImport::apply(db(), s, std::move(*plan)),
-                                [this, english, end](const OlvaneImportResult& result) {
+                                olvaneNextTurn(this),
+                                [this, plan, english, end] {
                                     step(
-                                        Money::syncSymbol(db(), settings()),
-                                        [this, english, end, result] {
-                                            // The import may have named the shop.
-                                            _shop = settings().shopName();
-                                            raiseDataGen();
-                                            ContextX::snack(this,
-                                                olvaneSay(DataExchangeTexts::imported, english,
-                                                    { QString::number(result.itemsNew + result.itemsUpdated),
-                                                        QString::number(
-                                                            result.partiesNew + result.partiesUpdated) }));
-                                            end.finish();
+                                        OlvaneImport::apply(db(), settings(), std::move(*plan)),
+                                        [this, english, end](const OlvaneImportResult& result) {
+                                            step(
+                                                Money::syncSymbol(db(), settings()),
+                                                [this, english, end, result] {
+                                                    // The import may have named the shop.
+                                                    _shop = settings().shopName();
+                                                    raiseDataGen();
+                                                    ContextX::snack(this,
+                                                        olvaneSay(DataExchangeTexts::imported, english,
+                                                            { QString::number(
+                                                                  result.itemsNew + result.itemsUpdated),
+                                                                QString::number(result.partiesNew
+                                                                    + result.partiesUpdated) }));
+                                                    end.finish();
+                                                },
+                                                end.failure());
                                         },
                                         end.failure());
                                 },
