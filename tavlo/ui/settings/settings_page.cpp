@@ -842,6 +842,20 @@ void SettingsPage::load()
     _readLink();
 }
 
+void SettingsPage::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    if (_prepared)
+        return;
+    _prepared = true;
+    // Once the page stands and the loop is idle: what the pole section's first opening would
+    // build in its frame.
+    QTimer::singleShot(0, this, [this] {
+        if (auto* pole = findChild<PoleDisplaySettings*>())
+            pole->prepare();
+    });
+}
+
 void SettingsPage::_reads()
 {
     // Before the first show the first load makes them.

@@ -228,6 +228,7 @@ public:
 
 protected:
     void load() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void _makeTexts();
@@ -272,6 +273,7 @@ private:
     QString _marginTop;
     QString _cutFeed;
     QString _a4Margin;
+    bool _prepared = false;
     bool _scaleChanged = false;
     QString _scaleReply;
     std::shared_ptr<TableSaveDialogs> _saveDialogs;
