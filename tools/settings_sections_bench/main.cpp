@@ -6,9 +6,13 @@
 // processor time of the step. The first round meets every section's first opening (its body
 // polished and shown the first time); the later rounds open what was opened before. Beside them,
 // in the same run, the floors: the longest pause of the idle event loop over as long a stretch,
-// and the same jump of a bare scroll area as tall as the list.
+// and the same jump of a bare scroll area as tall as the list. Then each section's own figures.
 //
-//   settings_sections_bench [rounds] [en]   (default 3 rounds, Arabic)
+//   settings_sections_bench [rounds] [en] [devices] [events=KEY]
+//
+// Default 3 rounds, in Arabic. "devices" puts the scale in device mode and the drawer on a serial
+// port, so that their sections show the port pickers. "events=KEY" prints, for the first opening
+// of section KEY, every event that took over 0.4 ms, nested ones indented under theirs.
 //
 // Runs offscreen.
 #include "quv_ui/src/fonts.h"
@@ -72,6 +76,37 @@ void tap(QWidget* w)
     QCoreApplication::sendEvent(w, &release);
 }
 
+// The application, noting the events of one section's first opening when asked to.
+class NotingApp : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool noting = false;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!noting)
+            return QApplication::notify(receiver, event);
+        QElapsedTimer clock;
+        clock.start();
+        const int type = event->type();
+        const QString name = receiver->objectName();
+        const char* className = receiver->metaObject()->className();
+        ++_depth;
+        const bool done = QApplication::notify(receiver, event);
+        --_depth;
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        // Printed as each ends: a nested event comes before the one holding it.
+        if (ms > 0.4)
+            std::printf("    %*sevent %d to %s '%s': %.2f ms\n", _depth * 2, "", type, className,
+                qPrintable(name), ms);
+        return done;
+    }
+
+private:
+    int _depth = 0;
+};
+
 struct Step {
     double gap = 0;
     double cpu = 0;
@@ -106,10 +141,21 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    NotingApp app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
-    const bool english = argc > 2 && QByteArray(argv[2]) == "en";
+    bool english = false;
+    bool devices = false;
+    QString noted;
+    for (int i = 2; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "en")
+            english = true;
+        else if (arg == "devices")
+            devices = true;
+        else if (arg.startsWith("events="))
+            noted = QString::fromLocal8Bit(arg.mid(7));
+    }
     // The program's fonts and theme, as its start sets them.
     quv::QuvFonts::ensureLoaded();
     quv::TavloThemes::setDefaults();
@@ -122,6 +168,12 @@ int main(int argc, char** argv)
     SafePrefsStore::install();
     std::shared_ptr<Settings> settings = wait(Settings::load());
     settings->setLocale(english ? QStringLiteral("en") : QStringLiteral("ar"));
+    if (devices) {
+        settings->setScaleMode(QStringLiteral("device"));
+        settings->setScalePort(QStringLiteral("COM3"));
+        settings->setDrawerMode(QStringLiteral("serial"));
+        settings->setDrawerPort(QStringLiteral("COM4"));
+    }
     db::AppDatabase database(dir.filePath(QStringLiteral("bench.sqlite")));
 
     tools::BenchScreen screen(database, *settings, QSize(1280, 720));
@@ -139,15 +191,20 @@ int main(int argc, char** argv)
             settle([s] { return !s->animating(); });
         }
     }
-    std::printf("settings page: %d sections, %d widgets, list %d px high, animation %d ms, %s\n",
+    std::printf("settings page: %d sections, %d widgets, list %d px high, animation %d ms, %s%s\n",
         int(keys.size()), int(page->findChildren<QWidget*>().size()), scroll->widget()->height(),
-        FoldSection::animationMs(), english ? "English" : "Arabic");
+        FoldSection::animationMs(), english ? "English" : "Arabic",
+        devices ? ", scale and drawer on serial ports" : "");
 
     tools::UiGapMeter meter;
     Rows scrollFirst, openFirst, closeFirst, scrollAgain, openAgain, closeAgain;
     std::map<QString, double> worstOpen;
     std::map<QString, double> worstClose;
     std::map<QString, double> worstScroll;
+    std::map<QString, Step> firstOpen;
+    std::map<QString, Step> firstClose;
+    std::map<QString, double> worstOpenAgain;
+    std::map<QString, double> worstCloseAgain;
     for (int round = 0; round < rounds; ++round) {
         for (const QString& key : keys) {
             FoldSection* s = page->section(key);
@@ -155,8 +212,12 @@ int main(int argc, char** argv)
                 continue;
             const Step jump = timed(
                 meter, [&] { bar->setValue(std::min(bar->maximum(), s->y())); }, [] { return true; });
+            app.noting = round == 0 && key == noted;
+            if (app.noting)
+                std::printf("events of the first opening of %s, over 0.4 ms:\n", qPrintable(key));
             const Step opened = timed(
                 meter, [&] { tap(s->header()); }, [s] { return s->shownOpen() && !s->animating(); });
+            app.noting = false;
             const Step closed = timed(
                 meter, [&] { tap(s->header()); }, [s] { return !s->shownOpen() && !s->animating(); });
             (round == 0 ? scrollFirst : scrollAgain).add(jump);
@@ -165,6 +226,13 @@ int main(int argc, char** argv)
             worstScroll[key] = std::max(worstScroll[key], jump.gap);
             worstOpen[key] = std::max(worstOpen[key], opened.gap);
             worstClose[key] = std::max(worstClose[key], closed.gap);
+            if (round == 0) {
+                firstOpen[key] = opened;
+                firstClose[key] = closed;
+            } else {
+                worstOpenAgain[key] = std::max(worstOpenAgain[key], opened.gap);
+                worstCloseAgain[key] = std::max(worstCloseAgain[key], closed.gap);
+            }
         }
     }
     // The floors: the idle loop over as long as an opening takes, and a bare scroll area of the
@@ -228,5 +296,16 @@ int main(int argc, char** argv)
     worst("sections with the longest pause when opened", worstOpen);
     worst("sections with the longest pause when closed", worstClose);
     worst("sections with the longest pause when scrolled to", worstScroll);
+    std::printf("each section's longest pause (ms): first opening (its thread time), first closing%s\n",
+        rounds > 1 ? ", the worst later opening and closing" : "");
+    for (const QString& key : keys) {
+        if (!firstOpen.count(key))
+            continue;
+        std::printf("  %-16s open %6.2f (%6.2f)  close %6.2f", qPrintable(key), firstOpen[key].gap,
+            firstOpen[key].cpu, firstClose[key].gap);
+        if (rounds > 1)
+            std::printf("  again %6.2f / %6.2f", worstOpenAgain[key], worstCloseAgain[key]);
+        std::printf("\n");
+    }
     return 0;
 }

@@ -108,7 +108,7 @@ QVariant CashDrawerSection::read(const Settings& settings) const
         settings.drawerBaud(), settings.drawerPin(), settings.drawerOnCashSale(), _page && _page->busy() };
     // The ports only once they are needed: the serial mode reads them.
     if (_page && settings.drawerMode() == QLatin1String("serial"))
-        shown << QVariant(_page->ports());
+        shown << portsShown(_page->ports());
     return shown;
 }
 

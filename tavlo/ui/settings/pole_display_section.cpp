@@ -223,6 +223,26 @@ void PoleDisplaySettings::showEvent(QShowEvent* event)
     _refresh();
 }
 
+void PoleDisplaySettings::prepare()
+{
+    if (_ready)
+        return;
+    _makeHints(l(), settings());
+    // Their style and fonts too, so that showing them is only laying them out.
+    ensurePolished();
+}
+
+void PoleDisplaySettings::_makeHints(const L& l, const Settings& settings)
+{
+    _placeHint(
+        _hint, _hintColumn, l, UiTexts::poleDisplayHint.of(l), QStringLiteral("poleDisplayHint"), true);
+    if (portChoices(_devices, settings.polePort()).isEmpty())
+        _placeHint(_noDevices, _noDevicesColumn, l, UiTexts::poleNoDevices.of(l),
+            QStringLiteral("poleNoDevices"), true);
+    if (settings.poleProtocol() == 3)
+        _placeHint(_ledHint, _idleColumn, l, UiTexts::poleLedHint.of(l), QStringLiteral("poleLedHint"), true);
+}
+
 void PoleDisplaySettings::_refresh()
 {
     whenFinished(_pole().devices(), this, [this](QFuture<QList<PoleDevice>> done) {
@@ -315,8 +335,7 @@ QVariant PoleDisplaySettings::read(const Settings& settings) const
 void PoleDisplaySettings::render(const Settings& settings)
 {
     const L& texts = l();
-    _placeHint(_hint, _hintColumn, texts, UiTexts::poleDisplayHint.of(texts),
-        QStringLiteral("poleDisplayHint"), true);
+    _makeHints(texts, settings);
     _enabled->setText(PoleTexts::sendSale.of(texts));
     _enabled->setChecked(settings.poleEnabled());
 
@@ -338,8 +357,6 @@ void PoleDisplaySettings::render(const Settings& settings)
     _port->box()->setMinimumContentsLength(8);
     _port->box()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     if (entries.isEmpty()) {
-        _placeHint(_noDevices, _noDevicesColumn, texts, UiTexts::poleNoDevices.of(texts),
-            QStringLiteral("poleNoDevices"), true);
         _noDevices->show();
     } else if (_noDevices) {
         _noDevices->hide();
@@ -367,8 +384,6 @@ void PoleDisplaySettings::render(const Settings& settings)
         _cols->setCurrentIndex(_cols->findData(settings.poleCols()));
     }
     if (led) {
-        _placeHint(_ledHint, _idleColumn, texts, UiTexts::poleLedHint.of(texts),
-            QStringLiteral("poleLedHint"), true);
         _ledHint->show();
     } else if (_ledHint) {
         _ledHint->hide();

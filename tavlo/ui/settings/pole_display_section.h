@@ -42,6 +42,11 @@ public:
     bool _busy = false;
     bool _ready = false;
 
+    // Builds ahead, hidden and polished, what the first showing would build in its frame: the
+    // hints of the current language and settings. For the page to call while it is idle; nothing
+    // once the section has shown.
+    void prepare();
+
     // Asks the driver for the ports again.
     void _refresh();
     // Runs one driver action; its failure goes to the error snack bar. No second one meanwhile.
@@ -72,6 +77,8 @@ protected:
 
 private:
     PoleDisplay& _pole() const;
+    // The hints `render` shows for `settings`, made when missing or in another language.
+    void _makeHints(const L& l, const Settings& settings);
     // A hint with its longer explanation, made again when the language changes.
     static void _placeHint(HintText*& hint, QVBoxLayout* holder, const L& l, const QString& text,
         const QString& key, bool small);

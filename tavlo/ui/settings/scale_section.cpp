@@ -298,7 +298,7 @@ QVariant ScaleSection::read(const Settings& settings) const
         shown << settings.scalePort() << settings.scaleBaud() << settings.scaleProtocol()
               << settings.scaleUnitLb() << settings.scaleDecimals() << settings.scaleTimeoutMs()
               << settings.scaleStableReads() << settings.scaleRejectZero() << settings.scaleAutoWrite()
-              << _page->scaleReply() << QVariant(_page->ports());
+              << _page->scaleReply() << portsShown(_page->ports());
     }
     return shown;
 }

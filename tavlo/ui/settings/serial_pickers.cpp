@@ -58,18 +58,24 @@ QStringList SerialPortPicker::choices(const QStringList& ports, const QString& p
     return out;
 }
 
-void SerialPortPicker::present(
-    const QStringList& ports, const QString& port, const QString& caption, const QString& noPorts)
+void SerialPortPicker::present(const std::optional<QStringList>& ports, const QString& port,
+    const QString& caption, const QString& noPorts)
 {
     _caption->setText(caption);
     _box->setAccessibleName(caption);
     _refresh->setToolTip(caption);
-    const QStringList names = choices(ports, port);
+    const QStringList names = choices(ports.value_or(QStringList()), port);
     QSignalBlocker quiet(_box);
     _box->clear();
     _box->addItems(names);
-    _box->setPlaceholderText(names.isEmpty() ? noPorts : QString());
+    // No ports found is said once the listing has answered.
+    _box->setPlaceholderText(names.isEmpty() && ports ? noPorts : QString());
     _box->setCurrentIndex(port.isEmpty() ? -1 : int(names.indexOf(port)));
+}
+
+QVariant portsShown(const std::optional<QStringList>& ports)
+{
+    return ports ? QVariant(*ports) : QVariant();
 }
 
 SerialBaudPicker::SerialBaudPicker(const QString& objectName, QWidget* parent)

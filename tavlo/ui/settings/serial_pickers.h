@@ -3,7 +3,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -16,7 +19,8 @@ namespace tavlo {
 
 // The port picker: the ports of this computer, then the given port when it is not among them (a
 // removed adapter stays listed and selected); nothing selected for an empty port. The refresh
-// button asks for the ports again.
+// button asks for the ports again. While the ports are being listed (none yet) the given port
+// shows alone and selected, without the hint.
 class SerialPortPicker : public QWidget {
     Q_OBJECT
 public:
@@ -26,8 +30,8 @@ public:
     static QStringList choices(const QStringList& ports, const QString& port);
 
     // Caption and hint ("No COM ports found" when there is no choice) in the page's language.
-    void present(
-        const QStringList& ports, const QString& port, const QString& caption, const QString& noPorts);
+    void present(const std::optional<QStringList>& ports, const QString& port, const QString& caption,
+        const QString& noPorts);
 
     QComboBox* box() const { return _box; }
     QToolButton* refreshButton() const { return _refresh; }
@@ -42,6 +46,9 @@ private:
     QComboBox* _box;
     QToolButton* _refresh;
 };
+
+// The port list as a section's `read` part: an invalid value while it is being listed.
+QVariant portsShown(const std::optional<QStringList>& ports);
 
 // The baud picker: 1200 to 115200 as plain numbers.
 class SerialBaudPicker : public QWidget {

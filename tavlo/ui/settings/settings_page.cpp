@@ -10,7 +10,7 @@
 #include "tavlo/devices/scale_capture.h"
 #include "tavlo/devices/scale_device.h"
 #include "tavlo/devices/scale_live.h"
-#include "tavlo/devices/serial_port.h"
+#include "tavlo/devices/serial_port_list.h"
 #include "tavlo/devices/touch_keyboard.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/invoice_editor_texts.h"
@@ -658,18 +658,42 @@ void SettingsPage::chooseSystemPrinter(bool receipt)
         [](const std::exception_ptr&) {});
 }
 
-const QStringList& SettingsPage::ports()
+const std::optional<QStringList>& SettingsPage::ports()
 {
-    if (!_ports)
-        _ports = _portLister ? _portLister() : WinSerial::ports();
-    return *_ports;
+    if (!_ports && _portListing == 0)
+        _listPorts();
+    return _ports;
 }
 
 void SettingsPage::refreshPorts()
 {
-    _ports.reset();
-    ports();
-    _rereadAll();
+    _listPorts();
+}
+
+void SettingsPage::_listPorts()
+{
+    const quint64 listing = ++_portListing;
+    QFuture<QStringList> listed;
+    try {
+        listed = listSerialPorts(AppScope::of(this).devices(), _portLister);
+    } catch (...) {
+        listed = QtFuture::makeExceptionalFuture<QStringList>(std::current_exception());
+    }
+    step(
+        listed,
+        [this, listing](const QStringList& names) {
+            if (listing != _portListing)
+                return;
+            _ports = names;
+            _rereadAll();
+        },
+        [this, listing](const std::exception_ptr&) {
+            // The pickers stop waiting: what was listed before stays, else none is offered.
+            if (listing != _portListing || _ports)
+                return;
+            _ports = QStringList();
+            _rereadAll();
+        });
 }
 
 void SettingsPage::changePassword()
@@ -816,6 +840,20 @@ void SettingsPage::load()
         },
         streamFailure()));
     _readLink();
+}
+
+void SettingsPage::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    if (_prepared)
+        return;
+    _prepared = true;
+    // Once the page stands and the loop is idle: what the pole section's first opening would
+    // build in its frame.
+    QTimer::singleShot(0, this, [this] {
+        if (auto* pole = findChild<PoleDisplaySettings*>())
+            pole->prepare();
+    });
 }
 
 void SettingsPage::_reads()

@@ -161,8 +161,11 @@ public:
     // The printer for receipts (`receipt`) or for A4 documents: the installed printers, listed
     // off the UI thread, in a list dialog; the choice stores identifier and name.
     void chooseSystemPrinter(bool receipt);
-    // The serial ports of this computer, read on first need and again by `refreshPorts`.
-    const QStringList& ports();
+    // The serial ports of this computer, none until known. The first call starts the listing,
+    // which runs on the device worker (`listSerialPorts`); `refreshPorts` lists them again,
+    // keeping the old list until the new one comes. Each answer makes the sections read again;
+    // an answer overtaken by a newer listing, or coming after the page is gone, is dropped.
+    const std::optional<QStringList>& ports();
     void refreshPorts();
 
     // Seams: where the printers, the picture, the logo's file calls and the ports come from.
@@ -170,6 +173,7 @@ public:
     void setPrinterLister(PrinterLister lister) { _printerLister = std::move(lister); }
     void setPictureDialog(std::shared_ptr<PictureFilesDialog> dialog) { _pictures = std::move(dialog); }
     void setLogoFiles(FileOps* files) { _logoFiles = files; }
+    // The port lister runs on the device worker, off the UI thread.
     using PortLister = std::function<QStringList()>;
     void setPortLister(PortLister lister) { _portLister = std::move(lister); }
     void setSaveDialogs(std::shared_ptr<TableSaveDialogs> dialogs) { _saveDialogs = std::move(dialogs); }
@@ -224,6 +228,7 @@ public:
 
 protected:
     void load() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void _makeTexts();
@@ -241,6 +246,7 @@ private:
     // The swap's close and reopen steps: the seams, else the application root's, else none.
     std::pair<Step, Step> _swapSteps();
     std::shared_ptr<BackupDialogs> _backupFiles();
+    void _listPorts();
     // The ERP exchange and the items import.
     void _readLink();
     void _runThen(const std::function<QFuture<void>()>& action, std::function<void()> then);
@@ -267,12 +273,15 @@ private:
     QString _marginTop;
     QString _cutFeed;
     QString _a4Margin;
+    bool _prepared = false;
     bool _scaleChanged = false;
     QString _scaleReply;
     std::shared_ptr<TableSaveDialogs> _saveDialogs;
     QPointer<Settings> _scaleSettings;
     QPointer<ScaleLive> _scaleLive;
     std::optional<QStringList> _ports;
+    // The latest port listing asked for (0: none yet).
+    quint64 _portListing = 0;
     PrinterLister _printerLister;
     std::shared_ptr<PictureFilesDialog> _pictures;
     FileOps* _logoFiles = nullptr;

@@ -4,6 +4,7 @@
 #include "devices/fake_scale.h"
 #include "devices/serial_pty.h"
 #include "tavlo/devices/device_set.h"
+#include "tavlo/devices/device_worker.h"
 #include "tavlo/devices/scale_device.h"
 #include "tavlo/devices/scale_live.h"
 #include "tavlo/devices/touch_keyboard.h"
@@ -13,6 +14,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/services/table_save_dialogs.h"
 #include "tavlo/ui/scale_labels/scale_settings_page.h"
+#include "tavlo/ui/settings/cash_drawer_section.h"
 #include "tavlo/ui/settings/scale_section.h"
 #include "tavlo/ui/settings/serial_pickers.h"
 #include "tavlo/ui/settings/settings_tile.h"
@@ -24,6 +26,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
 
 namespace tavlo::test {
 
@@ -41,6 +48,51 @@ public:
     QFuture<bool> confirmReplace(const QString&) override { return QtFuture::makeReadyFuture(true); }
     std::optional<QString> answer;
     QStringList suggestedNames;
+};
+
+// A port listing that answers only once the test lets it. It runs where the page runs its
+// listing; one on the UI thread would hold the test up for good.
+class HeldPorts {
+public:
+    explicit HeldPorts(QStringList names)
+        : _state(std::make_shared<State>())
+    {
+        _state->names = std::move(names);
+    }
+    ~HeldPorts() { release(); }
+    HeldPorts(const HeldPorts&) = delete;
+    HeldPorts& operator=(const HeldPorts&) = delete;
+
+    SettingsPage::PortLister lister() const
+    {
+        return [state = _state] {
+            std::unique_lock lock(state->mutex);
+            ++state->asked;
+            state->wake.wait(lock, [&] { return state->open; });
+            return state->names;
+        };
+    }
+    int asked() const
+    {
+        const std::lock_guard lock(_state->mutex);
+        return _state->asked;
+    }
+    void release()
+    {
+        const std::lock_guard lock(_state->mutex);
+        _state->open = true;
+        _state->wake.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        QStringList names;
+        int asked = 0;
+        bool open = false;
+    };
+    std::shared_ptr<State> _state;
 };
 
 // The device sections of the settings page, driven as the user does.
@@ -70,6 +122,23 @@ protected:
     {
         TouchKeyboard::instance().setChannel(nullptr);
         SettingsPageTest::TearDown();
+    }
+
+    // The port picker of the scale or the drawer section, opened.
+    SerialPortPicker* portPickerOf(const QString& key)
+    {
+        unfold(key);
+        if (key == QLatin1String("scale"))
+            return find<ScaleSection>("section.scale")->portPicker();
+        return find<CashDrawerSection>("section.cashDrawer")->portPicker();
+    }
+
+    // Runs the loop until everything posted before now has been delivered.
+    static bool drained()
+    {
+        bool reached = false;
+        QTimer::singleShot(0, [&reached] { reached = true; });
+        return spinUntil([&] { return reached; });
     }
 
     TouchKeyboardSection* keyboardSection()
@@ -220,6 +289,96 @@ TEST_F(DeviceSectionsTest, TheScaleModeShowsItsHintAndItsOwnFieldsOnly)
     EXPECT_FALSE(section->replyLabel()->isVisible()) << "no reading yet";
 }
 
+TEST_F(DeviceSectionsTest, TheScaleAndDrawerPortsFillWhenALateListingAnswersWithTheSavedPortKept)
+{
+    struct Case {
+        const char* saved;
+        QStringList shown;
+        int selected;
+    };
+    const QStringList present { QStringLiteral("COM1"), QStringLiteral("COM3") };
+    const QList<Case> cases {
+        // A removed adapter stays offered and selected.
+        { "COM9", { QStringLiteral("COM1"), QStringLiteral("COM3"), QStringLiteral("COM9") }, 2 },
+        { "COM3", present, 1 },
+        { "", present, -1 },
+    };
+    settings->setScaleMode(QStringLiteral("device"));
+    settings->setDrawerMode(QStringLiteral("serial"));
+    for (const QString& key : { QStringLiteral("scale"), QStringLiteral("cashDrawer") }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(key.toStdString() + " saved " + c.saved);
+            const QString saved = QString::fromLatin1(c.saved);
+            settings->setScalePort(saved);
+            settings->setDrawerPort(saved);
+            open(LockLevel::admin);
+            HeldPorts held(present);
+            page->setPortLister(held.lister());
+            QComboBox* box = portPickerOf(key)->box();
+
+            // Open at once, the saved port alone while the list is on its way, and no word of
+            // missing ports yet.
+            ASSERT_TRUE(box->isVisible());
+            EXPECT_EQ(box->count(), saved.isEmpty() ? 0 : 1);
+            EXPECT_EQ(box->currentText(), saved);
+            EXPECT_TRUE(box->placeholderText().isEmpty());
+            ASSERT_TRUE(spinUntil([&] { return held.asked() == 1; }));
+
+            held.release();
+            ASSERT_TRUE(spinUntil([&] { return box->count() == c.shown.size(); })) << box->count();
+            QStringList shown;
+            for (int i = 0; i < box->count(); ++i)
+                shown << box->itemText(i);
+            EXPECT_EQ(shown, c.shown);
+            EXPECT_EQ(box->currentIndex(), c.selected);
+            EXPECT_TRUE(box->placeholderText().isEmpty());
+            EXPECT_EQ(held.asked(), 1) << "listed once for the page";
+
+            // Shut again, so that the next page opens with no section shown.
+            tap(page->section(key)->header());
+            ASSERT_TRUE(spinUntil([&] { return !page->section(key)->shownOpen(); }));
+            delete nav;
+            nav = nullptr;
+            page = nullptr;
+        }
+    }
+
+    // A page closed while its listing waits: the late answer finds nothing of it.
+    settings->setScalePort(QStringLiteral("COM9"));
+    open(LockLevel::admin);
+    HeldPorts held(present);
+    page->setPortLister(held.lister());
+    QPointer<QComboBox> box = portPickerOf(QStringLiteral("scale"))->box();
+    ASSERT_TRUE(spinUntil([&] { return held.asked() == 1; }));
+    delete nav;
+    nav = nullptr;
+    page = nullptr;
+    EXPECT_TRUE(box.isNull());
+    held.release();
+    ASSERT_TRUE(spinUntil([&] { return scope->devices().worker().pending() == 0; }));
+    ASSERT_TRUE(drained());
+    EXPECT_EQ(settings->scalePort(), QStringLiteral("COM9"));
+}
+
+TEST_F(DeviceSectionsTest, AFailedPortListingStopsTheWaitAndIsShown)
+{
+    settings->setDrawerMode(QStringLiteral("serial"));
+    open(LockLevel::admin);
+    page->setPortLister([]() -> QStringList { throw std::runtime_error("no folder of devices"); });
+    QComboBox* box = portPickerOf(QStringLiteral("cashDrawer"))->box();
+    ASSERT_TRUE(spinUntil([&] { return !box->placeholderText().isEmpty(); }));
+    EXPECT_EQ(box->placeholderText(), QStringLiteral("No COM ports found"));
+    EXPECT_EQ(box->count(), 0);
+    ASSERT_TRUE(spinUntil([&] { return log().contains(QStringLiteral("no folder of devices")); }))
+        << log().toStdString();
+
+    // A refresh that answers replaces the empty list.
+    page->setPortLister([] { return QStringList { QStringLiteral("COM2") }; });
+    tap(portPickerOf(QStringLiteral("cashDrawer"))->refreshButton());
+    ASSERT_TRUE(spinUntil([&] { return box->count() == 1; }));
+    EXPECT_TRUE(box->placeholderText().isEmpty());
+}
+
 TEST_F(DeviceSectionsTest, TheModelShowsThePresetOfProtocolAndSpeedAndAChoiceWritesItsFourValues)
 {
     struct Case {
@@ -283,7 +442,8 @@ TEST_F(DeviceSectionsTest, TheModelShowsThePresetOfProtocolAndSpeedAndAChoiceWri
     EXPECT_FALSE(settings->scaleAutoWrite());
     settings->setScalePort(QStringLiteral("COM7"));
     EXPECT_EQ(section->portPicker()->box()->currentText(), QStringLiteral("COM7"));
-    EXPECT_EQ(section->portPicker()->box()->count(), 2);
+    ASSERT_TRUE(spinUntil([&] { return section->portPicker()->box()->count() == 2; }));
+    EXPECT_EQ(section->portPicker()->box()->currentText(), QStringLiteral("COM7"));
 }
 
 TEST_F(DeviceSectionsTest, ReadScaleShowsTheReadingOrItsSentenceWithTheReplyMadeSafe)
@@ -429,6 +589,8 @@ TEST_F(DeviceSectionsTest, ThePageRestartsTheLiveScaleOnCloseOnlyAfterAPortProto
     open(LockLevel::admin);
     page->setPortLister([ports] { return ports; });
     page->refreshPorts();
+    // The list of the page's first showing may stand until the new one comes.
+    ASSERT_TRUE(spinUntil([&] { return scaleSection()->portPicker()->box()->findText(other.path()) >= 0; }));
     pick(scaleSection()->portPicker()->box(), other.path());
     EXPECT_EQ(settings->scalePort(), other.path());
     EXPECT_EQ(live().workersStarted(), 1) << "not while the page is open";

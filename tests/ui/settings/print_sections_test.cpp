@@ -553,7 +553,7 @@ TEST_F(PrintSectionsTest, TheDrawerRowFollowsTheModeAndKeepsAStoredPortThatIsGon
     EXPECT_EQ(settings->drawerMode(), QStringLiteral("serial"));
     QComboBox* port = drawer->portPicker()->box();
     ASSERT_TRUE(port->isVisible());
-    EXPECT_EQ(port->count(), 3);
+    ASSERT_TRUE(spinUntil([&] { return port->count() == 3; })) << port->count();
     EXPECT_EQ(port->itemText(2), QStringLiteral("COM9"));
     EXPECT_EQ(port->currentText(), QStringLiteral("COM9"));
     EXPECT_EQ(drawer->baudPicker()->box()->currentText(), QStringLiteral("9600"));
@@ -569,11 +569,11 @@ TEST_F(PrintSectionsTest, TheDrawerRowFollowsTheModeAndKeepsAStoredPortThatIsGon
     page->setPortLister([&present] { return present; });
     settings->setDrawerPort(QString());
     tap(drawer->portPicker()->refreshButton());
-    EXPECT_EQ(port->count(), 0);
+    ASSERT_TRUE(spinUntil([&] { return port->count() == 0; })) << port->count();
     EXPECT_EQ(port->placeholderText(), QStringLiteral("No COM ports found"));
     present = { QStringLiteral("COM2") };
     tap(drawer->portPicker()->refreshButton());
-    EXPECT_EQ(port->count(), 1);
+    ASSERT_TRUE(spinUntil([&] { return port->count() == 1; })) << port->count();
     EXPECT_EQ(port->currentIndex(), -1);
     EXPECT_EQ(SerialPortPicker::choices({ "COM1" }, "COM1"), QStringList { "COM1" });
 }
