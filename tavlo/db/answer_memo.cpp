@@ -41,8 +41,8 @@ qint64 AnswerMemo::generation(const QSet<QString>& tables)
     if (!_counting && !_worker->isClosed()) {
         _counting = true;
         if (!_subscription)
-            _subscription = QObject::connect(_worker, &DbWorker::tablesUpdated, _context,
-                [this](const QSet<QString>& t) { onTablesUpdated(t); });
+            _subscription = QObject::connect(_worker, &DbWorker::committed, _context,
+                [this](const QSet<QString>& t, const DbContext::ChangedKeys&) { onTablesUpdated(t); });
     }
     qint64 sum = 0;
     for (const QString& t : tables)

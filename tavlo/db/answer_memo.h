@@ -25,7 +25,9 @@ namespace tavlo::db {
 
 // The answer memo: answers of read queries kept per key with the generation of the tables they
 // were read from. A generation is the number of committed writes to those tables that this memo
-// has been told of; an answer read at an older generation is stale. At most 40 answers are kept,
+// has been told of (by the worker's committed notice, which goes out before tablesUpdated: a stream
+// that re-asks on a notice never meets an answer the write made stale); an answer read at an older
+// generation is stale. At most 40 answers are kept,
 // the oldest key dropped first. It lives on the thread that made it (the UI thread) and is used
 // from there only.
 class AnswerMemo {

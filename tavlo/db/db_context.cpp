@@ -206,7 +206,8 @@ void DbContext::markWritten(const QStringList& tables)
         flushNotices();
 }
 
-void DbContext::followKeys(const QString& table, const QString& keyColumn, const QStringList& columns)
+void DbContext::followKeys(
+    const QString& table, const QString& keyColumn, const QStringList& columns, KeysSummary summary)
 {
     // The names are the schema's own literals, never input. The table lives in this connection's
     // temporary schema: nothing is written to the file, and a rollback takes its rows back with the
@@ -226,17 +227,20 @@ void DbContext::followKeys(const QString& table, const QString& keyColumn, const
                                  "BEGIN %4 END;")
                       .arg(table, note("NEW"), columns.join(QStringLiteral(", ")), note("OLD")));
     _followedTable = table;
+    _keysSummary = std::move(summary);
 }
 
 DbContext::ChangedKeys DbContext::takeChangedKeys()
 {
-    auto keys = std::make_shared<QSet<qint64>>();
+    auto change = std::make_shared<KeysChange>();
     each(QStringLiteral("SELECT K FROM temp.TavloChangedKeys"), {},
-        [&keys](const SqlCursor& row) { keys->insert(row.value(0).toInt()); });
-    if (keys->isEmpty())
+        [&change](const SqlCursor& row) { change->keys.insert(row.value(0).toInt()); });
+    if (change->keys.isEmpty())
         return nullptr;
     execute(QStringLiteral("DELETE FROM temp.TavloChangedKeys"));
-    return keys;
+    if (_keysSummary)
+        change->summary = _keysSummary(*this, change->keys);
+    return change;
 }
 
 void DbContext::flushNotices()

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <any>
 #include <functional>
 #include <list>
 #include <memory>
@@ -25,9 +26,17 @@ class SqlCursor;
 // it is handed to each job for the time the job runs.
 class DbContext {
 public:
-    // The tables of a commit and, when the commit wrote the table whose keys are followed (see
-    // followKeys), the keys it changed there; null when they are not known.
-    using ChangedKeys = std::shared_ptr<const QSet<qint64>>;
+    // What a commit's notice tells of the table whose keys are followed (see followKeys): the keys
+    // it changed there, and what the follower's summary read for them right after the commit,
+    // before any other job (empty when it gave none).
+    struct KeysChange {
+        QSet<qint64> keys;
+        std::any summary;
+    };
+    // The tables of a commit and, when the commit wrote the followed table, its change there; null
+    // when the keys are not known.
+    using ChangedKeys = std::shared_ptr<const KeysChange>;
+    using KeysSummary = std::function<std::any(DbContext&, const QSet<qint64>&)>;
     using NoticeSink = std::function<void(const QSet<QString>&, const ChangedKeys&)>;
 
     DbContext(sqlite3* handle, QString path, NoticeSink sink);
@@ -94,7 +103,9 @@ public:
     // column) of the rows its commit inserted, deleted or changed in the columns `columns`,
     // gathered by temporary triggers on this connection. A commit that names the table without
     // the triggers having seen a row (a script, a copied file) carries none: its keys are unknown.
-    void followKeys(const QString& table, const QString& keyColumn, const QStringList& columns);
+    // With `summary`, the notice also carries what it reads for those keys.
+    void followKeys(
+        const QString& table, const QString& keyColumn, const QStringList& columns, KeysSummary summary = {});
 
     // Notices are held back while the connection opens and migrates.
     void setNoticesEnabled(bool on) { _noticesEnabled = on; }
@@ -131,6 +142,7 @@ private:
     bool _noticesEnabled = true;
     QSet<QString> _pending;
     QString _followedTable; // empty: no keys are followed
+    KeysSummary _keysSummary;
     std::unordered_map<std::type_index, std::shared_ptr<void>> _locals;
 
     // Prepared statements kept by their text, least recently used dropped first.

@@ -105,6 +105,12 @@ void DbWorker::useDurableJournal(DbContext& context)
     context.scalar(QStringLiteral("PRAGMA journal_size_limit = 16777216"));
 }
 
+void DbWorker::announce(const QSet<QString>& tables, const DbContext::ChangedKeys& keys)
+{
+    emit committed(tables, keys);
+    emit tablesUpdated(tables);
+}
+
 QString DbWorker::keptAsideAtOpen() const
 {
     std::lock_guard lock(_mutex);
@@ -139,14 +145,7 @@ void DbWorker::openConnection()
     auto context = std::make_unique<DbContext>(
         handle, _path, [this](const QSet<QString>& tables, const DbContext::ChangedKeys& keys) {
             QMetaObject::invokeMethod(
-                this,
-                [this, tables, keys] {
-                    // The keys go first, so that whoever follows them holds them at the notice.
-                    if (keys)
-                        emit keysChanged(*keys);
-                    emit tablesUpdated(tables);
-                },
-                Qt::QueuedConnection);
+                this, [this, tables, keys] { announce(tables, keys); }, Qt::QueuedConnection);
         });
     try {
         context->setNoticesEnabled(false);

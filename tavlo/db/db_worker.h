@@ -88,12 +88,19 @@ public:
     // no open found one. Read it once the open's job has answered.
     QString keptAsideAtOpen() const;
 
+    // Sends a commit's notices on the UI thread: committed, then tablesUpdated. The worker calls it
+    // after each commit; a test may call it to stand for one.
+    void announce(const QSet<QString>& tables, const DbContext::ChangedKeys& keys = nullptr);
+
 signals:
-    // After each commit (or each write outside a transaction): the tables it wrote.
+    // After each commit (or each write outside a transaction), first: the tables it wrote and, when
+    // the commit wrote the table whose keys the connection follows (DbContext::followKeys) and they
+    // are known, the keys it changed there (else null). The kept answers (stock levels, catalogue,
+    // memo) follow this one: all its slots have run before tablesUpdated goes out, so whoever
+    // re-asks on tablesUpdated, connected in whatever order, gets answers that carry the write.
+    void committed(const QSet<QString>& tables, const tavlo::db::DbContext::ChangedKeys& keys);
+    // Right after committed: the tables the commit wrote. Streams and screens follow this one.
     void tablesUpdated(const QSet<QString>& tables);
-    // Right before tablesUpdated, when the commit wrote the table whose keys the connection follows
-    // (DbContext::followKeys) and they are known: the keys it changed there.
-    void keysChanged(const QSet<qint64>& keys);
 
 private:
     // A job gets the open connection, or none and the reason (closed, or the open failed).

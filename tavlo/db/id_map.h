@@ -12,21 +12,49 @@ namespace tavlo::db {
 // numbers; values are made with T() the first time their id is met.
 template <typename T> class IdMap {
 public:
+    // Keeps the ids 0..last, when they are not too many, in a plain array indexed by id: a table's
+    // row ids mostly run from 1 up, and a year's million lines then touch a small array in place
+    // of a hashed one four times its size. Only while the map is empty.
+    void denseUpTo(qint64 last)
+    {
+        constexpr qint64 kMostDense = qint64(1) << 22;
+        if (_count == 0 && last >= 0 && last < kMostDense)
+            _dense.assign(size_t(last) + 1, Dense {});
+    }
+
     T& operator[](qint64 id)
     {
-        if ((_count + 1) * 2 > _slots.size())
+        if (id >= 0 && quint64(id) < _dense.size()) {
+            Dense& d = _dense[size_t(id)];
+            if (!d.used) {
+                d.used = true;
+                ++_count;
+            }
+            return d.value;
+        }
+        if ((_hashed + 1) * 2 > _slots.size())
             grow();
         Slot& s = slotOf(_slots, id);
         if (!s.used) {
             s = Slot { id, T(), true };
+            ++_hashed;
             ++_count;
         }
         return s.value;
     }
 
+    // Asks the processor to fetch the place of `id` ahead of its use; changes nothing.
+    void prefetch(qint64 id) const
+    {
+        if (id >= 0 && quint64(id) < _dense.size())
+            __builtin_prefetch(&_dense[size_t(id)]);
+    }
+
     // The value of `id`, or null when it has none.
     const T* find(qint64 id) const
     {
+        if (id >= 0 && quint64(id) < _dense.size())
+            return _dense[size_t(id)].used ? &_dense[size_t(id)].value : nullptr;
         if (_slots.empty())
             return nullptr;
         const Slot& s = slotOf(_slots, id);
@@ -40,6 +68,9 @@ public:
     {
         std::vector<std::pair<qint64, T>> out;
         out.reserve(_count);
+        for (size_t id = 0; id < _dense.size(); ++id)
+            if (_dense[id].used)
+                out.emplace_back(qint64(id), _dense[id].value);
         for (const Slot& s : _slots)
             if (s.used)
                 out.emplace_back(s.id, s.value);
@@ -49,6 +80,10 @@ public:
 private:
     struct Slot {
         qint64 id = 0;
+        T value {};
+        bool used = false;
+    };
+    struct Dense {
         T value {};
         bool used = false;
     };
@@ -73,7 +108,9 @@ private:
         _slots.swap(bigger);
     }
 
+    std::vector<Dense> _dense;
     std::vector<Slot> _slots;
+    size_t _hashed = 0;
     size_t _count = 0;
 };
 

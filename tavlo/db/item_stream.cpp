@@ -43,8 +43,8 @@ void ItemStream::start()
 {
     if (_cancelled || !_db)
         return;
-    // The stock levels and the catalogue follow the notices from the database's making, before
-    // this stream: on every notice both have dropped what the write changed when it asks again.
+    // The stock levels and the catalogue follow the worker's committed notice, which goes out before
+    // this one: when it asks again, both have set aside what the write changed.
     send();
     _subscription
         = connect(_db->worker(), &DbWorker::tablesUpdated, this, [this](const QSet<QString>& tables) {

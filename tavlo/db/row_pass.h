@@ -27,6 +27,11 @@ public:
         bool isNull(int i) const { return sqlite3_value_type(_values[i]) == SQLITE_NULL; }
         bool isText(int i) const { return sqlite3_value_type(_values[i]) == SQLITE_TEXT; }
         bool isInteger(int i) const { return sqlite3_value_type(_values[i]) == SQLITE_INTEGER; }
+        bool isNumber(int i) const
+        {
+            const int type = sqlite3_value_type(_values[i]);
+            return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+        }
         qint64 integer(int i) const { return sqlite3_value_int64(_values[i]); }
         double real(int i) const { return sqlite3_value_double(_values[i]); }
         std::string_view utf8(int i) const

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -74,28 +75,25 @@ private:
 
 } // namespace
 
-// The one slot between the UI thread and the write loop. The UI fills it only while no frame is
-// in flight (it has had the outcome of the last one) and the loop reads it only while `full` is
-// set, so neither side locks it and the UI allocates nothing for it. The loop looks at the slot
-// every `pollMs` for `lingerMs` after a write, then every `slowPollMs`: a hand-over is two stores
-// and no system call. Only a loop told to sleep instead (`slowPollMs` 0) is woken by the UI, which
-// then takes the lock that guards the sleep.
+// The one slot between the UI thread and the write loop, and the word the loop sleeps on. The UI
+// fills the slot only while no frame is in flight (it has had the outcome of the last one) and the
+// loop reads it only while `full` is set, so neither side locks it and the UI allocates nothing
+// for it. A loop with nothing to do marks itself `asleep` in the same word, by an exchange that
+// fails when a frame or the stop came first, and only then sleeps on the word: a hand-over is one
+// atomic OR, plus one wake when that OR finds the loop asleep, and neither side ever misses the
+// other. An idle loop does no timed work.
 struct PoleDisplay::Writer {
-    enum Rest { busy, polling, asleep };
+    static constexpr unsigned full = 1;
+    static constexpr unsigned asleep = 2;
+    static constexpr unsigned stopping = 4;
 
     QString port;
     int baud = 0;
     QString key;
     QByteArray bytes;
-    std::atomic<bool> full { false };
-    std::atomic<int> rest { busy };
-    std::atomic<int> pollMs { 10 };
-    std::atomic<int> lingerMs { 30000 };
-    std::atomic<int> slowPollMs { 100 };
-    std::mutex mutex;
-    // A plain condition variable: the waker holds no lock of its own for the woken to wait on.
-    std::condition_variable wake;
-    bool stopping = false; // under `mutex`
+    std::atomic<unsigned> state { 0 };
+    // Times the loop woke from its sleep.
+    std::atomic<int> wakes { 0 };
     // Brings a write's outcome to the UI thread.
     std::function<void(std::exception_ptr)> answer;
 
@@ -106,47 +104,29 @@ struct PoleDisplay::Writer {
         baud = c.baud;
         key = c.key;
         bytes = std::move(frame);
-        // Sequentially consistent with the loop's own pair: either it sees the frame before it
-        // sleeps, or this sees it asleep.
-        full.store(true, std::memory_order_seq_cst);
-        if (rest.load(std::memory_order_seq_cst) == asleep) {
-            {
-                std::lock_guard lock(mutex);
-            }
-            wake.notify_one();
-        }
+        // Releases the fields to the loop that sees `full`.
+        if (state.fetch_or(full, std::memory_order_acq_rel) & asleep)
+            state.notify_one();
     }
 
     // The loop, on the pole's worker until it stops.
     void serve(std::stop_token token)
     {
-        using Clock = std::chrono::steady_clock;
         const std::stop_callback onStop(token, [this] {
-            {
-                std::lock_guard lock(mutex);
-                stopping = true;
-            }
-            wake.notify_all();
+            state.fetch_or(stopping, std::memory_order_acq_rel);
+            state.notify_one();
         });
-        const auto ready = [this] { return stopping || full.load(std::memory_order_seq_cst); };
-        std::unique_lock lock(mutex);
-        for (auto quietFrom = Clock::now();;) {
-            rest.store(polling, std::memory_order_seq_cst);
-            while (!ready()) {
-                const bool lingering = Clock::now() - quietFrom < std::chrono::milliseconds(lingerMs.load());
-                const int every = lingering ? pollMs.load() : slowPollMs.load();
-                if (every <= 0)
-                    break;
-                wake.wait_for(lock, std::chrono::milliseconds(every), ready);
+        for (;;) {
+            unsigned seen = 0;
+            if (state.compare_exchange_strong(
+                    seen, asleep, std::memory_order_acq_rel, std::memory_order_acquire)) {
+                // Returns once the word is no longer `asleep` alone: a frame or the stop came.
+                state.wait(asleep, std::memory_order_acquire);
+                seen = state.fetch_and(~asleep, std::memory_order_acq_rel) & ~asleep;
+                wakes.fetch_add(1, std::memory_order_relaxed);
             }
-            if (!ready()) {
-                rest.store(asleep, std::memory_order_seq_cst);
-                wake.wait(lock, ready);
-            }
-            rest.store(busy, std::memory_order_relaxed);
-            if (stopping)
+            if (seen & stopping)
                 return;
-            lock.unlock();
             std::exception_ptr failure;
             try {
                 writeBlocking(port, baud, bytes, token);
@@ -154,10 +134,8 @@ struct PoleDisplay::Writer {
                 failure = std::current_exception();
             }
             // Done with the slot before the UI hears of it: the answer lets the UI fill it again.
-            full.store(false, std::memory_order_release);
+            state.fetch_and(~full, std::memory_order_release);
             answer(failure);
-            quietFrom = Clock::now();
-            lock.lock();
         }
     }
 };
@@ -243,22 +221,14 @@ void PoleDisplay::listen(QObject* context, std::function<void()> fn)
     _listeners.push_back({ QPointer<QObject>(context), std::move(fn) });
 }
 
-void PoleDisplay::setLoopRest(
-    std::chrono::milliseconds poll, std::chrono::milliseconds linger, std::chrono::milliseconds slowPoll)
+bool PoleDisplay::_loopAsleep() const
 {
-    using std::chrono::milliseconds;
-    _loopRest = { std::max(poll, milliseconds(1)), std::max(linger, milliseconds(0)),
-        std::max(slowPoll, milliseconds(0)) };
-    // A looking loop takes the new times at its next look, a sleeping one after the next frame.
-    if (_writer)
-        _applyLoopRest();
+    return _writer && (_writer->state.load(std::memory_order_acquire) & Writer::asleep) != 0;
 }
 
-void PoleDisplay::_applyLoopRest()
+int PoleDisplay::_loopWakes() const
 {
-    _writer->pollMs = int(_loopRest[0].count());
-    _writer->lingerMs = int(_loopRest[1].count());
-    _writer->slowPollMs = int(_loopRest[2].count());
+    return _writer ? _writer->wakes.load(std::memory_order_relaxed) : 0;
 }
 
 void PoleDisplay::setTimers(PoleTimers* timers)
@@ -441,7 +411,6 @@ PoleDisplay::Writer& PoleDisplay::_ensureWriter()
             QMetaObject::invokeMethod(
                 guard, [this, failure] { _answered(failure); }, Qt::QueuedConnection);
         };
-        _applyLoopRest();
         _worker = std::make_unique<DeviceWorker>(QStringLiteral("pole"));
         // The loop holds the worker until it stops.
         _worker->run([writer = _writer.get()](std::stop_token token) { writer->serve(token); });

@@ -11,8 +11,6 @@
 #include <QPromise>
 #include <QString>
 
-#include <array>
-#include <chrono>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -109,12 +107,6 @@ public:
     void listen(QObject* context, std::function<void()> fn);
     // The idle timer's source; null puts the event loop's back.
     void setTimers(PoleTimers* timers);
-    // The write loop looks for the next frame every `poll` for `linger` after a write, then every
-    // `slowPoll` (10 ms, 30 s and 100 ms unless changed), so that a sale event hands its frame over
-    // without waking a thread: a frame waits at most that long to go out. A `slowPoll` of 0 makes
-    // the loop sleep after the spell until a frame wakes it (one system call on the UI thread).
-    void setLoopRest(
-        std::chrono::milliseconds poll, std::chrono::milliseconds linger, std::chrono::milliseconds slowPoll);
     // A return to idle is pending.
     bool idlePending() const { return _idleTimer.has_value(); }
 
@@ -158,6 +150,10 @@ public:
 
     // The latest frame not yet taken by the write loop.
     const std::optional<QByteArray>& _pendingFrame() const { return _pending; }
+    // The write loop is asleep until a frame or the stop wakes it (it has no timer).
+    bool _loopAsleep() const;
+    // How often the write loop woke from that sleep.
+    int _loopWakes() const;
 
 private:
     // The pole's settings, kept until the settings change.
@@ -192,7 +188,6 @@ private:
     void _endLoop();
     void _notify();
     Writer& _ensureWriter();
-    void _applyLoopRest();
 
     struct Listener {
         QPointer<QObject> context;
@@ -227,8 +222,6 @@ private:
     // Owns the answers of the worker and the event loop's timers: they die with the driver.
     std::unique_ptr<QObject> _guard;
     std::unique_ptr<PoleTimers> _loopTimers;
-    std::array<std::chrono::milliseconds, 3> _loopRest { std::chrono::milliseconds(10),
-        std::chrono::milliseconds(30000), std::chrono::milliseconds(100) };
     std::unique_ptr<Writer> _writer;
     std::unique_ptr<DeviceWorker> _worker;
     std::unique_ptr<DeviceWorker> _connectWorker;

@@ -10,13 +10,19 @@
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
+#include <pthread.h>
+#include <sched.h>
 #include <utility>
 
 namespace tavlo {
@@ -585,38 +591,150 @@ TEST_F(PoleDisplayTest, ASettingsChangeReachesTheNextFrame)
     EXPECT_TRUE(written().isEmpty());
 }
 
-struct LoopRestCase {
-    const char* name;
-    int pollMs;
-    int lingerMs;
-    int slowPollMs;
-};
+// Waits, without running the event loop, until `count` bytes have reached the device.
+QByteArray poleReceiveWithoutEvents(test::SerialPty& pty, int count)
+{
+    QByteArray got;
+    QElapsedTimer clock;
+    clock.start();
+    while (got.size() < count && clock.elapsed() < test::answerWaitMs) {
+        if (pty.waitReadable(100))
+            got += pty.drain();
+    }
+    return got;
+}
 
-// The write loop waits for its next frame by looking at the slot often, then seldom, or by
-// sleeping until the UI wakes it: every frame must go out on each path, none lost or doubled.
-TEST_F(PoleDisplayTest, FramesGoOutWhicheverWayTheLoopWaits)
+// The write loop has no timer: between frames it sleeps until the hand-over wakes it.
+TEST_F(PoleDisplayTest, AFrameHandedToTheSleepingLoopGoesOutAtOnce)
 {
     ASSERT_TRUE(pty.ok());
-    const std::vector<LoopRestCase> cases = {
-        { "looking often", 10, 30000, 100 },
-        { "looking seldom", 1, 0, 5 },
-        { "asleep until woken", 10, 0, 0 },
-    };
-    bool reset = true;
-    int n = 0;
-    for (const LoopRestCase& c : cases) {
-        pole().setLoopRest(std::chrono::milliseconds(c.pollMs), std::chrono::milliseconds(c.lingerMs),
-            std::chrono::milliseconds(c.slowPollMs));
-        for (int k = 0; k < 4; ++k, ++n) {
-            const QString net = QStringLiteral("%1.00").arg(n % 10);
-            pole().onCart(cartOf(QStringLiteral("Milk"), net, net));
-            EXPECT_EQ(written(),
-                escPos("Milk" + blanks(12) + net.toLatin1(), "TOTAL" + blanks(11) + net.toLatin1(), reset))
-                << c.name << " frame " << k;
-            reset = false;
-        }
+    pole().onCart(cartOf(QStringLiteral("Milk"), QStringLiteral("1.00"), QStringLiteral("1.00")));
+    ASSERT_EQ(written().size(), 50);
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(test::spinUntil([&] { return pole()._loopAsleep(); })) << k;
+        const int wakes = pole()._loopWakes();
+        const QByteArray net = QByteArray::number(k + 2) + ".00";
+        pole().onCart(cartOf(QStringLiteral("Tea"), QString::fromLatin1(net), QString::fromLatin1(net)));
+        // The UI thread runs no event meanwhile: the hand-over itself has woken the loop.
+        EXPECT_EQ(poleReceiveWithoutEvents(pty, 48),
+            escPos("Tea" + blanks(13) + net, "TOTAL" + blanks(11) + net, false))
+            << k;
+        await(pole().flushed());
+        // Back asleep after one wake: nothing but the frame woke it.
+        ASSERT_TRUE(test::spinUntil([&] { return pole()._loopAsleep(); })) << k;
+        EXPECT_EQ(pole()._loopWakes(), wakes + 1) << k;
     }
-    EXPECT_EQ(watch->poleRecoveries, n);
+    EXPECT_EQ(watch->poleRecoveries, 4);
+}
+
+// Sleeps in the event loop until the future is done, woken by the event that finishes it.
+bool poleSleepUntilDone(const QFuture<void>& future)
+{
+    if (!future.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<void> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(test::answerWaitMs, &loop, &QEventLoop::quit);
+        watcher.setFuture(future);
+        if (!future.isFinished())
+            loop.exec();
+    }
+    return future.isFinished();
+}
+
+// Holds the calling thread, and the threads it starts meanwhile, to the core it is on.
+class PoleOneCore {
+public:
+    PoleOneCore()
+    {
+        _held = pthread_getaffinity_np(pthread_self(), sizeof _before, &_before) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        _held = _held && pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+    }
+    ~PoleOneCore()
+    {
+        if (_held)
+            pthread_setaffinity_np(pthread_self(), sizeof _before, &_before);
+    }
+    PoleOneCore(const PoleOneCore&) = delete;
+    PoleOneCore& operator=(const PoleOneCore&) = delete;
+    bool held() const { return _held; }
+
+private:
+    cpu_set_t _before {};
+    bool _held = false;
+};
+
+// A frame handed over as the loop goes to sleep must wake it or be seen by it, never be left in
+// the slot. The hand-over comes the moment the last frame's outcome is in, when the loop is on its
+// way to sleep: with the loop on a core of its own, and sharing the UI thread's core, where the
+// woken UI thread is likely to run before the loop has reached its sleep. Each round ends only
+// when the loop has drained, with the newest frame written last.
+TEST_F(PoleDisplayTest, AHandOverRacingTheLoopToSleepIsNeverLost)
+{
+    ASSERT_TRUE(pty.ok());
+    // The shortest wait after a write, so that the loop goes to sleep as often as it can.
+    settings->setPoleBaud(115200);
+    const auto frameOf = [](int i) {
+        const QByteArray net = QByteArray::number(i) + ".00";
+        return escPos(
+            "Milk" + blanks(16 - int(net.size())) + net, "TOTAL" + blanks(15 - int(net.size())) + net, false);
+    };
+    const auto cartAt = [](int i) {
+        const QString net = QString::number(i) + QStringLiteral(".00");
+        return cartOf(QStringLiteral("Milk"), net, net);
+    };
+    const auto race = [&](PoleDisplay& pole, const char* where) {
+        pole.clearNow();
+        await(pole.flushed());
+        ASSERT_EQ(pty.drain().size(), 50) << where;
+
+        // Each frame once the last one's outcome is in, the UI thread asleep until it comes.
+        int i = 0;
+        for (; i < 50; ++i) {
+            pole.onCart(cartAt(i));
+            ASSERT_TRUE(poleSleepUntilDone(pole.flushed())) << where << ", frame " << i;
+            ASSERT_EQ(pty.drain(), frameOf(i)) << where << ", frame " << i;
+        }
+
+        // A tight run of hand-overs while the outcomes are taken as they come: most frames replace
+        // a waiting one, the newest goes to the loop as soon as the last outcome is in.
+        QByteArray got;
+        QElapsedTimer clock;
+        clock.start();
+        while (got.size() < 100 * 48 && clock.elapsed() < test::answerWaitMs) {
+            pole.onCart(cartAt(i++));
+            QCoreApplication::processEvents();
+            got += pty.drain();
+        }
+        const QFuture<void> loop = pole.flushed();
+        ASSERT_TRUE(test::spinUntil([&] { return loop.isFinished(); })) << where;
+        got += pty.drain();
+        // Whole frames, each newer than the one before, the newest last.
+        ASSERT_EQ(got.size() % 48, 0) << where;
+        int previous = 49;
+        for (qsizetype at = 0; at < got.size(); at += 48) {
+            const int shown = got.mid(at + 4, 20).trimmed().mid(4).trimmed().split('.').value(0).toInt();
+            EXPECT_GT(shown, previous) << where << ", at byte " << at;
+            EXPECT_EQ(got.mid(at, 48), frameOf(shown)) << where << ", at byte " << at;
+            previous = shown;
+        }
+        EXPECT_EQ(previous, i - 1) << where;
+        EXPECT_FALSE(pole._pendingFrame().has_value()) << where;
+        EXPECT_TRUE(pole.lastError().isEmpty()) << where;
+    };
+
+    race(pole(), "the loop on a core of its own");
+    // A driver of its own, whose loop starts on this core.
+    const PoleOneCore oneCore;
+    ASSERT_TRUE(oneCore.held());
+    PoleDisplay shared;
+    shared.setTimers(&timers);
+    shared.bind(settings.get());
+    race(shared, "the loop on the UI thread's core");
+    shared.stop();
 }
 
 TEST_F(PoleDisplayTest, DevicesAreThePortsOfThisPc)

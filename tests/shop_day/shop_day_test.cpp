@@ -1,12 +1,13 @@
 // A shop's day with its devices, driven only through the program's screens: the shop keeper sets
 // the shop up on the settings page (printer, drawer, scale, label pattern, customer display, pole
 // display), sells at the touch screen with the live scale, unplugs the scale mid-sale, sells by a
-// scale label, opens the data tools and starts the program a second time. The program runs in the
-// runner's own main window with its customer display host, on two offscreen screens, over a fresh
-// support folder; the scale, the pole display and the drawer are pseudo-terminals played here.
+// scale label, uses the data tools (an items sheet from the template among them) and starts the
+// program a second time; a second, fresh shop takes a file from the ERP as its first import and
+// undoes it. The program runs in the runner's own main window with its customer display host, on
+// two offscreen screens, over a fresh support folder; the scale, the pole display and the drawer
+// are pseudo-terminals played here.
 //
-// The day is a list of named steps; a failure names its step. Steps still to come slot in where
-// the comments say.
+// The day is a list of named steps; a failure names its step.
 #include "counter_drive.h"
 #include "fake_scale.h"
 #include "shot_steps.h"
@@ -29,6 +30,7 @@
 #include "tavlo/services/backup_dialogs.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/services/table_save_dialogs.h"
+#include "tavlo/services/tavlo_file.h"
 #include "tavlo/ui/bulk_delete/delete_transactions_page.h"
 #include "tavlo/ui/custdisplay/customer_display_app.h"
 #include "tavlo/ui/fold/fold_section.h"
@@ -41,8 +43,10 @@
 #include "tavlo/ui/settings/backup_section.h"
 #include "tavlo/ui/settings/delete_section.h"
 #include "tavlo/ui/settings/folder_picker.h"
+#include "tavlo/ui/settings/items_import_dialog.h"
 #include "tavlo/ui/settings/items_import_section.h"
 #include "tavlo/ui/settings/maintenance_section.h"
+#include "tavlo/ui/settings/olvane_import_dialog.h"
 #include "tavlo/ui/settings/olvane_section.h"
 #include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/settings/settings_tile.h"
@@ -51,6 +55,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -60,6 +65,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -207,15 +213,16 @@ protected:
         return !HasFatalFailure();
     }
 
-    // The runner's main window with its display host, the program in it, and later starts served.
-    void startShop()
+    // The runner's main window with its display host, the program in it, and later starts served;
+    // the settings file written with `values` first when given.
+    void startShop(const QJsonObject* values = nullptr)
     {
         auto window = std::make_unique<runner::MainWindow>();
         auto [appEnd, runnerEnd] = MessageChannel::pair(CustomerDisplayHost::channelName());
         window->setCustomerDisplayHost(std::make_unique<CustomerDisplayHost>(
             runnerEnd, [](const AppHost& display) { return appMain(display) == 0; }));
         main = window.get();
-        launch(nullptr, std::move(window), [end = appEnd](AppHost& host) { host.displayChannel = end; });
+        launch(values, std::move(window), [end = appEnd](AppHost& host) { host.displayChannel = end; });
         ASSERT_TRUE(instance->serve(main, [this] {
             ++raises;
             main->bringForward();
@@ -434,6 +441,82 @@ protected:
         })) << dialog.toStdString()
             << " has no " << button.toStdString() << " to tap";
         click(b);
+    }
+    // The open dialog `dialog` answered as the shop keeper does: the file's whole path typed into
+    // its name field, and Enter. (QFileDialog::selectFile leaves the name field alone while that
+    // has the focus, as it has once the dialog shows: the dialog would then accept nothing.)
+    void pickFile(const QString& dialog, const QString& path)
+    {
+        auto* files = qobject_cast<QFileDialog*>(shown(dialog));
+        ASSERT_NE(files, nullptr) << "no " << dialog.toStdString();
+        auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr) << dialog.toStdString() << " has no name field";
+        type(name->objectName(), path, true);
+        ASSERT_TRUE(shots::waitGone(dialog, longWait))
+            << dialog.toStdString() << " stays open with " << name->text().toStdString();
+        // The name field's completion list goes with the dialog, once that is deleted: until then
+        // it would take the next click for itself.
+        ASSERT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); }))
+            << "a list stays open over the screen after " << dialog.toStdString();
+        settle(100);
+    }
+    // The saved items template with its sample rows replaced by three of the shop's items, in
+    // the template's language, as a spreadsheet program saves it.
+    bool fillTemplate(const QString& path) const
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray saved = file.readAll();
+        file.close();
+        const qsizetype headerEnd = saved.indexOf("\r\n");
+        if (headerEnd < 0)
+            return false;
+        const QStringList rows = arabic()
+            ? QStringList { QStringLiteral("6290000000017,أرز طويل,Long rice,كيس,مواد غذائية,12,9,24,"),
+                  QStringLiteral("6290000000024,شاي أسود,Black tea,علبة,مواد غذائية,4.5,3.6,20,"),
+                  QStringLiteral("6290000000031,خيار,Cucumbers,كغ,خضار وفواكه,2.5,1.8,15,نعم") }
+            : QStringList { QStringLiteral("6290000000017,Long rice,,bag,Groceries,12,9,24,"),
+                  QStringLiteral("6290000000024,Black tea,,box,Groceries,4.5,3.6,20,"),
+                  QStringLiteral("6290000000031,Cucumbers,,kg,Vegetables,2.5,1.8,15,yes") };
+        const QByteArray filled
+            = saved.left(headerEnd + 2) + rows.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(filled) == filled.size();
+    }
+    // The snack bar shows `message` (or the long wait is over) and the page's action has ended.
+    void expectSaid(const QString& message)
+    {
+        QString said;
+        EXPECT_TRUE(waitFor([&] {
+            if (const QString now = snack(); !now.isEmpty())
+                said = now;
+            return said == message;
+        }) && settingsIdle())
+            << "the page says " << said.toStdString() << " instead of " << message.toStdString();
+    }
+    // The second shop's file from the ERP: a main currency, a unit, a group, two items with their
+    // opening stock and a customer, under the ERP store's link.
+    static bool writeErpFile(const QString& path)
+    {
+        const char* json = R"({
+          "app": "olvane", "schemaVersion": 4, "asOf": "2026-12-01T07:30:00.000",
+          "link": { "key": "olvane-second-street", "company": "Olvane Trading", "storeName": "Second Street",
+                    "branchName": "Riyadh", "asOf": "", "importedAt": "", "boxGuid": null },
+          "tblCList": [ { "GUID": "olv-cur", "ANa": "ريال", "ENa": "Riyal", "Code": "SAR", "IsMain": 1,
+                          "SubCnt": 0 } ],
+          "tblUnits": [ { "GUID": "olv-u-piece", "UNo": "1", "ANa": "قطعة", "ENa": "Piece" } ],
+          "tblMatCategory": [ { "GUID": "olv-g-food", "CATNum": "10", "ANa": "أغذية", "ENa": "Food" } ],
+          "tblMats": [
+            { "GUID": "olv-m-dates", "Code": "3001", "ANa": "تمر", "ENa": "Dates", "UnitGuid": "olv-u-piece",
+              "CatGuid": "olv-g-food", "FBalance": 30, "Price1": 18, "Price4": 25 },
+            { "GUID": "olv-m-coffee", "Code": "3002", "ANa": "قهوة", "ENa": "Coffee", "UnitGuid": "olv-u-piece",
+              "CatGuid": "olv-g-food", "FBalance": 12, "Price1": 30, "Price4": 42 }
+          ],
+          "tblCustSupp": [ { "GUID": "olv-p-omar", "MType": 1, "ANa": "عمر", "ENa": "Omar", "FBalance": 150 } ]
+        })";
+        const QByteArray packed = TavloFile::pack(QString::fromUtf8(json));
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(packed) == packed.size();
     }
     // The settings page once its long action is over.
     bool settingsIdle()
@@ -871,7 +954,28 @@ TEST_F(ShopDay, AShopsDayWithItsDevices)
         tapInSettings(items->templateButton());
         ASSERT_TRUE(waitFor([&] { return QFileInfo(sheet).size() > 0; }) && settingsIdle())
             << "the template was not saved";
-        // The import of the saved template through its preview goes here.
+        // The shop keeper fills the template in a spreadsheet: the sample rows make way for the
+        // shop's own.
+        ASSERT_TRUE(fillTemplate(sheet)) << "the template cannot be filled in";
+        tapInSettings(items->importButton());
+        pickFile(QStringLiteral("sheetFileDialog"), sheet);
+        auto* preview = qobject_cast<ItemsImportDialog*>(shown(QStringLiteral("itemsImportDialog")));
+        ASSERT_NE(preview, nullptr) << "no preview of the sheet";
+        EXPECT_EQ(preview->countsLine()->text(),
+            arabic() ? QStringLiteral("3 جديد، 0 تحديث، 0 سطر فيه خطأ")
+                     : QStringLiteral("3 new, 0 updated, 0 rows with errors"));
+        shot(QStringLiteral("items-preview"));
+        click(preview->importButton());
+        expectSaid(arabic() ? QStringLiteral("تم: 3 جديد، 0 تحديث، 3 وحدة  ·  أُنشئت 2 مجموعات")
+                            : QStringLiteral("Done: 3 new, 0 updated, 3 units  ·  2 groups created"));
+        EXPECT_EQ(
+            rows(QStringLiteral("SELECT m.Code, m.ANa, m.ScaleItem, p.Price4, m.FBalance FROM tblMats m "
+                                "JOIN tblMatPrices p ON p.MID = m.MID WHERE m.IsDelete = 0 "
+                                "AND m.Code LIKE '629%' ORDER BY m.Code")),
+            arabic() ? Rows({ "6290000000017|أرز طويل|0|12.0|24.0", "6290000000024|شاي أسود|0|4.5|20.0",
+                "6290000000031|خيار|1|2.5|15.0" })
+                     : Rows({ "6290000000017|Long rice|0|12.0|24.0", "6290000000024|Black tea|0|4.5|20.0",
+                         "6290000000031|Cucumbers|1|2.5|15.0" }));
     }));
     ASSERT_TRUE(step(QStringLiteral("erp-export"), [&] {
         unfold(QStringLiteral("olvaneData"));
@@ -920,7 +1024,33 @@ TEST_F(ShopDay, AShopsDayWithItsDevices)
         EXPECT_TRUE(settings().deleteUndoPath().isEmpty());
         backHome();
     }));
-    // The ERP import into a second fresh shop and its undo go here.
+    // A file from the ERP opens a second, fresh shop as its first import, undone there again.
+    ASSERT_TRUE(step(QStringLiteral("erp-second-shop"), [&] {
+        QProcess second;
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_also_run_disabled_tests"),
+                QStringLiteral("--gtest_filter=ShopDay.DISABLED_SecondShopTakesTheErpFile") });
+        ASSERT_TRUE(second.waitForStarted(longWait)) << second.errorString().toStdString();
+        QByteArray said;
+        // Each wait of the second shop's has the long limit of its own.
+        const bool ended = waitFor(
+            [&] {
+                said += second.readAll();
+                return second.state() == QProcess::NotRunning;
+            },
+            10 * longWait);
+        said += second.readAll();
+        QStringList told;
+        for (const QByteArray& line : said.split('\n')) {
+            if (!line.startsWith("This plugin does not support"))
+                told << QStringLiteral("[second shop] ") + QString::fromUtf8(line);
+        }
+        std::fprintf(stderr, "%s\n", qPrintable(told.join(u'\n')));
+        ASSERT_TRUE(ended) << "the second shop never ended";
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit) << "the second shop crashed";
+        EXPECT_EQ(second.exitCode(), 0) << "the second shop failed: see its lines above";
+    }));
 
     ASSERT_TRUE(step(QStringLiteral("second-start"), [&] {
         QProcess later;
@@ -969,6 +1099,68 @@ TEST_F(ShopDay, AShopsDayWithItsDevices)
         EXPECT_TRUE(s.deleteUndoPath().isEmpty());
         // Exactly two pulses came in the whole day.
         EXPECT_EQ(drawerBytes(int(pulse.size()) * 2), pulse + pulse);
+    }));
+}
+
+// The second shop of the day opens with the ERP's data: a file the ERP made, taken as the first
+// import of a fresh shop through the settings page, then undone. The program keeps one support
+// folder a process, so the day's "erp-second-shop" step runs this in a process of its own; it is
+// disabled so that a run of the day leaves it to that step.
+TEST_F(ShopDay, DISABLED_SecondShopTakesTheErpFile)
+{
+    const QString erp = QDir(savedFiles()).filePath(QStringLiteral("olvane-second-street.zip"));
+
+    ASSERT_TRUE(step(QStringLiteral("second-shop-start"), [&] {
+        const QJsonObject values { { Settings::shopNameKey(),
+            arabic() ? QStringLiteral("دكان الساحة") : QStringLiteral("Square Shop") } };
+        startShop(&values);
+        ASSERT_TRUE(writeErpFile(erp)) << "the ERP file cannot be written";
+    }));
+
+    ASSERT_TRUE(step(QStringLiteral("second-shop-erp-import"), [&] {
+        openSettings();
+        unfold(QStringLiteral("olvaneData"));
+        auto* section = this->section<OlvaneSection>(QStringLiteral("olvaneData"));
+        ASSERT_NE(section, nullptr);
+        EXPECT_FALSE(section->undoButton()->isVisible()) << "an undo before any import";
+        tapInSettings(section->importButton());
+        pickFile(QStringLiteral("olvaneOpenDialog"), erp);
+        auto* question = qobject_cast<OlvaneImportDialog*>(shown(QStringLiteral("olvaneImportDialog")));
+        ASSERT_NE(question, nullptr) << "no question before the import";
+        EXPECT_EQ(question->countsLine()->text(),
+            arabic()
+                ? QStringLiteral("المواد: 2 جديدة، 0 محدَّثة\nالزبائن والموردون: 1 جدد، 0 محدَّثون\nالمجموعات: 1")
+                : QStringLiteral(
+                    "Items: 2 new, 0 updated\nCustomers and suppliers: 1 new, 0 updated\nGroups: 1"));
+        shot(QStringLiteral("second-shop-erp-question"));
+        click(question->importButton());
+        expectSaid(arabic() ? QStringLiteral("تم الاستيراد: 2 مادة، 1 زبوناً ومورداً.")
+                            : QStringLiteral("Imported: 2 items, 1 customers and suppliers."));
+        EXPECT_EQ(
+            rows(QStringLiteral("SELECT GUID, Code, ANa FROM tblMats WHERE IsDelete = 0 ORDER BY Code")),
+            Rows({ "olv-m-dates|3001|تمر", "olv-m-coffee|3002|قهوة" }));
+        EXPECT_EQ(rows(QStringLiteral("SELECT GUID, ANa FROM tblCustSupp WHERE GUID LIKE 'olv-%'")),
+            Rows({ "olv-p-omar|عمر" }));
+        EXPECT_TRUE(waitFor([&] {
+            return section->linkLine()->text().contains(QStringLiteral("Second Street"));
+        })) << "the link line says "
+            << section->linkLine()->text().toStdString();
+        EXPECT_TRUE(waitFor([&] { return section->undoButton()->isVisible(); }))
+            << "no undo after the import";
+    }));
+
+    ASSERT_TRUE(step(QStringLiteral("second-shop-erp-undo"), [&] {
+        auto* section = this->section<OlvaneSection>(QStringLiteral("olvaneData"));
+        ASSERT_NE(section, nullptr);
+        tapInSettings(section->undoButton());
+        pressIn(QStringLiteral("confirmDialog"), QStringLiteral("okButton"));
+        expectSaid(arabic() ? QStringLiteral("تم. عادت البيانات كما كانت قبل الاستيراد.")
+                            : QStringLiteral("Done: data back as before the import"));
+        EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM tblMats")), QStringLiteral("0"));
+        EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM tblCustSupp WHERE GUID LIKE 'olv-%'")),
+            QStringLiteral("0"));
+        EXPECT_TRUE(settings().importUndoPath().isEmpty());
+        EXPECT_TRUE(waitFor([&] { return !section->undoButton()->isVisible(); })) << "the undo stays offered";
     }));
 }
 

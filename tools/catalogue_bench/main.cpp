@@ -1,17 +1,27 @@
 // Times the item catalogue over a database of many items: the first load, a kept answer, a search
-// and the lookups by code and by item number. Usage: catalogue_bench [items] (default 100000).
+// and the lookups by code and by item number; then, after each Save of a 20-line sale through the
+// posting path, the catalogue current with its stock and a code of the sale scanned right after it,
+// beside the same SQL run raw. Usage: catalogue_bench [items | file.sqlite] [rounds] (defaults
+// 100000 items, 15 rounds); a file (the generated year, say) is copied and the copy used.
+#include "tavlo/core/doc_types.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/catalogue/catalogue.h"
+#include "tavlo/db/invoice_head.h"
 #include "tavlo/db/schema/tables.h"
 #include "tools/support/wait_future.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace tavlo::db;
 
@@ -51,14 +61,165 @@ void fill(AppDatabase& db, int count)
     }));
 }
 
+struct Figures {
+    double median = 0;
+    double worst = 0;
+};
+
+Figures figuresOf(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return { ms[ms.size() / 2], ms.back() };
+}
+
+void printRow(const char* work, Figures tavlo, Figures floor)
+{
+    std::printf("%-48s median %8.3f ms, worst %8.3f ms; floor median %8.3f ms, worst %8.3f ms\n", work,
+        tavlo.median, tavlo.worst, floor.median, floor.worst);
+}
+
+// The floor's own connection: each item's live moves summed through the (item, store) index, and
+// (with `row`) its item row, as the program must read them after a sale.
+class RawSums {
+public:
+    explicit RawSums(const QString& path)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &_db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v2(_db,
+            "SELECT COALESCE(SUM(Quant * Mode), 0) FROM tblMatMoves WHERE MID = ? AND IsDelete = 0 AND "
+            "Mode <> 0",
+            -1, &_sum, nullptr);
+        sqlite3_prepare_v2(_db, "SELECT * FROM tblMats WHERE MID = ?", -1, &_row, nullptr);
+    }
+    ~RawSums()
+    {
+        sqlite3_finalize(_sum);
+        sqlite3_finalize(_row);
+        sqlite3_close(_db);
+    }
+    double sums(const std::vector<qint64>& mids, bool row = false)
+    {
+        double total = 0;
+        for (const qint64 mid : mids) {
+            for (sqlite3_stmt* s : { _sum, _row }) {
+                if (s == _row && !row)
+                    continue;
+                sqlite3_bind_int64(s, 1, mid);
+                while (sqlite3_step(s) == SQLITE_ROW)
+                    total += sqlite3_column_double(s, 0);
+                sqlite3_reset(s);
+            }
+        }
+        return total;
+    }
+
+private:
+    sqlite3* _db = nullptr;
+    sqlite3_stmt* _sum = nullptr;
+    sqlite3_stmt* _row = nullptr;
+};
+
+double stockIn(const ItemList& list, qint64 mid)
+{
+    for (const ItemView& v : *list) {
+        if (v.mat.mid == mid)
+            return v.stock;
+    }
+    return 0;
+}
+
+// Rounds of a Save of twenty lines (one of each of twenty items spread over the catalogue, a new
+// spread each round) through the posting path. From the Save's answer (its commit): until the
+// catalogue answers with the stock the sale left; and, in the next round's sale, a code of one of
+// its items scanned at once, while the catalogue takes the new stock. The floors run in turns with
+// them on their own connection: the twenty sums, and the scanned item's row and sum.
+void afterSaveRows(AppDatabase& db, const QString& file, int rounds)
+{
+    const ItemList list = wait(db.catalog());
+    if (list->size() < 40)
+        return;
+    RawSums raw(file);
+    qint64 number = 900000;
+    const auto save = [&](const std::vector<qint64>& mids) {
+        InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
+        std::vector<MatMovesCompanion> lines;
+        for (const qint64 mid : mids) {
+            MatMovesCompanion m;
+            m.mid = mid;
+            m.quant = 1.0;
+            m.price = 10.0;
+            lines.push_back(m);
+            head.matTotal += 10.0;
+        }
+        head.total = head.matTotal;
+        // Waited for without the event loop: its notice has not reached the catalogue yet.
+        db.saveInvoice(std::move(head), std::move(lines)).waitForFinished();
+    };
+    std::vector<double> currentMs;
+    std::vector<double> currentFloorMs;
+    std::vector<double> scanMs;
+    std::vector<double> scanFloorMs;
+    for (int r = 0; r < rounds; ++r) {
+        std::vector<qint64> mids;
+        for (size_t i = 0; i < 20; ++i)
+            mids.push_back((*list)[(i * list->size() / 20 + size_t(r) * 7) % list->size()].mat.mid);
+        const ItemList before = wait(db.catalog());
+        const double was = stockIn(before, mids.front());
+        save(mids);
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::processEvents();
+        const ItemList now = wait(db.catalog());
+        currentMs.push_back(msSince(t));
+        if (stockIn(now, mids.front()) != was - 1.0) {
+            std::fprintf(stderr, "the catalogue missed the sale of round %d\n", r);
+            std::exit(1);
+        }
+        t.restart();
+        raw.sums(mids);
+        currentFloorMs.push_back(msSince(t));
+
+        // A code of the sale scanned right after it.
+        size_t at = (size_t(r) * 131 + 3) % list->size();
+        while (std::find(mids.begin(), mids.end() - 1, (*list)[at].mat.mid) != mids.end() - 1)
+            at = (at + 1) % list->size();
+        const ItemView& scanned = (*list)[at];
+        std::vector<qint64> withScanned = mids;
+        withScanned.back() = scanned.mat.mid;
+        const double scannedWas = stockIn(wait(db.catalog()), scanned.mat.mid);
+        save(withScanned);
+        QCoreApplication::processEvents();
+        // What the tiles' stream does at the notice: the catalogue starts taking the new stock.
+        const QFuture<ItemList> restocking = db.catalog();
+        t.restart();
+        const ItemViews found = wait(db.itemsByCode(scanned.mat.code));
+        scanMs.push_back(msSince(t));
+        const bool right = std::any_of(found.begin(), found.end(),
+            [&](const ItemView& v) { return v.mat.mid == scanned.mat.mid && v.stock == scannedWas - 1.0; });
+        if (!right) {
+            std::fprintf(stderr, "the scan of round %d missed the sale\n", r);
+            std::exit(1);
+        }
+        t.restart();
+        raw.sums({ scanned.mat.mid }, true);
+        scanFloorMs.push_back(msSince(t));
+        wait(restocking);
+    }
+    printRow("catalogue current after a Save of 20 lines", figuresOf(currentMs), figuresOf(currentFloorMs));
+    printRow("a code of that sale scanned right after it", figuresOf(scanMs), figuresOf(scanFloorMs));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    if (count <= 0) {
-        std::fprintf(stderr, "usage: catalogue_bench [items]\n");
+    const QString given = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool fromFile = given.endsWith(QLatin1String(".sqlite"));
+    int count = given.isEmpty() ? 100000 : (fromFile ? 0 : given.toInt());
+    const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 15;
+    if ((!fromFile && count <= 0) || (fromFile && !QFile::exists(given)) || rounds <= 0) {
+        std::fprintf(stderr, "usage: catalogue_bench [items | file.sqlite] [rounds]\n");
         return 2;
     }
     QTemporaryDir dir;
@@ -66,12 +227,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no temporary directory\n");
         return 1;
     }
-    AppDatabase db(dir.filePath(QStringLiteral("bench.sqlite")));
+    const QString file = dir.filePath(QStringLiteral("bench.sqlite"));
+    if (fromFile && !QFile::copy(given, file)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(given));
+        return 1;
+    }
+    AppDatabase db(file);
 
     QElapsedTimer t;
     t.start();
-    fill(db, count);
-    std::printf("items: %d (filled in %.0f ms)\n", count, msSince(t));
+    if (fromFile) {
+        count = int(wait(db.run(
+            [](DbContext& c) { return c.scalar(QStringLiteral("SELECT MAX(MID) FROM tblMats")).toInt(); })));
+        std::printf("file: %s (opened in %.0f ms)\n", qPrintable(given), msSince(t));
+    } else {
+        fill(db, count);
+        std::printf("items: %d (filled in %.0f ms)\n", count, msSince(t));
+    }
 
     t.restart();
     wait(db.run(
@@ -96,10 +268,11 @@ int main(int argc, char** argv)
     const ItemList again = db.filterItems(list, QStringLiteral("صنف رقم 12"), 0);
     std::printf("search, keys kept: %.1f ms (%zu found)\n", msSince(t), again->size());
 
-    // The first lookup builds the code index of the kept catalogue.
+    // The code index came with the catalogue: the first lookup costs what any other does.
+    const QString firstCode = list->empty() ? QString() : (*list)[list->size() / 2].mat.code;
     t.restart();
-    wait(db.itemByCode(QStringLiteral("620000000001")));
-    std::printf("code lookup, first (builds the index): %.1f ms\n", msSince(t));
+    wait(db.itemByCode(firstCode));
+    std::printf("code lookup, first after the load: %.3f ms\n", msSince(t));
 
     const int lookups = 10000;
     int hits = 0;
@@ -119,6 +292,8 @@ int main(int argc, char** argv)
     }
     std::printf(
         "item-number lookup: %.2f us each (%d of %d found)\n", msSince(t) * 1000.0 / lookups, hits, lookups);
+
+    afterSaveRows(db, file, rounds);
 
     // Without a kept catalogue a lookup reads the file.
     wait(db.run([](DbContext& c) {

@@ -23,6 +23,8 @@
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/hardware/hardware_check_page.h"
+#include "tavlo/ui/hardware/hw_device_card.h"
+#include "tavlo/ui/hardware/hw_state_chip.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tools/support/bench_probe.h"
 #include "tools/support/bench_pty.h"
@@ -64,12 +66,14 @@ double msOf(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// Every result in and shown on its card (the page shows results that come together at once).
 bool allIn(const HardwareCheckPage& page)
 {
     if (page._running)
         return false;
-    return std::none_of(page._devices.begin(), page._devices.end(),
-        [&](HwDevice d) { return page._result(d).state == HwState::checking; });
+    return std::none_of(page._devices.begin(), page._devices.end(), [&](HwDevice d) {
+        return page._result(d).state == HwState::checking || page.card(d)->chip()->state() != page._shown(d);
+    });
 }
 
 struct PageRun {

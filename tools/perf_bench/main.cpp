@@ -8,15 +8,18 @@
 //   sheet|start|comparison|post|counter runs that work alone; --only growth (not in the default run)
 //   times a million items and the open that reconciles 100,000 openings made outside
 //
-// Each row's program side and floor side are taken in turns, round after round. A first catalogue
-// load runs in a fresh process each time (this program started again with --child), the program's
-// and the floor's alternately.
+// Each row's program side and floor side are taken in turns, round after round, the program first
+// in one round and the floor in the next; each does its work inside the same timed span. A first
+// catalogue load, and the open with it, runs in a fresh process each time (this program started
+// again with --child), the program's and the floor's alternately. A file placed in the folder as
+// perf_year.sqlite (report_gen's year, say) is used instead of the one made here.
 //
 // --cache sets the page cache of every connection the program opens, for comparing sizes.
 //
 // --only counter times the invoice editor's Save of a 20-line cash sale on the year file (the path
-// the counter takes, stock check and FIFO re-cost included) and the time from Save to the receipt
-// PDF ready, beside the raw inserts of the same sale. Runs under QT_QPA_PLATFORM=offscreen.
+// the counter takes, stock check and FIFO re-cost included, on items in stock so that no question
+// is asked) and the time from Save to the receipt PDF ready, beside the raw inserts of the same
+// sale. Runs under QT_QPA_PLATFORM=offscreen.
 //
 // The posts run after a full FIFO run has kept every item's tail (the steady state of a shop);
 // the first sales of items without a kept tail have a row of their own.
@@ -125,8 +128,9 @@ Figures figuresOf(std::vector<double> ms)
     return { ms[ms.size() / 2], ms.back() };
 }
 
-// The program's work and the floor's taken in turns, one of each a round, so that neither meets a
-// file cache or a heap the other warmed less or more.
+// The program's work and the floor's taken in turns, one of each a round, the program first in
+// even rounds and the floor first in odd ones, so that neither meets a file cache or a heap the
+// other warmed less or more.
 std::pair<Figures, Figures> timeRounds(int runs, const std::function<void()>& before,
     const std::function<void()>& work, const std::function<void()>& floorBefore,
     const std::function<void()>& floor)
@@ -134,7 +138,8 @@ std::pair<Figures, Figures> timeRounds(int runs, const std::function<void()>& be
     std::vector<double> tavloMs;
     std::vector<double> floorMs;
     for (int i = 0; i < runs; ++i) {
-        for (int side = 0; side < 2; ++side) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const int side = (turn + i) % 2;
             const std::function<void()>& prepare = side == 0 ? before : floorBefore;
             if (prepare)
                 prepare();
@@ -179,8 +184,9 @@ struct Raw {
     sqlite3* db = nullptr;
     explicit Raw(const QString& path, bool readOnly = true)
     {
-        sqlite3_open_v2(
-            path.toUtf8().constData(), &db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+        // One thread a connection, as the program's worker opens its own.
+        sqlite3_open_v2(path.toUtf8().constData(), &db,
+            (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, nullptr);
         if (gCacheKiB > 0)
             exec(cachePragma().toUtf8().constData());
     }
@@ -389,21 +395,35 @@ void forgetCatalogue(AppDatabase& db, bool movesOnly = false)
 }
 
 const char* const kItemScan = "SELECT * FROM tblMats LEFT JOIN tblMatPrices p ON p.MID = tblMats.MID "
-                              "WHERE tblMats.IsDelete = 0 ORDER BY tblMats.ANa";
+                              "WHERE tblMats.IsDelete = 0";
 const char* const kLevelScan
     = "SELECT MID, SUM(Quant * Mode) FROM tblMatMoves NOT INDEXED WHERE IsDelete = 0 GROUP BY MID";
 
-// The floor of a first catalogue load: the items read in Arabic name order with every column (each
-// text made a QString, as the program's rows hold them), the stock levels grouped and applied, the
-// same search keys (each item's names and code lowered into one text) and a code and MID index.
-qint64 floorFirstLoad(const Raw& raw)
-{
+// What the floor of a first load holds at its end, as the program holds its catalogue: handed
+// out so that freeing it falls outside the timing, as the program's kept list does.
+struct FloorCatalogue {
     struct Row {
         qint64 mid = 0;
         std::vector<QString> texts;
         double stock = 0;
     };
     std::vector<Row> rows;
+    QByteArray narrow;
+    QString keys;
+    std::vector<quint32> starts;
+    QHash<QString, std::vector<int>> byCode;
+    QHash<qint64, int> byMid;
+};
+
+// The floor of a first catalogue load: the items read with every column (each text made a
+// QString, as the program's rows hold them) and put in Arabic name order in memory, the stock
+// levels grouped and applied, the same search keys (each item's names and code lowered, one byte a
+// character as the program holds them) and a code and MID index.
+std::unique_ptr<FloorCatalogue> floorFirstLoad(const Raw& raw)
+{
+    auto out = std::make_unique<FloorCatalogue>();
+    using Row = FloorCatalogue::Row;
+    std::vector<Row> read;
     sqlite3_stmt* s = raw.prepare(kItemScan);
     const int columns = sqlite3_column_count(s);
     int midAt = -1;
@@ -420,12 +440,24 @@ qint64 floorFirstLoad(const Raw& raw)
         if (at && *at < 0)
             *at = i;
     }
-    // Positions of the key columns among a row's texts.
-    int codeText = -1;
-    int aNaText = -1;
-    int eNaText = -1;
+    // Each item's names and code, beside its other texts.
+    struct KeyTexts {
+        QString aNa;
+        QString eNa;
+        QString code;
+    };
+    std::vector<KeyTexts> keyTexts;
+    {
+        sqlite3_stmt* count = raw.prepare("SELECT COUNT(*) FROM tblMats WHERE IsDelete = 0");
+        if (sqlite3_step(count) == SQLITE_ROW) {
+            read.reserve(size_t(sqlite3_column_int64(count, 0)));
+            keyTexts.reserve(read.capacity());
+        }
+        sqlite3_finalize(count);
+    }
     while (sqlite3_step(s) == SQLITE_ROW) {
         Row row;
+        KeyTexts key;
         row.mid = sqlite3_column_int64(s, midAt);
         volatile double sink = 0;
         for (int i = 0; i < columns; ++i) {
@@ -438,49 +470,110 @@ qint64 floorFirstLoad(const Raw& raw)
                 break;
             case SQLITE_TEXT: {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                QString value = QString::fromUtf8(text, sqlite3_column_bytes(s, i));
                 if (i == codeAt)
-                    codeText = int(row.texts.size());
+                    key.code = value;
                 else if (i == aNaAt)
-                    aNaText = int(row.texts.size());
+                    key.aNa = value;
                 else if (i == eNaAt)
-                    eNaText = int(row.texts.size());
-                row.texts.push_back(QString::fromUtf8(text, sqlite3_column_bytes(s, i)));
+                    key.eNa = value;
+                row.texts.push_back(std::move(value));
                 break;
             }
             default:
                 break;
             }
         }
-        rows.push_back(std::move(row));
+        read.push_back(std::move(row));
+        keyTexts.push_back(std::move(key));
     }
     sqlite3_finalize(s);
+    // Arabic name order (code points, then MID), through positions.
+    std::vector<int> order(read.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    const auto before = [](const QString& a, const QString& b) {
+        const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
+        const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
+        const qsizetype n = std::min(a.size(), b.size());
+        qsizetype i = 0;
+        while (i < n && x[i] == y[i])
+            ++i;
+        if (i == n)
+            return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+        const auto point
+            = [](char16_t u) { return u >= 0xD800 ? char16_t(u >= 0xE000 ? u - 0x800 : u + 0x2000) : u; };
+        return point(x[i]) < point(y[i]) ? -1 : 1;
+    };
+    std::sort(order.begin(), order.end(), [&](int x, int y) {
+        if (const int c = before(keyTexts[size_t(x)].aNa, keyTexts[size_t(y)].aNa))
+            return c < 0;
+        return read[size_t(x)].mid < read[size_t(y)].mid;
+    });
+    std::vector<Row>& rows = out->rows;
+    std::vector<KeyTexts> keyed;
+    rows.reserve(read.size());
+    keyed.reserve(read.size());
+    for (const int i : order) {
+        rows.push_back(std::move(read[size_t(i)]));
+        keyed.push_back(std::move(keyTexts[size_t(i)]));
+    }
     QHash<qint64, double> levels;
     sqlite3_stmt* l = raw.prepare(kLevelScan);
     while (sqlite3_step(l) == SQLITE_ROW)
         levels.insert(sqlite3_column_int64(l, 0), sqlite3_column_double(l, 1));
     sqlite3_finalize(l);
-    const auto text = [](const Row& r, int at) {
-        return at >= 0 && at < int(r.texts.size()) ? r.texts[size_t(at)] : QString();
-    };
-    QString keys;
-    std::vector<quint32> starts;
+    // The keys as the program holds them: one byte a character while every character is ASCII or
+    // of the Arabic letters' range, lowered as they are written; else one lowered text.
+    std::vector<quint32>& starts = out->starts;
     starts.reserve(rows.size() + 1);
-    QHash<QString, std::vector<int>> byCode;
-    QHash<qint64, int> byMid;
-    byCode.reserve(qsizetype(rows.size()));
-    byMid.reserve(qsizetype(rows.size()));
-    const QChar lf(u'\n');
+    const auto narrowKeys = [&] {
+        qsizetype length = 0;
+        for (const KeyTexts& k : keyed)
+            length += k.aNa.size() + k.eNa.size() + k.code.size() + 3;
+        out->narrow.resize(length);
+        char* const begin = out->narrow.data();
+        char* to = begin;
+        for (const KeyTexts& k : keyed) {
+            starts.push_back(quint32(to - begin));
+            for (const QString* text : { &k.aNa, &k.eNa, &k.code }) {
+                for (const QChar q : *text) {
+                    char16_t c = q.unicode();
+                    if (c >= u'A' && c <= u'Z')
+                        c = char16_t(c + (u'a' - u'A'));
+                    if (c < 0x80)
+                        *to++ = char(c);
+                    else if (c >= 0x0600 && c < 0x0680)
+                        *to++ = char(0x80 + (c - 0x0600));
+                    else
+                        return false;
+                }
+                *to++ = '\n';
+            }
+        }
+        starts.push_back(quint32(to - begin));
+        return true;
+    };
+    if (!narrowKeys()) {
+        out->narrow.clear();
+        starts.clear();
+        const QChar lf(u'\n');
+        for (const KeyTexts& k : keyed) {
+            starts.push_back(quint32(out->keys.size()));
+            out->keys += (k.aNa + lf + k.eNa + lf + k.code).toLower();
+            out->keys += lf;
+        }
+        starts.push_back(quint32(out->keys.size()));
+    }
+    out->byCode.reserve(qsizetype(rows.size()));
+    out->byMid.reserve(qsizetype(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
         Row& r = rows[i];
         r.stock = levels.value(r.mid, 0.0);
-        starts.push_back(quint32(keys.size()));
-        keys += (text(r, aNaText) + lf + text(r, eNaText) + lf + text(r, codeText)).toLower();
-        keys += lf;
-        byCode[text(r, codeText)].push_back(int(i));
-        byMid.insert(r.mid, int(i));
+        out->byCode[keyed[i].code].push_back(int(i));
+        out->byMid.insert(r.mid, int(i));
     }
-    starts.push_back(quint32(keys.size()));
-    return qint64(rows.size()) + byCode.size() + byMid.size() + keys.size();
+    return out;
 }
 
 // The twenty items a sale of twenty lines touches, spread over the catalogue.
@@ -582,8 +675,11 @@ void catalogueRows(const QString& file, const char* label, int runs)
     std::vector<double> tavloMs;
     std::vector<double> floorMs;
     for (int r = 0; r < runs; ++r) {
+        if (r % 2 == 1)
+            floorMs.push_back(childMs({ QStringLiteral("first-load-floor"), file }));
         tavloMs.push_back(childMs({ QStringLiteral("first-load"), file }));
-        floorMs.push_back(childMs({ QStringLiteral("first-load-floor"), file }));
+        if (r % 2 == 0)
+            floorMs.push_back(childMs({ QStringLiteral("first-load-floor"), file }));
     }
     printRow(label, figuresOf(tavloMs), figuresOf(floorMs));
 
@@ -654,15 +750,24 @@ void searchRows(const QString& file, int runs)
     db.filterItems(list, typed.front(), 0);
     std::vector<double> tavloMs;
     std::vector<double> floorMs;
+    // Each keystroke narrows the program's search from the one before; the floor takes its turn
+    // before the program in odd rounds, after it in even ones.
+    const auto floorTimed = [&](const QString& needle) {
+        QElapsedTimer t;
+        t.start();
+        floorScan(ItemSearch::needleOf(needle));
+        floorMs.push_back(double(t.nsecsElapsed()) / 1e6);
+    };
     for (int r = 0; r < runs; ++r) {
         for (const QString& needle : typed) {
+            if (r % 2 == 1)
+                floorTimed(needle);
             QElapsedTimer t;
             t.start();
             const ItemList answer = db.filterItems(list, needle, 0);
             tavloMs.push_back(double(t.nsecsElapsed()) / 1e6);
-            t.restart();
-            floorScan(ItemSearch::needleOf(needle));
-            floorMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            if (r % 2 == 0)
+                floorTimed(needle);
             if (answer->size() != found.size()) {
                 std::fprintf(stderr, "search answers differ for %s\n", qPrintable(needle));
                 std::exit(1);
@@ -676,13 +781,14 @@ void searchRows(const QString& file, int runs)
     floorMs.clear();
     for (int r = 0; r < runs; ++r) {
         for (const QString& needle : typed) {
+            if (r % 2 == 1)
+                floorTimed(needle);
             QElapsedTimer t;
             t.start();
             const std::vector<int> rows = db.filterItemRows(list, needle, 0);
             tavloMs.push_back(double(t.nsecsElapsed()) / 1e6);
-            t.restart();
-            floorScan(ItemSearch::needleOf(needle));
-            floorMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            if (r % 2 == 0)
+                floorTimed(needle);
             if (rows != found) {
                 std::fprintf(stderr, "search positions differ for %s\n", qPrintable(needle));
                 std::exit(1);
@@ -750,21 +856,22 @@ void growthRows(const QString& folder, int runs)
     printRow("open reconciling 100,000 openings made outside", open, openFloor);
 }
 
-void coldStartRow(const QString& file, int runs)
+// The data layer's open and first catalogue, each in a fresh process (the program's and the
+// floor's in turns): from the open of the file until the catalogue is in hand, against opening it
+// with SQLite and doing the first load's floor. The start a shop sees is the next row.
+void openLoadRow(const QString& file, int runs)
 {
-    const Figures tavlo = timeRuns(runs, {}, [&] {
-        AppDatabase db(file);
-        applyCache(db);
-        wait(db.catalog());
-        wait(db.close());
-    });
-    const Figures floor = timeRuns(runs, {}, [&] {
-        Raw raw(file);
-        raw.scan("PRAGMA quick_check");
-        raw.scan(kItemScan);
-        raw.scan(kLevelScan);
-    });
-    printRow("cold start (open, catalogue), 100,000 items", tavlo, floor);
+    std::vector<double> tavloMs;
+    std::vector<double> floorMs;
+    for (int r = 0; r < runs; ++r) {
+        if (r % 2 == 1)
+            floorMs.push_back(childMs({ QStringLiteral("open-load-floor"), file }));
+        tavloMs.push_back(childMs({ QStringLiteral("open-load"), file }));
+        if (r % 2 == 0)
+            floorMs.push_back(childMs({ QStringLiteral("open-load-floor"), file }));
+    }
+    printRow(
+        "open and first catalogue, fresh process, 100,000 items", figuresOf(tavloMs), figuresOf(floorMs));
 }
 
 int countStatement(unsigned, void* counter, void*, void* sql)
@@ -1181,15 +1288,43 @@ void saveInvoiceRow(const QString& year, const QString& folder, int runs)
     removeWithCompanions(rawFile);
 }
 
-// Answers every dialog of the bench's editor at once with its default: the stock question of a
-// line sold below zero goes on with the save, as the shop keeper's Yes does.
+// Every item in stock, as at a counter that sells what it has: one purchase of every item in the
+// main store, dated before the year's first move, so that no sale of the bench asks the stock
+// question (a question waits for a person, which no timing measures).
+void stockEveryItem(AppDatabase& db)
+{
+    const qint64 store = wait(db.mainStoreId());
+    wait(db.run([store](DbContext& c) {
+        c.transaction([&] {
+            const qint64 date
+                = c.scalar(QStringLiteral("SELECT MIN(Vdate) FROM tblMatMoves")).toInt() - 86400;
+            const QString guid = newGuid();
+            c.execute(
+                QStringLiteral("INSERT INTO tblBayInvoice (Guid, IType, INum, IDate, HowBill, MatTotal, "
+                               "TaxTotal, PrzWithTax, Dis, Total, LTotal, Wid) "
+                               "VALUES (?, 20, 999999, ?, 1, 0, 0, 0, 0, 0, 0, ?)"),
+                { guid, date, store }, { QStringLiteral("tblBayInvoice") });
+            c.execute(
+                QStringLiteral("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Ord, Vdate, Quant, "
+                               "Price, TaxTotal, Price1, Mode, WID) "
+                               "SELECT lower(hex(randomblob(16))), ?1, 20, MID, MID, ?2, 1000000, 100, 0, "
+                               "100, 1, ?3 FROM tblMats WHERE IsDelete = 0"),
+                { guid, date, store }, { QStringLiteral("tblMatMoves") });
+        });
+    }));
+}
+
+// Answers every dialog of the bench's editor at once with its default (the items are in stock, so
+// none is expected).
 class AcceptingHost : public tavlo::UiHost {
 public:
     void showDialog(QDialog* dialog) override
     {
+        ++shown;
         QTimer::singleShot(0, dialog, [dialog] { dialog->accept(); });
     }
     void snack(const QString&) override { }
+    int shown = 0;
 };
 
 // The counter's Save: the invoice editor over a new cash sale of twenty lines, saved and printed
@@ -1204,6 +1339,7 @@ void counterRows(const QString& year, const QString& folder, int runs)
     postCopies(year, { file });
     {
         AppDatabase db(file);
+        stockEveryItem(db);
         keepEveryTail(db);
         wait(db.close());
     }
@@ -1280,6 +1416,8 @@ void counterRows(const QString& year, const QString& folder, int runs)
     wait(db.close());
     printRow("editor Save, 20 lines, on the year (to posted)", figuresOf(saved), figuresOf(floor));
     printRow("editor Save to the receipt PDF ready", figuresOf(printed), figuresOf(floor));
+    if (host.shown > 0)
+        std::printf("(the Saves asked %d questions: their answers are in the times)\n", host.shown);
     std::fflush(stdout);
     removeWithCompanions(file);
     removeWithCompanions(rawFile);
@@ -1292,7 +1430,10 @@ void comparisonRow(const QString& file, int runs)
     const QDateTime to = QDateTime::currentDateTime();
     const QDateTime from = to.addYears(-1);
     wait(db.comparison(from, to, QStringLiteral("m")));
-    const Figures tavlo = timeRuns(
+    Raw raw(file);
+    // The floor reads the rows the comparison has to read, each once and nothing joined or
+    // grouped: the heads, the vouchers and the moves.
+    const auto [tavlo, floor] = timeRounds(
         runs,
         [&] {
             wait(db.run([](DbContext& c) {
@@ -1302,15 +1443,15 @@ void comparisonRow(const QString& file, int runs)
             }));
             QCoreApplication::processEvents();
         },
-        [&] { wait(db.comparison(from, to, QStringLiteral("m"))); });
+        [&] { wait(db.comparison(from, to, QStringLiteral("m"))); }, {},
+        [&] {
+            raw.scan("SELECT Guid, IDate, IType, LTotal FROM tblSaleInvoice WHERE IsDelete = 0");
+            raw.scan("SELECT Guid, IDate, IType, LTotal FROM tblBayInvoice WHERE IsDelete = 0");
+            raw.scan("SELECT Pdate, Ptype, LTotal, ExpID FROM tblTakePayment WHERE IsDelete = 0");
+            raw.scan(
+                "SELECT GUID_Mat, IType, Vdate, Quant, Price, Price1 FROM tblMatMoves WHERE IsDelete = 0");
+        });
     wait(db.close());
-    Raw raw(file);
-    const Figures floor = timeRuns(runs, {}, [&] {
-        raw.scan("SELECT IDate, IType, LTotal FROM tblSaleInvoice WHERE IsDelete = 0");
-        raw.scan("SELECT IDate, IType, LTotal FROM tblBayInvoice WHERE IsDelete = 0");
-        raw.scan("SELECT h.IDate, SUM(m.Quant * (m.Price - m.Price1)) FROM tblSaleInvoice h "
-                 "JOIN tblMatMoves m ON m.GUID_Mat = h.Guid WHERE h.IsDelete = 0 GROUP BY h.Guid");
-    });
     printRow("comparison by month over the year", tavlo, floor);
 }
 
@@ -1332,11 +1473,28 @@ int runChild(const QString& work, const QString& file)
         std::printf("%.3f\n", ms);
         return 0;
     }
+    if (work == QLatin1String("open-load")) {
+        t.start();
+        AppDatabase db(file);
+        applyCache(db);
+        wait(db.catalog());
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        wait(db.close());
+        std::printf("%.3f\n", ms);
+        return 0;
+    }
+    if (work == QLatin1String("open-load-floor")) {
+        t.start();
+        Raw raw(file);
+        const std::unique_ptr<FloorCatalogue> kept = floorFirstLoad(raw);
+        std::printf("%.3f\n", double(t.nsecsElapsed()) / 1e6);
+        return 0;
+    }
     if (work == QLatin1String("first-load-floor")) {
         Raw raw(file);
         raw.scan("SELECT 1");
         t.start();
-        floorFirstLoad(raw);
+        const std::unique_ptr<FloorCatalogue> kept = floorFirstLoad(raw);
         std::printf("%.3f\n", double(t.nsecsElapsed()) / 1e6);
         return 0;
     }
@@ -1409,7 +1567,7 @@ int main(int argc, char** argv)
     if (only == QLatin1String("growth"))
         growthRows(folder, runs);
     if (wanted("start")) {
-        coldStartRow(items, runs);
+        openLoadRow(items, runs);
         homeStartRow(items, runs);
     }
     if (wanted("comparison"))

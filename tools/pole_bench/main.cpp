@@ -3,17 +3,22 @@
 // to the write loop), on a pseudo-terminal; and the customer display service's `post` that the
 // sale screens call (its check of the cart and keeping it, then `onCart`), the display window
 // closed. The port's side runs on the driver's worker and is waited for outside the timing. The
-// cases of `onCart`: the loop idle and looking for frames as it does (the call starts a write), a
-// loop told to sleep instead (the call wakes it), a write held up by the device (the frame only
-// replaces the waiting one), a missing port, and an unchanged cart (nothing sent).
+// cases of `onCart`: the loop asleep between frames (the call wakes it and a write starts), a
+// write held up by the device (the frame only replaces the waiting one), a missing port, and an
+// unchanged cart (nothing sent); and how long a frame handed to the sleeping loop takes to reach
+// the device.
 // Each row gives the UI thread's processor time (what the call itself spends, without the time a
-// woken worker keeps the thread off its core) and its wall time. Beside them the floors, measured
-// in the same run: the two clock readings around an empty call, a copy of the cart, one wake of a
-// sleeping thread (the system call of a hand-over to a sleeping loop), and one plain write() of a
-// frame on the same terminal. The settings hold 200 more keys, as a shop's do.
+// woken worker keeps the thread off its core) and its wall time, and says how many runs took a
+// page fault or were preempted (by the thread's own counters read around the call), with the
+// worst of the runs that did neither. Beside them the floors, measured in the same run: the two
+// clock readings around an empty call, a copy of the cart, one wake of a thread sleeping on an
+// atomic (what a hand-over to the sleeping loop adds; timed between the asleep case's calls, so
+// both see the same machine), and one plain write() of a frame on the same terminal. The settings
+// hold 200 more keys, as a shop's do.
 // With a rest, every case but the burst, and every floor, is timed that many ms after the last
 // call (as a cart change at the till comes after a pause, its caches cooled); without, the calls
-// follow each other as soon as the last write is done.
+// follow each other as soon as the last write is done; the asleep case and the wake floor then
+// first give the sleeping thread 200 us, spent on this core, to be back in its wait.
 // Usage: pole_bench [runs] [rest ms] (default 500 and 0).
 #include "tavlo/devices/cust_display.h"
 #include "tavlo/devices/device_set.h"
@@ -29,12 +34,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
-#include <mutex>
+#include <poll.h>
 #include <pty.h>
+#include <string>
+#include <sys/resource.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -80,41 +86,85 @@ double threadCpuUs()
     return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
 }
 
-// The runs of one row: the UI thread's processor time and the wall time of each call.
-struct Row {
-    std::vector<double> cpu;
-    std::vector<double> wall;
+// One timed call: the UI thread's processor time and wall time, and whether the thread took a
+// page fault or was preempted during it.
+struct Sample {
+    double cpu = 0;
+    double wall = 0;
+    bool faulted = false;
+    bool preempted = false;
 };
 
-// One timed call into `row`.
+using Row = std::vector<Sample>;
+
+// One timed call into `row`. The thread's counters are read outside the clock readings.
 template <typename F> void timed(Row& row, F&& fn)
 {
-    const double cpuStart = threadCpuUs();
+    rusage before {};
+    ::getrusage(RUSAGE_THREAD, &before);
+    // The wall time around the processor time: a run whose processor time grew by an interrupt
+    // the thread was charged for shows it in both.
     const auto start = BenchClock::now();
+    const double cpuStart = threadCpuUs();
     fn();
-    row.wall.push_back(microseconds(BenchClock::now() - start));
-    row.cpu.push_back(threadCpuUs() - cpuStart);
+    const double cpu = threadCpuUs() - cpuStart;
+    const double wall = microseconds(BenchClock::now() - start);
+    rusage after {};
+    ::getrusage(RUSAGE_THREAD, &after);
+    row.push_back({ cpu, wall, after.ru_minflt + after.ru_majflt > before.ru_minflt + before.ru_majflt,
+        after.ru_nivcsw > before.ru_nivcsw });
 }
 
 // Median, 99th percentile and worst of the values, in microseconds.
 void printValues(const char* what, std::vector<double> values)
 {
     if (values.empty()) {
-        std::printf("  %-50s no runs\n", what);
+        std::printf("    %-28s no runs\n", what);
         return;
     }
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     const size_t p99 = std::min(n - 1, (n * 99 + 99) / 100 - 1);
-    std::printf("  %-50s median %8.2f us  p99 %8.2f us  worst %8.2f us\n", what, values[n / 2], values[p99],
+    std::printf("    %-28s median %8.2f us  p99 %8.2f us  worst %8.2f us\n", what, values[n / 2], values[p99],
         values.back());
 }
 
+// The UI-thread time a cart change may cost.
+constexpr double overUs = 50;
+
 void printRow(const char* what, const Row& row)
 {
+    std::vector<double> cpu, wall;
+    int faulted = 0, preempted = 0, over = 0;
+    double worstFaulted = 0, worstPreempted = 0;
+    // The run numbers say whether a cost comes once (code and data touched the first time) or
+    // anywhere (the machine).
+    std::string faultRuns;
+    int worstCleanRun = -1;
+    for (size_t i = 0; i < row.size(); ++i) {
+        const Sample& s = row[i];
+        cpu.push_back(s.cpu);
+        wall.push_back(s.wall);
+        over += s.cpu > overUs;
+        if (s.faulted) {
+            if (++faulted <= 4)
+                faultRuns += " #" + std::to_string(i);
+            worstFaulted = std::max(worstFaulted, s.cpu);
+        }
+        if (s.preempted) {
+            ++preempted;
+            worstPreempted = std::max(worstPreempted, s.cpu);
+        }
+        if (!s.faulted && !s.preempted && (worstCleanRun < 0 || s.cpu > row[size_t(worstCleanRun)].cpu))
+            worstCleanRun = int(i);
+    }
     std::printf("%s\n", what);
-    printValues("  UI thread processor time", row.cpu);
-    printValues("  wall time", row.wall);
+    printValues("UI thread processor time", cpu);
+    printValues("wall time", wall);
+    std::printf("    over %.0f us in %d runs; page fault in %d (worst %.2f us; run%s), preempted in %d "
+                "(worst %.2f us); worst of the others %.2f us (run #%d)\n",
+        overUs, over, faulted, worstFaulted, faultRuns.empty() ? "s: none" : faultRuns.c_str(), preempted,
+        worstPreempted, worstCleanRun < 0 ? 0.0 : row[size_t(worstCleanRun)].cpu, worstCleanRun);
 }
 
 int restMs = 0;
@@ -126,38 +176,54 @@ void rest()
         std::this_thread::sleep_for(std::chrono::milliseconds(restMs));
 }
 
-// One wake of a thread that sleeps on a condition variable, as the hand-over wakes the write
-// loop: the processor time of the waking call.
-Row wakeFloor(int runs)
+// 200 us spent on this core, outside the timing: the other thread reaches its wait, while this
+// one keeps its core and its caches.
+void settle()
 {
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool ready = false;
-    std::atomic<int> woken { 0 };
-    std::thread sleeper([&] {
-        for (int i = 0; i < runs; ++i) {
-            std::unique_lock lock(mutex);
-            wake.wait(lock, [&] { return ready; });
-            ready = false;
-            woken.fetch_add(1);
-        }
-    });
-    Row row;
-    for (int i = 0; i < runs; ++i) {
-        // The sleeper is asleep in the kernel again.
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(restMs, 1)));
-        timed(row, [&] {
-            {
-                std::lock_guard lock(mutex);
-                ready = true;
+    const auto until = BenchClock::now() + std::chrono::microseconds(200);
+    while (BenchClock::now() < until) { }
+}
+
+// A thread that sleeps on an atomic until it changes, as the write loop sleeps between frames;
+// `wake` is the waking side's share: a store and the notify that wakes it.
+class WakeFloor {
+public:
+    explicit WakeFloor(int runs)
+        : _thread([this, runs] {
+            for (int i = 0; i < runs; ++i) {
+                _word.wait(0);
+                _word.store(0);
+                _woken.fetch_add(1);
             }
-            wake.notify_one();
+        })
+    {
+    }
+    ~WakeFloor() { _thread.join(); }
+
+    // One timed wake into `row`, then waits (untimed) for the thread to have woken.
+    void wake(Row& row)
+    {
+        const int before = _woken.load();
+        timed(row, [this] {
+            _word.store(1);
+            _word.notify_one();
         });
-        while (woken.load() <= i)
+        while (_woken.load() == before)
             std::this_thread::yield();
     }
-    sleeper.join();
-    return row;
+
+private:
+    std::atomic<unsigned> _word { 0 };
+    std::atomic<int> _woken { 0 };
+    std::thread _thread;
+};
+
+// The wall time from now until the device has a byte to read, in microseconds, at most 2 s.
+double firstByteUs(const BenchPty& pty, BenchClock::time_point from)
+{
+    pollfd in { pty.master, POLLIN, 0 };
+    ::poll(&in, 1, 2000);
+    return microseconds(BenchClock::now() - from);
 }
 
 } // namespace
@@ -201,31 +267,37 @@ int main(int argc, char** argv)
     wait(pole.flushed());
     pty.drain();
 
-    Row idle, asleep, held, same, missing, posted;
-    Row clockFloor, copyFloor, jsonText, writeFloor;
+    Row asleep, held, same, missing, posted;
+    Row clockFloor, copyFloor, jsonText, writeFloor, wakeFloor;
+    std::vector<double> outLatency;
+    int wakeMissing = 0;
 
-    for (int i = 0; i < runs; ++i) {
-        rest();
-        timed(idle, [&] { pole.onCart(carts[size_t(i)]); });
-        wait(pole.flushed());
-        if (pty.drain() != 48 || !pole.lastError().isEmpty())
-            ++failures;
+    {
+        WakeFloor wakeThread(runs);
+        for (int i = 0; i < runs; ++i) {
+            // The loop has gone to sleep since its last write.
+            rest();
+            const auto asleepBy = BenchClock::now() + std::chrono::seconds(1);
+            while (!pole._loopAsleep() && BenchClock::now() < asleepBy)
+                std::this_thread::yield();
+            if (!pole._loopAsleep())
+                ++wakeMissing;
+            settle();
+            const auto start = BenchClock::now();
+            timed(asleep, [&] { pole.onCart(carts[size_t(i)]); });
+            outLatency.push_back(firstByteUs(pty, start));
+            wait(pole.flushed());
+            if (pty.drain() != 48 || !pole.lastError().isEmpty())
+                ++failures;
 
-        rest();
-        timed(same, [&] { pole.onCart(carts[size_t(i)]); });
+            rest();
+            timed(same, [&] { pole.onCart(carts[size_t(i)]); });
+
+            rest();
+            settle();
+            wakeThread.wake(wakeFloor);
+        }
     }
-
-    // A loop told to sleep as soon as a write is done: each call wakes it.
-    pole.setLoopRest(
-        std::chrono::milliseconds(10), std::chrono::milliseconds(0), std::chrono::milliseconds(0));
-    for (int i = 0; i < runs; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(restMs, 1)));
-        timed(asleep, [&] { pole.onCart(carts[size_t(i)]); });
-        wait(pole.flushed());
-        if (pty.drain() != 48 || !pole.lastError().isEmpty())
-            ++failures;
-    }
-    pole.setLoopRest(std::chrono::milliseconds(10), std::chrono::seconds(30), std::chrono::milliseconds(100));
 
     // The service's post with the window closed: what a sale screen's cart change costs in all.
     // Each cart is moved in as the screens do. The screen's own snapshots stay alive here, so the
@@ -292,20 +364,20 @@ int main(int argc, char** argv)
         pty.drain();
     }
     ::close(port);
-    const Row wake = wakeFloor(runs);
 
     std::printf("pole_bench: %d runs a row, a 20-line cart, %d ms rest before each call\n", runs, restMs);
     printRow("floor: the clock readings around an empty call", clockFloor);
     printRow("floor: copy of a 20-line cart", copyFloor);
-    printRow("floor: wake of a sleeping thread (condition variable)", wake);
+    printRow("floor: wake of a thread asleep on an atomic (between the asleep case's calls)", wakeFloor);
     printRow("floor: write() of a frame on the pty", writeFloor);
     printRow("for comparison: the cart's display text (JSON), the window's share", jsonText);
-    printRow("onCart, loop idle, looking for frames (starts a write)", idle);
-    printRow("onCart, loop idle, told to sleep (wakes it, starts a write)", asleep);
+    printRow("onCart, loop asleep (wakes it, starts a write)", asleep);
+    std::printf("  (the loop was not asleep before %d of those calls)\n", wakeMissing);
+    printValues("  a frame to the sleeping loop: call to its first byte at the device", outLatency);
     printRow("onCart, write held up (replaces the waiting frame)", held);
     printRow("onCart, missing port", missing);
     printRow("onCart, unchanged cart (nothing sent)", same);
-    printRow("CustDisplay::post, window closed (check, keep, onCart; loop idle)", posted);
+    printRow("CustDisplay::post, window closed (check, keep, onCart; loop asleep)", posted);
     std::printf("failed runs: %d\n", failures);
     return failures == 0 ? 0 : 2;
 }

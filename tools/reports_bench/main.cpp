@@ -4,19 +4,23 @@
 // with the longest the UI thread went without handling events meanwhile (a 2 ms tick counts the
 // gaps) and the memory the process grew by until the answer was in hand (peak resident set over
 // the resident set before). Beside it, in its own fresh process and in the same round (the two
-// take turns at going first), the raw SQLite floor: plain statements stepping over the rows the
-// report has to read (the moves, the heads, the items), each column read, nothing made. Then the
-// inventory page of the whole year, opened until its grid holds the rows and has painted.
+// take turns at going first), the raw SQLite floor: the rows the report has to read (the moves,
+// the heads, the items, with the report's own filters, a table at a time), every cell read as its
+// own type inside SQLite's loop by an aggregate that makes nothing of it, the way the program's own
+// passes read. Then the inventory page of the whole year, opened until its grid holds the rows and
+// has painted.
 //
 //   reports_bench [file] [runs]   (defaults: report_gen.sqlite in the temporary folder, 5)
 //
 // The table gives per report: the rows, the median and worst time, the worst UI gap, the floor's
-// median and the ratio of the medians, and the memory over the floor's, per row of the answer.
-// "one scan of the moves" is the floor of a plain pass over every move, for scale.
+// median and the ratio of the medians, the median over the scan of the moves, and the memory over
+// the floor's, per row of the answer.
+// "one scan of the moves" is the floor of the same kind of pass over every move, for scale.
 //
 // With TAVLO_REPORTS_DUMP set to a file name it also writes every figure of the year's item
-// profit, stock movements, summary and monthly comparison there, numbers in hexadecimal floating
-// point, so that two builds can be compared byte for byte.
+// profit, invoice profits, stock movements, inventory, accounting movements, summary and monthly
+// comparison there, numbers in hexadecimal floating point, so that two builds can be compared byte
+// for byte; with 0 runs it writes them and times nothing.
 //
 // Run report_gen first to make the file. Runs offscreen.
 #include "quv_ui/src/fx.h"
@@ -116,9 +120,43 @@ template <typename T> std::pair<T, double> waitTicking(QFuture<T> future)
     return { std::move(value), std::max(longest, msOf(sinceTick)) };
 }
 
-// Steps over every row of one statement with the bounds bound as ?1 and ?2, reading every
-// column as its own type; gives the rows.
-size_t rawRows(sqlite3* raw, const char* sql, qint64 from, qint64 to)
+// The floor's pass: an aggregate that SQLite calls with the cells of every row it visits, inside
+// its own loop, as the program's passes read a year (RowPass). Each cell is read as its own type
+// and nothing is made of it.
+struct FloorPass {
+    size_t rows = 0;
+    qint64 sink = 0;
+};
+
+void floorPassStep(sqlite3_context* context, int n, sqlite3_value** values)
+{
+    auto* pass = static_cast<FloorPass*>(sqlite3_user_data(context));
+    for (int c = 0; c < n; ++c) {
+        switch (sqlite3_value_type(values[c])) {
+        case SQLITE_INTEGER:
+            pass->sink += sqlite3_value_int64(values[c]);
+            break;
+        case SQLITE_FLOAT:
+            pass->sink += qint64(sqlite3_value_double(values[c]));
+            break;
+        case SQLITE_TEXT:
+            pass->sink += sqlite3_value_bytes(values[c]) + *sqlite3_value_text(values[c]);
+            break;
+        default:
+            break;
+        }
+    }
+    ++pass->rows;
+}
+
+void floorPassFinal(sqlite3_context* context)
+{
+    sqlite3_result_null(context);
+}
+
+// Runs one floor statement, SELECT floor_pass(cells...) FROM ..., with the bounds bound as ?1 and
+// ?2 where it has them; gives the rows it visited.
+size_t floorRows(sqlite3* raw, FloorPass& pass, const char* sql, qint64 from, qint64 to)
 {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(raw, sql, -1, &st, nullptr) != SQLITE_OK) {
@@ -129,46 +167,59 @@ size_t rawRows(sqlite3* raw, const char* sql, qint64 from, qint64 to)
         sqlite3_bind_int64(st, 1, from);
         sqlite3_bind_int64(st, 2, to);
     }
-    size_t n = 0;
-    volatile qint64 sink = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                sink = sink + sqlite3_column_int64(st, c);
-                break;
-            case SQLITE_FLOAT:
-                sink = sink + qint64(sqlite3_column_double(st, c));
-                break;
-            case SQLITE_TEXT:
-                sink = sink + sqlite3_column_bytes(st, c) + *sqlite3_column_text(st, c);
-                break;
-            default:
-                break;
-            }
-        }
-        ++n;
-    }
+    pass.rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) { }
     sqlite3_finalize(st);
-    return n;
+    return pass.rows;
 }
 
-// What the floors read. The sale lines of a period are found in one pass over the moves, each
-// matched to its head; the heads are read once.
-const char* const kSaleHeads
-    = "SELECT Guid, IType, INum, IDate, CSid, PrzWithTax, Dis, MatTotal, TaxTotal, Rate "
-      "FROM tblSaleInvoice WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2";
-const char* const kSaleLines
-    = "SELECT GUID_Mat, MID, IType, Quant, Price, Dis, TaxTotal, Price1 FROM tblMatMoves "
-      "WHERE IsDelete = 0 AND IType IN (22, 23)";
-const char* const kPurchaseHeads
-    = "SELECT Guid, IType, INum, IDate, CSid, Total, LTotal, HowBill, CID, Rate FROM tblBayInvoice "
-      "WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2";
-const char* const kVoucherHeads = "SELECT Guid, Ptype, Pnum, Pdate, CSid, ExpID, Total, LTotal, CID, Rate "
-                                  "FROM tblTakePayment WHERE IsDelete = 0 AND Pdate BETWEEN ?1 AND ?2";
-const char* const kSaleDocs = "SELECT Guid, IType, INum, IDate, CSid, Total, LTotal, HowBill, CID, Rate "
-                              "FROM tblSaleInvoice WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2";
-const char* const kAllMoves = "SELECT MID, Vdate, Mode, Quant, Price1, IType FROM tblMatMoves";
+// `sql` with floor_pass(*) written out as every column of the table after FROM.
+QByteArray withAllColumns(sqlite3* raw, const char* sql)
+{
+    QByteArray text(sql);
+    const qsizetype star = text.indexOf("floor_pass(*)");
+    if (star < 0)
+        return text;
+    const QByteArray table = text.mid(text.indexOf(" FROM ") + 6).split(' ').first();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(raw, ("PRAGMA table_info(" + table + ")").constData(), -1, &st, nullptr);
+    QByteArrayList columns;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        columns << QByteArray(
+            '"' + QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) + '"');
+    sqlite3_finalize(st);
+    return text.replace(star, 13, "floor_pass(" + columns.join(", ") + ")");
+}
+
+// What the floors read: the columns of the rows each report reads, with the report's own filters,
+// one table at a time (a join of the program's is read as its tables apart). The sale lines of a
+// period are found in one pass over the moves; the heads are read once.
+#define FLOOR "SELECT floor_pass("
+const char* const kProfitHeads = FLOOR "Guid, IDate, PrzWithTax, Dis, MatTotal, TaxTotal, Rate) "
+                                       "FROM tblSaleInvoice WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2";
+const char* const kSaleLines = FLOOR "GUID_Mat, MID, IType, Quant, Price, Dis, TaxTotal, Price1) "
+                                     "FROM tblMatMoves WHERE IsDelete = 0 AND IType IN (22, 23)";
+const char* const kSaleSums = FLOOR "IType, HowBill, LTotal) FROM tblSaleInvoice WHERE IsDelete = 0 AND "
+                                    "IDate BETWEEN ?1 AND ?2";
+const char* const kPurchaseSums = FLOOR "IType, HowBill, LTotal) FROM tblBayInvoice WHERE IsDelete = 0 AND "
+                                        "IDate BETWEEN ?1 AND ?2";
+const char* const kVoucherSums = FLOOR "Ptype, ExpID, LTotal) FROM tblTakePayment WHERE IsDelete = 0 AND "
+                                       "Pdate BETWEEN ?1 AND ?2";
+const char* const kSaleDocs = FLOOR "Guid, IType, INum, IDate, CSid, Total, LTotal, HowBill, CID, Rate) "
+                                    "FROM tblSaleInvoice WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2";
+const char* const kPurchaseDocs = FLOOR "Guid, IType, INum, IDate, CSid, Total, LTotal, HowBill, CID, Rate) "
+                                        "FROM tblBayInvoice WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2";
+const char* const kVoucherDocs = FLOOR "Guid, Ptype, Pnum, Pdate, CSid, ExpID, Total, LTotal, CID, Rate) "
+                                       "FROM tblTakePayment WHERE IsDelete = 0 AND Pdate BETWEEN ?1 AND ?2";
+// The balances of every party, whatever the period.
+const char* const kSaleBalances = FLOOR
+    "CSid, IType, LTotal) FROM tblSaleInvoice WHERE IsDelete = 0 AND HowBill = 2 AND CSid IS NOT NULL";
+const char* const kPurchaseBalances
+    = FLOOR "CSid, IType, LTotal) FROM tblBayInvoice WHERE IsDelete = 0 AND HowBill = 2 AND CSid IS NOT NULL";
+const char* const kVoucherBalances
+    = FLOOR "CSid, Ptype, LTotal) FROM tblTakePayment WHERE IsDelete = 0 AND CSid IS NOT NULL AND CSid <> 0";
+const char* const kParties = FLOOR "MID, MType, FBalance) FROM tblCustSupp WHERE IsDelete = 0";
+const char* const kAllMoves = FLOOR "MID, Vdate, Mode, Quant, Price1, IType) FROM tblMatMoves";
 
 struct Report {
     const char* name;
@@ -186,41 +237,47 @@ const std::vector<Report>& reports()
 {
     using D = AppDatabase;
     using T = const QDateTime;
+    // floor_pass(*) reads every column of the one table after FROM.
     static const std::vector<Report> all {
         { "item profit, year", [](D& d, T& f, T& t) { return sized(d.itemProfit(f, t)); },
-            { kSaleHeads, kSaleLines, "SELECT * FROM tblMats" } },
+            { kProfitHeads, kSaleLines, FLOOR "*) FROM tblMats" } },
         { "invoice profits, year", [](D& d, T& f, T& t) { return sized(d.invoiceProfits(f, t)); },
-            { kSaleHeads, kSaleLines, "SELECT MID, ANa FROM tblCustSupp" } },
+            { FLOOR "Guid, IType, INum, IDate, CSid, PrzWithTax, Dis, MatTotal, TaxTotal, Rate) FROM "
+                    "tblSaleInvoice WHERE IsDelete = 0 AND IType IN (22, 23) AND IDate >= ?1 AND IDate <= ?2",
+                FLOOR "GUID_Mat, Quant, Price, Dis, TaxTotal, Price1) FROM tblMatMoves WHERE IsDelete = 0",
+                FLOOR "MID, ANa) FROM tblCustSupp" } },
         { "stock movements, year, all items",
             [](D& d, T& f, T& t) { return sized(d.stockMovements(f, t, std::nullopt, std::nullopt)); },
-            { "SELECT MID, ANa FROM tblMats",
-                "SELECT VID, Vdate, IType, MID, Quant * Mode, WID FROM tblMatMoves WHERE IsDelete = 0 AND "
-                "Mode <> 0 AND Vdate BETWEEN ?1 AND ?2 AND IType NOT IN (32, 33)" } },
+            { FLOOR "MID, ANa) FROM tblMats",
+                FLOOR "VID, Vdate, IType, MID, Quant * Mode, WID) FROM tblMatMoves WHERE IsDelete = 0 AND "
+                      "Mode <> 0 AND Vdate BETWEEN ?1 AND ?2 AND IType NOT IN (32, 33)" } },
         { "stock movements, year, one item",
             [](D& d, T& f, T& t) { return sized(d.stockMovements(f, t, qint64(1), std::nullopt)); },
-            { "SELECT VID, Vdate, IType, MID, Quant * Mode, WID FROM tblMatMoves WHERE MID = 1 AND "
-              "IsDelete = 0 AND Mode <> 0 AND Vdate BETWEEN ?1 AND ?2" } },
+            { FLOOR "MID, ANa) FROM tblMats WHERE MID = 1",
+                FLOOR "VID, Vdate, IType, MID, Quant * Mode, WID) FROM tblMatMoves WHERE IsDelete = 0 AND "
+                      "Mode <> 0 AND Vdate BETWEEN ?1 AND ?2 AND MID = 1 AND IType NOT IN (32, 33)" } },
         { "summary, year",
             [](D& d, T& f, T& t) {
                 return d.summary(f, t).then([](const PeriodSummary&) { return size_t(1); });
             },
-            { kSaleDocs, kPurchaseHeads, kVoucherHeads, kSaleLines, "SELECT MID, MType FROM tblCustSupp" } },
+            { kSaleSums, kPurchaseSums, kVoucherSums, kProfitHeads, kSaleLines, kSaleBalances,
+                kPurchaseBalances, kVoucherBalances, kParties, FLOOR "*) FROM tblCustSupp" } },
         { "comparison by month, year",
             [](D& d, T& f, T& t) { return sized(d.comparison(f, t, QStringLiteral("m"))); },
-            { kSaleHeads, kPurchaseHeads, kVoucherHeads, kSaleLines } },
+            { kSaleSums, kPurchaseSums, kVoucherSums, kProfitHeads, kSaleLines } },
         { "inventory, year, cost price",
             [](D& d, T& f, T& t) { return sized(d.inventoryReport(f, t, 0, std::nullopt, 1, std::nullopt)); },
-            { "SELECT MID, Vdate, Mode, Quant, Price1, IType FROM tblMatMoves WHERE IsDelete = 0 AND Mode <> "
-              "0 "
-              "AND IType NOT IN (32, 33)",
-                "SELECT i.*, p.Price1, p.Price3, p.Price4 FROM tblMats i LEFT JOIN tblMatPrices p ON p.MID = "
-                "i.MID WHERE i.IsDelete = 0 AND i.IsMat <> 11" } },
+            { FLOOR
+                "MID, Vdate, Mode, Quant, Price1, IType) FROM tblMatMoves WHERE IsDelete = 0 AND Mode <> 0 "
+                "AND IType NOT IN (32, 33)",
+                FLOOR "*) FROM tblMats WHERE IsDelete = 0 AND IsMat <> 11",
+                FLOOR "MID, Price1, Price3, Price4) FROM tblMatPrices", FLOOR "UID, ANa) FROM tblUnits",
+                FLOOR "Key, Value) FROM tblTavloMeta" } },
         { "accounting movements, year", [](D& d, T& f, T& t) { return sized(d.accountingMovements(f, t)); },
-            { kSaleDocs, kPurchaseHeads, kVoucherHeads, "SELECT MID, ANa FROM tblCustSupp" } },
+            { kSaleDocs, kPurchaseDocs, kVoucherDocs, FLOOR "MID, ANa) FROM tblCustSupp",
+                FLOOR "ExpID, ANa) FROM tblExpenses" } },
         { "customer debts", [](D& d, T&, T&) { return sized(d.debts(1)); },
-            { "SELECT CSid, HowBill, LTotal FROM tblSaleInvoice WHERE IsDelete = 0",
-                "SELECT CSid, HowBill, LTotal FROM tblBayInvoice WHERE IsDelete = 0",
-                "SELECT CSid, LTotal FROM tblTakePayment WHERE IsDelete = 0", "SELECT * FROM tblCustSupp" } },
+            { kSaleBalances, kPurchaseBalances, kVoucherBalances, kParties, FLOOR "*) FROM tblCustSupp" } },
         { "one scan of the moves", nullptr, { kAllMoves } },
     };
     return all;
@@ -277,7 +334,14 @@ int childFloor(const QString& file, const Report& report)
         std::fprintf(stderr, "reports_bench: cannot open %s\n", qPrintable(file));
         return 1;
     }
-    rawRows(raw, "SELECT 1", 0, 0);
+    FloorPass pass;
+    sqlite3_create_function_v2(
+        raw, "floor_pass", -1, SQLITE_UTF8, &pass, nullptr, floorPassStep, floorPassFinal, nullptr);
+    // The statements with their column lists written out; this reads the schema, as the program's
+    // open does before its clock starts.
+    std::vector<QByteArray> statements;
+    for (const char* sql : report.floor)
+        statements.push_back(withAllColumns(raw, sql));
     const qint64 fromSecs = from.date().startOfDay().toSecsSinceEpoch();
     const qint64 toSecs = to.date().endOfDay().toSecsSinceEpoch();
     const qint64 before = statusKiB("VmRSS");
@@ -285,8 +349,8 @@ int childFloor(const QString& file, const Report& report)
     Measured m;
     QElapsedTimer t;
     t.start();
-    for (const char* sql : report.floor)
-        m.rows = rawRows(raw, sql, fromSecs, toSecs);
+    for (const QByteArray& sql : statements)
+        m.rows = floorRows(raw, pass, sql.constData(), fromSecs, toSecs);
     m.ms = msOf(t);
     m.kib = double(statusKiB("VmHWM") - before);
     printMeasured(m);
@@ -381,10 +445,24 @@ void dumpFigures(const QString& file, const QString& out, const QDateTime& from,
     for (const StockMoveRow& r : wait(database.stockMovements(from, to, std::nullopt, std::nullopt)))
         std::fprintf(f, "move %lld %d %s %a %lld\n", qint64(r.date.toSecsSinceEpoch()), r.type,
             qPrintable(r.itemName), r.quantity, r.wid ? qint64(*r.wid) : qint64(-1));
+    for (const InvoiceProfitRow& r : wait(database.invoiceProfits(from, to)))
+        std::fprintf(f, "invoice %s %d %lld %lld %s %a %a\n", qPrintable(r.guid), r.type, r.number,
+            qint64(r.date.toSecsSinceEpoch()), qPrintable(r.party), r.revenue, r.cost);
+    for (const InventoryRow& r : wait(database.inventoryReport(from, to, 0, std::nullopt, 1, std::nullopt)))
+        std::fprintf(f, "stock %lld %s %a %a %a %a %a\n", qint64(r.item.mid), qPrintable(r.unitName),
+            r.opening, r.before, r.qtyIn, r.qtyOut, r.unitValue);
+    for (const DocSummary& d : wait(database.accountingMovements(from, to)))
+        std::fprintf(f, "doc %s %d %lld %lld %s %a %a %d %lld %a\n", qPrintable(d.guid), d.type, d.number,
+            qint64(d.date.toSecsSinceEpoch()), qPrintable(d.party), d.total, d.lTotal, d.howBill, d.cid,
+            d.rate);
     const PeriodSummary s = wait(database.summary(from, to));
-    std::fprintf(f, "summary %a %a %a\n", s.sales, s.grossProfit, s.damaged);
+    std::fprintf(f, "summary %a %a %a %a %a %a %a %a %a %a %a %a %a %lld %lld %lld\n", s.sales, s.saleReturns,
+        s.purchases, s.purchaseReturns, s.expenses, s.receipts, s.payments, s.grossProfit, s.damaged,
+        s.cashIn, s.cashOut, s.receivables, s.payables, qint64(s.saleCount), qint64(s.purchaseCount),
+        qint64(s.voucherCount));
     for (const PeriodBucket& b : wait(database.comparison(from, to, QStringLiteral("m"))))
-        std::fprintf(f, "bucket %s %a %a\n", qPrintable(b.label), b.sales, b.grossProfit);
+        std::fprintf(f, "bucket %s %a %a %a %a %a\n", qPrintable(b.label), b.sales, b.saleReturns,
+            b.netPurchases, b.grossProfit, b.expenses);
     wait(database.close());
     std::fclose(f);
 }
@@ -410,7 +488,9 @@ int main(int argc, char** argv)
 
     const QString file
         = !args.isEmpty() ? args[0] : QDir::temp().filePath(QStringLiteral("report_gen.sqlite"));
-    const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : 5;
+    const QString dumpTo = qEnvironmentVariable("TAVLO_REPORTS_DUMP");
+    // With a dump asked for, 0 runs writes the figures and times nothing.
+    const int runs = args.size() > 1 ? std::max(dumpTo.isEmpty() ? 1 : 0, args[1].toInt()) : 5;
     if (!QFile::exists(file)) {
         std::fprintf(stderr, "reports_bench: %s is missing; run report_gen first\n", qPrintable(file));
         return 2;
@@ -455,15 +535,19 @@ int main(int argc, char** argv)
         page.rows = m.rows;
     }
 
-    if (const QString out = qEnvironmentVariable("TAVLO_REPORTS_DUMP"); !out.isEmpty()) {
+    if (!dumpTo.isEmpty()) {
         const auto [from, to] = period();
-        dumpFigures(file, out, from, to);
+        dumpFigures(file, dumpTo, from, to);
+        if (runs == 0)
+            return 0;
     }
 
     std::printf("reports on %s, %d runs, each the first report of a fresh process:\n",
         qPrintable(QFileInfo(file).fileName()), runs);
-    std::printf("  %-34s %8s %10s %10s %9s %10s %6s %12s\n", "", "rows", "median", "worst", "UI gap",
-        "SQL floor", "ratio", "B/row > floor");
+    // The last report is the plain scan of the moves.
+    const double scan = medianOf(figures.back().floor);
+    std::printf("  %-34s %8s %10s %10s %9s %10s %6s %7s %12s\n", "", "rows", "median", "worst", "UI gap",
+        "SQL floor", "ratio", "x scan", "B/row > floor");
     for (size_t i = 0; i < all.size(); ++i) {
         const Figures& f = figures[i];
         const double floor = medianOf(f.floor);
@@ -473,8 +557,9 @@ int main(int argc, char** argv)
         }
         const double over
             = (medianOf(f.kib) - medianOf(f.floorKib)) * 1024.0 / double(std::max<size_t>(f.rows, 1));
-        std::printf("  %-34s %8zu %7.1f ms %7.1f ms %6.1f ms %7.1f ms %5.2fx %12.1f\n", all[i].name, f.rows,
-            medianOf(f.ms), worstOf(f.ms), worstOf(f.gap), floor, medianOf(f.ms) / floor, over);
+        std::printf("  %-34s %8zu %7.1f ms %7.1f ms %6.1f ms %7.1f ms %5.2fx %6.2fx %12.1f\n", all[i].name,
+            f.rows, medianOf(f.ms), worstOf(f.ms), worstOf(f.gap), floor, medianOf(f.ms) / floor,
+            medianOf(f.ms) / scan, over);
     }
     std::printf("  %-34s %8zu %7.1f ms %7.1f ms %6.1f ms\n", "inventory page opened, year", page.rows,
         medianOf(page.ms), worstOf(page.ms), worstOf(page.gap));

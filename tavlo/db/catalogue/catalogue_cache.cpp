@@ -22,17 +22,13 @@ CatalogueCache::CatalogueCache(DbWorker* worker, QObject* context, StockLevelCac
     , _levels(levels)
     , _thread(QThread::currentThread())
 {
-    // Connected here, after the stock levels (made first) and before any stream: on a notice the
-    // levels of before the write are gone, then this answer, and only then does a stream re-ask.
-    _keysSubscription = QObject::connect(
-        _worker, &DbWorker::keysChanged, _context, [this](const QSet<qint64>& keys) { onKeysChanged(keys); });
-    _subscription = QObject::connect(_worker, &DbWorker::tablesUpdated, _context,
-        [this](const QSet<QString>& tables) { onTablesUpdated(tables); });
+    _subscription = QObject::connect(_worker, &DbWorker::committed, _context,
+        [this](
+            const QSet<QString>& tables, const DbContext::ChangedKeys& keys) { onCommitted(tables, keys); });
 }
 
 CatalogueCache::~CatalogueCache()
 {
-    QObject::disconnect(_keysSubscription);
     QObject::disconnect(_subscription);
 }
 
@@ -52,16 +48,11 @@ ItemList CatalogueCache::keptNow() const
     return kept() ? _answer : ItemList();
 }
 
-void CatalogueCache::onKeysChanged(const QSet<qint64>& keys)
+void CatalogueCache::onCommitted(const QSet<QString>& tables, const DbContext::ChangedKeys& keys)
 {
     assertThread();
-    _noticeKeys = keys;
-}
-
-void CatalogueCache::onTablesUpdated(const QSet<QString>& tables)
-{
-    assertThread();
-    const std::optional<QSet<qint64>> moved = std::exchange(_noticeKeys, std::nullopt);
+    const std::optional<QSet<qint64>> moved = keys ? std::optional<QSet<qint64>>(keys->keys) : std::nullopt;
+    const auto* sums = keys ? std::any_cast<stock::StockSums>(&keys->summary) : nullptr;
     const bool items
         = tables.contains(QStringLiteral("tblMats")) || tables.contains(QStringLiteral("tblMatPrices"));
     if (!items && !tables.contains(QStringLiteral("tblMatMoves")))
@@ -70,20 +61,32 @@ void CatalogueCache::onTablesUpdated(const QSet<QString>& tables)
     if (items) {
         _answer.reset();
         _index.reset();
+        _spare.reset();
         _stale.reset();
         _staleKeys.reset();
         _staleMoved.reset();
+        _staleSums.reset();
         return;
     }
     if (_answer) {
         _staleKeys = searchKeysOf(_answer);
         _stale = std::exchange(_answer, ItemList());
         _staleMoved = moved;
+        _staleSums.reset();
+        if (moved && sums)
+            _staleSums.emplace();
     } else if (_stale) {
         if (_staleMoved && moved)
             _staleMoved->unite(*moved);
         else
             _staleMoved.reset();
+        if (!_staleMoved || !sums)
+            _staleSums.reset();
+    }
+    // Read right after this commit: a later notice's sums take the place of an earlier one's.
+    if (_staleSums) {
+        for (const auto& [mid, sum] : *sums)
+            _staleSums->insert(mid, sum.value_or(0.0));
     }
 }
 
@@ -105,38 +108,100 @@ std::shared_ptr<const CatalogueCache::CatalogIndex> CatalogueCache::indexOf(cons
     return index;
 }
 
+void CatalogueCache::retire(ItemList list)
+{
+    // The last hold of a big catalogue lets go of every item: on the pool, off the screens' thread.
+    if (list && list.use_count() == 1) {
+        const QFuture<void> released
+            = QtConcurrent::run([list = std::move(list)]() mutable { list.reset(); });
+        Q_UNUSED(released);
+    }
+}
+
 QFuture<ItemList> CatalogueCache::restocked(qint64 generation)
 {
     // The copy of a big catalogue takes milliseconds: made on the pool, off the screens' thread
-    // and the worker's. Only the items that moved take their stock again, when they are known.
-    QFuture<ItemList> copied = thenOn(_levels->levels(), _context,
-        [base = _stale, keys = _staleKeys, index = _index, moved = _staleMoved](
-            const StockLevelCache::StockLevels& levels) {
-            return QtConcurrent::run([base, keys, index, moved, levels] {
-                auto held = std::make_shared<std::pair<ItemViews, ItemSearchKeys>>(*base, keys);
-                ItemViews& views = held->first;
-                const auto apply
-                    = [&](ItemView& v) { v.stock = v.mat.fBalance + levels->value(v.mat.mid, 0.0); };
-                if (moved && index) {
-                    for (const qint64 mid : *moved) {
-                        const auto at = index->byMid.constFind(mid);
-                        if (at != index->byMid.constEnd())
-                            apply(views[size_t(*at)]);
+    // and the worker's. Only the items that moved take their stock again, when they are known;
+    // when the notices brought their sums too, nothing is asked of the worker.
+    if (_staleSums && _staleMoved && _index && _spare && _spare.use_count() == 1
+        && _spare->size() == _stale->size()) {
+        // The answer before the last one, held by no one else now: it takes, in place, the stock of
+        // the items moved since it was answered, instead of a copy of every item being made. Only
+        // this thread could reach it again; it was made as a plain list, so it may change.
+        auto& views = const_cast<ItemViews&>(*_spare);
+        const auto at = [this](qint64 mid) {
+            const auto found = _index->byMid.constFind(mid);
+            return found == _index->byMid.constEnd() ? -1 : *found;
+        };
+        for (const qint64 mid : std::as_const(_spareMoved)) {
+            if (const int i = at(mid); i >= 0 && !_staleSums->contains(mid))
+                views[size_t(i)].stock = (*_stale)[size_t(i)].stock;
+        }
+        for (auto it = _staleSums->cbegin(); it != _staleSums->cend(); ++it) {
+            if (const int i = at(it.key()); i >= 0)
+                views[size_t(i)].stock = views[size_t(i)].mat.fBalance + it.value();
+        }
+        ItemList list = std::exchange(_spare, ItemList());
+        _catalogueKeys = { list, _staleKeys };
+        _answer = list;
+        _spare = std::exchange(_stale, ItemList());
+        _spareMoved = *_staleMoved;
+        _staleKeys.reset();
+        _staleMoved.reset();
+        _staleSums.reset();
+        return QtFuture::makeReadyFuture(list);
+    }
+    QFuture<ItemList> copied;
+    if (_staleSums && _index) {
+        copied = QtConcurrent::run([base = _stale, keys = _staleKeys, index = _index, sums = *_staleSums] {
+            auto held = std::make_shared<std::pair<ItemViews, ItemSearchKeys>>(*base, keys);
+            ItemViews& views = held->first;
+            for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+                const auto at = index->byMid.constFind(it.key());
+                if (at != index->byMid.constEnd())
+                    views[size_t(*at)].stock = views[size_t(*at)].mat.fBalance + it.value();
+            }
+            return ItemList(held, &views);
+        });
+    } else {
+        copied = thenOn(_levels->levels(), _context,
+            [base = _stale, keys = _staleKeys, index = _index, moved = _staleMoved](
+                const StockLevelCache::StockLevels& levels) {
+                return QtConcurrent::run([base, keys, index, moved, levels] {
+                    auto held = std::make_shared<std::pair<ItemViews, ItemSearchKeys>>(*base, keys);
+                    ItemViews& views = held->first;
+                    const auto apply
+                        = [&](ItemView& v) { v.stock = v.mat.fBalance + levels->value(v.mat.mid, 0.0); };
+                    if (moved && index) {
+                        for (const qint64 mid : *moved) {
+                            const auto at = index->byMid.constFind(mid);
+                            if (at != index->byMid.constEnd())
+                                apply(views[size_t(*at)]);
+                        }
+                    } else {
+                        for (ItemView& v : views)
+                            apply(v);
                     }
-                } else {
-                    for (ItemView& v : views)
-                        apply(v);
-                }
-                return ItemList(held, &views);
-            });
-        }).unwrap();
+                    return ItemList(held, &views);
+                });
+            }).unwrap();
+    }
     return thenOn(copied, _context, [this, generation, keys = _staleKeys](ItemList list) {
         _catalogueKeys = { list, keys };
         if (_generation == generation && !_worker->isClosed()) {
             _answer = list;
-            _stale.reset();
+            // The answer before stays as the spare the next sale may bring up to date in place,
+            // when which items it differs in is known.
+            if (_staleMoved) {
+                retire(std::exchange(_spare, std::exchange(_stale, ItemList())));
+                _spareMoved = *_staleMoved;
+            } else {
+                retire(std::exchange(_spare, ItemList()));
+                retire(std::exchange(_stale, ItemList()));
+            }
             _staleKeys.reset();
             _staleMoved.reset();
+            _staleSums.reset();
         }
         return list;
     });
@@ -183,9 +248,11 @@ QFuture<ItemList> CatalogueCache::catalog()
                     if (_generation == generation && !_worker->isClosed()) {
                         _answer = list;
                         _index = read.index;
+                        _spare.reset();
                         _stale.reset();
                         _staleKeys.reset();
                         _staleMoved.reset();
+                        _staleSums.reset();
                     }
                     return list;
                 });
@@ -260,6 +327,15 @@ QFuture<ItemViews> CatalogueCache::withStock(ItemViews found)
         [this](const ItemView& v) { return !_staleMoved || _staleMoved->contains(v.mat.mid); });
     if (_answer || !moved)
         return QtFuture::makeReadyFuture(std::move(found));
+    if (_staleSums) {
+        // The notices brought the sums of every item moved since: answered at once.
+        for (ItemView& v : found) {
+            const auto sum = _staleSums->constFind(v.mat.mid);
+            if (sum != _staleSums->constEnd())
+                v.stock = v.mat.fBalance + *sum;
+        }
+        return QtFuture::makeReadyFuture(std::move(found));
+    }
     // Only the items found are summed again, in a job of their own: the scan waits for no refresh
     // of the whole stock.
     QSet<qint64> mids;

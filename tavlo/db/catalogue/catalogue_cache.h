@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavlo/db/catalogue/item_search.h"
+#include "tavlo/db/db_context.h"
 #include "tavlo/db/item_view.h"
 
 #include <QFuture>
@@ -24,11 +25,15 @@ class StockLevelCache;
 // The kept item catalogue: every live item by Arabic name with its prices and stock, read once and
 // kept until the next committed write to tblMats or tblMatPrices. A write to tblMatMoves changes the
 // stock only: the next answer is the same items with the stock applied again, without reading the
-// items, and when the worker names the items the write moved only theirs. Its search keys and its
-// code and MID index are made with it on the worker, so no search or lookup waits for them; lookups
-// by code or MID keep answering from the index while the stock is applied again. It follows the
-// notices from its making (after the stock levels, before any stream). It lives on the thread that
-// made it (the UI thread) and is used from there only.
+// items, and when the worker names the items the write moved only theirs. When the notice brings
+// those items' sums as well (a sale's does), nothing is asked of the worker: the answer before the
+// last one, once no one else holds it, takes them in place, else a copy is made on the pool; an
+// answer someone holds never changes. Its search keys and its code and MID index are made with it
+// on the worker, so no search or lookup waits for them; lookups by code or MID keep answering from
+// the index while the stock is applied again, with the notice's sums at once. It follows the
+// worker's committed notice, which goes out before tablesUpdated: a stream that re-asks on
+// tablesUpdated finds what the write changed already set aside. It lives on the thread that made it
+// (the UI thread) and is used from there only.
 class CatalogueCache {
 public:
     // Follows the worker's table notices, received in `context`, from the first read on; the stock
@@ -70,10 +75,11 @@ private:
     const ItemList& lookupList() const;
     // `found` with the stock of those items that moved since it was applied read again.
     QFuture<ItemViews> withStock(ItemViews found);
-    void onKeysChanged(const QSet<qint64>& keys);
     // The search keys of a list; made here, once per list object, for a list that is no catalogue.
     ItemSearchKeys keysOf(const ItemList& list);
-    void onTablesUpdated(const QSet<QString>& tables);
+    void onCommitted(const QSet<QString>& tables, const DbContext::ChangedKeys& keys);
+    // Lets go of a list the cache no longer keeps.
+    static void retire(ItemList list);
     // The kept items with the stock levels applied again, as a new list sharing their keys.
     QFuture<ItemList> restocked(qint64 generation);
 
@@ -88,9 +94,14 @@ private:
     ItemList _stale;
     ItemSearchKeys _staleKeys;
     std::optional<QSet<qint64>> _staleMoved;
-    std::optional<QSet<qint64>> _noticeKeys;
+    // Of the items in `_staleMoved`, their moves summed right after the last commit that moved
+    // each (the notices carry them); none when a notice came without them.
+    std::optional<QHash<qint64, double>> _staleSums;
+    // The answer before `_answer` (or `_stale`), of the same read, and the items whose stock it
+    // differs in from it: a sale brings it up to date in place once no one else holds it.
+    ItemList _spare;
+    QSet<qint64> _spareMoved;
     qint64 _generation = 0;
-    QMetaObject::Connection _keysSubscription;
     QMetaObject::Connection _subscription;
     // The index of `_answer`, or of `_stale` while that waits for its stock.
     std::shared_ptr<const CatalogIndex> _index;

@@ -3,7 +3,9 @@
 #include "tavlo/db/schema/tables.h"
 
 #include "tavlo/db/guid_index.h"
+#include "tavlo/db/id_map.h"
 #include "tavlo/db/line_revenue.h"
+#include "tavlo/db/row_pass.h"
 #include "tavlo/db/sale_lines.h"
 #include "tavlo/db/sql_cursor.h"
 
@@ -21,8 +23,8 @@ std::vector<InvoiceProfitRow> invoiceProfits(DbContext& c, const QDateTime& from
     const SqlArgs period { start, end };
     // SQLite would find each line by an index search and a table read, then sort the lines by head
     // and the heads by date. The heads are kept here by GUID instead and their lines added up in
-    // one pass: in the order of their row ids either way, as SQLite adds them, so the sums agree
-    // to the last bit.
+    // one pass (read inside SQLite's loop, see RowPass): in the order of their row ids either way,
+    // as SQLite adds them, so the sums agree to the last bit.
     struct ProfitHead {
         // IDate as SQLite orders it and as the row reads it.
         double order = 0;
@@ -35,15 +37,23 @@ std::vector<InvoiceProfitRow> invoiceProfits(DbContext& c, const QDateTime& from
         double cost = 0;
         bool hasLines = false;
     };
-    const auto whole = [](const SqlCursor& r, int column) {
+    const auto whole = [](const RowPass::Cells& r, int column) {
         return r.isInteger(column) ? r.integer(column) : r.value(column).toInt();
     };
+    // The parties' names are read once and shared by their documents, as the LEFT JOIN on the
+    // party's id gives them: an id kept as anything but a whole number names no party.
+    IdMap<QString> partyNames;
+    c.each(QStringLiteral("SELECT MID, ANa FROM tblCustSupp"), {}, [&](const SqlCursor& r) {
+        if (r.isInteger(0) && !r.isNull(1))
+            partyNames[r.integer(0)] = r.value(1).toText();
+    });
     GuidIndex<ProfitHead> heads;
-    c.each(
-        QStringLiteral("SELECT h.Guid, h.IType, h.INum, h.IDate, c.ANa, h.PrzWithTax, h.Dis, h.MatTotal,"
-                       " h.TaxTotal, h.Rate FROM tblSaleInvoice h LEFT JOIN tblCustSupp c ON c.MID = h.CSid"
-                       " WHERE h.IsDelete = 0 AND h.IType IN (22, 23) AND h.IDate >= ?1 AND h.IDate <= ?2"),
-        period, [&](const SqlCursor& r) {
+    RowPass::run(c,
+        QStringLiteral(
+            "SELECT tavlo_pass(Guid, IType, INum, IDate, CSid, PrzWithTax, Dis, MatTotal, TaxTotal,"
+            " Rate) FROM tblSaleInvoice"
+            " WHERE IsDelete = 0 AND IType IN (22, 23) AND IDate >= ?1 AND IDate <= ?2"),
+        period, [&](const RowPass::Cells& r) {
             if (!r.isText(0))
                 return; // a GUID kept as anything but text matches no line's text
             ProfitHead h;
@@ -51,8 +61,10 @@ std::vector<InvoiceProfitRow> invoiceProfits(DbContext& c, const QDateTime& from
             h.number = whole(r, 2);
             h.order = r.real(3);
             h.secs = whole(r, 3);
-            if (!r.isNull(4))
-                h.party = r.value(4).toText();
+            if (r.isInteger(4)) {
+                if (const QString* name = partyNames.find(r.integer(4)))
+                    h.party = *name;
+            }
             h.money = RevenueHead { r.integer(5) == 1, r.real(6), r.real(7), r.real(8), r.real(9) };
             heads.add(r.utf8(0), h);
         });
@@ -61,14 +73,14 @@ std::vector<InvoiceProfitRow> invoiceProfits(DbContext& c, const QDateTime& from
 
     const bool wholeTable = wholeTableBeatsHeads(c, heads.size());
     const QString lines = wholeTable
-        ? QStringLiteral(
-            "SELECT GUID_Mat, Quant, Price, Dis, TaxTotal, Price1 FROM tblMatMoves WHERE IsDelete = 0")
-        : QStringLiteral("SELECT m.GUID_Mat, m.Quant, m.Price, m.Dis, m.TaxTotal, m.Price1"
+        ? QStringLiteral("SELECT tavlo_pass(GUID_Mat, Quant, Price, Dis, TaxTotal, Price1) FROM tblMatMoves"
+                         " WHERE IsDelete = 0")
+        : QStringLiteral("SELECT tavlo_pass(m.GUID_Mat, m.Quant, m.Price, m.Dis, m.TaxTotal, m.Price1)"
                          " FROM tblSaleInvoice h CROSS JOIN tblMatMoves m ON m.GUID_Mat = h.Guid"
                          " WHERE h.IsDelete = 0 AND h.IType IN (22, 23) AND h.IDate >= ?1 AND h.IDate <= ?2"
                          " AND m.IsDelete = 0");
     GuidLookup lookup(heads);
-    c.each(lines, wholeTable ? SqlArgs {} : period, [&](const SqlCursor& r) {
+    RowPass::run(c, lines, wholeTable ? SqlArgs {} : period, [&](const RowPass::Cells& r) {
         if (!r.isText(0))
             return;
         ProfitHead* last = lookup.find(r.utf8(0));

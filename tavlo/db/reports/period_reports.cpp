@@ -4,12 +4,14 @@
 #include "tavlo/db/reports/reports.h"
 
 #include "tavlo/db/id_map.h"
+#include "tavlo/db/row_pass.h"
 #include "tavlo/db/sale_lines.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/sql_cursor.h"
 #include "tavlo/db/x_answer.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <map>
 
@@ -101,17 +103,44 @@ std::vector<ItemProfitRow> itemProfit(DbContext& c, const QDateTime& from, const
         double cost = 0;
     };
     IdMap<Sums> byItem;
+    const qint64 lastId = c.scalar(QStringLiteral("SELECT MAX(MID) FROM tblMats")).toInt(-1);
+    byItem.denseUpTo(lastId);
+    // Each line adds to a random item, a wait on memory each: the lines are added in batches
+    // whose items are fetched first, still one after another in the order they came.
+    struct Pending {
+        qint64 mid;
+        double q;
+        double rev;
+        double cost;
+    };
+    constexpr size_t kBatch = 32;
+    std::array<Pending, kBatch> pending;
+    size_t waiting = 0;
+    const auto addPending = [&] {
+        for (size_t i = 0; i < waiting; ++i)
+            byItem.prefetch(pending[i].mid);
+        for (size_t i = 0; i < waiting; ++i) {
+            Sums& s = byItem[pending[i].mid];
+            s.q += pending[i].q;
+            s.rev += pending[i].rev;
+            s.cost += pending[i].cost;
+        }
+        waiting = 0;
+    };
     forEachSaleLine(c, start, end, [&](const SaleLine& l) {
-        Sums& s = byItem[l.mid];
-        s.q += l.sign * l.quant;
-        s.rev += l.sign * l.revenue;
-        s.cost += l.sign * l.cost;
+        pending[waiting++] = Pending { l.mid, l.sign * l.quant, l.sign * l.revenue, l.sign * l.cost };
+        if (waiting == kBatch)
+            addPending();
     });
+    addPending();
     std::vector<std::pair<qint64, Sums>> grouped = byItem.entries();
     std::sort(grouped.begin(), grouped.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     // The items, deleted ones too, at most 500 bound ids per statement.
-    std::map<qint64, Mat> items;
+    std::vector<Mat> items;
+    items.reserve(grouped.size());
+    IdMap<size_t> placeOf;
+    placeOf.denseUpTo(lastId);
     constexpr size_t kChunk = 500;
     for (size_t at = 0; at < grouped.size(); at += kChunk) {
         const size_t n = std::min(kChunk, grouped.size() - at);
@@ -121,22 +150,38 @@ std::vector<ItemProfitRow> itemProfit(DbContext& c, const QDateTime& from, const
             ids.push_back(grouped[i].first);
             marks << QStringLiteral("?");
         }
-        const auto rows = selectRows<MatsTable>(c,
+        auto rows = selectRows<MatsTable>(c,
             QStringLiteral("SELECT * FROM tblMats WHERE MID IN (%1)").arg(marks.join(QLatin1Char(','))), ids);
-        for (const Mat& m : rows)
-            items.emplace(m.mid, m);
+        for (Mat& m : rows) {
+            if (placeOf.find(m.mid))
+                continue;
+            placeOf[m.mid] = items.size();
+            items.push_back(std::move(m));
+        }
     }
 
-    std::vector<ItemProfitRow> out;
-    out.reserve(grouped.size());
+    // Sorted as places, not as rows that each carry a whole item.
+    struct Ranked {
+        double profit;
+        size_t item;
+        const Sums* sums;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(grouped.size());
     for (const auto& [mid, sums] : grouped) {
-        const auto it = items.find(mid);
-        if (it == items.end())
+        const size_t* place = placeOf.find(mid);
+        if (!place)
             continue;
-        out.push_back(ItemProfitRow { it->second, sums.q, sums.rev, sums.cost });
+        // As ItemProfitRow::profit() works it out.
+        ranked.push_back(Ranked { sums.rev - sums.cost, *place, &sums });
     }
-    std::stable_sort(out.begin(), out.end(),
-        [](const ItemProfitRow& a, const ItemProfitRow& b) { return a.profit() > b.profit(); });
+    std::stable_sort(
+        ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.profit > b.profit; });
+    // Each item has one row, so it moves into it.
+    std::vector<ItemProfitRow> out;
+    out.reserve(ranked.size());
+    for (const Ranked& r : ranked)
+        out.push_back(ItemProfitRow { std::move(items[r.item]), r.sums->q, r.sums->rev, r.sums->cost });
     return out;
 }
 
@@ -201,7 +246,7 @@ namespace {
 // nothing else came; every value also added as a double, in the order of the rows.
 class SqlSum {
 public:
-    void add(const SqlCursor& r, int column)
+    template <typename Row> void add(const Row& r, int column)
     {
         if (r.isNull(column))
             return;
@@ -231,7 +276,7 @@ private:
     bool _any = false;
 };
 
-bool isCode(const SqlCursor& r, int column, int code)
+template <typename Row> bool isCode(const Row& r, int column, int code)
 {
     return r.isNumber(column) && r.real(column) == code;
 }
@@ -244,11 +289,13 @@ PeriodSummary periodSummary(DbContext& c, const QDateTime& from, const QDateTime
     const QDateTime end = ledger::dayEnd(to);
     const SqlArgs period { start, end };
     PeriodSummary s;
-    // Each head table is read once, its sums made side by side in the order of its rows.
+    // Each head table is read once, its sums made side by side in the order of its rows (read
+    // inside SQLite's loop, see RowPass).
     SqlSum sales, saleReturns, cashSales, cashSaleReturns;
-    c.each(QStringLiteral("SELECT IType, HowBill, LTotal FROM tblSaleInvoice WHERE IsDelete = 0 AND IDate "
-                          "BETWEEN ?1 AND ?2"),
-        period, [&](const SqlCursor& r) {
+    RowPass::run(c,
+        QStringLiteral("SELECT tavlo_pass(IType, HowBill, LTotal) FROM tblSaleInvoice WHERE IsDelete = 0 AND "
+                       "IDate BETWEEN ?1 AND ?2"),
+        period, [&](const RowPass::Cells& r) {
             ++s.saleCount;
             const bool cash = isCode(r, 1, 1);
             if (isCode(r, 0, 22)) {
@@ -262,9 +309,10 @@ PeriodSummary periodSummary(DbContext& c, const QDateTime& from, const QDateTime
             }
         });
     SqlSum purchases, purchaseReturns, cashPurchases, cashPurchaseReturns;
-    c.each(QStringLiteral("SELECT IType, HowBill, LTotal FROM tblBayInvoice WHERE IsDelete = 0 AND IDate "
-                          "BETWEEN ?1 AND ?2"),
-        period, [&](const SqlCursor& r) {
+    RowPass::run(c,
+        QStringLiteral("SELECT tavlo_pass(IType, HowBill, LTotal) FROM tblBayInvoice WHERE IsDelete = 0 AND "
+                       "IDate BETWEEN ?1 AND ?2"),
+        period, [&](const RowPass::Cells& r) {
             ++s.purchaseCount;
             const bool cash = isCode(r, 1, 1);
             if (isCode(r, 0, 20)) {
@@ -278,9 +326,10 @@ PeriodSummary periodSummary(DbContext& c, const QDateTime& from, const QDateTime
             }
         });
     SqlSum expenses, receipts, payments;
-    c.each(QStringLiteral("SELECT Ptype, ExpID, LTotal FROM tblTakePayment WHERE IsDelete = 0 AND Pdate "
-                          "BETWEEN ?1 AND ?2"),
-        period, [&](const SqlCursor& r) {
+    RowPass::run(c,
+        QStringLiteral("SELECT tavlo_pass(Ptype, ExpID, LTotal) FROM tblTakePayment WHERE IsDelete = 0 AND "
+                       "Pdate BETWEEN ?1 AND ?2"),
+        period, [&](const RowPass::Cells& r) {
             ++s.voucherCount;
             if (isCode(r, 0, 7)) {
                 receipts.add(r, 2);
@@ -336,23 +385,32 @@ std::vector<PeriodBucket> comparison(
     };
     std::vector<ComparedDoc> documents;
     const auto readDocs = [&](const QString& sql) {
-        c.each(sql, period, [&](const SqlCursor& r) {
+        RowPass::run(c, sql, period, [&](const RowPass::Cells& r) {
             documents.push_back({ r.integer(0), int(r.integer(1)), r.real(2) });
         });
     };
-    readDocs(QStringLiteral(
-        "SELECT IDate, IType, LTotal FROM tblSaleInvoice WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2"));
-    readDocs(QStringLiteral(
-        "SELECT IDate, IType, LTotal FROM tblBayInvoice WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2"));
+    readDocs(QStringLiteral("SELECT tavlo_pass(IDate, IType, LTotal) FROM tblSaleInvoice WHERE IsDelete = 0 "
+                            "AND IDate BETWEEN ?1 AND ?2"));
+    readDocs(QStringLiteral("SELECT tavlo_pass(IDate, IType, LTotal) FROM tblBayInvoice WHERE IsDelete = 0 "
+                            "AND IDate BETWEEN ?1 AND ?2"));
     // Vouchers add nothing but under an invoice's type.
-    readDocs(QStringLiteral("SELECT Pdate, Ptype, LTotal FROM tblTakePayment WHERE IsDelete = 0 "
+    readDocs(QStringLiteral("SELECT tavlo_pass(Pdate, Ptype, LTotal) FROM tblTakePayment WHERE IsDelete = 0 "
                             "AND Ptype IN (20, 21, 22, 23) AND Pdate BETWEEN ?1 AND ?2"));
     std::stable_sort(documents.begin(), documents.end(),
         [](const ComparedDoc& a, const ComparedDoc& b) { return a.secs > b.secs; });
 
     // Line profits are added up per head date first.
+    // A head's lines come one after another, so the sum of the last date met serves most lines.
     IdMap<double> byDate;
-    forEachSaleLine(c, start, end, [&](const SaleLine& l) { byDate[l.headDate] += l.profit(); });
+    qint64 lastDate = 0;
+    double* lastSum = nullptr;
+    forEachSaleLine(c, start, end, [&](const SaleLine& l) {
+        if (!lastSum || l.headDate != lastDate) {
+            lastSum = &byDate[l.headDate];
+            lastDate = l.headDate;
+        }
+        *lastSum += l.profit();
+    });
     const std::vector<std::pair<qint64, double>> profits = byDate.entries();
     std::vector<std::pair<qint64, double>> expenses;
     c.each(QStringLiteral("SELECT Pdate AS d, LTotal AS v FROM tblTakePayment "

@@ -41,15 +41,19 @@ bool countsForFifo(qint64 type)
 // SQLite would group a million moves by sorting them, or walk them in item order through the
 // (MID, WID) index with a random read each; one pass in table order, with the sums kept per item
 // here, is several times faster. A date that is neither a number nor NULL compares above every
-// number in SQLite, so such a move adds to no sum here either.
+// number in SQLite, so such a move adds to no sum here either. The cells are read inside SQLite's
+// loop (see RowPass).
 IdMap<MovedQuantities> movedPerItem(
     DbContext& c, const QString& where, const SqlArgs& args, const QDateTime& start, const QDateTime& end)
 {
     const double lo = double(start.toSecsSinceEpoch());
     const double hi = double(end.toSecsSinceEpoch());
     IdMap<MovedQuantities> moved;
-    c.each(QStringLiteral("SELECT MID, Vdate, Mode, Quant, Price1, IType FROM tblMatMoves WHERE ") + where,
-        args, [&](const SqlCursor& r) {
+    moved.denseUpTo(c.scalar(QStringLiteral("SELECT MAX(MID) FROM tblMats")).toInt(-1));
+    RowPass::run(c,
+        QStringLiteral("SELECT tavlo_pass(MID, Vdate, Mode, Quant, Price1, IType) FROM tblMatMoves WHERE ")
+            + where,
+        args, [&](const RowPass::Cells& r) {
             const bool undated = r.isNull(1);
             if (!undated && !r.isNumber(1))
                 return;

@@ -184,9 +184,16 @@ std::vector<SqlValue> TableDescription::readCells(const SqlRow& row, const QStri
     const QString prefix = tablePrefix.isEmpty() ? QString() : tablePrefix + QLatin1Char('.');
     std::vector<SqlValue> out;
     out.reserve(_data->columns.size());
+    // A SELECT * gives the columns in their order: while every place so far held its own column,
+    // the next place is looked at first. Those places hold other, distinct names, so the place
+    // found is the first with the name, as the search by name would find it.
+    bool inOrder = true;
+    int place = 0;
     for (const ColumnInfo& c : _data->columns) {
         const QString key = prefix + c.name();
-        const SqlValue raw = row.value(key);
+        inOrder = inOrder && place < row.size() && row.nameAt(place) == key;
+        const SqlValue raw = inOrder ? row.at(place) : row.value(key);
+        ++place;
         auto fail = [&](const QString& reason) { throw RowReadError(_data->sqlName, key, reason); };
         if (raw.isNull()) {
             if (!c.isNullable())

@@ -5,6 +5,7 @@
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock.h"
 
+#include <any>
 #include <iterator>
 
 namespace tavlo::db::schema_setup {
@@ -271,10 +272,15 @@ void beforeOpen(DbContext& c)
     armFifoTails(c);
     reconcileOpeningsIfChanged(c);
     // The kept stock levels and catalogue follow the items whose moves a commit changed: after a
-    // sale they sum those items again instead of every move.
+    // sale they sum those items again instead of every move. The notice of a small write carries
+    // those items' sums, read right after its commit, so the catalogue takes them without asking.
     c.followKeys(QStringLiteral("tblMatMoves"), QStringLiteral("MID"),
         { QStringLiteral("MID"), QStringLiteral("Quant"), QStringLiteral("Mode"),
-            QStringLiteral("IsDelete") });
+            QStringLiteral("IsDelete") },
+        [](DbContext& ctx, const QSet<qint64>& mids) {
+            return mids.size() <= stock::kMostSumsInANotice ? std::any(stock::stockSumsOf(ctx, mids))
+                                                            : std::any();
+        });
 }
 
 namespace {

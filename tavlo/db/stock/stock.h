@@ -70,6 +70,8 @@ StockMap stockLevelsIn(DbContext& c, qint64 wid);
 // index: an item without a live move is none. Applied to what stockLevels answered (applyStockSums),
 // what it would answer now when only those items moved since.
 using StockSums = std::vector<std::pair<qint64, std::optional<double>>>;
+// A commit that moved more items than this carries no sums in its notice (DbContext::followKeys).
+constexpr qsizetype kMostSumsInANotice = 2000;
 StockSums stockSumsOf(DbContext& c, const QSet<qint64>& mids);
 void applyStockSums(StockMap& levels, const StockSums& sums);
 StockMap itemStockByStore(DbContext& c, qint64 mid);

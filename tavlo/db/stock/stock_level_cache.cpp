@@ -15,17 +15,13 @@ StockLevelCache::StockLevelCache(DbWorker* worker, QObject* context)
     , _context(context)
     , _thread(QThread::currentThread())
 {
-    // Connected here, before any stream exists: a stream that re-asks on a notice then finds the
-    // levels of before the write already gone.
-    _keysSubscription = QObject::connect(
-        _worker, &DbWorker::keysChanged, _context, [this](const QSet<qint64>& keys) { onKeysChanged(keys); });
-    _subscription = QObject::connect(_worker, &DbWorker::tablesUpdated, _context,
-        [this](const QSet<QString>& tables) { onTablesUpdated(tables); });
+    _subscription = QObject::connect(_worker, &DbWorker::committed, _context,
+        [this](
+            const QSet<QString>& tables, const DbContext::ChangedKeys& keys) { onCommitted(tables, keys); });
 }
 
 StockLevelCache::~StockLevelCache()
 {
-    QObject::disconnect(_keysSubscription);
     QObject::disconnect(_subscription);
 }
 
@@ -37,9 +33,7 @@ void StockLevelCache::assertThread() const
 void StockLevelCache::stop()
 {
     assertThread();
-    QObject::disconnect(_keysSubscription);
     QObject::disconnect(_subscription);
-    _keysSubscription = {};
     _subscription = {};
     _stopped = true;
     _levels.reset();
@@ -47,23 +41,16 @@ void StockLevelCache::stop()
     _pending.reset();
 }
 
-void StockLevelCache::onKeysChanged(const QSet<qint64>& keys)
+void StockLevelCache::onCommitted(const QSet<QString>& tables, const DbContext::ChangedKeys& keys)
 {
     assertThread();
-    _noticeKeys = keys;
-}
-
-void StockLevelCache::onTablesUpdated(const QSet<QString>& tables)
-{
-    assertThread();
-    std::optional<QSet<qint64>> keys = std::exchange(_noticeKeys, std::nullopt);
     if (!tables.contains(QStringLiteral("tblMatMoves")))
         return;
     ++_generation;
     if (!_levels)
         return;
-    if (keys && _moved && _moved->size() + keys->size() <= kMostSummedAgain) {
-        _moved->unite(*keys);
+    if (keys && _moved && _moved->size() + keys->keys.size() <= kMostSummedAgain) {
+        _moved->unite(keys->keys);
         return;
     }
     _levels.reset();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavlo/db/db_context.h"
+
 #include <QFuture>
 #include <QMap>
 #include <QMetaObject>
@@ -18,10 +20,11 @@ class DbWorker;
 
 // The stock on hand of every item (moves only, over all stores), read once and kept; callers share
 // the one read-only map. After a committed write to tblMatMoves whose changed items are known (the
-// worker's keysChanged), the next answer sums only those items again over the kept map; when they
-// are not known, or too many, it reads every move again. It follows the notices from its making, so
-// it hears each one before any stream made later re-asks. It lives on the thread that made it (the
-// UI thread) and is used from there only.
+// keys of the worker's committed notice), the next answer sums only those items again over the kept
+// map; when they are not known, or too many, it reads every move again. It follows the committed
+// notice, which goes out before tablesUpdated: whoever re-asks on tablesUpdated finds the levels of
+// before the write already set aside. It lives on the thread that made it (the UI thread) and is
+// used from there only.
 class StockLevelCache {
 public:
     using StockMap = QMap<qint64, double>;
@@ -42,21 +45,17 @@ public:
 
 private:
     void assertThread() const;
-    void onKeysChanged(const QSet<qint64>& keys);
-    void onTablesUpdated(const QSet<QString>& tables);
+    void onCommitted(const QSet<QString>& tables, const DbContext::ChangedKeys& keys);
 
     DbWorker* _worker;
     QObject* _context;
     QThread* _thread;
-    QMetaObject::Connection _keysSubscription;
     QMetaObject::Connection _subscription;
     bool _stopped = false;
     qint64 _generation = 0;
     StockLevels _levels;
     // The items moved since `_levels` was read; none when every item must be read again.
     std::optional<QSet<qint64>> _moved;
-    // The keys of the commit whose notice comes next.
-    std::optional<QSet<qint64>> _noticeKeys;
     // The read on its way, and the notices it follows.
     std::optional<QFuture<StockLevels>> _pending;
     qint64 _pendingGeneration = -1;

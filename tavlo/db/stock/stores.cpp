@@ -3,6 +3,9 @@
 #include "tavlo/db/sql_cursor.h"
 #include "tavlo/db/stock/stock.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tavlo::db::stock {
 
 namespace {
@@ -169,12 +172,15 @@ double stockOf(DbContext& c, qint64 mid)
 
 double stockOfIn(DbContext& c, qint64 mid, qint64 wid)
 {
+    // A move without a sign adds nothing: leaving it out lets the sum be read from the FIFO index
+    // alone, where through the (MID, WID) index each move costs a table lookup (a sale's check
+    // sums twenty items of a year's moves).
     return c
         .scalar(
             QStringLiteral(
                 "SELECT COALESCE((SELECT SUM(FBalance) FROM tblMatBalance WHERE MID = ?1 AND WID = ?2), 0) "
                 "+ COALESCE((SELECT SUM(Quant * Mode) FROM tblMatMoves "
-                "WHERE IsDelete = 0 AND MID = ?1 AND WID = ?2), 0) AS q"),
+                "WHERE MID = ?1 AND IsDelete = 0 AND Mode <> 0 AND WID = ?2), 0) AS q"),
             { mid, wid })
         .toReal(0.0);
 }
@@ -191,18 +197,32 @@ StockMap stockLevels(DbContext& c)
 StockSums stockSumsOf(DbContext& c, const QSet<qint64>& mids)
 {
     // The sum from the FIFO index, which holds every live move that counts (Mode <> 0) with its
-    // quantity; an item is in stockLevels' answer while it has a live move at all.
-    const QString sql = QStringLiteral(
-        "SELECT (SELECT COALESCE(SUM(Quant * Mode), 0) FROM tblMatMoves WHERE MID = ?1 AND IsDelete = 0 "
-        "AND Mode <> 0) AS q, EXISTS (SELECT 1 FROM tblMatMoves WHERE MID = ?1 AND IsDelete = 0) AS live");
+    // quantity; an item is in stockLevels' answer while it has a live move at all. One statement
+    // a slice of items: a sale's notice reads its items' sums right after its commit.
+    constexpr qsizetype kSlice = 500;
+    const std::vector<qint64> all(mids.cbegin(), mids.cend());
     StockSums sums;
-    sums.reserve(size_t(mids.size()));
-    for (const qint64 mid : mids) {
-        const std::optional<SqlRow> row = c.selectFirst(sql, { mid });
-        if (row && row->value(QStringLiteral("live")).toInt(0) != 0)
-            sums.emplace_back(mid, row->value(QStringLiteral("q")).toReal(0.0));
-        else
-            sums.emplace_back(mid, std::nullopt);
+    sums.reserve(all.size());
+    for (size_t start = 0; start < all.size(); start += size_t(kSlice)) {
+        const size_t end = std::min(all.size(), start + size_t(kSlice));
+        QStringList rows;
+        SqlArgs args;
+        for (size_t i = start; i < end; ++i) {
+            rows << QStringLiteral("(?)");
+            args.emplace_back(all[i]);
+        }
+        const QString sql = QStringLiteral(
+            "WITH ids(mid) AS (VALUES %1) SELECT mid, (SELECT COALESCE(SUM(Quant * Mode), 0) FROM "
+            "tblMatMoves WHERE MID = ids.mid AND IsDelete = 0 AND Mode <> 0) AS q, EXISTS (SELECT 1 FROM "
+            "tblMatMoves WHERE MID = ids.mid AND IsDelete = 0) AS live FROM ids")
+                                .arg(rows.join(QStringLiteral(", ")));
+        c.each(sql, args, [&sums](const SqlCursor& row) {
+            const qint64 mid = row.value(0).toInt();
+            if (row.value(2).toInt(0) != 0)
+                sums.emplace_back(mid, row.value(1).toReal(0.0));
+            else
+                sums.emplace_back(mid, std::nullopt);
+        });
     }
     return sums;
 }

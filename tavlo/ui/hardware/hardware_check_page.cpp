@@ -17,7 +17,6 @@
 #include "tavlo/l10n/hw_check_page_texts.h"
 #include "tavlo/services/cust_disp_sample_cart.h"
 #include "tavlo/services/diag.h"
-#include "tavlo/services/diag_export.h"
 #include "tavlo/services/error_text.h"
 #include "tavlo/services/pdf_service.h"
 #include "tavlo/services/print_error.h"
@@ -26,6 +25,7 @@
 #include "tavlo/services/win_printers.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/print_dialogs.h"
+#include "tavlo/ui/controls/save_diag_log.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
 #include "tavlo/ui/hardware/hw_device_card.h"
@@ -37,7 +37,6 @@
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QClipboard>
-#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -189,6 +188,10 @@ void HardwareCheckPage::_build()
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
+    // A result that makes a card taller resizes the list's two frames, which paint nothing of
+    // their own: only what moved or came into view is painted again, not the whole window.
+    content->setAttribute(Qt::WA_StaticContents);
+    holder->setAttribute(Qt::WA_StaticContents);
     _list->setWidget(content);
 
     auto* hint = new HintText(&texts, texts.hwCheckHint());
@@ -300,13 +303,43 @@ QString HardwareCheckPage::_summary() const
 
 void HardwareCheckPage::_render()
 {
-    const L& texts = l();
+    _stale.clear();
+    _renderHead();
+    for (const HwDevice device : _devices)
+        _renderCard(device);
+}
+
+void HardwareCheckPage::_renderHead()
+{
     _checkAllButton->setEnabled(!_running);
     _progress->setVisible(_running);
     _summaryLabel->setText(_summary());
-    for (const HwDevice device : _devices)
-        _cards.at(device)->render(texts, _results.at(device), _shown(device), _confirmed.count(device) > 0,
-            _busy.count(device) > 0);
+}
+
+void HardwareCheckPage::_renderCard(HwDevice device)
+{
+    _cards.at(device)->render(
+        l(), _results.at(device), _shown(device), _confirmed.count(device) > 0, _busy.count(device) > 0);
+}
+
+void HardwareCheckPage::_renderSoon(HwDevice device)
+{
+    const bool queued = !_stale.empty();
+    _stale.insert(device);
+    if (queued)
+        return;
+    // Results that come in the same turn of the event loop are shown together: one pass over
+    // their cards and one relayout of the list, not one each. A zero timer, so that it runs in
+    // the turn that brought them: a later one gathers more cards into one longer pause.
+    QTimer::singleShot(0, this, [this] {
+        if (_stale.empty())
+            return;
+        const std::set<HwDevice> stale = std::move(_stale);
+        _stale.clear();
+        _renderHead();
+        for (const HwDevice device : stale)
+            _renderCard(device);
+    });
 }
 
 void HardwareCheckPage::_checkAll()
@@ -333,18 +366,24 @@ void HardwareCheckPage::_checkAll()
     });
 }
 
-void HardwareCheckPage::_show(const HwResult& result)
+void HardwareCheckPage::_take(const HwResult& result)
 {
     if (result.state == HwState::fail)
         _confirmed.erase(result.device);
     _results.insert_or_assign(result.device, result);
+}
+
+void HardwareCheckPage::_show(const HwResult& result)
+{
+    _take(result);
     _render();
 }
 
 void HardwareCheckPage::_merge(const HwResult& result)
 {
     HwWatch::instance().seen(result);
-    _show(result);
+    _take(result);
+    _renderSoon(result.device);
 }
 
 void HardwareCheckPage::_checkOne(HwDevice device, std::function<void()> then)
@@ -748,51 +787,10 @@ void HardwareCheckPage::_exportLog()
     std::shared_ptr<TableSaveDialogs> dialogs = _saveDialogs;
     if (!dialogs)
         dialogs = std::make_shared<WidgetTableSaveDialogs>(control());
-    const QString name = diagExportName(QDateTime::currentMSecsSinceEpoch());
+    // A failed write goes to the page's snack bar.
     step(
-        dialogs->chooseSavePath(T::saveLogTitle.of(l()), name, QStringLiteral("txt")),
-        [this, dialogs](const std::optional<QString>& path) {
-            // The export has returned: said also after a cancelled dialog, as the settings page does.
-            if (!path || path->isEmpty()) {
-                ContextX::snack(this, T::logSaved.of(l()));
-                return;
-            }
-            if (!QFile::exists(*path)) {
-                _saveLog(*path);
-                return;
-            }
-            const QString chosen = *path;
-            step(
-                dialogs->confirmReplace(chosen),
-                [this, chosen](bool replace) {
-                    if (replace)
-                        _saveLog(chosen);
-                    else
-                        ContextX::snack(this, T::logSaved.of(l()));
-                },
-                [](const std::exception_ptr&) {});
-        },
+        saveDiagLog(this, dialogs, T::saveLogTitle.of(l()), T::logSaved.of(l()), _files), [] {},
         [](const std::exception_ptr&) {});
-}
-
-void HardwareCheckPage::_saveLog(const QString& path)
-{
-    // The path is chosen already; the export writes the log there.
-    struct Chosen : SaveFileChooser {
-        QString path;
-        std::optional<QString> choosePath(const QString&, const QByteArray&, const QString&) override
-        {
-            return path;
-        }
-    } chosen;
-    chosen.path = path;
-    try {
-        exportDiagLog(chosen, _files);
-    } catch (...) {
-        ContextX::snackError(this, std::current_exception());
-        return;
-    }
-    ContextX::snack(this, T::logSaved.of(l()));
 }
 
 } // namespace tavlo

@@ -145,14 +145,20 @@ protected:
 private:
     void _build();
     void _render();
-    // The result in the row, its confirmation dropped when it failed; no watcher.
+    // The buttons, the progress bar and the summary line.
+    void _renderHead();
+    void _renderCard(HwDevice device);
+    // The device's card and the summary once the results that came with it are in.
+    void _renderSoon(HwDevice device);
+    // The result kept, its confirmation dropped when it failed; no watcher, nothing shown.
+    void _take(const HwResult& result);
+    // The result taken and shown at once.
     void _show(const HwResult& result);
     void _run(HwDevice device, const std::function<QFuture<void>()>& action);
     // The device's test and then its question; ends when the answer is applied.
     QFuture<void> _runTest(HwDevice device);
     void _askThen(
         HwDevice device, const std::shared_ptr<QPromise<void>>& done, std::function<void()> gone = {});
-    void _saveLog(const QString& path);
     QDateTime _clock() const;
 
     LockLevel _openedAt;
@@ -172,6 +178,8 @@ private:
     QProgressBar* _progress = nullptr;
     QLabel* _summaryLabel = nullptr;
     std::map<HwDevice, HwDeviceCard*> _cards;
+    // Cards whose new result is not shown yet.
+    std::set<HwDevice> _stale;
 };
 
 } // namespace tavlo

@@ -310,6 +310,9 @@ void InvoiceEditor::_afterChecks(std::shared_ptr<SaveRun> run)
 {
     if (!_shown())
         return run->end();
+    // Nothing to offer: the write goes at once, without a turn of the event loop.
+    if (!_state.rateByHand)
+        return _write(run);
     // The save goes on whatever the answer.
     docStep(
         _offerListRate(), this, [this, run] { _write(run); }, [run](std::exception_ptr) { run->end(); });

@@ -55,6 +55,7 @@ void ReportListModel::setEntries(int count, EntryAt entryAt)
     beginResetModel();
     _count = std::max(0, count);
     _entryAt = std::move(entryAt);
+    _made = 0;
     endResetModel();
 }
 
@@ -62,6 +63,7 @@ ReportListEntry ReportListModel::entry(int row) const
 {
     if (row < 0 || row >= _count || !_entryAt)
         return {};
+    ++_made;
     return _entryAt(row);
 }
 

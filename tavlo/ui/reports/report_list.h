@@ -43,6 +43,8 @@ public:
 
     void setEntries(int count, EntryAt entryAt);
     ReportListEntry entry(int row) const;
+    // How many rows were made since the last setEntries, for tests and timing programs.
+    int entriesMade() const { return _made; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     // The display role is the title and subtitleRole the subtitle; the delegate reads the rest
@@ -52,6 +54,7 @@ public:
 private:
     int _count = 0;
     EntryAt _entryAt;
+    mutable int _made = 0;
 };
 
 // Draws ReportListModel rows with a thin divider under each, the rank badge as the row's icon and

@@ -21,7 +21,6 @@
 #include "tavlo/ui/settings/olvane_import_dialog.h"
 #include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/shell/access_scope.h"
-#include "tavlo/ui/shell/tavlo_app.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,6 +112,16 @@ void whenIdle(QPointer<SettingsPage> page, std::function<void()> then)
         else
             then();
     });
+}
+
+// Finishes on a later turn of the event loop than the one that asked: the busy page's repaint
+// goes first, and the answer of a quick first step does not fall into the same turn as it.
+QFuture<void> olvaneNextTurn(QObject* context)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QTimer::singleShot(1, context, [promise] { promise->finish(); });
+    return promise->future();
 }
 
 } // namespace
@@ -222,43 +231,54 @@ void SettingsPage::_applyOlvane(std::shared_ptr<OlvaneImportPlan> plan)
         // The copy about to be replaced can no longer be undone to.
         if (settings().importUndoPath() == copy)
             settings().setImportUndoPath(QString());
-        step(
-            runFileJob([copy] {
-                if (QFileInfo::exists(copy) && !QFile::remove(copy))
-                    throw FileSystemError(
-                        QStringLiteral("remove"), copy, QStringLiteral("cannot be deleted"));
-            }),
-            [this, plan, english, end, copy] {
-                step(
-                    db().backupTo(copy),
-                    [this, plan, english, end, copy] {
-                        // Recorded before the import runs: a failed import stays undoable.
-                        Settings& s = settings();
-                        s.setImportUndoPath(copy);
-                        s.setImportUndoShop(s.shopName());
-                        step(
-                            OlvaneImport::apply(db(), s, std::move(*plan)),
-                            [this, english, end](const OlvaneImportResult& result) {
-                                step(
-                                    Money::syncSymbol(db(), settings()),
-                                    [this, english, end, result] {
-                                        // The import may have named the shop.
-                                        _shop = settings().shopName();
-                                        raiseDataGen();
-                                        ContextX::snack(this,
-                                            olvaneSay(DataExchangeTexts::imported, english,
-                                                { QString::number(result.itemsNew + result.itemsUpdated),
-                                                    QString::number(
-                                                        result.partiesNew + result.partiesUpdated) }));
-                                        end.finish();
-                                    },
-                                    end.failure());
-                            },
-                            end.failure());
-                    },
-                    end.failure());
-            },
-            end.failure());
+        const auto removeThenImport = [this, plan, english, end, copy] {
+            step(
+                runFileJob([copy] {
+                    if (QFileInfo::exists(copy) && !QFile::remove(copy))
+                        throw FileSystemError(
+                            QStringLiteral("remove"), copy, QStringLiteral("cannot be deleted"));
+                }),
+                [this, plan, english, end, copy] {
+                    step(
+                        db().backupTo(copy),
+                        [this, plan, english, end, copy] {
+                            // Recorded before the import runs: a failed import stays undoable.
+                            Settings& s = settings();
+                            s.setImportUndoPath(copy);
+                            s.setImportUndoShop(s.shopName());
+                            // The section's new undo button is laid out and painted on a turn
+                            // of its own, before the import starts.
+                            step(
+                                olvaneNextTurn(this),
+                                [this, plan, english, end] {
+                                    step(
+                                        OlvaneImport::apply(db(), settings(), std::move(*plan)),
+                                        [this, english, end](const OlvaneImportResult& result) {
+                                            step(
+                                                Money::syncSymbol(db(), settings()),
+                                                [this, english, end, result] {
+                                                    // The import may have named the shop.
+                                                    _shop = settings().shopName();
+                                                    raiseDataGen();
+                                                    ContextX::snack(this,
+                                                        olvaneSay(DataExchangeTexts::imported, english,
+                                                            { QString::number(
+                                                                  result.itemsNew + result.itemsUpdated),
+                                                                QString::number(result.partiesNew
+                                                                    + result.partiesUpdated) }));
+                                                    end.finish();
+                                                },
+                                                end.failure());
+                                        },
+                                        end.failure());
+                                },
+                                end.failure());
+                        },
+                        end.failure());
+                },
+                end.failure());
+        };
+        step(olvaneNextTurn(this), removeThenImport, end.failure());
         return end.future();
     });
 }
@@ -282,16 +302,12 @@ void SettingsPage::undoOlvaneImport()
         [this, english](bool yes) {
             if (!yes || !isVisible() || _busy)
                 return;
-            // The shell closes the file and reopens it for every screen once it is swapped; a
-            // page without the shell above it never replaces a file that is open.
-            QPointer<TavloApp> app(TavloApp::of(this, false));
-            if (!app)
+            // A page without the shell above it never replaces a file that is open.
+            const auto [close, reopen] = _swapSteps();
+            if (!close || !reopen)
                 return;
-            run([this, app, english] {
+            run([this, close, reopen, english] {
                 const ActionEnd end;
-                const auto close = [app] { return app ? app->closeDatabase() : QtFuture::makeReadyFuture(); };
-                const auto reopen
-                    = [app] { return app ? app->reopenDatabase() : QtFuture::makeReadyFuture(); };
                 step(
                     UndoRestore::undoImport(settings(), close, reopen),
                     [this, english, end] {

@@ -79,8 +79,9 @@ QFuture<bool> OlvaneImportDialog::ask(const ControlContext& ctx, const OlvaneImp
         return QtFuture::makeReadyFuture(false);
     auto* dialog = new OlvaneImportDialog(*ctx.l, plan, ctx.screen);
     dialog->ensurePolished();
-    // Built now, sized and shown on a later turn of the event loop: the build and the first paint
-    // of a new window are two short pauses of the UI thread rather than one long one.
+    // Built now, laid out and sized on a later turn of the event loop and shown on a third: the
+    // build, the layout of its wrapped texts and the first paint of a new window are three short
+    // pauses of the UI thread rather than one long one.
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     auto answered = std::make_shared<bool>(false);
@@ -94,10 +95,14 @@ QFuture<bool> OlvaneImportDialog::ask(const ControlContext& ctx, const OlvaneImp
     UiHost* host = ctx.host;
     QObject::connect(dialog, &QObject::destroyed, [answer] { answer(false); });
     QTimer::singleShot(1, dialog, [dialog, host, answer] {
-        whenFinished(runDialog<bool>(
-                         *host, dialog, [](int code) { return code == QDialog::Accepted; }, false),
-            QCoreApplication::instance(),
-            [answer](QFuture<bool> done) { answer(done.resultCount() > 0 && done.result()); });
+        // Showing sizes it again, from the layout kept now.
+        fitDialog(dialog);
+        QTimer::singleShot(1, dialog, [dialog, host, answer] {
+            whenFinished(runDialog<bool>(
+                             *host, dialog, [](int code) { return code == QDialog::Accepted; }, false),
+                QCoreApplication::instance(),
+                [answer](QFuture<bool> done) { answer(done.resultCount() > 0 && done.result()); });
+        });
     });
     return promise->future();
 }

@@ -8,13 +8,12 @@
 #include "tavlo/services/backup_dialogs.h"
 #include "tavlo/services/backup_service.h"
 #include "tavlo/services/data_repair.h"
-#include "tavlo/services/diag_export.h"
-#include "tavlo/services/file_job.h"
 #include "tavlo/services/sample_data.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/services/table_save_dialogs.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/edit_dialog_parts.h"
+#include "tavlo/ui/controls/save_diag_log.h"
 #include "tavlo/ui/controls/short_body.h"
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
 #include "tavlo/ui/routes/settings_routes.h"
@@ -28,10 +27,8 @@
 #include "tavlo/ui/settings/sample_data_section.h"
 #include "tavlo/ui/shell/tavlo_app.h"
 
-#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -61,22 +58,6 @@ auto failsInto(const std::shared_ptr<QPromise<void>>& end)
 
 // A dialog the user closed or whose screen went: nothing failed.
 void nothing(const std::exception_ptr&) { }
-
-// The save dialog has already been answered: the export writes where it was told.
-class ChosenPath : public SaveFileChooser {
-public:
-    explicit ChosenPath(QString path)
-        : _path(std::move(path))
-    {
-    }
-    std::optional<QString> choosePath(const QString&, const QByteArray&, const QString&) override
-    {
-        return _path;
-    }
-
-private:
-    QString _path;
-};
 
 // "Delete transactions" without an admin password: whether the user will set one now.
 QFuture<bool> askSetAdmin(const ControlContext& ctx)
@@ -248,47 +229,11 @@ void SettingsPage::_exportLog()
     if (_busy)
         return;
     const QString saved = SettingsTexts::logSaved.of(l());
-    QPointer<SettingsPage> self(this);
-    run([this, self, saved] {
+    run([this, saved] {
         std::shared_ptr<TableSaveDialogs> dialogs
             = _saveDialogs ? _saveDialogs : std::make_shared<WidgetTableSaveDialogs>(control());
-        auto end = startedEnd();
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        // The export has returned, written or not: said also after a cancelled dialog.
-        const auto said = [self, end, saved] {
-            ContextX::snack(self, saved);
-            end->finish();
-        };
-        const auto write = [self, end, said, now](const QString& path) {
-            self->step(runFileJob([path, now] {
-                ChosenPath chosen(path);
-                exportDiagLog(chosen, nullptr, [now] { return now; });
-            }),
-                said, failsInto(end));
-        };
-        step(
-            dialogs->chooseSavePath(QString(), diagExportName(now), QStringLiteral("txt")),
-            [self, end, dialogs, said, write](const std::optional<QString>& path) {
-                if (!path || path->isEmpty()) {
-                    said();
-                    return;
-                }
-                if (!QFileInfo::exists(*path)) {
-                    write(*path);
-                    return;
-                }
-                self->step(
-                    dialogs->confirmReplace(*path),
-                    [said, write, path](bool replace) {
-                        if (replace)
-                            write(*path);
-                        else
-                            said();
-                    },
-                    failsInto(end));
-            },
-            failsInto(end));
-        return end->future();
+        // A failed write reaches the busy runner through the future, which shows it.
+        return saveDiagLog(this, dialogs, QString(), saved);
     });
 }
 

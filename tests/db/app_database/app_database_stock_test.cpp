@@ -1,7 +1,12 @@
 #include "app_database_fixture.h"
 
 #include "tavlo/core/doc_types.h"
+#include "tavlo/db/catalogue/catalogue_cache.h"
 #include "tavlo/db/invoice_head.h"
+#include "tavlo/db/stock/stock_level_cache.h"
+
+#include <future>
+#include <map>
 
 namespace tavlo::db::test {
 namespace {
@@ -261,8 +266,11 @@ TEST_F(StockTest, StockSummedAgainForTheMovedItemsEqualsAFullRead)
 {
     recordNotices();
     std::vector<QSet<qint64>> moved;
-    QObject::connect(
-        db().worker(), &DbWorker::keysChanged, [&moved](const QSet<qint64>& keys) { moved.push_back(keys); });
+    QObject::connect(db().worker(), &DbWorker::committed,
+        [&moved](const QSet<QString>&, const DbContext::ChangedKeys& keys) {
+            if (keys)
+                moved.push_back(keys->keys);
+        });
     const qint64 branch = addStore("فرع");
     const qint64 a = addItem("a");
     const qint64 b = addItem("b");
@@ -270,7 +278,8 @@ TEST_F(StockTest, StockSummedAgainForTheMovedItemsEqualsAFullRead)
     const qint64 idle = addItem("idle");
     const QDateTime day = QDateTime::currentDateTime();
     qint64 number = 0;
-    const auto post = [&](int type, std::vector<std::pair<qint64, double>> quantities) {
+    const auto post = [&](int type, std::vector<std::pair<qint64, double>> quantities,
+                          std::optional<qint64> wid = std::nullopt) {
         std::vector<MatMovesCompanion> lines;
         for (const auto& [mid, quant] : quantities) {
             MatMovesCompanion m;
@@ -280,6 +289,7 @@ TEST_F(StockTest, StockSummedAgainForTheMovedItemsEqualsAFullRead)
             lines.push_back(m);
         }
         InvoiceHead head(newGuid(), day, ++number, type);
+        head.wid = wid;
         return await(db().saveInvoice(std::move(head), std::move(lines))).guid;
     };
     post(DocCode::Purchase, { { a, 20 }, { b, 30 }, { c, 50 }, { idle, 5 } });
@@ -293,6 +303,7 @@ TEST_F(StockTest, StockSummedAgainForTheMovedItemsEqualsAFullRead)
     QString saleReturn;
     QString transfer;
     QString count;
+    QString branchSale;
     struct Step {
         const char* name;
         std::function<void()> write;
@@ -324,6 +335,18 @@ TEST_F(StockTest, StockSummedAgainForTheMovedItemsEqualsAFullRead)
                 count = await(db().saveStockCount(day, {}, { { c, { 45.0, 41.0 } } }, main));
             },
             { c } },
+        { "sale from the branch",
+            [&] {
+                branchSale = post(DocCode::Sale, { { c, 2 }, { b, 1 } }, branch);
+            },
+            { b, c } },
+        // A purchase also writes the prices: the catalogue is read again whole, with the same stock.
+        { "purchase into the branch",
+            [&] {
+                post(DocCode::Purchase, { { idle, 3 } }, branch);
+            },
+            { idle } },
+        { "branch sale deleted", [&] { await(db().deleteInvoice(branchSale)); }, { b, c } },
         { "sale deleted", [&] { await(db().deleteInvoice(sale)); }, { a, b } },
         { "return deleted", [&] { await(db().deleteInvoice(saleReturn)); }, { a } },
         { "count deleted", [&] { await(db().deleteSettlement(count)); }, { c } },
@@ -346,10 +369,13 @@ TEST_F(StockTest, StockSummedAgainForTheMovedItemsEqualsAFullRead)
         for (const ItemView& v : *list)
             EXPECT_DOUBLE_EQ(v.stock, v.mat.fBalance + full.value(v.mat.mid, 0.0)) << v.mat.aNa.toStdString();
     }
-    // Back where the purchase left every item.
+    // Back where the purchase left every item, but the one bought into the branch.
     const ItemList after = await(db().catalog());
-    for (size_t i = 0; i < after->size(); ++i)
-        EXPECT_DOUBLE_EQ((*after)[i].stock, (*before)[i].stock) << i;
+    ASSERT_EQ(after->size(), before->size());
+    for (size_t i = 0; i < after->size(); ++i) {
+        EXPECT_DOUBLE_EQ((*after)[i].stock, (*before)[i].stock + ((*after)[i].mat.mid == idle ? 3.0 : 0.0))
+            << i;
+    }
 }
 
 // A write that names the moves without the rows being seen (a script) leaves the moved items
@@ -373,6 +399,108 @@ TEST_F(StockTest, MovesWrittenUnseenAreReadAgainWhole)
     settleNotices();
     EXPECT_EQ(await(db().stockLevels())->value(item), 9.0);
     EXPECT_DOUBLE_EQ(await(db().catalog())->front().stock, 9.0);
+}
+
+// Whoever re-asks on a commit's notice gets answers that carry it, whatever the order in which it
+// and the kept answers started following the notices: here the stream connects first.
+TEST_F(StockTest, AnAnswerAskedOnANoticeCarriesTheWriteWhoeverFollowedFirst)
+{
+    recordNotices();
+    const qint64 item = addItem("a");
+    addMove(item, main, 20, 20, 1);
+    settleNotices();
+    std::unique_ptr<StockLevelCache> levels;
+    std::unique_ptr<CatalogueCache> catalogue;
+    std::unique_ptr<AnswerMemo> memo;
+    QObject context;
+    std::optional<QFuture<ItemList>> listAsked;
+    std::optional<QFuture<StockLevelCache::StockLevels>> levelsAsked;
+    std::optional<qint64> generationSeen;
+    QObject::connect(db().worker(), &DbWorker::tablesUpdated, &context, [&](const QSet<QString>& tables) {
+        if (!tables.contains(QStringLiteral("tblMatMoves")))
+            return;
+        listAsked = catalogue->catalog();
+        levelsAsked = levels->levels();
+        generationSeen = memo->generation({ QStringLiteral("tblMatMoves") });
+    });
+    levels = std::make_unique<StockLevelCache>(db().worker(), &context);
+    catalogue = std::make_unique<CatalogueCache>(db().worker(), &context, levels.get());
+    memo = std::make_unique<AnswerMemo>(db().worker(), &context);
+    const qint64 generation = memo->generation({ QStringLiteral("tblMatMoves") });
+    ASSERT_EQ(await(catalogue->catalog())->size(), 1u);
+    EXPECT_DOUBLE_EQ(await(catalogue->catalog())->front().stock, 20.0);
+    EXPECT_EQ(await(levels->levels())->value(item), 20.0);
+
+    addMove(item, main, 22, 1, -1);
+    settleNotices();
+    ASSERT_TRUE(listAsked && levelsAsked && generationSeen);
+    EXPECT_DOUBLE_EQ(await(*listAsked)->front().stock, 19.0);
+    EXPECT_EQ(await(*levelsAsked)->value(item), 19.0);
+    EXPECT_EQ(*generationSeen, generation + 1);
+}
+
+// After a sale the catalogue takes the stock it left, and a code or number scanned meanwhile is
+// answered, from the kept index and the sums the sale's notice brought: none of it waits for the
+// worker, held here the whole time.
+TEST_F(StockTest, AfterASaleTheCatalogueAndALookupNeedNoWorker)
+{
+    recordNotices();
+    const auto coded = [this](const QString& code) {
+        return await(db().run([code](DbContext& c) {
+            return c.insert(QStringLiteral("INSERT INTO tblMats (GUID, ANa, Code) VALUES (?, ?, ?)"),
+                { newGuid(), QStringLiteral("صنف ") + code, code }, { QStringLiteral("tblMats") });
+        }));
+    };
+    const qint64 sold = coded(QStringLiteral("111"));
+    const qint64 other = coded(QStringLiteral("222"));
+    addMove(sold, main, 20, 20, 1);
+    addMove(other, main, 20, 30, 1);
+    settleNotices();
+    ASSERT_EQ(await(db().catalog())->size(), 2u);
+    addMove(sold, main, 22, 1, -1);
+    settleNotices();
+
+    auto gate = std::make_shared<std::promise<void>>();
+    db().run([opened = gate->get_future().share()](DbContext&) { opened.wait(); });
+    const QFuture<ItemViews> soldByCode = db().itemsByCode(QStringLiteral("111"));
+    const QFuture<std::optional<ItemView>> soldByNumber = db().itemByNumber(QString::number(sold));
+    const QFuture<ItemViews> otherByCode = db().itemsByCode(QStringLiteral("222"));
+    const bool lookupsAtOnce
+        = soldByCode.isFinished() && soldByNumber.isFinished() && otherByCode.isFinished();
+    const QFuture<ItemList> refreshed = db().catalog();
+    const bool refreshedHeld = spinUntil([&] { return refreshed.isFinished(); });
+    gate->set_value();
+
+    EXPECT_TRUE(lookupsAtOnce);
+    EXPECT_TRUE(refreshedHeld);
+    ASSERT_EQ(await(soldByCode).size(), 1u);
+    EXPECT_DOUBLE_EQ(await(soldByCode).front().stock, 19.0);
+    ASSERT_TRUE(await(soldByNumber).has_value());
+    EXPECT_DOUBLE_EQ(await(soldByNumber)->stock, 19.0);
+    ASSERT_EQ(await(otherByCode).size(), 1u);
+    EXPECT_DOUBLE_EQ(await(otherByCode).front().stock, 30.0);
+    std::map<qint64, double> stock;
+    for (const ItemView& v : *await(refreshed))
+        stock[v.mat.mid] = v.stock;
+    EXPECT_EQ(stock, (std::map<qint64, double> { { sold, 19.0 }, { other, 30.0 } }));
+    // Two sales before the next answer: the later sums stand.
+    const ItemList held = await(refreshed);
+    addMove(sold, main, 22, 2, -1);
+    addMove(sold, main, 22, 3, -1);
+    settleNotices();
+    EXPECT_DOUBLE_EQ(await(db().itemsByCode(QStringLiteral("111"))).front().stock, 14.0);
+    EXPECT_DOUBLE_EQ(await(db().catalog())->front().stock, 14.0);
+    // Sale after sale, each answer let go of at once (an earlier one is then brought up to date in
+    // place): every answer is current, and one still held never changes.
+    for (int sale = 1; sale <= 4; ++sale) {
+        addMove(sale % 2 ? sold : other, main, 22, 1, -1);
+        settleNotices();
+        const ItemList now = await(db().catalog());
+        EXPECT_DOUBLE_EQ((*now)[0].stock, 14.0 - double((sale + 1) / 2)) << sale;
+        EXPECT_DOUBLE_EQ((*now)[1].stock, 30.0 - double(sale / 2)) << sale;
+    }
+    EXPECT_DOUBLE_EQ((*held)[0].stock, 19.0);
+    EXPECT_DOUBLE_EQ((*held)[1].stock, 30.0);
 }
 
 TEST_F(StockTest, HasPurchasesCountsOnlyLivePurchaseMoves)

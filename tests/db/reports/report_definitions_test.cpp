@@ -46,6 +46,8 @@ TEST_F(ReportDefinitionTest, InvoiceProfitsAgreeWithTheGroupedDefinition)
     const QString deleted = addInvoice({ .date = at(2024, 5, 3, 10), .isDelete = 1 });
     const QString bare = addInvoice({ .date = at(2024, 5, 3, 11) });
     const QString purchase = addInvoice({ .type = 20, .date = at(2024, 5, 3, 12) });
+    // A head naming a party that is not there shows no name.
+    heads.push_back({ addInvoice({ .type = 22, .date = at(2024, 5, 3, 13), .party = 999999 }), 2 });
     addLine({ .doc = deleted, .mid = a, .quant = 1, .price = 5 });
     addLine({ .doc = bare, .mid = a, .quant = 1, .price = 5, .isDelete = 1 });
     addLine({ .doc = purchase, .type = 20, .mid = a, .quant = 1, .price = 5 });
@@ -105,6 +107,104 @@ TEST_F(ReportDefinitionTest, InvoiceProfitsAgreeWithTheGroupedDefinition)
             EXPECT_EQ(rows[i].revenue, sign * e.at(5).toReal()) << i;
             EXPECT_EQ(rows[i].cost, sign * e.at(6).toReal()) << i;
         }
+    }
+}
+
+// The item profit, added up per item as the lines come, gives the grouped join's sums to the last
+// bit, ordered by profit and then by item; both with the items' ids in the plain array (a negative
+// id beside it) and, once an id lies too far out for that array, all of them hashed. Each item's
+// sums are made by SQLite over the lines in the order they were written (no index on the item, no
+// grouping sort), the order the report adds them in.
+TEST_F(ReportDefinitionTest, ItemProfitAgreesWithTheGroupedDefinition)
+{
+    const qint64 branch = await(db().saveStore({ .aNa = QStringLiteral("فرع") }));
+    std::vector<qint64> items { addItem(QStringLiteral("سكر")), addItem(QStringLiteral("أرز")),
+        addItem(ItemSpec { .name = QStringLiteral("محذوف"), .isDelete = 1 }),
+        insert(QStringLiteral("INSERT INTO tblMats (MID, GUID, ANa) VALUES (-3, ?, 'سالب')"), { newGuid() },
+            QStringLiteral("tblMats")) };
+    const qint64 party = addParty(1);
+    std::vector<QString> heads;
+    for (int day = 1; day <= 9; ++day) {
+        heads.push_back(addInvoice({ .type = 22,
+            .date = at(2024, 5, day * 3, 10),
+            .party = party,
+            .dis = day % 3 ? 0.0 : 4.5,
+            .matTotal = 200,
+            .taxTotal = 10,
+            .przWithTax = day % 2,
+            .rate = day % 4 ? 1.0 : 1.7 }));
+        heads.push_back(addInvoice({ .type = 23, .date = at(2024, 5, day * 3, 15), .rate = 0.9 }));
+    }
+    // Neither a deleted head, a head outside the period nor a purchase line counts.
+    const QString deleted = addInvoice({ .date = at(2024, 5, 10), .isDelete = 1 });
+    const QString outside = addInvoice({ .date = at(2024, 6, 2) });
+    const QString purchase = addInvoice({ .type = 20, .date = at(2024, 5, 10) });
+
+    const auto addLines = [&](int rounds) {
+        int n = 0;
+        for (int round = 0; round < rounds; ++round) {
+            for (const QString& h : heads) {
+                ++n;
+                const bool isReturn = (&h - heads.data()) % 2 == 1;
+                addLine({ .doc = h,
+                    .type = isReturn ? 23 : 22,
+                    .mid = items[size_t(n % int(items.size()))],
+                    .quant = kQuants[n % 5],
+                    .price = kPrices[(n / 5) % 5],
+                    .dis = n % 7 == 0 ? 0.25 : 0.0,
+                    .taxTotal = n % 3 == 0 ? 0.35 : 0.0,
+                    .price1 = n % 6 == 0 ? 0.0 : kPrices[(n + 2) % 5], // some lines cost nothing
+                    .mode = n % 11 == 0 ? std::optional<int>(0) : std::nullopt,
+                    .wid = n % 4 == 0 ? std::optional<qint64>(branch) : std::nullopt,
+                    .isDelete = n % 13 == 0 ? 1 : 0 });
+            }
+        }
+        for (const QString& doc : { deleted, outside })
+            addLine({ .doc = doc, .mid = items[0], .quant = 2, .price = 9, .price1 = 1 });
+        addLine({ .doc = purchase, .type = 20, .mid = items[1], .quant = 3, .price = 4, .price1 = 4 });
+    };
+
+    const auto check = [&] {
+        const SqlRows expected = await(db().run([=](DbContext& c) {
+            const QString sign = QStringLiteral("(CASE WHEN m.IType = 22 THEN 1.0 ELSE -1.0 END)");
+            return c.select(
+                QStringLiteral("WITH lines AS (SELECT m.MID AS mid, %1 * m.Quant AS q, %1 * %2 AS rev,"
+                               " %1 * (m.Quant * m.Price1) AS cost"
+                               " FROM tblMatMoves m CROSS JOIN tblSaleInvoice h ON h.Guid = m.GUID_Mat"
+                               " WHERE m.IsDelete = 0 AND h.IsDelete = 0 AND m.IType IN (22, 23)"
+                               " AND h.IDate BETWEEN ? AND ?),"
+                               " sums AS (SELECT i.MID AS mid,"
+                               " (SELECT SUM(q) FROM lines WHERE +mid = i.MID) AS q,"
+                               " (SELECT SUM(rev) FROM lines WHERE +mid = i.MID) AS rev,"
+                               " (SELECT SUM(cost) FROM lines WHERE +mid = i.MID) AS cost FROM tblMats i)"
+                               " SELECT mid, q, rev, cost FROM sums WHERE q IS NOT NULL"
+                               " ORDER BY rev - cost DESC, mid")
+                    .arg(sign, lineRevenueSql(QStringLiteral("m"), QStringLiteral("h"))),
+                { at(2024, 5, 1, 0), at(2024, 5, 31, 23, 59, 59) });
+        }));
+        const auto rows = await(db().itemProfit(at(2024, 5, 1), at(2024, 5, 31)));
+        ASSERT_EQ(rows.size(), expected.size());
+        ASSERT_GE(rows.size(), 4u);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const SqlRow& e = expected[i];
+            EXPECT_EQ(rows[i].item.mid, e.at(0).toInt()) << i;
+            EXPECT_EQ(rows[i].quantity, e.at(1).toReal()) << i;
+            EXPECT_EQ(rows[i].revenue, e.at(2).toReal()) << i;
+            EXPECT_EQ(rows[i].cost, e.at(3).toReal()) << i;
+        }
+    };
+    addLines(4);
+    {
+        SCOPED_TRACE("ids in the array");
+        check();
+    }
+    items.push_back(
+        insert(QStringLiteral("INSERT INTO tblMats (MID, GUID, ANa) VALUES (50000000, ?, 'بعيد')"),
+            { newGuid() }, QStringLiteral("tblMats")));
+    addLines(2);
+    {
+        SCOPED_TRACE("all ids hashed");
+        check();
     }
 }
 

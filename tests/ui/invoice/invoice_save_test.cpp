@@ -50,11 +50,34 @@ public:
         row.uid = await(database->unitIdByName(QStringLiteral("قطعة")));
         row.isMat = 11;
         row.xCenterList = QStringLiteral(R"([{"Id":%1}])").arg(id);
+        _colour = id;
         return saveItem(std::move(row), 10);
+    }
+    // A box of 12 pieces to the carton, 13 pieces in the main store.
+    db::ItemView box()
+    {
+        db::MatsCompanion row;
+        row.aNa = QStringLiteral("علبة");
+        row.code = QStringLiteral("box");
+        row.uid = await(database->unitIdByName(QStringLiteral("قطعة")));
+        row.uid2 = await(database->unitIdByName(QStringLiteral("كرتونة")));
+        row.cu2 = 12;
+        const db::ItemView item = saveItem(std::move(row), 1, 0, 12);
+        post(20, item, 13, 1);
+        return item;
+    }
+    // How many rows the table holds.
+    qint64 rowsOf(const QString& table)
+    {
+        return await(database->run([table](db::DbContext& c) {
+            return c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+        }));
     }
 
     std::optional<db::ItemView> _soap;
     std::optional<db::ItemView> _service;
+    // The required attribute of the last pen().
+    qint64 _colour = 0;
 };
 
 struct CheckCase {
@@ -631,24 +654,128 @@ TEST_F(InvoiceSaveTest, ABoundTicketIsDeletedByTheSave)
     EXPECT_FALSE(await(database->heldById(hid)));
 }
 
-// The sale and the deletion of the ticket it came from are one write: when the ticket cannot go,
-// the sale is not posted either, and the ticket stays bound for the next try.
-TEST_F(InvoiceSaveTest, ATicketThatCannotGoTakesTheSaleBackWithIt)
+// The checks that read the file ask in their order: the required answers, then the credit limit,
+// then the stock in base units. A refusal or the stock question cancelled writes nothing; a sale
+// that passes all three is posted without a question.
+TEST_F(InvoiceSaveTest, TheChecksThatReadTheFileAskInTheirOrder)
 {
-    const qint64 hid = await(database->holdInvoice(22, QStringLiteral("1"), QStringLiteral("{}")));
-    await(database->run([](db::DbContext& c) {
-        c.executeScript(QStringLiteral("CREATE TRIGGER keepHeld BEFORE DELETE ON tblTavloHeld "
-                                       "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
-    }));
-    InvoiceEditor& e = openEditor(22, std::nullopt, hid);
-    addLine(service(), 1, 10);
-    await(e._save());
-    EXPECT_FALSE(state->head);
-    EXPECT_EQ(state->ticketId, hid);
-    EXPECT_TRUE(await(database->heldById(hid)));
-    EXPECT_EQ(nextNumber(22), 1) << "nothing was posted";
-    EXPECT_TRUE(closes.empty());
-    EXPECT_FALSE(e.saveRunning());
+    struct Case {
+        const char* name;
+        bool unanswered;
+        bool overLimit;
+        bool shortOfStock;
+        enum { Required, Credit, Stock, Saved } outcome;
+    };
+    const std::vector<Case> cases = {
+        { "an answer missing, over the limit and short", true, true, true, Case::Required },
+        { "an answer missing only", true, false, false, Case::Required },
+        { "over the limit and short", false, true, true, Case::Credit },
+        { "over the limit only", false, true, false, Case::Credit },
+        { "a carton and two pieces are 14 of the 13 in store", false, false, true, Case::Stock },
+        // Last: it writes the sale, which takes stock and puts the amount on the account.
+        { "a carton of 12, within the limit, every answer given", false, false, false, Case::Saved },
+    };
+    const db::ItemView boxes = box();
+    const db::ItemView needsColour = pen();
+    const qint64 customer = party(QStringLiteral("زبون"), 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        closes.clear();
+        const int asked = host.dialogs.size();
+        InvoiceEditor& e = openEditor(22);
+        state->howBill = 2;
+        state->party = partyRow(customer);
+        state->lines.emplace_back(boxes, 2, 12, std::nullopt, QStringLiteral("كرتونة"), 1, 12, 0);
+        if (c.shortOfStock)
+            addLine(boxes, 2, 1);
+        addLine(needsColour, 1, 1);
+        if (!c.unanswered)
+            state->lines.back().answers = { db::XAnswer { _colour, 2, QStringLiteral("أزرق"), 0 } };
+        if (c.overLimit)
+            addLine(service(), 1, 200);
+        QFuture<void> saving = e._save();
+        switch (c.outcome) {
+        case Case::Required:
+            await(saving);
+            EXPECT_EQ(snack(), "قلم: اللون (Required)");
+            break;
+        case Case::Credit:
+            await(saving);
+            EXPECT_EQ(snack(),
+                "زبون: balance " + Fmt::money(state->_total()) + " over the credit limit " + Fmt::money(100));
+            break;
+        case Case::Stock: {
+            QDialog* question = waitDialog("stockWarningDialog");
+            ASSERT_NE(question, nullptr);
+            EXPECT_EQ(
+                question->findChild<QLabel*>("stockWarningText")->text(), "Stock will go negative for: علبة");
+            press(question, "cancelButton");
+            await(saving);
+            break;
+        }
+        case Case::Saved:
+            await(saving);
+            EXPECT_EQ(snack(), "Saved");
+            break;
+        }
+        EXPECT_EQ(host.dialogs.size(), asked + (c.outcome == Case::Stock ? 1 : 0));
+        EXPECT_FALSE(e.saveRunning());
+        if (c.outcome == Case::Saved) {
+            EXPECT_EQ(closes, std::vector<bool> { true });
+            EXPECT_EQ(nextNumber(22), 2);
+            EXPECT_EQ(await(database->partyBalance(customer)), state->_total());
+        } else {
+            EXPECT_TRUE(closes.empty());
+            EXPECT_FALSE(state->head);
+            EXPECT_EQ(nextNumber(22), 1) << "nothing was written";
+        }
+        delete page;
+    }
+}
+
+// The sale, its number and the deletion of the ticket it came from are one write: when any step
+// fails (the head, a line midway, the ticket) nothing of the sale is left, the ticket stays bound,
+// and the next try goes through.
+TEST_F(InvoiceSaveTest, AWriteThatFailsAtAnyStepLeavesTheTicketAndNoSale)
+{
+    const std::vector<std::pair<const char*, QString>> steps = {
+        { "the head", QStringLiteral("BEFORE INSERT ON tblSaleInvoice") },
+        { "the second line", QStringLiteral("BEFORE INSERT ON tblMatMoves WHEN NEW.Ord = 1") },
+        { "the ticket", QStringLiteral("BEFORE DELETE ON tblTavloHeld") },
+    };
+    for (const auto& [step, when] : steps) {
+        SCOPED_TRACE(step);
+        closes.clear();
+        const qint64 hid = await(database->holdInvoice(22, QStringLiteral("1"), QStringLiteral("{}")));
+        const qint64 movesBefore = rowsOf(QStringLiteral("tblMatMoves"));
+        const qint64 number = nextNumber(22);
+        await(database->run([when = when](db::DbContext& c) {
+            c.executeScript(
+                QStringLiteral("CREATE TRIGGER failing %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(when));
+        }));
+        InvoiceEditor& e = openEditor(22, std::nullopt, hid);
+        addLine(service(), 1, 10);
+        addLine(service(), 2, 10);
+        await(e._save());
+        EXPECT_FALSE(state->head);
+        EXPECT_EQ(state->ticketId, hid);
+        EXPECT_TRUE(await(database->heldById(hid)));
+        EXPECT_EQ(nextNumber(22), number) << "nothing was posted";
+        EXPECT_EQ(rowsOf(QStringLiteral("tblMatMoves")), movesBefore);
+        EXPECT_TRUE(closes.empty());
+        EXPECT_FALSE(e.saveRunning());
+        EXPECT_FALSE(state->saving);
+
+        await(
+            database->run([](db::DbContext& c) { c.executeScript(QStringLiteral("DROP TRIGGER failing")); }));
+        await(e._save());
+        EXPECT_EQ(closes, std::vector<bool> { true });
+        EXPECT_EQ(nextNumber(22), number + 1);
+        EXPECT_EQ(rowsOf(QStringLiteral("tblMatMoves")), movesBefore + 2);
+        EXPECT_FALSE(await(database->heldById(hid)));
+        delete page;
+    }
 }
 
 } // namespace

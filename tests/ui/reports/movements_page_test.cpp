@@ -10,6 +10,7 @@
 #include "tavlo/ui/reports/report_look.h"
 #include "tavlo/ui/vouchers/voucher_page.h"
 
+#include <QListView>
 #include <QTabBar>
 
 namespace tavlo::test {
@@ -86,6 +87,40 @@ TEST_F(MovementsPageTest, SignedQuantitiesWithTheirColoursNewestFirst)
         EXPECT_TRUE(e.largeAmount);
     }
     EXPECT_NE(ReportLook::signColour(-1), ReportLook::signColour(0));
+}
+
+// A long period's moves are kept as they came; the list makes the texts of the rows it paints,
+// scrolled to the end as well, and none of the thousands in between.
+TEST_F(MovementsPageTest, MakesTheTextsOfThePaintedRowsOnly)
+{
+    const qint64 soap = addItem(QStringLiteral("soap"));
+    constexpr int kMoves = 5000;
+    await(database->transaction([&](db::DbContext& c) {
+        for (int i = 0; i < kMoves; ++i)
+            c.execute(QStringLiteral("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode, "
+                                     "Vdate, WID) VALUES (?, 'doc', 22, ?, ?, -1, ?, ?)"),
+                { db::newGuid(), soap, double(i + 1), at(2024, 5, 1 + i % 28, 8).addSecs(i), mainStore },
+                { QStringLiteral("tblMatMoves") });
+    }));
+    MovementsPage* page = open();
+    ReportList* list = page->stockList();
+    ASSERT_EQ(list->count(), kMoves);
+    ASSERT_TRUE(list->showsRows());
+    list->view()->viewport()->repaint();
+    // A painted row asks for its texts a few times over; a list that made every row would make
+    // thousands.
+    EXPECT_GT(list->model()->entriesMade(), 0);
+    EXPECT_LT(list->model()->entriesMade(), kMoves / 8) << "only the rows on the screen are made";
+
+    list->view()->scrollToBottom();
+    list->view()->viewport()->repaint();
+    EXPECT_LT(list->model()->entriesMade(), kMoves / 8);
+    const QModelIndex last
+        = list->view()->indexAt(list->view()->viewport()->rect().bottomLeft() + QPoint(4, -4));
+    ASSERT_TRUE(last.isValid());
+    EXPECT_EQ(last.row(), kMoves - 1);
+    // The oldest move, the first one written, is the last row.
+    EXPECT_EQ(list->entry(kMoves - 1).amount, QStringLiteral("-1"));
 }
 
 TEST_F(MovementsPageTest, StoreNamesOnlyWithSeveralStoresAndNoneChosen)

@@ -96,7 +96,7 @@ TEST_F(TilePanelTest, ANewCatalogueWhileReadingIsFilteredByTheLatestSearch)
     ASSERT_TRUE(shows(p, all));
     // A notice of a write: the catalogue is read again behind the held worker.
     holdWorker();
-    emit database->worker()->tablesUpdated({ QStringLiteral("tblMats") });
+    database->worker()->announce({ QStringLiteral("tblMats") });
     fill(p, QStringLiteral("tileSearch"), QStringLiteral("m"));
     timers.advance(200);
     EXPECT_TRUE(shows(p, { QStringLiteral("milk"), QStringLiteral("mint") })); // the old catalogue meanwhile
