@@ -56,16 +56,21 @@ bool clickAt(QWidget* target)
     return target != nullptr && clickAt(target, target->rect().center());
 }
 
-bool tapAt(QWidget* target)
+bool tapAt(QWidget* target, QPoint local)
 {
-    QWidget* hit = widgetAtCentre(target);
+    QWidget* hit = widgetAtPoint(target, local);
     if (hit == nullptr)
         return false;
     QWidget* top = hit->window();
-    const QPoint at = top->mapFromGlobal(target->mapToGlobal(target->rect().center()));
+    const QPoint at = top->mapFromGlobal(target->mapToGlobal(local));
     QTest::touchEvent(top, touchScreen()).press(0, at, top);
     QTest::touchEvent(top, touchScreen()).release(0, at, top);
     return isSelfOrChild(hit, target);
+}
+
+bool tapAt(QWidget* target)
+{
+    return target != nullptr && tapAt(target, target->rect().center());
 }
 
 QString coveredBy(const QWidget* target)

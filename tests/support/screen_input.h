@@ -23,9 +23,10 @@ bool reachable(const QWidget* target);
 bool clickAt(QWidget* target);
 bool clickAt(QWidget* target, QPoint local);
 
-// A one-finger tap at the middle of `target` through a touch screen device, delivered to the
-// window on top there. Returns whether `target` (or a child) was on top.
+// A one-finger tap at the middle of `target` (or at `local` in it) through a touch screen device, delivered
+// to the window on top there. Returns whether `target` (or a child) was on top.
 bool tapAt(QWidget* target);
+bool tapAt(QWidget* target, QPoint local);
 
 // Why `target` is not reachable, for failure messages: the name and class of what is on top.
 QString coveredBy(const QWidget* target);

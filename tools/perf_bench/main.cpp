@@ -2,7 +2,8 @@
 // same file: for each work its median and worst over many runs, the floor's median and the ratio.
 //
 //   perf_bench [--cache KiB] [runs] [folder]   (defaults: 7 runs, a temporary folder)
-//   (peak memory: memory_bench, on a folder this program has filled)
+//   (peak memory: memory_bench, on a folder this program has filled; the item search sheet's own,
+//   in sheet_rows.cpp, in fresh processes started again with --sheet-child)
 //   --journals adds the raw post under each journal mode and sync level; --only catalogue|search|
 //   sheet|start|comparison|post|counter runs that work alone; --only growth (not in the default run)
 //   times a million items and the open that reconciles 100,000 openings made outside
@@ -45,12 +46,10 @@
 #include "tavlo/services/pdf_service.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
-#include "tavlo/ui/controls/app_item_source.h"
-#include "tavlo/ui/controls/pickers.h"
-#include "tavlo/ui/controls/search_sheet.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/invoice/invoice_editor.h"
 #include "tavlo/ui/shell/access_scope.h"
+#include "tools/perf_bench/sheet_rows.h"
 #include "tools/support/wait_future.h"
 
 #include <QApplication>
@@ -64,7 +63,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QListView>
 #include <QMainWindow>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -72,8 +70,6 @@
 #include <QTimer>
 
 #include <sqlite3.h>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -809,85 +805,6 @@ void searchRows(const QString& file, int runs)
 void removeWithCompanions(const QString& file);
 void copyWithCompanions(const QString& from, const QString& to);
 
-// Runs the event loop until `done`.
-void spinUntil(const std::function<bool()>& done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-// The item search sheet over the kept catalogue, as the editor opens it: from its making to its
-// first rows painted, and a keystroke from the text typed to the new rows painted; the floor is
-// the search alone. The heap the open sheet holds, beside.
-void sheetRows(const QString& file, int runs)
-{
-    AppDatabase db(file);
-    applyCache(db);
-    const ItemList list = wait(db.catalog());
-    tavlo::AppItemSource source(&db);
-    tavlo::LEn en;
-    const auto query = [&source, &en](const QString& text) {
-        return source.items(text).then([&en](const tavlo::ItemMatches& items) {
-            return tavlo::SearchRows { items.count,
-                [items, &en](int i) {
-                    const tavlo::ItemEntry e = items.entryAt(i);
-                    return tavlo::SearchRow { e.aNa, tavlo::itemSubtitle(&en, e, QStringLiteral("SAR")), e };
-                } };
-        });
-    };
-    const QStringList typed = { QStringLiteral("i"), QStringLiteral("it"), QStringLiteral("ite"),
-        QStringLiteral("item"), QStringLiteral("ص"), QStringLiteral("صن"), QStringLiteral("62") };
-    QWidget window;
-    window.resize(1024, 768);
-    window.show();
-    std::vector<double> openMs;
-    std::vector<double> openFloorMs;
-    std::vector<double> keyMs;
-    std::vector<double> keyFloorMs;
-    double heldMiB = 0;
-    for (int r = 0; r < runs; ++r) {
-        const size_t heapBefore = mallinfo2().uordblks;
-        QElapsedTimer t;
-        t.start();
-        auto* sheet = new tavlo::SearchSheet(&en, QStringLiteral("Items"), query, &window);
-        int answers = 0;
-        QObject::connect(
-            sheet->body()->model(), &QAbstractItemModel::modelReset, sheet, [&answers] { ++answers; });
-        sheet->show();
-        spinUntil([&] { return answers > 0; });
-        sheet->grab();
-        openMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        const size_t heapNow = mallinfo2().uordblks;
-        heldMiB = std::max(heldMiB, double(heapNow > heapBefore ? heapNow - heapBefore : 0) / 1048576.0);
-        t.restart();
-        db.filterItemRows(list, QString(), 0);
-        openFloorMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        QString previous = QStringLiteral("\x01");
-        for (const QString& needle : typed) {
-            const int before = answers;
-            t.restart();
-            sheet->setSearchText(needle);
-            spinUntil([&] { return answers > before; });
-            sheet->grab();
-            keyMs.push_back(double(t.nsecsElapsed()) / 1e6);
-            // The floor: the same search from the same last search (a needle that extends it looks
-            // among its matches only, on both sides).
-            db.filterItemRows(list, previous, 0);
-            t.restart();
-            db.filterItemRows(list, needle, 0);
-            keyFloorMs.push_back(double(t.nsecsElapsed()) / 1e6);
-            previous = needle;
-        }
-        delete sheet;
-    }
-    printRow(
-        "item search sheet open, 100,000 items (to rows painted)", figuresOf(openMs), figuresOf(openFloorMs));
-    printRow("item search sheet, a keystroke (to rows painted)", figuresOf(keyMs), figuresOf(keyFloorMs));
-    std::printf(
-        "| %-52s | %9.2f | %9s | %9s | %7s |\n", "  heap the open sheet holds, MiB", heldMiB, "", "", "");
-    wait(db.close());
-}
-
 // A million items: a keystroke whose needle matches nearly every item, a full pass over the keys;
 // the floor is the same pass over the same keys. And the open that reconciles 100,000 openings
 // written outside the program, beside the raw insert of the same store rows.
@@ -1600,6 +1517,8 @@ int main(int argc, char** argv)
         gCacheKiB = args.at(at + 1).toInt();
     if (args.size() >= 3 && args.first() == QLatin1String("--child"))
         return runChild(args.at(1), args.at(2));
+    if (args.size() >= 3 && args.first() == QLatin1String("--sheet-child"))
+        return tavlo::tools::sheetChild(args.at(1), args.at(2), gCacheKiB);
     const bool journals = args.removeAll(QStringLiteral("--journals")) > 0;
     QString only;
     if (const qsizetype at = args.indexOf(QStringLiteral("--only")); at >= 0) {
@@ -1644,7 +1563,7 @@ int main(int argc, char** argv)
     if (wanted("search"))
         searchRows(items, runs);
     if (wanted("sheet"))
-        sheetRows(items, runs);
+        tavlo::tools::sheetRows(items, runs, gCacheKiB);
     if (only == QLatin1String("growth"))
         growthRows(folder, runs);
     if (wanted("start")) {

@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -504,8 +505,12 @@ private:
 
     void checkMirrored(QWidget* w)
     {
-        if (auto* view = qobject_cast<QListView*>(w)) {
-            checkRows(view);
+        // A list: a list view, or a table of one column that draws a list (so that its rows are
+        // laid out without a step per row).
+        auto* table = qobject_cast<QTableView*>(w);
+        if (qobject_cast<QListView*>(w)
+            || (table && table->model() && table->model()->columnCount(table->rootIndex()) == 1)) {
+            checkRows(static_cast<QAbstractItemView*>(w));
             return;
         }
         // A row or tile of its own widgets: an icon beside a text.
@@ -539,8 +544,10 @@ private:
         compareMirror(w, rtl, ltr, QStringLiteral("the row"));
     }
 
-    void checkRows(QListView* view)
+    void checkRows(QAbstractItemView* view)
     {
+        const auto* list = qobject_cast<const QListView*>(view);
+        const int column = list ? list->modelColumn() : 0;
         QAbstractItemModel* model = view->model();
         QAbstractItemDelegate* delegate = view->itemDelegate();
         if (!model || !delegate || model->rowCount(view->rootIndex()) == 0
@@ -548,7 +555,7 @@ private:
             return;
         const int rows = std::min(3, model->rowCount(view->rootIndex()));
         for (int r = 0; r < rows; ++r) {
-            const QModelIndex index = model->index(r, view->modelColumn(), view->rootIndex());
+            const QModelIndex index = model->index(r, column, view->rootIndex());
             const QRect place = view->visualRect(index);
             if (place.isEmpty())
                 continue;

@@ -7,12 +7,14 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPainter>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace tavlo {
@@ -20,7 +22,7 @@ namespace tavlo {
 namespace {
 
 // A result row: its title over its subtitle, both in the list's font; every row has the same
-// height, so that the view lays out 100,000 rows without measuring each.
+// height.
 class SearchRowDelegate : public TwoLineDelegate {
 public:
     explicit SearchRowDelegate(QObject* parent)
@@ -28,11 +30,16 @@ public:
     {
     }
 
+    static int rowHeight(const QFont& font)
+    {
+        const QFontMetrics metrics(font);
+        const QMargins m = searchRowLook().margins;
+        return m.top() + metrics.height() + 2 + metrics.height() + m.bottom();
+    }
+
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
-        const QFontMetrics metrics(option.font);
-        const QMargins m = look().margins;
-        return { 200, m.top() + metrics.height() + 2 + metrics.height() + m.bottom() };
+        return { 200, rowHeight(option.font) };
     }
 
     QFont rowSubtitleFont(const QFont& base) const override { return base; }
@@ -51,6 +58,61 @@ private:
         look.boldTitle = false;
         return look;
     }
+};
+
+// The list of results: one column of fixed-height rows. A table's rows are sections of one fixed
+// size, so a new answer of 100,000 rows is laid out without a step per row (a list view walks every
+// row), and painting asks only for the rows in view. Keys move as in a list (Home and End go to the
+// first and last row); letters typed here go on into the search input, since looking them up
+// among the rows would make every row.
+class SearchResultView : public QTableView {
+public:
+    SearchResultView(QLineEdit* input, QWidget* parent)
+        : QTableView(parent)
+        , _input(input)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setShowGrid(false);
+        setWordWrap(false);
+        setTabKeyNavigation(false);
+        setCornerButtonEnabled(false);
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        horizontalHeader()->hide();
+        horizontalHeader()->setStretchLastSection(true);
+        verticalHeader()->hide();
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        verticalHeader()->setMinimumSectionSize(1);
+        fitRowHeight();
+    }
+
+    void keyboardSearch(const QString& text) override
+    {
+        _input->setFocus(Qt::OtherFocusReason);
+        _input->insert(text);
+    }
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        if (action == MoveHome || action == MoveEnd)
+            modifiers |= Qt::ControlModifier;
+        return QTableView::moveCursor(action, modifiers);
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QTableView::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            fitRowHeight();
+    }
+
+private:
+    void fitRowHeight() { verticalHeader()->setDefaultSectionSize(SearchRowDelegate::rowHeight(font())); }
+
+    QLineEdit* _input;
 };
 
 } // namespace
@@ -75,11 +137,8 @@ SearchSheetBody::SearchSheetBody(const L* l, const QString& title, Query query, 
 
     _model = new SearchRowsModel(this);
     _stack = new QStackedWidget(this);
-    _list = new QListView(this);
+    _list = new SearchResultView(_input, this);
     _list->setObjectName(QStringLiteral("searchList"));
-    _list->setFrameShape(QFrame::NoFrame);
-    _list->setUniformItemSizes(true);
-    _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _list->setItemDelegate(new SearchRowDelegate(_list));
     _list->setModel(_model);
     _nothing = new QLabel(inLang(l, "Nothing found", "لا نتائج"), this);
@@ -89,10 +148,12 @@ SearchSheetBody::SearchSheetBody(const L* l, const QString& title, Query query, 
     _stack->addWidget(_nothing);
     column->addWidget(_stack, 1);
 
+    _input->installEventFilter(this);
     connect(_input, &QLineEdit::textChanged, this, &SearchSheetBody::setSearchText);
-    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) { emit chosen(index.row()); });
-    connect(
-        _list, &QListView::activated, this, [this](const QModelIndex& index) { emit chosen(index.row()); });
+    connect(_list, &QAbstractItemView::clicked, this,
+        [this](const QModelIndex& index) { emit chosen(index.row()); });
+    connect(_list, &QAbstractItemView::activated, this,
+        [this](const QModelIndex& index) { emit chosen(index.row()); });
 }
 
 void SearchSheetBody::setSearchText(const QString& text)
@@ -103,6 +164,18 @@ void SearchSheetBody::setSearchText(const QString& text)
     }
     _queryText = text;
     refresh();
+}
+
+bool SearchSheetBody::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != _input || event->type() != QEvent::KeyPress)
+        return Page::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key != Qt::Key_Down && key != Qt::Key_PageDown) || showsNothingFound() || _model->rowCount() == 0)
+        return false;
+    _list->setFocus(Qt::TabFocusReason);
+    _list->setCurrentIndex(_model->index(0));
+    return true;
 }
 
 void SearchSheetBody::load()

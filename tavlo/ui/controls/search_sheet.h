@@ -13,9 +13,9 @@
 #include <optional>
 #include <vector>
 
+class QAbstractItemView;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QStackedWidget;
 
 namespace tavlo {
@@ -26,7 +26,8 @@ class L;
 // the current search text, so every change of the text starts a new query at once and only the
 // latest query's answer is shown; the previous rows stay until it arrives. A row is made when it is
 // painted or chosen, never for the whole answer. A failed query shows "Nothing found" and takes
-// the page's error route.
+// the page's error route. Down in the input goes into the list on its first row, where the arrows
+// move and Enter picks; letters typed in the list go on into the input.
 class SearchSheetBody : public Page {
     Q_OBJECT
 public:
@@ -40,7 +41,7 @@ public:
     // The row at `index` as it is shown; empty outside the list.
     SearchRow rowAt(int index) const { return _model->row(index); }
     const SearchRowsModel* model() const { return _model; }
-    QListView* list() const { return _list; }
+    QAbstractItemView* list() const { return _list; }
     bool showsNothingFound() const;
     QLineEdit* input() const { return _input; }
 
@@ -51,6 +52,7 @@ signals:
 protected:
     void load() override;
     void failed(std::exception_ptr error) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showAnswer(SearchRows rows);
@@ -60,7 +62,7 @@ private:
     QString _queryText;
     SearchRowsModel* _model;
     QLineEdit* _input;
-    QListView* _list;
+    QAbstractItemView* _list;
     QLabel* _nothing;
     QStackedWidget* _stack;
 };

@@ -10,12 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QTest>
 
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 using namespace tavlo;
@@ -86,6 +87,36 @@ public:
     QList<qint64> levelsAsked;
 };
 
+// 100,000 items for the empty search and 60,000 for any other, each entry made on demand and
+// counted, so a test sees which matches were made into rows.
+class CountedItems : public ItemSource {
+public:
+    QFuture<ItemMatches> items(const QString& search) override
+    {
+        const bool all = search.isEmpty();
+        auto made = this->made;
+        return QtFuture::makeReadyFuture(ItemMatches { all ? 100000 : 60000, [made, all](int i) {
+                                                          made->insert(i);
+                                                          const qint64 mid = (all ? i : 2 * i) + 1;
+                                                          return item(mid, "62", "صنف", 2.5, 1);
+                                                      } });
+    }
+    QFuture<QList<qint64>> storeIds() override { return QtFuture::makeReadyFuture(QList<qint64> { 1, 2 }); }
+    QFuture<QHash<qint64, double>> stockLevelsIn(qint64) override
+    {
+        QHash<qint64, double> levels;
+        for (qint64 mid = 1; mid <= 100000; ++mid)
+            levels.insert(mid, double(mid % 7));
+        return QtFuture::makeReadyFuture(levels);
+    }
+    QFuture<QList<ItemEntry>> itemsByCode(const QString&) override
+    {
+        return QtFuture::makeReadyFuture(QList<ItemEntry>());
+    }
+
+    std::shared_ptr<std::set<int>> made = std::make_shared<std::set<int>>();
+};
+
 class FakeParties : public PartySource {
 public:
     QFuture<QList<PartyEntry>> parties(int mType, const QString& search) override
@@ -147,11 +178,51 @@ TEST_F(PickersTest, ItemSheetFiltersAsTheUserTypesAndReturnsTheTappedRow)
     EXPECT_EQ(source.queries, (QStringList { "", "6", "60", "600" }));
     EXPECT_EQ(titles(s), (QStringList { "سكر", "شاي" }));
 
-    auto* list = s->findChild<QListView*>("searchList");
+    auto* list = s->findChild<QAbstractItemView*>("searchList");
     emit list->clicked(list->model()->index(1, 0));
     const std::optional<ItemEntry> result = tavlo::test::await(picked);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->mid, 11);
+}
+
+// The item sheet over 100,000 matches with a store's stock: opening it, typing and picking with
+// the keys make the entries of the rows on screen and of the row picked, none of the others.
+TEST_F(PickersTest, ItemSheetMakesTheEntriesOfTheRowsItShows)
+{
+    CountedItems counted;
+    QFuture<std::optional<ItemEntry>> picked = pickItem(ctx(), counted, "SAR", 2);
+    SearchSheet* s = sheet();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s));
+    QAbstractItemView* list = s->body()->list();
+    const auto onScreen = [&] {
+        const int rowHeight = list->visualRect(list->model()->index(0, 0)).height();
+        return rowHeight > 0 ? list->viewport()->height() / rowHeight + 1 : 0;
+    };
+    ASSERT_TRUE(tavlo::test::spinUntil([&] { return s->rowCount() == 100000; }));
+    s->grab();
+    ASSERT_GT(onScreen(), 0);
+    EXPECT_FALSE(counted.made->empty());
+    EXPECT_LE(int(counted.made->size()), onScreen());
+    EXPECT_LT(*counted.made->rbegin(), onScreen());
+
+    counted.made->clear();
+    QTest::keyClicks(s->body()->input(), "a");
+    ASSERT_TRUE(tavlo::test::spinUntil([&] { return s->rowCount() == 60000; }));
+    s->grab();
+    EXPECT_FALSE(counted.made->empty());
+    EXPECT_LE(int(counted.made->size()), onScreen());
+    EXPECT_LT(*counted.made->rbegin(), onScreen());
+
+    const int shown = onScreen();
+    QTest::keyClick(s->body()->input(), Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    const std::optional<ItemEntry> result = tavlo::test::await(picked);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->mid, 3);
+    EXPECT_EQ(result->stock, 3.0);
+    EXPECT_LT(*counted.made->rbegin(), shown);
 }
 
 TEST_F(PickersTest, EmptyOrFailedAnswerSaysNothingFoundAndTheNextKeystrokeQueriesAgain)

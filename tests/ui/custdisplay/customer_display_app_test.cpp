@@ -2,6 +2,7 @@
 #include "tavlo/ui/custdisplay/customer_display_app.h"
 
 #include "support/test_support.h"
+#include "tavlo/ui/custdisplay/cust_display_lines.h"
 #include "tavlo/ui/custdisplay/cust_display_view.h"
 #include "ui/shell/shell_fixture.h"
 
