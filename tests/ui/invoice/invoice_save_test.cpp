@@ -53,8 +53,8 @@ public:
         _colour = id;
         return saveItem(std::move(row), 10);
     }
-    // A box of 12 pieces to the carton, 13 pieces in the main store.
-    db::ItemView box()
+    // A box of 12 pieces to the carton, `stock` pieces in the main store bought at `cost`.
+    db::ItemView box(double price = 1, double cartonPrice = 12, double stock = 13, double cost = 1)
     {
         db::MatsCompanion row;
         row.aNa = QStringLiteral("علبة");
@@ -62,8 +62,8 @@ public:
         row.uid = await(database->unitIdByName(QStringLiteral("قطعة")));
         row.uid2 = await(database->unitIdByName(QStringLiteral("كرتونة")));
         row.cu2 = 12;
-        const db::ItemView item = saveItem(std::move(row), 1, 0, 12);
-        post(20, item, 13, 1);
+        const db::ItemView item = saveItem(std::move(row), price, 0, cartonPrice);
+        post(20, item, stock, cost);
         return item;
     }
     // How many rows the table holds.
@@ -274,14 +274,7 @@ TEST_F(InvoiceSaveTest, WritesTheHeadAndLinesInBaseUnitsAndReopensTheSame)
 {
     settings->setTaxEnabled(true);
     settings->setSaleTaxRate(15);
-    db::MatsCompanion row;
-    row.aNa = QStringLiteral("علبة");
-    row.code = QStringLiteral("box");
-    row.uid = await(database->unitIdByName(QStringLiteral("قطعة")));
-    row.uid2 = await(database->unitIdByName(QStringLiteral("كرتونة")));
-    row.cu2 = 12;
-    const db::ItemView box = saveItem(std::move(row), 10, 0, 120);
-    post(20, box, 100, 5);
+    const db::ItemView box = this->box(10, 120, 100, 5);
     const qint64 customer = party(QStringLiteral("زبون"));
 
     InvoiceEditor& e = openEditor(22);
