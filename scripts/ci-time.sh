@@ -18,6 +18,8 @@ status=${PIPESTATUS[0]}
 set -e
 echo "wall: $((SECONDS - start)) s, exit $status"
 log=build/test/.ninja_log
+# `head` closes the pipes below early: not a failure of the run.
+set +o pipefail
 if [ -f "$log" ]; then
   echo "costliest compile steps (s):"
   awk -F'\t' 'NR > 1 { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$log" | sort -rn | head -15
