@@ -63,12 +63,15 @@ QSize ClampedLabel::minimumSizeHint() const
 void ClampedLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // A painter takes the program's direction, not the widget's: a path in the Arabic program
+    // would lose its leading slash to the far end. Leading is then this label's start side.
+    painter.setLayoutDirection(layoutDirection());
     painter.setPen(palette().color(foregroundRole()));
     const QFontMetrics metrics(font());
     int y = 0;
-    const Qt::Alignment side = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
     for (const QString& line : _linesFor(width())) {
-        painter.drawText(QRect(0, y, width(), metrics.lineSpacing()), int(side | Qt::AlignVCenter), line);
+        painter.drawText(
+            QRect(0, y, width(), metrics.lineSpacing()), int(Qt::AlignLeading | Qt::AlignVCenter), line);
         y += metrics.lineSpacing();
     }
 }

@@ -97,7 +97,8 @@ void SettingsTile::setLeading(QWidget* leading)
 {
     auto* row = static_cast<QHBoxLayout*>(layout());
     leading->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->replaceWidget(_icon, leading);
+    // The icon's layout item is handed back to us.
+    delete row->replaceWidget(_icon, leading);
     _icon->hide();
 }
 

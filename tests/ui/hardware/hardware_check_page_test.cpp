@@ -780,10 +780,13 @@ TEST_F(HardwareCheckPageTest, ExportLogSavesTheLogWhereChosenAndSaysSavedOnceThe
     EXPECT_TRUE(QDir(dir.path()).entryList({ QStringLiteral("*.txt") }).isEmpty())
         << "cancelled: nothing written";
 
+    // The first message gone, so that only the second save can say it (on a slow machine the
+    // first one may also have timed out before the file is there).
+    snackBar->hide();
     dialogs->answer = QDir(dir.path()).filePath(QStringLiteral("saved-log.txt"));
     tap(page->exportButton());
-    ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(*dialogs->answer); }));
-    EXPECT_EQ(snack(), QStringLiteral("Log saved"));
+    ASSERT_TRUE(spinUntil([&] { return snack() == QStringLiteral("Log saved"); }));
+    ASSERT_TRUE(QFileInfo::exists(*dialogs->answer));
     QFile saved(*dialogs->answer);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("check all ("));
