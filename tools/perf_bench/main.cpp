@@ -685,8 +685,13 @@ void catalogueRows(const QString& file, const char* label, int runs)
 
     AppDatabase db(file);
     applyCache(db);
-    const ItemList list = wait(db.catalog());
+    ItemList list = wait(db.catalog());
     const std::vector<qint64> mids = saleItems(*list);
+    // A code scanned right after the sale is one of the items it sold.
+    const QString code = (*list)[list->size() / 2].mat.code;
+    const qint64 scanned = (*list)[list->size() / 2].mat.mid;
+    // Let go of, as a screen does when its stream brings the next answer.
+    list.reset();
     Raw raw(file);
     // From the commit of a sale to the catalogue answering with its stock.
     const auto [afterSale, sumsFloor] = timeRounds(
@@ -697,9 +702,7 @@ void catalogueRows(const QString& file, const char* label, int runs)
         },
         {}, [&] { floorSums(raw, mids); });
     printRow("  current after a sale of 20 lines (from its commit)", afterSale, sumsFloor);
-    // A code scanned right after the sale, one of the items it sold, while the stock is applied.
-    const QString code = (*list)[list->size() / 2].mat.code;
-    const qint64 scanned = (*list)[list->size() / 2].mat.mid;
+    // The code scanned while the stock is applied.
     std::vector<qint64> withScanned = mids;
     withScanned.push_back(scanned);
     const auto [scan, scanFloor] = timeRounds(
