@@ -67,6 +67,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -702,6 +703,30 @@ void catalogueRows(const QString& file, const char* label, int runs)
         },
         {}, [&] { floorSums(raw, mids); });
     printRow("  current after a sale of 20 lines (from its commit)", afterSale, sumsFloor);
+    // The same with an older answer kept all along (a screen that keeps its own), each sale after
+    // what the one before left to do in the background is done, as a shop's sales are seconds apart.
+    {
+        const ItemList kept = wait(db.catalog());
+        const auto settle = [] {
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents();
+            QThreadPool::globalInstance()->waitForDone();
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents();
+        };
+        const auto [keptSale, keptFloor] = timeRounds(
+            runs,
+            [&] {
+                settle();
+                commitSale(db, mids);
+            },
+            [&] {
+                QCoreApplication::processEvents();
+                wait(db.catalog());
+            },
+            {}, [&] { floorSums(raw, mids); });
+        printRow("  the same, an older answer kept meanwhile", keptSale, keptFloor);
+    }
     // The code scanned while the stock is applied.
     std::vector<qint64> withScanned = mids;
     withScanned.push_back(scanned);
