@@ -67,6 +67,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -685,8 +686,13 @@ void catalogueRows(const QString& file, const char* label, int runs)
 
     AppDatabase db(file);
     applyCache(db);
-    const ItemList list = wait(db.catalog());
+    ItemList list = wait(db.catalog());
     const std::vector<qint64> mids = saleItems(*list);
+    // A code scanned right after the sale is one of the items it sold.
+    const QString code = (*list)[list->size() / 2].mat.code;
+    const qint64 scanned = (*list)[list->size() / 2].mat.mid;
+    // Let go of, as a screen does when its stream brings the next answer.
+    list.reset();
     Raw raw(file);
     // From the commit of a sale to the catalogue answering with its stock.
     const auto [afterSale, sumsFloor] = timeRounds(
@@ -697,9 +703,31 @@ void catalogueRows(const QString& file, const char* label, int runs)
         },
         {}, [&] { floorSums(raw, mids); });
     printRow("  current after a sale of 20 lines (from its commit)", afterSale, sumsFloor);
-    // A code scanned right after the sale, one of the items it sold, while the stock is applied.
-    const QString code = (*list)[list->size() / 2].mat.code;
-    const qint64 scanned = (*list)[list->size() / 2].mat.mid;
+    // The same with an older answer kept all along (a screen that keeps its own), each sale after
+    // what the one before left to do in the background is done, as a shop's sales are seconds apart.
+    {
+        const ItemList kept = wait(db.catalog());
+        const auto settle = [] {
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents();
+            QThreadPool::globalInstance()->waitForDone();
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents();
+        };
+        const auto [keptSale, keptFloor] = timeRounds(
+            runs,
+            [&] {
+                settle();
+                commitSale(db, mids);
+            },
+            [&] {
+                QCoreApplication::processEvents();
+                wait(db.catalog());
+            },
+            {}, [&] { floorSums(raw, mids); });
+        printRow("  the same, an older answer kept meanwhile", keptSale, keptFloor);
+    }
+    // The code scanned while the stock is applied.
     std::vector<qint64> withScanned = mids;
     withScanned.push_back(scanned);
     const auto [scan, scanFloor] = timeRounds(

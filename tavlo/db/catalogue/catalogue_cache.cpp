@@ -62,6 +62,7 @@ void CatalogueCache::onCommitted(const QSet<QString>& tables, const DbContext::C
         _answer.reset();
         _index.reset();
         _spare.reset();
+        _makingFrom = nullptr;
         _stale.reset();
         _staleKeys.reset();
         _staleMoved.reset();
@@ -118,13 +119,57 @@ void CatalogueCache::retire(ItemList list)
     }
 }
 
+bool CatalogueCache::spareFree() const
+{
+    const ItemList& kept = lookupList();
+    return kept && _spare && _spare.use_count() == 1 && _spare->size() == kept->size();
+}
+
+void CatalogueCache::prepareSpare()
+{
+    const ItemList source = lookupList();
+    if (!source || spareFree() || _makingFrom == source.get())
+        return;
+    _makingFrom = source.get();
+    _spareMaking
+        = thenOn(QtConcurrent::run([source] { return ItemList(std::make_shared<ItemViews>(*source)); }),
+            _context, [this, source](QFuture<ItemList> made) {
+                if (_makingFrom == source.get())
+                    _makingFrom = nullptr;
+                ItemList copy;
+                try {
+                    copy = made.result();
+                } catch (...) {
+                    // Without a spare the next sale makes its own copy.
+                    return;
+                }
+                // It is the spare only while its items are the ones kept.
+                if (_answer != source && _stale != source)
+                    return retire(std::move(copy));
+                retire(std::exchange(_spare, std::move(copy)));
+                _spareMoved.clear();
+            });
+}
+
+void CatalogueCache::prepareSpareLater()
+{
+    // Whoever re-asked on the notice takes the new answer on the next turn, letting go of the one
+    // before; a spare still held after that stays held (a screen keeping its own), and is replaced.
+    QMetaObject::invokeMethod(
+        _context,
+        [this] {
+            QMetaObject::invokeMethod(
+                _context, [this] { prepareSpare(); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
 QFuture<ItemList> CatalogueCache::restocked(qint64 generation)
 {
     // The copy of a big catalogue takes milliseconds: made on the pool, off the screens' thread
     // and the worker's. Only the items that moved take their stock again, when they are known;
     // when the notices brought their sums too, nothing is asked of the worker.
-    if (_staleSums && _staleMoved && _index && _spare && _spare.use_count() == 1
-        && _spare->size() == _stale->size()) {
+    if (_staleSums && _staleMoved && _index && spareFree()) {
         // The answer before the last one, held by no one else now: it takes, in place, the stock of
         // the items moved since it was answered, instead of a copy of every item being made. Only
         // this thread could reach it again; it was made as a plain list, so it may change.
@@ -149,7 +194,12 @@ QFuture<ItemList> CatalogueCache::restocked(qint64 generation)
         _staleKeys.reset();
         _staleMoved.reset();
         _staleSums.reset();
+        prepareSpareLater();
         return QtFuture::makeReadyFuture(list);
+    }
+    if (_staleSums && _staleMoved && _index && _makingFrom == _stale.get()) {
+        // A spare of these items is on its way: waiting for it costs less than a copy of its own.
+        return thenOn(_spareMaking, _context, [this](const QFuture<void>&) { return catalog(); }).unwrap();
     }
     QFuture<ItemList> copied;
     if (_staleSums && _index) {
@@ -202,6 +252,7 @@ QFuture<ItemList> CatalogueCache::restocked(qint64 generation)
             _staleKeys.reset();
             _staleMoved.reset();
             _staleSums.reset();
+            prepareSpareLater();
         }
         return list;
     });
@@ -219,27 +270,37 @@ QFuture<ItemList> CatalogueCache::catalog()
         return restocked(generation);
     struct Read {
         std::shared_ptr<ItemViews> views;
+        std::shared_ptr<ItemViews> spare;
         ItemSearchKeys keys;
         std::shared_ptr<const CatalogIndex> index;
     };
-    // The keys and the index are made with the list, on the worker and beside it on the pool: the
-    // first keystroke and the first scan cost what any other does.
+    // The keys, the index and the spare are made with the list, on the worker and beside it on the
+    // pool: the first keystroke, the first scan and the first sale cost what any other does.
     return thenOn(_worker->run([](DbContext& c) {
         Read read;
         read.views = catalogue::readCatalogue(c);
         QFuture<std::shared_ptr<const CatalogIndex>> indexing
             = QtConcurrent::run([views = read.views] { return indexOf(*views); });
+        QFuture<std::shared_ptr<ItemViews>> copying
+            = QtConcurrent::run([views = read.views] { return std::make_shared<ItemViews>(*views); });
         read.keys = ItemSearch::keysOf(*read.views);
         read.index = indexing.result();
+        read.spare = copying.result();
         return read;
     }),
         _context,
         [this, generation](Read read) {
             // Read only now: every notice that arrived meanwhile has already dropped old levels.
             return thenOn(_levels->levels(), _context,
-                [this, generation, read = std::move(read)](const StockLevelCache::StockLevels& levels) {
-                    for (ItemView& v : *read.views)
+                [this, generation, read = std::move(read)](
+                    const StockLevelCache::StockLevels& levels) mutable {
+                    ItemViews& views = *read.views;
+                    ItemViews& spare = *read.spare;
+                    for (size_t i = 0; i < views.size(); ++i) {
+                        ItemView& v = views[i];
                         v.stock = v.mat.fBalance + levels->value(v.mat.mid, 0.0);
+                        spare[i].stock = v.stock;
+                    }
                     // The list owns its keys: they live exactly as long as it does.
                     auto held = std::make_shared<std::pair<ItemViews, ItemSearchKeys>>(
                         std::move(*read.views), read.keys);
@@ -248,11 +309,15 @@ QFuture<ItemList> CatalogueCache::catalog()
                     if (_generation == generation && !_worker->isClosed()) {
                         _answer = list;
                         _index = read.index;
-                        _spare.reset();
+                        retire(std::exchange(_spare, std::move(read.spare)));
+                        _spareMoved.clear();
+                        _makingFrom = nullptr;
                         _stale.reset();
                         _staleKeys.reset();
                         _staleMoved.reset();
                         _staleSums.reset();
+                    } else {
+                        retire(std::move(read.spare));
                     }
                     return list;
                 });

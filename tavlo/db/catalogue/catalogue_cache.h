@@ -26,12 +26,14 @@ class StockLevelCache;
 // kept until the next committed write to tblMats or tblMatPrices. A write to tblMatMoves changes the
 // stock only: the next answer is the same items with the stock applied again, without reading the
 // items, and when the worker names the items the write moved only theirs. When the notice brings
-// those items' sums as well (a sale's does), nothing is asked of the worker: the answer before the
-// last one, once no one else holds it, takes them in place, else a copy is made on the pool; an
-// answer someone holds never changes. Its search keys and its code and MID index are made with it
-// on the worker, so no search or lookup waits for them; lookups by code or MID keep answering from
-// the index while the stock is applied again, with the notice's sums at once. It follows the
-// worker's committed notice, which goes out before tablesUpdated: a stream that re-asks on
+// those items' sums as well (a sale's does), nothing is asked of the worker: a spare list of the
+// same items, held by no one else, takes them in place, else a copy is made on the pool; an answer
+// someone holds never changes. The spare is made with the first load, and after a sale it is the
+// answer before; when that one is still held once its holders have had their turn to take the new
+// one, a fresh spare is copied on the pool, so a sale after it need not wait for a copy. Its search keys and
+// its code and MID index are made with it on the worker, so no search or lookup waits for them; lookups by
+// code or MID keep answering from the index while the stock is applied again, with the notice's sums at once.
+// It follows the worker's committed notice, which goes out before tablesUpdated: a stream that re-asks on
 // tablesUpdated finds what the write changed already set aside. It lives on the thread that made it
 // (the UI thread) and is used from there only.
 class CatalogueCache {
@@ -82,6 +84,12 @@ private:
     static void retire(ItemList list);
     // The kept items with the stock levels applied again, as a new list sharing their keys.
     QFuture<ItemList> restocked(qint64 generation);
+    // Whether the spare may be brought up to date in place.
+    bool spareFree() const;
+    // A copy of the kept answer made on the pool to be the spare, unless a free one is kept.
+    void prepareSpare();
+    // prepareSpare, once whoever was handed the answer before has had a turn to take the new one.
+    void prepareSpareLater();
 
     DbWorker* _worker;
     QObject* _context;
@@ -101,6 +109,9 @@ private:
     // differs in from it: a sale brings it up to date in place once no one else holds it.
     ItemList _spare;
     QSet<qint64> _spareMoved;
+    // A spare being copied on the pool from `_makingFrom`: finished once it is kept (or dropped).
+    QFuture<void> _spareMaking;
+    const ItemViews* _makingFrom = nullptr;
     qint64 _generation = 0;
     QMetaObject::Connection _subscription;
     // The index of `_answer`, or of `_stale` while that waits for its stock.

@@ -104,13 +104,16 @@ std::optional<QString> InvoiceEditor::_plainChecks()
     }
     for (size_t i = 0; i < s.lines.size(); ++i) {
         const InvoiceLine& line = s.lines[i];
-        const QString ln = _text(EditorTexts::lineRef, { QString::number(i + 1), line.item.mat.aNa });
+        // Named only in a refusal: a Save that passes formats no text a line.
+        const auto ln = [&] {
+            return _text(EditorTexts::lineRef, { QString::number(i + 1), line.item.mat.aNa });
+        };
         if (!std::isfinite(line.qty) || line.qty <= 0)
-            return _text(EditorTexts::qtyNotPositive, { ln });
+            return _text(EditorTexts::qtyNotPositive, { ln() });
         if (line.qty * line.cu > 1e7)
-            return _text(EditorTexts::qtyTooLarge, { ln, Fmt::qty(line.qty) });
+            return _text(EditorTexts::qtyTooLarge, { ln(), Fmt::qty(line.qty) });
         if (!std::isfinite(line.price) || line.price < 0 || line.price > 1e12)
-            return _text(EditorTexts::priceNotAccepted, { ln, Fmt::qty(line.price) });
+            return _text(EditorTexts::priceNotAccepted, { ln(), Fmt::qty(line.price) });
     }
     if (!std::isfinite(s.rate) || s.rate <= 0) {
         s.headerOpen = true;

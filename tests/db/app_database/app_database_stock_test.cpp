@@ -503,6 +503,51 @@ TEST_F(StockTest, AfterASaleTheCatalogueAndALookupNeedNoWorker)
     EXPECT_DOUBLE_EQ((*held)[1].stock, 30.0);
 }
 
+// The first sale after a load finds a spare made with the load: its answer is ready at once and
+// carries the sale, and the answer held from before keeps its stock. Later sales, with both those
+// answers still held, are current too and change neither.
+TEST_F(StockTest, TheFirstSaleAfterALoadIsAnsweredAtOnceAndHeldAnswersKeepTheirStock)
+{
+    recordNotices();
+    const qint64 a = addItem("a");
+    const qint64 b = addItem("b");
+    const qint64 c = addItem("c");
+    addMove(a, main, 20, 20, 1);
+    addMove(b, main, 20, 30, 1);
+    addMove(c, main, 20, 50, 1);
+    settleNotices();
+    const auto stockOf = [](const ItemList& list) {
+        std::map<qint64, double> stock;
+        for (const ItemView& v : *list)
+            stock[v.mat.mid] = v.stock;
+        return stock;
+    };
+    const std::map<qint64, double> atLoad { { a, 20.0 }, { b, 30.0 }, { c, 50.0 } };
+    const ItemList loaded = await(db().catalog());
+    ASSERT_EQ(stockOf(loaded), atLoad);
+
+    addMove(a, main, 22, 1, -1);
+    addMove(b, main, 22, 1, -1);
+    addMove(c, main, 22, 2, -1);
+    settleNotices();
+    const QFuture<ItemList> asked = db().catalog();
+    EXPECT_TRUE(asked.isFinished());
+    const ItemList first = await(asked);
+    const std::map<qint64, double> afterFirst { { a, 19.0 }, { b, 29.0 }, { c, 48.0 } };
+    EXPECT_EQ(stockOf(first), afterFirst);
+    EXPECT_EQ(stockOf(loaded), atLoad);
+
+    for (int sale = 1; sale <= 4; ++sale) {
+        addMove(sale % 2 ? a : c, main, 22, 1, -1);
+        settleNotices();
+        const std::map<qint64, double> expected { { a, 19.0 - double((sale + 1) / 2) }, { b, 29.0 },
+            { c, 48.0 - double(sale / 2) } };
+        EXPECT_EQ(stockOf(await(db().catalog())), expected) << sale;
+    }
+    EXPECT_EQ(stockOf(loaded), atLoad);
+    EXPECT_EQ(stockOf(first), afterFirst);
+}
+
 TEST_F(StockTest, HasPurchasesCountsOnlyLivePurchaseMoves)
 {
     const qint64 item = addItem("a");
