@@ -4,7 +4,10 @@
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace tavlo::test {
 
@@ -38,6 +41,7 @@ void PtyOpens::watch(std::stop_token stop)
         pollfd in { _fd, POLLIN, 0 };
         if (::poll(&in, 1, 10) <= 0)
             continue;
+        _reading = true;
         const ssize_t n = ::read(_fd, buffer, sizeof buffer);
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
@@ -51,6 +55,23 @@ void PtyOpens::watch(std::stop_token stop)
                 --_now;
             at += ssize_t(sizeof(inotify_event)) + event->len;
         }
+        _reading = false;
+    }
+}
+
+void PtyOpens::catchUp() const
+{
+    // An open is queued by the time the opener's call returns, but the watch may not have run
+    // since: on a busy machine a count read at once would miss it.
+    if (_fd < 0)
+        return;
+    for (;;) {
+        int pending = 0;
+        if (::ioctl(_fd, FIONREAD, &pending) != 0)
+            return;
+        if (pending == 0 && !_reading)
+            return;
+        std::this_thread::yield();
     }
 }
 

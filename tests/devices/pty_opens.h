@@ -18,19 +18,24 @@ public:
     PtyOpens& operator=(const PtyOpens&) = delete;
 
     bool ok() const { return _fd >= 0; }
+    // Each count first takes in every open and close made before it was asked.
     // Opens that are not closed yet.
-    int now() const { return _now.load(); }
+    int now() const { return (catchUp(), _now.load()); }
     // The most that existed at one moment.
-    int most() const { return _most.load(); }
-    int opens() const { return _opens.load(); }
+    int most() const { return (catchUp(), _most.load()); }
+    int opens() const { return (catchUp(), _opens.load()); }
 
 private:
     void watch(std::stop_token stop);
+    // Returns once the watch has counted every event the kernel had queued when called.
+    void catchUp() const;
 
     int _fd = -1;
     std::atomic<int> _now { 0 };
     std::atomic<int> _most { 0 };
     std::atomic<int> _opens { 0 };
+    // Set by the watch from before it reads events until it has counted them.
+    std::atomic<bool> _reading { false };
     std::jthread _thread;
 };
 
