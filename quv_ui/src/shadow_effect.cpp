@@ -19,6 +19,8 @@ void BoxShadowEffect::setRadius(double radius)
 {
     _radius = radius;
     _tile = {};
+    _across = {};
+    _down = {};
     update();
 }
 
@@ -78,6 +80,8 @@ bool BoxShadowEffect::_drawTiled(QPainter* painter, const QRectF& box)
         const int side = 2 * _corner + 1 + 2 * _margin;
         const int pixels = static_cast<int>(std::ceil(side * ratio));
         _tile = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        _across = {};
+        _down = {};
         _tile.setDevicePixelRatio(ratio);
         _tile.fill(Qt::transparent);
         QPainter tile(&_tile);
@@ -93,6 +97,7 @@ bool BoxShadowEffect::_drawTiled(QPainter* painter, const QRectF& box)
     const double srcX[] = { 0, tileMiddle, tileMiddle + 1, tileMiddle + 1 + c + m };
     const double dstX[] = { b.left() - m, b.left() + c, b.left() + b.width() - c, b.left() + b.width() + m };
     const double dstY[] = { b.top() - m, b.top() + c, b.top() + b.height() - c, b.top() + b.height() + m };
+    const bool wholeRatio = ratio == std::floor(ratio);
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     for (int row = 0; row < 3; ++row) {
@@ -109,11 +114,50 @@ bool BoxShadowEffect::_drawTiled(QPainter* painter, const QRectF& box)
                     target, _tile.pixelColor(int(source.center().x()), int(source.center().y())));
                 continue;
             }
+            if (wholeRatio && (row == 1 || column == 1)) {
+                // A straight edge, copied from the strip as it is rather than stretched: a stretched
+                // copy blends pixel by pixel, a plain one a row at a time.
+                const bool across = row != 1;
+                const int length
+                    = static_cast<int>(std::lround((across ? target.width() : target.height()) * ratio));
+                const QImage& strip = _strip(across, length);
+                const QRectF part = across ? QRectF(0, source.top(), length, source.height())
+                                           : QRectF(source.left(), 0, source.width(), length);
+                painter->drawImage(target, strip, part);
+                continue;
+            }
             painter->drawImage(target, _tile, source);
         }
     }
     painter->restore();
     return true;
+}
+
+const QImage& BoxShadowEffect::_strip(bool across, int length)
+{
+    QImage& strip = across ? _across : _down;
+    const int have = across ? strip.width() : strip.height();
+    if (!strip.isNull() && have >= length && strip.devicePixelRatio() == _tile.devicePixelRatio())
+        return strip;
+    // The tile's one-pixel middle, repeated; grown by half again so that a box growing a little
+    // each frame does not make a new one each time.
+    const int made = std::max(length, have + have / 2);
+    const int middle = static_cast<int>((_margin + _corner) * _tile.devicePixelRatio());
+    if (across) {
+        strip = QImage(made, _tile.height(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < _tile.height(); ++y) {
+            const QRgb pixel = reinterpret_cast<const QRgb*>(_tile.constScanLine(y))[middle];
+            auto* line = reinterpret_cast<QRgb*>(strip.scanLine(y));
+            std::fill(line, line + made, pixel);
+        }
+    } else {
+        strip = QImage(_tile.width(), made, QImage::Format_ARGB32_Premultiplied);
+        const auto* source = reinterpret_cast<const QRgb*>(_tile.constScanLine(middle));
+        for (int y = 0; y < made; ++y)
+            std::copy(source, source + _tile.width(), reinterpret_cast<QRgb*>(strip.scanLine(y)));
+    }
+    strip.setDevicePixelRatio(_tile.devicePixelRatio());
+    return strip;
 }
 
 bool BoxShadowEffect::drawShadows(QPainter* painter, const QRectF& box)

@@ -44,10 +44,15 @@ protected:
 
 private:
     bool _drawTiled(QPainter* painter, const QRectF& box);
+    // The tile's straight middle repeated to at least `length` device pixels: across (the top
+    // and bottom edges) or down (the sides).
+    const QImage& _strip(bool across, int length);
 
     QList<Shadow> _shadows;
     double _radius;
     QImage _tile;
+    QImage _across;
+    QImage _down;
     // The room of the tile around its box, and the box's corner, in logical pixels.
     int _margin = 0;
     int _corner = 0;

@@ -11,8 +11,8 @@
 //   settings_sections_bench [rounds] [en] [devices] [events=KEY]
 //
 // Default 3 rounds, in Arabic. "devices" puts the scale in device mode and the drawer on a serial
-// port, so that their sections show the port pickers. "events=KEY" prints, for the first opening
-// of section KEY, every event that took over 0.4 ms, nested ones indented under theirs.
+// port, so that their sections show the port pickers. "events=KEY" prints, for every opening and
+// closing of section KEY, every event that took over 0.4 ms, nested ones indented under theirs.
 //
 // Runs offscreen.
 #include "quv_ui/src/fonts.h"
@@ -212,14 +212,19 @@ int main(int argc, char** argv)
                 continue;
             const Step jump = timed(
                 meter, [&] { bar->setValue(std::min(bar->maximum(), s->y())); }, [] { return true; });
-            app.noting = round == 0 && key == noted;
+            app.noting = key == noted;
             if (app.noting)
-                std::printf("events of the first opening of %s, over 0.4 ms:\n", qPrintable(key));
+                std::printf("events of opening %d of %s, over 0.4 ms:\n", round + 1, qPrintable(key));
             const Step opened = timed(
                 meter, [&] { tap(s->header()); }, [s] { return s->shownOpen() && !s->animating(); });
-            app.noting = false;
+            if (app.noting)
+                std::printf(
+                    "  longest pause %.2f ms; events of closing %d, over 0.4 ms:\n", opened.gap, round + 1);
             const Step closed = timed(
                 meter, [&] { tap(s->header()); }, [s] { return !s->shownOpen() && !s->animating(); });
+            if (app.noting)
+                std::printf("  longest pause %.2f ms\n", closed.gap);
+            app.noting = false;
             (round == 0 ? scrollFirst : scrollAgain).add(jump);
             (round == 0 ? openFirst : openAgain).add(opened);
             (round == 0 ? closeFirst : closeAgain).add(closed);

@@ -17,9 +17,12 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace tavlo {
 
@@ -91,6 +94,101 @@ private:
     quv::QuvCardTile _tile { foldCardRadius };
 };
 
+// The body's clip: it shows the top of the body, as high as the fold lets it be, while the
+// body under it keeps the height of its content. A fold's frames then change the clip alone;
+// the body, however many wrapped texts it holds, is not laid out again on each of them.
+class FoldBodyClip : public QWidget {
+public:
+    explicit FoldBodyClip(QWidget* parent)
+        : QWidget(parent)
+        , _content(new QWidget(this))
+    {
+    }
+
+    QWidget* content() const { return _content; }
+
+    bool hasHeightForWidth() const override
+    {
+        return _content->layout() && _content->layout()->hasHeightForWidth();
+    }
+    int heightForWidth(int width) const override
+    {
+        if (width != _hfwWidth) {
+            _hfwWidth = width;
+            _hfw = hasHeightForWidth() ? _content->layout()->totalHeightForWidth(width) : sizeHint().height();
+        }
+        return _hfw;
+    }
+    QSize sizeHint() const override
+    {
+        if (!_hint)
+            _hint = _content->sizeHint();
+        return *_hint;
+    }
+    QSize minimumSizeHint() const override
+    {
+        if (!_least)
+            _least = _content->minimumSizeHint();
+        return *_least;
+    }
+    // The content's height at the clip's width, measured anew.
+    int contentHeight()
+    {
+        _forget();
+        if (QLayout* column = _content->layout())
+            column->activate();
+        return width() > 0 ? _contentHeightFor(width()) : sizeHint().height();
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // The content's layout changed: its new height shows and the fold's layout hears of it.
+        if (event->type() == QEvent::LayoutRequest) {
+            _forget();
+            _place();
+            updateGeometry();
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        _place();
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        // What changed while closed was not heard.
+        _forget();
+        _place();
+        QWidget::showEvent(event);
+    }
+
+private:
+    int _contentHeightFor(int width) const
+    {
+        return hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+    }
+    void _forget()
+    {
+        _hfwWidth = -1;
+        _hint.reset();
+        _least.reset();
+    }
+    void _place()
+    {
+        const QRect wanted(0, 0, width(), std::max(_contentHeightFor(width()), minimumSizeHint().height()));
+        if (_content->geometry() != wanted)
+            _content->setGeometry(wanted);
+    }
+
+    QWidget* _content;
+    mutable int _hfwWidth = -1;
+    mutable int _hfw = 0;
+    mutable std::optional<QSize> _hint;
+    mutable std::optional<QSize> _least;
+};
+
 } // namespace
 
 int FoldSection::animationMs()
@@ -160,9 +258,10 @@ FoldSection::FoldSection(FoldSectionSpec spec, QWidget* parent)
     column->addWidget(_header);
     connect(_header, &QAbstractButton::clicked, this, &FoldSection::toggle);
 
-    _body = new QWidget(frame);
+    auto* clip = new FoldBodyClip(frame);
+    _body = clip;
     _body->setObjectName(QStringLiteral("foldBody"));
-    _bodyColumn = new QVBoxLayout(_body);
+    _bodyColumn = new QVBoxLayout(clip->content());
     _bodyColumn->setContentsMargins(_spec.card ? _spec.bodyPadding : QMargins());
     _bodyColumn->setSpacing(0);
     for (QWidget* child : std::as_const(_spec.children)) {
@@ -394,9 +493,8 @@ void FoldSection::_render(bool animate)
         if (_built.isEmpty())
             _fillBody();
         _body->show();
-        const int to = _bodyColumn->hasHeightForWidth() && _body->width() > 0
-            ? _bodyColumn->heightForWidth(_body->width())
-            : _body->sizeHint().height();
+        auto* clip = static_cast<FoldBodyClip*>(_body);
+        const int to = clip->contentHeight();
         if (!animate || animationMs() == 0 || !isVisible()) {
             _body->setMaximumHeight(QWIDGETSIZE_MAX);
             return;

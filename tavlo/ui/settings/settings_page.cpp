@@ -62,6 +62,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -234,6 +235,10 @@ void SettingsPage::_build()
     _bar->setBackVisible(true);
     connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     innerColumn->addWidget(_bar);
+    // The list lies over the bar's shadow and covers it; the effect would still render the bar
+    // and blur it again each time the list's top repaints, which a fold's every frame does.
+    if (QGraphicsEffect* shadow = _bar->graphicsEffect())
+        shadow->setEnabled(false);
 
     _scroll = new QScrollArea;
     _scroll->setObjectName(QStringLiteral("settingsScroll"));

@@ -258,6 +258,49 @@ TEST_F(FoldTest, ChangesAnimateWhenOnScreenWithoutHoldingTheState)
     EXPECT_TRUE(section->findChild<QWidget*>(QStringLiteral("foldBody"))->isVisible());
 }
 
+// A body's content that changed while the section was closed, or changes while it is open,
+// shows whole once the section stands open, with the fold's animation and without it.
+TEST_F(FoldTest, AnOpenBodyShowsAllOfItsContentAfterItChanged)
+{
+    for (int ms : { 0, 160 }) {
+        SCOPED_TRACE(ms);
+        FoldSection::setAnimationMs(ms);
+        // A key of its own each time, so that the page remembers nothing of it; room for the
+        // section to grow into, as the host stands alone under the window.
+        host_->resize(400, 700);
+        auto* first = new QLabel(QStringLiteral("first"));
+        auto* later = new QLabel(QStringLiteral("later"));
+        later->hide();
+        FoldSection* section
+            = add(FoldSectionSpec { QStringLiteral("grows%1").arg(ms), QStringLiteral("Lines") }
+                      .withInitiallyOpen(false)
+                      .withChildren({ first, later }));
+        auto* body = section->findChild<QWidget*>(QStringLiteral("foldBody"));
+        // Whether `w` lies wholly inside the body's shown rectangle.
+        const auto shownWhole = [body](QWidget* w) {
+            const QRect at(w->mapTo(body, QPoint(0, 0)), w->size());
+            return w->isVisible() && body->rect().contains(at);
+        };
+        section->toggle();
+        ASSERT_TRUE(spinUntil([&] { return !section->animating(); }));
+        ASSERT_TRUE(spinUntil([&] { return shownWhole(first); }));
+        section->toggle();
+        ASSERT_TRUE(spinUntil([&] { return !section->animating(); }));
+
+        later->show();
+        later->setMinimumHeight(120);
+        section->toggle();
+        ASSERT_TRUE(spinUntil([&] { return !section->animating(); }));
+        ASSERT_TRUE(spinUntil([&] { return shownWhole(first); }));
+        ASSERT_TRUE(spinUntil([&] { return shownWhole(later); }));
+
+        later->setMinimumHeight(260);
+        ASSERT_TRUE(spinUntil([&] { return shownWhole(later); }));
+        EXPECT_GE(section->height(), 260 + first->height());
+        delete section;
+    }
+}
+
 TEST_F(FoldTest, FoldSectionsCutsAFlatListAtItsHeadings)
 {
     auto* loose = new QLabel(QStringLiteral("loose"));
