@@ -3,6 +3,8 @@
 #include "tavlo/db/sql_cursor.h"
 #include "tavlo/db/stock/stock.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -250,6 +252,28 @@ StockSums stockSumsOf(DbContext& c, const QSet<qint64>& mids)
             sums.emplace_back(mid, std::nullopt);
     }
     return sums;
+}
+
+std::vector<double> stockOfEachIn(DbContext& c, const std::vector<qint64>& mids, qint64 wid)
+{
+    // stockOfIn's sum, one statement a slice of items: the editor's Save checks all its items at once.
+    QHash<qint64, double> found;
+    found.reserve(qsizetype(mids.size()));
+    forEachSliceOfItems(mids, { wid }, [&](const QString& ids, const SqlArgs& args) {
+        c.each(QStringLiteral(
+                   "WITH ids(mid) AS (VALUES %1) SELECT mid, "
+                   "COALESCE((SELECT SUM(FBalance) FROM tblMatBalance WHERE MID = ids.mid AND WID = ?1), 0) "
+                   "+ COALESCE((SELECT SUM(Quant * Mode) FROM tblMatMoves "
+                   "WHERE MID = ids.mid AND IsDelete = 0 AND Mode <> 0 AND WID = ?1), 0) AS q FROM ids")
+                   .arg(ids),
+            args,
+            [&found](const SqlCursor& row) { found.insert(row.value(0).toInt(), row.value(1).toReal(0.0)); });
+    });
+    std::vector<double> levels;
+    levels.reserve(mids.size());
+    for (const qint64 mid : mids)
+        levels.push_back(found.value(mid, 0.0));
+    return levels;
 }
 
 void applyStockSums(StockMap& levels, const StockSums& sums)
