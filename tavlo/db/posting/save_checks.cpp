@@ -18,9 +18,7 @@ SaveCheckFacts saveCheckFacts(DbContext& c, const SaveCheckAsk& ask)
     if (!ask.stockItems.empty()) {
         facts.mainStore = stock::mainStoreId(c);
         const qint64 store = ask.wid.value_or(facts.mainStore);
-        facts.levels.reserve(ask.stockItems.size());
-        for (const qint64 mid : ask.stockItems)
-            facts.levels.push_back(stock::stockOfIn(c, mid, store));
+        facts.levels = stock::stockOfEachIn(c, ask.stockItems, store);
         if (ask.storedGuid)
             facts.storedLines = linesOf(c, *ask.storedGuid);
     }

@@ -63,6 +63,8 @@ bool deleteStore(DbContext& c, qint64 wid);
 // (callers add tblMats.FBalance); the per-store queries include the store's opening.
 double stockOf(DbContext& c, qint64 mid);
 double stockOfIn(DbContext& c, qint64 mid, qint64 wid);
+// stockOfIn of each of `mids`, in their order.
+std::vector<double> stockOfEachIn(DbContext& c, const std::vector<qint64>& mids, qint64 wid);
 // The moves of every item over all stores (callers add tblMats.FBalance).
 StockMap stockLevels(DbContext& c);
 StockMap stockLevelsIn(DbContext& c, qint64 wid);

@@ -3,7 +3,10 @@
 #include "tavlo/db/sql_cursor.h"
 #include "tavlo/db/stock/stock.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace tavlo::db::stock {
@@ -30,6 +33,25 @@ StockMap sumsBy(DbContext& c, const QString& sql, const SqlArgs& args)
     c.each(sql, args,
         [&result](const SqlCursor& row) { result.insert(row.value(0).toInt(), row.value(1).toReal(0.0)); });
     return result;
+}
+
+// Calls `read` with "(?k), ..." and its values for each slice of `mids`, the values numbered after
+// `first`'s, which every slice's values begin with: a statement a slice instead of one an item, of
+// a size SQLite's limit on bound values never meets.
+void forEachSliceOfItems(const std::vector<qint64>& mids, const SqlArgs& first,
+    const std::function<void(const QString& ids, const SqlArgs& args)>& read)
+{
+    constexpr size_t kSlice = 500;
+    for (size_t start = 0; start < mids.size(); start += kSlice) {
+        const size_t end = std::min(mids.size(), start + kSlice);
+        SqlArgs args = first;
+        QStringList rows;
+        for (size_t i = start; i < end; ++i) {
+            args.emplace_back(mids[i]);
+            rows << QStringLiteral("(?%1)").arg(args.size());
+        }
+        read(rows.join(QStringLiteral(", ")), args);
+    }
 }
 
 // The main store's WID as this connection knows it, 0 until known.
@@ -198,33 +220,60 @@ StockSums stockSumsOf(DbContext& c, const QSet<qint64>& mids)
 {
     // The sum from the FIFO index, which holds every live move that counts (Mode <> 0) with its
     // quantity; an item is in stockLevels' answer while it has a live move at all. One statement
-    // a slice of items: a sale's notice reads its items' sums right after its commit.
-    constexpr qsizetype kSlice = 500;
+    // a slice of items: a sale's notice reads its items' sums right after its commit. An item
+    // without a move that counts has no sum (NULL) and is asked again whether it has a live move,
+    // which the (MID, WID) index answers only through the table: few items come to that.
     const std::vector<qint64> all(mids.cbegin(), mids.cend());
     StockSums sums;
     sums.reserve(all.size());
-    for (size_t start = 0; start < all.size(); start += size_t(kSlice)) {
-        const size_t end = std::min(all.size(), start + size_t(kSlice));
-        QStringList rows;
-        SqlArgs args;
-        for (size_t i = start; i < end; ++i) {
-            rows << QStringLiteral("(?)");
-            args.emplace_back(all[i]);
-        }
-        const QString sql = QStringLiteral(
-            "WITH ids(mid) AS (VALUES %1) SELECT mid, (SELECT COALESCE(SUM(Quant * Mode), 0) FROM "
-            "tblMatMoves WHERE MID = ids.mid AND IsDelete = 0 AND Mode <> 0) AS q, EXISTS (SELECT 1 FROM "
-            "tblMatMoves WHERE MID = ids.mid AND IsDelete = 0) AS live FROM ids")
-                                .arg(rows.join(QStringLiteral(", ")));
-        c.each(sql, args, [&sums](const SqlCursor& row) {
-            const qint64 mid = row.value(0).toInt();
-            if (row.value(2).toInt(0) != 0)
-                sums.emplace_back(mid, row.value(1).toReal(0.0));
-            else
-                sums.emplace_back(mid, std::nullopt);
-        });
+    std::vector<qint64> unsummed;
+    forEachSliceOfItems(all, {}, [&](const QString& ids, const SqlArgs& args) {
+        c.each(QStringLiteral("WITH ids(mid) AS (VALUES %1) SELECT mid, (SELECT SUM(Quant * Mode) FROM "
+                              "tblMatMoves WHERE MID = ids.mid AND IsDelete = 0 AND Mode <> 0) AS q FROM ids")
+                   .arg(ids),
+            args, [&](const SqlCursor& row) {
+                if (row.isNull(1))
+                    unsummed.push_back(row.value(0).toInt());
+                else
+                    sums.emplace_back(row.value(0).toInt(), row.value(1).toReal(0.0));
+            });
+    });
+    QSet<qint64> live;
+    forEachSliceOfItems(unsummed, {}, [&](const QString& ids, const SqlArgs& args) {
+        c.each(QStringLiteral("WITH ids(mid) AS (VALUES %1) SELECT mid FROM ids WHERE EXISTS (SELECT 1 FROM "
+                              "tblMatMoves WHERE MID = ids.mid AND IsDelete = 0)")
+                   .arg(ids),
+            args, [&live](const SqlCursor& row) { live.insert(row.value(0).toInt()); });
+    });
+    for (const qint64 mid : unsummed) {
+        if (live.contains(mid))
+            sums.emplace_back(mid, 0.0);
+        else
+            sums.emplace_back(mid, std::nullopt);
     }
     return sums;
+}
+
+std::vector<double> stockOfEachIn(DbContext& c, const std::vector<qint64>& mids, qint64 wid)
+{
+    // stockOfIn's sum, one statement a slice of items: the editor's Save checks all its items at once.
+    QHash<qint64, double> found;
+    found.reserve(qsizetype(mids.size()));
+    forEachSliceOfItems(mids, { wid }, [&](const QString& ids, const SqlArgs& args) {
+        c.each(QStringLiteral(
+                   "WITH ids(mid) AS (VALUES %1) SELECT mid, "
+                   "COALESCE((SELECT SUM(FBalance) FROM tblMatBalance WHERE MID = ids.mid AND WID = ?1), 0) "
+                   "+ COALESCE((SELECT SUM(Quant * Mode) FROM tblMatMoves "
+                   "WHERE MID = ids.mid AND IsDelete = 0 AND Mode <> 0 AND WID = ?1), 0) AS q FROM ids")
+                   .arg(ids),
+            args,
+            [&found](const SqlCursor& row) { found.insert(row.value(0).toInt(), row.value(1).toReal(0.0)); });
+    });
+    std::vector<double> levels;
+    levels.reserve(mids.size());
+    for (const qint64 mid : mids)
+        levels.push_back(found.value(mid, 0.0));
+    return levels;
 }
 
 void applyStockSums(StockMap& levels, const StockSums& sums)

@@ -3,8 +3,10 @@
 #include "tavlo/core/doc_types.h"
 #include "tavlo/db/catalogue/catalogue_cache.h"
 #include "tavlo/db/invoice_head.h"
+#include "tavlo/db/stock/stock.h"
 #include "tavlo/db/stock/stock_level_cache.h"
 
+#include <functional>
 #include <future>
 #include <map>
 
@@ -376,6 +378,100 @@ TEST_F(StockTest, StockSummedAgainForTheMovedItemsEqualsAFullRead)
         EXPECT_DOUBLE_EQ((*after)[i].stock, (*before)[i].stock + ((*after)[i].mat.mid == idle ? 3.0 : 0.0))
             << i;
     }
+}
+
+// The stock of many items read together, a slice of them at a time, is each item's read alone: in
+// a store (its opening, its own moves) and over every store as stockLevels groups them, whatever
+// the item has (moves in two stores, only deleted moves, only moves without a sign, moves without
+// a store, none at all, no item row), asked twice or not.
+TEST_F(StockTest, StockOfManyItemsTogetherIsEachItemsOwn)
+{
+    const qint64 branch = addStore("فرع");
+    struct Item {
+        const char* name;
+        std::function<void(qint64 mid)> moves;
+    };
+    const std::vector<Item> kinds = {
+        { "two stores and an opening",
+            [&](qint64 mid) {
+                await(db().saveOpenings(mid, { { main, 7.0 } }));
+                addMove(mid, main, 20, 5, 1);
+                addMove(mid, main, 22, 2, -1);
+                addMove(mid, branch, 32, 4, 1);
+            } },
+        { "only deleted moves", [&](qint64 mid) { addMove(mid, main, 20, 3, 1, 1); } },
+        { "only a move without a sign", [&](qint64 mid) { addMove(mid, main, 0, 9, 0); } },
+        { "a move without a store", [&](qint64 mid) { addMove(mid, std::nullopt, 20, 6, 1); } },
+        { "a deleted move and one without a sign",
+            [&](qint64 mid) {
+                addMove(mid, branch, 20, 3, 1, 1);
+                addMove(mid, branch, 0, 1, 0);
+            } },
+        { "an opening in the branch only",
+            [&](qint64 mid) {
+                await(db().saveOpenings(mid, { { branch, 2.5 } }));
+            } },
+        { "no moves", [](qint64) {} },
+    };
+    std::vector<qint64> asked;
+    std::map<qint64, const char*> names;
+    for (const Item& kind : kinds) {
+        const qint64 mid = addItem(QString::fromUtf8(kind.name));
+        kind.moves(mid);
+        asked.push_back(mid);
+        names[mid] = kind.name;
+    }
+    // Enough items with one sale each to need more than one slice.
+    const std::vector<qint64> many = await(db().run([store = main](DbContext& c) {
+        std::vector<qint64> mids;
+        c.transaction([&] {
+            for (int i = 0; i < 1100; ++i) {
+                const qint64 mid = c.insert(QStringLiteral("INSERT INTO tblMats (GUID, ANa) VALUES (?, ?)"),
+                    { newGuid(), QStringLiteral("صنف %1").arg(i) }, { QStringLiteral("tblMats") });
+                c.execute(
+                    QStringLiteral("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode, WID) "
+                                   "VALUES (?, 'doc', 22, ?, ?, -1, ?)"),
+                    { newGuid(), mid, double(i % 7) + 0.5, store }, { QStringLiteral("tblMatMoves") });
+                mids.push_back(mid);
+            }
+        });
+        return mids;
+    }));
+    asked.insert(asked.end(), many.begin(), many.end());
+    asked.push_back(asked.front());
+    asked.push_back(asked.back() + 1000); // no such item
+
+    for (const qint64 wid : { main, branch }) {
+        SCOPED_TRACE(wid == main ? "main store" : "branch");
+        const std::vector<double> together
+            = await(db().run([&asked, wid](DbContext& c) { return stock::stockOfEachIn(c, asked, wid); }));
+        ASSERT_EQ(together.size(), asked.size());
+        for (size_t i = 0; i < asked.size(); ++i) {
+            const double alone = await(db().stockOfIn(asked[i], wid));
+            EXPECT_EQ(together[i], alone)
+                << (names.count(asked[i]) ? names.at(asked[i]) : "one of many") << " at " << i;
+        }
+    }
+    EXPECT_EQ(await(db().run([&](DbContext& c) { return stock::stockOfEachIn(c, { asked[0] }, main); })),
+        std::vector<double> { 7.0 + 5 - 2 });
+
+    const AppDatabase::StockMap full = await(db().run([](DbContext& c) { return stock::stockLevels(c); }));
+    const QSet<qint64> ids(asked.begin(), asked.end());
+    const stock::StockSums sums
+        = await(db().run([&ids](DbContext& c) { return stock::stockSumsOf(c, ids); }));
+    EXPECT_EQ(sums.size(), size_t(ids.size()));
+    QSet<qint64> answered;
+    for (const auto& [mid, sum] : sums) {
+        answered.insert(mid);
+        SCOPED_TRACE(names.count(mid) ? names.at(mid) : "one of many");
+        EXPECT_EQ(sum.has_value(), full.contains(mid)) << mid;
+        if (sum && full.contains(mid))
+            EXPECT_EQ(*sum, full.value(mid)) << mid;
+    }
+    EXPECT_EQ(answered, ids);
+    // The kinds above reach both answers of an item without a move that counts.
+    EXPECT_TRUE(full.contains(asked[2]));
+    EXPECT_FALSE(full.contains(asked[1]));
 }
 
 // A write that names the moves without the rows being seen (a script) leaves the moved items
