@@ -405,14 +405,7 @@ TEST_F(InvoiceSaveTest, TheGuardIsLiftedOnEveryWayOut)
 
 TEST_F(InvoiceSaveTest, StockIsCheckedInBaseUnitsWithoutWhatTheStoredSaleTook)
 {
-    db::MatsCompanion row;
-    row.aNa = QStringLiteral("علبة");
-    row.code = QStringLiteral("box");
-    row.uid = await(database->unitIdByName(QStringLiteral("قطعة")));
-    row.uid2 = await(database->unitIdByName(QStringLiteral("كرتونة")));
-    row.cu2 = 12;
-    const db::ItemView box = saveItem(std::move(row), 10, 0, 120);
-    post(20, box, 13, 5);
+    const db::ItemView box = this->box(10, 120, 13, 5);
     post(20, soap(), 5, 5);
 
     // 2 pieces and a carton of 12 are 14 of the 13 in store; the service never counts.
