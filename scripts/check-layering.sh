@@ -2,8 +2,9 @@
 # Holds the shape of the program: the direction of the dependencies (core <- db <- services <-
 # documents, devices <- ui; documents and devices do not include each other), the kit on Qt alone,
 # screens that reach the database only through its operations and types headers, screen folders
-# that do not include each other, pages that leave the async plumbing to their bases, and the
-# repository's clang-format style. Fails, naming file:line, on each break.
+# that do not include each other, pages that leave the async plumbing to their bases, background
+# work kept off the global thread pool, and the repository's clang-format style. Fails, naming
+# file:line, on each break.
 #
 #   scripts/check-layering.sh [ROOT]     ROOT: the tree to check (default: this repository)
 set -euo pipefail
@@ -202,6 +203,8 @@ SQL = re.compile(r"\b(SELECT\s+(?:\S+\s+FROM\b|\d|COUNT|DISTINCT|\*)|INSERT\s+(?
                  r"|DELETE\s+FROM\b|CREATE\s+(?:TABLE|INDEX|VIEW|TRIGGER)\b|DROP\s+(?:TABLE|INDEX|VIEW)\b"
                  r"|ALTER\s+TABLE\b|PRAGMA\s+\w)")
 THEN = re.compile(r"\.then\s*\(")
+# A job started on the global pool: QtConcurrent without a pool of its own, a continuation sent there.
+GLOBAL_POOL_RUN = re.compile(r"QtConcurrent::(?:run|mapped|filtered|map|filter)\s*\(|QtFuture::Launch::Async")
 # A free-form job on the database: database.run(...), db->transaction(...), database.worker().
 DB_JOB = re.compile(r"(?:\.|->)\s*(?:run|transaction)\s*\(|(?:\.|->)\s*worker\s*\(\s*\)")
 RAW_ASYNC = re.compile(r"\bwhenFinished\b|\bQFutureWatcher\b|\.then\s*\(")
@@ -376,6 +379,12 @@ def main():
                 m = RAW_ASYNC.search(blank_strings(line))
                 if m:
                     report(path, number, f"a page uses {m.group(0).rstrip('( ')} directly; use the page base's step")
+        if part is not None:
+            for m in GLOBAL_POOL_RUN.finditer(code):
+                if m.group(0).startswith("QtFuture") or not then_args(code, m.end() - 1)[0].startswith("&"):
+                    number = code.count("\n", 0, m.start()) + 1
+                    report(path, number, "background work on Qt's global pool, which painting waits on; "
+                                         "run it on &backgroundPool()")
         if in_ui:
             for m in THEN.finditer(code):
                 args = then_args(code, m.end() - 1)

@@ -22,7 +22,14 @@ QSize QuvLineLabel::minimumSizeHint() const
 
 QString QuvLineLabel::shownText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    const int width = contentsRect().width();
+    if (width != _shownWidth || text() != _shownOf || font() != _shownFont) {
+        _shown = fontMetrics().elidedText(text(), Qt::ElideRight, width);
+        _shownOf = text();
+        _shownFont = font();
+        _shownWidth = width;
+    }
+    return _shown;
 }
 
 void QuvLineLabel::paintEvent(QPaintEvent*)

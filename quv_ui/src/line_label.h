@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
 
 namespace quv {
@@ -18,6 +19,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // What shownText() gave last, and for what: a label repaints far more often than it changes.
+    mutable QString _shown;
+    mutable QString _shownOf;
+    mutable QFont _shownFont;
+    mutable int _shownWidth = -1;
 };
 
 } // namespace quv

@@ -1,5 +1,6 @@
 #include "tavlo/services/count_import.h"
 
+#include "tavlo/core/background_pool.h"
 #include "tavlo/services/csv_import.h"
 #include "tavlo/services/error_text_kind.h"
 #include "tavlo/services/sheet_limits.h"
@@ -71,7 +72,7 @@ QFuture<SheetData> CountImport::load(QByteArray bytes)
 {
     // With a promise of its own the worker hands on the error as it is; QtConcurrent would wrap
     // errors of other types in QUnhandledException.
-    return QtConcurrent::run([bytes = std::move(bytes)](QPromise<SheetData>& promise) {
+    return QtConcurrent::run(&backgroundPool(), [bytes = std::move(bytes)](QPromise<SheetData>& promise) {
         try {
             promise.addResult(read(bytes));
         } catch (...) {

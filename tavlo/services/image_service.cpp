@@ -1,5 +1,6 @@
 #include "tavlo/services/image_service.h"
 
+#include "tavlo/core/background_pool.h"
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/picture_files_dialog.h"
 
@@ -57,7 +58,7 @@ std::optional<QString> pictureFileText(const QString& path)
 template <typename Job> auto pictureWorker(Job job) -> QFuture<decltype(job())>
 {
     using T = decltype(job());
-    return QtConcurrent::run([job = std::move(job)](QPromise<T>& promise) {
+    return QtConcurrent::run(&backgroundPool(), [job = std::move(job)](QPromise<T>& promise) {
         try {
             promise.addResult(job());
         } catch (...) {

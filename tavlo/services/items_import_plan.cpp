@@ -1,4 +1,5 @@
 // The plan of an items import: which rows add items, which update them, which cannot be used.
+#include "tavlo/core/background_pool.h"
 #include "tavlo/services/count_import.h"
 #include "tavlo/services/csv_import.h"
 
@@ -191,7 +192,7 @@ QFuture<ImportPlan> CsvImport::planInBackground(QList<SheetRow> rows, db::ItemVi
 {
     // With a promise of its own the worker hands on an error as it is.
     return QtConcurrent::run(
-        [rows = std::move(rows), items = std::move(items)](QPromise<ImportPlan>& promise) {
+        &backgroundPool(), [rows = std::move(rows), items = std::move(items)](QPromise<ImportPlan>& promise) {
             try {
                 QList<QStringList> cells;
                 QList<int> numbers;

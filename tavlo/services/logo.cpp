@@ -1,4 +1,5 @@
 #include "tavlo/services/logo.h"
+#include "tavlo/core/background_pool.h"
 #include "tavlo/core/when_finished.h"
 
 #include "tavlo/services/diag.h"
@@ -94,7 +95,7 @@ QFuture<std::shared_ptr<ShopLogo>> ShopLogo::load(const QString& path)
     auto result = std::make_shared<LogoResult>();
     cache.key = *key;
     cache.result = result;
-    QFuture<LogoReadAnswer> read = QtConcurrent::run([path] {
+    QFuture<LogoReadAnswer> read = QtConcurrent::run(&backgroundPool(), [path] {
         LogoReadAnswer answer;
         answer.image = _read(path, &answer.error);
         return answer;
@@ -207,7 +208,7 @@ void ShopLogo::_makeJpeg()
     QByteArray rgba(reinterpret_cast<const char*>(onWhite.constBits()), onWhite.sizeInBytes());
     const qsizetype stride = onWhite.bytesPerLine();
 
-    QFuture<QByteArray> encoded = QtConcurrent::run([rgba, w, h, stride] {
+    QFuture<QByteArray> encoded = QtConcurrent::run(&backgroundPool(), [rgba, w, h, stride] {
         const QImage picture(
             reinterpret_cast<const uchar*>(rgba.constData()), w, h, stride, QImage::Format_RGBA8888);
         QByteArray out;

@@ -1,5 +1,6 @@
 #include "tavlo/services/pdf_service.h"
 
+#include "tavlo/core/background_pool.h"
 #include "tavlo/core/when_finished.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/error_text.h"
@@ -139,7 +140,7 @@ QFuture<void> PdfService::_outCopiesAfterLogo(QFuture<RollLogo> logo, LogoBuilde
     // A chosen printer takes one copy per job; the dialog gets every copy in one document.
     const int laidOut = printerUrl.isEmpty() ? std::max(copies, 1) : 1;
     QFuture<QByteArray> bytes = logo.then(
-        QtFuture::Launch::Async, [builder, laidOut](RollLogo ready) { return builder(ready, laidOut); });
+        &backgroundPool(), [builder, laidOut](RollLogo ready) { return builder(ready, laidOut); });
     return thenOn(bytes, app,
         [self = *this, copies, jobName, format, printerUrl, printerName](const QByteArray& pdf) {
             return self._outCopies(

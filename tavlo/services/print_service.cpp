@@ -1,5 +1,6 @@
 #include "tavlo/services/print_service.h"
 
+#include "tavlo/core/background_pool.h"
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/print_error.h"
 
@@ -20,7 +21,7 @@ QFuture<bool> SystemPrintService::printDirect(const QByteArray& pdf, const QStri
     const QString& printerName, const QString& jobName, const PdfPageFormat& format)
 {
     // The promise form keeps an error's type: a plain run would wrap it.
-    return QtConcurrent::run([=, system = _system](QPromise<bool>& promise) {
+    return QtConcurrent::run(&backgroundPool(), [=, system = _system](QPromise<bool>& promise) {
         try {
             promise.addResult(printDirectSync(pdf, printerUrl, printerName, jobName, format, system));
         } catch (...) {

@@ -45,6 +45,29 @@ TEST(QuvLineLabel, LongTextEndsInAnEllipsisWithinItsWidthAndNeverWidensTheLayout
     EXPECT_EQ(fits.shownText(), QStringLiteral("Shop"));
 }
 
+// What is drawn is kept between paints, so it must follow every change that moves the cut.
+TEST(QuvLineLabel, TheShownTextFollowsItsTextWidthAndFont)
+{
+    QuvLineLabel label(longLatinName);
+    label.resize(200, 30);
+    const QString narrow = label.shownText();
+    ASSERT_TRUE(narrow.endsWith(QStringLiteral("…")));
+
+    label.resize(2000, 30);
+    EXPECT_EQ(label.shownText(), longLatinName) << "wider";
+    label.resize(200, 30);
+    EXPECT_EQ(label.shownText(), narrow) << "narrow again";
+
+    QFont larger = label.font();
+    larger.setPixelSize(larger.pixelSize() > 0 ? larger.pixelSize() * 2 : 30);
+    label.setFont(larger);
+    EXPECT_LT(label.shownText().size(), narrow.size()) << "a larger font keeps less";
+    EXPECT_TRUE(label.shownText().endsWith(QStringLiteral("…")));
+
+    label.setText(QStringLiteral("Shop"));
+    EXPECT_EQ(label.shownText(), QStringLiteral("Shop")) << "a new text";
+}
+
 TEST(QuvLineLabel, AppBarTitleIsCutWithAnEllipsis)
 {
     TavloThemes::setDefaults();

@@ -30,6 +30,7 @@
 #include "runner/program_arguments.h"
 #include "runner/single_instance.h"
 #include "tavlo/app_main.h"
+#include "tavlo/core/background_pool.h"
 #include "tavlo/core/doc_types.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
@@ -710,7 +711,7 @@ void catalogueRows(const QString& file, const char* label, int runs)
         const auto settle = [] {
             for (int turn = 0; turn < 3; ++turn)
                 QCoreApplication::processEvents();
-            QThreadPool::globalInstance()->waitForDone();
+            tavlo::backgroundPool().waitForDone();
             for (int turn = 0; turn < 3; ++turn)
                 QCoreApplication::processEvents();
         };

@@ -1,4 +1,5 @@
 #include "tavlo/db/catalogue/catalogue_cache.h"
+#include "tavlo/core/background_pool.h"
 #include "tavlo/core/when_finished.h"
 
 #include "tavlo/db/catalogue/catalogue.h"
@@ -114,7 +115,7 @@ void CatalogueCache::retire(ItemList list)
     // The last hold of a big catalogue lets go of every item: on the pool, off the screens' thread.
     if (list && list.use_count() == 1) {
         const QFuture<void> released
-            = QtConcurrent::run([list = std::move(list)]() mutable { list.reset(); });
+            = QtConcurrent::run(&backgroundPool(), [list = std::move(list)]() mutable { list.reset(); });
         Q_UNUSED(released);
     }
 }
@@ -131,24 +132,24 @@ void CatalogueCache::prepareSpare()
     if (!source || spareFree() || _makingFrom == source.get())
         return;
     _makingFrom = source.get();
-    _spareMaking
-        = thenOn(QtConcurrent::run([source] { return ItemList(std::make_shared<ItemViews>(*source)); }),
-            _context, [this, source](QFuture<ItemList> made) {
-                if (_makingFrom == source.get())
-                    _makingFrom = nullptr;
-                ItemList copy;
-                try {
-                    copy = made.result();
-                } catch (...) {
-                    // Without a spare the next sale makes its own copy.
-                    return;
-                }
-                // It is the spare only while its items are the ones kept.
-                if (_answer != source && _stale != source)
-                    return retire(std::move(copy));
-                retire(std::exchange(_spare, std::move(copy)));
-                _spareMoved.clear();
-            });
+    _spareMaking = thenOn(QtConcurrent::run(&backgroundPool(),
+                              [source] { return ItemList(std::make_shared<ItemViews>(*source)); }),
+        _context, [this, source](QFuture<ItemList> made) {
+            if (_makingFrom == source.get())
+                _makingFrom = nullptr;
+            ItemList copy;
+            try {
+                copy = made.result();
+            } catch (...) {
+                // Without a spare the next sale makes its own copy.
+                return;
+            }
+            // It is the spare only while its items are the ones kept.
+            if (_answer != source && _stale != source)
+                return retire(std::move(copy));
+            retire(std::exchange(_spare, std::move(copy)));
+            _spareMoved.clear();
+        });
 }
 
 void CatalogueCache::prepareSpareLater()
@@ -203,21 +204,22 @@ QFuture<ItemList> CatalogueCache::restocked(qint64 generation)
     }
     QFuture<ItemList> copied;
     if (_staleSums && _index) {
-        copied = QtConcurrent::run([base = _stale, keys = _staleKeys, index = _index, sums = *_staleSums] {
-            auto held = std::make_shared<std::pair<ItemViews, ItemSearchKeys>>(*base, keys);
-            ItemViews& views = held->first;
-            for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
-                const auto at = index->byMid.constFind(it.key());
-                if (at != index->byMid.constEnd())
-                    views[size_t(*at)].stock = views[size_t(*at)].mat.fBalance + it.value();
-            }
-            return ItemList(held, &views);
-        });
+        copied = QtConcurrent::run(
+            &backgroundPool(), [base = _stale, keys = _staleKeys, index = _index, sums = *_staleSums] {
+                auto held = std::make_shared<std::pair<ItemViews, ItemSearchKeys>>(*base, keys);
+                ItemViews& views = held->first;
+                for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+                    const auto at = index->byMid.constFind(it.key());
+                    if (at != index->byMid.constEnd())
+                        views[size_t(*at)].stock = views[size_t(*at)].mat.fBalance + it.value();
+                }
+                return ItemList(held, &views);
+            });
     } else {
         copied = thenOn(_levels->levels(), _context,
             [base = _stale, keys = _staleKeys, index = _index, moved = _staleMoved](
                 const StockLevelCache::StockLevels& levels) {
-                return QtConcurrent::run([base, keys, index, moved, levels] {
+                return QtConcurrent::run(&backgroundPool(), [base, keys, index, moved, levels] {
                     auto held = std::make_shared<std::pair<ItemViews, ItemSearchKeys>>(*base, keys);
                     ItemViews& views = held->first;
                     const auto apply
@@ -280,9 +282,9 @@ QFuture<ItemList> CatalogueCache::catalog()
         Read read;
         read.views = catalogue::readCatalogue(c);
         QFuture<std::shared_ptr<const CatalogIndex>> indexing
-            = QtConcurrent::run([views = read.views] { return indexOf(*views); });
-        QFuture<std::shared_ptr<ItemViews>> copying
-            = QtConcurrent::run([views = read.views] { return std::make_shared<ItemViews>(*views); });
+            = QtConcurrent::run(&backgroundPool(), [views = read.views] { return indexOf(*views); });
+        QFuture<std::shared_ptr<ItemViews>> copying = QtConcurrent::run(
+            &backgroundPool(), [views = read.views] { return std::make_shared<ItemViews>(*views); });
         read.keys = ItemSearch::keysOf(*read.views);
         read.index = indexing.result();
         read.spare = copying.result();

@@ -1,5 +1,6 @@
 #include "tavlo/ui/custdisplay/cust_display_idle.h"
 
+#include "tavlo/core/background_pool.h"
 #include "tavlo/core/when_finished.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/image_service.h"
@@ -110,7 +111,7 @@ void CustDisplayIdlePicture::want(const QString& path)
     _image = {};
     _failure.clear();
     emit changed();
-    QFuture<Decoded> future = QtConcurrent::run([path] {
+    QFuture<Decoded> future = QtConcurrent::run(&backgroundPool(), [path] {
         Decoded out;
         try {
             out.image = read(path, &out.why);

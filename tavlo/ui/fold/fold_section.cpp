@@ -22,7 +22,9 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <array>
 #include <optional>
+#include <utility>
 
 namespace tavlo {
 
@@ -111,13 +113,19 @@ public:
     {
         return _content->layout() && _content->layout()->hasHeightForWidth();
     }
+    // Layouts ask at more than one width in a pass (the column's own and its least width), so a
+    // single remembered answer would measure the whole content again on every frame.
     int heightForWidth(int width) const override
     {
-        if (width != _hfwWidth) {
-            _hfwWidth = width;
-            _hfw = hasHeightForWidth() ? _content->layout()->totalHeightForWidth(width) : sizeHint().height();
+        for (const auto& [at, height] : _hfw) {
+            if (at == width)
+                return height;
         }
-        return _hfw;
+        const int height
+            = hasHeightForWidth() ? _content->layout()->totalHeightForWidth(width) : sizeHint().height();
+        _hfw[_hfwNext] = { width, height };
+        _hfwNext = (_hfwNext + 1) % int(_hfw.size());
+        return height;
     }
     QSize sizeHint() const override
     {
@@ -171,7 +179,7 @@ private:
     }
     void _forget()
     {
-        _hfwWidth = -1;
+        _hfw.fill({ -1, 0 });
         _hint.reset();
         _least.reset();
     }
@@ -183,8 +191,8 @@ private:
     }
 
     QWidget* _content;
-    mutable int _hfwWidth = -1;
-    mutable int _hfw = 0;
+    mutable std::array<std::pair<int, int>, 4> _hfw { { { -1, 0 }, { -1, 0 }, { -1, 0 }, { -1, 0 } } };
+    mutable int _hfwNext = 0;
     mutable std::optional<QSize> _hint;
     mutable std::optional<QSize> _least;
 };

@@ -3,6 +3,7 @@
 #include "quv_ui/src/flow_layout.h"
 #include "quv_ui/src/palette.h"
 #include "tavlo/app_scope.h"
+#include "tavlo/core/background_pool.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_dirs.h"
@@ -536,7 +537,8 @@ void CustDisplaySettings::_renderPicture(const QString& path)
     }
     // Decoded off the UI thread, small, under the picture service's limits.
     const qreal ratio = devicePixelRatioF();
-    whenFinished(QtConcurrent::run([path, ratio] { return custDispThumbnail(path, thumbnailHeight, ratio); }),
+    whenFinished(QtConcurrent::run(&backgroundPool(),
+                     [path, ratio] { return custDispThumbnail(path, thumbnailHeight, ratio); }),
         this, [this, load, path](QFuture<QImage> done) {
             if (load != _thumbLoads)
                 return;

@@ -2,6 +2,7 @@
 
 #include "quv_ui/src/look.h"
 #include "tavlo/app_scope.h"
+#include "tavlo/core/background_pool.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
@@ -553,7 +554,7 @@ void SettingsPage::captureScale()
                 }
                 const QDateTime at = QDateTime::currentDateTime();
                 // About 115 KB in 10 s at 115200 baud: the dump is made off the UI thread.
-                QFuture<QByteArray> text = QtConcurrent::run(
+                QFuture<QByteArray> text = QtConcurrent::run(&backgroundPool(),
                     [bytes, config, at] { return ScaleCapture::text(bytes, config, at).toUtf8(); });
                 const qsizetype count = bytes.size();
                 step(
