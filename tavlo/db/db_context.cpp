@@ -5,11 +5,14 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace tavlo::db {
 
 namespace {
 constexpr size_t kStatementCacheSize = 96;
-}
+constexpr size_t kMostNotedKeys = 1000000;
+} // namespace
 
 DbContext::DbContext(sqlite3* handle, QString path, NoticeSink sink)
     : _db(handle)
@@ -31,6 +34,7 @@ void DbContext::fail(const QString& sql)
 
 sqlite3_stmt* DbContext::prepare(const QString& sql)
 {
+    _notedAtStatement = _notedKeys.size();
     if (auto it = _cache.find(sql); it != _cache.end()) {
         _lru.splice(_lru.begin(), _lru, it->second.second);
         return it->second.first;
@@ -98,6 +102,9 @@ bool DbContext::stepRow(sqlite3_stmt* stmt, const QString& sql)
         return false;
     SqliteError error(sqlite3_extended_errcode(_db), QString::fromUtf8(sqlite3_errmsg(_db)), sql);
     release(stmt);
+    // What the failed statement undid of the keys it noted is not known here.
+    if (_notedKeys.size() > _notedAtStatement)
+        _keysUnknown = true;
     throw error;
 }
 
@@ -188,9 +195,12 @@ qint64 DbContext::insert(const QString& sql, const SqlArgs& args, const QStringL
 void DbContext::executeScript(const QString& sql, const QStringList& writes)
 {
     char* message = nullptr;
+    const size_t noted = _notedKeys.size();
     if (sqlite3_exec(_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString text = message ? QString::fromUtf8(message) : QString();
         sqlite3_free(message);
+        if (_notedKeys.size() > noted)
+            _keysUnknown = true;
         throw SqliteError(sqlite3_extended_errcode(_db), text, sql);
     }
     markWritten(writes);
@@ -206,20 +216,45 @@ void DbContext::markWritten(const QStringList& tables)
         flushNotices();
 }
 
+void DbContext::noteKey(sqlite3_context* call, int, sqlite3_value** values)
+{
+    auto* self = static_cast<DbContext*>(sqlite3_user_data(call));
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL || self->_keysUnknown)
+        return;
+    const qint64 key = sqlite3_value_int64(values[0]);
+    std::vector<qint64>& noted = self->_notedKeys;
+    // A write over many rows of one key (moves walked by item) notes it once.
+    if (!noted.empty() && noted.back() == key)
+        return;
+    // So many that whoever follows them reads everything again anyway: unknown, and nothing kept.
+    if (noted.size() >= kMostNotedKeys) {
+        self->_keysUnknown = true;
+        std::vector<qint64>().swap(noted);
+        self->_notedAtBegin = 0;
+        self->_notedAtStatement = 0;
+        return;
+    }
+    try {
+        noted.push_back(key);
+    } catch (...) {
+        sqlite3_result_error_nomem(call);
+    }
+}
+
 void DbContext::followKeys(
     const QString& table, const QString& keyColumn, const QStringList& columns, KeysSummary summary)
 {
-    // The names are the schema's own literals, never input. The table lives in this connection's
-    // temporary schema: nothing is written to the file, and a rollback takes its rows back with the
-    // writes that made them. Each insert meets no conflict, since the conflict policy of the
-    // statement that fires a trigger (an upsert's) would override the trigger's own.
+    // The names are the schema's own literals, never input. The triggers live in this connection's
+    // temporary schema and hand each key to this context; the function may be called from no
+    // trigger or view of a file's own schema.
+    if (sqlite3_create_function_v2(_db, "tavlo_note_key", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, noteKey,
+            nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        fail(QStringLiteral("tavlo_note_key"));
     const auto note = [&](const char* row) {
-        return QStringLiteral("INSERT INTO TavloChangedKeys SELECT %1.%2 WHERE %1.%2 IS NOT NULL AND NOT "
-                              "EXISTS (SELECT 1 FROM TavloChangedKeys WHERE K = %1.%2);")
-            .arg(QLatin1String(row), keyColumn);
+        return QStringLiteral("SELECT tavlo_note_key(%1.%2);").arg(QLatin1String(row), keyColumn);
     };
-    executeScript(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TavloChangedKeys (K INTEGER PRIMARY KEY);"
-                                 "CREATE TEMP TRIGGER IF NOT EXISTS TavloKeysInsert AFTER INSERT ON main.%1 "
+    executeScript(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS TavloKeysInsert AFTER INSERT ON main.%1 "
                                  "BEGIN %2 END;"
                                  "CREATE TEMP TRIGGER IF NOT EXISTS TavloKeysUpdate AFTER UPDATE OF %3 ON "
                                  "main.%1 BEGIN %4 %2 END;"
@@ -232,12 +267,14 @@ void DbContext::followKeys(
 
 DbContext::ChangedKeys DbContext::takeChangedKeys()
 {
-    auto change = std::make_shared<KeysChange>();
-    each(QStringLiteral("SELECT K FROM temp.TavloChangedKeys"), {},
-        [&change](const SqlCursor& row) { change->keys.insert(row.value(0).toInt()); });
-    if (change->keys.isEmpty())
+    std::vector<qint64> noted;
+    noted.swap(_notedKeys);
+    _notedAtBegin = 0;
+    _notedAtStatement = 0;
+    if (std::exchange(_keysUnknown, false) || noted.empty())
         return nullptr;
-    execute(QStringLiteral("DELETE FROM temp.TavloChangedKeys"));
+    auto change = std::make_shared<KeysChange>();
+    change->keys = QSet<qint64>(noted.begin(), noted.end());
     if (_keysSummary)
         change->summary = _keysSummary(*this, change->keys);
     return change;
@@ -269,6 +306,7 @@ void DbContext::beginTransaction()
         // while another process writes fails at once with "busy", past the busy timeout.
         execute(QStringLiteral("BEGIN IMMEDIATE"));
         _rollbackOnly = false;
+        _notedAtBegin = _notedKeys.size();
     }
     ++_depth;
 }
@@ -283,6 +321,7 @@ void DbContext::endTransaction(bool ok)
     if (_rollbackOnly) {
         _pending.clear();
         _locals.clear();
+        dropKeysOfTransaction();
         _rollbackOnly = false;
         // A failed COMMIT may already have ended the transaction.
         if (!sqlite3_get_autocommit(_db))
@@ -296,11 +335,19 @@ void DbContext::endTransaction(bool ok)
     } catch (...) {
         _pending.clear();
         _locals.clear();
+        dropKeysOfTransaction();
         if (!sqlite3_get_autocommit(_db))
             sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
     flushNotices();
+}
+
+void DbContext::dropKeysOfTransaction()
+{
+    // A rollback takes back the rows whose keys the transaction noted.
+    if (_notedAtBegin <= _notedKeys.size())
+        _notedKeys.resize(_notedAtBegin);
 }
 
 int DbContext::userVersion()

@@ -14,9 +14,12 @@
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace tavlo::db {
 
@@ -102,7 +105,8 @@ public:
     // From now on, each notice that names `table` carries the values of `keyColumn` (an integer
     // column) of the rows its commit inserted, deleted or changed in the columns `columns`,
     // gathered by temporary triggers on this connection. A commit that names the table without
-    // the triggers having seen a row (a script, a copied file) carries none: its keys are unknown.
+    // the triggers having seen a row (a script, a copied file) carries none: its keys are unknown,
+    // and so are they after a statement that failed once it had noted some.
     // With `summary`, the notice also carries what it reads for those keys.
     void followKeys(
         const QString& table, const QString& keyColumn, const QStringList& columns, KeysSummary summary = {});
@@ -133,6 +137,9 @@ private:
     void endTransaction(bool ok);
     void flushNotices();
     ChangedKeys takeChangedKeys();
+    void dropKeysOfTransaction();
+    // The triggers' function: notes one key of the followed table.
+    static void noteKey(sqlite3_context* call, int count, sqlite3_value** values);
 
     sqlite3* _db;
     QString _path;
@@ -143,6 +150,12 @@ private:
     QSet<QString> _pending;
     QString _followedTable; // empty: no keys are followed
     KeysSummary _keysSummary;
+    // The keys the triggers noted since the last notice that named the followed table, repeats
+    // included; kept in memory, since a temporary table costs each commit a write of its own.
+    std::vector<qint64> _notedKeys;
+    size_t _notedAtBegin = 0; // where the open transaction's keys start
+    size_t _notedAtStatement = 0; // where the running statement's keys start
+    bool _keysUnknown = false;
     std::unordered_map<std::type_index, std::shared_ptr<void>> _locals;
 
     // Prepared statements kept by their text, least recently used dropped first.

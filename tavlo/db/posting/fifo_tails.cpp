@@ -161,22 +161,13 @@ void writeFifoTails(DbContext& c, const std::vector<std::pair<qint64, KeptFifoTa
     if (tails.empty())
         return;
     schema_setup::armFifoTails(c);
-    constexpr size_t kSlice = 200;
-    for (size_t start = 0; start < tails.size(); start += kSlice) {
-        const size_t end = std::min(tails.size(), start + kSlice);
-        QString sql
-            = QStringLiteral("INSERT OR REPLACE INTO TavloFifoTail (MID, LastDate, TailOk, Layers) VALUES ");
-        SqlArgs args;
-        args.reserve(4 * (end - start));
-        for (size_t i = start; i < end; ++i) {
-            const auto& [mid, kept] = tails[i];
-            sql += i == start ? QStringLiteral("(?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?)");
-            args.emplace_back(mid);
-            args.emplace_back(kept.tail.lastDate);
-            args.emplace_back(kept.tailOk ? 1 : 0);
-            args.emplace_back(fifoTailText(kept.tail));
-        }
-        c.execute(sql, args);
+    // One statement a tail: one that writes many rows keeps a statement journal, which past 64 KiB
+    // goes to a temporary file made and deleted at each sale.
+    for (const auto& [mid, kept] : tails) {
+        c.execute(
+            QStringLiteral(
+                "INSERT OR REPLACE INTO TavloFifoTail (MID, LastDate, TailOk, Layers) VALUES (?, ?, ?, ?)"),
+            { mid, kept.tail.lastDate, kept.tailOk ? 1 : 0, fifoTailText(kept.tail) });
     }
 }
 

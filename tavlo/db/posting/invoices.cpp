@@ -250,7 +250,11 @@ void saveInvoice(DbContext& c, InvoiceHead& head, const std::vector<MatMovesComp
         std::vector<std::pair<qint64, KeptFifoTail>> tails;
         const bool costed = head.iType == DocCode::Sale && old.mids.empty() && head.iDate.isValid()
             && costFromTails(c, rows, head.iDate.toSecsSinceEpoch(), tails);
-        insertRows(c, rows);
+        // One statement a line: a statement that writes many rows through the triggers keeps a
+        // statement journal, which past 64 KiB goes to a temporary file made and deleted at each
+        // save; a line's own stays in memory.
+        for (const MatMovesCompanion& row : rows)
+            insertRow(c, row);
         if (costed) {
             writeFifoTails(c, tails);
             return;

@@ -6,6 +6,8 @@
 #include "tavlo/db/stock/stock.h"
 #include "tavlo/db/stock/stock_level_cache.h"
 
+#include <sqlite3.h>
+
 #include <functional>
 #include <future>
 #include <map>
@@ -474,27 +476,113 @@ TEST_F(StockTest, StockOfManyItemsTogetherIsEachItemsOwn)
     EXPECT_FALSE(full.contains(asked[1]));
 }
 
-// A write that names the moves without the rows being seen (a script) leaves the moved items
-// unknown: everything is read again.
+// A write that names the moves without the rows being seen (another connection's, a restore's
+// copy) leaves the moved items unknown: everything is read again. So does one after a statement
+// that failed once its rows had been noted, since what it took back is not known.
 TEST_F(StockTest, MovesWrittenUnseenAreReadAgainWhole)
 {
     recordNotices();
+    std::vector<bool> known;
+    QObject::connect(db().worker(), &DbWorker::committed,
+        [&known](const QSet<QString>& tables, const DbContext::ChangedKeys& keys) {
+            if (tables.contains(QStringLiteral("tblMatMoves")))
+                known.push_back(keys != nullptr);
+        });
     const qint64 item = addItem("a");
     addMove(item, main, 20, 5, 1);
     settleNotices();
     EXPECT_EQ(await(db().stockLevels())->value(item), 5.0);
     EXPECT_DOUBLE_EQ(await(db().catalog())->front().stock, 5.0);
-    await(db().run([item](DbContext& c) {
-        // The followed keys are dropped as a restore's copy would leave them: unseen.
-        c.execute(QStringLiteral("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode) "
-                                 "VALUES (?, 'd', 20, ?, 4, 1)"),
-            { newGuid(), item });
-        c.execute(QStringLiteral("DELETE FROM temp.TavloChangedKeys"));
+
+    // Written by a connection of its own, which the program's triggers do not see.
+    const QString path = file();
+    const QString guid = newGuid();
+    await(db().run([path, guid, item](DbContext& c) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(
+            sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_stmt* insert = nullptr;
+        ASSERT_EQ(
+            sqlite3_prepare_v2(other,
+                "INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode) VALUES (?, 'd', 20, ?, "
+                "4, 1)",
+                -1, &insert, nullptr),
+            SQLITE_OK);
+        const QByteArray line = guid.toUtf8();
+        sqlite3_bind_text(insert, 1, line.constData(), int(line.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 2, item);
+        EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_finalize(insert);
+        sqlite3_close(other);
         c.markWritten({ QStringLiteral("tblMatMoves") });
     }));
     settleNotices();
     EXPECT_EQ(await(db().stockLevels())->value(item), 9.0);
     EXPECT_DOUBLE_EQ(await(db().catalog())->front().stock, 9.0);
+
+    // Two rows of one statement noted, then the statement fails on its last row; the next write
+    // names only the moves of one other item, yet the first item's stock is read again too.
+    const qint64 other = addItem("b");
+    addMove(other, main, 20, 2, 1);
+    settleNotices();
+    EXPECT_EQ(await(db().stockLevels())->value(other), 2.0);
+    known.clear();
+    await(db().run([item, other](DbContext& c) {
+        c.transaction([&] {
+            try {
+                c.execute(
+                    QStringLiteral("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode) "
+                                   "VALUES (?1, 'e', 20, ?2, 3, 1), (?3, 'e', 20, ?2, 3, 1), (?1, 'e', 20, "
+                                   "?2, 3, 1)"),
+                    { newGuid(), item, newGuid() }, { QStringLiteral("tblMatMoves") });
+                ADD_FAILURE() << "a repeated line key must fail";
+            } catch (const SqliteError&) {
+            }
+            c.execute(QStringLiteral("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode) "
+                                     "VALUES (?, 'f', 20, ?, 1, 1)"),
+                { newGuid(), other }, { QStringLiteral("tblMatMoves") });
+        });
+    }));
+    settleNotices();
+    EXPECT_EQ(known, std::vector<bool> { false });
+    EXPECT_EQ(await(db().stockLevels())->value(item), 9.0);
+    EXPECT_EQ(await(db().stockLevels())->value(other), 3.0);
+    // Once read again whole, the keys are known again.
+    addMove(other, main, 20, 1, 1);
+    settleNotices();
+    EXPECT_EQ(known, (std::vector<bool> { false, true }));
+    EXPECT_EQ(await(db().stockLevels())->value(other), 4.0);
+}
+
+// A rolled back transaction takes its noted keys back with its rows: the next commit names only
+// its own items.
+TEST_F(StockTest, ARollbackTakesBackTheKeysItNoted)
+{
+    recordNotices();
+    std::vector<QSet<qint64>> moved;
+    QObject::connect(db().worker(), &DbWorker::committed,
+        [&moved](const QSet<QString>& tables, const DbContext::ChangedKeys& keys) {
+            if (tables.contains(QStringLiteral("tblMatMoves")))
+                moved.push_back(keys ? keys->keys : QSet<qint64> { -1 });
+        });
+    const qint64 rolled = addItem("a");
+    const qint64 kept = addItem("b");
+    settleNotices();
+    const auto move = [](DbContext& c, qint64 mid) {
+        c.execute(QStringLiteral("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode) "
+                                 "VALUES (?, 'g', 20, ?, 1, 1)"),
+            { newGuid(), mid }, { QStringLiteral("tblMatMoves") });
+    };
+    EXPECT_THROW(await(db().run([&](DbContext& c) {
+        c.transaction([&] {
+            move(c, rolled);
+            throw std::runtime_error("cut off");
+        });
+    })),
+        std::runtime_error);
+    await(db().run([&](DbContext& c) { c.transaction([&] { move(c, kept); }); }));
+    settleNotices();
+    EXPECT_EQ(moved, std::vector<QSet<qint64>> { QSet<qint64> { kept } });
 }
 
 // Whoever re-asks on a commit's notice gets answers that carry it, whatever the order in which it
