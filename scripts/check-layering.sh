@@ -381,7 +381,8 @@ def main():
                     report(path, number, f"a page uses {m.group(0).rstrip('( ')} directly; use the page base's step")
         if part is not None:
             for m in GLOBAL_POOL_RUN.finditer(code):
-                if m.group(0).startswith("QtFuture") or not then_args(code, m.end() - 1)[0].startswith("&"):
+                pool = [] if m.group(0).startswith("QtFuture") else then_args(code, m.end() - 1)[:1]
+                if not pool or not pool[0].startswith("&"):
                     number = code.count("\n", 0, m.start()) + 1
                     report(path, number, "background work on Qt's global pool, which painting waits on; "
                                          "run it on &backgroundPool()")

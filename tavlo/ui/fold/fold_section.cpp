@@ -145,7 +145,7 @@ public:
         _forget();
         if (QLayout* column = _content->layout())
             column->activate();
-        return width() > 0 ? _contentHeightFor(width()) : sizeHint().height();
+        return width() > 0 ? heightForWidth(width()) : sizeHint().height();
     }
 
 protected:
@@ -173,10 +173,6 @@ protected:
     }
 
 private:
-    int _contentHeightFor(int width) const
-    {
-        return hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
-    }
     void _forget()
     {
         _hfw.fill({ -1, 0 });
@@ -185,7 +181,7 @@ private:
     }
     void _place()
     {
-        const QRect wanted(0, 0, width(), std::max(_contentHeightFor(width()), minimumSizeHint().height()));
+        const QRect wanted(0, 0, width(), std::max(heightForWidth(width()), minimumSizeHint().height()));
         if (_content->geometry() != wanted)
             _content->setGeometry(wanted);
     }
