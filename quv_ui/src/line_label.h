@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QTextLayout>
 
 namespace quv {
 
@@ -26,6 +27,14 @@ private:
     mutable QString _shownOf;
     mutable QFont _shownFont;
     mutable int _shownWidth = -1;
+    // The shown text laid out once: a plain paint would shape it again every frame.
+    QTextLayout _laid;
+    QFont _laidFont;
+    Qt::LayoutDirection _laidDirection = Qt::LeftToRight;
+    int _laidWidth = -1;
+    Qt::Alignment _laidAlign;
+    double _laidTextWidth = 0;
+    double _laidHeight = 0;
 };
 
 } // namespace quv

@@ -3,11 +3,14 @@
 #include "quv_ui/src/fonts.h"
 #include "quv_ui/src/type.h"
 
+#include <QCache>
 #include <QIconEngine>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QRawFont>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quv {
@@ -159,19 +162,19 @@ QString QuvSymbols::text(char32_t cp)
     return QString::fromUcs4(&cp, 1);
 }
 
-void QuvSymbols::paint(QPainter& painter, const QRectF& box, char32_t cp, const QColor& colour)
+namespace {
+
+// The glyph filled into `square`, with no cache.
+void fillGlyph(QPainter& painter, const QRectF& square, char32_t cp, const QColor& colour)
 {
-    const double side = std::min(box.width(), box.height());
-    if (side <= 0)
-        return;
-    const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    const double side = square.width();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (inFont(cp)) {
+    if (QuvSymbols::inFont(cp)) {
         // The outline straight from the font file: the same glyph whatever the font lookup finds.
         QRawFont raw = rawFont();
         raw.setPixelSize(side);
-        const auto glyphs = raw.glyphIndexesForString(text(cp));
+        const auto glyphs = raw.glyphIndexesForString(QuvSymbols::text(cp));
         if (!glyphs.isEmpty()) {
             const QPainterPath path = raw.pathForGlyph(glyphs.first());
             const double ascent = raw.ascent();
@@ -184,12 +187,87 @@ void QuvSymbols::paint(QPainter& painter, const QRectF& box, char32_t cp, const 
             painter.fillPath(path, colour);
         }
     } else {
-        const QPainterPath path = outline(cp);
+        const QPainterPath path = QuvSymbols::outline(cp);
         painter.translate(square.topLeft());
         painter.scale(side / 24.0, side / 24.0);
         painter.fillPath(path, colour);
     }
     painter.restore();
+}
+
+// A glyph as painted once, by what decides its pixels: the code point, its colour, its size and
+// where it falls inside a device pixel (in quarters), at one pixel ratio.
+struct GlyphKey {
+    char32_t cp;
+    QRgb colour;
+    int sideQuarters;
+    int dxQuarter;
+    int dyQuarter;
+    int ratioPercent;
+    bool operator==(const GlyphKey&) const = default;
+};
+
+size_t qHash(const GlyphKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, uint(k.cp), k.colour, k.sideQuarters, k.dxQuarter, k.dyQuarter, k.ratioPercent);
+}
+
+// Icons repaint with every frame of whatever moves around them, and an antialiased outline fill
+// costs far more than copying its pixels. Kept across threads: a PDF page may paint icons too.
+QMutex glyphMutex;
+QCache<GlyphKey, QImage>& glyphCache()
+{
+    static QCache<GlyphKey, QImage> cache(4 * 1024 * 1024);
+    return cache;
+}
+
+} // namespace
+
+void QuvSymbols::paint(QPainter& painter, const QRectF& box, char32_t cp, const QColor& colour)
+{
+    const double side = std::min(box.width(), box.height());
+    if (side <= 0)
+        return;
+    const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    const QPaintDevice* device = painter.device();
+    const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
+    // Only a painter that moves, never one that turns or scales, and no glyph larger than a
+    // large icon: anything else fills the outline itself.
+    if (!device || painter.transform().type() > QTransform::TxTranslate || side * ratio > 256) {
+        fillGlyph(painter, square, cp, colour);
+        return;
+    }
+    // The square's corner in device pixels, split into the whole pixel and a quarter within it.
+    const QPointF corner = painter.transform().map(square.topLeft()) * ratio;
+    const double baseX = std::floor(corner.x());
+    const double baseY = std::floor(corner.y());
+    const int dx = std::clamp(int(std::lround((corner.x() - baseX) * 4)), 0, 4);
+    const int dy = std::clamp(int(std::lround((corner.y() - baseY) * 4)), 0, 4);
+    const GlyphKey key { cp, colour.rgba(), int(std::lround(side * 4)), dx, dy,
+        int(std::lround(ratio * 100)) };
+    QImage image;
+    {
+        QMutexLocker lock(&glyphMutex);
+        if (const QImage* kept = glyphCache().object(key))
+            image = *kept;
+    }
+    if (image.isNull()) {
+        const int pixels = int(std::ceil(side * ratio)) + 2;
+        image = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter into(&image);
+            into.translate(dx / 4.0, dy / 4.0);
+            into.scale(ratio, ratio);
+            fillGlyph(into, QRectF(0, 0, side, side), cp, colour);
+        }
+        image.setDevicePixelRatio(ratio);
+        QMutexLocker lock(&glyphMutex);
+        glyphCache().insert(key, new QImage(image), int(image.sizeInBytes()));
+    }
+    // Back to the painter's logical coordinates, on the whole device pixel.
+    const QPointF at = painter.transform().inverted().map(QPointF(baseX, baseY) / ratio);
+    painter.drawImage(at, image);
 }
 
 QPixmap QuvSymbols::pixmap(char32_t cp, const QColor& colour, double px, qreal dpr)

@@ -854,12 +854,32 @@ void SettingsPage::showEvent(QShowEvent* event)
     if (_prepared)
         return;
     _prepared = true;
-    // Once the page stands and the loop is idle: what the pole section's first opening would
-    // build in its frame.
+    // Once the page stands and the loop is idle, a turn each: what the first opening of the two
+    // display sections, the costliest to lay out, would build and measure in its frame.
     QTimer::singleShot(0, this, [this] {
-        if (auto* pole = findChild<PoleDisplaySettings*>())
+        if (auto* pole = findChild<PoleDisplaySettings*>()) {
             pole->prepare();
+            _layOutAhead(pole);
+        }
+        QTimer::singleShot(0, this, [this] {
+            if (auto* display = findChild<CustDisplaySettings*>())
+                _layOutAhead(display);
+        });
     });
+}
+
+void SettingsPage::_layOutAhead(QWidget* body)
+{
+    // A body the user opened already, or one whose section is not laid out yet, is left alone.
+    QWidget* lock = body->parentWidget();
+    QWidget* holder = lock ? lock->parentWidget() : nullptr;
+    if (body->isVisible() || !body->layout() || !holder || holder->width() <= 0)
+        return;
+    body->ensurePolished();
+    // The width it opens at: the lock body around it has no margins.
+    const int width = holder->width();
+    body->resize(width, body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height());
+    body->layout()->activate();
 }
 
 void SettingsPage::_reads()

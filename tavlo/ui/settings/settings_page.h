@@ -231,6 +231,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Lays a hidden section body out at the width it opens at, so that its first opening only
+    // places what is already measured.
+    static void _layOutAhead(QWidget* body);
     void _makeTexts();
     void _build();
     QList<QWidget*> _bodies();

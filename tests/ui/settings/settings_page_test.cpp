@@ -58,6 +58,38 @@ TEST_F(SettingsPageTest, TheSectionsStandInTheirOrderAndKeepTheirFoldState)
     EXPECT_FALSE(page->section(QStringLiteral("theme"))->shownOpen());
 }
 
+// The two display sections are laid out while the page stands idle, before anyone opens them;
+// opened, they must fill their section as any other body does.
+TEST_F(SettingsPageTest, TheDisplaySectionsMeasuredAheadOpenAtTheirFullWidth)
+{
+    open(LockLevel::admin);
+    for (const QString& key : { QStringLiteral("poleDisplay"), QStringLiteral("custDisplay") }) {
+        SettingsLockBody* lock = lockBody(key);
+        ASSERT_NE(lock, nullptr) << key.toStdString();
+        QWidget* body = lock->body();
+        ASSERT_NE(body, nullptr);
+        ASSERT_TRUE(spinUntil([&] {
+            return lock->parentWidget() && body->width() == lock->parentWidget()->width();
+        })) << "measured at its section's width before it opens: "
+            << key.toStdString();
+        EXPECT_FALSE(body->isVisible());
+    }
+    for (const QString& key : { QStringLiteral("poleDisplay"), QStringLiteral("custDisplay") }) {
+        unfold(key);
+        QWidget* body = lockBody(key)->body();
+        ASSERT_TRUE(spinUntil([&] { return body->isVisible(); })) << key.toStdString();
+        spinFor(20);
+        EXPECT_EQ(body->width(), lockBody(key)->width()) << key.toStdString();
+        for (const QWidget* w : body->findChildren<QWidget*>()) {
+            if (!w->isVisible())
+                continue;
+            const QRect in(w->mapTo(body, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(body->rect().contains(in))
+                << key.toStdString() << " " << w->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(SettingsPageTest, TheLockTable)
 {
     struct Case {
