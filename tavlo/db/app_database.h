@@ -143,6 +143,11 @@ public:
     QFuture<SaveCheckFacts> saveCheckFacts(SaveCheckAsk ask);
     QFuture<InvoiceHead> saveEditedInvoice(InvoiceHead head, std::vector<MatMovesCompanion> lines,
         bool numberIt, std::optional<qint64> heldTicket);
+    // Both in one job and one transaction: the facts read, then the write when `passes` says so
+    // (called on the worker with the facts). The answer carries the facts, and the head as written
+    // or none.
+    QFuture<CheckedSave> saveCheckedInvoice(SaveCheckAsk ask, SaveJudge passes, InvoiceHead head,
+        std::vector<MatMovesCompanion> lines, bool numberIt, std::optional<qint64> heldTicket);
     // The highest number stored for the type (deleted invoices count), plus 1.
     QFuture<qint64> nextInvoiceNumber(int type);
     // The live lines, by Ord.

@@ -21,6 +21,13 @@ QFuture<InvoiceHead> AppDatabase::saveEditedInvoice(
     return call<&posting::saveEditedInvoice>(std::move(head), std::move(lines), numberIt, heldTicket);
 }
 
+QFuture<CheckedSave> AppDatabase::saveCheckedInvoice(SaveCheckAsk ask, SaveJudge passes, InvoiceHead head,
+    std::vector<MatMovesCompanion> lines, bool numberIt, std::optional<qint64> heldTicket)
+{
+    return call<&posting::saveCheckedInvoice>(
+        std::move(ask), std::move(passes), std::move(head), std::move(lines), numberIt, heldTicket);
+}
+
 QFuture<qint64> AppDatabase::nextInvoiceNumber(int type)
 {
     return call<&posting::nextInvoiceNumber>(type);

@@ -3,10 +3,11 @@
 // The names the database facade's declarations use, declared without their definitions, so that a
 // file naming AppDatabase pulls in no table or answer header. The aliases are the same types as in
 // their own headers (item_view.h, catalogue/item_search.h, ledger_types.h, stock_doc_types.h,
-// invoice_profit.h).
+// invoice_profit.h, save_checks.h).
 #include <QHash>
 #include <QMap>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -72,6 +73,7 @@ struct PeriodBucket;
 struct PeriodSummary;
 struct SaveCheckAsk;
 struct SaveCheckFacts;
+struct CheckedSave;
 class StockMoveList;
 struct StockMoveRow;
 struct TodaySummary;
@@ -94,6 +96,7 @@ using ItemUses = std::map<qint64, ItemUseSet>;
 using PartyBalanceMap = QHash<qint64, double>;
 using PartyDebt = std::pair<Party, double>;
 using CountEntries = std::vector<std::pair<qint64, CountQty>>;
+using SaveJudge = std::function<bool(const SaveCheckFacts&)>;
 using DamagedEntries = std::vector<std::pair<qint64, double>>;
 using CountDraftEntries = std::vector<std::pair<qint64, CountEntry>>;
 using SettlementLine = std::pair<MatMove, Mat>;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "tavlo/db/invoice_head.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/schema/mat_moves_row.h"
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -35,6 +37,16 @@ struct SaveCheckFacts {
     // The stock of each asked stock item, in order, in base units.
     std::vector<double> levels;
     std::vector<MatMove> storedLines;
+};
+
+// Whether the save's rules let the document be written with no question, judged on the worker
+// over the facts as read. It must touch nothing but what it holds.
+using SaveJudge = std::function<bool(const SaveCheckFacts&)>;
+
+// The answer of a checked save: the facts, and the head as written when the judge let it write.
+struct CheckedSave {
+    SaveCheckFacts facts;
+    std::optional<InvoiceHead> written;
 };
 
 } // namespace tavlo::db

@@ -75,12 +75,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 using namespace tavlo::db;
@@ -912,6 +914,33 @@ int countStatement(unsigned, void* counter, void*, void* sql)
     return 0;
 }
 
+// The time a connection's statements take, from the first step of each to its end (the rows its
+// caller reads in between included, a trigger's statements inside their caller's), on the steady
+// clock: SQLite's own profile times are whole milliseconds. `started` is the worker's alone.
+struct StatementClock {
+    std::atomic<qint64> totalNs = 0;
+    std::unordered_map<void*, qint64> started;
+};
+
+int timeStatement(unsigned type, void* clock, void* statement, void* x)
+{
+    auto* c = static_cast<StatementClock*>(clock);
+    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    if (type == SQLITE_TRACE_STMT) {
+        const char* text = static_cast<const char*>(x);
+        if (!(text && text[0] == '-' && text[1] == '-'))
+            c->started.emplace(statement, now);
+    } else if (type == SQLITE_TRACE_PROFILE) {
+        if (const auto it = c->started.find(statement); it != c->started.end()) {
+            c->totalNs += now - it->second;
+            c->started.erase(it);
+        }
+    }
+    return 0;
+}
+
 // The lines of one bench sale: twenty items of the year file's twenty thousand.
 struct BenchLine {
     qint64 mid;
@@ -1393,9 +1422,18 @@ void counterRows(const QString& year, const QString& folder, int runs)
     root.show();
     const PdfService pdf(*settings);
 
+    // What of the Save is the program's SQL on the worker, the rest being the UI thread, the
+    // hand-overs between the two and the worker's own code.
+    StatementClock statementClock;
+    wait(db.run([&statementClock](DbContext& c) {
+        sqlite3_trace_v2(
+            c.handle(), SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, timeStatement, &statementClock);
+    }));
     quint32 seed = 4242;
     std::vector<double> saved;
     std::vector<double> printed;
+    std::vector<double> statements;
+    std::vector<double> rest;
     std::vector<double> floor;
     const auto rawPost = [&] {
         QElapsedTimer t;
@@ -1426,14 +1464,19 @@ void counterRows(const QString& year, const QString& folder, int runs)
         QElapsedTimer clock;
         qint64 savedAt = 0;
         qint64 printedAt = 0;
+        qint64 statementsAt = 0;
         editor->output.roll = [&](const Settings&, const ReceiptDoc& doc, int, bool rtl) {
             savedAt = clock.nsecsElapsed();
+            statementsAt = statementClock.totalNs.load();
             return pdf.buildRoll(doc, rtl).then([&](const QByteArray&) { printedAt = clock.nsecsElapsed(); });
         };
+        statementClock.totalNs = 0;
         clock.start();
         wait(editor->_save(true));
         if (timedRun) {
             saved.push_back(double(savedAt) / 1e6);
+            statements.push_back(double(statementsAt) / 1e6);
+            rest.push_back(double(savedAt - statementsAt) / 1e6);
             printed.push_back(double(printedAt) / 1e6);
             if (run % 2 == 1)
                 rawPost();
@@ -1442,8 +1485,11 @@ void counterRows(const QString& year, const QString& folder, int runs)
     }
     root.hide();
     delete scope;
+    wait(db.run([](DbContext& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); }));
     wait(db.close());
     printRow("editor Save, 20 lines, on the year (to posted)", figuresOf(saved), figuresOf(floor));
+    printRow("  of which its statements on the worker", figuresOf(statements), figuresOf(floor));
+    printRow("  the rest: UI thread, hand-overs, worker code", figuresOf(rest), figuresOf(floor));
     printRow("editor Save to the receipt PDF ready", figuresOf(printed), figuresOf(floor));
     if (host.shown > 0)
         std::printf("(the Saves asked %d questions: their answers are in the times)\n", host.shown);

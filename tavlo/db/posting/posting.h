@@ -57,6 +57,9 @@ InvoiceHead postInvoice(DbContext& c, InvoiceHead head, const std::vector<MatMov
 SaveCheckFacts saveCheckFacts(DbContext& c, const SaveCheckAsk& ask);
 InvoiceHead saveEditedInvoice(DbContext& c, InvoiceHead head, const std::vector<MatMovesCompanion>& lines,
     bool numberIt, std::optional<qint64> heldTicket);
+CheckedSave saveCheckedInvoice(DbContext& c, const SaveCheckAsk& ask, const SaveJudge& passes,
+    InvoiceHead head, const std::vector<MatMovesCompanion>& lines, bool numberIt,
+    std::optional<qint64> heldTicket);
 
 // Vouchers (7 receipt, 8 payment): upsert on PID with LTotal = Total x rate; returns the PID.
 // A new voucher whose number a live voucher of its type holds gets the next free number. A

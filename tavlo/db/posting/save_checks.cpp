@@ -38,4 +38,18 @@ InvoiceHead saveEditedInvoice(DbContext& c, InvoiceHead head, const std::vector<
     return head;
 }
 
+CheckedSave saveCheckedInvoice(DbContext& c, const SaveCheckAsk& ask, const SaveJudge& passes,
+    InvoiceHead head, const std::vector<MatMovesCompanion>& lines, bool numberIt,
+    std::optional<qint64> heldTicket)
+{
+    CheckedSave answer;
+    // The facts and the write in one transaction: what was judged is what the write finds.
+    c.transaction([&] {
+        answer.facts = saveCheckFacts(c, ask);
+        if (passes(answer.facts))
+            answer.written = saveEditedInvoice(c, std::move(head), lines, numberIt, heldTicket);
+    });
+    return answer;
+}
+
 } // namespace tavlo::db::posting

@@ -126,6 +126,7 @@ private:
     void _refuse(const QString& message);
     std::optional<QString> _plainChecks();
     void _check(std::shared_ptr<SaveRun> run);
+    void _checkAndWrite(std::shared_ptr<SaveRun> run, db::SaveCheckAsk ask);
     void _judge(std::shared_ptr<SaveRun> run, const db::SaveCheckFacts& facts);
     void _askStock(std::shared_ptr<SaveRun> run, const QStringList& names);
     void _afterChecks(std::shared_ptr<SaveRun> run);
@@ -134,6 +135,7 @@ private:
     void _afterPrint(std::shared_ptr<SaveRun> run);
     std::vector<db::MatMovesCompanion> _lineRows() const;
     void _fillHead(db::InvoiceHead& head) const;
+    db::InvoiceHead _headToWrite() const;
 
     InvoiceState& _state;
     QPointer<QWidget> _screen;

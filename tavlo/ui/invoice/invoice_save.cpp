@@ -7,6 +7,7 @@
 #include "tavlo/devices/cust_display.h"
 #include "tavlo/documents/doc_step.h"
 #include "tavlo/documents/invoice_state.h"
+#include "tavlo/documents/save_rules.h"
 #include "tavlo/l10n/invoice_editor_texts.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/settings.h"
@@ -164,9 +165,44 @@ void InvoiceEditor::_check(std::shared_ptr<SaveRun> run)
         if (s.head)
             ask.storedGuid = s.head->guid;
     }
+    // With nothing to offer between the checks and the write, the worker judges and, when every
+    // rule passes, writes in the same job; a refusal or a question comes back here as the facts.
+    if (!s.rateByHand)
+        return _checkAndWrite(run, std::move(ask));
     docStep(
         ContextX::db(_screen).saveCheckFacts(std::move(ask)), this,
         [this, run](db::SaveCheckFacts facts) { _judge(run, facts); },
+        [this, run](std::exception_ptr error) {
+            _failed(error);
+            run->end();
+        });
+}
+
+void InvoiceEditor::_checkAndWrite(std::shared_ptr<SaveRun> run, db::SaveCheckAsk ask)
+{
+    run->wasNew = !_state.head;
+    auto rules = std::make_shared<const SaveRules>(SaveRules::of(_state));
+    db::SaveJudge passes
+        = [rules](const db::SaveCheckFacts& facts) { return judgeSave(*rules, facts).passes(); };
+    QFuture<db::CheckedSave> saved = ContextX::db(_screen).saveCheckedInvoice(
+        std::move(ask), std::move(passes), _headToWrite(), _lineRows(), !_state.head, _state.ticketId);
+    // The screen shows the save while the worker checks and writes.
+    _state.saving = true;
+    emit changed();
+    docStep(
+        saved, this,
+        [this, run](db::CheckedSave answer) {
+            if (!answer.written) {
+                _state.saving = false;
+                emit changed();
+                return _judge(run, answer.facts);
+            }
+            for (const auto& [mid, defs] : answer.facts.attributes)
+                _state.xdefCache[mid] = defs;
+            _state.head = std::move(answer.written);
+            _state.ticketId.reset();
+            _afterWrite(run);
+        },
         [this, run](std::exception_ptr error) {
             _failed(error);
             run->end();
@@ -180,70 +216,21 @@ void InvoiceEditor::_judge(std::shared_ptr<SaveRun> run, const db::SaveCheckFact
     InvoiceState& s = _state;
     for (const auto& [mid, defs] : facts.attributes)
         s.xdefCache[mid] = defs;
-
-    // Required answers, line by line.
-    for (const InvoiceLine& line : s.lines) {
-        const auto known = s.xdefCache.find(line.item.mat.mid);
-        if (known == s.xdefCache.end())
-            continue;
-        for (const db::XCenterDef& def : known->second) {
-            if (def.attribute.required != 1)
-                continue;
-            const bool answered = std::any_of(line.answers.begin(), line.answers.end(),
-                [&](const db::XAnswer& a) { return a.id == def.attribute.id && !a.text.isEmpty(); });
-            if (!answered) {
-                _refuse(_text(EditorTexts::requiredAnswer, { line.item.mat.aNa, def.attribute.aNa }));
-                return run->end();
-            }
-        }
-    }
-
-    // The credit limit.
-    if (s.iType == 22 && s.howBill == 2 && s.party && s.party->maxBalance > 0) {
-        const db::Party& party = *s.party;
-        const double net = round2(s._total() * s.rate);
-        double balance = facts.partyBalance;
-        // What this invoice already put on the account is not counted twice.
-        const std::optional<db::InvoiceHead>& stored = s.head;
-        if (stored && stored->howBill == 2 && stored->csId == party.mid)
-            balance -= stored->lTotal;
-        if (balance + net > party.maxBalance + 0.005) {
-            _refuse(_text(EditorTexts::overCreditLimit,
-                { party.aNa, Fmt::money(balance + net), Fmt::money(party.maxBalance) }));
-            return run->end();
-        }
-    }
-
-    // The stock: what the document takes, per item in base units, against the store's stock
-    // without what this document took when it was stored; named in the order of each item's
-    // first line.
-    if (DocType::stockMode(s.iType) >= 0 || facts.levels.empty())
+    const SaveVerdict verdict = judgeSave(SaveRules::of(s), facts);
+    switch (verdict.kind) {
+    case SaveVerdict::Kind::Pass:
         return _afterChecks(run);
-    const qint64 store = s.wid.value_or(facts.mainStore);
-    QStringList short_;
-    std::vector<qint64> judged;
-    for (const InvoiceLine& line : s.lines) {
-        const qint64 mid = line.item.mat.mid;
-        if (line.item.mat.isMat == 11 || std::find(judged.begin(), judged.end(), mid) != judged.end())
-            continue;
-        judged.push_back(mid);
-        double need = 0;
-        for (const InvoiceLine& other : s.lines)
-            if (other.item.mat.mid == mid)
-                need += other.qty * other.cu;
-        // The stock items were asked in this same order.
-        const size_t k = judged.size() - 1;
-        double without = k < facts.levels.size() ? facts.levels[k] : 0.0;
-        for (const db::MatMove& m : facts.storedLines) {
-            if (m.mid == mid && m.wid.value_or(facts.mainStore) == store)
-                without -= m.quant * double(m.mode);
-        }
-        if (without - need < -1e-9)
-            short_.append(line.item.mat.aNa);
+    case SaveVerdict::Kind::Unanswered:
+        _refuse(_text(EditorTexts::requiredAnswer, { verdict.item, verdict.attribute }));
+        return run->end();
+    case SaveVerdict::Kind::OverCredit:
+        _refuse(_text(EditorTexts::overCreditLimit,
+            { verdict.party, Fmt::money(verdict.balance), Fmt::money(verdict.limit) }));
+        return run->end();
+    case SaveVerdict::Kind::ShortStock:
+        return _askStock(run, verdict.shortItems);
     }
-    if (short_.isEmpty())
-        return _afterChecks(run);
-    _askStock(run, short_);
+    run->end();
 }
 
 void InvoiceEditor::_askStock(std::shared_ptr<SaveRun> run, const QStringList& names)
@@ -376,32 +363,38 @@ std::vector<db::MatMovesCompanion> InvoiceEditor::_lineRows() const
     return rows;
 }
 
+// A new document takes the next number of its type inside the write (the write is told so by
+// `!_state.head`), and the held ticket it came from goes in the same transaction: a failure
+// leaves both as they were.
+db::InvoiceHead InvoiceEditor::_headToWrite() const
+{
+    db::InvoiceHead head
+        = _state.head ? *_state.head : db::InvoiceHead(db::newGuid(), _state.date, 0, _state.iType);
+    _fillHead(head);
+    return head;
+}
+
 void InvoiceEditor::_write(std::shared_ptr<SaveRun> run)
 {
     if (!_shown())
         return run->end();
+    run->wasNew = !_state.head;
+    QFuture<db::InvoiceHead> saved
+        = ContextX::db(_screen).saveEditedInvoice(_headToWrite(), _lineRows(), !_state.head, _state.ticketId);
+    // The screen shows the save while the worker writes.
     _state.saving = true;
     emit changed();
-    run->wasNew = !_state.head;
-    auto fail = [this, run](std::exception_ptr error) {
-        _failed(error);
-        run->end();
-    };
-    // A new document takes the next number of its type inside the write, and the held ticket it
-    // came from goes in the same transaction: a failure leaves both as they were.
-    const bool numberIt = !_state.head;
-    db::InvoiceHead head
-        = numberIt ? db::InvoiceHead(db::newGuid(), _state.date, 0, _state.iType) : *_state.head;
-    _fillHead(head);
     docStep(
-        ContextX::db(_screen).saveEditedInvoice(std::move(head), _lineRows(), numberIt, _state.ticketId),
-        this,
+        saved, this,
         [this, run](db::InvoiceHead written) {
             _state.head = written;
             _state.ticketId.reset();
             _afterWrite(run);
         },
-        fail);
+        [this, run](std::exception_ptr error) {
+            _failed(error);
+            run->end();
+        });
 }
 
 void InvoiceEditor::_afterWrite(std::shared_ptr<SaveRun> run)

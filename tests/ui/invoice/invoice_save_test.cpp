@@ -719,6 +719,98 @@ TEST_F(InvoiceSaveTest, TheChecksThatReadTheFileAskInTheirOrder)
     }
 }
 
+// A sale that nothing can refuse or ask about is judged and written, with its number and the
+// deletion of the ticket it came from, by the one job its Save starts: a read queued right behind
+// that job already finds it. A refusal, the stock question and the list-rate offer leave nothing
+// written there; after "continue" or the offer the sale is written.
+TEST_F(InvoiceSaveTest, OnlyASaleWithNothingToAskIsWrittenByTheJobItsSaveStarts)
+{
+    struct Case {
+        const char* name;
+        std::function<void(InvoiceEditor&)> arrange;
+        enum { AtOnce, StockQuestion, RateOffer, Refused } outcome;
+        std::function<QString()> refusal;
+    };
+    post(20, soap(), 5, 5);
+    const db::ItemView needsColour = pen();
+    const qint64 customer = party(QStringLiteral("زبون"), 100);
+    const qint64 usd = addCurrency("USD", 2);
+    const std::vector<Case> cases = {
+        { "a cash sale of what the store holds", [this](InvoiceEditor&) { addLine(soap(), 2, 10); },
+            Case::AtOnce, {} },
+        { "more than the store holds", [this](InvoiceEditor&) { addLine(soap(), 50, 10); },
+            Case::StockQuestion, {} },
+        { "a typed rate to offer as the list rate",
+            [this, usd](InvoiceEditor& e) {
+                state->currencies = await(database->currencies());
+                e._changeCurrency(*await(database->currencyById(usd)));
+                addLine(service(), 1, 10);
+                e._rateTyped(2.5);
+            },
+            Case::RateOffer, {} },
+        { "a required answer missing", [this, &needsColour](InvoiceEditor&) { addLine(needsColour, 1, 1); },
+            Case::Refused, [] { return QStringLiteral("قلم: اللون (Required)"); } },
+        { "over the credit limit",
+            [this, customer](InvoiceEditor&) {
+                state->howBill = 2;
+                state->party = partyRow(customer);
+                addLine(service(), 1, 200);
+            },
+            Case::Refused,
+            [] { return "زبون: balance " + Fmt::money(200) + " over the credit limit " + Fmt::money(100); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        closes.clear();
+        const qint64 hid = await(database->holdInvoice(22, QStringLiteral("1"), QStringLiteral("{}")));
+        const qint64 number = nextNumber(22);
+        InvoiceEditor& e = openEditor(22, std::nullopt, hid);
+        c.arrange(e);
+        const int asked = host.dialogs.size();
+        QFuture<void> saving = e._save();
+        // The worker runs its jobs in the order they came.
+        QFuture<qint64> numberThen = database->nextInvoiceNumber(22);
+        QFuture<std::optional<db::HeldInvoice>> ticketThen = database->heldById(hid);
+        const bool atOnce = c.outcome == Case::AtOnce;
+        EXPECT_EQ(await(numberThen), atOnce ? number + 1 : number);
+        EXPECT_EQ(await(ticketThen).has_value(), !atOnce);
+        if (c.outcome == Case::StockQuestion) {
+            QDialog* question = waitDialog("stockWarningDialog");
+            ASSERT_NE(question, nullptr);
+            EXPECT_FALSE(state->saving) << "the question waits with the document editable";
+            EXPECT_EQ(nextNumber(22), number) << "nothing is written before the answer";
+            press(question, "continueButton");
+        } else if (c.outcome == Case::RateOffer) {
+            QDialog* offer = waitDialog("confirmDialog");
+            ASSERT_NE(offer, nullptr);
+            EXPECT_EQ(nextNumber(22), number) << "nothing is written before the answer";
+            press(offer, "okButton");
+        }
+        await(saving);
+        EXPECT_FALSE(e.saveRunning());
+        EXPECT_FALSE(state->saving);
+        EXPECT_EQ(host.dialogs.size() - asked, atOnce || c.outcome == Case::Refused ? 0 : 1);
+        if (c.outcome == Case::Refused) {
+            EXPECT_EQ(snack(), c.refusal());
+            EXPECT_TRUE(closes.empty());
+            EXPECT_FALSE(state->head);
+            EXPECT_EQ(state->ticketId, hid);
+            EXPECT_TRUE(await(database->heldById(hid))) << "the ticket stays";
+            EXPECT_EQ(nextNumber(22), number) << "nothing was written";
+        } else {
+            EXPECT_EQ(snack(), "Saved");
+            EXPECT_EQ(closes, std::vector<bool> { true });
+            ASSERT_TRUE(state->head);
+            EXPECT_EQ(state->head->iNum, number);
+            EXPECT_FALSE(state->ticketId);
+            EXPECT_FALSE(await(database->heldById(hid)));
+            EXPECT_EQ(nextNumber(22), number + 1);
+            EXPECT_EQ(await(database->linesOf(state->head->guid)).size(), state->lines.size());
+        }
+        delete page;
+    }
+}
+
 // The sale, its number and the deletion of the ticket it came from are one write: when any step
 // fails (the head, a line midway, the ticket) nothing of the sale is left, the ticket stays bound,
 // and the next try goes through.
