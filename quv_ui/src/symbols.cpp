@@ -231,9 +231,11 @@ void QuvSymbols::paint(QPainter& painter, const QRectF& box, char32_t cp, const 
     const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
     const QPaintDevice* device = painter.device();
     const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
-    // Only a painter that moves, never one that turns or scales, and no glyph larger than a
-    // large icon: anything else fills the outline itself.
-    if (!device || painter.transform().type() > QTransform::TxTranslate || side * ratio > 256) {
+    // Only pixels, from a painter that moves and never turns or scales, and no glyph larger than
+    // a large icon: anything else (a PDF or a printer keeps the outline) fills the outline itself.
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!device || !engine || engine->type() != QPaintEngine::Raster
+        || painter.transform().type() > QTransform::TxTranslate || side * ratio > 256) {
         fillGlyph(painter, square, cp, colour);
         return;
     }
