@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPaintEngine>
 #include <QPainter>
 
 using namespace quv;
@@ -111,6 +112,68 @@ TEST(QuvSymbolsPaint, ATurnedPainterStillDrawsTheGlyph)
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_NEAR(ink.center().x(), 32, 2);
     EXPECT_NEAR(ink.center().y(), 32, 2);
+}
+
+// A device that keeps vectors, as a PDF or a printer does: it notes what it was asked to draw.
+class VectorDevice : public QPaintDevice {
+public:
+    class Engine : public QPaintEngine {
+    public:
+        Engine()
+            : QPaintEngine(QPaintEngine::AllFeatures)
+        {
+        }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override { }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { ++pictures; }
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
+        {
+            ++pictures;
+        }
+        void drawPath(const QPainterPath&) override { ++outlines; }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++outlines; }
+        Type type() const override { return QPaintEngine::User; }
+        int pictures = 0;
+        int outlines = 0;
+    };
+
+    QPaintEngine* paintEngine() const override { return &engine; }
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 200;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+    mutable Engine engine;
+};
+
+TEST(QuvSymbolsPaint, ADeviceThatKeepsVectorsGetsTheOutlineNotAPicture)
+{
+    for (const char32_t cp : { fontGlyph, drawnGlyph }) {
+        VectorDevice device;
+        {
+            QPainter painter(&device);
+            QuvSymbols::paint(painter, QRectF(10, 10, 24, 24), cp, Qt::black);
+            // Twice: nothing kept from the first serves the second either.
+            QuvSymbols::paint(painter, QRectF(10, 10, 24, 24), cp, Qt::black);
+        }
+        EXPECT_EQ(device.engine.pictures, 0) << int(cp);
+        EXPECT_GE(device.engine.outlines, 2) << int(cp);
+    }
 }
 
 } // namespace
