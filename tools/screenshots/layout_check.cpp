@@ -150,10 +150,23 @@ QHash<QRgb, int> colourCounts(const QImage& image, const QRect& box, QRgb mask)
         : image.convertToFormat(QImage::Format_RGB32);
     const QRect inside = box & rgb.rect();
     QHash<QRgb, int> counts;
+    if (inside.isEmpty())
+        return counts;
+    // Runs of one colour are counted at once: most of a box is its ground.
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            ++counts[line[x] & mask];
+        QRgb run = line[inside.left()] & mask;
+        int length = 0;
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb colour = line[x] & mask;
+            if (colour != run) {
+                counts[run] += length;
+                run = colour;
+                length = 0;
+            }
+            ++length;
+        }
+        counts[run] += length;
     }
     return counts;
 }

@@ -22,7 +22,11 @@ GuardedApplication::GuardedApplication(int& argc, char** argv)
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
-    return deliverGuarded(receiver, event, [&] { return QApplication::notify(receiver, event); });
+    // Two pointers fit in the function's own storage: no allocation for every event of the program.
+    return deliverGuarded(receiver, event, [receiver, event] {
+        return static_cast<QApplication*>(QCoreApplication::instance())
+            ->QApplication::notify(receiver, event);
+    });
 }
 
 bool GuardedApplication::deliverGuarded(
