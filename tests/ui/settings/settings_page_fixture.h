@@ -52,14 +52,14 @@ protected:
     {
         ASSERT_NE(w, nullptr);
         if (page && page->isAncestorOf(w)) {
-            // The layouts an opened section asked for settle over a few rounds.
-            for (int round = 0; round < 20; ++round) {
+            // The layouts an opened section asked for settle over a few rounds, more on a busy
+            // machine: the page is scrolled to it again after each until it can be reached.
+            spinUntil([&] {
                 spinFor(10);
                 page->scroll()->ensureWidgetVisible(w, 8, 120);
                 spinFor(5);
-                if (reachable(w))
-                    break;
-            }
+                return reachable(w);
+            });
         }
         QPoint at = w->rect().center();
         if (auto* box = qobject_cast<QCheckBox*>(w)) {

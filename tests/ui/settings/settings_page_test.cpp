@@ -77,16 +77,21 @@ TEST_F(SettingsPageTest, TheDisplaySectionsMeasuredAheadOpenAtTheirFullWidth)
     for (const QString& key : { QStringLiteral("poleDisplay"), QStringLiteral("custDisplay") }) {
         unfold(key);
         QWidget* body = lockBody(key)->body();
-        ASSERT_TRUE(spinUntil([&] { return body->isVisible(); })) << key.toStdString();
-        spinFor(20);
-        EXPECT_EQ(body->width(), lockBody(key)->width()) << key.toStdString();
-        for (const QWidget* w : body->findChildren<QWidget*>()) {
-            if (!w->isVisible())
-                continue;
-            const QRect in(w->mapTo(body, QPoint(0, 0)), w->size());
-            EXPECT_TRUE(body->rect().contains(in))
-                << key.toStdString() << " " << w->objectName().toStdString();
-        }
+        // What the body shows that its own area does not hold.
+        const auto outside = [body] {
+            QStringList names;
+            for (const QWidget* w : body->findChildren<QWidget*>()) {
+                if (w->isVisible() && !body->rect().contains(QRect(w->mapTo(body, QPoint(0, 0)), w->size())))
+                    names << w->objectName();
+            }
+            return names;
+        };
+        // An opened body's layout settles over a few turns of the event loop.
+        EXPECT_TRUE(spinUntil([&] {
+            return body->isVisible() && body->width() == lockBody(key)->width() && outside().isEmpty();
+        })) << key.toStdString()
+            << ": body " << body->width() << " in " << lockBody(key)->width()
+            << ", outside it: " << outside().join(u',').toStdString();
     }
 }
 
