@@ -131,6 +131,36 @@ int shotCheckLayout(const Shot& shot, const QString& lang, QSize size)
     return faults == 0 ? 0 : 3;
 }
 
+// While a screen opens and settles nobody looks at it, so its windows are not painted: each one
+// paints once when the screen stands still, before the picture or the check grabs it. The repaints
+// of every step on the way were a fifth of the layout check's processor time.
+class ShotPaintHold : public QObject {
+public:
+    explicit ShotPaintHold(QWidget* window)
+    {
+        window->setUpdatesEnabled(false);
+        qApp->installEventFilter(this);
+    }
+
+    // Every window paints again, and what painting sets off is let finish.
+    void release()
+    {
+        qApp->removeEventFilter(this);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            top->setUpdatesEnabled(true);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            if (auto* widget = static_cast<QWidget*>(watched); widget->isWindow())
+                widget->setUpdatesEnabled(false);
+        }
+        return false;
+    }
+};
+
 // Nothing of the user's own folders is touched, whatever reads the standard paths.
 void shotIsolate(const QString& supportDir)
 {
@@ -168,6 +198,7 @@ std::unique_ptr<QMainWindow> shotOpen(
         std::fprintf(stderr, "screenshots: %s: the program did not start\n", qPrintable(shot.name));
         return nullptr;
     }
+    ShotPaintHold hold(window.get());
     window->show();
     window->activateWindow();
     tavlo::shots::settle(100);
@@ -185,6 +216,7 @@ std::unique_ptr<QMainWindow> shotOpen(
             active = top;
     }
     QApplication::setActiveWindow(active);
+    hold.release();
     tavlo::shots::settle(200);
     return window;
 }
