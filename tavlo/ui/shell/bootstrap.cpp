@@ -147,8 +147,9 @@ void Bootstrap::_done(
 {
     Q_UNUSED(attempt);
     _state = State::done;
+    // Built in place: a tree built apart and then put in is styled all over again.
     auto* app = new TavloApp(
-        std::move(settings), std::move(database), _window, _host == &_widgetHost ? nullptr : _host);
+        std::move(settings), std::move(database), _window, _host == &_widgetHost ? nullptr : _host, this);
     _app = app;
     connect(app, &TavloApp::startFailed, this, [this](std::exception_ptr error) {
         if (_app) {
