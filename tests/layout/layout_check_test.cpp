@@ -308,6 +308,23 @@ TEST(ContrastRatioTest, FollowsTheWcagFormula)
     EXPECT_NEAR(contrastRatio(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.02);
 }
 
+// The texts with values are matched many to a pattern: one far down a long catalogue, and in
+// either language, is still found, and a slot wants a value.
+TEST(TextCatalogueTest, FindsATextWithValuesFarDownALongCatalogue)
+{
+    QList<QPair<QString, QString>> pairs;
+    for (int i = 0; i < 130; ++i) {
+        pairs.append({ QStringLiteral("Stock (store %1) on {0}: {1}").arg(i),
+            QStringLiteral("مخزون (المستودع %1) في {0}: {1}").arg(i) });
+    }
+    const TextCatalogue catalogue(pairs);
+    EXPECT_TRUE(catalogue.isEnglishText(QStringLiteral("Stock (store 117) on 2026-12-20: 14.5")));
+    EXPECT_TRUE(catalogue.isArabicText(QStringLiteral("مخزون (المستودع 3) في 2026-12-20: 2")));
+    EXPECT_FALSE(catalogue.isEnglishText(QStringLiteral("Stock (store 130) on 2026-12-20: 14.5")));
+    EXPECT_FALSE(catalogue.isEnglishText(QStringLiteral("Stock (store 117) on : 14.5")));
+    EXPECT_FALSE(catalogue.isArabicText(QStringLiteral("Stock (store 117) on 2026-12-20: 14.5")));
+}
+
 } // namespace
 
 } // namespace tavlo::shots

@@ -606,7 +606,8 @@ private:
 TextCatalogue::TextCatalogue(const QList<QPair<QString, QString>>& pairs)
 {
     static const QRegularExpression slot(QStringLiteral("\\{\\d\\}"));
-    const auto add = [](Side& side, const QString& text) {
+    QStringList enPatterns, arPatterns;
+    const auto add = [](Side& side, QStringList& patterns, const QString& text) {
         const QString trimmed = text.trimmed();
         if (!trimmed.contains(slot)) {
             side.plain.insert(trimmed);
@@ -625,14 +626,32 @@ TextCatalogue::TextCatalogue(const QList<QPair<QString, QString>>& pairs)
             from = m.capturedEnd();
         }
         pattern += QRegularExpression::escape(trimmed.mid(from));
-        side.templates.append(QRegularExpression(QStringLiteral("\\A") + pattern + QStringLiteral("\\z")));
+        patterns.append(pattern);
     };
     for (const auto& [en, ar] : pairs) {
         if (en.trimmed() == ar.trimmed())
             continue;
-        add(_en, en);
-        add(_ar, ar);
+        add(_en, enPatterns, en);
+        add(_ar, arPatterns, ar);
     }
+    // A compiled pattern has room for some tens of thousands of units only.
+    constexpr qsizetype perPattern = 48;
+    const auto join = [](Side& side, const QStringList& patterns) {
+        for (qsizetype at = 0; at < patterns.size(); at += perPattern) {
+            const QStringList some = patterns.mid(at, perPattern);
+            QRegularExpression any(QStringLiteral("\\A(?:") + some.join(u'|') + QStringLiteral(")\\z"));
+            if (any.isValid()) {
+                any.optimize();
+                side.templates.append(any);
+                continue;
+            }
+            for (const QString& one : some)
+                side.templates.append(
+                    QRegularExpression(QStringLiteral("\\A") + one + QStringLiteral("\\z")));
+        }
+    };
+    join(_en, enPatterns);
+    join(_ar, arPatterns);
 }
 
 bool TextCatalogue::holds(const Side& side, const QString& text)

@@ -33,6 +33,8 @@ public:
 private:
     struct Side {
         QSet<QString> plain;
+        // The texts with values, a few dozen to a pattern: each tried on its own cost a fortieth
+        // of the whole check.
         QList<QRegularExpression> templates;
     };
     static bool holds(const Side& side, const QString& text);

@@ -8,7 +8,9 @@
 
 namespace tavlo::shots {
 
-std::shared_ptr<const TextCatalogue> programCatalogue()
+namespace {
+
+std::shared_ptr<const TextCatalogue> makeProgramCatalogue()
 {
     QList<QPair<QString, QString>> pairs;
     const std::unique_ptr<L> en = lookupL(QLocale(QStringLiteral("en")));
@@ -19,6 +21,15 @@ std::shared_ptr<const TextCatalogue> programCatalogue()
     for (const CataloguePair& pair : sourceCataloguePairs())
         pairs.append({ QString::fromUtf8(pair.en), QString::fromUtf8(pair.ar) });
     return std::make_shared<TextCatalogue>(pairs);
+}
+
+} // namespace
+
+std::shared_ptr<const TextCatalogue> programCatalogue()
+{
+    // The same for every screen a copy of the tool checks.
+    static const std::shared_ptr<const TextCatalogue> catalogue = makeProgramCatalogue();
+    return catalogue;
 }
 
 } // namespace tavlo::shots
