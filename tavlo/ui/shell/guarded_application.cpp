@@ -22,34 +22,23 @@ GuardedApplication::GuardedApplication(int& argc, char** argv)
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
-    // Two pointers fit in the function's own storage: no allocation for every event of the program.
-    return deliverGuarded(receiver, event, [receiver, event] {
-        return static_cast<QApplication*>(QCoreApplication::instance())
-            ->QApplication::notify(receiver, event);
-    });
+    return deliverGuarded(receiver, event, [&] { return QApplication::notify(receiver, event); });
 }
 
-bool GuardedApplication::deliverGuarded(
-    QObject* receiver, QEvent* event, const std::function<bool()>& deliver)
+void GuardedApplication::reportEscaped(QObject* receiver, QEvent* event, std::exception_ptr error)
 {
+    if (!handler())
+        return;
+    // The receiver's class names the screen that failed, as a stack frame would.
+    QString where;
+    if (receiver) {
+        where = QStringLiteral("event %1 to %2 \"%3\"")
+                    .arg(event ? int(event->type()) : 0)
+                    .arg(QString::fromUtf8(receiver->metaObject()->className()), receiver->objectName());
+    }
     try {
-        return deliver();
+        handler()(error, where);
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (!handler())
-            return false;
-        // The receiver's class names the screen that failed, as a stack frame would.
-        QString where;
-        if (receiver) {
-            where = QStringLiteral("event %1 to %2 \"%3\"")
-                        .arg(event ? int(event->type()) : 0)
-                        .arg(QString::fromUtf8(receiver->metaObject()->className()), receiver->objectName());
-        }
-        try {
-            handler()(error, where);
-        } catch (...) {
-        }
-        return false;
     }
 }
 
