@@ -6,7 +6,6 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/shadow_effect.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/l10n/about_texts.h"
 #include "tavlo/l10n/app_localizations.h"
@@ -14,6 +13,7 @@
 #include "tavlo/ui/about/build_number.h"
 #include "tavlo/ui/about/url_launcher.h"
 #include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/shell_timers.h"
 

@@ -3,10 +3,10 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/floating_button.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QAbstractItemDelegate>
 #include <QListView>

@@ -50,6 +50,24 @@ std::function<void(std::exception_ptr)> Page::streamFailure()
     };
 }
 
+Flow Page::flow()
+{
+    QPointer<Page> self(this);
+    return Flow(this, [self](std::exception_ptr error) {
+        if (self)
+            self->failed(error);
+    });
+}
+
+Flow Page::readFlow()
+{
+    QPointer<Page> self(this);
+    const quint64 generation = _generation;
+    Flow out = flow();
+    out.whileCurrent([self, generation] { return self && self->_generation == generation; });
+    return out;
+}
+
 void Page::setErrorRoute(ErrorRoute route, const QString& logTag)
 {
     _route = route;

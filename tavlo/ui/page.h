@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavlo/core/flow.h"
 #include "tavlo/db/query_stream.h"
 #include "tavlo/ui/controls/ui_host.h"
 
@@ -100,6 +101,13 @@ protected:
     {
         _step(std::move(future), std::move(onSuccess), std::move(onFailure));
     }
+
+    // A flow of steps for the user's actions (save, delete, an import), guarded by the page: it
+    // stops when the page goes, and its failure takes the page's error route. A reload does not
+    // stop it.
+    Flow flow();
+    // As `flow`, for the reads of `load()`: it also ends quietly once a newer load began.
+    Flow readFlow();
 
     // Holds a query stream (or any QObject that stops when deleted) until the page goes or the
     // next load starts. Returns it.

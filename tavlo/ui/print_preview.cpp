@@ -2,7 +2,6 @@
 
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/shadow_effect.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/app_error.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/catalogue/catalogue_types.h"
@@ -14,6 +13,7 @@
 #include "tavlo/ui/controls/doc_type_name.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QEvent>

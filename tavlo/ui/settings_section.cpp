@@ -1,7 +1,7 @@
 #include "tavlo/ui/settings_section.h"
 
-#include "tavlo/app_scope.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <utility>
 

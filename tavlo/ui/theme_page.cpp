@@ -4,9 +4,9 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/pickers.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/theme_texts.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QPromise>

@@ -3,12 +3,12 @@
 #include "shot.h"
 #include "shot_steps.h"
 #include "tavlo/app_main.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/services/scale.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/doc_list/doc_list_model.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

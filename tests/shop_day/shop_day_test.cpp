@@ -16,7 +16,6 @@
 #include "runner/customer_display_host.h"
 #include "runner/main_window.h"
 #include "runner/single_instance.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/db/wipe/wipe_kind.h"
 #include "tavlo/db/wipe/wipe_types.h"
 #include "tavlo/devices/cash_drawer.h"
@@ -50,6 +49,7 @@
 #include "tavlo/ui/settings/olvane_section.h"
 #include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/settings/settings_tile.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <gtest/gtest.h>

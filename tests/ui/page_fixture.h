@@ -1,12 +1,12 @@
 #pragma once
 
-#include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/query_stream.h"
 #include "tavlo/db/start_probe.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/snack_bar.h"
 #include "ui/shell/shell_fixture.h"
 

@@ -2,7 +2,6 @@
 #include "shot_printed.h"
 #include "shot_steps.h"
 
-#include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/db_context.h"
@@ -52,6 +51,7 @@
 #include "tavlo/ui/scale_labels/scale_settings_page.h"
 #include "tavlo/ui/settings/items_import_dialog.h"
 #include "tavlo/ui/settings/olvane_import_dialog.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/stock_docs/damaged_list_page.h"
 #include "tavlo/ui/stock_docs/opening_import_dialog.h"

@@ -3,13 +3,13 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/attribute_texts.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/controls/two_line_delegate.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QLabel>

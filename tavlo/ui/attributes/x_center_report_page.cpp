@@ -2,7 +2,6 @@
 
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/palette.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
@@ -14,6 +13,7 @@
 #include "tavlo/ui/controls/range_bar.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/controls/two_line_delegate.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "tavlo/ui/controls/expense_sheet.h"
 
-#include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/documents/doc_step.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/ui_host.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -4,7 +4,6 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/db/failed_future.h"
 #include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/grid_texts.h"
@@ -15,6 +14,7 @@
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/print_dialogs.h"
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QEvent>
 #include <QFutureWatcher>

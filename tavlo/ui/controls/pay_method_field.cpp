@@ -1,9 +1,9 @@
 #include "tavlo/ui/controls/pay_method_field.h"
 
-#include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/ui_host.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

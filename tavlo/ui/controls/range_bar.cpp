@@ -3,11 +3,11 @@
 #include "quv_ui/src/flow_layout.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/ui/controls/date_field.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 
 #include <QHBoxLayout>

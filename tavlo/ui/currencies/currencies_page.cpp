@@ -3,7 +3,6 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/currency_texts.h"
@@ -15,6 +14,7 @@
 #include "tavlo/ui/controls/two_line_delegate.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/currencies/currency_edit_dialog.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QComboBox>

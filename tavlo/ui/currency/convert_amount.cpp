@@ -2,7 +2,6 @@
 
 #include "quv_ui/src/symbols.h"
 #include "quv_ui/src/type.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/l10n/money_texts.h"
@@ -12,6 +11,7 @@
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/controls/ui_host.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,7 +1,6 @@
 #include "tavlo/ui/currency/currency_pickers.h"
 
 #include "quv_ui/src/type.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/money_texts.h"
 #include "tavlo/services/money.h"

@@ -1,6 +1,5 @@
 #include "tavlo/ui/currency/list_rate.h"
 
-#include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/documents/doc_step.h"
@@ -12,6 +11,7 @@
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/currency/rate_field.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/settings_lock.h"
 
 #include <QCoreApplication>

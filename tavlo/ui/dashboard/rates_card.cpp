@@ -3,7 +3,6 @@
 #include "quv_ui/src/dash.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/documents/doc_step.h"
@@ -18,6 +17,7 @@
 #include "tavlo/ui/currency/foreign_tag.h"
 #include "tavlo/ui/currency/list_rate.h"
 #include "tavlo/ui/routes/settings_routes.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/settings_lock.h"
 

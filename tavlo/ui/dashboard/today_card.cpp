@@ -3,7 +3,6 @@
 #include "quv_ui/src/dash.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
@@ -16,6 +15,7 @@
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/dashboard/today_source.h"
 #include "tavlo/ui/routes/report_routes.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 

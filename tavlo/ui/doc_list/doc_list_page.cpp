@@ -3,7 +3,6 @@
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/doc_list_texts.h"
 #include "tavlo/services/settings.h"
@@ -18,6 +17,7 @@
 #include "tavlo/ui/fold/fold_host.h"
 #include "tavlo/ui/routes/doc_routes.h"
 #include "tavlo/ui/routes/voucher_opener.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QEvent>

@@ -3,11 +3,11 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/expenses_texts.h"
 #include "tavlo/ui/controls/two_line_delegate.h"
 #include "tavlo/ui/expenses/expense_edit_dialog.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 

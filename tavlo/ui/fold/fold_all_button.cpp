@@ -3,10 +3,10 @@
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/fold_texts.h"
 #include "tavlo/ui/fold/fold_controller.h"
 #include "tavlo/ui/fold/fold_scope.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -6,12 +6,12 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/shadow_effect.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/one_line_label.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/fold/fold_controller.h"
 #include "tavlo/ui/fold/fold_scope.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QAbstractButton>
 #include <QEvent>

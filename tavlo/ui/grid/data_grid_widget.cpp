@@ -4,7 +4,6 @@
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/grid_texts.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/grid/grid_delegate.h"
@@ -12,6 +11,7 @@
 #include "tavlo/ui/grid/grid_header.h"
 #include "tavlo/ui/grid/grid_model.h"
 #include "tavlo/ui/grid/grid_paint.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -4,7 +4,6 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
@@ -33,6 +32,7 @@
 #include "tavlo/ui/invoice/totals_panel.h"
 #include "tavlo/ui/sale/scale_chip.h"
 #include "tavlo/ui/sale/ticket_bar.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/tiles/item_tile_panel.h"
 

@@ -2,7 +2,6 @@
 
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/query_stream.h"
 #include "tavlo/documents/doc_step.h"
@@ -10,6 +9,7 @@
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/controls/ui_host.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 
 #include <QDialog>

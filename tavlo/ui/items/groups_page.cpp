@@ -5,7 +5,6 @@
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/documents/doc_step.h"
@@ -13,6 +12,7 @@
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/controls/two_line_delegate.h"
 #include "tavlo/ui/items/group_dialogs.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 

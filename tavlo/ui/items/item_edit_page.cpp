@@ -3,7 +3,6 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/documents/item_name_limit.h"
@@ -18,6 +17,7 @@
 #include "tavlo/ui/items/group_dialogs.h"
 #include "tavlo/ui/items/unit_row.h"
 #include "tavlo/ui/pictures/item_picture_strip.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QCheckBox>

@@ -4,7 +4,6 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/fifo_engine.h"
@@ -25,6 +24,7 @@
 #include "tavlo/ui/maintenance/maintenance_texts.h"
 #include "tavlo/ui/routes/doc_routes.h"
 #include "tavlo/ui/routes/shell_routes.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/tavlo_app.h"
 
 #include <QBoxLayout>

@@ -6,7 +6,6 @@
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/party_texts.h"
 #include "tavlo/ui/controls/grid_export_button.h"
@@ -16,6 +15,7 @@
 #include "tavlo/ui/parties/party_filter_row.h"
 #include "tavlo/ui/routes/doc_routes.h"
 #include "tavlo/ui/routes/report_routes.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 

@@ -3,7 +3,6 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/app_database.h"
@@ -14,6 +13,7 @@
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/routes/report_routes.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 

@@ -3,12 +3,12 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/pay_methods_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/pay_methods/pay_method_add_dialog.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 

@@ -2,7 +2,6 @@
 
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/picture_texts.h"
@@ -12,6 +11,7 @@
 #include "tavlo/ui/controls/widget_picture_files_dialog.h"
 #include "tavlo/ui/pictures/picture_slot.h"
 #include "tavlo/ui/pictures/picture_viewer.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/tiles/thumb_pixels.h"
 

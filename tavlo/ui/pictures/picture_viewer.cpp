@@ -2,9 +2,9 @@
 
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/picture_texts.h"
 #include "tavlo/ui/pictures/picture_zoom_view.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QBuffer>
 #include <QEasingCurve>

@@ -1,7 +1,6 @@
 #include "tavlo/ui/reports/comparison_page.h"
 
 #include "quv_ui/src/look.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
@@ -11,6 +10,7 @@
 #include "tavlo/ui/controls/range_bar.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/reports/report_look.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QButtonGroup>

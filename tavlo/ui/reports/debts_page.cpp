@@ -5,7 +5,6 @@
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/type.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/home_texts.h"
@@ -16,6 +15,7 @@
 #include "tavlo/ui/reports/report_list.h"
 #include "tavlo/ui/reports/report_look.h"
 #include "tavlo/ui/reports/statement_page.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QGraphicsDropShadowEffect>

@@ -2,7 +2,6 @@
 
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/material.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/home_texts.h"
@@ -18,6 +17,7 @@
 #include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/reports/movements_page.h"
 #include "tavlo/ui/reports/report_item_field.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/tiles/group_chips.h"
 

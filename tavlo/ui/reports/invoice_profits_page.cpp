@@ -2,7 +2,6 @@
 
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/material.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/home_texts.h"
@@ -15,6 +14,7 @@
 #include "tavlo/ui/controls/range_bar.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/routes/doc_routes.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QLabel>

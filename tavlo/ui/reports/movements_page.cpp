@@ -1,7 +1,6 @@
 #include "tavlo/ui/reports/movements_page.h"
 
 #include "quv_ui/src/look.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/home_texts.h"
@@ -18,6 +17,7 @@
 #include "tavlo/ui/reports/report_list.h"
 #include "tavlo/ui/reports/report_look.h"
 #include "tavlo/ui/routes/doc_routes.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QStackedWidget>

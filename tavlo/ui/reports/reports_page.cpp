@@ -3,12 +3,12 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/ui/controls/home_labels.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/routes/page_targets.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,6 @@
 
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/material.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/doc_types.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
@@ -23,6 +22,7 @@
 #include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/grid/data_grid.h"
 #include "tavlo/ui/routes/doc_routes.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QButtonGroup>

@@ -3,7 +3,6 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
@@ -15,6 +14,7 @@
 #include "tavlo/ui/controls/text_share.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/reports/report_look.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QFrame>

@@ -2,7 +2,7 @@
 
 #include "tavlo/db/item_view.h"
 #include "tavlo/services/scale.h"
-#include "tavlo/ui/invoice/weigh_devices.h"
+#include "tavlo/ui/sale/weigh_devices.h"
 
 #include <QDialog>
 #include <QFuture>

@@ -5,7 +5,6 @@
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/l10n/app_localizations.h"
@@ -19,6 +18,7 @@
 #include "tavlo/ui/scale_labels/scale_pattern_card.h"
 #include "tavlo/ui/scale_labels/scale_pattern_dialog.h"
 #include "tavlo/ui/scale_labels/scale_pattern_text.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 
 #include <QAction>

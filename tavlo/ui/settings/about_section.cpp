@@ -2,12 +2,12 @@
 
 #include "quv_ui/src/dash.h"
 #include "quv_ui/src/palette.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/about_page.h"
 #include "tavlo/ui/settings/settings_tile.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -3,12 +3,12 @@
 #include "quv_ui/src/flow_layout.h"
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/settings/settings_controls.h"
 #include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QLabel>
 #include <QPushButton>

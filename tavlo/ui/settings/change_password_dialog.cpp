@@ -1,10 +1,10 @@
 #include "tavlo/ui/settings/change_password_dialog.h"
 
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/edit_dialog_parts.h"
 #include "tavlo/ui/controls/ui_host.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

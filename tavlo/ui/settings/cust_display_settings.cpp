@@ -2,7 +2,6 @@
 
 #include "quv_ui/src/flow_layout.h"
 #include "quv_ui/src/palette.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/background_pool.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/core/when_finished.h"
@@ -21,6 +20,7 @@
 #include "tavlo/ui/routes/settings_routes.h"
 #include "tavlo/ui/settings/settings_controls.h"
 #include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QCheckBox>
 #include <QComboBox>

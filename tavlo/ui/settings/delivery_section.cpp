@@ -3,12 +3,12 @@
 #include "quv_ui/src/flow_layout.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

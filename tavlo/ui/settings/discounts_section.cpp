@@ -1,11 +1,11 @@
 #include "tavlo/ui/settings/discounts_section.h"
 
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/discount_mode_toggle.h"
 #include "tavlo/ui/controls/doc_type_name.h"
 #include "tavlo/ui/settings/settings_controls.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

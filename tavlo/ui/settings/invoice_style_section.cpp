@@ -1,9 +1,9 @@
 #include "tavlo/ui/settings/invoice_style_section.h"
 
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/settings/settings_controls.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -1,12 +1,12 @@
 #include "tavlo/ui/settings/maintenance_section.h"
 
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/routes/settings_routes.h"
 #include "tavlo/ui/settings/settings_controls.h"
 #include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/settings/settings_tile.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,6 +1,5 @@
 #include "tavlo/ui/settings/print_design_section.h"
 
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/settings.h"
@@ -8,6 +7,7 @@
 #include "tavlo/ui/print_preview.h"
 #include "tavlo/ui/settings/settings_controls.h"
 #include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QCheckBox>
 #include <QComboBox>

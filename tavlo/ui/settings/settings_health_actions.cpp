@@ -2,7 +2,6 @@
 // picked file, the repair dialog, the log export, the bulk delete's gate and the sample data.
 #include "tavlo/ui/settings/settings_page.h"
 
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/backup_dialogs.h"
@@ -25,6 +24,7 @@
 #include "tavlo/ui/settings/folder_picker.h"
 #include "tavlo/ui/settings/maintenance_section.h"
 #include "tavlo/ui/settings/sample_data_section.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/tavlo_app.h"
 
 #include <QDialog>

@@ -1,7 +1,6 @@
 #include "tavlo/ui/settings/settings_page.h"
 
 #include "quv_ui/src/look.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/background_pool.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
@@ -58,6 +57,7 @@
 #include "tavlo/ui/settings/theme_section.h"
 #include "tavlo/ui/settings/touch_keyboard_section.h"
 #include "tavlo/ui/settings/win_printers_section.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/shell_timers.h"
 

@@ -1,11 +1,11 @@
 #include "tavlo/ui/settings/shop_section.h"
 
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/settings/settings_controls.h"
 #include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QComboBox>
 #include <QLabel>

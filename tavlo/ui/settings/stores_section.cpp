@@ -1,6 +1,5 @@
 #include "tavlo/ui/settings/stores_section.h"
 
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/settings.h"
@@ -9,6 +8,7 @@
 #include "tavlo/ui/settings/settings_controls.h"
 #include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/settings/settings_tile.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,11 +1,11 @@
 #include "tavlo/ui/settings/tax_section.h"
 
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/settings/settings_controls.h"
 #include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -2,12 +2,12 @@
 
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/error_text.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/snack_bar.h"
 #include "tavlo/ui/shell/start_failed_page.h"
 #include "tavlo/ui/shell/tavlo_app.h"

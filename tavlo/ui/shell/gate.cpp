@@ -1,9 +1,9 @@
 #include "tavlo/ui/shell/gate.h"
 
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/routes/shell_routes.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_bar.h"
 #include "tavlo/ui/shell/login_page.h"
 

@@ -5,13 +5,13 @@
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/one_line_label.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/routes/shell_routes.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/tavlo_app.h"
 
 #include <QLabel>

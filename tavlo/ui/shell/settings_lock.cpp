@@ -2,13 +2,13 @@
 
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/ui_host.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -3,7 +3,6 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/stock_docs_texts.h"
@@ -15,6 +14,7 @@
 #include "tavlo/ui/controls/pickers.h"
 #include "tavlo/ui/controls/scan_page.h"
 #include "tavlo/ui/controls/store_widgets.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 

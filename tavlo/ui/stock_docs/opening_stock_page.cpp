@@ -1,7 +1,6 @@
 #include "tavlo/ui/stock_docs/opening_stock_page.h"
 
 #include "quv_ui/src/look.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/l10n/stock_docs_texts.h"
@@ -11,6 +10,7 @@
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/store_widgets.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/stock_docs/opening_import_dialog.h"

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "support/test_support.h"
-#include "tavlo/app_scope.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/shell_timers.h"
 #include "ui/controls/fake_ui_host.h"

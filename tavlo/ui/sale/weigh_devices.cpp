@@ -1,4 +1,4 @@
-#include "tavlo/ui/invoice/weigh_devices.h"
+#include "tavlo/ui/sale/weigh_devices.h"
 
 #include "tavlo/devices/cust_display.h"
 

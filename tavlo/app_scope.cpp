@@ -1,1 +1,0 @@
-#include "tavlo/app_scope.h"

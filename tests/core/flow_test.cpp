@@ -1,0 +1,269 @@
+#include "tavlo/core/flow.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tavlo {
+namespace {
+
+// Delivers queued calls until `future` has finished, or the tests' answer limit has passed.
+template <typename T> void deliverUntilFinished(const QFuture<T>& future)
+{
+    QDeadlineTimer deadline(30000);
+    while (!future.isFinished() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// An answer that another thread gives later, as the database worker does.
+template <typename T> QFuture<T> later(T value)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    QFuture<T> out = promise->future();
+    QThread* giver = QThread::create([promise, value] {
+        promise->addResult(value);
+        promise->finish();
+    });
+    QObject::connect(giver, &QThread::finished, giver, &QObject::deleteLater);
+    giver->start();
+    return out;
+}
+
+QFuture<void> laterFailure(const char* what)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> out = promise->future();
+    QThread* giver = QThread::create([promise, what] {
+        promise->setException(std::make_exception_ptr(std::runtime_error(what)));
+        promise->finish();
+    });
+    QObject::connect(giver, &QThread::finished, giver, &QObject::deleteLater);
+    giver->start();
+    return out;
+}
+
+struct Trace {
+    std::vector<std::string> steps;
+    std::vector<std::string> failures;
+    int finallies = 0;
+    Flow::Failure failure()
+    {
+        return [this](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                failures.push_back(e.what());
+            }
+        };
+    }
+};
+
+TEST(FlowTest, StepsRunInOrderAndEachTakesTheAnswerBefore)
+{
+    QObject guard;
+    Trace t;
+    QFuture<void> done = Flow(&guard, t.failure())
+                             .then([&] {
+                                 t.steps.push_back("read");
+                                 return later(20);
+                             })
+                             .then([&](int n) {
+                                 t.steps.push_back("double " + std::to_string(n));
+                                 return n * 2; // a plain value passes on as it is
+                             })
+                             .then([&](int n) {
+                                 t.steps.push_back("write " + std::to_string(n));
+                                 return later(QStringLiteral("written"));
+                             })
+                             .then([&](const QString& s) { t.steps.push_back(s.toStdString()); })
+                             .finally([&] { ++t.finallies; })
+                             .start();
+    deliverUntilFinished(done);
+    ASSERT_TRUE(done.isFinished());
+    EXPECT_FALSE(done.isCanceled());
+    EXPECT_EQ(t.steps, (std::vector<std::string> { "read", "double 20", "write 40", "written" }));
+    EXPECT_TRUE(t.failures.empty());
+    EXPECT_EQ(t.finallies, 1);
+}
+
+TEST(FlowTest, TheFirstFailureSkipsEveryLaterStepAndTakesTheOneRoute)
+{
+    // A failing future, a throwing step and a step taking an answer of the wrong type each end
+    // the flow the same way: once, through the flow's own failure end, after `finally`.
+    struct Case {
+        const char* name;
+        std::function<Flow&(Flow&, Trace&)> failing;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        { "future fails",
+            [](Flow& f, Trace&) -> Flow& { return f.then([] { return laterFailure("disk full"); }); },
+            "disk full" },
+        { "step throws",
+            [](Flow& f, Trace&) -> Flow& {
+                return f.then([]() -> int { throw std::runtime_error("bad row"); });
+            },
+            "bad row" },
+        { "wrong answer type",
+            [](Flow& f, Trace&) -> Flow& {
+                return f.then([] { return later(1); }).then([](const QString&) {});
+            },
+            "a flow step takes an answer the step before does not give" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QObject guard;
+        Trace t;
+        std::vector<std::string> order;
+        Flow flow(&guard, [&](std::exception_ptr e) {
+            order.push_back("failure");
+            t.failure()(e);
+        });
+        c.failing(flow, t).then([&] { t.steps.push_back("after"); }).finally([&] {
+            order.push_back("finally");
+        });
+        QFuture<void> done = flow.start();
+        deliverUntilFinished(done);
+        ASSERT_TRUE(done.isFinished());
+        EXPECT_TRUE(t.steps.empty());
+        EXPECT_EQ(t.failures, std::vector<std::string> { c.error });
+        EXPECT_EQ(order, (std::vector<std::string> { "finally", "failure" }));
+        EXPECT_ANY_THROW(done.waitForFinished());
+    }
+}
+
+TEST(FlowTest, ANoAClosedDialogOrAFalseCheckEndsTheFlowQuietly)
+{
+    struct Case {
+        const char* name;
+        std::function<Flow&(Flow&)> stopping;
+    };
+    const std::vector<Case> cases = {
+        { "answered no", [](Flow& f) -> Flow& { return f.ask([] { return later(false); }); } },
+        { "dialog closed without an answer",
+            [](Flow& f) -> Flow& {
+                return f.ask([] {
+                    QPromise<bool> closed;
+                    closed.start();
+                    closed.finish();
+                    return closed.future();
+                });
+            } },
+        { "check false", [](Flow& f) -> Flow& { return f.onlyIf([] { return false; }); } },
+        { "step stops", [](Flow& f) -> Flow& { return f.then([] { throw Flow::Stop(); }); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QObject guard;
+        Trace t;
+        Flow flow(&guard, t.failure());
+        flow.then([&] { t.steps.push_back("before"); });
+        c.stopping(flow).then([&] { t.steps.push_back("after"); }).finally([&] { ++t.finallies; });
+        QFuture<void> done = flow.start();
+        deliverUntilFinished(done);
+        ASSERT_TRUE(done.isFinished());
+        EXPECT_TRUE(done.isCanceled());
+        EXPECT_EQ(t.steps, std::vector<std::string> { "before" });
+        EXPECT_TRUE(t.failures.empty());
+        EXPECT_EQ(t.finallies, 1);
+    }
+}
+
+TEST(FlowTest, AYesPassesTheAnswerBeforeItOn)
+{
+    QObject guard;
+    Trace t;
+    QFuture<void> done = Flow(&guard, t.failure())
+                             .then([] { return later(7); })
+                             .ask([](int n) { return later(n == 7); })
+                             .onlyIf([](int n) { return n > 0; })
+                             .then([&](int n) { t.steps.push_back(std::to_string(n)); })
+                             .start();
+    deliverUntilFinished(done);
+    EXPECT_EQ(t.steps, std::vector<std::string> { "7" });
+    EXPECT_FALSE(done.isCanceled());
+}
+
+TEST(FlowTest, NothingRunsOnceTheGuardHasGone)
+{
+    auto guard = std::make_unique<QObject>();
+    Trace t;
+    QPromise<int> answer;
+    answer.start();
+    QFuture<void> done = Flow(guard.get(), t.failure())
+                             .then([&] { return answer.future(); })
+                             .then([&](int) { t.steps.push_back("applied"); })
+                             .finally([&] { ++t.finallies; })
+                             .start();
+    guard.reset(); // the screen goes while its read is under way
+    EXPECT_TRUE(done.isFinished());
+    EXPECT_TRUE(done.isCanceled());
+    answer.addResult(1);
+    answer.finish();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t.steps.empty());
+    EXPECT_TRUE(t.failures.empty());
+    EXPECT_EQ(t.finallies, 0);
+}
+
+TEST(FlowTest, AFlowEndsQuietlyOnceItIsNoLongerCurrent)
+{
+    QObject guard;
+    Trace t;
+    bool current = true;
+    QPromise<int> answer;
+    answer.start();
+    QFuture<void> done = Flow(&guard, t.failure())
+                             .whileCurrent([&] { return current; })
+                             .then([&] { return answer.future(); })
+                             .then([&](int) { t.steps.push_back("applied"); })
+                             .start();
+    current = false; // a newer load began
+    answer.addResult(1);
+    answer.finish();
+    deliverUntilFinished(done);
+    EXPECT_TRUE(done.isCanceled());
+    EXPECT_TRUE(t.steps.empty());
+    EXPECT_TRUE(t.failures.empty());
+}
+
+TEST(FlowTest, AllOfGivesEveryAnswerInOrderOrTheFirstFailure)
+{
+    QObject guard;
+    Trace t;
+    std::vector<int> got;
+    QFuture<void> done = Flow(&guard, t.failure())
+                             .then([] {
+                                 return allOf(std::vector<QFuture<int>> { later(1), later(2), later(3) });
+                             })
+                             .then([&](const std::vector<int>& all) { got = all; })
+                             .start();
+    deliverUntilFinished(done);
+    EXPECT_EQ(got, (std::vector<int> { 1, 2, 3 }));
+
+    QPromise<int> failing;
+    failing.start();
+    failing.setException(std::make_exception_ptr(std::runtime_error("locked")));
+    failing.finish();
+    done = Flow(&guard, t.failure())
+               .then([&] {
+                   return allOf(std::vector<QFuture<int>> { later(1), failing.future() });
+               })
+               .then([&](const std::vector<int>&) { t.steps.push_back("applied"); })
+               .start();
+    deliverUntilFinished(done);
+    EXPECT_TRUE(t.steps.empty());
+    EXPECT_EQ(t.failures, std::vector<std::string> { "locked" });
+}
+
+} // namespace
+} // namespace tavlo
