@@ -33,7 +33,8 @@ namespace tavlo {
 // returns a `QFuture<T>` (awaited), a plain value or nothing; the next step may take that answer
 // as its one argument. A question is a `QFuture<bool>`: a "no" ends the flow without a failure. A
 // future that ends without an answer (a closed dialog, a screen that went) or cancelled also ends
-// it quietly, and so does a step that throws `Flow::Stop`.
+// it quietly, and so does a step that throws `Flow::Stop`; one that throws `Flow::Finish` ends it
+// early as done.
 //
 // There is one failure end for the whole flow: the first step that fails (its future, or its
 // function) skips every later step, and its error goes to the flow's `onFailure`. When the guard
@@ -50,6 +51,8 @@ public:
 
     // Thrown by a step's function to end the flow quietly, as a "no" does.
     struct Stop { };
+    // Thrown by a step's function to end the flow early as done: nothing is left to do.
+    struct Finish { };
 
     // `onFailure` gets the error of the failed step; a null one is never passed.
     Flow(QObject* guard, Failure onFailure)
@@ -195,6 +198,9 @@ private:
         } catch (const Stop&) {
             _end(run, nullptr, true);
             return;
+        } catch (const Finish&) {
+            _end(run, nullptr, true, true);
+            return;
         } catch (...) {
             _end(run, std::current_exception(), true);
             return;
@@ -250,19 +256,22 @@ private:
             step(run);
         } catch (const Stop&) {
             _end(run, nullptr, true);
+        } catch (const Finish&) {
+            _end(run, nullptr, true, true);
         } catch (...) {
             _end(run, std::current_exception(), true);
         }
     }
 
     // `done` with no error: finished (all steps ran) or stopped; `calls` false: the guard went.
-    static void _end(const std::shared_ptr<Run>& run, std::exception_ptr error, bool calls)
+    static void _end(
+        const std::shared_ptr<Run>& run, std::exception_ptr error, bool calls, bool early = false)
     {
         if (run->ended)
             return;
         run->ended = true;
         QObject::disconnect(run->watch);
-        const bool finished = !error && run->next == run->steps.size() && calls;
+        const bool finished = !error && calls && (early || run->next == run->steps.size());
         if (calls && run->guard) {
             for (auto& fn : run->finally) {
                 try {

@@ -178,6 +178,26 @@ TEST(FlowTest, ANoAClosedDialogOrAFalseCheckEndsTheFlowQuietly)
     }
 }
 
+TEST(FlowTest, AFinishingStepEndsTheFlowEarlyAsDone)
+{
+    QObject guard;
+    Trace t;
+    QFuture<void> done = Flow(&guard, t.failure())
+                             .then([] { return later(0); })
+                             .then([&](int found) {
+                                 if (found == 0)
+                                     throw Flow::Finish(); // nothing stored yet: nothing more to read
+                                 t.steps.push_back("read lines");
+                             })
+                             .finally([&] { ++t.finallies; })
+                             .start();
+    deliverUntilFinished(done);
+    ASSERT_TRUE(done.isFinished());
+    EXPECT_FALSE(done.isCanceled());
+    EXPECT_TRUE(t.steps.empty());
+    EXPECT_EQ(t.finallies, 1);
+}
+
 TEST(FlowTest, AYesPassesTheAnswerBeforeItOn)
 {
     QObject guard;
