@@ -15,7 +15,7 @@ namespace tavlo {
 namespace {
 
 // Delivers queued calls until `future` has finished, or the tests' answer limit has passed.
-template <typename T> void deliverUntilFinished(const QFuture<T>& future)
+template <typename T> void deliverFlowUntilFinished(const QFuture<T>& future)
 {
     QDeadlineTimer deadline(30000);
     while (!future.isFinished() && !deadline.hasExpired())
@@ -23,7 +23,7 @@ template <typename T> void deliverUntilFinished(const QFuture<T>& future)
 }
 
 // An answer that another thread gives later, as the database worker does.
-template <typename T> QFuture<T> later(T value)
+template <typename T> QFuture<T> answerLater(T value)
 {
     auto promise = std::make_shared<QPromise<T>>();
     promise->start();
@@ -37,7 +37,7 @@ template <typename T> QFuture<T> later(T value)
     return out;
 }
 
-QFuture<void> laterFailure(const char* what)
+QFuture<void> failLater(const char* what)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
@@ -51,7 +51,7 @@ QFuture<void> laterFailure(const char* what)
     return out;
 }
 
-struct Trace {
+struct FlowTrace {
     std::vector<std::string> steps;
     std::vector<std::string> failures;
     int finallies = 0;
@@ -70,11 +70,11 @@ struct Trace {
 TEST(FlowTest, StepsRunInOrderAndEachTakesTheAnswerBefore)
 {
     QObject guard;
-    Trace t;
+    FlowTrace t;
     QFuture<void> done = Flow(&guard, t.failure())
                              .then([&] {
                                  t.steps.push_back("read");
-                                 return later(20);
+                                 return answerLater(20);
                              })
                              .then([&](int n) {
                                  t.steps.push_back("double " + std::to_string(n));
@@ -82,12 +82,12 @@ TEST(FlowTest, StepsRunInOrderAndEachTakesTheAnswerBefore)
                              })
                              .then([&](int n) {
                                  t.steps.push_back("write " + std::to_string(n));
-                                 return later(QStringLiteral("written"));
+                                 return answerLater(QStringLiteral("written"));
                              })
                              .then([&](const QString& s) { t.steps.push_back(s.toStdString()); })
                              .finally([&] { ++t.finallies; })
                              .start();
-    deliverUntilFinished(done);
+    deliverFlowUntilFinished(done);
     ASSERT_TRUE(done.isFinished());
     EXPECT_FALSE(done.isCanceled());
     EXPECT_EQ(t.steps, (std::vector<std::string> { "read", "double 20", "write 40", "written" }));
@@ -101,28 +101,28 @@ TEST(FlowTest, TheFirstFailureSkipsEveryLaterStepAndTakesTheOneRoute)
     // the flow the same way: once, through the flow's own failure end, after `finally`.
     struct Case {
         const char* name;
-        std::function<Flow&(Flow&, Trace&)> failing;
+        std::function<Flow&(Flow&, FlowTrace&)> failing;
         const char* error;
     };
     const std::vector<Case> cases = {
         { "future fails",
-            [](Flow& f, Trace&) -> Flow& { return f.then([] { return laterFailure("disk full"); }); },
+            [](Flow& f, FlowTrace&) -> Flow& { return f.then([] { return failLater("disk full"); }); },
             "disk full" },
         { "step throws",
-            [](Flow& f, Trace&) -> Flow& {
+            [](Flow& f, FlowTrace&) -> Flow& {
                 return f.then([]() -> int { throw std::runtime_error("bad row"); });
             },
             "bad row" },
         { "wrong answer type",
-            [](Flow& f, Trace&) -> Flow& {
-                return f.then([] { return later(1); }).then([](const QString&) {});
+            [](Flow& f, FlowTrace&) -> Flow& {
+                return f.then([] { return answerLater(1); }).then([](const QString&) {});
             },
             "a flow step takes an answer the step before does not give" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QObject guard;
-        Trace t;
+        FlowTrace t;
         std::vector<std::string> order;
         Flow flow(&guard, [&](std::exception_ptr e) {
             order.push_back("failure");
@@ -132,7 +132,7 @@ TEST(FlowTest, TheFirstFailureSkipsEveryLaterStepAndTakesTheOneRoute)
             order.push_back("finally");
         });
         QFuture<void> done = flow.start();
-        deliverUntilFinished(done);
+        deliverFlowUntilFinished(done);
         ASSERT_TRUE(done.isFinished());
         EXPECT_TRUE(t.steps.empty());
         EXPECT_EQ(t.failures, std::vector<std::string> { c.error });
@@ -148,7 +148,7 @@ TEST(FlowTest, ANoAClosedDialogOrAFalseCheckEndsTheFlowQuietly)
         std::function<Flow&(Flow&)> stopping;
     };
     const std::vector<Case> cases = {
-        { "answered no", [](Flow& f) -> Flow& { return f.ask([] { return later(false); }); } },
+        { "answered no", [](Flow& f) -> Flow& { return f.ask([] { return answerLater(false); }); } },
         { "dialog closed without an answer",
             [](Flow& f) -> Flow& {
                 return f.ask([] {
@@ -164,12 +164,12 @@ TEST(FlowTest, ANoAClosedDialogOrAFalseCheckEndsTheFlowQuietly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QObject guard;
-        Trace t;
+        FlowTrace t;
         Flow flow(&guard, t.failure());
         flow.then([&] { t.steps.push_back("before"); });
         c.stopping(flow).then([&] { t.steps.push_back("after"); }).finally([&] { ++t.finallies; });
         QFuture<void> done = flow.start();
-        deliverUntilFinished(done);
+        deliverFlowUntilFinished(done);
         ASSERT_TRUE(done.isFinished());
         EXPECT_TRUE(done.isCanceled());
         EXPECT_EQ(t.steps, std::vector<std::string> { "before" });
@@ -181,9 +181,9 @@ TEST(FlowTest, ANoAClosedDialogOrAFalseCheckEndsTheFlowQuietly)
 TEST(FlowTest, AFinishingStepEndsTheFlowEarlyAsDone)
 {
     QObject guard;
-    Trace t;
+    FlowTrace t;
     QFuture<void> done = Flow(&guard, t.failure())
-                             .then([] { return later(0); })
+                             .then([] { return answerLater(0); })
                              .then([&](int found) {
                                  if (found == 0)
                                      throw Flow::Finish(); // nothing stored yet: nothing more to read
@@ -191,7 +191,7 @@ TEST(FlowTest, AFinishingStepEndsTheFlowEarlyAsDone)
                              })
                              .finally([&] { ++t.finallies; })
                              .start();
-    deliverUntilFinished(done);
+    deliverFlowUntilFinished(done);
     ASSERT_TRUE(done.isFinished());
     EXPECT_FALSE(done.isCanceled());
     EXPECT_TRUE(t.steps.empty());
@@ -201,14 +201,14 @@ TEST(FlowTest, AFinishingStepEndsTheFlowEarlyAsDone)
 TEST(FlowTest, AYesPassesTheAnswerBeforeItOn)
 {
     QObject guard;
-    Trace t;
+    FlowTrace t;
     QFuture<void> done = Flow(&guard, t.failure())
-                             .then([] { return later(7); })
-                             .ask([](int n) { return later(n == 7); })
+                             .then([] { return answerLater(7); })
+                             .ask([](int n) { return answerLater(n == 7); })
                              .onlyIf([](int n) { return n > 0; })
                              .then([&](int n) { t.steps.push_back(std::to_string(n)); })
                              .start();
-    deliverUntilFinished(done);
+    deliverFlowUntilFinished(done);
     EXPECT_EQ(t.steps, std::vector<std::string> { "7" });
     EXPECT_FALSE(done.isCanceled());
 }
@@ -216,7 +216,7 @@ TEST(FlowTest, AYesPassesTheAnswerBeforeItOn)
 TEST(FlowTest, NothingRunsOnceTheGuardHasGone)
 {
     auto guard = std::make_unique<QObject>();
-    Trace t;
+    FlowTrace t;
     QPromise<int> answer;
     answer.start();
     QFuture<void> done = Flow(guard.get(), t.failure())
@@ -238,7 +238,7 @@ TEST(FlowTest, NothingRunsOnceTheGuardHasGone)
 TEST(FlowTest, AFlowEndsQuietlyOnceItIsNoLongerCurrent)
 {
     QObject guard;
-    Trace t;
+    FlowTrace t;
     bool current = true;
     QPromise<int> answer;
     answer.start();
@@ -250,7 +250,7 @@ TEST(FlowTest, AFlowEndsQuietlyOnceItIsNoLongerCurrent)
     current = false; // a newer load began
     answer.addResult(1);
     answer.finish();
-    deliverUntilFinished(done);
+    deliverFlowUntilFinished(done);
     EXPECT_TRUE(done.isCanceled());
     EXPECT_TRUE(t.steps.empty());
     EXPECT_TRUE(t.failures.empty());
@@ -259,15 +259,16 @@ TEST(FlowTest, AFlowEndsQuietlyOnceItIsNoLongerCurrent)
 TEST(FlowTest, AllOfGivesEveryAnswerInOrderOrTheFirstFailure)
 {
     QObject guard;
-    Trace t;
+    FlowTrace t;
     std::vector<int> got;
-    QFuture<void> done = Flow(&guard, t.failure())
-                             .then([] {
-                                 return allOf(std::vector<QFuture<int>> { later(1), later(2), later(3) });
-                             })
-                             .then([&](const std::vector<int>& all) { got = all; })
-                             .start();
-    deliverUntilFinished(done);
+    QFuture<void> done
+        = Flow(&guard, t.failure())
+              .then([] {
+                  return allOf(std::vector<QFuture<int>> { answerLater(1), answerLater(2), answerLater(3) });
+              })
+              .then([&](const std::vector<int>& all) { got = all; })
+              .start();
+    deliverFlowUntilFinished(done);
     EXPECT_EQ(got, (std::vector<int> { 1, 2, 3 }));
 
     QPromise<int> failing;
@@ -276,11 +277,11 @@ TEST(FlowTest, AllOfGivesEveryAnswerInOrderOrTheFirstFailure)
     failing.finish();
     done = Flow(&guard, t.failure())
                .then([&] {
-                   return allOf(std::vector<QFuture<int>> { later(1), failing.future() });
+                   return allOf(std::vector<QFuture<int>> { answerLater(1), failing.future() });
                })
                .then([&](const std::vector<int>&) { t.steps.push_back("applied"); })
                .start();
-    deliverUntilFinished(done);
+    deliverFlowUntilFinished(done);
     EXPECT_TRUE(t.steps.empty());
     EXPECT_EQ(t.failures, std::vector<std::string> { "locked" });
 }
