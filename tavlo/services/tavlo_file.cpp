@@ -1,5 +1,7 @@
 #include "tavlo/services/tavlo_file.h"
 
+#include "tavlo/core/file_name_text.h"
+
 #include "tavlo/services/error_text_kind.h"
 #include "tavlo/services/sha256.h"
 
@@ -221,7 +223,11 @@ QString TavloFile::cleanShopName(const QString& shopName)
 
 QString TavloFile::fileName(const QString& shopName, const QDateTime& time)
 {
-    const QString shop = cleanShopName(shopName);
+    // A long shop name would make a name the file system refuses: the part is cut, at a character,
+    // as the backups' names are.
+    QString shop = FileNameText::cutToBytes(cleanShopName(shopName));
+    while (shop.endsWith(u'_'))
+        shop.chop(1);
     const QDate d = time.date();
     const QTime t = time.time();
     QString name = QStringLiteral("tavlo-data");

@@ -37,7 +37,8 @@ public:
     // "tavlo-data", "-" and the cleaned shop name when it is not empty, "-", the date as year,
     // month and day, "-", hours and minutes, ".zip". Cleaning trims the name, turns every run of
     // characters other than ASCII letters and digits, "_" and the Arabic block U+0600..U+06FF into
-    // one "_", and drops the "_" at both ends.
+    // one "_", and drops the "_" at both ends; a long name is cut to FileNameText::partBytes of
+    // UTF-8, at a character, so the whole name stays well inside the file system's 255 bytes.
     static QString fileName(const QString& shopName, const QDateTime& time);
     static QString cleanShopName(const QString& shopName);
 

@@ -62,6 +62,28 @@ TEST(TavloFile, NamesTheFileAfterTheCleanedShopNameDateAndTime)
         << "the year gets no leading zeros";
 }
 
+TEST(TavloFile, ALongShopNameIsCutSoTheNameFitsTheFileSystem)
+{
+    const QDateTime at(QDate(2026, 3, 7), QTime(9, 5));
+    struct Case {
+        const char* what;
+        QString shop;
+    };
+    const std::vector<Case> cases = {
+        { "200 Arabic letters", QString(200, QChar(0x0628)) },
+        { "300 Latin letters", QString(300, u'a') },
+        { "a cut that would end on a run's _",
+            QString(59, QChar(0x0628)) + QStringLiteral(" ") + QString(10, QChar(0x0628)) },
+    };
+    for (const Case& c : cases) {
+        const QString name = TavloFile::fileName(c.shop, at);
+        EXPECT_LE(name.toUtf8().size(), 255) << c.what;
+        EXPECT_TRUE(name.startsWith(QStringLiteral("tavlo-data-") + c.shop.left(40))) << c.what;
+        EXPECT_TRUE(name.endsWith(QStringLiteral("-20260307-0905.zip"))) << c.what;
+        EXPECT_FALSE(name.contains(QStringLiteral("_-2026"))) << c.what;
+    }
+}
+
 TEST(TavloFile, PacksTwoDeflatedRootEntriesWithUtf8NamesMode0644AndThePackingTime)
 {
     const QString json = QStringLiteral("{\"app\":\"tavlo\",\"name\":\"سكر\"}");
