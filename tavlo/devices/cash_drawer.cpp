@@ -90,7 +90,11 @@ QFuture<void> CashDrawer::send(const Settings& settings)
                 .arg(QString::number(pin), port, QString::number(baud)));
     }
 
-    QString printer = settings.receiptPrinterName();
+    // The receipt goes to the chosen printer's queue; its stored name may be the queue's
+    // description, which the print system does not know as a printer.
+    QString printer = settings.receiptPrinterUrl();
+    if (printer.isEmpty())
+        printer = settings.receiptPrinterName();
     if (printer.isEmpty()) {
         printer = WinRawPrinter::defaultPrinter();
         if (printer.isEmpty())

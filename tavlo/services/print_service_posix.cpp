@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -15,9 +16,22 @@ namespace tavlo {
 
 namespace {
 
-QString cupsReason()
+// The reason the last step failed. When a wait ran out the library files an internal error with
+// the text of an errno nobody set ("Success"), which says nothing: then the connection's own
+// error says what happened, or nothing is said.
+QString cupsReason(http_t* http = nullptr)
 {
-    return QString::fromUtf8(cupsLastErrorString());
+    const QString noError = QString::fromLocal8Bit(std::strerror(0));
+    if (cupsLastError() >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
+        const QString text = QString::fromUtf8(cupsLastErrorString());
+        if (!text.isEmpty() && text != noError)
+            return text;
+    }
+    if (http) {
+        if (const int code = httpError(http); code != 0)
+            return QString::fromLocal8Bit(std::strerror(code));
+    }
+    return QString();
 }
 
 struct CupsDestsFree {
@@ -127,7 +141,7 @@ bool SystemPrintService::printDirectSync(const QByteArray& pdf, const QString& p
     std::unique_ptr<cups_dinfo_t, CupsInfoFree> info(cupsCopyDestInfo(http, dest));
     if (!info) {
         const bool unknown = cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
-        throw failure(unknown ? PrintError::Reason::notFound : PrintError::Reason::refused, cupsReason());
+        throw failure(unknown ? PrintError::Reason::notFound : PrintError::Reason::refused, cupsReason(http));
     }
 
     // The document's own paper at its own size; a queue without that paper picks its nearest.
@@ -144,10 +158,10 @@ bool SystemPrintService::printDirectSync(const QByteArray& pdf, const QString& p
     int jobId = 0;
     if (cupsCreateDestJob(http, dest, info.get(), &jobId, title.constData(), job.count, job.list)
         > IPP_STATUS_OK_CONFLICTING)
-        throw failure(PrintError::Reason::refused, cupsReason());
+        throw failure(PrintError::Reason::refused, cupsReason(http));
 
     const auto cancel = [&] {
-        const QString reason = cupsReason();
+        const QString reason = cupsReason(http);
         // Out of time the scheduler is not asked again: it would not answer either.
         if (!deadline.hasExpired())
             cupsCancelDestJob(http, dest, jobId);

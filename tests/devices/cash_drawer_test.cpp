@@ -236,6 +236,19 @@ TEST_F(CashDrawerQueueTest, PulseIsARawJobOnTheReceiptPrinter)
             QStringLiteral("pulse pin 0 via printer \"%1\" ok").arg(queue) }));
 }
 
+TEST_F(CashDrawerQueueTest, ThePulseGoesToTheQueueOfAPrinterChosenByItsDescription)
+{
+    // The printer chooser stores the queue and the name it showed, which may be a description the
+    // print system knows no printer by: the receipt printed, the drawer stayed shut.
+    settings->setDrawerMode(QStringLiteral("printer"));
+    settings->setDrawerPin(1);
+    settings->set(Settings::receiptPrinterUrlKey(), queue);
+    settings->set(Settings::receiptPrinterNameKey(), QStringLiteral("Counter roll printer"));
+    await(CashDrawer::kick(*settings));
+    EXPECT_TRUE(jobArrived(test::bytesOf({ 27, 112, 1, 25, 250 })));
+    EXPECT_EQ(drawerLines(), QStringList({ QStringLiteral("pulse pin 1 via printer \"%1\" ok").arg(queue) }));
+}
+
 TEST_F(CashDrawerQueueTest, WithoutAReceiptPrinterTheDefaultGetsItAndTheLogSaysSo)
 {
     // CUPS takes the user's default destination from LPDEST.

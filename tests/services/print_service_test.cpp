@@ -101,6 +101,8 @@ TEST(SystemPrintServiceTest, AFrozenSchedulerFailsTheJobInItsTimeWithTheReason)
             error = std::current_exception();
             EXPECT_EQ(e.reason(), PrintError::Reason::noAnswer);
             EXPECT_EQ(e.printerName(), "Counter printer");
+            // The library's status of a call that did not fail is no reason.
+            EXPECT_FALSE(QString::fromUtf8(e.what()).contains(QStringLiteral("Success"))) << e.what();
         }
         // Its own limit, with room for a loaded machine, far below the scheduler's own minutes.
         EXPECT_LT(clock.elapsed(), 20000);
