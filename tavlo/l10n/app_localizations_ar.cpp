@@ -16,7 +16,7 @@ QString LAr::a4Printer() const
 }
 QString LAr::about() const
 {
-    return QStringLiteral("حول البرنامج");
+    return QStringLiteral("حول");
 }
 QString LAr::aboutBy() const
 {
@@ -36,7 +36,7 @@ QString LAr::arabic() const
 }
 QString LAr::askEachTime() const
 {
-    return QStringLiteral("السؤال في كل مرة (نافذة الطباعة)");
+    return QStringLiteral("اسأل كل مرة (نافذة الطباعة)");
 }
 QString LAr::backup() const
 {
@@ -60,7 +60,7 @@ QString LAr::backupNow() const
 }
 QString LAr::cashDrawer() const
 {
-    return QStringLiteral("درج النقود");
+    return QStringLiteral("درج النقد");
 }
 QString LAr::cashDrawerHint() const
 {
@@ -68,11 +68,11 @@ QString LAr::cashDrawerHint() const
 }
 QString LAr::changePassword() const
 {
-    return QStringLiteral("تغيير كلمة المرور");
+    return QStringLiteral("تغيير كلمة السر");
 }
 QString LAr::chooseFolder() const
 {
-    return QStringLiteral("اختيار مجلد");
+    return QStringLiteral("اختر مجلداً");
 }
 QString LAr::chooseLogo() const
 {
@@ -116,7 +116,7 @@ QString LAr::custDisplay() const
 }
 QString LAr::cutFeed() const
 {
-    return QStringLiteral("أسطر فارغة قبل القص");
+    return QStringLiteral("التغذية قبل القص (أسطر)");
 }
 QString LAr::deleteTransactions() const
 {
@@ -128,7 +128,7 @@ QString LAr::deleteTransactionsSettingsHint() const
 }
 QString LAr::deliveryMethods() const
 {
-    return QStringLiteral("طرق التوصيل");
+    return QStringLiteral("وسائط التوصيل");
 }
 QString LAr::diagnostics() const
 {
@@ -140,7 +140,7 @@ QString LAr::diagnosticsHint() const
 }
 QString LAr::discountStartsAs() const
 {
-    return QStringLiteral("في المستند الجديد يبدأ الحسم بصيغة:");
+    return QStringLiteral("في كل مستند جديد، يبدأ الخصم بـ:");
 }
 QString LAr::discountValue() const
 {
@@ -148,7 +148,7 @@ QString LAr::discountValue() const
 }
 QString LAr::downloadTemplate() const
 {
-    return QStringLiteral("ملف النموذج");
+    return QStringLiteral("ملف نموذج");
 }
 QString LAr::drawerNone() const
 {
@@ -156,19 +156,19 @@ QString LAr::drawerNone() const
 }
 QString LAr::drawerOnCashSale() const
 {
-    return QStringLiteral("الفتح بعد البيع النقدي");
+    return QStringLiteral("فتح بعد البيع النقدي");
 }
 QString LAr::drawerPin() const
 {
-    return QStringLiteral("دبوس النبضة");
+    return QStringLiteral("رِجل النبضة");
 }
 QString LAr::drawerPrinter() const
 {
-    return QStringLiteral("عبر طابعة الإيصالات");
+    return QStringLiteral("على طابعة الإيصالات");
 }
 QString LAr::drawerSerial() const
 {
-    return QStringLiteral("عبر منفذ COM");
+    return QStringLiteral("على منفذ COM");
 }
 QString LAr::english() const
 {
@@ -244,11 +244,11 @@ QString LAr::maintenance() const
 }
 QString LAr::marginLeft() const
 {
-    return QStringLiteral("يسار (مم)");
+    return QStringLiteral("اليسار (مم)");
 }
 QString LAr::marginRight() const
 {
-    return QStringLiteral("يمين (مم)");
+    return QStringLiteral("اليمين (مم)");
 }
 QString LAr::marginsHint() const
 {
@@ -260,7 +260,7 @@ QString LAr::marginTest() const
 }
 QString LAr::marginTop() const
 {
-    return QStringLiteral("أعلى (مم)");
+    return QStringLiteral("الأعلى (مم)");
 }
 QString LAr::mntSettingsHint() const
 {
@@ -288,7 +288,7 @@ QString LAr::olvaneImport() const
 }
 QString LAr::olvaneUndo() const
 {
-    return QStringLiteral("التراجع عن آخر استيراد");
+    return QStringLiteral("تراجع عن آخر استيراد");
 }
 QString LAr::openDrawer() const
 {
@@ -304,7 +304,7 @@ QString LAr::paperA4() const
 }
 QString LAr::paperThermal() const
 {
-    return QStringLiteral("رول الإيصالات");
+    return QStringLiteral("ورق الإيصالات");
 }
 QString LAr::paperWidth() const
 {
@@ -312,7 +312,7 @@ QString LAr::paperWidth() const
 }
 QString LAr::payMethods() const
 {
-    return QStringLiteral("طرق الدفع");
+    return QStringLiteral("وسائط الدفع");
 }
 QString LAr::phone() const
 {
@@ -320,7 +320,7 @@ QString LAr::phone() const
 }
 QString LAr::poleDisplay() const
 {
-    return QStringLiteral("شاشة الأسعار (سطران أو LED بـ 8 خانات)");
+    return QStringLiteral("شاشة العمود (سطران أو LED بثمانية أرقام)");
 }
 QString LAr::pricesIncludeTax() const
 {
@@ -356,11 +356,11 @@ QString LAr::printHeaderHint() const
 }
 QString LAr::printMainEquivalent() const
 {
-    return QStringLiteral("طباعة القيمة بالعملة الأساسية تحت الصافي");
+    return QStringLiteral("طباعة القيمة بالعملة الرئيسية تحت الصافي");
 }
 QString LAr::printNote() const
 {
-    return QStringLiteral("طباعة الملاحظة مع الفاتورة");
+    return QStringLiteral("طباعة البيان مع الفاتورة");
 }
 QString LAr::printNoteHint() const
 {
@@ -396,7 +396,7 @@ QString LAr::repairData() const
 }
 QString LAr::requireLogin() const
 {
-    return QStringLiteral("طلب كلمة المرور عند البدء");
+    return QStringLiteral("طلب كلمة السر عند التشغيل");
 }
 QString LAr::restore() const
 {
@@ -404,11 +404,11 @@ QString LAr::restore() const
 }
 QString LAr::saleTaxRate() const
 {
-    return QStringLiteral("نسبة ضريبة المبيع %");
+    return QStringLiteral("نسبة ضريبة البيع %");
 }
 QString LAr::sampleData() const
 {
-    return QStringLiteral("البيانات التجريبية");
+    return QStringLiteral("بيانات تجريبية");
 }
 QString LAr::sampleDataHint() const
 {
@@ -420,7 +420,7 @@ QString LAr::scale() const
 }
 QString LAr::scaleDevice() const
 {
-    return QStringLiteral("ميزان موصول");
+    return QStringLiteral("ميزان متصل");
 }
 QString LAr::scaleDeviceHint() const
 {
@@ -428,7 +428,7 @@ QString LAr::scaleDeviceHint() const
 }
 QString LAr::scaleLabel() const
 {
-    return QStringLiteral("باركود الملصق");
+    return QStringLiteral("ملصق باركود");
 }
 QString LAr::scaleLabelHint() const
 {
@@ -448,7 +448,7 @@ QString LAr::scalePatterns() const
 }
 QString LAr::selectPrinter() const
 {
-    return QStringLiteral("اختيار الطابعة");
+    return QStringLiteral("اختر الطابعة");
 }
 QString LAr::settings() const
 {
@@ -489,7 +489,7 @@ QString LAr::styleNormal() const
 }
 QString LAr::styleTouch() const
 {
-    return QStringLiteral("باللمس");
+    return QStringLiteral("لمس");
 }
 QString LAr::tax() const
 {
@@ -533,7 +533,7 @@ QString LAr::touchKeyboardOff() const
 }
 QString LAr::touchKeyboardOffHint() const
 {
-    return QStringLiteral("لا يفتح البرنامج كيبورد الويندوز أبداً.");
+    return QStringLiteral("لا يُظهر البرنامج كيبورد الويندوز أبداً.");
 }
 QString LAr::touchKeyboardOnTouch() const
 {

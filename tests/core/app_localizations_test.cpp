@@ -174,7 +174,7 @@ TEST(Catalogue, TextsSharedWithOtherTablesStandAsGiven)
         { &L::scaleManualHint, u"The cashier types the weight from the scale",
             u"الكاشير يقرأ الميزان ويكتب الوزن." },
         { &L::touchKeyboardOffHint, u"The app never opens the Windows keyboard.",
-            u"لا يفتح البرنامج كيبورد الويندوز أبداً." },
+            u"لا يُظهر البرنامج كيبورد الويندوز أبداً." },
         { &L::shortcutsHint,
             u"Ctrl+S save · Ctrl+P save and print · Ctrl+N new ticket · F2 barcode field · F11 full screen",
             u"Ctrl+S حفظ · Ctrl+P حفظ وطباعة · Ctrl+N فاتورة جديدة · F2 حقل الباركود · F11 ملء الشاشة" },
