@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,6 +26,11 @@ QFuture<std::optional<QDate>> CalendarDatePicker::pick(
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("datePickerDialog"));
     auto* column = new QVBoxLayout(dialog);
+    // The program's language, not the system's: month and day names, and the direction of the
+    // month's grid and its arrows.
+    const bool english = _l && _l->isEnglish();
+    dialog->setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
+    dialog->setLocale(QLocale(english ? QStringLiteral("en") : QStringLiteral("ar")));
     auto* calendar = new QCalendarWidget(dialog);
     calendar->setObjectName(QStringLiteral("datePickerCalendar"));
     calendar->setDateRange(first, last);

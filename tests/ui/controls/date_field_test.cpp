@@ -1,5 +1,6 @@
 #include "fake_ui_host.h"
 
+#include "tavlo/l10n/app_localizations_ar.h"
 #include "tavlo/l10n/app_localizations_en.h"
 #include "tavlo/ui/controls/date_field.h"
 
@@ -113,6 +114,46 @@ TEST(DateField, CalendarPickerAnswersThroughTheHost)
         = picker.pick(nullptr, QDate(2024, 3, 10), QDate(2020, 1, 1), QDate(2100, 1, 1));
     host.last()->reject();
     EXPECT_EQ(tavlo::test::await(cancelled), std::nullopt);
+}
+
+TEST(DateField, TheCalendarSpeaksTheProgramsLanguageNotTheSystems)
+{
+    // An English system: the Arabic program's calendar still names its months in Arabic and runs
+    // right to left, and the English one does the reverse on an Arabic system.
+    const QLocale system = QLocale();
+    LAr ar;
+    LEn en;
+    struct Case {
+        const char* what;
+        const L* l;
+        QLocale system;
+        Qt::LayoutDirection direction;
+        QLocale shown;
+    };
+    const Case cases[] = {
+        { "Arabic on an English system", &ar, QLocale(QStringLiteral("en_US")), Qt::RightToLeft,
+            QLocale(QStringLiteral("ar")) },
+        { "English on an Arabic system", &en, QLocale(QStringLiteral("ar_SY")), Qt::LeftToRight,
+            QLocale(QStringLiteral("en")) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLocale::setDefault(c.system);
+        FakeUiHost host;
+        CalendarDatePicker picker(host, c.l);
+        QFuture<std::optional<QDate>> answer
+            = picker.pick(nullptr, QDate(2024, 3, 10), QDate(2020, 1, 1), QDate(2100, 1, 1));
+        ASSERT_NE(host.last(), nullptr);
+        auto* calendar = host.last()->findChild<QCalendarWidget*>("datePickerCalendar");
+        ASSERT_NE(calendar, nullptr);
+        EXPECT_EQ(calendar->layoutDirection(), c.direction);
+        auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+        ASSERT_NE(month, nullptr);
+        EXPECT_EQ(month->text(), c.shown.standaloneMonthName(3));
+        host.last()->reject();
+        EXPECT_EQ(tavlo::test::await(answer), std::nullopt);
+    }
+    QLocale::setDefault(system);
 }
 
 } // namespace
