@@ -2,6 +2,7 @@
 #include "runner/main_window.h"
 #include "runner/process_console.h"
 #include "runner/program_arguments.h"
+#include "runner/shutdown_signals.h"
 #include "runner/single_instance.h"
 #include "runner/touch_keyboard_host.h"
 
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     runner::MainWindow* shown = window.get();
     if (!instance.serve(shown, [shown] { shown->bringForward(); }))
         runner::runnerLog(QStringLiteral("later starts cannot reach this copy: ") + instance.problem());
+    runner::closeOnShutdown(window.get());
     window->show();
     runner::runnerLog(QStringLiteral("main window shown (pid %1, %2 arguments handed on)")
                           .arg(QCoreApplication::applicationPid())

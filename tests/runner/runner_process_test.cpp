@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <iterator>
 #include <memory>
@@ -211,6 +212,39 @@ TEST_F(RunnerProcess, AKilledCopyDoesNotStopTheNextStart)
     // And it is the copy a later start reaches.
     EXPECT_TRUE(secondStartEndsWith0(user, false));
     EXPECT_TRUE(waitForLog(user, next, QStringLiteral("[runner] raise asked by a later start")));
+}
+
+TEST_F(RunnerProcess, AShutdownSignalClosesAsTheWindowDoesAndLeavesNoLogBesideTheData)
+{
+    // A system shutdown, a logout or a closed terminal: the program used to be cut off with its
+    // write-ahead log beside the data file, and the next start took that for a foreign log.
+    const struct {
+        int number;
+        const char* name;
+    } shutdowns[] = { { SIGTERM, "SIGTERM" }, { SIGINT, "SIGINT" }, { SIGHUP, "SIGHUP" } };
+    for (const auto& sent : shutdowns) {
+        SCOPED_TRACE(sent.name);
+        UserFolders user(folder(sent.name));
+        const QString wal = QDir(user.support()).filePath(QStringLiteral("tavlo.sqlite-wal"));
+        Program program(user);
+        ASSERT_TRUE(waitForLog(user, program, shownLine(program.pid()))) << user.log().toStdString();
+        ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(wal) || program.ended(); }));
+        ASSERT_EQ(::kill(pid_t(program.pid()), sent.number), 0);
+        ASSERT_TRUE(program.waitEnd());
+        EXPECT_TRUE(program.endedWith0());
+        EXPECT_TRUE(user.log().contains(
+            QStringLiteral("[runner] ended by signal %1: closing as the window's close does")
+                .arg(sent.number)))
+            << user.log().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(wal)) << "the database was not closed";
+
+        // And the next start opens the file as it is, keeping nothing aside.
+        Program next(user);
+        ASSERT_TRUE(waitForLog(user, next, shownLine(next.pid()))) << user.log().toStdString();
+        EXPECT_FALSE(user.log().contains(QStringLiteral("a log file lay beside the database")))
+            << user.log().toStdString();
+        next.kill();
+    }
 }
 
 TEST_F(RunnerProcess, AnotherUsersCopyStartsNormally)
