@@ -4,7 +4,11 @@
 #include "runner/title_bar_theme.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace tavlo::runner {
 
@@ -12,12 +16,32 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("QUV Tavlo"));
-    // 1280 x 720 logical pixels: the toolkit scales them for the monitor's DPI.
-    resize(1280, 720);
+    // 1280 x 720 logical pixels: the toolkit scales them for the monitor's DPI. A 1024 x 768
+    // screen would cut such a window on both sides, its title off the screen.
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(10, 10));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect place = firstPlace(screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080));
+    resize(place.size());
     // move() places the window's frame, so the title bar of a first start is on screen; a
     // geometry would place the client area there and the title bar above the screen's top.
-    move(10, 10);
+    move(place.topLeft());
     applyTitleBarTheme(this);
+}
+
+QRect MainWindow::firstPlace(const QRect& available)
+{
+    const QSize wanted(1280, 720);
+    const QSize frame(
+        frameAllowance.left() + frameAllowance.right(), frameAllowance.top() + frameAllowance.bottom());
+    const QSize size = wanted.boundedTo(available.size() - frame).expandedTo(QSize(1, 1));
+    const QSize outer = size + frame;
+    const auto along = [](int wantedAt, int start, int length, int outerLength) {
+        return std::clamp(wantedAt, start, std::max(start, start + length - outerLength));
+    };
+    return QRect(QPoint(along(10, available.left(), available.width(), outer.width()),
+                     along(10, available.top(), available.height(), outer.height())),
+        size);
 }
 
 MainWindow::~MainWindow()

@@ -4,6 +4,8 @@
 #include "runner/touch_keyboard_host.h"
 
 #include <QMainWindow>
+#include <QMargins>
+#include <QRect>
 
 #include <memory>
 
@@ -11,7 +13,8 @@ class QTimer;
 
 namespace tavlo::runner {
 
-// The program's main window: "QUV Tavlo", 1280 x 720 at (10, 10), with the application's icon. The
+// The program's main window: "QUV Tavlo", 1280 x 720 at (10, 10) (less, within the screen, on a screen
+// too small for that), with the application's icon. The
 // application module puts its content in it. It owns the customer display host and the touch keyboard host,
 // and, once it has closed, releases the keyboard host, then the display host (whose closing notice still
 // reaches the content), then the content, and then says `closed`, on which the runner ends its loop.
@@ -29,6 +32,13 @@ public:
     // A later start of the program asked for this window: restored when minimised, shown, brought
     // to the front and activated. Whether the desktop let it come forward is logged.
     void bringForward();
+
+    // Where a first start puts the window on a screen whose free area (without the task bar) is
+    // `available`: 1280 x 720 at (10, 10) when that fits with the window's frame, else as much of
+    // it as fits, moved only as far as needed to keep the frame and title bar on the screen.
+    static QRect firstPlace(const QRect& available);
+    // What the desktop's frame adds around the window, kept free on a small screen.
+    static constexpr QMargins frameAllowance { 8, 32, 8, 8 };
 
     // How long the desktop has to activate the window before its refusal is logged.
     static constexpr int activationWaitMs = 3000;

@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -83,12 +86,42 @@ bool displayWindowOpen()
 
 } // namespace
 
+TEST(MainWindow, AFirstStartFitsTheWindowWithItsFrameOnTheScreen)
+{
+    // 1280 x 720 at (10, 10) where that fits with the frame, else as much as fits, on the screen.
+    struct Case {
+        const char* what;
+        QRect available;
+        QRect place;
+    };
+    const Case cases[] = {
+        { "full HD less a task bar", QRect(0, 0, 1920, 1040), QRect(10, 10, 1280, 720) },
+        { "just enough", QRect(0, 0, 1306, 770), QRect(10, 10, 1280, 720) },
+        { "1024 x 768", QRect(0, 0, 1024, 768), QRect(0, 8, 1008, 720) },
+        { "1024 x 768 less a bottom task bar", QRect(0, 0, 1024, 728), QRect(0, 0, 1008, 688) },
+        { "a task bar on the left", QRect(60, 0, 964, 768), QRect(60, 8, 948, 720) },
+        { "a second screen to the right", QRect(1920, 0, 1024, 768), QRect(1920, 8, 1008, 720) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect place = MainWindow::firstPlace(c.available);
+        EXPECT_EQ(place, c.place);
+        // The place's corner is the frame's (move() places the frame): with its frame around it,
+        // the window stays inside the free area.
+        const QMargins f = MainWindow::frameAllowance;
+        const QRect frame(place.topLeft(), place.size() + QSize(f.left() + f.right(), f.top() + f.bottom()));
+        EXPECT_TRUE(c.available.contains(frame));
+    }
+}
+
 TEST(MainWindow, KeepsTheTitleSizeAndPlace)
 {
     MainWindow window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("QUV Tavlo"));
-    EXPECT_EQ(window.size(), QSize(1280, 720));
-    EXPECT_EQ(window.pos(), QPoint(10, 10));
+    // The test screen (the offscreen platform's 800 x 600) is smaller than the window.
+    const QRect place = MainWindow::firstPlace(QGuiApplication::primaryScreen()->availableGeometry());
+    EXPECT_EQ(window.size(), place.size());
+    EXPECT_EQ(window.pos(), place.topLeft());
     EXPECT_EQ(window.customerDisplayHost(), nullptr);
     EXPECT_EQ(window.touchKeyboardHost(), nullptr);
 }
