@@ -16,23 +16,27 @@ inline constexpr UiText titleCustomers { u"Customers", u"الزبائن" };
 inline constexpr UiText titleItems { u"Items", u"المواد" };
 
 // What a delete removes; {0} is the number.
-inline constexpr UiText whatSales { u"{0} sales invoices", u"{0} فاتورة مبيع" };
-inline constexpr UiText whatSaleReturns { u"{0} sales returns", u"{0} مرتجع مبيع" };
-inline constexpr UiText whatParked { u"{0} parked invoices", u"{0} فاتورة معلّقة" };
-inline constexpr UiText whatPurchases { u"{0} purchase invoices", u"{0} فاتورة شراء" };
-inline constexpr UiText whatPurchaseReturns { u"{0} purchase returns", u"{0} مرتجع شراء" };
-inline constexpr UiText whatCounts { u"{0} stock counts", u"{0} جرد" };
+inline constexpr UiText whatSales { u"{0} {0|sales invoice|sales invoices}", u"{0} فاتورة مبيع" };
+inline constexpr UiText whatSaleReturns { u"{0} {0|sales return|sales returns}", u"{0} مرتجع مبيع" };
+inline constexpr UiText whatParked { u"{0} {0|parked invoice|parked invoices}", u"{0} فاتورة معلّقة" };
+inline constexpr UiText whatPurchases { u"{0} {0|purchase invoice|purchase invoices}", u"{0} فاتورة شراء" };
+inline constexpr UiText whatPurchaseReturns { u"{0} {0|purchase return|purchase returns}",
+    u"{0} مرتجع شراء" };
+inline constexpr UiText whatCounts { u"{0} {0|stock count|stock counts}", u"{0} جرد" };
 inline constexpr UiText whatDamaged { u"{0} damaged goods", u"مواد تالفة: {0}" };
-inline constexpr UiText whatTransfers { u"{0} transfers", u"{0} مناقلة" };
-inline constexpr UiText whatOpeningItems { u"opening stock of {0} items", u"بضاعة أول المدة لـ {0} مادة" };
-inline constexpr UiText whatCountDrafts { u"{0} count drafts", u"{0} جرد احتياطي" };
-inline constexpr UiText whatReceipts { u"{0} receipt vouchers", u"{0} سند قبض" };
-inline constexpr UiText whatPayments { u"{0} payment vouchers", u"{0} سند صرف" };
-inline constexpr UiText whatPartyOpenings { u"opening balances of {0} customers and suppliers",
-    u"الرصيد الافتتاحي لـ {0} زبون ومورد" };
-inline constexpr UiText whatSuppliers { u"{0} suppliers", u"{0} مورد" };
-inline constexpr UiText whatCustomers { u"{0} customers", u"{0} زبون" };
-inline constexpr UiText whatItems { u"{0} items", u"{0} مادة" };
+inline constexpr UiText whatTransfers { u"{0} {0|transfer|transfers}", u"{0} مناقلة" };
+inline constexpr UiText whatOpeningItems { u"opening stock of {0} {0|item|items}",
+    u"بضاعة أول المدة لـ {0} مادة" };
+inline constexpr UiText whatCountDrafts { u"{0} {0|count draft|count drafts}", u"{0} جرد احتياطي" };
+inline constexpr UiText whatReceipts { u"{0} {0|receipt voucher|receipt vouchers}", u"{0} سند قبض" };
+inline constexpr UiText whatPayments { u"{0} {0|payment voucher|payment vouchers}", u"{0} سند صرف" };
+inline constexpr UiText whatPartyOpenings {
+    u"opening balances of {0} {0|customer or supplier|customers and suppliers}",
+    u"الرصيد الافتتاحي لـ {0} زبون ومورد"
+};
+inline constexpr UiText whatSuppliers { u"{0} {0|supplier|suppliers}", u"{0} مورد" };
+inline constexpr UiText whatCustomers { u"{0} {0|customer|customers}", u"{0} زبون" };
+inline constexpr UiText whatItems { u"{0} {0|item|items}", u"{0} مادة" };
 
 // The delete-documents page.
 // {0}: the title of the kind, {1}: the date and time of the delete.
@@ -63,8 +67,8 @@ inline constexpr UiText noFreeHere { u"No items without movement here.", u"لا 
 // {0}: the kept items shown.
 inline constexpr UiText haveMovement { u"Have movement, they stay: {0}", u"عليها حركة، تبقى: {0}" };
 // {0}: the items picked.
-inline constexpr UiText deleteItems { u"Delete {0} items", u"حذف {0} مادة" };
-inline constexpr UiText deleteItemsTitle { u"Delete {0} items?", u"حذف {0} مادة؟" };
+inline constexpr UiText deleteItems { u"Delete {0} {0|item|items}", u"حذف {0} مادة" };
+inline constexpr UiText deleteItemsTitle { u"Delete {0} {0|item|items}?", u"حذف {0} مادة؟" };
 // {0}: the items deleted.
 inline constexpr UiText itemsDeleted { u"{0} items deleted", u"حُذفت {0} مادة" };
 inline constexpr UiText itemsKeptNow { u"{0} kept: they have movement now",

@@ -13,7 +13,7 @@ inline constexpr UiText linkedTo { u"Linked to ", u"مرتبط بـ " };
 // A picked file that is no ERP exchange file ("tavlo" is UiTexts::olvaneErrTavlo).
 inline constexpr UiText errVersion { u"File from a newer version: update QUV Tavlo",
     u"ملف من إصدار أحدث: حدّث QUV Tavlo" };
-inline constexpr UiText errNotOlvane { u"Not a Olvane export for QUV Tavlo",
+inline constexpr UiText errNotOlvane { u"Not an Olvane export for QUV Tavlo",
     u"هذا ليس ملفاً صدّره Olvane لـ QUV Tavlo." };
 inline constexpr UiText errDamaged { u"Damaged file: export it again from Olvane",
     u"الملف تالف. صدّره من Olvane مرة أخرى." };

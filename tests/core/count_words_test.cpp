@@ -1,6 +1,7 @@
 #include "tavlo/core/ui_text.h"
 #include "tavlo/l10n/app_localizations_ar.h"
 #include "tavlo/l10n/app_localizations_en.h"
+#include "tavlo/l10n/bulk_delete_texts.h"
 #include "tavlo/l10n/count_texts.h"
 #include "tavlo/l10n/invoice_import_texts.h"
 #include "tavlo/l10n/items_texts.h"
@@ -38,6 +39,12 @@ TEST(CountWords, EnglishCountsTakeTheWordOfTheirNumberAndArabicKeepsItsOne)
             "%1 lines left out (no item picked)" },
         { &InvoiceImportTexts::summary, "1 row · 1 ready · 1 skipped", "%1 rows · %1 ready · %1 skipped" },
         { &CountTexts::importSummary, "1 row · 1 ready · 1 skipped", "%1 rows · %1 ready · %1 skipped" },
+        { &BulkDeleteTexts::whatSales, "1 sales invoice", "%1 sales invoices" },
+        { &BulkDeleteTexts::whatSaleReturns, "1 sales return", "%1 sales returns" },
+        { &BulkDeleteTexts::whatPurchases, "1 purchase invoice", "%1 purchase invoices" },
+        { &BulkDeleteTexts::whatPartyOpenings, "opening balances of 1 customer or supplier",
+            "opening balances of %1 customers and suppliers" },
+        { &BulkDeleteTexts::whatItems, "1 item", "%1 items" },
     };
     for (const Case& c : cases) {
         for (const int n : { 0, 1, 2, 11 }) {

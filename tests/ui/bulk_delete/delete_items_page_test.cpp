@@ -95,7 +95,7 @@ TEST_F(DeleteItemsPageTest, FreeItemsStartTickedAndItemsInUseStayApartWithTheirR
     const QModelIndex waterRow = rowNamed(page, QStringLiteral("ماء"));
     ASSERT_TRUE(clickAt(list->viewport(), list->visualRect(waterRow).center()));
     EXPECT_FALSE(page->isTicked(water));
-    EXPECT_EQ(page->deleteButton()->text(), QStringLiteral("Delete 1 items"));
+    EXPECT_EQ(page->deleteButton()->text(), QStringLiteral("Delete 1 item"));
     EXPECT_EQ(page->tickAllButton()->text(), QStringLiteral("Tick all"));
     list->setFocus();
     list->setCurrentIndex(waterRow);

@@ -82,7 +82,7 @@ TEST(WipeTexts, PartsAboveZeroJoinInTheirOrderAndMastersLeaveThoseInUse)
     n.itemsInUse = 3;
     EXPECT_EQ(wipeWhat(*en, n, WipeKind::sales), QStringLiteral("12 sales invoices, 2 parked invoices"));
     EXPECT_EQ(wipeWhat(*ar, n, WipeKind::sales), QStringLiteral("12 فاتورة مبيع، 2 فاتورة معلّقة"));
-    EXPECT_EQ(wipeWhat(*en, n, WipeKind::warehouse), QStringLiteral("4 damaged goods, 1 transfers"));
+    EXPECT_EQ(wipeWhat(*en, n, WipeKind::warehouse), QStringLiteral("4 damaged goods, 1 transfer"));
     EXPECT_EQ(wipeWhat(*ar, n, WipeKind::warehouse), QStringLiteral("مواد تالفة: 4، 1 مناقلة"));
     EXPECT_EQ(wipeWhat(*en, n, WipeKind::customers), QString()) << "all five are in use";
     EXPECT_EQ(wipeWhat(*en, n, WipeKind::items), QStringLiteral("7 items"));
@@ -157,7 +157,7 @@ TEST_F(DeleteTransactionsPageTest, ADeleteAsksShowsWhatWentAndOffersItsUndo)
     sale(22);
     sale(23);
     DeleteTransactionsPage* page = start();
-    EXPECT_EQ(text(page->whatLabel(WipeKind::sales)), QStringLiteral("2 sales invoices, 1 sales returns"));
+    EXPECT_EQ(text(page->whatLabel(WipeKind::sales)), QStringLiteral("2 sales invoices, 1 sales return"));
     ASSERT_TRUE(reachable(page->deleteButton(WipeKind::sales)))
         << coveredBy(page->deleteButton(WipeKind::sales)).toStdString();
     ASSERT_TRUE(clickAt(page->deleteButton(WipeKind::sales)));
@@ -166,7 +166,7 @@ TEST_F(DeleteTransactionsPageTest, ADeleteAsksShowsWhatWentAndOffersItsUndo)
     EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("wipeDialogTitle"))->text(),
         QStringLiteral("Delete Sales invoices?"));
     ShortBody* body = question->findChild<ShortBody*>();
-    EXPECT_EQ(body->hint()->text(), QStringLiteral("Delete 2 sales invoices, 1 sales returns?"));
+    EXPECT_EQ(body->hint()->text(), QStringLiteral("Delete 2 sales invoices, 1 sales return?"));
     EXPECT_EQ(body->pointTexts().size(), 3) << "the documents' entry";
     // A second press while the question is open asks nothing more.
     page->_delete(WipeKind::sales);
@@ -175,7 +175,7 @@ TEST_F(DeleteTransactionsPageTest, ADeleteAsksShowsWhatWentAndOffersItsUndo)
     const quint64 loads = page->loads();
     answer(question, true);
     ASSERT_TRUE(spinUntil([&] {
-        return snack() == QStringLiteral("Deleted: 2 sales invoices, 1 sales returns");
+        return snack() == QStringLiteral("Deleted: 2 sales invoices, 1 sales return");
     })) << snack().toStdString();
     reloaded(page, loads);
     EXPECT_EQ(text(page->whatLabel(WipeKind::sales)), QStringLiteral("Nothing to delete"));

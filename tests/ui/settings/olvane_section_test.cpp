@@ -87,7 +87,7 @@ TEST_F(OlvaneSectionTest, EveryRefusedFileGetsTheTableMessageAndChangesNothing)
 
     const QString own = QStringLiteral("QUV Tavlo export: opens in OlvaneWeb or OlvaneAI");
     const QString version = QStringLiteral("File from a newer version: update QUV Tavlo");
-    const QString notOlvane = QStringLiteral("Not a Olvane export for QUV Tavlo");
+    const QString notOlvane = QStringLiteral("Not an Olvane export for QUV Tavlo");
     const QString damaged = QStringLiteral("Damaged file: export it again from Olvane");
     const struct {
         const char* name;
