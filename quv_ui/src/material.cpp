@@ -251,7 +251,11 @@ QString styleSheetOf(const QuvPalette& p, const QuvColorScheme& c, const QuvComp
     s += QStringLiteral("%1 { border: %2; }\n").arg(each("[quvError=\"true\"]"), border(in.error));
     s += QStringLiteral("%1 { border: %2; padding: 3px 8px; }\n")
              .arg(each("[quvError=\"true\"]:focus"), border(in.focusedError));
-    s += QStringLiteral("QComboBox::drop-down { border: none; width: 22px; }\n"
+    // A list that drops below the field (not one laid over it around the current entry, which the
+    // screen's edge and the style sheet's item heights cut to an entry and a half) shows every
+    // entry up to the combo box's visible count.
+    s += QStringLiteral("QComboBox { combobox-popup: 0; }\n"
+                        "QComboBox::drop-down { border: none; width: 22px; }\n"
                         "QComboBox QAbstractItemView { background-color: %1; color: %2; border: 1px solid %3;"
                         " selection-background-color: %4; selection-color: %2; }\n")
              .arg(css(t.overlay.background), css(p.ink), css(p.line), css(p.accentSoft));

@@ -3,12 +3,16 @@
 #include "quv_ui/src/material.h"
 
 #include "kit_test_support.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -144,6 +148,36 @@ TEST_F(MaterialTest, StyleSheetDressesButtonsAndFields)
         EXPECT_EQ(QApplication::font().families(), QStringList { "Plex" });
         if (p == &QuvPalette::teal())
             host.grab().save(test::shotPath("theme_teal_controls"));
+    }
+}
+
+TEST_F(MaterialTest, AComboBoxsListShowsEveryEntryUpToAScreensWorth)
+{
+    // The popup laid over the field around its current entry showed a language list of two
+    // entries as one and a half, behind a scroll arrow.
+    QuvTheme::use(QuvPalette::teal());
+    tavloTheme().applyTo(*qApp);
+    for (const int entries : { 2, 3, 8 }) {
+        SCOPED_TRACE(entries);
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        auto* combo = new QComboBox;
+        for (int i = 0; i < entries; ++i)
+            combo->addItem(QStringLiteral("Entry %1").arg(i + 1));
+        combo->setCurrentIndex(entries - 1);
+        layout->addStretch();
+        layout->addWidget(combo);
+        host.resize(320, 400);
+        host.show();
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(tavlo::test::spinUntil([&] { return list->isVisible(); }));
+        for (int i = 0; i < entries; ++i) {
+            const QRect row = list->visualRect(list->model()->index(i, 0));
+            EXPECT_TRUE(list->viewport()->rect().contains(row)) << "entry " << i + 1 << " is not all shown";
+        }
+        EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+        combo->hidePopup();
     }
 }
 
