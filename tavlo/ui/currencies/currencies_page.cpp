@@ -246,21 +246,21 @@ void CurrenciesPage::addClicked()
 
 void CurrenciesPage::_edit(const std::optional<db::Currency>& currency)
 {
-    QPointer<CurrenciesPage> self(this);
-    act(db().mainCurrency(), [self, currency](const std::optional<db::Currency>& main) {
-        AppScope* scope = self ? AppScope::find(self) : nullptr;
-        if (!scope || !scope->host() || !self->isVisible())
-            return;
-        const QString mainSym = Money::symbol(main, scope->settings().currency());
-        auto* dialog = new CurrencyEditDialog(scope->l(), currency, mainSym, self);
-        QPointer<CurrencyEditDialog> guard(dialog);
-        QFuture<CurrencyEdit> answer = runDialog<CurrencyEdit>(
-            *scope->host(), dialog, [guard](int) { return guard->answer(guard->action()); }, CurrencyEdit {});
-        self->act(answer, [self, currency](const CurrencyEdit& edit) {
-            if (self)
-                self->_apply(currency, edit);
-        });
-    });
+    flow()
+        .then([this] { return db().mainCurrency(); })
+        .then([this, currency](const std::optional<db::Currency>& main) {
+            AppScope* scope = AppScope::find(this);
+            if (!scope || !scope->host() || !isVisible())
+                throw Flow::Stop();
+            const QString mainSym = Money::symbol(main, scope->settings().currency());
+            auto* dialog = new CurrencyEditDialog(scope->l(), currency, mainSym, this);
+            QPointer<CurrencyEditDialog> guard(dialog);
+            return runDialog<CurrencyEdit>(
+                *scope->host(), dialog, [guard](int) { return guard->answer(guard->action()); },
+                CurrencyEdit {});
+        })
+        .then([this, currency](const CurrencyEdit& edit) { _apply(currency, edit); })
+        .start();
 }
 
 void CurrenciesPage::_apply(const std::optional<db::Currency>& currency, const CurrencyEdit& edit)
@@ -301,32 +301,42 @@ void CurrenciesPage::_delete(const db::Currency& currency)
 
 void CurrenciesPage::_setMain(const db::Currency& currency)
 {
-    QPointer<CurrenciesPage> self(this);
-    act(db().hasMainCurrencyData(), [self, currency](bool held) {
-        if (held) {
-            ContextX::snack(self, CurrencyTexts::mainLocked.of(self->l()));
-            return self->done();
-        }
-        // The Arabic question mark in both languages.
-        const QString question
-            = CurrencyTexts::setMain.of(self->l()) + QStringLiteral(": ") + currency.aNa + QChar(0x061F);
-        self->act(confirm(self->control(), question), [self, currency](bool yes) {
-            if (!yes)
-                return self->done();
-            self->act(self->db().setMainCurrency(currency.cid), [self, cid = currency.cid](bool changed) {
-                if (!changed) {
-                    ContextX::snack(self, CurrencyTexts::mainLocked.of(self->l()));
-                    return self->done();
-                }
-                Settings& s = self->settings();
-                for (const int type : docTypes) {
-                    if (s.defaultCurrency(type) == cid)
-                        s.setDefaultCurrency(type, 0);
-                }
-                self->act(Money::syncSymbol(self->db(), s), [self] { self->done(); });
-            });
-        });
-    });
+    const qint64 cid = currency.cid;
+    // The Arabic question mark in both languages.
+    const QString question
+        = CurrencyTexts::setMain.of(l()) + QStringLiteral(": ") + currency.aNa + QChar(0x061F);
+    flow()
+        .then([this] { return db().hasMainCurrencyData(); })
+        .then([this, question](bool held) {
+            if (held) {
+                ContextX::snack(this, CurrencyTexts::mainLocked.of(l()));
+                done();
+                throw Flow::Finish();
+            }
+            return confirm(control(), question);
+        })
+        .then([this, cid](bool yes) {
+            if (!yes) {
+                done();
+                throw Flow::Stop();
+            }
+            return db().setMainCurrency(cid);
+        })
+        .then([this, cid](bool changed) {
+            if (!changed) {
+                ContextX::snack(this, CurrencyTexts::mainLocked.of(l()));
+                done();
+                throw Flow::Finish();
+            }
+            Settings& s = settings();
+            for (const int type : docTypes) {
+                if (s.defaultCurrency(type) == cid)
+                    s.setDefaultCurrency(type, 0);
+            }
+            return Money::syncSymbol(db(), s);
+        })
+        .then([this] { done(); })
+        .start();
 }
 
 void CurrenciesPage::_save(const std::optional<db::Currency>& currency, const CurrencyEdit& edit)
@@ -345,13 +355,18 @@ void CurrenciesPage::_save(const std::optional<db::Currency>& currency, const Cu
     // A count of decimals out of any sensible range counts as not a number.
     const std::optional<double> decimals = Fmt::parse(edit.decimals);
     row.subCnt = decimals && std::abs(*decimals) <= 1e12 ? qint64(std::llround(*decimals)) : qint64(2);
-    QPointer<CurrenciesPage> self(this);
-    act(db().saveCurrency(row), [self, isMain](qint64) {
-        if (!isMain)
-            return self->done();
-        // A new symbol or name of the main currency reaches the setting "currency".
-        self->act(Money::syncSymbol(self->db(), self->settings()), [self] { self->done(); });
-    });
+    flow()
+        .then([this, row] { return db().saveCurrency(row); })
+        .then([this, isMain](qint64) {
+            if (!isMain) {
+                done();
+                throw Flow::Finish();
+            }
+            // A new symbol or name of the main currency reaches the setting "currency".
+            return Money::syncSymbol(db(), settings());
+        })
+        .then([this] { done(); })
+        .start();
 }
 
 } // namespace tavlo

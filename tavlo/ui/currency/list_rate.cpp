@@ -1,8 +1,9 @@
 #include "tavlo/ui/currency/list_rate.h"
 
+#include "tavlo/core/flow.h"
 #include "tavlo/core/format.h"
+#include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/documents/doc_step.h"
 #include "tavlo/documents/foreign_text.h"
 #include "tavlo/l10n/money_texts.h"
 #include "tavlo/services/money.h"
@@ -24,55 +25,49 @@
 
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 namespace tavlo {
 
 namespace {
 
-// The answer of one edit, and whether its write has begun: a write is answered even when the
-// screen goes meanwhile.
-struct ListRateRun {
-    QPromise<bool> answer;
-    bool writing = false;
-};
-using ListRatePromise = std::shared_ptr<ListRateRun>;
+// The answer of one edit or offer.
+using ListRatePromise = std::shared_ptr<QPromise<bool>>;
 
-// The waits are the screen's, so none goes on once it is gone; the answer is then a plain "no",
-// unless the write has begun.
-ListRatePromise listRatePromiseWhile(QWidget* screen)
+ListRatePromise listRatePromise()
 {
-    auto promise = std::make_shared<ListRateRun>();
-    promise->answer.start();
-    QObject::connect(screen, &QObject::destroyed, [promise] {
-        if (promise->writing)
-            return;
-        promise->answer.addResult(false);
-        promise->answer.finish();
-    });
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
     return promise;
 }
 
 void listRateDone(const ListRatePromise& promise, bool value)
 {
-    promise->answer.addResult(value);
-    promise->answer.finish();
+    promise->addResult(value);
+    promise->finish();
 }
 
-void listRateFailed(const ListRatePromise& promise, std::exception_ptr error)
+// Answers once `ended` has, on the application's thread, so that a write is answered even when
+// the screen goes meanwhile: a failure goes into the answer; an end without an answer (a refusal,
+// a dialog closed with its screen, the screen gone) is a plain "no"; a finished one runs `onDone`
+// (a flow stopped in its last step finishes as done: `onDone` tells by what the steps left).
+template <typename T, typename Done> void listRateEnd(QFuture<T> ended, ListRatePromise promise, Done onDone)
 {
-    promise->answer.setException(error);
-    promise->answer.finish();
-}
-
-// The failure end of every wait: the error goes into the answer; a wait that ended without an
-// answer (a dialog closed with its screen) is a plain "no".
-auto listRateFailure(const ListRatePromise& promise)
-{
-    return [promise](std::exception_ptr error) {
-        if (error)
-            return listRateFailed(promise, error);
-        listRateDone(promise, false);
-    };
+    whenFinished(std::move(ended), QCoreApplication::instance(), [promise, onDone](QFuture<T> done) {
+        try {
+            done.waitForFinished(); // rethrows the failure
+        } catch (...) {
+            promise->setException(std::current_exception());
+            promise->finish();
+            return;
+        }
+        bool answered = !done.isCanceled();
+        if constexpr (!std::is_void_v<T>)
+            answered = answered && done.resultCount() > 0;
+        if (!answered)
+            return listRateDone(promise, false);
+        onDone();
+    });
 }
 
 // Stores `price` as the currency's list rate and nothing else; the promise gets true, or the
@@ -82,10 +77,8 @@ void storeListRate(QWidget* context, qint64 cid, double price, const ListRatePro
     db::CListCompanion row;
     row.cid = cid;
     row.price = price;
-    promise->writing = true;
-    docStep(
-        AppScope::of(context).db().saveCurrency(row), QCoreApplication::instance(),
-        [promise](qint64) { listRateDone(promise, true); }, listRateFailure(promise));
+    listRateEnd(
+        AppScope::of(context).db().saveCurrency(row), promise, [promise] { listRateDone(promise, true); });
 }
 
 // The dialog with the rate input; yields whether Save closed it and the last rate reported.
@@ -153,32 +146,35 @@ QFuture<bool> editListRate(QWidget* context, const db::Currency& currency)
 {
     if (!listRateScreenReady(context))
         return QtFuture::makeReadyFuture(false);
-    ListRatePromise promise = listRatePromiseWhile(context);
-    const auto fail = listRateFailure(promise);
-    docStep(
-        SettingsLock::allow(context, QStringLiteral("currencies")), context,
-        [context, currency, promise, fail](bool allowed) {
-            if (!allowed)
-                return listRateDone(promise, false);
-            docStep(
-                AppScope::of(context).db().currencyById(currency.cid), context,
-                [context, currency, promise, fail](std::optional<db::Currency> row) {
-                    const db::Currency now = row.value_or(currency);
-                    if (!listRateScreenReady(context) || now.isMain == 1)
-                        return listRateDone(promise, false);
-                    docStep(
-                        askListRate(context, now), context,
-                        [context, cid = now.cid, promise](const ListRateAnswer& answer) {
-                            if (!answer.save || !(answer.rate > 0))
-                                return listRateDone(promise, false);
-                            storeListRate(context, cid, answer.rate, promise);
-                        },
-                        fail);
-                },
-                fail);
-        },
-        fail);
-    return promise->answer.future();
+    ListRatePromise promise = listRatePromise();
+    auto cid = std::make_shared<qint64>(currency.cid);
+    auto writing = std::make_shared<bool>(false);
+    // The questions are the screen's: none goes on once it is gone. Once the write has begun, it
+    // answers.
+    QFuture<void> asked
+        = Flow(context, {})
+              .then([context] { return SettingsLock::allow(context, QStringLiteral("currencies")); })
+              .onlyIf([](bool allowed) { return allowed; })
+              .then([context, currency] { return AppScope::of(context).db().currencyById(currency.cid); })
+              .then([context, currency, cid](const std::optional<db::Currency>& row) {
+                  const db::Currency now = row.value_or(currency);
+                  if (!listRateScreenReady(context) || now.isMain == 1)
+                      throw Flow::Stop();
+                  *cid = now.cid;
+                  return askListRate(context, now);
+              })
+              .then([context, cid, promise, writing](const ListRateAnswer& answer) {
+                  if (!answer.save || !(answer.rate > 0))
+                      throw Flow::Stop();
+                  *writing = true;
+                  storeListRate(context, *cid, answer.rate, promise);
+              })
+              .start();
+    listRateEnd(asked, promise, [promise, writing] {
+        if (!*writing)
+            listRateDone(promise, false);
+    });
+    return promise->future();
 }
 
 QFuture<bool> offerListRate(QWidget* context, const std::optional<db::Currency>& currency, double rate)
@@ -189,25 +185,24 @@ QFuture<bool> offerListRate(QWidget* context, const std::optional<db::Currency>&
         return QtFuture::makeReadyFuture(false);
     const L& l = AppScope::of(context).l();
     const QString question = MoneyTexts::offerListRate.of(l, { currency->aNa, Fmt::qty(rate) });
-    ListRatePromise promise = listRatePromiseWhile(context);
+    ListRatePromise promise = listRatePromise();
     const qint64 cid = currency->cid;
-    const auto fail = listRateFailure(promise);
-    docStep(
-        confirm(ContextX::control(context), question), context,
-        [context, cid, rate, promise, fail](bool answered) {
-            if (!answered)
-                return listRateDone(promise, false);
-            docStep(
-                SettingsLock::allow(context, QStringLiteral("currencies")), context,
-                [context, cid, rate, promise](bool allowed) {
-                    if (!allowed)
-                        return listRateDone(promise, false);
-                    storeListRate(context, cid, rate, promise);
-                },
-                fail);
-        },
-        fail);
-    return promise->answer.future();
+    auto writing = std::make_shared<bool>(false);
+    QFuture<void> asked
+        = Flow(context, {})
+              .ask([context, question] { return confirm(ContextX::control(context), question); })
+              .then([context] { return SettingsLock::allow(context, QStringLiteral("currencies")); })
+              .onlyIf([](bool allowed) { return allowed; })
+              .then([context, cid, rate, promise, writing] {
+                  *writing = true;
+                  storeListRate(context, cid, rate, promise);
+              })
+              .start();
+    listRateEnd(asked, promise, [promise, writing] {
+        if (!*writing)
+            listRateDone(promise, false);
+    });
+    return promise->future();
 }
 
 } // namespace tavlo

@@ -2,9 +2,9 @@
 
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/query_stream.h"
-#include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/items_texts.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/theme_text.h"
@@ -136,32 +136,33 @@ QFuture<std::optional<qint64>> editGroup(const ControlContext& ctx, std::optiona
     auto promise = std::make_shared<QPromise<std::optional<qint64>>>();
     promise->start();
     db::AppDatabase* database = &scope->db();
-    // The database outlives every screen: the answer is followed even when the screen goes. Each
-    // wait is the database's, so nothing runs once it is gone.
-    whenFinished(answer, database, [promise, ctx, group, database](QFuture<GroupDialogAnswer> done) {
-        const GroupDialogAnswer a = done.resultCount() ? done.result() : GroupDialogAnswer {};
-        if (a.code == groupDialogDeleteCode && group) {
-            if (ctx.shown())
-                deleteGroupAsk(ctx, *group);
-            return finishGroupPromise(promise, std::optional<qint64>());
-        }
-        const QString aNa = a.aNa.trimmed();
-        if (a.code != QDialog::Accepted || aNa.isEmpty())
-            return finishGroupPromise(promise, std::optional<qint64>());
-        db::MatCategoriesCompanion row;
-        if (group)
-            row.catId = group->catId;
-        row.aNa = aNa;
-        row.eNa = a.eNa.trimmed();
-        docStep(
-            database->saveGroup(row), database,
-            [promise](qint64 id) { finishGroupPromise(promise, std::optional<qint64>(id)); },
-            [promise](std::exception_ptr error) {
-                if (error)
-                    ErrorReport::report(error);
+    // The database outlives every screen: the answer is followed even when the screen goes. The
+    // flow is the database's, so nothing runs once it is gone.
+    Flow(database, [](std::exception_ptr error) { ErrorReport::report(error); })
+        .then([answer] { return answer; })
+        .then([ctx, group, database](const GroupDialogAnswer& a) {
+            if (a.code == groupDialogDeleteCode && group) {
+                if (ctx.shown())
+                    deleteGroupAsk(ctx, *group);
+                throw Flow::Stop();
+            }
+            const QString aNa = a.aNa.trimmed();
+            if (a.code != QDialog::Accepted || aNa.isEmpty())
+                throw Flow::Stop();
+            db::MatCategoriesCompanion row;
+            if (group)
+                row.catId = group->catId;
+            row.aNa = aNa;
+            row.eNa = a.eNa.trimmed();
+            return database->saveGroup(row);
+        })
+        .then([promise](qint64 id) { finishGroupPromise(promise, std::optional<qint64>(id)); })
+        // Any other end (a cancel, a delete, a closed dialog, a failure) saved nothing.
+        .finally([promise] {
+            if (!promise->future().isFinished())
                 finishGroupPromise(promise, std::optional<qint64>());
-            });
-    });
+        })
+        .start();
     return promise->future();
 }
 
@@ -182,18 +183,11 @@ QFuture<void> deleteGroupAsk(const ControlContext& ctx, const db::ItemGroup& gro
     auto ask = [promise, ctx, database, id, aNa](qint64 items) {
         if (!ctx.shown())
             return promise->finish();
-        whenFinished(confirm(ctx, deleteGroupQuestion(*ctx.l, aNa, items)), database,
-            [promise, database, id](QFuture<bool> yes) {
-                if (yes.resultCount() == 0 || !yes.result())
-                    return promise->finish();
-                docStep(
-                    database->deleteGroup(id), database, [promise] { promise->finish(); },
-                    [promise](std::exception_ptr error) {
-                        if (error)
-                            ErrorReport::report(error);
-                        promise->finish();
-                    });
-            });
+        Flow(database, [](std::exception_ptr error) { ErrorReport::report(error); })
+            .ask([ctx, aNa, items] { return confirm(ctx, deleteGroupQuestion(*ctx.l, aNa, items)); })
+            .then([database, id] { return database->deleteGroup(id); })
+            .finally([promise] { promise->finish(); })
+            .start();
     };
     *holder = database->watchGroupItemCounts(
         database,

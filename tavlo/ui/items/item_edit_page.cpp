@@ -581,39 +581,49 @@ void ItemEditPage::load()
         return;
     _loadUnits();
     _loadGroups();
-    fetch(db().stores(), [this](const std::vector<db::Store>& stores) {
-        _stores = stores;
-        _fillStores();
-        fetch(db().storeMap(), [this](const std::map<qint64, db::Store>& map) {
+    // The stock by store is asked beside the openings; each applies once it answered.
+    auto stock = std::make_shared<QFuture<db::AppDatabase::StockMap>>();
+    readFlow()
+        .then([this] { return db().stores(); })
+        .then([this](const std::vector<db::Store>& stores) {
+            _stores = stores;
+            _fillStores();
+            return db().storeMap();
+        })
+        .then([this, stock](const std::map<qint64, db::Store>& map) {
             _storeMap = map;
             if (_isNew()) {
                 _redraw();
-                return;
+                throw Flow::Finish();
             }
             const qint64 mid = _args.item->mat.mid;
-            fetch(db().openingsOf(mid), [this](const db::AppDatabase::StockMap& openings) {
-                _openings = openings;
-                // A field the user already typed in keeps the typing.
-                for (auto& [wid, field] : _storeOpen) {
-                    if (field->text() == _kept[field].initialText)
-                        _keep(field, KeptNumber::of(_openings.value(wid, 0.0), true));
-                }
-            });
-            fetch(db().itemStockByStore(mid), [this](const db::AppDatabase::StockMap& stock) {
-                _stock = stock;
-                _stockRows.clear();
-                for (const db::Store& s : _stores)
-                    _stockRows.emplace_back(s.wid, _stock.value(s.wid, 0.0));
-                for (auto it = _stock.cbegin(); it != _stock.cend(); ++it) {
-                    const bool offered = std::any_of(_stores.begin(), _stores.end(),
-                        [&](const db::Store& s) { return s.wid == it.key(); });
-                    if (!offered && it.value() != 0.0)
-                        _stockRows.emplace_back(it.key(), it.value());
-                }
-                _redraw();
-            });
-        });
-    });
+            QFuture<db::AppDatabase::StockMap> openings = db().openingsOf(mid);
+            *stock = db().itemStockByStore(mid);
+            return openings;
+        })
+        .then([this, stock](const db::AppDatabase::StockMap& openings) {
+            _openings = openings;
+            // A field the user already typed in keeps the typing.
+            for (auto& [wid, field] : _storeOpen) {
+                if (field->text() == _kept[field].initialText)
+                    _keep(field, KeptNumber::of(_openings.value(wid, 0.0), true));
+            }
+            return *stock;
+        })
+        .then([this](const db::AppDatabase::StockMap& stock) {
+            _stock = stock;
+            _stockRows.clear();
+            for (const db::Store& s : _stores)
+                _stockRows.emplace_back(s.wid, _stock.value(s.wid, 0.0));
+            for (auto it = _stock.cbegin(); it != _stock.cend(); ++it) {
+                const bool offered = std::any_of(
+                    _stores.begin(), _stores.end(), [&](const db::Store& s) { return s.wid == it.key(); });
+                if (!offered && it.value() != 0.0)
+                    _stockRows.emplace_back(it.key(), it.value());
+            }
+            _redraw();
+        })
+        .start();
     fetch(db().xCenterDefs(), [this](const std::vector<db::XCenterDef>& defs) {
         _xDefs = defs;
         _fillAttributes();
@@ -717,11 +727,15 @@ void ItemEditPage::_newUnit(int which)
         *ctx.host, dialog,
         [name](int code) { return code == QDialog::Accepted ? name->text().trimmed() : QString(); },
         QString());
-    act(typed, [this, which](const QString& text) {
-        if (text.isEmpty())
-            return;
-        act(db().unitIdByName(text), [this, which](qint64 uid) { _loadUnits(std::make_pair(which, uid)); });
-    });
+    flow()
+        .then([typed] { return typed; })
+        .then([this](const QString& text) {
+            if (text.isEmpty())
+                throw Flow::Stop();
+            return db().unitIdByName(text);
+        })
+        .then([this, which](qint64 uid) { _loadUnits(std::make_pair(which, uid)); })
+        .start();
 }
 
 // ---- Save and delete
@@ -780,81 +794,65 @@ void ItemEditPage::_save()
     if (_closing || !_validate())
         return;
     const ItemCardInput in = _input();
-    act(db().itemsByCode(in.code), [this, in](const db::ItemViews& found) {
-        if (_closing)
-            return;
-        QStringList names;
-        for (const db::ItemView& v : found) {
-            if (!in.mid || v.mat.mid != *in.mid)
-                names << v.mat.aNa;
-        }
-        if (names.isEmpty()) {
-            _write(in);
-            return;
-        }
-        const QString text = UiTexts::barcodeInUse.of(l(), { names.join(QStringLiteral("، ")) });
-        act(confirm(control(), text, QStringLiteral("barcodeInUse")), [this, in](bool ok) {
-            if (ok && !_closing)
-                _write(in);
-        });
-    });
-}
-
-void ItemEditPage::_write(const ItemCardInput& in)
-{
-    const Settings& s = settings();
-    const db::MatsCompanion row = itemCardRow(in, { s.taxEnabled(), s.saleTaxRate(), s.purchaseTaxRate() });
-    act(db().saveItem(row, _number(_sale).value_or(0.0), _number(_buy).value_or(0.0),
-            _number(_pU1).value_or(0.0), _number(_pU2).value_or(0.0)),
-        [this, in](qint64 id) {
-            if (!_closing)
-                _writeRest(id, in);
-        });
-}
-
-void ItemEditPage::_writeRest(qint64 id, const ItemCardInput& in)
-{
-    if (!in.perStore) {
-        _writePictures(id);
-        return;
-    }
-    db::AppDatabase::QuantityList byStore;
-    for (const db::Store& store : _stores) {
-        double qty = 0.0;
-        if (!in.service) {
-            const auto field = _storeOpen.find(store.wid);
-            qty = field != _storeOpen.end() ? _number(field->second).value_or(0.0)
-                                            : _openings.value(store.wid, 0.0);
-        }
-        byStore.emplace_back(store.wid, qty);
-    }
-    act(db().saveOpenings(id, std::move(byStore)), [this, id] {
-        if (!_closing)
-            _writePictures(id);
-    });
-}
-
-void ItemEditPage::_writePictures(qint64 id)
-{
-    if (!_picturesChanged) {
-        _readBack(id);
-        return;
-    }
-    std::vector<std::optional<QString>> texts(_pictures.begin(), _pictures.end());
-    act(db().saveItemPictures(id, std::move(texts)), [this, id] {
-        if (!_closing)
-            _readBack(id);
-    });
-}
-
-void ItemEditPage::_readBack(qint64 id)
-{
-    act(db().itemById(id), [this](const std::optional<db::ItemView>& saved) {
-        if (_closing)
-            return;
-        ContextX::snack(this, CardT::saved.of(l()));
-        _close(saved);
-    });
+    auto id = std::make_shared<qint64>(0);
+    // After every answer the card goes on only while it is not closing.
+    auto open = [this] { return !_closing; };
+    flow()
+        .then([this, in] { return db().itemsByCode(in.code); })
+        .ask([this, in](const db::ItemViews& found) {
+            if (_closing)
+                throw Flow::Stop();
+            QStringList names;
+            for (const db::ItemView& v : found) {
+                if (!in.mid || v.mat.mid != *in.mid)
+                    names << v.mat.aNa;
+            }
+            if (names.isEmpty())
+                return QtFuture::makeReadyFuture(true);
+            const QString text = UiTexts::barcodeInUse.of(l(), { names.join(QStringLiteral("، ")) });
+            return confirm(control(), text, QStringLiteral("barcodeInUse"));
+        })
+        .onlyIf(open)
+        .then([this, in] {
+            const Settings& s = settings();
+            const db::MatsCompanion row
+                = itemCardRow(in, { s.taxEnabled(), s.saleTaxRate(), s.purchaseTaxRate() });
+            return db().saveItem(row, _number(_sale).value_or(0.0), _number(_buy).value_or(0.0),
+                _number(_pU1).value_or(0.0), _number(_pU2).value_or(0.0));
+        })
+        .onlyIf(open)
+        .then([this, in, id](qint64 written) {
+            *id = written;
+            if (!in.perStore)
+                return QtFuture::makeReadyFuture();
+            db::AppDatabase::QuantityList byStore;
+            for (const db::Store& store : _stores) {
+                double qty = 0.0;
+                if (!in.service) {
+                    const auto field = _storeOpen.find(store.wid);
+                    qty = field != _storeOpen.end() ? _number(field->second).value_or(0.0)
+                                                    : _openings.value(store.wid, 0.0);
+                }
+                byStore.emplace_back(store.wid, qty);
+            }
+            return db().saveOpenings(written, std::move(byStore));
+        })
+        .onlyIf(open)
+        .then([this, id] {
+            if (!_picturesChanged)
+                return QtFuture::makeReadyFuture();
+            std::vector<std::optional<QString>> texts(_pictures.begin(), _pictures.end());
+            return db().saveItemPictures(*id, std::move(texts));
+        })
+        .onlyIf(open)
+        .then([this, id] { return db().itemById(*id); })
+        .then([this](const std::optional<db::ItemView>& saved) {
+            if (_closing)
+                return;
+            ContextX::snack(this, CardT::saved.of(l()));
+            _close(saved);
+        })
+        .start();
 }
 
 void ItemEditPage::_delete()
@@ -862,25 +860,27 @@ void ItemEditPage::_delete()
     if (_closing || _isNew())
         return;
     const qint64 mid = _args.item->mat.mid;
-    act(confirm(control(), CardT::deleteRecord.of(l())), [this, mid](bool ok) {
-        if (!ok || _closing)
-            return;
-        act(db().deleteItem(mid), [this, mid](bool deleted) {
+    flow()
+        .ask([this] { return confirm(control(), CardT::deleteRecord.of(l())); })
+        .onlyIf([this] { return !_closing; })
+        .then([this, mid] { return db().deleteItem(mid); })
+        .then([this, mid](bool deleted) {
             if (_closing)
-                return;
+                throw Flow::Stop();
             if (deleted) {
                 _close(std::nullopt);
-                return;
+                throw Flow::Finish();
             }
-            act(db().itemUses(std::vector<qint64> { mid }), [this, mid](const db::ItemUses& uses) {
-                const auto found = uses.find(mid);
-                if (found == uses.end() || found->second.empty())
-                    ContextX::snack(this, CardT::cannotDeleteDocuments.of(l()));
-                else
-                    ContextX::snack(this, CardT::cannotDelete.of(l(), { itemUsesText(&l(), found->second) }));
-            });
-        });
-    });
+            return db().itemUses(std::vector<qint64> { mid });
+        })
+        .then([this, mid](const db::ItemUses& uses) {
+            const auto found = uses.find(mid);
+            if (found == uses.end() || found->second.empty())
+                ContextX::snack(this, CardT::cannotDeleteDocuments.of(l()));
+            else
+                ContextX::snack(this, CardT::cannotDelete.of(l(), { itemUsesText(&l(), found->second) }));
+        })
+        .start();
 }
 
 void ItemEditPage::_close(std::optional<db::ItemView> saved)

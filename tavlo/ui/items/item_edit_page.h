@@ -141,10 +141,6 @@ private:
     void _scan();
     void _close(std::optional<db::ItemView> saved);
     bool _validate();
-    void _write(const ItemCardInput& in);
-    void _writeRest(qint64 id, const ItemCardInput& in);
-    void _writePictures(qint64 id);
-    void _readBack(qint64 id);
     ItemCardInput _input() const;
     std::optional<double> _number(const NumField* field) const;
     void _keep(NumField* field, KeptNumber kept);

@@ -395,13 +395,14 @@ void ItemsPage::_openItem(const db::ItemView& item)
 
 void ItemsPage::_openGroups()
 {
-    QPointer<ItemsPage> self(this);
-    act(SettingsLock::allow(this, QStringLiteral("groups")), [self](bool yes) {
-        if (!self || !yes || !self->isVisible())
-            return;
-        ++self->_groupsOpened;
-        self->act(GroupsPage::open(self), [] {});
-    });
+    flow()
+        .ask([this] { return SettingsLock::allow(this, QStringLiteral("groups")); })
+        .onlyIf([this] { return isVisible(); })
+        .then([this] {
+            ++_groupsOpened;
+            return GroupsPage::open(this);
+        })
+        .start();
 }
 
 void ItemsPage::resizeEvent(QResizeEvent* event)

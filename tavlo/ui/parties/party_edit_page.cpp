@@ -318,16 +318,17 @@ void PartyEditPage::_save()
 {
     if (_closing || !_validate())
         return;
-    act(db().saveParty(_row()), [this](qint64 mid) {
-        if (_closing)
-            return;
-        act(db().partyById(mid), [this](const std::optional<db::Party>& saved) {
+    flow()
+        .then([this] { return db().saveParty(_row()); })
+        .onlyIf([this] { return !_closing; })
+        .then([this](qint64 mid) { return db().partyById(mid); })
+        .then([this](const std::optional<db::Party>& saved) {
             if (_closing)
                 return;
             ContextX::snack(this, PartyCardT::saved.of(l()));
             _close(saved);
-        });
-    });
+        })
+        .start();
 }
 
 void PartyEditPage::_delete()
@@ -335,18 +336,19 @@ void PartyEditPage::_delete()
     if (_closing || !_party)
         return;
     const qint64 mid = _party->mid;
-    act(confirm(control(), PartyCardT::deleteRecord.of(l())), [this, mid](bool ok) {
-        if (!ok || _closing)
-            return;
-        act(db().deleteParty(mid), [this](bool deleted) {
+    flow()
+        .ask([this] { return confirm(control(), PartyCardT::deleteRecord.of(l())); })
+        .onlyIf([this] { return !_closing; })
+        .then([this, mid] { return db().deleteParty(mid); })
+        .then([this](bool deleted) {
             if (_closing)
                 return;
             if (deleted)
                 _close(std::nullopt);
             else
                 ContextX::snack(this, PartyCardT::cannotDelete.of(l()));
-        });
-    });
+        })
+        .start();
 }
 
 void PartyEditPage::_statement()

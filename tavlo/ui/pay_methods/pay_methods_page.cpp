@@ -334,18 +334,20 @@ void PayMethodsPage::_apply(const PayMethodAdd& add)
 
 void PayMethodsPage::_addDefaults()
 {
-    QPointer<PayMethodsPage> self(this);
-    act(db().payMethods(false), [self](const std::vector<db::PayMethod>& live) {
-        QSet<QString> taken;
-        for (const db::PayMethod& m : live)
-            taken.insert(m.aNa);
-        std::vector<DefaultMethod> missing;
-        for (const DefaultMethod& d : defaultsFor(self->settings().country())) {
-            if (!taken.contains(d.aNa))
-                missing.push_back(d);
-        }
-        self->_insertDefaults(std::move(missing));
-    });
+    flow()
+        .then([this] { return db().payMethods(false); })
+        .then([this](const std::vector<db::PayMethod>& live) {
+            QSet<QString> taken;
+            for (const db::PayMethod& m : live)
+                taken.insert(m.aNa);
+            std::vector<DefaultMethod> missing;
+            for (const DefaultMethod& d : defaultsFor(settings().country())) {
+                if (!taken.contains(d.aNa))
+                    missing.push_back(d);
+            }
+            _insertDefaults(std::move(missing));
+        })
+        .start();
 }
 
 void PayMethodsPage::_insertDefaults(std::vector<DefaultMethod> rest)
@@ -358,9 +360,11 @@ void PayMethodsPage::_insertDefaults(std::vector<DefaultMethod> rest)
     row.aNa = next.aNa;
     row.eNa = next.eNa;
     row.tp = next.tp;
-    QPointer<PayMethodsPage> self(this);
-    act(db().savePayMethod(row),
-        [self, rest = std::move(rest)](qint64) mutable { self->_insertDefaults(std::move(rest)); });
+    // One write after the other, in the order of the list.
+    flow()
+        .then([this, row] { return db().savePayMethod(row); })
+        .then([this, rest] { _insertDefaults(rest); })
+        .start();
 }
 
 } // namespace tavlo

@@ -236,24 +236,27 @@ void StockCountPage::load()
                 _renderRows();
         },
         streamFailure()));
-    _then(db().stores(), [this](std::vector<db::Store> stores) {
-        _stores = std::move(stores);
-        auto withStore = [this](qint64 wid) {
-            _then(db().allItemsIn(wid), [this, wid](db::ItemViews items) {
-                _wid = wid;
-                _setItems(items);
-                _loading = false;
-                _renderStores();
-                _renderDraftsCard();
-                _stack->setCurrentIndex(1);
-                emit settled();
-            });
-        };
-        if (_wid)
-            withStore(*_wid);
-        else
-            _then(defaultStoreFor(db(), settings(), countDocType), withStore);
-    });
+    auto wid = std::make_shared<qint64>(0);
+    flow()
+        .then([this] { return db().stores(); })
+        .then([this](std::vector<db::Store> stores) {
+            _stores = std::move(stores);
+            return _wid ? QtFuture::makeReadyFuture(*_wid) : defaultStoreFor(db(), settings(), countDocType);
+        })
+        .then([this, wid](qint64 store) {
+            *wid = store;
+            return db().allItemsIn(store);
+        })
+        .then([this, wid](const db::ItemViews& items) {
+            _wid = *wid;
+            _setItems(items);
+            _loading = false;
+            _renderStores();
+            _renderDraftsCard();
+            _stack->setCurrentIndex(1);
+            emit settled();
+        })
+        .start();
 }
 
 void StockCountPage::_setItems(const db::ItemViews& items)
@@ -512,35 +515,45 @@ void StockCountPage::_runSaves()
         return;
     }
     const quint64 generation = _changeGen;
-    const auto fail = [this, save] {
-        countCall(save.failed);
-        _runSaves();
+    struct Saving {
+        qint64 id = 0;
+        bool saved = false;
     };
-    _then(
-        db().saveCountDraft(_draftId, _state.listedEntries(), _note->text().trimmed(), _wid),
-        [this, save, generation, fail](qint64 id) {
-            _then(
-                db().countDraftById(id),
-                [this, save, generation, id](std::optional<db::CountDraft> draft) {
-                    _draftId = id;
-                    _draftNum = draft ? std::optional<qint64>(draft->num) : std::nullopt;
-                    // What was typed while the save ran is still unsaved.
-                    if (_changeGen == generation)
-                        _dirty = false;
-                    _renderTitle();
-                    _renderDraftsCard();
-                    if (_openSheet)
-                        _openSheet->setOpenDraft(_draftId);
-                    if (save.announce && _draftNum)
-                        ContextX::snack(
-                            this, CountTexts::draftSaved.of(l(), { QString::number(*_draftNum) }));
-                    if (save.done)
-                        save.done(true);
-                    _runSaves();
-                },
-                fail);
-        },
-        fail);
+    auto saving = std::make_shared<Saving>();
+    flow()
+        .then([this] {
+            return db().saveCountDraft(_draftId, _state.listedEntries(), _note->text().trimmed(), _wid);
+        })
+        .then([this, saving](qint64 id) {
+            saving->id = id;
+            return db().countDraftById(id);
+        })
+        .then([this, save, generation, saving](const std::optional<db::CountDraft>& draft) {
+            _draftId = saving->id;
+            _draftNum = draft ? std::optional<qint64>(draft->num) : std::nullopt;
+            // What was typed while the save ran is still unsaved.
+            if (_changeGen == generation)
+                _dirty = false;
+            _renderTitle();
+            _renderDraftsCard();
+            if (_openSheet)
+                _openSheet->setOpenDraft(_draftId);
+            if (save.announce && _draftNum)
+                ContextX::snack(this, CountTexts::draftSaved.of(l(), { QString::number(*_draftNum) }));
+            if (save.done)
+                save.done(true);
+            saving->saved = true;
+            _runSaves();
+        })
+        // A save that did not end as done (a failure, before it takes the page's route, or an
+        // answer that never came) still lets the next one run.
+        .finally([this, save, saving] {
+            if (saving->saved)
+                return;
+            countCall(save.failed);
+            _runSaves();
+        })
+        .start();
 }
 
 void StockCountPage::_afterSaves(std::function<void()> fn)
@@ -596,44 +609,57 @@ void StockCountPage::_post()
             return;
         }
         const qint64 cdid = *_draftId;
-        _then(confirm(control(), CountTexts::deleteEmptyDraft.of(l())), [this, cdid](bool ok) {
-            if (!ok)
-                return;
-            _then(db().deleteCountDraft(cdid), [this] {
+        flow()
+            .ask([this] { return confirm(control(), CountTexts::deleteEmptyDraft.of(l())); })
+            .then([this, cdid] { return db().deleteCountDraft(cdid); })
+            .then([this] {
                 _dirty = false;
                 _close();
-            });
-        });
+            })
+            .start();
         return;
     }
     std::vector<qint64> mids;
     mids.reserve(diffs.size());
     for (const auto& [mid, qty] : diffs)
         mids.push_back(mid);
-    _then(db().overlappingDrafts(_draftId, std::move(mids), _wid),
-        [this, diffs](std::map<qint64, qint64> overlapping) {
+    flow()
+        .then([this, mids] { return db().overlappingDrafts(_draftId, mids, _wid); })
+        .ask([this, diffs](const std::map<qint64, qint64>& overlapping) {
             QString text = CountTexts::postConfirm.of(l(), { QString::number(diffs.size()) });
             if (!overlapping.empty())
                 text += QStringLiteral("\n\n")
                     + UiTexts::draftOverlap.of(l(), { draftList(l(), overlapping) });
-            _then(confirm(control(), text), [this, diffs](bool ok) {
-                if (!ok || _busy)
-                    return;
-                _setBusy(true);
-                _afterSaves([this, diffs] {
-                    _then(
-                        db().postCount(
-                            _draftId, QDateTime::currentDateTime(), _note->text().trimmed(), diffs, _wid),
-                        [this](const QString&) {
-                            _setBusy(false);
-                            _dirty = false;
-                            ContextX::snack(this, CountTexts::saved.of(l()));
-                            _close();
-                        },
-                        [this] { _setBusy(false); });
-                });
-            });
-        });
+            return confirm(control(), text);
+        })
+        .onlyIf([this] { return !_busy; })
+        .then([this, diffs] {
+            _setBusy(true);
+            _afterSaves([this, diffs] { _postNow(diffs); });
+        })
+        .start();
+}
+
+void StockCountPage::_postNow(const db::CountEntries& diffs)
+{
+    auto posted = std::make_shared<bool>(false);
+    flow()
+        .then([this, diffs] {
+            return db().postCount(
+                _draftId, QDateTime::currentDateTime(), _note->text().trimmed(), diffs, _wid);
+        })
+        .then([this, posted](const QString&) {
+            *posted = true;
+            _setBusy(false);
+            _dirty = false;
+            ContextX::snack(this, CountTexts::saved.of(l()));
+            _close();
+        })
+        .finally([this, posted] {
+            if (!*posted)
+                _setBusy(false);
+        })
+        .start();
 }
 
 void StockCountPage::_show(
@@ -645,42 +671,53 @@ void StockCountPage::_show(
         return;
     }
     const qint64 id = *cdid;
-    _then(
-        db().countDraftById(id),
-        [this, id, done, failed](std::optional<db::CountDraft> draft) {
+    struct Showing {
+        std::optional<db::CountDraft> draft;
+        std::vector<db::CountDraftLine> lines;
+        qint64 store = 0;
+        bool shown = false;
+    };
+    auto showing = std::make_shared<Showing>();
+    flow()
+        .then([this, id] { return db().countDraftById(id); })
+        .then([this, id, done, showing](const std::optional<db::CountDraft>& draft) {
             if (!draft) {
                 _applyDraft(std::nullopt, {});
                 countCall(done);
-                return;
+                showing->shown = true;
+                throw Flow::Finish();
             }
-            _then(
-                db().countDraftLinesOf(id),
-                [this, draft, done, failed](std::vector<db::CountDraftLine> lines) {
-                    auto apply = [this, draft, lines, done, failed](qint64 store) {
-                        if (store == _wid) {
-                            _applyDraft(draft, lines);
-                            countCall(done);
-                            return;
-                        }
-                        _then(
-                            db().allItemsIn(store),
-                            [this, store, draft, lines, done](db::ItemViews items) {
-                                _wid = store;
-                                _setItems(items);
-                                _renderStores();
-                                _applyDraft(draft, lines);
-                                countCall(done);
-                            },
-                            failed);
-                    };
-                    if (draft->wid)
-                        apply(*draft->wid);
-                    else
-                        _then(db().mainStoreId(), apply, failed);
-                },
-                failed);
-        },
-        failed);
+            showing->draft = draft;
+            return db().countDraftLinesOf(id);
+        })
+        .then([this, showing](const std::vector<db::CountDraftLine>& lines) {
+            showing->lines = lines;
+            const std::optional<qint64> wid = showing->draft->wid;
+            return wid ? QtFuture::makeReadyFuture(*wid) : db().mainStoreId();
+        })
+        .then([this, done, showing](qint64 store) {
+            if (store == _wid) {
+                _applyDraft(showing->draft, showing->lines);
+                countCall(done);
+                showing->shown = true;
+                throw Flow::Finish();
+            }
+            showing->store = store;
+            return db().allItemsIn(store);
+        })
+        .then([this, done, showing](const db::ItemViews& items) {
+            _wid = showing->store;
+            _setItems(items);
+            _renderStores();
+            _applyDraft(showing->draft, showing->lines);
+            countCall(done);
+            showing->shown = true;
+        })
+        .finally([failed, showing] {
+            if (!showing->shown)
+                countCall(failed);
+        })
+        .start();
 }
 
 void StockCountPage::_applyDraft(
@@ -730,15 +767,21 @@ void StockCountPage::_switchStore(qint64 wid)
     _setBusy(true);
     const auto stop = [this] { _setBusy(false); };
     const auto go = [this, wid, stop] {
-        _then(
-            db().allItemsIn(wid),
-            [this, wid, stop](db::ItemViews items) {
+        auto shown = std::make_shared<bool>(false);
+        flow()
+            .then([this, wid] { return db().allItemsIn(wid); })
+            .then([this, wid, stop, shown](const db::ItemViews& items) {
                 _wid = wid;
                 _setItems(items);
                 _renderStores();
                 _show(std::nullopt, stop, stop);
-            },
-            stop);
+                *shown = true;
+            })
+            .finally([stop, shown] {
+                if (!*shown)
+                    stop();
+            })
+            .start();
     };
     if (_dirty)
         _saveDraft(
@@ -769,14 +812,14 @@ void StockCountPage::_draftsSheet()
 void StockCountPage::_deleteDraft(CountDraftsSheet*, const db::CountDraftInfo& info)
 {
     const qint64 cdid = info.draft.cdid;
-    _then(confirm(control(), CountTexts::deleteConfirm.of(l())), [this, cdid](bool ok) {
-        if (!ok)
-            return;
-        _then(db().deleteCountDraft(cdid), [this, cdid] {
+    flow()
+        .ask([this] { return confirm(control(), CountTexts::deleteConfirm.of(l())); })
+        .then([this, cdid] { return db().deleteCountDraft(cdid); })
+        .then([this, cdid] {
             if (_draftId == cdid)
                 _show(std::nullopt);
-        });
-    });
+        })
+        .start();
 }
 
 void StockCountPage::_history()
@@ -787,21 +830,26 @@ void StockCountPage::_history()
     auto* sheet = new PostedCountsSheet(l(), db(), streamFailure(), this);
     connect(sheet, &PostedCountsSheet::deleteAsked, this, [this](const db::Settlement& count) {
         const QString guid = count.guid;
-        _then(confirm(control(), CountTexts::deleteConfirm.of(l())), [this, guid](bool ok) {
-            if (ok)
-                _then(db().deleteSettlement(guid), [] {});
-        });
+        flow()
+            .ask([this] { return confirm(control(), CountTexts::deleteConfirm.of(l())); })
+            .then([this, guid] { return db().deleteSettlement(guid); })
+            .start();
     });
-    _then(runDialog<bool>(
-              *ctx.host, sheet, [](int) { return true; }, false),
-        [this](bool) {
+    QFuture<bool> closed = runDialog<bool>(
+        *ctx.host, sheet, [](int) { return true; }, false);
+    flow()
+        .then([closed] { return closed; })
+        .then([this](bool) {
             // Deleted counts changed the book stock.
-            if (_wid)
-                _then(db().allItemsIn(*_wid), [this](db::ItemViews items) {
-                    _setItems(items);
-                    emit settled();
-                });
-        });
+            if (!_wid)
+                throw Flow::Stop();
+            return db().allItemsIn(*_wid);
+        })
+        .then([this](const db::ItemViews& items) {
+            _setItems(items);
+            emit settled();
+        })
+        .start();
 }
 
 } // namespace tavlo

@@ -17,7 +17,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <type_traits>
 #include <vector>
 
@@ -111,8 +110,6 @@ public:
     void _deleteDraft(CountDraftsSheet* sheet, const db::CountDraftInfo& info);
     void _history();
     void _importFile();
-    // The picked file's bytes, or none (no file chosen, or it could not be read: then `unreadable`).
-    void _pickFile(std::function<void(std::optional<QByteArray>)> then);
     // The back action: closes at once while nothing changed, else after a quiet save.
     void _leave();
 
@@ -134,21 +131,9 @@ private:
         std::function<void()> failed;
     };
 
-    // Runs `ok(value)` once `future` is done while the page lives; a failure runs `fail` first
-    // and then takes the page's error route, as does a future that ended without an answer.
-    template <typename T, typename Ok> void _then(QFuture<T> future, Ok ok, std::function<void()> fail = {})
-    {
-        step(std::move(future), std::move(ok),
-            [this, fail = std::move(fail)](const std::exception_ptr& error) {
-                if (fail)
-                    fail();
-                if (!error)
-                    failed(
-                        std::make_exception_ptr(std::runtime_error("the operation ended without an answer")));
-            });
-    }
-
     void _runSaves();
+    // Posts the differences once no save runs.
+    void _postNow(const db::CountEntries& diffs);
     void _afterSaves(std::function<void()> fn);
     void _setBusy(bool busy);
     void _markChanged();

@@ -177,18 +177,22 @@ void DamagedEntryPage::load()
 {
     if (_loaded)
         return;
-    QPointer<DamagedEntryPage> self(this);
-    fetch(db().stores(), [self](const std::vector<db::Store>& stores) {
-        self->fetch(
-            defaultStoreFor(self->db(), self->settings(), damagedDocType), [self, stores](qint64 wid) {
-                self->_loaded = true;
-                self->_stores = stores;
-                self->_wid = wid;
-                self->_storeField->update(self->_stores, self->_wid);
-                self->_storeField->setVisible(self->_stores.size() > 1);
-                self->_done();
-            });
-    });
+    auto stores = std::make_shared<std::vector<db::Store>>();
+    readFlow()
+        .then([this] { return db().stores(); })
+        .then([this, stores](const std::vector<db::Store>& found) {
+            *stores = found;
+            return defaultStoreFor(db(), settings(), damagedDocType);
+        })
+        .then([this, stores](qint64 wid) {
+            _loaded = true;
+            _stores = *stores;
+            _wid = wid;
+            _storeField->update(_stores, _wid);
+            _storeField->setVisible(_stores.size() > 1);
+            _done();
+        })
+        .start();
 }
 
 void DamagedEntryPage::failed(std::exception_ptr error)
@@ -310,21 +314,26 @@ void DamagedEntryPage::_pick()
 
 void DamagedEntryPage::_scan()
 {
-    QPointer<DamagedEntryPage> self(this);
-    act(scanCode(control()), [self](const std::optional<QString>& code) {
-        if (!code)
-            return self->_done();
-        auto source = std::make_shared<AppItemSource>(&self->db());
-        self->act(itemForCode(self->control(), *source, *code), [self, source](const CodeChoice& choice) {
-            if (choice.cancelled)
-                return self->_done();
-            if (!choice.item) {
-                ContextX::snack(self, DamagedEntryT::noBarcode.of(self->l()));
-                return self->_done();
+    auto source = std::make_shared<AppItemSource>(&db());
+    flow()
+        .then([this] { return scanCode(control()); })
+        .then([this, source](const std::optional<QString>& code) {
+            if (!code) {
+                _done();
+                throw Flow::Stop();
             }
-            self->_add(*choice.item);
-        });
-    });
+            return itemForCode(control(), *source, *code);
+        })
+        .then([this](const CodeChoice& choice) {
+            if (choice.cancelled)
+                return _done();
+            if (!choice.item) {
+                ContextX::snack(this, DamagedEntryT::noBarcode.of(l()));
+                return _done();
+            }
+            _add(*choice.item);
+        })
+        .start();
 }
 
 void DamagedEntryPage::_setStore(qint64 wid)
@@ -335,30 +344,39 @@ void DamagedEntryPage::_setStore(qint64 wid)
 
 void DamagedEntryPage::_refreshStock()
 {
-    auto mids = std::make_shared<std::vector<qint64>>();
+    std::vector<qint64> mids;
     for (const Line& line : _lines)
-        mids->push_back(line.item.mid);
-    auto found = std::make_shared<QMap<qint64, double>>();
+        mids.push_back(line.item.mid);
     if (_wid)
-        return _readStock(mids, 0, *_wid, found);
-    QPointer<DamagedEntryPage> self(this);
-    act(db().mainStoreId(), [self, mids, found](qint64 main) { self->_readStock(mids, 0, main, found); });
+        return _readStock(mids, *_wid);
+    flow()
+        .then([this] { return db().mainStoreId(); })
+        .then([this, mids](qint64 main) { _readStock(mids, main); })
+        .start();
 }
 
-void DamagedEntryPage::_readStock(std::shared_ptr<std::vector<qint64>> mids, size_t next, qint64 wid,
-    std::shared_ptr<QMap<qint64, double>> found)
+void DamagedEntryPage::_readStock(const std::vector<qint64>& mids, qint64 wid)
 {
-    if (next >= mids->size()) {
-        _stock = *found;
+    if (mids.empty()) {
+        _stock.clear();
         _updateSubtitles();
         return _done();
     }
-    QPointer<DamagedEntryPage> self(this);
-    const qint64 mid = (*mids)[next];
-    act(db().stockOfIn(mid, wid), [self, mids, next, wid, found, mid](double stock) {
-        found->insert(mid, stock);
-        self->_readStock(mids, next + 1, wid, found);
-    });
+    std::vector<QFuture<double>> reads;
+    for (const qint64 mid : mids)
+        reads.push_back(db().stockOfIn(mid, wid));
+    QFuture<std::vector<double>> figures = allOf(std::move(reads));
+    flow()
+        .then([figures] { return figures; })
+        .then([this, mids](const std::vector<double>& figures) {
+            QMap<qint64, double> found;
+            for (size_t i = 0; i < mids.size(); ++i)
+                found.insert(mids[i], figures[i]);
+            _stock = found;
+            _updateSubtitles();
+            _done();
+        })
+        .start();
 }
 
 void DamagedEntryPage::_save()

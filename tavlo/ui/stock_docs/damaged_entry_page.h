@@ -85,8 +85,8 @@ protected:
     void failed(std::exception_ptr error) override;
 
 private:
-    void _readStock(std::shared_ptr<std::vector<qint64>> mids, size_t next, qint64 wid,
-        std::shared_ptr<QMap<qint64, double>> found);
+    // Reads the stock of the items in the store, then shows it.
+    void _readStock(const std::vector<qint64>& mids, qint64 wid);
     void _rebuildLines();
     void _updateSubtitles();
     void _done();

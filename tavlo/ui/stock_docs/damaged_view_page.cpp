@@ -133,16 +133,22 @@ QStringList DamagedViewPage::shownLines() const
 
 void DamagedViewPage::_deleteIt()
 {
-    QPointer<DamagedViewPage> self(this);
-    act(confirm(control(), DamagedViewT::askDelete.of(l())), [self](bool yes) {
-        if (!yes)
-            return self->_done();
-        self->act(self->db().deleteSettlement(self->_settlement.guid), [self] {
-            self->_done();
+    flow()
+        .then([this] { return confirm(control(), DamagedViewT::askDelete.of(l())); })
+        .then([this](bool yes) {
+            if (!yes) {
+                _done();
+                throw Flow::Stop();
+            }
+            return db().deleteSettlement(_settlement.guid);
+        })
+        .then([this] {
+            QPointer<DamagedViewPage> self(this);
+            _done();
             if (Navigator* nav = Navigator::of(self); nav && nav->top() == self)
                 nav->pop();
-        });
-    });
+        })
+        .start();
 }
 
 void DamagedViewPage::_done()

@@ -215,14 +215,23 @@ void OpeningStockPage::load()
         return;
     }
     _started = true;
-    QPointer<OpeningStockPage> self(this);
-    fetch(db().stores(), [self](const std::vector<db::Store>& stores) {
-        self->fetch(self->db().mainStoreId(), [self, stores](qint64 mainStore) {
-            self->fetch(self->db().catalog(), [self, stores, mainStore](const db::ItemList& items) {
-                self->_init(stores, mainStore, items);
-            });
-        });
-    });
+    struct Reads {
+        std::vector<db::Store> stores;
+        qint64 mainStore = 0;
+    };
+    auto reads = std::make_shared<Reads>();
+    readFlow()
+        .then([this] { return db().stores(); })
+        .then([this, reads](const std::vector<db::Store>& stores) {
+            reads->stores = stores;
+            return db().mainStoreId();
+        })
+        .then([this, reads](qint64 mainStore) {
+            reads->mainStore = mainStore;
+            return db().catalog();
+        })
+        .then([this, reads](const db::ItemList& items) { _init(reads->stores, reads->mainStore, items); })
+        .start();
 }
 
 void OpeningStockPage::_init(const std::vector<db::Store>& stores, qint64 mainStore, db::ItemList items)
@@ -407,55 +416,56 @@ void OpeningStockPage::_import()
 {
     if (saveRunning() || _loading)
         return _done();
-    QPointer<OpeningStockPage> self(this);
-    act(pickFile(control()), [self](const std::optional<QByteArray>& bytes) {
-        if (!bytes || !self->isVisible())
-            return self->_done();
-        self->step(
-            CountImport::load(*bytes),
-            [self](const SheetData& sheet) {
-                if (!self->isVisible())
-                    return self->_done();
-                if (sheet.rows.isEmpty()) {
-                    ContextX::snack(self, UiTexts::countImportNoRows.of(self->l()));
-                    return self->_done();
-                }
-                const CountImportPlan plan = CountImport::plan(sheet.rows, self->items());
-                AppScope* scope = AppScope::find(self);
-                if (!scope || !scope->host())
-                    return self->_done();
-                auto* dialog = new OpeningImportDialog(self->l(), plan, self);
-                QPointer<OpeningImportDialog> guard(dialog);
-                QFuture<std::optional<CountMerge>> answer = runDialog<std::optional<CountMerge>>(
-                    *scope->host(), dialog,
-                    [guard](int) { return guard ? guard->answer() : std::optional<CountMerge>(); },
-                    std::optional<CountMerge>());
-                self->act(answer, [self, plan](const std::optional<CountMerge>& merge) {
-                    if (!merge || !self->isVisible() || self->saveRunning())
-                        return self->_done();
-                    self->_applyImport(plan, *merge);
-                    self->_done();
-                });
-            },
-            [self](const std::exception_ptr& error) {
-                // A read without an answer read nothing; a file that is not a count sheet is the
-                // user's to fix, and the snack bar says so: neither is the application's error.
-                if (!error) {
-                    self->_done();
-                    return true;
-                }
-                try {
-                    std::rethrow_exception(error);
-                } catch (const CountFileException& e) {
-                    if (self->isVisible())
-                        ContextX::snack(self, ErrorText::countFile(self->l(), e.error()));
-                    self->_done();
-                    return true;
-                } catch (...) {
-                }
-                return false;
-            });
-    });
+    // The plan of the sheet read, which the user's answer applies.
+    auto plan = std::make_shared<CountImportPlan>();
+    Flow(this,
+        [this](std::exception_ptr error) {
+            // A file that is not a count sheet is the user's to fix, and the snack bar says so: it
+            // is not the application's error.
+            try {
+                std::rethrow_exception(error);
+            } catch (const CountFileException& e) {
+                if (isVisible())
+                    ContextX::snack(this, ErrorText::countFile(l(), e.error()));
+                return;
+            } catch (...) {
+            }
+            _updateView();
+            Page::failed(error);
+        })
+        .then([this] { return pickFile(control()); })
+        .then([this](const std::optional<QByteArray>& bytes) {
+            if (!bytes || !isVisible())
+                throw Flow::Stop();
+            return CountImport::load(*bytes);
+        })
+        .then([this, plan](const SheetData& sheet) {
+            if (!isVisible())
+                throw Flow::Stop();
+            if (sheet.rows.isEmpty()) {
+                ContextX::snack(this, UiTexts::countImportNoRows.of(l()));
+                throw Flow::Stop();
+            }
+            *plan = CountImport::plan(sheet.rows, items());
+            AppScope* scope = AppScope::find(this);
+            if (!scope || !scope->host())
+                throw Flow::Stop();
+            auto* dialog = new OpeningImportDialog(l(), *plan, this);
+            QPointer<OpeningImportDialog> guard(dialog);
+            QFuture<std::optional<CountMerge>> answer = runDialog<std::optional<CountMerge>>(
+                *scope->host(), dialog,
+                [guard](int) { return guard ? guard->answer() : std::optional<CountMerge>(); },
+                std::optional<CountMerge>());
+            return answer;
+        })
+        .then([this, plan](const std::optional<CountMerge>& merge) {
+            if (!merge || !isVisible() || saveRunning())
+                return;
+            _applyImport(*plan, *merge);
+        })
+        // Every end of an import counts as one action done, a read without an answer too.
+        .finally([this] { _done(); })
+        .start();
 }
 
 void OpeningStockPage::_applyImport(const CountImportPlan& plan, CountMerge merge)

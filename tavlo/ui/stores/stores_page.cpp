@@ -315,25 +315,39 @@ void StoresPage::_refused(const QStringList& uses)
 
 void StoresPage::_delete(const db::Store& store)
 {
-    QPointer<StoresPage> self(this);
-    act(db().storeUses(store.wid), [self, store](const QStringList& uses) {
-        if (!self->isVisible())
-            return self->done();
-        if (!uses.isEmpty())
-            return self->_refused(uses);
-        const QString question
-            = StoresT::askDelete.of(self->l()) + store.aNa + StoresT::askDeleteEnd.of(self->l());
-        self->act(confirm(self->control(), question), [self, wid = store.wid](bool yes) {
-            if (!yes || !self->isVisible())
-                return self->done();
-            self->act(self->db().deleteStore(wid), [self, wid](bool deleted) {
-                if (deleted || !self->isVisible())
-                    return self->done();
-                // Something came to use the store meanwhile: say what.
-                self->act(self->db().storeUses(wid), [self](const QStringList& now) { self->_refused(now); });
-            });
-        });
-    });
+    const qint64 wid = store.wid;
+    const QString name = store.aNa;
+    flow()
+        .then([this, wid] { return db().storeUses(wid); })
+        .then([this, name](const QStringList& uses) {
+            if (!isVisible()) {
+                done();
+                throw Flow::Stop();
+            }
+            if (!uses.isEmpty()) {
+                _refused(uses);
+                throw Flow::Finish();
+            }
+            const QString question = StoresT::askDelete.of(l()) + name + StoresT::askDeleteEnd.of(l());
+            return confirm(control(), question);
+        })
+        .then([this, wid](bool yes) {
+            if (!yes || !isVisible()) {
+                done();
+                throw Flow::Stop();
+            }
+            return db().deleteStore(wid);
+        })
+        .then([this, wid](bool deleted) {
+            if (deleted || !isVisible()) {
+                done();
+                throw Flow::Finish();
+            }
+            // Something came to use the store meanwhile: say what.
+            return db().storeUses(wid);
+        })
+        .then([this](const QStringList& now) { _refused(now); })
+        .start();
 }
 
 } // namespace tavlo

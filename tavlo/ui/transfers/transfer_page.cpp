@@ -121,13 +121,6 @@ void TransferPage::_close(bool saved)
     closeEditor([this, saved] { emit finished(saved); });
 }
 
-void TransferPage::_uncaught(std::exception_ptr error, const std::shared_ptr<QPromise<void>>& done)
-{
-    if (error)
-        ErrorReport::report(error);
-    done->finish();
-}
-
 QString TransferPage::_storeNameOf(qint64 wid) const
 {
     const auto found = _storeMap.find(wid);
@@ -147,131 +140,82 @@ bool TransferPage::_editable() const
 QFuture<void> TransferPage::_load()
 {
     auto done = docDone();
-    auto fail = [this, done](std::exception_ptr error) {
-        if (error)
-            failed(error);
-        done->finish();
-    };
-    docStep(
-        db().storeMap(), this,
-        [this, done, fail](const std::map<qint64, db::Store>& map) {
+    // The saved lines whose items are still there, with their items.
+    auto kept = std::make_shared<std::vector<std::pair<db::TransferLineState, db::ItemView>>>();
+    flow()
+        .then([this] { return db().storeMap(); })
+        .then([this](const std::map<qint64, db::Store>& map) {
             _storeMap = map;
-            docStep(
-                db().stores(), this,
-                [this, done, fail](const std::vector<db::Store>& stores) {
-                    _stores = stores;
-                    _twoStage = settings().transferTwoStage();
-                    if (!_guid) {
-                        _finishLoad(done);
-                        return;
-                    }
-                    docStep(
-                        db().transferByGuid(*_guid), this,
-                        [this, done, fail](const std::optional<db::Transfer>& transfer) {
-                            if (!transfer) {
-                                _finishLoad(done);
-                                return;
-                            }
-                            _saved = transfer;
-                            _from = transfer->wid;
-                            _to = transfer->wid2;
-                            _date = transfer->rDate;
-                            _note = transfer->rDoc;
-                            _twoStage = transfer->twoStage == 1;
-                            _loadLines(done);
-                        },
-                        fail);
-                },
-                fail);
-        },
-        fail);
-    return done->future();
-}
-
-QFuture<void> TransferPage::_loadLines(std::shared_ptr<QPromise<void>> done)
-{
-    auto fail = [this, done](std::exception_ptr error) {
-        if (error)
-            failed(error);
-        done->finish();
-    };
-    docStep(
-        db().transferLines(_saved->guid), this,
-        [this, done, fail](const std::vector<db::TransferLineState>& states) {
-            _states = states;
+            return db().stores();
+        })
+        .then([this](const std::vector<db::Store>& stores) {
+            _stores = stores;
+            _twoStage = settings().transferTwoStage();
+            return _guid ? db().transferByGuid(*_guid)
+                         : QtFuture::makeReadyFuture(std::optional<db::Transfer>());
+        })
+        .then([this](const std::optional<db::Transfer>& transfer) {
+            if (!transfer)
+                return QtFuture::makeReadyFuture(std::vector<db::TransferLineState>());
+            _saved = transfer;
+            _from = transfer->wid;
+            _to = transfer->wid2;
+            _date = transfer->rDate;
+            _note = transfer->rDoc;
+            _twoStage = transfer->twoStage == 1;
+            return db().transferLines(_saved->guid);
+        })
+        .then([this](const std::vector<db::TransferLineState>& states) {
             std::vector<QFuture<std::optional<db::ItemView>>> items;
-            for (const db::TransferLineState& s : states)
-                items.push_back(db().itemById(s.item.mid));
-            docAllSteps(
-                std::move(items), this,
-                [this, done, fail](std::vector<std::optional<db::ItemView>> found) {
-                    // A line whose item cannot be found is left out.
-                    auto kept
-                        = std::make_shared<std::vector<std::pair<db::TransferLineState, db::ItemView>>>();
-                    std::vector<QFuture<std::vector<db::UnitOption>>> options;
-                    for (size_t i = 0; i < found.size(); ++i) {
-                        if (!found[i])
-                            continue;
-                        kept->emplace_back(_states[i], *found[i]);
-                        options.push_back(db().unitOptions(*found[i]));
-                    }
-                    docAllSteps(
-                        std::move(options), this,
-                        [this, done, kept](std::vector<std::vector<db::UnitOption>> all) {
-                            _lines.clear();
-                            for (size_t i = 0; i < kept->size(); ++i) {
-                                const auto& [state, item] = (*kept)[i];
-                                std::optional<db::UnitOption> chosen;
-                                for (const db::UnitOption& o : all[i]) {
-                                    if (o.index == state.unit)
-                                        chosen = o;
-                                }
-                                TransferLine line(item, all[i], QString(), chosen);
-                                line.keep(transferQtyText(state.sent, line.unit.factor), state.sent);
-                                _lines.push_back(std::move(line));
-                            }
-                            // A deleted store of the saved transfer still shows by its name.
-                            for (const qint64 wid : { _saved->wid, _saved->wid2 }) {
-                                const bool listed = std::any_of(_stores.begin(), _stores.end(),
-                                    [wid](const db::Store& s) { return s.wid == wid; });
-                                const auto inMap = _storeMap.find(wid);
-                                if (!listed && inMap != _storeMap.end())
-                                    _stores.push_back(inMap->second);
-                            }
-                            _finishLoad(done);
-                        },
-                        fail);
-                },
-                fail);
-        },
-        fail);
-    return done->future();
-}
-
-void TransferPage::_finishLoad(std::shared_ptr<QPromise<void>> done)
-{
-    auto fail = [this, done](std::exception_ptr error) {
-        if (error)
-            failed(error);
-        done->finish();
-    };
-    auto refresh = [this, done, fail] {
-        docStep(
-            _refreshStock(), this,
-            [this, done] {
-                _loading = false;
-                _render();
-                done->finish();
-            },
-            fail);
-    };
-    if (_saved) {
-        refresh();
-        return;
-    }
-    docStep(
-        defaultStoreFor(db(), settings(), 0), this,
-        [this, refresh](qint64 source) {
+            if (_saved) {
+                _states = states;
+                for (const db::TransferLineState& s : states)
+                    items.push_back(db().itemById(s.item.mid));
+            }
+            return allOf(std::move(items));
+        })
+        .then([this, kept](const std::vector<std::optional<db::ItemView>>& found) {
+            // A line whose item cannot be found is left out.
+            std::vector<QFuture<std::vector<db::UnitOption>>> options;
+            for (size_t i = 0; i < found.size(); ++i) {
+                if (!found[i])
+                    continue;
+                kept->emplace_back(_states[i], *found[i]);
+                options.push_back(db().unitOptions(*found[i]));
+            }
+            return allOf(std::move(options));
+        })
+        .then([this, kept](const std::vector<std::vector<db::UnitOption>>& all) {
+            if (!_saved)
+                return;
+            _lines.clear();
+            for (size_t i = 0; i < kept->size(); ++i) {
+                const auto& [state, item] = (*kept)[i];
+                std::optional<db::UnitOption> chosen;
+                for (const db::UnitOption& o : all[i]) {
+                    if (o.index == state.unit)
+                        chosen = o;
+                }
+                TransferLine line(item, all[i], QString(), chosen);
+                line.keep(transferQtyText(state.sent, line.unit.factor), state.sent);
+                _lines.push_back(std::move(line));
+            }
+            // A deleted store of the saved transfer still shows by its name.
+            for (const qint64 wid : { _saved->wid, _saved->wid2 }) {
+                const bool listed = std::any_of(
+                    _stores.begin(), _stores.end(), [wid](const db::Store& s) { return s.wid == wid; });
+                const auto inMap = _storeMap.find(wid);
+                if (!listed && inMap != _storeMap.end())
+                    _stores.push_back(inMap->second);
+            }
+        })
+        .then([this] {
+            // A saved transfer keeps its stores; a new one starts from the default store.
+            return _saved ? QtFuture::makeReadyFuture(qint64(0)) : defaultStoreFor(db(), settings(), 0);
+        })
+        .then([this](qint64 source) {
+            if (_saved)
+                return;
             _from = source;
             _to.reset();
             for (const db::Store& s : _stores) {
@@ -280,9 +224,16 @@ void TransferPage::_finishLoad(std::shared_ptr<QPromise<void>> done)
                     break;
                 }
             }
-            refresh();
-        },
-        fail);
+        })
+        // The stock figures end however they end: the document shows either way.
+        .then([this] { return _refreshStock(); })
+        .then([this] {
+            _loading = false;
+            _render();
+        })
+        .finally([done] { done->finish(); })
+        .start();
+    return done->future();
 }
 
 QFuture<void> TransferPage::_refreshStock()
@@ -302,26 +253,23 @@ QFuture<void> TransferPage::_refreshStock()
     std::vector<QFuture<double>> reads;
     for (const qint64 mid : mids)
         reads.push_back(db().stockOfIn(mid, source));
-    docAllSteps(
-        std::move(reads), this,
-        [this, done, mids, source, ask](std::vector<double> figures) {
+    QFuture<std::vector<double>> figures = allOf(std::move(reads));
+    flow()
+        .then([figures] { return figures; })
+        .then([this, mids, source, ask](const std::vector<double>& figures) {
             // Only the latest refresh applies.
-            if (ask == _stockAsks) {
-                std::map<qint64, double> fresh;
-                // What this transfer already took out of the store, saving it again puts back.
-                const bool addBack = _saved && _saved->wid == source && _editable();
-                for (size_t i = 0; i < mids.size(); ++i)
-                    fresh[mids[i]] = figures[i] + (addBack ? transferSentOf(_states, mids[i]) : 0.0);
-                _stock = std::move(fresh);
-                _renderStock();
-            }
-            done->finish();
-        },
-        [this, done](std::exception_ptr error) {
-            if (error)
-                failed(error);
-            done->finish();
-        });
+            if (ask != _stockAsks)
+                return;
+            std::map<qint64, double> fresh;
+            // What this transfer already took out of the store, saving it again puts back.
+            const bool addBack = _saved && _saved->wid == source && _editable();
+            for (size_t i = 0; i < mids.size(); ++i)
+                fresh[mids[i]] = figures[i] + (addBack ? transferSentOf(_states, mids[i]) : 0.0);
+            _stock = std::move(fresh);
+            _renderStock();
+        })
+        .finally([done] { done->finish(); })
+        .start();
     return done->future();
 }
 
@@ -377,35 +325,20 @@ QFuture<void> TransferPage::_add()
     auto done = docDone();
     const QString currency = settings().currency();
     auto source = _itemSource;
-    docStep(
-        pickItem(control(), *source, currency, _from), this,
-        [this, done, source](const std::optional<ItemEntry>& entry) {
-            if (!entry || !_shown()) {
-                done->finish();
-                return;
-            }
-            docStep(
-                db().itemById(entry->mid), this,
-                [this, done](const std::optional<db::ItemView>& item) {
-                    if (!item) {
-                        done->finish();
-                        return;
-                    }
-                    docStep(
-                        _addItem(*item), this, [done] { done->finish(); },
-                        [done](std::exception_ptr) { done->finish(); });
-                },
-                [this, done](std::exception_ptr error) {
-                    if (error)
-                        failed(error);
-                    done->finish();
-                });
-        },
-        [this, done](std::exception_ptr error) {
-            if (error)
-                failed(error);
-            done->finish();
-        });
+    flow()
+        .then([this, source, currency] { return pickItem(control(), *source, currency, _from); })
+        .then([this](const std::optional<ItemEntry>& entry) {
+            if (!entry || !_shown())
+                throw Flow::Stop();
+            return db().itemById(entry->mid);
+        })
+        .then([this](const std::optional<db::ItemView>& item) {
+            if (!item)
+                throw Flow::Stop();
+            return _addItem(*item);
+        })
+        .finally([done] { done->finish(); })
+        .start();
     return done->future();
 }
 
@@ -428,24 +361,24 @@ QFuture<void> TransferPage::_addItem(const db::ItemView& item)
             return done->future();
         }
     }
-    docStep(
-        db().unitOptions(item), this,
-        [this, done, item](const std::vector<db::UnitOption>& options) {
+    flow()
+        .then([this, item] { return db().unitOptions(item); })
+        .then([this, item](const std::vector<db::UnitOption>& options) {
             _lines.emplace_back(item, options);
             _render();
-            docStep(
-                _refreshStock(), this, [done] { done->finish(); },
-                [done](std::exception_ptr) { done->finish(); });
-        },
-        [this, done](std::exception_ptr error) {
-            if (error)
-                failed(error);
-            done->finish();
-        });
+            return _refreshStock();
+        })
+        .finally([done] { done->finish(); })
+        .start();
     return done->future();
 }
 
 // ---- Saving and deleting
+
+Flow TransferPage::_uncaughtFlow()
+{
+    return Flow(this, [](std::exception_ptr error) { ErrorReport::report(error); });
+}
 
 QFuture<void> TransferPage::_save()
 {
@@ -470,14 +403,38 @@ QFuture<void> TransferPage::_save()
     std::vector<QFuture<double>> reads;
     for (const TransferNeed& need : needs)
         reads.push_back(db().stockOfIn(need.mid, *_from));
+    QFuture<std::vector<double>> figures = allOf(std::move(reads));
     const qint64 source = *_from;
-    docAllSteps(
-        std::move(reads), this,
-        [this, done, needs, kept, source](std::vector<double> figures) {
-            if (!_shown()) {
-                done->finish();
+    struct Saving {
+        std::shared_ptr<SaveRun> run;
+        bool twoStage = false;
+    };
+    auto saving = std::make_shared<Saving>();
+    Flow(this,
+        [this, saving](std::exception_ptr error) {
+            if (!saving->run) {
+                ErrorReport::report(error);
                 return;
             }
+            saving->run->end();
+            bool locked = false;
+            try {
+                std::rethrow_exception(error);
+            } catch (const db::TransferStateError&) {
+                locked = true;
+            } catch (...) {
+            }
+            if (_shown())
+                _render();
+            if (locked)
+                _snack(UiTexts::transferLocked.of(l()));
+            else
+                ErrorReport::report(error);
+        })
+        .then([figures] { return figures; })
+        .ask([this, needs, source](const std::vector<double>& figures) {
+            if (!_shown())
+                throw Flow::Stop();
             const bool addBack = _saved && _saved->wid == source;
             QStringList short_;
             for (size_t i = 0; i < needs.size(); ++i) {
@@ -485,76 +442,41 @@ QFuture<void> TransferPage::_save()
                 if (transferGoesNegative(available, needs[i].needed))
                     short_.append(needs[i].name);
             }
-            if (short_.isEmpty()) {
-                _write(done, kept);
-                return;
-            }
-            const QString question = TT::negativeStock.of(l()) + short_.join(TT::nameJoin.of(l()));
-            docStep(
-                confirm(control(), question), this,
-                [this, done, kept](bool yes) {
-                    if (!yes || !_shown()) {
-                        done->finish();
-                        return;
-                    }
-                    _write(done, kept);
-                },
-                [done](std::exception_ptr) { done->finish(); });
-        },
-        [this, done](std::exception_ptr error) { _uncaught(error, done); });
-    return done->future();
-}
-
-void TransferPage::_write(std::shared_ptr<QPromise<void>> done, std::vector<TransferLine> kept)
-{
-    db::TransferInput input;
-    input.date = _date;
-    input.from = *_from;
-    if (_saved)
-        input.guid = _saved->guid;
-    for (const TransferLine& line : kept)
-        input.lines.push_back(line.input());
-    input.note = _note.trimmed();
-    input.to = *_to;
-    input.twoStage = _twoStage;
-    const bool twoStage = _twoStage;
-    // One save at a time: `_busy` shows the running one.
-    std::shared_ptr<SaveRun> run = beginSave([this] { _busy = false; });
-    if (!run) {
-        done->finish();
-        return;
-    }
-    _busy = true;
-    _render();
-    docStep(
-        db().saveTransfer(std::move(input)), this,
-        [this, done, twoStage, run](const QString&) {
-            run->end();
+            if (short_.isEmpty())
+                return QtFuture::makeReadyFuture(true);
+            return confirm(control(), TT::negativeStock.of(l()) + short_.join(TT::nameJoin.of(l())));
+        })
+        .onlyIf([this] { return _shown(); })
+        .then([this, saving, kept] {
+            db::TransferInput input;
+            input.date = _date;
+            input.from = *_from;
+            if (_saved)
+                input.guid = _saved->guid;
+            for (const TransferLine& line : kept)
+                input.lines.push_back(line.input());
+            input.note = _note.trimmed();
+            input.to = *_to;
+            input.twoStage = _twoStage;
+            saving->twoStage = _twoStage;
+            // One save at a time: `_busy` shows the running one.
+            saving->run = beginSave([this] { _busy = false; });
+            if (!saving->run)
+                throw Flow::Stop();
+            _busy = true;
+            _render();
+            return db().saveTransfer(std::move(input));
+        })
+        .then([this, saving](const QString&) {
+            saving->run->end();
             if (_shown()) {
-                _snack(twoStage ? TT::savedOnTheWay.of(l()) : TT::saved.of(l()));
+                _snack(saving->twoStage ? TT::savedOnTheWay.of(l()) : TT::saved.of(l()));
                 _close(true);
             }
-            done->finish();
-        },
-        [this, done, run](std::exception_ptr error) {
-            run->end();
-            bool locked = false;
-            try {
-                if (error)
-                    std::rethrow_exception(error);
-            } catch (const db::TransferStateError&) {
-                locked = true;
-            } catch (...) {
-            }
-            if (_shown())
-                _render();
-            if (locked) {
-                _snack(UiTexts::transferLocked.of(l()));
-                done->finish();
-                return;
-            }
-            _uncaught(error, done);
-        });
+        })
+        .finally([done] { done->finish(); })
+        .start();
+    return done->future();
 }
 
 QFuture<void> TransferPage::_delete()
@@ -565,24 +487,19 @@ QFuture<void> TransferPage::_delete()
         return done->future();
     }
     const QString guid = _saved->guid;
-    docStep(
-        confirm(control(), UiTexts::deleteTransferConfirm.of(l()), QStringLiteral("deleteTransferConfirm")),
-        this,
-        [this, done, guid](bool yes) {
-            if (!yes || !_shown()) {
-                done->finish();
-                return;
-            }
-            docStep(
-                db().deleteTransfer(guid), this,
-                [this, done] {
-                    if (_shown())
-                        _close(false);
-                    done->finish();
-                },
-                [this, done](std::exception_ptr error) { _uncaught(error, done); });
-        },
-        [done](std::exception_ptr) { done->finish(); });
+    _uncaughtFlow()
+        .ask([this] {
+            return confirm(
+                control(), UiTexts::deleteTransferConfirm.of(l()), QStringLiteral("deleteTransferConfirm"));
+        })
+        .onlyIf([this] { return _shown(); })
+        .then([this, guid] { return db().deleteTransfer(guid); })
+        .then([this] {
+            if (_shown())
+                _close(false);
+        })
+        .finally([done] { done->finish(); })
+        .start();
     return done->future();
 }
 
@@ -610,36 +527,27 @@ QFuture<void> TransferPage::_receive()
         },
         std::nullopt);
     const QString guid = _saved->guid;
-    docStep(
-        answer, this,
-        [this, done, guid](const Answer& got) {
-            if (!got || !_shown()) {
-                done->finish();
-                return;
-            }
+    _uncaughtFlow()
+        .then([answer] { return answer; })
+        .then([this, guid](const Answer& got) {
+            if (!got || !_shown())
+                throw Flow::Stop();
             const auto& [quantities, date] = *got;
             const bool any = std::any_of(
                 quantities.begin(), quantities.end(), [](const auto& q) { return q.second > 0; });
             if (!any) {
                 _snack(TT::addLine.of(l()));
-                done->finish();
-                return;
+                throw Flow::Stop();
             }
-            docStep(
-                db().receiveTransfer(guid, quantities, date), this,
-                [this, done] {
-                    if (!_shown()) {
-                        done->finish();
-                        return;
-                    }
-                    _snack(TT::saved.of(l()));
-                    docStep(
-                        _reload(), this, [done] { done->finish(); },
-                        [done](std::exception_ptr) { done->finish(); });
-                },
-                [this, done](std::exception_ptr error) { _uncaught(error, done); });
-        },
-        [done](std::exception_ptr) { done->finish(); });
+            return db().receiveTransfer(guid, quantities, date);
+        })
+        .onlyIf([this] { return _shown(); })
+        .then([this] {
+            _snack(TT::saved.of(l()));
+            return _reload();
+        })
+        .finally([done] { done->finish(); })
+        .start();
     return done->future();
 }
 
@@ -652,28 +560,17 @@ QFuture<void> TransferPage::_returnRest()
     }
     const QString guid = _saved->guid;
     const QString question = TT::returnAsk.of(l()) + _storeNameOf(_saved->wid) + TT::question.of(l());
-    docStep(
-        confirm(control(), question), this,
-        [this, done, guid](bool yes) {
-            if (!yes || !_shown()) {
-                done->finish();
-                return;
-            }
-            docStep(
-                db().returnTransferRest(guid, QDateTime::currentDateTime()), this,
-                [this, done] {
-                    if (!_shown()) {
-                        done->finish();
-                        return;
-                    }
-                    _snack(TT::saved.of(l()));
-                    docStep(
-                        _reload(), this, [done] { done->finish(); },
-                        [done](std::exception_ptr) { done->finish(); });
-                },
-                [this, done](std::exception_ptr error) { _uncaught(error, done); });
-        },
-        [done](std::exception_ptr) { done->finish(); });
+    _uncaughtFlow()
+        .ask([this, question] { return confirm(control(), question); })
+        .onlyIf([this] { return _shown(); })
+        .then([this, guid] { return db().returnTransferRest(guid, QDateTime::currentDateTime()); })
+        .onlyIf([this] { return _shown(); })
+        .then([this] {
+            _snack(TT::saved.of(l()));
+            return _reload();
+        })
+        .finally([done] { done->finish(); })
+        .start();
     return done->future();
 }
 
@@ -685,23 +582,23 @@ QFuture<void> TransferPage::_reload()
         return done->future();
     }
     const QString guid = _saved->guid;
-    auto fail = [this, done](std::exception_ptr error) { _uncaught(error, done); };
-    docStep(
-        db().transferByGuid(guid), this,
-        [this, done, guid, fail](const std::optional<db::Transfer>& transfer) {
-            docStep(
-                db().transferLines(guid), this,
-                [this, done, transfer](const std::vector<db::TransferLineState>& states) {
-                    if (transfer)
-                        _saved = transfer;
-                    _states = states;
-                    if (_shown())
-                        _render();
-                    done->finish();
-                },
-                fail);
-        },
-        fail);
+    // The head applies together with its lines.
+    auto head = std::make_shared<std::optional<db::Transfer>>();
+    _uncaughtFlow()
+        .then([this, guid] { return db().transferByGuid(guid); })
+        .then([this, guid, head](const std::optional<db::Transfer>& transfer) {
+            *head = transfer;
+            return db().transferLines(guid);
+        })
+        .then([this, head](const std::vector<db::TransferLineState>& states) {
+            if (*head)
+                _saved = *head;
+            _states = states;
+            if (_shown())
+                _render();
+        })
+        .finally([done] { done->finish(); })
+        .start();
     return done->future();
 }
 
@@ -726,13 +623,14 @@ QFuture<void> TransferPage::_print(bool share)
     // Right to left, as the sheet is laid out for the Arabic names.
     QFuture<void> out = share ? pdf->shareTable(*table, true) : pdf->printTable(*table, true);
     // The service lives until its output is done, even when the page goes first.
-    docStep(
-        out, QCoreApplication::instance(), [pdf, done] { done->finish(); },
-        [self = QPointer<TransferPage>(this), pdf, done](std::exception_ptr error) {
-            if (self && error)
+    Flow(QCoreApplication::instance(),
+        [self = QPointer<TransferPage>(this)](std::exception_ptr error) {
+            if (self)
                 self->failed(error);
-            done->finish();
-        });
+        })
+        .then([pdf, out] { return out; })
+        .finally([done] { done->finish(); })
+        .start();
     return done->future();
 }
 

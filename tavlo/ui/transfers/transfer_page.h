@@ -134,11 +134,8 @@ private:
     QWidget* _editLine(size_t index);
     QWidget* _savedLine(const db::TransferLineState& state);
     QString _storeNameOf(qint64 wid) const;
-    QFuture<void> _loadLines(std::shared_ptr<QPromise<void>> done);
-    void _finishLoad(std::shared_ptr<QPromise<void>> done);
-    void _write(std::shared_ptr<QPromise<void>> done, std::vector<TransferLine> kept);
-    // A failure no screen of this kind handles: the application-wide error bar.
-    void _uncaught(std::exception_ptr error, const std::shared_ptr<QPromise<void>>& done);
+    // A flow whose failures no screen of this kind handles: the application-wide error bar.
+    Flow _uncaughtFlow();
 
     bool _started = false;
     quint64 _stockAsks = 0;

@@ -3,7 +3,6 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/core/app_error.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
@@ -465,133 +464,131 @@ void VoucherPage::load()
 QFuture<void> VoucherPage::_load()
 {
     auto done = docDone();
-    auto fail = [this, done](std::exception_ptr error) { _loadFailed(error, done); };
-    docStep(
-        db().currencies(), this,
-        [this, done, fail](std::vector<db::Currency> currencies) {
-            if (!_shown())
-                return done->finish();
+    struct Loading {
+        std::optional<db::Voucher> stored;
+        bool loaded = false;
+    };
+    auto loading = std::make_shared<Loading>();
+    // Every answer goes on only while the page is on screen.
+    auto onScreen = [this] {
+        if (!_shown())
+            throw Flow::Stop();
+    };
+    _shownFlow()
+        .then([this] { return db().currencies(); })
+        .then([this, onScreen](std::vector<db::Currency> currencies) {
+            onScreen();
             _state.currencies = std::move(currencies);
-            docStep(
-                Money::defaultFor(db(), settings(), _state.pType, _presetParty), this,
-                [this, done, fail](std::optional<db::Currency> currency) {
-                    if (!_shown())
-                        return done->finish();
-                    _setCurrency(currency);
-                    docStep(
-                        db().defaultPayMethod(), this,
-                        [this, done](std::optional<db::PayMethod> method) {
-                            if (!_shown())
-                                return done->finish();
-                            _state.payId = method ? method->natId : 0;
-                            if (!_guid) {
-                                if (_presetParty) {
-                                    _state.party = _presetParty;
-                                    _state.target = _presetParty->mType == 1 ? VoucherTarget::customer
-                                                                             : VoucherTarget::supplier;
-                                }
-                                return _doneLoading(done);
-                            }
-                            _loadStored(done);
-                        },
-                        fail);
-                },
-                fail);
-        },
-        fail);
-    return done->future();
-}
-
-void VoucherPage::_loadStored(std::shared_ptr<QPromise<void>> done)
-{
-    auto fail = [this, done](std::exception_ptr error) { _loadFailed(error, done); };
-    docStep(
-        db().voucherByGuid(*_guid), this,
-        [this, done, fail](std::optional<db::Voucher> found) {
-            if (!_shown())
-                return done->finish();
-            if (!found)
-                return _doneLoading(done);
-            const db::Voucher v = *found;
+            return Money::defaultFor(db(), settings(), _state.pType, _presetParty);
+        })
+        .then([this, onScreen](const std::optional<db::Currency>& currency) {
+            onScreen();
+            _setCurrency(currency);
+            return db().defaultPayMethod();
+        })
+        .then([this, onScreen, loading](const std::optional<db::PayMethod>& method) {
+            onScreen();
+            _state.payId = method ? method->natId : 0;
+            if (!_guid) {
+                if (_presetParty) {
+                    _state.party = _presetParty;
+                    _state.target
+                        = _presetParty->mType == 1 ? VoucherTarget::customer : VoucherTarget::supplier;
+                }
+                loading->loaded = true;
+                throw Flow::Finish();
+            }
+            return db().voucherByGuid(*_guid);
+        })
+        .then([this, onScreen, loading](const std::optional<db::Voucher>& found) {
+            onScreen();
+            if (!found) {
+                loading->loaded = true;
+                throw Flow::Finish();
+            }
+            const db::Voucher& v = *found;
+            loading->stored = v;
             _state.voucher = v;
             _state.date = v.pDate;
             _state.amountCtl = Fmt::qty(v.total);
             _state.noteCtl = v.pDoc;
             _state.invGuid = v.invGuid;
             _state.payId = v.payId;
-            auto counterparty = [this, done, fail, v] {
-                if (!_shown())
-                    return done->finish();
-                if (v.expId) {
-                    docStep(
-                        db().expenseById(*v.expId), this,
-                        [this, done](std::optional<db::Expense> kind) {
-                            if (!_shown())
-                                return done->finish();
-                            _state.expenseKind = kind;
-                            _state.target = VoucherTarget::expense;
-                            _doneLoading(done);
-                        },
-                        fail);
-                    return;
-                }
-                if (!v.csId || *v.csId == 0)
-                    return _doneLoading(done);
-                docStep(
-                    db().partyById(*v.csId), this,
-                    [this, done](std::optional<db::Party> party) {
-                        if (!_shown())
-                            return done->finish();
-                        if (party) {
-                            _state.party = party;
-                            _state.target
-                                = party->mType == 1 ? VoucherTarget::customer : VoucherTarget::supplier;
-                        }
-                        _doneLoading(done);
-                    },
-                    fail);
-            };
-            auto withCurrency = [this, v, counterparty](std::optional<db::Currency> currency) {
-                if (!_shown())
-                    return counterparty();
-                _setCurrency(currency, v.rate);
-                _state.curManual = true;
-                counterparty();
-            };
-            auto orMain = [this, withCurrency, fail](std::optional<db::Currency> currency) {
-                if (currency || !_shown())
-                    return withCurrency(currency);
-                docStep(db().mainCurrency(), this, withCurrency, fail);
-            };
-            if (v.cid >= 1)
-                docStep(db().currencyById(v.cid), this, orMain, fail);
-            else
-                orMain(std::nullopt);
-        },
-        fail);
+            return v.cid >= 1 ? db().currencyById(v.cid)
+                              : QtFuture::makeReadyFuture(std::optional<db::Currency>());
+        })
+        .then([this](const std::optional<db::Currency>& currency) {
+            // A voucher without a known currency shows in the main one.
+            if (currency || !_shown())
+                return QtFuture::makeReadyFuture(currency);
+            return db().mainCurrency();
+        })
+        .then([this, onScreen, loading](const std::optional<db::Currency>& currency) {
+            onScreen();
+            const db::Voucher& v = *loading->stored;
+            _setCurrency(currency, v.rate);
+            _state.curManual = true;
+            return v.expId ? db().expenseById(*v.expId)
+                           : QtFuture::makeReadyFuture(std::optional<db::Expense>());
+        })
+        .then([this, onScreen, loading](const std::optional<db::Expense>& kind) {
+            onScreen();
+            const db::Voucher& v = *loading->stored;
+            if (v.expId) {
+                _state.expenseKind = kind;
+                _state.target = VoucherTarget::expense;
+                loading->loaded = true;
+                throw Flow::Finish();
+            }
+            if (!v.csId || *v.csId == 0) {
+                loading->loaded = true;
+                throw Flow::Finish();
+            }
+            return db().partyById(*v.csId);
+        })
+        .then([this, onScreen, loading](const std::optional<db::Party>& party) {
+            onScreen();
+            if (party) {
+                _state.party = party;
+                _state.target = party->mType == 1 ? VoucherTarget::customer : VoucherTarget::supplier;
+            }
+            loading->loaded = true;
+        })
+        .finally([this, loading, done] {
+            if (loading->loaded)
+                _doneLoading();
+            else if (_shown())
+                _loadEnded();
+            done->finish();
+        })
+        .start();
+    return done->future();
 }
 
-void VoucherPage::_loadFailed(std::exception_ptr error, std::shared_ptr<QPromise<void>> done)
+void VoucherPage::_loadEnded()
 {
-    if (!_shown())
-        return done->finish();
-    failed(error ? error : std::make_exception_ptr(AppError(QStringLiteral("the voucher did not load"))));
     // What was read so far is shown; a stored voucher read only in part is never written back, or
     // a save would store a second voucher or drop what was not read.
     if (_guid)
         setPartlyLoaded(true);
     _state.loading = false;
     rebuild();
-    done->finish();
 }
 
-void VoucherPage::_doneLoading(std::shared_ptr<QPromise<void>> done)
+void VoucherPage::_doneLoading()
 {
     _state.loading = false;
     rebuild();
     if (readOnly())
         _snack(_text(T::deletedReadOnly));
-    done->finish();
+}
+
+Flow VoucherPage::_shownFlow()
+{
+    return Flow(this, [this](std::exception_ptr error) {
+        if (_shown())
+            failed(error);
+    });
 }
 
 // ---- Header operations
@@ -632,28 +629,21 @@ QFuture<void> VoucherPage::_pickParty()
     if (!_shown() || _state.target == VoucherTarget::expense)
         return QtFuture::makeReadyFuture();
     auto done = docDone();
-    auto fail = [this, done](std::exception_ptr error) {
-        if (error && _shown())
-            failed(error);
-        done->finish();
-    };
     auto source = std::make_shared<AppPartySource>(db());
     const int kind = _state.target == VoucherTarget::customer ? 1 : 2;
-    docStep(
-        pickParty(control(), *source, kind), this,
-        [this, source, done, fail](std::optional<PartyEntry> picked) {
+    _shownFlow()
+        .then([this, source, kind] { return pickParty(control(), *source, kind); })
+        .then([this](const std::optional<PartyEntry>& picked) {
             if (!picked || !_shown())
-                return done->finish();
-            docStep(
-                db().partyById(picked->mid), this,
-                [this, done](std::optional<db::Party> party) {
-                    if (party && _shown())
-                        _setParty(party);
-                    done->finish();
-                },
-                fail);
-        },
-        fail);
+                throw Flow::Stop();
+            return db().partyById(picked->mid);
+        })
+        .then([this](const std::optional<db::Party>& party) {
+            if (party && _shown())
+                _setParty(party);
+        })
+        .finally([done] { done->finish(); })
+        .start();
     return done->future();
 }
 
@@ -662,20 +652,16 @@ QFuture<void> VoucherPage::_pickExpense()
     if (!_shown() || _state.target != VoucherTarget::expense)
         return QtFuture::makeReadyFuture();
     auto done = docDone();
-    docStep(
-        pickExpense(this), this,
-        [this, done](std::optional<db::Expense> kind) {
+    _shownFlow()
+        .then([this] { return pickExpense(this); })
+        .then([this](const std::optional<db::Expense>& kind) {
             if (kind && _shown()) {
                 _state.expenseKind = kind;
                 rebuild();
             }
-            done->finish();
-        },
-        [this, done](std::exception_ptr error) {
-            if (error && _shown())
-                failed(error);
-            done->finish();
-        });
+        })
+        .finally([done] { done->finish(); })
+        .start();
     return done->future();
 }
 
@@ -684,20 +670,17 @@ QFuture<void> VoucherPage::_pickInvoice()
     if (!_shown() || _state.target == VoucherTarget::expense)
         return QtFuture::makeReadyFuture();
     auto done = docDone();
-    auto fail = [this, done](std::exception_ptr error) {
-        if (error && _shown())
-            failed(error);
-        done->finish();
-    };
     const std::optional<qint64> partyId
         = _state.party ? std::optional<qint64>(_state.party->mid) : std::nullopt;
     const int type = _state.isPayment() ? 20 : 22;
-    docStep(
-        db().invoicesForParty(partyId, type), this,
-        [this, done, fail](std::vector<db::DocSummary> candidates) {
+    // The GUIDs of the offered invoices, in the order of their options.
+    auto guids = std::make_shared<QStringList>();
+    _shownFlow()
+        .then([this, partyId, type] { return db().invoicesForParty(partyId, type); })
+        .then([this, guids](const std::vector<db::DocSummary>& candidates) {
             const ControlContext ctx = control();
             if (!_shown() || !ctx.host)
-                return done->finish();
+                throw Flow::Stop();
             auto* dialog = new QDialog(this);
             dialog->setObjectName(QStringLiteral("voucherLinkDialog"));
             dialog->setWindowTitle(_text(T::linkedInvoice));
@@ -714,44 +697,38 @@ QFuture<void> VoucherPage::_pickInvoice()
                 column->addWidget(button);
             };
             option(1, _text(T::none));
-            QStringList guids;
             for (const db::DocSummary& doc : candidates) {
-                option(int(guids.size()) + 2,
+                option(int(guids->size()) + 2,
                     ltrIsolate(QString::number(doc.number)) + QStringLiteral("  ·  ") + Fmt::date(doc.date)
                         + QStringLiteral("  ·  ") + ltrIsolate(Fmt::money(doc.total)));
-                guids.append(doc.guid);
+                guids->append(doc.guid);
             }
-            docStep(
-                runDialog<int>(
-                    *ctx.host, dialog, [](int code) { return code; }, 0),
-                this,
-                [this, guids, done, fail](int result) {
-                    if (result <= 0 || !_shown())
-                        return done->finish();
-                    if (result == 1) {
-                        _state.invGuid.reset();
-                        rebuild();
-                        return done->finish();
-                    }
-                    const QString guid = guids.value(result - 2);
-                    _state.invGuid = guid;
-                    rebuild();
-                    if (!_state.amountCtl.trimmed().isEmpty())
-                        return done->finish();
-                    docStep(
-                        db().invoiceByGuid(guid), this,
-                        [this, done](std::optional<db::InvoiceHead> head) {
-                            if (head && _shown() && _state.amountCtl.trimmed().isEmpty()) {
-                                _state.amountCtl = Fmt::qty(head->total);
-                                rebuild();
-                            }
-                            done->finish();
-                        },
-                        fail);
-                },
-                fail);
-        },
-        fail);
+            return runDialog<int>(
+                *ctx.host, dialog, [](int code) { return code; }, 0);
+        })
+        .then([this, guids](int result) {
+            if (result <= 0 || !_shown())
+                throw Flow::Stop();
+            if (result == 1) {
+                _state.invGuid.reset();
+                rebuild();
+                throw Flow::Finish();
+            }
+            const QString guid = guids->value(result - 2);
+            _state.invGuid = guid;
+            rebuild();
+            if (!_state.amountCtl.trimmed().isEmpty())
+                throw Flow::Finish();
+            return db().invoiceByGuid(guid);
+        })
+        .then([this](const std::optional<db::InvoiceHead>& head) {
+            if (head && _shown() && _state.amountCtl.trimmed().isEmpty()) {
+                _state.amountCtl = Fmt::qty(head->total);
+                rebuild();
+            }
+        })
+        .finally([done] { done->finish(); })
+        .start();
     return done->future();
 }
 
@@ -777,31 +754,32 @@ QFuture<void> VoucherPage::_save(bool printAfter)
         _write(run);
         return future;
     }
-    docStep(
-        offerListRate(this, _state.cur, _state.rate), this,
-        [this, run](bool stored) {
-            if (!stored || !_shown())
-                return _write(run);
-            docStep(
-                db().currencies(), this,
-                [this, run](std::vector<db::Currency> currencies) {
-                    if (_shown()) {
-                        _state.currencies = std::move(currencies);
-                        if (_state.cur) {
-                            if (std::optional<db::Currency> again = _state.currencyById(_state.cur->cid))
-                                _state.cur = again;
-                        }
-                    }
-                    _write(run);
-                },
-                [this, run](std::exception_ptr) { _write(run); });
-        },
-        [this, run](std::exception_ptr error) {
-            // The voucher is saved whatever became of the offer.
-            if (error && _shown())
+    auto rereading = std::make_shared<bool>(false);
+    Flow(this,
+        [this, rereading](std::exception_ptr error) {
+            // A failed read of the list after the offer leaves the rates as they were: the voucher
+            // is saved at the rate it shows either way.
+            if (!*rereading && _shown())
                 failed(error);
-            _write(run);
-        });
+        })
+        .then([this] { return offerListRate(this, _state.cur, _state.rate); })
+        .onlyIf([this](bool stored) { return stored && _shown(); })
+        .then([this, rereading] {
+            *rereading = true;
+            return db().currencies();
+        })
+        .then([this](std::vector<db::Currency> currencies) {
+            if (!_shown())
+                return;
+            _state.currencies = std::move(currencies);
+            if (_state.cur) {
+                if (std::optional<db::Currency> again = _state.currencyById(_state.cur->cid))
+                    _state.cur = again;
+            }
+        })
+        // The voucher is saved whatever became of the offer.
+        .finally([this, run] { _write(run); })
+        .start();
     return future;
 }
 
@@ -820,59 +798,52 @@ void VoucherPage::_write(std::shared_ptr<SaveRun> run)
         pid = _writtenPid;
         guid = *_writtenGuid;
     }
-    auto fail = [this, run](std::exception_ptr error) { _writeFailed(run, error); };
-    auto post = [this, run, fail, pid, guid](qint64 number) {
-        if (!_shown())
-            return run->end();
-        const QString g = guid.isEmpty() ? db::newGuid() : guid;
-        docStep(
-            db().saveVoucher(_state.row(g, number, pid)), this,
-            [this, run, g, number](qint64 written) {
-                _writtenPid = written;
-                _writtenGuid = g;
-                _writtenNumber = number;
-                _afterWrite(run, g);
-            },
-            fail);
+    struct Writing {
+        QString guid;
+        qint64 number = 0;
     };
-    if (_state.voucher)
-        return post(_state.voucher->pNum);
-    if (_writtenGuid)
-        return post(_writtenNumber);
-    docStep(db().nextVoucherNumber(_state.pType), this, post, fail);
-}
-
-void VoucherPage::_afterWrite(std::shared_ptr<SaveRun> run, const QString& guid)
-{
-    if (!_shown())
-        return run->end();
-    docStep(
-        db().voucherByGuid(guid), this,
-        [this, run](std::optional<db::Voucher> stored) {
+    auto writing = std::make_shared<Writing>();
+    Flow(this, [](std::exception_ptr error) { ErrorReport::report(error); })
+        .then([this] {
+            if (_state.voucher)
+                return QtFuture::makeReadyFuture(_state.voucher->pNum);
+            if (_writtenGuid)
+                return QtFuture::makeReadyFuture(_writtenNumber);
+            return db().nextVoucherNumber(_state.pType);
+        })
+        .then([this, writing, pid, guid](qint64 number) {
             if (!_shown())
-                return run->end();
+                throw Flow::Stop();
+            writing->guid = guid.isEmpty() ? db::newGuid() : guid;
+            writing->number = number;
+            return db().saveVoucher(_state.row(writing->guid, number, pid));
+        })
+        .then([this, writing](qint64 written) {
+            _writtenPid = written;
+            _writtenGuid = writing->guid;
+            _writtenNumber = writing->number;
+            if (!_shown())
+                throw Flow::Stop();
+            return db().voucherByGuid(writing->guid);
+        })
+        .then([this, run](const std::optional<db::Voucher>& stored) {
+            if (!_shown())
+                throw Flow::Stop();
             if (stored)
                 _state.voucher = stored;
             rebuild();
             _snack(_text(T::saved));
-            auto close = [this, run] {
-                QPointer<VoucherPage> self(this);
-                run->end();
-                if (self)
-                    _close(true);
-            };
-            if (!run->printAfter)
-                return close();
-            docStep(_print(), this, close, [close](std::exception_ptr) { close(); });
-        },
-        [this, run](std::exception_ptr error) { _writeFailed(run, error); });
-}
-
-void VoucherPage::_writeFailed(std::shared_ptr<SaveRun> run, std::exception_ptr error)
-{
-    run->end();
-    if (error)
-        ErrorReport::report(error);
+            // The print ends however it ends; the page closes after it.
+            return run->printAfter ? _print() : QtFuture::makeReadyFuture();
+        })
+        .then([this, run] {
+            QPointer<VoucherPage> self(this);
+            run->end();
+            if (self)
+                _close(true);
+        })
+        .finally([run] { run->end(); })
+        .start();
 }
 
 // ---- Print and delete
@@ -885,10 +856,9 @@ QFuture<void> VoucherPage::_print()
     const int copies = s.printCopies();
     const bool rtl = s.locale() == QLatin1String("ar");
     auto done = docDone();
-    auto fail = [this, done](std::exception_ptr error) {
-        if (error && _shown())
+    auto fail = [this](std::exception_ptr error) {
+        if (_shown())
             ContextX::snackError(this, error, _text(T::printFailed));
-        done->finish();
     };
     QFuture<void> printed;
     try {
@@ -899,10 +869,14 @@ QFuture<void> VoucherPage::_print()
             printed = output.roll(s, doc, copies, rtl);
     } catch (...) {
         fail(std::current_exception());
+        done->finish();
         return done->future();
     }
-    docStep(
-        printed, this, [done] { done->finish(); }, fail);
+    Flow(this, fail)
+        // A failed print shows in the snack bar; the page stays as it is.
+        .then([printed] { return printed; })
+        .finally([done] { done->finish(); })
+        .start();
     return done->future();
 }
 
@@ -915,28 +889,19 @@ QFuture<void> VoucherPage::_delete()
         return QtFuture::makeReadyFuture();
     }
     auto done = docDone();
-    auto fail = [this, done](std::exception_ptr error) {
-        if (error && _shown())
-            failed(error);
-        done->finish();
-    };
     const QString guid = _state.voucher->guid;
-    docStep(
-        confirm(control(), _text(T::deleteRecord)), this,
-        [this, guid, done, fail](bool ok) {
-            if (!ok || !_shown())
-                return done->finish();
-            docStep(
-                db().deleteVoucher(guid), this,
-                [this, done] {
-                    QPointer<VoucherPage> self(this);
-                    done->finish();
-                    if (self)
-                        _close(false);
-                },
-                fail);
-        },
-        fail);
+    _shownFlow()
+        .ask([this] { return confirm(control(), _text(T::deleteRecord)); })
+        .onlyIf([this] { return _shown(); })
+        .then([this, guid] { return db().deleteVoucher(guid); })
+        .then([this, done] {
+            QPointer<VoucherPage> self(this);
+            done->finish();
+            if (self)
+                _close(false);
+        })
+        .finally([done] { done->finish(); })
+        .start();
     return done->future();
 }
 

@@ -89,12 +89,12 @@ private:
     QString _text(const UiText& text) const;
     void _snack(const QString& text);
     void _close(bool saved);
-    void _loadStored(std::shared_ptr<QPromise<void>> done);
-    void _doneLoading(std::shared_ptr<QPromise<void>> done);
-    void _loadFailed(std::exception_ptr error, std::shared_ptr<QPromise<void>> done);
+    // A flow whose failures show while the page is on screen.
+    Flow _shownFlow();
+    void _doneLoading();
+    // A load that ended before all was read.
+    void _loadEnded();
     void _write(std::shared_ptr<SaveRun> run);
-    void _afterWrite(std::shared_ptr<SaveRun> run, const QString& guid);
-    void _writeFailed(std::shared_ptr<SaveRun> run, std::exception_ptr error);
     void _lookUpLink();
     void _refreshConvert();
     void _build();
