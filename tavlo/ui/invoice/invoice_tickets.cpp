@@ -489,6 +489,7 @@ QFuture<void> InvoiceTickets::loadTicket(qint64 hid)
             *read = true;
             return _resolveParkedLines();
         })
+        // Failures are shown here: the future completes normally at every end.
         .finally([this, hid, read, done] {
             if (!*read)
                 _letGo(hid);
@@ -578,14 +579,12 @@ QFuture<void> InvoiceTickets::_deleteTicket(const db::HeldInvoice& row)
         })
         .then([run] { run->reset = true; })
         .finally([this, run, done] {
-            if (!run->resetting) {
-                done->finish();
-                return;
+            if (run->resetting) {
+                // A reset that did not come to its end leaves no lines behind.
+                if (!run->reset)
+                    _state.lines.clear();
+                _finishLoading();
             }
-            // A reset that did not come to its end leaves no lines behind.
-            if (!run->reset)
-                _state.lines.clear();
-            _finishLoading();
             done->finish();
         })
         .start();
