@@ -207,7 +207,8 @@ THEN = re.compile(r"\.then\s*\(")
 GLOBAL_POOL_RUN = re.compile(r"QtConcurrent::(?:run|mapped|filtered|map|filter)\s*\(|QtFuture::Launch::Async")
 # A free-form job on the database: database.run(...), db->transaction(...), database.worker().
 DB_JOB = re.compile(r"(?:\.|->)\s*(?:run|transaction)\s*\(|(?:\.|->)\s*worker\s*\(\s*\)")
-RAW_ASYNC = re.compile(r"\bwhenFinished\b|\bQFutureWatcher\b|\.then\s*\(")
+# A step of a flow heads its own line (".then(" after the indent); a future's continuation follows its future.
+RAW_ASYNC = re.compile(r"\bwhenFinished\b|\bQFutureWatcher\b|(?<=\S)\.then\s*\(")
 CLASS_HEAD = re.compile(r"\b(?:class|struct)\s+(?:\w+\s+)?(\w+)\s*(?:final\s*)?:\s*([^{;]*)\{")
 
 
