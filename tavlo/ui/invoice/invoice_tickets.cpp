@@ -1,9 +1,9 @@
 #include "tavlo/ui/invoice/invoice_tickets.h"
 
-#include "tavlo/documents/doc_step.h"
-
+#include "tavlo/core/flow.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/x_answer.h"
+#include "tavlo/documents/doc_step.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/ticket_texts.h"
 #include "tavlo/services/diag.h"
@@ -66,16 +66,12 @@ bool isDamagedTicket(std::exception_ptr error)
     }
 }
 
-// The write of an unawaited park: a failure reaches the application's error bar.
+// The write of an unawaited park.
 template <typename T> void reportTicketWrite(QFuture<T> write)
 {
-    whenFinished(std::move(write), QCoreApplication::instance(), [](QFuture<T> done) {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            ErrorReport::report(std::current_exception());
-        }
-    });
+    Flow(QCoreApplication::instance(), [](std::exception_ptr error) { ErrorReport::report(error); })
+        .then([write] { return write; }) // a failure reaches the application's error bar
+        .start();
 }
 
 } // namespace
@@ -99,7 +95,7 @@ void InvoiceTickets::_failed(std::exception_ptr error)
         ContextX::snackError(_screen, error);
 }
 
-void InvoiceTickets::_unreadable(qint64 hid, std::exception_ptr error)
+void InvoiceTickets::_letGo(qint64 hid)
 {
     if (!_shown())
         return;
@@ -107,6 +103,13 @@ void InvoiceTickets::_unreadable(qint64 hid, std::exception_ptr error)
     if (_state.ticketId == hid)
         _state.ticketId.reset();
     _extra = TicketJson::object();
+    emit changed();
+}
+
+void InvoiceTickets::_sayUnreadable(qint64 hid, std::exception_ptr error)
+{
+    if (!_shown())
+        return;
     if (isDamagedTicket(error)) {
         Diag::log(
             QStringLiteral("error"), QStringLiteral("held ticket %1: %2").arg(hid).arg(errorMessage(error)));
@@ -114,7 +117,6 @@ void InvoiceTickets::_unreadable(qint64 hid, std::exception_ptr error)
     } else {
         _failed(error);
     }
-    emit changed();
 }
 
 void InvoiceTickets::_finishLoading()
@@ -206,40 +208,27 @@ QFuture<void> InvoiceTickets::_fromJson(const TicketJson& object)
     for (const TicketJson& line : HeldTicket::lines(object))
         itemReads.push_back(database.itemById(*HeldTicket::whole(line, "mid")));
 
-    auto done = docDone();
-    auto fail = [done](std::exception_ptr error) {
-        if (error)
-            done->setException(error);
-        done->finish();
+    struct Answers {
+        std::optional<std::optional<db::Party>> party;
+        std::optional<db::Currency> currency;
     };
-    auto party = std::make_shared<std::optional<std::optional<db::Party>>>();
-    auto afterParty = [this, object, currencyRead, itemReads, party, done, fail]() mutable {
-        docStep(
-            currencyRead, this,
-            [this, object, itemReads, party, done, fail](std::optional<db::Currency> currency) {
-                docAllSteps(
-                    itemReads, this,
-                    [this, object, party, currency, done](std::vector<std::optional<db::ItemView>> items) {
-                        if (_shown())
-                            _applyTicket(object, *party, currency, items);
-                        done->finish();
-                    },
-                    fail);
-            },
-            fail);
-    };
+    auto answers = std::make_shared<Answers>();
+    // A failure goes into the future: the caller shows it.
+    Flow read(this, nullptr);
     if (partyRead) {
-        docStep(
-            *partyRead, this,
-            [party, afterParty](std::optional<db::Party> p) mutable {
-                *party = std::optional<std::optional<db::Party>>(std::move(p));
-                afterParty();
-            },
-            fail);
-    } else {
-        afterParty();
+        read.then([partyRead = *partyRead] { return partyRead; })
+            .then([answers](const std::optional<db::Party>& party) { answers->party.emplace(party); });
     }
-    return done->future();
+    read.then([currencyRead] { return currencyRead; })
+        .then([answers, itemReads](const std::optional<db::Currency>& currency) {
+            answers->currency = currency;
+            return allOf(itemReads);
+        })
+        .then([this, object, answers](const std::vector<std::optional<db::ItemView>>& items) {
+            if (_shown())
+                _applyTicket(object, answers->party, answers->currency, items);
+        });
+    return read.start();
 }
 
 void InvoiceTickets::_applyTicket(const TicketJson& o, const std::optional<std::optional<db::Party>>& party,
@@ -328,12 +317,14 @@ QFuture<void> InvoiceTickets::_resolveParkedLines()
     if (reads.empty())
         return QtFuture::makeReadyFuture();
     auto done = docDone();
-    docAllSteps(
-        std::move(reads), this,
-        [this, mids, done](std::vector<std::vector<db::UnitOption>> units) {
+    // The lines keep what the ticket said about their units; a failure is shown here, and the
+    // future completes all the same.
+    Flow(this, [this](std::exception_ptr error) { _failed(error); })
+        .then([reads = std::move(reads)] { return allOf(reads); })
+        .then([this, mids](const std::vector<std::vector<db::UnitOption>>& units) {
             std::map<qint64, std::vector<db::UnitOption>> byItem;
             for (size_t i = 0; i < mids.size(); ++i)
-                byItem[mids[i]] = std::move(units[i]);
+                byItem[mids[i]] = units[i];
             for (InvoiceLine& line : _state.lines) {
                 const auto it = byItem.find(line.item.mat.mid);
                 if (!line.unitName.isEmpty() || it == byItem.end() || it->second.empty())
@@ -348,55 +339,45 @@ QFuture<void> InvoiceTickets::_resolveParkedLines()
                 line.cu = option->factor;
             }
             emit changed();
-            done->finish();
-        },
-        // The lines keep what the ticket said about their units.
-        [this, done](std::exception_ptr error) {
-            _failed(error);
-            done->finish();
-        });
+        })
+        .finally([done] { done->finish(); })
+        .start();
     return done->future();
 }
 
 // ---- Writing tickets
 
+QFuture<void> InvoiceTickets::_writeTicket(const QString& label, const QString& text)
+{
+    db::AppDatabase& database = ContextX::db(_screen);
+    if (_state.ticketId)
+        return database.updateHeld(*_state.ticketId, text, label);
+    // A failure goes into the future: the caller shows it.
+    return Flow(this, nullptr)
+        .then([hold = database.holdInvoice(_state.iType, label, text)] { return hold; })
+        .then([this](qint64 hid) { _state.ticketId = hid; })
+        .start();
+}
+
 QFuture<void> InvoiceTickets::_persistTicket()
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
-    db::AppDatabase& database = ContextX::db(_screen);
-    auto done = docDone();
-    auto fail = [done](std::exception_ptr error) {
-        if (error)
-            done->setException(error);
-        done->finish();
-    };
     if (!_state.lines.empty()) {
         const QString text = HeldTicket::encode(_toJson());
-        const QString label = _label();
-        if (_state.ticketId)
-            return database.updateHeld(*_state.ticketId, text, label);
-        docStep(
-            database.holdInvoice(_state.iType, label, text), this,
-            [this, done](qint64 hid) {
-                _state.ticketId = hid;
-                done->finish();
-            },
-            fail);
-        return done->future();
+        return _writeTicket(_label(), text);
     }
     if (!_state.ticketId)
         return QtFuture::makeReadyFuture();
     const qint64 hid = *_state.ticketId;
-    docStep(
-        database.deleteHeld(hid), this,
-        [this, hid, done] {
+    // A failure goes into the future: the caller shows it.
+    return Flow(this, nullptr)
+        .then([this, hid] { return ContextX::db(_screen).deleteHeld(hid); })
+        .then([this, hid] {
             if (_state.ticketId == hid)
                 _state.ticketId.reset();
-            done->finish();
-        },
-        fail);
-    return done->future();
+        })
+        .start();
 }
 
 QFuture<void> InvoiceTickets::_hold()
@@ -429,58 +410,48 @@ QFuture<void> InvoiceTickets::_hold()
     column->addWidget(buttons);
     name->setFocus();
 
+    QFuture<std::optional<QString>> typed = runDialog<std::optional<QString>>(
+        *ctx.host, dialog,
+        [name](int result) {
+            return result == QDialog::Accepted ? std::optional<QString>(name->text()) : std::nullopt;
+        },
+        std::nullopt);
+    struct Hold {
+        bool writing = false;
+        bool written = false;
+    };
+    auto run = std::make_shared<Hold>();
     auto done = docDone();
-    docStep(
-        runDialog<std::optional<QString>>(
-            *ctx.host, dialog,
-            [name](int result) {
-                return result == QDialog::Accepted ? std::optional<QString>(name->text()) : std::nullopt;
-            },
-            std::nullopt),
-        this,
-        [this, done](std::optional<QString> typed) {
-            if (!typed || !_shown()) {
-                done->finish();
-                return;
-            }
-            const QString label = typed->trimmed();
+    Flow(this, [this](std::exception_ptr error) { _failed(error); })
+        .then([typed] { return typed; })
+        .then([this, run](const std::optional<QString>& given) {
+            if (!given || !_shown())
+                throw Flow::Stop();
+            const QString label = given->trimmed();
             const QString text = HeldTicket::encode(_toJson());
             // Parked from here on: leaving the page while the write runs must not write the cart
             // a second time.
             _state.parked = true;
-            auto after = [this, done] {
-                if (_shown()) {
-                    ContextX::snack(_screen, inLang(&ContextX::l(_screen), TicketTexts::saved));
-                    emit changed();
-                    emit closeRequested();
-                }
-                done->finish();
-            };
-            auto fail = [this, done](std::exception_ptr error) {
-                if (_shown()) {
-                    _state.parked = false;
-                    _failed(error);
-                    emit changed();
-                }
-                done->finish();
-            };
-            db::AppDatabase& database = ContextX::db(_screen);
-            if (_state.ticketId) {
-                docStep(database.updateHeld(*_state.ticketId, text, label), this, after, fail);
+            run->writing = true;
+            return _writeTicket(label, text);
+        })
+        .then([this, run] {
+            run->written = true;
+            if (!_shown())
                 return;
+            ContextX::snack(_screen, inLang(&ContextX::l(_screen), TicketTexts::saved));
+            emit changed();
+            emit closeRequested();
+        })
+        // A write that did not come to its end leaves the cart unparked, for leaving to park.
+        .finally([this, run, done] {
+            if (run->writing && !run->written && _shown()) {
+                _state.parked = false;
+                emit changed();
             }
-            docStep(
-                database.holdInvoice(_state.iType, label, text), this,
-                [this, after](qint64 hid) {
-                    _state.ticketId = hid;
-                    after();
-                },
-                fail);
-        },
-        [this, done](std::exception_ptr error) {
-            _failed(error);
             done->finish();
-        });
+        })
+        .start();
     return done->future();
 }
 
@@ -506,36 +477,25 @@ QFuture<void> InvoiceTickets::loadTicket(qint64 hid)
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
+    auto read = std::make_shared<bool>(false);
     auto done = docDone();
-    auto resolveThenFinish = [this, done] {
-        docStep(
-            _resolveParkedLines(), this, [done] { done->finish(); },
-            [done](std::exception_ptr) { done->finish(); });
-    };
-    docStep(
-        ContextX::db(_screen).heldById(hid), this,
-        [this, hid, done, resolveThenFinish](std::optional<db::HeldInvoice> row) {
-            if (!row) {
-                resolveThenFinish();
-                return;
-            }
-            TicketJson object;
-            try {
-                object = HeldTicket::parse(row->json);
-            } catch (...) {
-                _unreadable(hid, std::current_exception());
-                done->finish();
-                return;
-            }
-            docStep(_fromJson(object), this, resolveThenFinish, [this, hid, done](std::exception_ptr error) {
-                _unreadable(hid, error);
-                done->finish();
-            });
-        },
-        [this, hid, done](std::exception_ptr error) {
-            _unreadable(hid, error);
+    Flow(this, [this, hid](std::exception_ptr error) { _sayUnreadable(hid, error); })
+        .then([this, hid] { return ContextX::db(_screen).heldById(hid); })
+        .then([this](const std::optional<db::HeldInvoice>& row) {
+            // A missing ticket applies nothing.
+            return row ? _fromJson(HeldTicket::parse(row->json)) : QtFuture::makeReadyFuture();
+        })
+        .then([this, read] {
+            *read = true;
+            return _resolveParkedLines();
+        })
+        // Failures are shown here: the future completes normally at every end.
+        .finally([this, hid, read, done] {
+            if (!*read)
+                _letGo(hid);
             done->finish();
-        });
+        })
+        .start();
     return done->future();
 }
 
@@ -549,56 +509,43 @@ QFuture<void> InvoiceTickets::_switchTicket(std::optional<qint64> hid)
         return QtFuture::makeReadyFuture();
     _state.loading = true;
     emit changed();
+    struct Switch {
+        bool written = false;
+        bool reset = false;
+    };
+    auto run = std::make_shared<Switch>();
     auto done = docDone();
-    docStep(
-        _persistTicket(), this,
-        [this, hid, done] {
-            if (!_shown()) {
-                done->finish();
-                return;
+    Flow(this, [this](std::exception_ptr error) { _failed(error); })
+        .then([this] { return _persistTicket(); })
+        .then([this, run] {
+            if (!_shown())
+                throw Flow::Stop();
+            run->written = true;
+            return _runDefaults();
+        })
+        .then([this, hid, run] {
+            run->reset = true;
+            if (!_shown())
+                throw Flow::Stop();
+            _state.ticketId = hid;
+            _extra = TicketJson::object();
+            if (!hid)
+                throw Flow::Finish();
+            return loadTicket(*hid);
+        })
+        .finally([this, run, done] {
+            // Nothing written: the document stays as it is. Written and not reset: the document
+            // left is in its ticket; what the reset left behind is dropped unbound, so that
+            // nothing overwrites that ticket.
+            if (run->written && !run->reset) {
+                _state.lines.clear();
+                _state.ticketId.reset();
+                _extra = TicketJson::object();
             }
-            docStep(
-                _runDefaults(), this,
-                [this, hid, done] {
-                    if (!_shown()) {
-                        done->finish();
-                        return;
-                    }
-                    _state.ticketId = hid;
-                    _extra = TicketJson::object();
-                    if (!hid) {
-                        _finishLoading();
-                        done->finish();
-                        return;
-                    }
-                    docStep(
-                        loadTicket(*hid), this,
-                        [this, done] {
-                            _finishLoading();
-                            done->finish();
-                        },
-                        [this, done](std::exception_ptr) {
-                            _finishLoading();
-                            done->finish();
-                        });
-                },
-                // The document left is in its ticket; what the reset left behind is dropped
-                // unbound, so that nothing overwrites that ticket.
-                [this, done](std::exception_ptr error) {
-                    _failed(error);
-                    _state.lines.clear();
-                    _state.ticketId.reset();
-                    _extra = TicketJson::object();
-                    _finishLoading();
-                    done->finish();
-                });
-        },
-        // Nothing was written: the document stays as it is.
-        [this, done](std::exception_ptr error) {
-            _failed(error);
             _finishLoading();
             done->finish();
-        });
+        })
+        .start();
     return done->future();
 }
 
@@ -608,48 +555,39 @@ QFuture<void> InvoiceTickets::_deleteTicket(const db::HeldInvoice& row)
     if (!ctx.shown() || _state.saving)
         return QtFuture::makeReadyFuture();
     const qint64 hid = row.hid;
-    auto done = docDone();
-    auto fail = [this, done](std::exception_ptr error) {
-        _failed(error);
-        done->finish();
+    struct Delete {
+        bool resetting = false;
+        bool reset = false;
     };
-    docStep(
-        confirm(ctx, inLang(ctx.l, TicketTexts::deleteRecord)), this,
-        [this, hid, done, fail](bool ok) {
-            // A save that began meanwhile deletes the bound ticket itself.
-            if (!ok || !_shown() || _state.saving) {
-                done->finish();
-                return;
-            }
-            docStep(
-                ContextX::db(_screen).deleteHeld(hid), this,
-                [this, hid, done] {
-                    if (!_shown() || _state.ticketId != hid || _state.loading) {
-                        done->finish();
-                        return;
-                    }
-                    // A new empty ticket; the deleted one is not written again.
-                    _state.ticketId.reset();
+    auto run = std::make_shared<Delete>();
+    auto done = docDone();
+    Flow(this, [this](std::exception_ptr error) { _failed(error); })
+        .ask([ctx] { return confirm(ctx, inLang(ctx.l, TicketTexts::deleteRecord)); })
+        // A save that began meanwhile deletes the bound ticket itself.
+        .onlyIf([this] { return _shown() && !_state.saving; })
+        .then([this, hid] { return ContextX::db(_screen).deleteHeld(hid); })
+        .onlyIf([this, hid] { return _shown() && _state.ticketId == hid && !_state.loading; })
+        .then([this, run] {
+            // A new empty ticket; the deleted one is not written again.
+            _state.ticketId.reset();
+            _state.lines.clear();
+            _extra = TicketJson::object();
+            _state.loading = true;
+            emit changed();
+            run->resetting = true;
+            return _runDefaults();
+        })
+        .then([run] { run->reset = true; })
+        .finally([this, run, done] {
+            if (run->resetting) {
+                // A reset that did not come to its end leaves no lines behind.
+                if (!run->reset)
                     _state.lines.clear();
-                    _extra = TicketJson::object();
-                    _state.loading = true;
-                    emit changed();
-                    docStep(
-                        _runDefaults(), this,
-                        [this, done] {
-                            _finishLoading();
-                            done->finish();
-                        },
-                        [this, done](std::exception_ptr error) {
-                            _failed(error);
-                            _state.lines.clear();
-                            _finishLoading();
-                            done->finish();
-                        });
-                },
-                fail);
-        },
-        fail);
+                _finishLoading();
+            }
+            done->finish();
+        })
+        .start();
     return done->future();
 }
 

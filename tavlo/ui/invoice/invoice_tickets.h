@@ -9,7 +9,6 @@
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
-#include <QPromise>
 #include <QString>
 #include <QWidget>
 
@@ -84,12 +83,15 @@ private:
     bool _shown() const { return !_screen.isNull(); }
     ControlContext _control() const;
     void _failed(std::exception_ptr error);
-    // A ticket that could not be read: the message, and the editor lets go of it.
-    void _unreadable(qint64 hid, std::exception_ptr error);
+    // A ticket that could not be read: the editor lets go of it, and says why.
+    void _letGo(qint64 hid);
+    void _sayUnreadable(qint64 hid, std::exception_ptr error);
     // The ticket's fields and lines, with the answers of its reads.
     void _applyTicket(const TicketJson& object, const std::optional<std::optional<db::Party>>& party,
         const std::optional<db::Currency>& currency, const std::vector<std::optional<db::ItemView>>& items);
     void _finishLoading();
+    // Writes the document to its ticket, or creates one and binds it.
+    QFuture<void> _writeTicket(const QString& label, const QString& text);
     QFuture<void> _runDefaults();
 
     InvoiceState& _state;

@@ -307,9 +307,8 @@ QFuture<void> ScaleChip::_menu()
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     column->addLayout(row);
-    QFuture<bool> closed = runDialog<bool>(
-        *ctx.host, dialog, [](int) { return true; }, true);
-    return closed.then([](bool) {});
+    return QFuture<void>(runDialog<bool>(
+        *ctx.host, dialog, [](int) { return true; }, true));
 }
 
 } // namespace tavlo

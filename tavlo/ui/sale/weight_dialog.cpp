@@ -1,5 +1,6 @@
 #include "tavlo/ui/sale/weight_dialog.h"
 
+#include "tavlo/core/flow.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/ui/controls/clamp_lines.h"
 
@@ -16,6 +17,7 @@
 #include "tavlo/ui/controls/touch_button.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/shell/access_scope.h"
+#include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/shell_timers.h"
 
 #include <QCoreApplication>
@@ -94,20 +96,16 @@ QFuture<std::optional<Weighed>> weighByDialog(const ControlContext& ctx, const d
         return QtFuture::makeReadyFuture(weighNone());
     WeighOptions options;
     options.rate = rate;
-    auto promise = std::make_shared<QPromise<std::optional<Weighed>>>();
-    promise->start();
     const qint64 mid = item.mat.mid;
-    whenFinished(askWeight(ctx, item, symbol, unitName, price, options), QCoreApplication::instance(),
-        [promise, mid](QFuture<std::optional<Weighed>> done) {
+    return thenOn(askWeight(ctx, item, symbol, unitName, price, options), QCoreApplication::instance(),
+        [mid](QFuture<std::optional<Weighed>> done) {
             std::optional<Weighed> answer;
             if (done.resultCount() > 0)
                 answer = done.result();
             if (answer)
                 lastWeighed() = LastWeighed { WeighDevices::current().nowMs(), mid, answer->first };
-            promise->addResult(answer);
-            promise->finish();
+            return answer;
         });
-    return promise->future();
 }
 
 } // namespace
@@ -138,24 +136,27 @@ QFuture<std::optional<Weighed>> weightFor(const ControlContext& ctx, const db::I
     const std::optional<LastWeighed>& last = lastWeighed();
     if (last && last->mid == mid && std::abs(last->weight - w) < weighSameWithin
         && (devices.nowMs() - last->atMs) / 1000 < weighRepeatSeconds) {
-        auto promise = std::make_shared<QPromise<std::optional<Weighed>>>();
-        promise->start();
-        whenFinished(confirm(ctx, weighText(ctx.l, WeightTexts::sameWeightAgain)),
-            QCoreApplication::instance(), [=](QFuture<bool> asked) {
-                const bool again = asked.resultCount() > 0 && asked.result();
+        auto answer = std::make_shared<QPromise<std::optional<Weighed>>>();
+        answer->start();
+        Flow(QCoreApplication::instance(), [](std::exception_ptr error) { ErrorReport::report(error); })
+            .then([=] { return confirm(ctx, weighText(ctx.l, WeightTexts::sameWeightAgain)); })
+            .then([=](bool again) {
                 if (again) {
                     lastWeighed() = LastWeighed { WeighDevices::current().nowMs(), mid, w };
-                    promise->addResult(std::optional<Weighed>(Weighed { w, price }));
-                    promise->finish();
-                    return;
+                    answer->addResult(std::optional<Weighed>(Weighed { w, price }));
+                    throw Flow::Finish();
                 }
-                whenFinished(weighByDialog(ctx, item, currencySymbol, unitName, price, rate),
-                    QCoreApplication::instance(), [promise](QFuture<std::optional<Weighed>> weighed) {
-                        promise->addResult(weighed.resultCount() > 0 ? weighed.result() : weighNone());
-                        promise->finish();
-                    });
-            });
-        return promise->future();
+                return weighByDialog(ctx, item, currencySymbol, unitName, price, rate);
+            })
+            .then([answer](const std::optional<Weighed>& weighed) { answer->addResult(weighed); })
+            // A question or a dialog that went without an answer gives no weight.
+            .finally([answer] {
+                if (answer->future().resultCount() == 0)
+                    answer->addResult(weighNone());
+                answer->finish();
+            })
+            .start();
+        return answer->future();
     }
     lastWeighed() = LastWeighed { devices.nowMs(), mid, w };
     Diag::log(QStringLiteral("scale"), QStringLiteral("auto-write ") + item.mat.aNa + u' ' + weighPlain(w));

@@ -9,7 +9,6 @@
 #include "tavlo/devices/cust_display.h"
 #include "tavlo/devices/hw_watch.h"
 #include "tavlo/devices/scale_live.h"
-#include "tavlo/documents/doc_step.h"
 #include "tavlo/documents/foreign_text.h"
 #include "tavlo/l10n/touch_sale_texts.h"
 #include "tavlo/services/money.h"
@@ -222,20 +221,13 @@ void TouchSalePage::_leave()
 {
     if (_s.cart.empty())
         return;
-    // The screen is going: the write is started and not waited for; a failure reaches the error
-    // bar.
+    // The screen is going: the write is started and not waited for.
     const QString text = HeldTicket::encode(_s._toJson());
-    // A write that ended without an answer failed nowhere: nothing to report.
-    const auto report = [](std::exception_ptr error) {
-        if (error)
-            ErrorReport::report(error);
-    };
-    if (_s.ticketId)
-        docStep(
-            db().updateHeld(*_s.ticketId, text), QCoreApplication::instance(), [] {}, report);
-    else
-        docStep(
-            db().holdInvoice(22, QString(), text), QCoreApplication::instance(), [](qint64) {}, report);
+    QFuture<void> write = _s.ticketId ? db().updateHeld(*_s.ticketId, text)
+                                      : QFuture<void>(db().holdInvoice(22, QString(), text));
+    Flow(QCoreApplication::instance(), [](std::exception_ptr error) { ErrorReport::report(error); })
+        .then([write] { return write; }) // a failure reaches the error bar; no answer failed nowhere
+        .start();
 }
 
 // ---- The cart
@@ -255,21 +247,9 @@ std::vector<ScalePattern> TouchSalePage::_patterns() const
 
 QFuture<QString> TouchSalePage::_unitName(const db::ItemView& item)
 {
-    auto done = std::make_shared<QPromise<QString>>();
-    done->start();
-    QObject::connect(this, &QObject::destroyed, [done] { done->finish(); });
-    docStep(
-        db().unitOptions(item), this,
-        [done](const std::vector<db::UnitOption>& units) {
-            done->addResult(units.empty() ? QString() : units.front().name);
-            done->finish();
-        },
-        [done](std::exception_ptr error) {
-            if (error)
-                done->setException(error);
-            done->finish();
-        });
-    return done->future();
+    return thenOn(db().unitOptions(item), this, [](const std::vector<db::UnitOption>& units) {
+        return units.empty() ? QString() : units.front().name;
+    });
 }
 
 QFuture<void> TouchSalePage::_add(
@@ -281,24 +261,19 @@ QFuture<void> TouchSalePage::_add(
         rebuild();
         return QtFuture::makeReadyFuture();
     }
-    auto done = docDoneWhile(this);
-    auto fail = docFailInto(done);
-    docStep(
-        _unitName(item), this,
-        [this, item, p, done, fail](const QString& unit) {
-            docStep(
-                weightFor(control(), item, symbol(), unit, p, _s.rate), this,
-                [this, item, done](const std::optional<Weighed>& weighed) {
-                    if (weighed) {
-                        _s.addLine(item, weighed->first, weighed->second);
-                        rebuild();
-                    }
-                    done->finish();
-                },
-                fail);
-        },
-        fail);
-    return done->future();
+    return _partFlow()
+        .then([this, item] { return _unitName(item); })
+        .then([this, item, p](const QString& unit) {
+            // The live scale's stable weight, or the dialog's; none when it was left.
+            return weightFor(control(), item, symbol(), unit, p, _s.rate);
+        })
+        .then([this, item](const std::optional<Weighed>& weighed) {
+            if (weighed) {
+                _s.addLine(item, weighed->first, weighed->second);
+                rebuild();
+            }
+        })
+        .start();
 }
 
 QFuture<void> TouchSalePage::_tapChip(size_t index)
@@ -311,29 +286,23 @@ QFuture<void> TouchSalePage::_tapChip(size_t index)
         rebuild();
         return QtFuture::makeReadyFuture();
     }
-    auto done = docDoneWhile(this);
-    auto fail = docFailInto(done);
-    docStep(
-        _unitName(line.item), this,
-        [this, index, line, done, fail](const QString& unit) {
+    return _partFlow()
+        .then([this, line] { return _unitName(line.item); })
+        .then([this, line](const QString& unit) {
             WeighOptions options;
             options.initial = line.qty;
             options.rate = _s.rate;
-            docStep(
-                askWeight(control(), line.item, symbol(), unit, line.price, options), this,
-                [this, index, mid = line.item.mat.mid, done](const std::optional<Weighed>& weighed) {
-                    // The cart may have changed while the dialog was open.
-                    if (weighed && index < _s.cart.size() && _s.cart[index].item.mat.mid == mid) {
-                        _s.cart[index].qty = weighed->first;
-                        _s.cart[index].price = weighed->second;
-                        rebuild();
-                    }
-                    done->finish();
-                },
-                fail);
-        },
-        fail);
-    return done->future();
+            return askWeight(control(), line.item, symbol(), unit, line.price, options);
+        })
+        .then([this, index, mid = line.item.mat.mid](const std::optional<Weighed>& weighed) {
+            // The cart may have changed while the dialog was open.
+            if (weighed && index < _s.cart.size() && _s.cart[index].item.mat.mid == mid) {
+                _s.cart[index].qty = weighed->first;
+                _s.cart[index].price = weighed->second;
+                rebuild();
+            }
+        })
+        .start();
 }
 
 void TouchSalePage::_dec(size_t index)
@@ -350,78 +319,59 @@ void TouchSalePage::_clear()
 
 QFuture<void> TouchSalePage::_scan()
 {
-    auto done = docDoneWhile(this);
-    auto fail = docFailInto(done);
-    QPointer<TouchSalePage> self(this);
-    // A plain code: the item that carries it, picked among several when it is not unique.
-    auto byCode = [self, done, fail](const QString& code) {
-        auto source = std::make_shared<AppItemSource>(&self->db());
-        // Once the screen is gone nothing is called: its going finishes `done`.
-        docStep(
-            itemForCode(self->control(), *source, code), self.data(),
-            [self, source, done, fail](const CodeChoice& choice) {
-                if (choice.cancelled) {
-                    done->finish();
-                    return;
-                }
-                if (!choice.item) {
-                    ContextX::snack(self, TouchT::noItem.of(self->l()));
-                    done->finish();
-                    return;
-                }
-                docStep(
-                    self->db().itemById(choice.item->mid), self.data(),
-                    [self, done, fail](const std::optional<db::ItemView>& item) {
-                        if (!item) {
-                            ContextX::snack(self, TouchT::noItem.of(self->l()));
-                            done->finish();
-                            return;
-                        }
-                        docStep(
-                            self->_add(*item), self.data(), [done] { done->finish(); }, fail);
-                    },
-                    fail);
-            },
-            fail);
-    };
-    docStep(
-        scanCode(control()), this,
-        [this, done, fail, byCode](const std::optional<QString>& code) {
-            if (!code) {
-                done->finish();
-                return;
-            }
+    return _partFlow()
+        .then([this] { return scanCode(control()); })
+        .then([this](const std::optional<QString>& code) {
+            if (!code)
+                throw Flow::Finish();
             const std::optional<ScaleScan> label = ScaleBarcode::tryParse(_patterns(), *code);
-            if (!label) {
-                byCode(*code);
-                return;
+            return label ? _addByLabel(*code, *label) : _addByCode(*code);
+        })
+        .start();
+}
+
+QFuture<void> TouchSalePage::_addByCode(const QString& code)
+{
+    auto source = std::make_shared<AppItemSource>(&db());
+    return _partFlow()
+        .then([this, source, code] { return itemForCode(control(), *source, code); })
+        .then([this, source](const CodeChoice& choice) {
+            if (choice.cancelled)
+                throw Flow::Finish();
+            if (!choice.item) {
+                ContextX::snack(this, TouchT::noItem.of(l()));
+                throw Flow::Finish();
             }
-            docStep(
-                ScaleBarcode::findItem(db(), *label), this,
-                [this, label, code = *code, done, fail, byCode](const std::optional<db::ItemView>& item) {
-                    if (!item) {
-                        byCode(code);
-                        return;
-                    }
-                    // A total-price label is in the main currency; the unit price is in the
-                    // document's.
-                    ScaleScan scan = *label;
-                    if (scan.mode == 2 && _s.rate > 0)
-                        scan.value = scan.value / _s.rate;
-                    const auto [quantity, price]
-                        = ScaleBarcode::quantityFor(scan, item->digits(), _s._price(*item));
-                    if (quantity > 0) {
-                        docStep(
-                            _add(*item, price, quantity), this, [done] { done->finish(); }, fail);
-                        return;
-                    }
-                    ContextX::snack(this, TouchT::noWeight.of(l()));
-                    done->finish();
-                },
-                fail);
-        },
-        fail);
-    return done->future();
+            return db().itemById(choice.item->mid);
+        })
+        .then([this](const std::optional<db::ItemView>& item) {
+            if (!item) {
+                ContextX::snack(this, TouchT::noItem.of(l()));
+                throw Flow::Finish();
+            }
+            return _add(*item);
+        })
+        .start();
+}
+
+QFuture<void> TouchSalePage::_addByLabel(const QString& code, const ScaleScan& label)
+{
+    return _partFlow()
+        .then([this, label] { return ScaleBarcode::findItem(db(), label); })
+        .then([this, code, label](const std::optional<db::ItemView>& item) {
+            if (!item)
+                return _addByCode(code);
+            // A total-price label is in the main currency; the unit price is in the document's.
+            ScaleScan scan = label;
+            if (scan.mode == 2 && _s.rate > 0)
+                scan.value = scan.value / _s.rate;
+            const auto [quantity, price] = ScaleBarcode::quantityFor(scan, item->digits(), _s._price(*item));
+            if (quantity > 0)
+                return _add(*item, price, quantity);
+            ContextX::snack(this, TouchT::noWeight.of(l()));
+            throw Flow::Finish();
+        })
+        .start();
 }
 
 // ---- The currency and the stock
@@ -440,74 +390,57 @@ void TouchSalePage::_changeCurrency(const db::Currency& currency)
 
 QFuture<void> TouchSalePage::_setDefaultCurrency()
 {
-    auto done = docDoneWhile(this);
-    docStep(
-        Money::defaultFor(db(), settings(), 22), this,
-        [this, done](const std::optional<db::Currency>& currency) {
-            _setCurrency(currency);
-            done->finish();
-        },
-        docFailInto(done));
-    return done->future();
+    return _partFlow()
+        .then([this] { return Money::defaultFor(db(), settings(), 22); })
+        .then([this](const std::optional<db::Currency>& currency) { _setCurrency(currency); })
+        .start();
 }
 
 QFuture<void> TouchSalePage::_initCurrency()
 {
-    auto done = docDoneWhile(this);
-    auto fail = docFailInto(done);
     QFuture<std::vector<db::Currency>> list = db().currencies();
     QFuture<std::optional<db::Currency>> wanted = Money::defaultFor(db(), settings(), 22);
-    docStep(
-        list, this,
-        [this, wanted, done, fail](const std::vector<db::Currency>& currencies) {
-            docStep(
-                wanted, this,
-                [this, currencies, done, fail](const std::optional<db::Currency>& currency) {
-                    _s.currencies = currencies;
-                    if (_s.cart.empty() && !_s.ticketId)
-                        _s._setCurrency(currency);
-                    rebuild();
-                    docStep(
-                        _loadStock(), this, [done] { done->finish(); }, fail);
-                },
-                fail);
-        },
-        fail);
-    return done->future();
+    auto currencies = std::make_shared<std::vector<db::Currency>>();
+    return _partFlow()
+        .then([list] { return list; })
+        .then([wanted, currencies](const std::vector<db::Currency>& all) {
+            *currencies = all;
+            return wanted;
+        })
+        .then([this, currencies](const std::optional<db::Currency>& currency) {
+            _s.currencies = *currencies;
+            if (_s.cart.empty() && !_s.ticketId)
+                _s._setCurrency(currency);
+            rebuild();
+            return _loadStock();
+        })
+        .start();
 }
 
 QFuture<void> TouchSalePage::_loadStock()
 {
-    auto done = docDoneWhile(this);
-    auto fail = docFailInto(done);
-    docStep(
-        db().stores(), this,
-        [this, done, fail](const std::vector<db::Store>& stores) {
-            if (stores.size() < 2) {
-                _s.stores = stores;
+    auto stores = std::make_shared<std::vector<db::Store>>();
+    return _partFlow()
+        .then([this] { return db().stores(); })
+        .then([this, stores](const std::vector<db::Store>& all) {
+            if (all.size() < 2) {
+                _s.stores = all;
                 _s.stock.reset();
                 rebuild();
-                done->finish();
-                return;
+                throw Flow::Finish();
             }
-            auto readIn = [this, stores, done, fail](qint64 wid) {
-                docStep(
-                    db().stockLevelsIn(wid), this,
-                    [this, stores, done](const db::AppDatabase::StockMap& levels) {
-                        _s.stores = stores;
-                        _s.stock = levels;
-                        rebuild();
-                        done->finish();
-                    },
-                    fail);
-            };
-            if (const std::optional<qint64> wid = _s.ticketStore(stores))
-                readIn(*wid);
-            else
-                docStep(defaultStoreFor(db(), settings(), 22), this, readIn, fail);
-        },
-        fail);
-    return done->future();
+            *stores = all;
+            if (const std::optional<qint64> wid = _s.ticketStore(all))
+                return QtFuture::makeReadyFuture(*wid);
+            return defaultStoreFor(db(), settings(), 22);
+        })
+        .then([this](qint64 wid) { return db().stockLevelsIn(wid); })
+        .then([this, stores](const db::AppDatabase::StockMap& levels) {
+            _s.stores = *stores;
+            _s.stock = levels;
+            rebuild();
+        })
+        .start();
 }
 
 // ---- The screen

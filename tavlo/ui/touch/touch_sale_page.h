@@ -30,6 +30,7 @@ class ItemTilePanel;
 class ScaleChip;
 class TicketBar;
 struct ScalePattern;
+struct ScaleScan;
 
 // The cashier's screen for quick sales on a touch terminal: a cart filled from item tiles, scanned
 // codes and weighing labels, kept in a held ticket of type 22 and checked out through the invoice
@@ -106,10 +107,19 @@ private:
     void _leave();
     void _refreshChips();
     void _postDisplay();
+    // A flow for a part of an operation: its failure goes only into its future, for the operation
+    // (or the action) that waits on it to show.
+    Flow _partFlow() { return Flow(this, nullptr); }
+    // A scanned plain code: the item that carries it, picked among several when it is not unique.
+    QFuture<void> _addByCode(const QString& code);
+    // A scanned weighing label: its item with the label's weight, or the code as a plain one.
+    QFuture<void> _addByLabel(const QString& code, const ScaleScan& label);
     // Ends a switch or checkout: busy is dropped and the screen shows the cart as it is.
     void _unbusy();
     // Reads the default currency of a sale and sets it.
     QFuture<void> _setDefaultCurrency();
+    // Reads what the ticket names (its currency, the main one, its items) and shows it.
+    QFuture<void> _readTicket(const TouchTicket& ticket);
     void _applyTicket(const TouchTicket& ticket, const std::optional<db::Currency>& found,
         const std::optional<db::Currency>& main, const std::vector<std::optional<db::ItemView>>& items);
     // A ticket that cannot be read: the screen lets go of it and says so.

@@ -1,6 +1,5 @@
 #include "tavlo/core/app_error.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/ticket_texts.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/ui/controls/dialogs.h"
@@ -13,21 +12,6 @@
 
 namespace tavlo {
 
-namespace {
-
-bool touchTicketDamaged(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const DamagedTicketError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
-
 void TouchSalePage::_unbusy()
 {
     _s.busy = false;
@@ -36,42 +20,35 @@ void TouchSalePage::_unbusy()
 
 QFuture<void> TouchSalePage::_persist()
 {
-    auto done = docDoneWhile(this);
-    auto fail = docFailInto(done);
     if (!_s.cart.empty()) {
         const QString text = HeldTicket::encode(_s._toJson());
-        if (!_s.ticketId) {
-            docStep(
-                db().holdInvoice(22, QString(), text), this,
-                [this, done](qint64 hid) {
-                    _s.ticketId = hid;
-                    rebuild();
-                    done->finish();
-                },
-                fail);
-        } else {
-            docStep(
-                db().updateHeld(*_s.ticketId, text), this, [done] { done->finish(); }, fail);
+        if (_s.ticketId) {
+            return _partFlow()
+                .then([this, hid = *_s.ticketId, text] { return db().updateHeld(hid, text); })
+                .start();
         }
-        return done->future();
+        return _partFlow()
+            .then([this, text] { return db().holdInvoice(22, QString(), text); })
+            .then([this](qint64 hid) {
+                _s.ticketId = hid;
+                rebuild();
+            })
+            .start();
     }
     if (!_s.ticketId) {
         _s.extra = TicketJson::object();
-        done->finish();
-        return done->future();
+        return QtFuture::makeReadyFuture();
     }
     const qint64 hid = *_s.ticketId;
-    docStep(
-        db().deleteHeld(hid), this,
-        [this, hid, done] {
+    return _partFlow()
+        .then([this, hid] { return db().deleteHeld(hid); })
+        .then([this, hid] {
             if (_s.ticketId == hid)
                 _s.ticketId.reset();
             _s.extra = TicketJson::object();
             rebuild();
-            done->finish();
-        },
-        fail);
-    return done->future();
+        })
+        .start();
 }
 
 void TouchSalePage::_unreadable(std::exception_ptr error)
@@ -118,73 +95,64 @@ QFuture<void> TouchSalePage::_loadTicket(std::optional<qint64> hid)
     rebuild();
     if (!hid)
         return _setDefaultCurrency();
-    auto done = docDoneWhile(this);
-    // A ticket that could not be read is let go, so that no later parking overwrites it.
-    auto fail = [this, hid, done](std::exception_ptr error) {
-        if (_s.ticketId == hid)
-            _s.ticketId.reset();
-        rebuild();
-        docFailInto(done)(error);
-    };
-    auto finishWith = [this, done, fail](QFuture<void> step) {
-        docStep(
-            step, this, [done] { done->finish(); }, fail);
-    };
-    docStep(
-        db().heldById(*hid), this,
-        [this, hid, done, fail, finishWith](const std::optional<db::HeldInvoice>& row) {
+    auto read = std::make_shared<bool>(false);
+    return _partFlow()
+        .then([this, hid] { return db().heldById(*hid); })
+        .then([this, hid](const std::optional<db::HeldInvoice>& row) {
             if (!row) {
                 if (_s.ticketId == hid)
                     _s.ticketId.reset();
-                finishWith(_setDefaultCurrency());
-                return;
+                return _setDefaultCurrency();
             }
             TouchTicket ticket;
             try {
                 ticket = TouchTicket::read(row->json);
-            } catch (...) {
-                const std::exception_ptr error = std::current_exception();
-                if (!touchTicketDamaged(error)) {
-                    fail(error);
-                    return;
-                }
-                _unreadable(error);
-                finishWith(_setDefaultCurrency());
-                return;
+            } catch (const DamagedTicketError&) {
+                _unreadable(std::current_exception());
+                return _setDefaultCurrency();
             }
-            db::AppDatabase& database = db();
-            std::vector<QFuture<std::optional<db::ItemView>>> reads;
-            for (const TouchTicket::Line& line : ticket.lines)
-                reads.push_back(database.itemById(line.mid));
-            const qint64 cid = ticket.cid();
-            QFuture<std::optional<db::Currency>> found = cid >= 1
-                ? database.currencyById(cid)
-                : QtFuture::makeReadyFuture(std::optional<db::Currency>());
-            docStep(
-                found, this,
-                [this, ticket, reads, done, fail](const std::optional<db::Currency>& currency) {
-                    QFuture<std::optional<db::Currency>> main = currency
-                        ? QtFuture::makeReadyFuture(std::optional<db::Currency>())
-                        : db().mainCurrency();
-                    docStep(
-                        main, this,
-                        [this, ticket, reads, currency, done, fail](
-                            const std::optional<db::Currency>& mainCur) {
-                            docAllSteps(
-                                reads, this,
-                                [this, ticket, currency, mainCur, done](
-                                    const std::vector<std::optional<db::ItemView>>& items) {
-                                    _applyTicket(ticket, currency, mainCur, items);
-                                    done->finish();
-                                },
-                                fail);
-                        },
-                        fail);
-                },
-                fail);
-        },
-        fail);
-    return done->future();
+            return _readTicket(ticket);
+        })
+        .then([read] { *read = true; })
+        // A ticket that could not be read is let go, so that no later parking overwrites it.
+        .finally([this, hid, read] {
+            if (*read)
+                return;
+            if (_s.ticketId == hid)
+                _s.ticketId.reset();
+            rebuild();
+        })
+        .start();
+}
+
+QFuture<void> TouchSalePage::_readTicket(const TouchTicket& ticket)
+{
+    db::AppDatabase& database = db();
+    std::vector<QFuture<std::optional<db::ItemView>>> reads;
+    for (const TouchTicket::Line& line : ticket.lines)
+        reads.push_back(database.itemById(line.mid));
+    const qint64 cid = ticket.cid();
+    QFuture<std::optional<db::Currency>> found
+        = cid >= 1 ? database.currencyById(cid) : QtFuture::makeReadyFuture(std::optional<db::Currency>());
+    struct Currencies {
+        std::optional<db::Currency> found;
+        std::optional<db::Currency> main;
+    };
+    auto currencies = std::make_shared<Currencies>();
+    return _partFlow()
+        .then([found] { return found; })
+        .then([this, currencies](const std::optional<db::Currency>& currency) {
+            currencies->found = currency;
+            return currency ? QtFuture::makeReadyFuture(std::optional<db::Currency>()) : db().mainCurrency();
+        })
+        .then([reads, currencies](const std::optional<db::Currency>& main) {
+            currencies->main = main;
+            return allOf(reads);
+        })
+        .then([this, ticket, currencies](const std::vector<std::optional<db::ItemView>>& items) {
+            _applyTicket(ticket, currencies->found, currencies->main, items);
+        })
+        .start();
 }
 
 QFuture<void> TouchSalePage::_switch(std::optional<qint64> hid)
@@ -195,68 +163,31 @@ QFuture<void> TouchSalePage::_switch(std::optional<qint64> hid)
         return QtFuture::makeReadyFuture();
     _s.busy = true;
     rebuild();
-    auto done = docDoneWhile(this);
     // A failure anywhere leaves the screen usable: busy goes and the error is shown.
-    auto fail = [this, done](std::exception_ptr error) {
-        _unbusy();
-        if (error)
-            failed(error);
-        done->finish();
-    };
-    docStep(
-        _persist(), this,
-        [this, hid, done, fail] {
-            docStep(
-                _loadTicket(hid), this,
-                [this, done, fail] {
-                    docStep(
-                        _loadStock(), this,
-                        [this, done] {
-                            _unbusy();
-                            done->finish();
-                        },
-                        fail);
-                },
-                fail);
-        },
-        fail);
-    return done->future();
+    return flow()
+        .then([this] { return _persist(); })
+        .then([this, hid] { return _loadTicket(hid); })
+        .then([this] { return _loadStock(); })
+        .finally([this] { _unbusy(); })
+        .start();
 }
 
 QFuture<void> TouchSalePage::_deleteTicket(const db::HeldInvoice& ticket)
 {
-    auto done = docDoneWhile(this);
-    auto fail = [this, done](std::exception_ptr error) {
-        if (error)
-            failed(error);
-        done->finish();
-    };
     const qint64 hid = ticket.hid;
-    docStep(
-        confirm(control(), TicketTexts::deleteRecord.of(l())), this,
-        [this, hid, done, fail](bool ok) {
-            if (!ok) {
-                done->finish();
-                return;
-            }
-            docStep(
-                db().deleteHeld(hid), this,
-                [this, hid, done, fail] {
-                    if (_s.ticketId != hid) {
-                        done->finish();
-                        return;
-                    }
-                    _s.cart.clear();
-                    _s.extra = TicketJson::object();
-                    _s.ticketId.reset();
-                    rebuild();
-                    docStep(
-                        _loadStock(), this, [done] { done->finish(); }, fail);
-                },
-                fail);
-        },
-        fail);
-    return done->future();
+    return flow()
+        .ask([this] { return confirm(control(), TicketTexts::deleteRecord.of(l())); })
+        .then([this, hid] { return db().deleteHeld(hid); })
+        .then([this, hid] {
+            if (_s.ticketId != hid)
+                throw Flow::Finish();
+            _s.cart.clear();
+            _s.extra = TicketJson::object();
+            _s.ticketId.reset();
+            rebuild();
+            return _loadStock();
+        })
+        .start();
 }
 
 QFuture<void> TouchSalePage::_checkout()
@@ -265,38 +196,18 @@ QFuture<void> TouchSalePage::_checkout()
         return QtFuture::makeReadyFuture();
     _s.busy = true;
     rebuild();
-    auto done = docDoneWhile(this);
-    auto fail = [this, done](std::exception_ptr error) {
-        _unbusy();
-        if (error)
-            failed(error);
-        done->finish();
-    };
-    docStep(
-        _persist(), this,
-        [this, done, fail] {
-            const std::optional<qint64> id = _s.ticketId;
-            docStep(
-                openInvoice(this, 22, std::nullopt, id), this,
-                [this, id, done, fail](bool) {
-                    // Gone after a save: the cart comes back empty in the default currency.
-                    docStep(
-                        _loadTicket(id), this,
-                        [this, done, fail] {
-                            docStep(
-                                _loadStock(), this,
-                                [this, done] {
-                                    _unbusy();
-                                    done->finish();
-                                },
-                                fail);
-                        },
-                        fail);
-                },
-                fail);
-        },
-        fail);
-    return done->future();
+    auto id = std::make_shared<std::optional<qint64>>();
+    return flow()
+        .then([this] { return _persist(); })
+        .then([this, id] {
+            *id = _s.ticketId;
+            return openInvoice(this, 22, std::nullopt, *id);
+        })
+        // Gone after a save: the cart comes back empty in the default currency.
+        .then([this, id](bool) { return _loadTicket(*id); })
+        .then([this] { return _loadStock(); })
+        .finally([this] { _unbusy(); })
+        .start();
 }
 
 } // namespace tavlo

@@ -9,6 +9,8 @@
 
 #include <QLineEdit>
 
+#include <stdexcept>
+
 namespace tavlo::test {
 namespace {
 
@@ -811,6 +813,80 @@ TEST_F(InvoiceTicketsTest, DeletingTheShownTicketLeavesAnEmptyNewSale)
     EXPECT_EQ(defaultsRuns, runs + 1);
     EXPECT_FALSE(s.loading);
     EXPECT_TRUE(held().empty()) << "the deleted ticket is not written again";
+}
+
+// A write or a reset that fails is shown; the document is left usable (never loading, never marked
+// parked), nothing bound to it can overwrite a ticket, and the operation's future still completes.
+TEST_F(InvoiceTicketsTest, AFailedWriteOrResetIsShownAndLeavesTheDocumentUsable)
+{
+    const db::ItemView box = boxItem();
+    auto failWrites = [this](bool fail) {
+        await(database->run([fail](db::DbContext& c) {
+            c.execute(fail ? QStringLiteral("ALTER TABLE tblTavloHeld RENAME TO tblTavloHeldAway")
+                           : QStringLiteral("ALTER TABLE tblTavloHeldAway RENAME TO tblTavloHeld"));
+        }));
+    };
+    struct Case {
+        const char* name;
+        bool writeFails;
+        bool resetFails;
+        bool bound; // the document is in a ticket before
+        std::function<QFuture<void>()> act;
+        size_t lines;
+        size_t tickets;
+    };
+    const Case cases[] = {
+        { "a switch whose write fails keeps the document", true, false, false,
+            [this] { return tickets()._switchTicket(std::nullopt); }, 1, 0 },
+        { "a switch whose reset fails drops what it left, unbound", false, true, false,
+            [this] { return tickets()._switchTicket(std::nullopt); }, 0, 1 },
+        { "deleting the shown ticket with a failing reset leaves no lines", false, true, true,
+            [this] {
+                QFuture<void> f = tickets()._deleteTicket(*await(database->heldById(*state->ticketId)));
+                press(waitDialog(QStringLiteral("confirmDialog")), QStringLiteral("okButton"));
+                return f;
+            },
+            0, 0 },
+        { "a hold whose write fails stays open", true, false, false,
+            [this] {
+                QFuture<void> f = tickets()._hold();
+                press(waitDialog(QStringLiteral("holdDialog")), QStringLiteral("holdButton"));
+                return f;
+            },
+            1, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const db::HeldInvoice& row : held())
+            await(database->deleteHeld(row.hid));
+        InvoiceState& s = openNew();
+        snackBar->hide();
+        host.dialogs.clear();
+        tickets().defaults = [this, &box, fails = c.resetFails] {
+            resetToDefaults();
+            if (!fails)
+                return QtFuture::makeReadyFuture();
+            addLine(box, 1, 5); // what the reset left behind
+            return QtFuture::makeExceptionalFuture(
+                std::make_exception_ptr(std::runtime_error("no defaults")));
+        };
+        addLine(box, 2, 5);
+        if (c.bound)
+            await(tickets()._persistTicket());
+        if (c.writeFails)
+            failWrites(true);
+        QFuture<void> f = c.act();
+        EXPECT_NO_THROW(await(f));
+        if (c.writeFails)
+            failWrites(false);
+        EXPECT_FALSE(s.loading);
+        EXPECT_FALSE(s.parked) << "leaving the page parks the document";
+        EXPECT_FALSE(snack().isEmpty());
+        EXPECT_EQ(s.lines.size(), c.lines);
+        EXPECT_FALSE(s.ticketId) << "nothing bound can overwrite a ticket";
+        EXPECT_EQ(held().size(), c.tickets);
+        EXPECT_EQ(closes, 0);
+    }
 }
 
 TEST_F(InvoiceTicketsTest, NothingHappensOnceTheScreenIsGone)
