@@ -112,6 +112,11 @@ void CustDisplay::post(CartSnapshot cart)
     // `lastCart` when asked.
     if (_cartPosted && cart == _cart)
         return;
+    // The screen's reset after the save posts its empty cart (with its currency), which would
+    // take the change off the pole a moment after it was shown.
+    if (_afterSale && cart.lines.empty())
+        return;
+    _afterSale = false;
     if (_isOpen) {
         QString text = cart.toJsonText();
         if (_cartPosted && text == lastCart())
@@ -151,11 +156,14 @@ void CustDisplay::setLive(const std::optional<LiveWeigh>& live)
         return;
     _live = live;
     if (_live) {
+        _afterSale = false;
         _send(_live->toJsonText());
         PoleDisplay::instance().onLive(*_live);
     } else {
         _send(LiveWeigh::endJsonText());
-        PoleDisplay::instance().onCart(_cart);
+        // Back on the cart, except on the thank-you of a sale that just ended.
+        if (!_afterSale)
+            PoleDisplay::instance().onCart(_cart);
     }
     emit changed();
 }
@@ -163,6 +171,7 @@ void CustDisplay::setLive(const std::optional<LiveWeigh>& live)
 void CustDisplay::saleDone(const QString& totalText, const QString& changeText)
 {
     ++_salesDone;
+    _afterSale = true;
     PoleDisplay::instance().thankYou(totalText, changeText);
     _cart = CartSnapshot();
     _cartPosted = true;

@@ -119,6 +119,9 @@ private:
     mutable bool _cartTextStale = false;
     // A cart was posted (or a sale ended): an equal one is not posted again.
     bool _cartPosted = false;
+    // Since the last sale ended, no cart with lines and no live line came: the pole keeps its
+    // thank-you, whatever empty cart the screens post as they reset.
+    bool _afterSale = false;
     QString _lastError;
     bool _isOpen = false;
     int _users = 0;

@@ -320,6 +320,36 @@ TEST_F(CustDisplayTest, AfterASaleAnEmptyPostDoesNothing)
     EXPECT_TRUE(display->live().has_value()) << "the live line is left as it is";
 }
 
+TEST_F(CustDisplayTest, TheThankYouStaysThroughTheScreensResetUntilANewSaleBegins)
+{
+    // After a paid sale the touch screen resets: it posts its empty cart, which carries the
+    // currency and so differs from the service's own empty cart, and the scale's live line ends.
+    // The pole showed the change for a tenth of a second.
+    openWindow();
+    display->post(cartOf(QStringLiteral("8,550.00")));
+    display->setLive(liveOf(QStringLiteral("1.0")));
+    display->saleDone(QStringLiteral("8,550.00"), QStringLiteral("1,450.00"));
+    CartSnapshot reset;
+    reset.currency = QStringLiteral("ل.س");
+    reset.net = QStringLiteral("0.00");
+    display->post(reset);
+    display->setLive(std::nullopt);
+    display->clear();
+    drain();
+    EXPECT_EQ(pole->calls,
+        (QStringList { QStringLiteral("cart 8,550.00"), QStringLiteral("live 1.0"),
+            QStringLiteral("thanks 8,550.00/1,450.00") }));
+    EXPECT_TRUE(display->cart().isEmpty());
+    // The customer's screen had the empty cart at the sale's end (its welcome), and the live
+    // line's end.
+    EXPECT_EQ(runner.posts.mid(runner.posts.size() - 2),
+        (QStringList { CartSnapshot().toJsonText(), LiveWeigh::endJsonText() }));
+
+    // The next sale's first line takes the pole again.
+    display->post(cartOf(QStringLiteral("2.00")));
+    EXPECT_EQ(pole->calls.last(), QStringLiteral("cart 2.00"));
+}
+
 TEST_F(CustDisplayTest, LiveLinesSendOnlyChangesAndTheEndPutsThePoleBackOnTheCart)
 {
     openWindow();
