@@ -251,6 +251,9 @@ void beforeOpen(DbContext& c)
     seedDefaults(c);
     c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_MatMoves_MID_WID ON tblMatMoves (MID, WID)"));
     c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_MatMoves_GUID ON tblMatMoves (GUID_Mat)"));
+    // A scanned or typed code that the catalogue does not hold is asked of the table, which read
+    // every item for it.
+    c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_Mats_Code ON tblMats (Code)"));
     // Whether a number is taken is asked at every post; without these it reads every head.
     c.execute(
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_SaleInvoice_Type_Num ON tblSaleInvoice (IType, INum)"));

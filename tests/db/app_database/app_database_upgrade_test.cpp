@@ -75,8 +75,9 @@ TEST_P(UpgradeTest, KeepsEveryRowAndEndsAtVersion11WithStoresFilledIn)
         expected.sort();
         EXPECT_EQ(lower, expected) << table;
     }
-    EXPECT_EQ(
-        count("sqlite_master", "type = 'index' AND name IN ('IX_MatMoves_MID_WID', 'IX_MatMoves_GUID')"), 2);
+    EXPECT_EQ(count("sqlite_master",
+                  "type = 'index' AND name IN ('IX_MatMoves_MID_WID', 'IX_MatMoves_GUID', 'IX_Mats_Code')"),
+        3);
 
     // A second open of the upgraded file changes nothing.
     closeDb();
