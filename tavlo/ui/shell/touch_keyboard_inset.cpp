@@ -5,8 +5,10 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDialog>
 #include <QInputMethod>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,6 +33,7 @@ TouchKeyboardInset::TouchKeyboardInset(QWidget* child, QWidget* parent)
     QInputMethod* method = QGuiApplication::inputMethod();
     connect(method, &QInputMethod::keyboardRectangleChanged, this, &TouchKeyboardInset::apply);
     connect(method, &QInputMethod::visibleChanged, this, &TouchKeyboardInset::apply);
+    connect(qApp, &QApplication::focusChanged, this, [this] { _liftDialog(); });
     apply();
 }
 
@@ -73,6 +76,54 @@ void TouchKeyboardInset::apply()
     const int margin = std::max(0, int(std::ceil(bottomInset())) - std::max(0, below));
     if (layout()->contentsMargins().bottom() != margin)
         layout()->setContentsMargins(0, 0, 0, margin);
+    _liftDialog();
+}
+
+void TouchKeyboardInset::_liftDialog()
+{
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* dialog = focus ? focus->window() : nullptr;
+    const QWidget* own = window();
+    const int covered = int(std::ceil(bottomInset()));
+    if (!dialog || dialog == own || !qobject_cast<QDialog*>(dialog) || covered <= 0 || !own->isVisible()) {
+        _lowerDialog();
+        return;
+    }
+    if (_lifted && _lifted != dialog)
+        _lowerDialog();
+    // The keyboard covers the bottom of the main window's screen by `covered`; the dialog keeps a
+    // small gap above it.
+    const int gap = 8;
+    const int keyboardTop = own->mapToGlobal(QPoint(0, own->height())).y() - covered - gap;
+    const QPoint from = _lifted == dialog ? _liftedFrom : dialog->pos();
+    const QRect frame = dialog->frameGeometry().translated(from - dialog->pos());
+    int lift = std::max(0, frame.bottom() + 1 - keyboardTop);
+    const QScreen* screen = dialog->screen();
+    const int roomTop = screen ? screen->availableGeometry().top() : frame.top() - lift;
+    lift = std::min(lift, std::max(0, frame.top() - roomTop));
+    // Taller than the room left: the focused field at least comes above the keyboard.
+    const int fieldBottom = focus->mapToGlobal(QPoint(0, focus->height())).y() + (from - dialog->pos()).y();
+    lift = std::max(lift, fieldBottom - keyboardTop);
+    if (lift <= 0) {
+        _lowerDialog();
+        return;
+    }
+    if (_lifted != dialog) {
+        _lifted = dialog;
+        _liftedFrom = dialog->pos();
+    }
+    const QPoint to(from.x(), from.y() - lift);
+    if (dialog->pos() != to)
+        dialog->move(to);
+}
+
+void TouchKeyboardInset::_lowerDialog()
+{
+    if (!_lifted)
+        return;
+    QWidget* dialog = _lifted;
+    _lifted = nullptr;
+    dialog->move(_liftedFrom);
 }
 
 std::optional<KeyboardField> TouchKeyboardInset::fieldOf(QObject* focus) const

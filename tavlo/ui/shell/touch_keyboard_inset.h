@@ -2,6 +2,7 @@
 
 #include "tavlo/devices/keyboard_screens.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,6 +14,9 @@ class TouchKeyboard;
 
 // Keeps the screens above the touch keyboard: its child, the shop's whole stack of pages, ends
 // where the keyboard begins, so the pages' scrolling areas can bring the focused field into view.
+// A dialog is a window of its own: while the keyboard is up and the focus is in one, the dialog
+// is moved up until it (or, when it is taller than the room left, its focused field) ends above
+// the keyboard, and back when the keyboard goes.
 // It is also the keyboard's view of the screens: where the focused field is, the window's pixel
 // ratio, and the scrolling to the focus after the keyboard came up.
 class TouchKeyboardInset : public QWidget, public KeyboardScreens {
@@ -40,12 +44,19 @@ public:
     // Scrolls every scrolling area around `target` as little as shows it, over `revealMs`.
     static void reveal(QWidget* target);
 
+    // The dialog moved up for the keyboard, if any.
+    QWidget* liftedDialog() const { return _lifted; }
+
 private:
     void apply();
+    void _liftDialog();
+    void _lowerDialog();
 
     QWidget* _child;
     QPointer<TouchKeyboard> _keyboard;
     std::optional<qreal> _windowInset;
+    QPointer<QWidget> _lifted;
+    QPoint _liftedFrom;
 };
 
 } // namespace tavlo

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -368,6 +369,64 @@ TEST_F(TouchKeyboardScreen, AWindowThatReportsMoreThanTheKeyboardKeepsItsOwnInse
     EXPECT_EQ(inset->layout()->contentsMargins().bottom(), 250);
     host.send("inset", QVariantMap { { "bottom", 300 * ratio } });
     EXPECT_EQ(inset->layout()->contentsMargins().bottom(), 300);
+}
+
+TEST_F(TouchKeyboardScreen, ADialogsFocusedFieldIsMovedAboveTheKeyboardAndBackWhenItGoes)
+{
+    // A dialog is a window of its own: the inset around the pages does not reach it, and the
+    // keyboard opened over its field.
+    const qreal ratio = handle()->devicePixelRatio();
+    const int windowBottom = window.mapToGlobal(QPoint(0, window.height())).y();
+    struct Case {
+        const char* what;
+        int dialogHeight;
+        bool byTheWindowsOwnInset;
+    };
+    const Case cases[] = {
+        { "the keyboard's covered height", 160, false },
+        { "the window's own panel rectangle", 160, true },
+        { "a dialog taller than the room left", 420, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog dialog(&window);
+        auto* column = new QVBoxLayout(&dialog);
+        column->addStretch();
+        auto* field = new QLineEdit(&dialog);
+        field->setObjectName("dialogField");
+        column->addWidget(field);
+        dialog.resize(300, c.dialogHeight);
+        dialog.show();
+        // Its bottom a little above the window's: where the keyboard is about to come.
+        const QPoint placed(window.mapToGlobal(QPoint(20, 0)).x(), windowBottom - c.dialogHeight - 10);
+        dialog.move(placed);
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+        EXPECT_EQ(dialog.pos(), placed) << "moved before the keyboard came";
+
+        // The keyboard covers the lower half of the window.
+        const int covered = window.height() / 2;
+        if (c.byTheWindowsOwnInset)
+            inset->setWindowInset(covered);
+        else
+            host.send("inset", QVariantMap { { "bottom", covered * ratio } });
+        ASSERT_DOUBLE_EQ(inset->bottomInset(), covered);
+        const int keyboardTop = windowBottom - covered;
+        EXPECT_EQ(inset->liftedDialog(), &dialog);
+        const int fieldBottom = field->mapToGlobal(QPoint(0, field->height())).y();
+        EXPECT_LE(fieldBottom, keyboardTop) << "the field is under the keyboard";
+        if (c.dialogHeight < keyboardTop)
+            EXPECT_LE(dialog.frameGeometry().bottom(), keyboardTop) << "the dialog is under the keyboard";
+
+        // The keyboard goes: the dialog returns to where it was.
+        if (c.byTheWindowsOwnInset)
+            inset->setWindowInset(std::nullopt);
+        else
+            host.send("inset", QVariantMap { { "bottom", 0 } });
+        EXPECT_EQ(dialog.pos(), placed);
+        EXPECT_EQ(inset->liftedDialog(), nullptr);
+        dialog.close();
+    }
 }
 
 // Run with QT_SCALE_FACTOR=1.5 (the CTest entry tests_ui_scaled): the offscreen platform of Qt 6.4
