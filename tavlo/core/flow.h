@@ -49,6 +49,11 @@ class Flow {
 public:
     using Failure = std::function<void(std::exception_ptr)>;
 
+    // How a flow ended: all its steps ran or one finished it early, it ended quietly (a "no", a
+    // closed dialog, a false check, a read overtaken by a newer load), a step failed, or its
+    // guard went.
+    enum class Ending { done, stopped, failed, gone };
+
     // Thrown by a step's function to end the flow quietly, as a "no" does.
     struct Stop { };
     // Thrown by a step's function to end the flow early as done: nothing is left to do.
@@ -118,10 +123,14 @@ public:
         return *this;
     }
 
-    // Runs once when the flow ends in any way but its guard going.
-    Flow& finally(std::function<void()> fn)
+    // Runs once when the flow ends in any way but its guard going; `fn` takes nothing, or how
+    // the flow ended (never `Ending::gone`).
+    template <typename Fn> Flow& finally(Fn fn)
     {
-        _run->finally.push_back(std::move(fn));
+        if constexpr (std::is_invocable_v<Fn&, Ending>)
+            _run->finally.push_back(std::move(fn));
+        else
+            _run->finally.push_back([fn = std::move(fn)](Ending) mutable { fn(); });
         return *this;
     }
 
@@ -134,13 +143,13 @@ public:
         run->done.start();
         QFuture<void> done = run->done.future();
         if (!run->guard) {
-            _end(run, nullptr, false);
+            _end(run, Ending::gone);
             return done;
         }
         std::weak_ptr<Run> weak = run;
         run->watch = QObject::connect(run->guard.data(), &QObject::destroyed, [weak] {
             if (std::shared_ptr<Run> gone = weak.lock())
-                _end(gone, nullptr, false);
+                _end(gone, Ending::gone);
         });
         _advance(run);
         return done;
@@ -152,7 +161,7 @@ private:
         Failure onFailure;
         std::function<bool()> current;
         std::vector<std::function<void(const std::shared_ptr<Run>&)>> steps;
-        std::vector<std::function<void()>> finally;
+        std::vector<std::function<void(Ending)>> finally;
         std::size_t next = 0;
         std::any last;
         QPromise<void> done;
@@ -196,13 +205,13 @@ private:
         try {
             body();
         } catch (const Stop&) {
-            _end(run, nullptr, true);
+            _end(run, Ending::stopped);
             return;
         } catch (const Finish&) {
-            _end(run, nullptr, true, true);
+            _end(run, Ending::done);
             return;
         } catch (...) {
-            _end(run, std::current_exception(), true);
+            _end(run, Ending::failed, std::current_exception());
             return;
         }
         _advance(run);
@@ -240,53 +249,57 @@ private:
         if (run->ended)
             return;
         if (!run->guard) {
-            _end(run, nullptr, false);
+            _end(run, Ending::gone);
             return;
         }
         if (run->current && !run->current()) {
-            _end(run, nullptr, true);
+            _end(run, Ending::stopped);
             return;
         }
         if (run->next == run->steps.size()) {
-            _end(run, nullptr, true);
+            _end(run, Ending::done);
             return;
         }
         auto& step = run->steps[run->next++];
         try {
             step(run);
         } catch (const Stop&) {
-            _end(run, nullptr, true);
+            _end(run, Ending::stopped);
         } catch (const Finish&) {
-            _end(run, nullptr, true, true);
+            _end(run, Ending::done);
         } catch (...) {
-            _end(run, std::current_exception(), true);
+            _end(run, Ending::failed, std::current_exception());
         }
     }
 
-    // `done` with no error: finished (all steps ran) or stopped; `calls` false: the guard went.
-    static void _end(
-        const std::shared_ptr<Run>& run, std::exception_ptr error, bool calls, bool early = false)
+    static void _end(const std::shared_ptr<Run>& run, Ending how, std::exception_ptr error = nullptr)
     {
         if (run->ended)
             return;
         run->ended = true;
         QObject::disconnect(run->watch);
-        const bool finished = !error && calls && (early || run->next == run->steps.size());
-        if (calls && run->guard) {
+        // The failure of a read that a newer load overtook goes with it.
+        if (how == Ending::failed && run->current && !run->current()) {
+            how = Ending::stopped;
+            error = nullptr;
+        }
+        if (how != Ending::gone && run->guard) {
             for (auto& fn : run->finally) {
                 try {
-                    fn();
+                    fn(how);
                 } catch (...) {
-                    if (!error)
+                    if (!error) {
                         error = std::current_exception();
+                        how = Ending::failed;
+                    }
                 }
             }
-            if (error && run->guard && run->onFailure)
+            if (how == Ending::failed && run->guard && run->onFailure)
                 run->onFailure(error);
         }
-        if (error)
+        if (how == Ending::failed)
             run->done.setException(error);
-        else if (!finished)
+        else if (how != Ending::done)
             run->done.future().cancel();
         run->done.finish();
     }

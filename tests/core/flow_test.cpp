@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -176,6 +177,64 @@ TEST(FlowTest, ANoAClosedDialogOrAFalseCheckEndsTheFlowQuietly)
         EXPECT_TRUE(t.failures.empty());
         EXPECT_EQ(t.finallies, 1);
     }
+}
+
+TEST(FlowTest, AQuietEndInTheLastStepIsNoDoneAndFinallyHearsHowItEnded)
+{
+    struct Case {
+        const char* name;
+        std::function<Flow&(Flow&)> last;
+        Flow::Ending ending;
+    };
+    const std::vector<Case> cases = {
+        { "last step stops", [](Flow& f) -> Flow& { return f.then([] { throw Flow::Stop(); }); },
+            Flow::Ending::stopped },
+        { "last question answered no",
+            [](Flow& f) -> Flow& { return f.ask([] { return answerLater(false); }); },
+            Flow::Ending::stopped },
+        { "last check false", [](Flow& f) -> Flow& { return f.onlyIf([] { return false; }); },
+            Flow::Ending::stopped },
+        { "last step fails", [](Flow& f) -> Flow& { return f.then([] { return failLater("full"); }); },
+            Flow::Ending::failed },
+        { "last step done", [](Flow& f) -> Flow& { return f.then([] { return answerLater(1); }); },
+            Flow::Ending::done },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QObject guard;
+        FlowTrace t;
+        std::optional<Flow::Ending> heard;
+        Flow flow(&guard, t.failure());
+        flow.then([] { return answerLater(0); });
+        c.last(flow).finally([&](Flow::Ending how) { heard = how; });
+        QFuture<void> done = flow.start();
+        deliverFlowUntilFinished(done);
+        ASSERT_TRUE(done.isFinished());
+        EXPECT_EQ(heard, c.ending);
+        EXPECT_EQ(done.isCanceled(), c.ending != Flow::Ending::done);
+    }
+}
+
+TEST(FlowTest, TheFailureOfAReadANewerLoadOvertookGoesWithIt)
+{
+    QObject guard;
+    FlowTrace t;
+    bool current = true;
+    QPromise<int> answer;
+    answer.start();
+    std::optional<Flow::Ending> heard;
+    QFuture<void> done = Flow(&guard, t.failure())
+                             .whileCurrent([&] { return current; })
+                             .then([&] { return answer.future(); })
+                             .finally([&](Flow::Ending how) { heard = how; })
+                             .start();
+    current = false;
+    answer.setException(std::make_exception_ptr(std::runtime_error("locked")));
+    answer.finish();
+    deliverFlowUntilFinished(done);
+    EXPECT_TRUE(t.failures.empty());
+    EXPECT_EQ(heard, Flow::Ending::stopped);
+    EXPECT_TRUE(done.isCanceled());
 }
 
 TEST(FlowTest, AFinishingStepEndsTheFlowEarlyAsDone)
