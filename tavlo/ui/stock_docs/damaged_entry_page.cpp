@@ -397,15 +397,18 @@ void DamagedEntryPage::_save()
     _saveButton->setEnabled(false);
     // The save ends after a failure as after a success; the failure itself goes on to the error
     // bar.
-    step(
-        db().saveDamaged(_date, _note->text().trimmed(), std::move(quantities), _wid),
-        [this, run](const QString&) {
+    flow()
+        .then([this, quantities = std::move(quantities)]() mutable {
+            return db().saveDamaged(_date, _note->text().trimmed(), std::move(quantities), _wid);
+        })
+        .then([this, run](const QString&) {
             run->end();
             ContextX::snack(this, DamagedEntryT::saved.of(l()));
             _done();
             closeEditor();
-        },
-        [run](const std::exception_ptr&) { run->end(); });
+        })
+        .finally([run] { run->end(); })
+        .start();
 }
 
 void DamagedEntryPage::_done()

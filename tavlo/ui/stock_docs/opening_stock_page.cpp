@@ -341,15 +341,19 @@ void OpeningStockPage::_save()
     auto run = beginSave([this] { _updateView(); });
     _updateView();
     const int written = int(writes.size());
-    step(
-        db().setOpenings(_wid, std::move(writes)),
-        [this, run, written] {
+    flow()
+        .then([this, writes = std::move(writes)]() mutable {
+            return db().setOpenings(_wid, std::move(writes));
+        })
+        .then([this, run, written] {
             ContextX::snack(this, OpeningT::saved.of(l(), { QString::number(written) }));
             _loadStore();
             run->end();
-        },
-        // A failed write keeps the changes, so Save can be pressed again.
-        [run](const std::exception_ptr&) { run->end(); });
+        })
+        // A failed write keeps the changes, so Save can be pressed again; the failure goes on to
+        // the page's route.
+        .finally([run] { run->end(); })
+        .start();
 }
 
 void OpeningStockPage::failed(std::exception_ptr error)

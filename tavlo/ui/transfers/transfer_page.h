@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QList>
-#include <QPromise>
 #include <QString>
 
 #include <functional>

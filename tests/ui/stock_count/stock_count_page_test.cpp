@@ -240,6 +240,34 @@ TEST_F(StockCountPageTest, TwoQuickSavesMakeOneDraft)
     EXPECT_FALSE(page->changed());
 }
 
+TEST_F(StockCountPageTest, ARefusedSaveEndsAndTheSaveAskedBehindItStillRuns)
+{
+    const qint64 x = item(QStringLiteral("ش"), QStringLiteral("7"), 1);
+    start();
+    page->enterText(x, QStringLiteral("2"));
+    await(database->run([](db::DbContext& c) {
+        c.execute(QStringLiteral("CREATE TRIGGER refuseCounts BEFORE INSERT ON tblTavloCount BEGIN SELECT "
+                                 "RAISE(ABORT, 'refused'); END"));
+    }));
+    // The first save reaches the database before the trigger goes; the second is asked for while
+    // the first runs, so it waits for the first to end.
+    holdWorker();
+    bool firstFailed = false;
+    std::optional<bool> secondWritten;
+    page->_saveDraft(true, false, {}, [&] { firstFailed = true; });
+    QFuture<void> dropped
+        = database->run([](db::DbContext& c) { c.execute(QStringLiteral("DROP TRIGGER refuseCounts")); });
+    page->_saveDraft(true, false, [&](bool written) { secondWritten = written; }, {});
+    releaseWorker();
+    ASSERT_TRUE(spinUntil([&] { return secondWritten.has_value(); }));
+    await(dropped);
+    EXPECT_TRUE(firstFailed);
+    EXPECT_TRUE(*secondWritten);
+    settle();
+    EXPECT_EQ(draftRows(), 1);
+    EXPECT_FALSE(page->changed());
+}
+
 TEST_F(StockCountPageTest, LeavingSavesQuietly)
 {
     const qint64 x = item(QStringLiteral("ف"), QStringLiteral("4"), 1);
