@@ -53,6 +53,7 @@ QFuture<std::optional<QByteArray>> sheetImportPickFile(const ControlContext& ctx
                       },
                       std::nullopt),
         QCoreApplication::instance(), [](QFuture<std::optional<QString>> done) -> std::optional<QByteArray> {
+            done.waitForFinished(); // rethrows the failure
             // A dialog that ended without an answer picked nothing.
             const std::optional<QString> path = done.resultCount() > 0 ? done.result() : std::nullopt;
             if (!path)
