@@ -251,14 +251,14 @@ QFuture<void> InvoiceSheetImport::_settle(std::shared_ptr<Run> run)
         if (made.contains(line.newKey()))
             continue;
         made.insert(line.newKey());
-        flow.onlyIf([this] { return _shown(); });
         auto uid = std::make_shared<std::optional<qint64>>();
         if (!line.unitText.isEmpty()) {
             if (const auto it = run->unitIdx.constFind(InvoiceImport::_norm(line.unitText));
                 it != run->unitIdx.cend()) {
                 *uid = *it;
             } else {
-                flow.then([this, unitText = line.unitText] {
+                flow.onlyIf([this] { return _shown(); })
+                    .then([this, unitText = line.unitText] {
                         return ContextX::db(_screen).unitIdByName(unitText);
                     })
                     .then([uid](qint64 found) { *uid = found; });
