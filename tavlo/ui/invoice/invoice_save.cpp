@@ -439,14 +439,15 @@ QFuture<void> InvoiceEditor::_afterPrint(std::shared_ptr<SaveRun> run)
         close();
         return QtFuture::makeReadyFuture();
     }
-    // A drawer that failed is shown; the sale is saved all the same and the page closes.
+    // A drawer that failed is shown; the sale is saved all the same and the page closes, however
+    // the pulse ended.
     Flow flow(this, [this, close](std::exception_ptr error) {
         _failed(error, _text(EditorTexts::drawerFailed));
         close();
     });
-    flow.then([settings = &settings] { return CashDrawer::kick(*settings); }).then(close).finally([run] {
-        run->end();
-    });
+    flow.then([this, settings = &settings] { return doneEvenIfCancelled(CashDrawer::kick(*settings), this); })
+        .then(close)
+        .finally([run] { run->end(); });
     return startSettled(flow);
 }
 
