@@ -1,9 +1,8 @@
 #include "tavlo/documents/invoice_lines.h"
 
-#include "tavlo/documents/doc_step.h"
-
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/documents/flow_futures.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_texts.h"
 #include "tavlo/services/scale.h"
@@ -16,36 +15,15 @@
 
 namespace tavlo {
 
-namespace {
-
-template <typename T> std::shared_ptr<QPromise<T>> startedLinePromise()
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    promise->start();
-    return promise;
-}
-
-template <typename T> QFuture<T> finishedLineFuture(T value)
-{
-    return QtFuture::makeReadyFuture(std::move(value));
-}
-
-} // namespace
-
 InvoiceLinesModel::InvoiceLinesModel(InvoiceState& state, QObject* parent)
     : QObject(parent)
     , _state(state)
 {
 }
 
-std::function<void(std::exception_ptr)> InvoiceLinesModel::_failThenFinish(
-    std::shared_ptr<QPromise<void>> done)
+Flow InvoiceLinesModel::_lineFlow()
 {
-    return [this, done](std::exception_ptr error) {
-        if (error)
-            _failed(error);
-        done->finish();
-    };
+    return Flow(this, [this](std::exception_ptr error) { _failed(error); });
 }
 
 // ---- Adding
@@ -65,33 +43,25 @@ QFuture<void> InvoiceLinesModel::_addItem(
             }
         }
     }
-    auto done = docDone();
-    auto fail = _failThenFinish(done);
-    docStep(
-        _units(item), this,
-        [this, item, price, qty, done, fail](std::vector<db::UnitOption> units) {
-            if (units.empty()) {
-                done->finish();
-                return;
-            }
-            const db::UnitOption base = units.front();
-            const double unitPrice = price ? *price : _state._priceFor(item, base);
-            if (item.mat.scaleItem == 1 && !qty) {
-                docStep(
-                    _weigh(item, _state.docSymbol(), base.name, unitPrice, _state.rate), this,
-                    [this, item, base, done](std::optional<std::pair<double, double>> weighed) {
-                        if (weighed)
-                            _appendLine(item, base, weighed->first, weighed->second);
-                        done->finish();
-                    },
-                    fail);
-                return;
-            }
-            _appendLine(item, base, qty.value_or(1), unitPrice);
-            done->finish();
-        },
-        fail);
-    return done->future();
+    auto base = std::make_shared<db::UnitOption>();
+    return startSettled(
+        _lineFlow()
+            .then([this, item] { return _units(item); })
+            .then([this, item, price, qty, base](const std::vector<db::UnitOption>& units) {
+                if (units.empty())
+                    throw Flow::Stop();
+                *base = units.front();
+                const double unitPrice = price ? *price : _state._priceFor(item, *base);
+                if (item.mat.scaleItem != 1 || qty) {
+                    _appendLine(item, *base, qty.value_or(1), unitPrice);
+                    throw Flow::Finish();
+                }
+                return _weigh(item, _state.docSymbol(), base->name, unitPrice, _state.rate);
+            })
+            .then([this, item, base](const std::optional<std::pair<double, double>>& weighed) {
+                if (weighed)
+                    _appendLine(item, *base, weighed->first, weighed->second);
+            }));
 }
 
 void InvoiceLinesModel::_appendLine(
@@ -106,17 +76,14 @@ QFuture<void> InvoiceLinesModel::_tapTile(const db::ItemView& item)
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
-    auto done = docDone();
-    auto after = [this, done] {
+    // However the adding ended, the field is emptied and takes the next scan.
+    return startSettled(_lineFlow().then([this, item] { return _addItem(item); }).finally([this] {
         if (!_state.codeCtl.isEmpty()) {
             _state.codeCtl.clear();
             emit changed();
         }
         emit codeFocusRequested();
-        done->finish();
-    };
-    docStep(_addItem(item), this, after, [after](std::exception_ptr) { after(); });
-    return done->future();
+    }));
 }
 
 QFuture<void> InvoiceLinesModel::_submitCode()
@@ -130,137 +97,94 @@ QFuture<void> InvoiceLinesModel::_submitCode()
         emit changed();
     if (text.isEmpty())
         return QtFuture::makeReadyFuture();
-    auto done = docDone();
-    docStep(
-        _addByCode(text), this,
-        [this, done] {
-            emit codeFocusRequested();
-            done->finish();
-        },
-        [done](std::exception_ptr) { done->finish(); });
-    return done->future();
+    return startSettled(_lineFlow().then([this, text] { return _addByCode(text); }).then([this] {
+        emit codeFocusRequested();
+    }));
 }
 
 QFuture<void> InvoiceLinesModel::_addByCode(const QString& code)
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
-    auto done = docDone();
-    auto fail = _failThenFinish(done);
-    docStep(
-        _addByLabel(code), this,
-        [this, code, done, fail](bool handled) {
-            if (handled) {
-                done->finish();
-                return;
-            }
-            docStep(
-                _pickForCode(code), this,
-                [this, code, done, fail](CodePick choice) {
-                    if (choice.cancelled) {
-                        done->finish();
-                    } else if (choice.mid) {
-                        docStep(
-                            _addFound(_db().itemById(*choice.mid)), this, [done] { done->finish(); }, fail);
-                    } else {
-                        _offerNewItem(code, done);
-                    }
-                },
-                fail);
-        },
-        fail);
-    return done->future();
+    return startSettled(_lineFlow()
+                            .then([this, code] { return _addByLabel(code); })
+                            .onlyIf([](bool handled) { return !handled; })
+                            .then([this, code] { return _pickForCode(code); })
+                            .then([this, code](const CodePick& choice) {
+                                if (choice.cancelled)
+                                    throw Flow::Stop();
+                                if (choice.mid)
+                                    return _addFound(_db().itemById(*choice.mid));
+                                return _offerNewItem(code);
+                            }));
 }
 
 QFuture<void> InvoiceLinesModel::_addFound(const QFuture<std::optional<db::ItemView>>& found)
 {
-    auto done = docDone();
-    auto fail = _failThenFinish(done);
-    docStep(
-        found, this,
-        [this, done, fail](std::optional<db::ItemView> item) {
-            if (!item) {
-                done->finish();
-                return;
-            }
-            docStep(
-                _addItem(*item), this, [done] { done->finish(); }, fail);
-        },
-        fail);
-    return done->future();
+    return startSettled(
+        _lineFlow().then([found] { return found; }).then([this](const std::optional<db::ItemView>& item) {
+            if (!item)
+                throw Flow::Stop();
+            return _addItem(*item);
+        }));
 }
 
-void InvoiceLinesModel::_offerNewItem(const QString& code, const std::shared_ptr<QPromise<void>>& done)
+QFuture<void> InvoiceLinesModel::_offerNewItem(const QString& code)
 {
-    auto fail = _failThenFinish(done);
-    docStep(
-        _askCreateItem(code), this,
-        [this, code, done, fail](bool create) {
-            if (!create) {
-                done->finish();
-                return;
-            }
-            docStep(
-                _addFound(_openItemCard(code)), this, [done] { done->finish(); }, fail);
-        },
-        fail);
+    return startSettled(_lineFlow().ask([this, code] { return _askCreateItem(code); }).then([this, code] {
+        return _addFound(_openItemCard(code));
+    }));
 }
 
 QFuture<bool> InvoiceLinesModel::_addByLabel(const QString& text)
 {
     if (!_shown())
-        return finishedLineFuture(false);
+        return QtFuture::makeReadyFuture(false);
     const Settings& settings = _settings();
     const std::vector<ScalePattern> patterns = settings.scaleLabels()
         ? ScalePattern::decodeList(settings.scalePatterns())
         : std::vector<ScalePattern>();
     const std::optional<ScaleScan> scan = ScaleBarcode::tryParse(patterns, text);
     if (!scan)
-        return finishedLineFuture(false);
-    auto done = startedLinePromise<bool>();
-    auto answer = [done](bool handled) {
-        done->addResult(handled);
-        done->finish();
-    };
-    // A read that failed is reported; the text is not tried as an item code after that.
-    auto fail = [this, answer](std::exception_ptr error) {
-        if (error)
-            _failed(error);
-        answer(true);
-    };
-    docStep(
-        ScaleBarcode::findItem(_db(), *scan), this,
-        [this, scan = *scan, answer, fail](std::optional<db::ItemView> item) {
+        return QtFuture::makeReadyFuture(false);
+    // Only a label whose item is missing is no label: a read that failed is reported, and the text
+    // is not tried as an item code after that.
+    auto handled = std::make_shared<bool>(true);
+    auto found = std::make_shared<db::ItemView>();
+    auto done = std::make_shared<QPromise<bool>>();
+    done->start();
+    _lineFlow()
+        .then([this, scan = *scan] { return ScaleBarcode::findItem(_db(), scan); })
+        .then([this, handled, found](const std::optional<db::ItemView>& item) {
             if (!item) {
-                answer(false);
-                return;
+                *handled = false;
+                throw Flow::Stop();
             }
-            docStep(
-                _units(*item), this,
-                [this, scan, item = *item, answer, fail](std::vector<db::UnitOption> units) {
-                    if (units.empty()) {
-                        answer(true);
-                        return;
-                    }
-                    const double unitPrice = _state._priceFor(item, units.front());
-                    // A total-price label holds the pack's price in the main currency; the unit
-                    // price is in the document currency.
-                    ScaleScan inDocument = scan;
-                    if (inDocument.mode == 2 && _state.rate > 0)
-                        inDocument.value = inDocument.value / _state.rate;
-                    const auto [quantity, price]
-                        = ScaleBarcode::quantityFor(inDocument, item.digits(), unitPrice);
-                    if (quantity > 0) {
-                        docStep(
-                            _addItem(item, price, quantity), this, [answer] { answer(true); }, fail);
-                        return;
-                    }
-                    _snack(InvoiceTexts::labelNoWeight.of(_texts()));
-                    answer(true);
-                },
-                fail);
-        },
-        fail);
+            *found = *item;
+            return _units(*item);
+        })
+        .then([this, scan = *scan, found](const std::vector<db::UnitOption>& units) {
+            if (units.empty())
+                throw Flow::Stop();
+            const db::ItemView& item = *found;
+            const double unitPrice = _state._priceFor(item, units.front());
+            // A total-price label holds the pack's price in the main currency; the unit price is in
+            // the document currency.
+            ScaleScan inDocument = scan;
+            if (inDocument.mode == 2 && _state.rate > 0)
+                inDocument.value = inDocument.value / _state.rate;
+            const auto [quantity, price] = ScaleBarcode::quantityFor(inDocument, item.digits(), unitPrice);
+            if (!(quantity > 0)) {
+                _snack(InvoiceTexts::labelNoWeight.of(_texts()));
+                throw Flow::Stop();
+            }
+            return _addItem(item, price, quantity);
+        })
+        .finally([handled, done] {
+            done->addResult(*handled);
+            done->finish();
+        })
+        .start();
     return done->future();
 }
 
@@ -268,13 +192,11 @@ QFuture<void> InvoiceLinesModel::_search()
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
-    auto done = docDone();
-    auto fail = _failThenFinish(done);
     if (_state._tiles() && !_state._wide()) {
         const QString symbol = _state.docSymbol();
         QPointer<InvoiceLinesModel> self(this);
-        docStep(
-            _openTileSheet(
+        return startSettled(_lineFlow().then([this, self, symbol] {
+            return _openTileSheet(
                 [self](const db::ItemView& item) { return self ? self->_state._inInvoice(item) : 0.0; },
                 [self](const db::ItemView& item) {
                     return self ? self->_addItem(item) : QtFuture::makeReadyFuture();
@@ -283,22 +205,15 @@ QFuture<void> InvoiceLinesModel::_search()
                 [self](const db::ItemView& item) {
                     return self ? self->_state._stockOf(item) : std::optional<double>();
                 },
-                [self, symbol] { return self ? self->sheetTitle(symbol) : QString(); }, _state._takesOut()),
-            this, [done] { done->finish(); }, fail);
-        return done->future();
+                [self, symbol] { return self ? self->sheetTitle(symbol) : QString(); }, _state._takesOut());
+        }));
     }
-    docStep(
-        _pickItem(), this,
-        [this, done, fail](std::optional<qint64> mid) {
-            if (!mid) {
-                done->finish();
-                return;
-            }
-            docStep(
-                _addFound(_db().itemById(*mid)), this, [done] { done->finish(); }, fail);
-        },
-        fail);
-    return done->future();
+    return startSettled(
+        _lineFlow().then([this] { return _pickItem(); }).then([this](const std::optional<qint64>& mid) {
+            if (!mid)
+                throw Flow::Stop();
+            return _addFound(_db().itemById(*mid));
+        }));
 }
 
 QString InvoiceLinesModel::sheetTitle(const QString& symbol) const
@@ -313,13 +228,12 @@ QString InvoiceLinesModel::sheetTitle(const QString& symbol) const
 
 QFuture<std::vector<db::UnitOption>> InvoiceLinesModel::_units(const db::ItemView& item)
 {
-    return docCachedRead(
-        _state.unitCache, item.mat.mid, this, [this, item] { return _db().unitOptions(item); });
+    return cachedRead(_state.unitCache, item.mat.mid, this, [this, item] { return _db().unitOptions(item); });
 }
 
 QFuture<std::vector<db::XCenterDef>> InvoiceLinesModel::_xdefs(const db::ItemView& item)
 {
-    return docCachedRead(
+    return cachedRead(
         _state.xdefCache, item.mat.mid, this, [this, item] { return _db().xCentersFor(item.mat); });
 }
 

@@ -4,7 +4,6 @@
 
 #include <QFuture>
 #include <QObject>
-#include <QPromise>
 #include <QString>
 
 #include <exception>
@@ -19,6 +18,7 @@ namespace tavlo {
 namespace db {
 class AppDatabase;
 }
+class Flow;
 class L;
 class Settings;
 struct InvoiceState;
@@ -105,11 +105,11 @@ protected:
     InvoiceState& _state;
 
 private:
-    // The failure route of a line operation: shown and logged, then the operation is over.
-    std::function<void(std::exception_ptr)> _failThenFinish(std::shared_ptr<QPromise<void>> done);
+    // A line operation: guarded by the model, its failure shown and logged through `_failed`.
+    Flow _lineFlow();
     void _appendLine(const db::ItemView& item, const db::UnitOption& base, double qty, double price);
     QFuture<void> _addFound(const QFuture<std::optional<db::ItemView>>& found);
-    void _offerNewItem(const QString& code, const std::shared_ptr<QPromise<void>>& done);
+    QFuture<void> _offerNewItem(const QString& code);
 };
 
 } // namespace tavlo

@@ -8,7 +8,7 @@
 #include "tavlo/devices/cust_display.h"
 #include "tavlo/devices/hw_watch.h"
 #include "tavlo/devices/scale_live.h"
-#include "tavlo/documents/doc_step.h"
+#include "tavlo/documents/flow_futures.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_editor_texts.h"
 #include "tavlo/services/money.h"
@@ -80,14 +80,6 @@ void InvoiceEditor::_failed(std::exception_ptr error, const std::optional<QStrin
         ContextX::snackError(_screen, error, prefix);
 }
 
-std::function<void(std::exception_ptr)> InvoiceEditor::_failThenFinish(std::shared_ptr<QPromise<void>> done)
-{
-    return [this, done](std::exception_ptr error) {
-        _failed(error);
-        done->finish();
-    };
-}
-
 // ---- Opening
 
 void InvoiceEditor::didChangeDependencies()
@@ -130,111 +122,132 @@ QFuture<void> InvoiceEditor::_load()
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
-    auto done = docDone();
-    _loadLists(done);
-    return done->future();
-}
-
-void InvoiceEditor::_loadFailed(std::exception_ptr error, std::shared_ptr<QPromise<void>> done)
-{
-    if (_shown()) {
-        _failed(error ? error : std::make_exception_ptr(AppError(QStringLiteral("the invoice did not load"))),
-            _text(EditorTexts::openFailed));
-        // What a stored invoice lacks now would be lost by a save: it stays for viewing only.
-        if (_state.guid)
-            _readOnly.setPartlyLoaded(true);
-        _state.loading = false;
-        emit changed();
-    }
-    done->finish();
-}
-
-void InvoiceEditor::_loadLists(std::shared_ptr<QPromise<void>> done)
-{
-    auto fail = [this, done](std::exception_ptr error) { _loadFailed(error, done); };
-    docStep(
-        ContextX::db(_screen).currencies(), this,
-        [this, done, fail](std::vector<db::Currency> currencies) {
+    Flow flow(this, [this](std::exception_ptr error) { _loadFailed(error); });
+    flow.then([this] { return ContextX::db(_screen).currencies(); })
+        .then([this](const std::vector<db::Currency>& currencies) {
             if (!_shown())
-                return done->finish();
-            _state.currencies = std::move(currencies);
+                throw Flow::Stop();
+            _state.currencies = currencies;
             // The stored invoice's store is offered even when it is deleted or a transit store.
-            auto withStores = [this, done, fail](std::optional<qint64> storeOf) {
-                docStep(
-                    ContextX::db(_screen).storesWith(storeOf), this,
-                    [this, done, fail](std::vector<db::Store> stores) {
-                        if (!_shown())
-                            return done->finish();
-                        _state.stores = std::move(stores);
-                        docStep(
-                            _defaults(), this, [this, done] { _loadDocument(done); }, fail);
-                    },
-                    fail);
-            };
-            if (!_state.guid)
-                return withStores(std::nullopt);
-            docStep(
-                ContextX::db(_screen).invoiceByGuid(*_state.guid), this,
-                [withStores](std::optional<db::InvoiceHead> stored) {
-                    withStores(stored ? stored->wid : std::nullopt);
-                },
-                fail);
-        },
-        fail);
-}
-
-void InvoiceEditor::_loadDocument(std::shared_ptr<QPromise<void>> done)
-{
-    if (!_shown())
-        return done->finish();
-    auto fail = [this, done](std::exception_ptr error) { _loadFailed(error, done); };
-    _state.ticketId = _state.heldId;
-    auto theDocument = [this, done, fail] {
-        if (!_state.guid && _state.heldId) {
-            if (!loadTicket) {
-                _doneLoading();
-                return done->finish();
-            }
-            docStep(
-                loadTicket(*_state.heldId), this,
-                [this, done] {
-                    _doneLoading();
-                    done->finish();
-                },
-                fail);
+            return _state.guid ? ContextX::db(_screen).invoiceByGuid(*_state.guid)
+                               : QtFuture::makeReadyFuture(std::optional<db::InvoiceHead>());
+        })
+        .then([this](const std::optional<db::InvoiceHead>& stored) {
+            return ContextX::db(_screen).storesWith(stored ? stored->wid : std::nullopt);
+        })
+        .then([this](const std::vector<db::Store>& stores) {
+            if (!_shown())
+                throw Flow::Stop();
+            _state.stores = stores;
+            return _defaults();
+        })
+        .onlyIf([this] { return _shown(); })
+        .then([this] {
+            _state.ticketId = _state.heldId;
+            return _state._saleSide() ? ContextX::db(_screen).deliveryMethods()
+                                      : QtFuture::makeReadyFuture(std::vector<db::PayMethod>());
+        })
+        .then([this](const std::vector<db::PayMethod>& methods) {
+            if (_state._saleSide())
+                _state.deliveryMethods = methods;
+            return _loadDocument();
+        });
+    // A read that ended without an answer leaves the document as unreadable as a failed one. The
+    // failures have had their end already.
+    return thenOn(flow.start(), this, [this](QFuture<void> end) {
+        try {
+            end.waitForFinished();
+        } catch (...) {
             return;
         }
-        if (!_state.guid) {
-            _doneLoading();
-            return done->finish();
-        }
-        docStep(
-            ContextX::db(_screen).invoiceByGuid(*_state.guid), this,
-            [this, done](std::optional<db::InvoiceHead> stored) {
-                if (!_shown())
-                    return done->finish();
-                if (!stored) {
-                    _doneLoading();
-                    return done->finish();
-                }
-                _loadBack(*stored, done);
-            },
-            fail);
-    };
-    if (!_state._saleSide())
-        return theDocument();
-    docStep(
-        ContextX::db(_screen).deliveryMethods(), this,
-        [this, theDocument](std::vector<db::PayMethod> methods) {
-            _state.deliveryMethods = std::move(methods);
-            theDocument();
-        },
-        fail);
+        if (end.isCanceled())
+            _loadFailed(nullptr);
+    });
 }
 
-void InvoiceEditor::_loadBack(const db::InvoiceHead& stored, std::shared_ptr<QPromise<void>> done)
+void InvoiceEditor::_loadFailed(std::exception_ptr error)
 {
-    auto fail = [this, done](std::exception_ptr error) { _loadFailed(error, done); };
+    if (!_shown())
+        return;
+    _failed(error ? error : std::make_exception_ptr(AppError(QStringLiteral("the invoice did not load"))),
+        _text(EditorTexts::openFailed));
+    // What a stored invoice lacks now would be lost by a save: it stays for viewing only.
+    if (_state.guid)
+        _readOnly.setPartlyLoaded(true);
+    _state.loading = false;
+    emit changed();
+}
+
+// The parts of the opening below hand their failures and their ends without an answer on to
+// `_load` through their futures, which shows them once.
+
+QFuture<void> InvoiceEditor::_loadDocument()
+{
+    if (!_state.guid && _state.heldId) {
+        if (!loadTicket) {
+            _doneLoading();
+            return QtFuture::makeReadyFuture();
+        }
+        const qint64 hid = *_state.heldId;
+        return Flow(this, nullptr)
+            // However the ticket's reading ended, the document opens.
+            .then([this, hid] { return doneEvenIfCancelled(loadTicket(hid), this); })
+            .then([this] { _doneLoading(); })
+            .start();
+    }
+    if (!_state.guid) {
+        _doneLoading();
+        return QtFuture::makeReadyFuture();
+    }
+    auto stored = std::make_shared<std::optional<db::InvoiceHead>>();
+    return Flow(this, nullptr)
+        .then([this] { return ContextX::db(_screen).invoiceByGuid(*_state.guid); })
+        .then([this, stored](const std::optional<db::InvoiceHead>& found) {
+            if (!_shown())
+                throw Flow::Stop();
+            if (!found) {
+                _doneLoading();
+                throw Flow::Finish();
+            }
+            *stored = found;
+            _loadBack(*found);
+            return found->wid ? QtFuture::makeReadyFuture(*found->wid) : ContextX::db(_screen).mainStoreId();
+        })
+        .then([this, stored](qint64 wid) {
+            _state.wid = wid;
+            const db::InvoiceHead& head = **stored;
+            return head.cid < 1 ? QtFuture::makeReadyFuture(std::optional<db::Currency>())
+                                : ContextX::db(_screen).currencyById(head.cid);
+        })
+        .then([this, stored](const std::optional<db::Currency>& currency) {
+            if (!_shown())
+                throw Flow::Stop();
+            const db::InvoiceHead& head = **stored;
+            _loadBackMoney(head, currency);
+            return head.csId ? ContextX::db(_screen).partyById(*head.csId)
+                             : QtFuture::makeReadyFuture(std::optional<db::Party>());
+        })
+        .then([this, stored](const std::optional<db::Party>& party) {
+            const db::InvoiceHead& head = **stored;
+            if (head.csId)
+                _state.party = party;
+            return ContextX::db(_screen).linesOf(head.guid);
+        })
+        .then([this](const std::vector<db::MatMove>& moves) {
+            _state.lines.clear();
+            return _loadBackLines(moves);
+        })
+        .onlyIf([this] { return _shown(); })
+        .then([this] {
+            _doneLoading();
+            if (_readOnly.deleted())
+                _snack(_text(EditorTexts::deletedReadOnly));
+        })
+        .start();
+}
+
+void InvoiceEditor::_loadBack(const db::InvoiceHead& stored)
+{
     _state.head = stored;
     _state.date = stored.iDate;
     _state.howBill = int(stored.howBill);
@@ -244,115 +257,64 @@ void InvoiceEditor::_loadBack(const db::InvoiceHead& stored, std::shared_ptr<QPr
     _state.deliveryId = stored.deliveryId;
     _state.deliveryFeeCtl = stored.totDelivery != 0 ? Fmt::qty(stored.totDelivery) : QString();
     _readOnly.setDeleted(stored.isDelete == 1);
+}
 
-    auto theRest = [this, stored, done, fail] {
-        auto withCurrency = [this, stored, done, fail](std::optional<db::Currency> currency) {
-            if (!_shown())
-                return done->finish();
-            if (!currency)
-                currency = _state._mainCur();
-            _state._setCurrency(currency, stored.rate);
-            // A stored document's currency counts as chosen: a party change never replaces it.
-            _state.curManual = true;
-            const std::optional<PaidInfo> paid = PaidInfo::decode(stored.paidJson);
-            if (paid)
-                _state._resetPaid(paid->parts, paid->changeCid);
-            else
-                _state._resetPaid();
-            if (stored.disPct) {
-                _state.invDisPct = true;
-                _state.invDisCtl = Discount::percentText(*stored.disPct);
-            } else if (stored.dis != 0) {
-                _state.invDisPct = false;
-                _state.invDisCtl = Fmt::qty(stored.dis);
-            }
-            if (!stored.csId)
-                return _loadBackLines(stored, done);
-            docStep(
-                ContextX::db(_screen).partyById(*stored.csId), this,
-                [this, stored, done](std::optional<db::Party> party) {
-                    _state.party = std::move(party);
-                    _loadBackLines(stored, done);
-                },
-                fail);
-        };
-        if (stored.cid < 1)
-            return withCurrency(std::nullopt);
-        docStep(ContextX::db(_screen).currencyById(stored.cid), this, withCurrency, fail);
-    };
-    if (stored.wid) {
-        _state.wid = stored.wid;
-        return theRest();
+void InvoiceEditor::_loadBackMoney(const db::InvoiceHead& stored, std::optional<db::Currency> currency)
+{
+    if (!currency)
+        currency = _state._mainCur();
+    _state._setCurrency(currency, stored.rate);
+    // A stored document's currency counts as chosen: a party change never replaces it.
+    _state.curManual = true;
+    const std::optional<PaidInfo> paid = PaidInfo::decode(stored.paidJson);
+    if (paid)
+        _state._resetPaid(paid->parts, paid->changeCid);
+    else
+        _state._resetPaid();
+    if (stored.disPct) {
+        _state.invDisPct = true;
+        _state.invDisCtl = Discount::percentText(*stored.disPct);
+    } else if (stored.dis != 0) {
+        _state.invDisPct = false;
+        _state.invDisCtl = Fmt::qty(stored.dis);
     }
-    docStep(
-        ContextX::db(_screen).mainStoreId(), this,
-        [this, theRest](qint64 main) {
-            _state.wid = main;
-            theRest();
-        },
-        fail);
 }
 
-void InvoiceEditor::_loadBackLines(const db::InvoiceHead& stored, std::shared_ptr<QPromise<void>> done)
+QFuture<void> InvoiceEditor::_loadBackLines(const std::vector<db::MatMove>& moves)
 {
-    auto fail = [this, done](std::exception_ptr error) { _loadFailed(error, done); };
-    auto finishLoad = [this, done] {
-        if (!_shown())
-            return done->finish();
-        _doneLoading();
-        if (_readOnly.deleted())
-            _snack(_text(EditorTexts::deletedReadOnly));
-        done->finish();
-    };
-    docStep(
-        ContextX::db(_screen).linesOf(stored.guid), this,
-        [this, fail, finishLoad](std::vector<db::MatMove> moves) {
-            _state.lines.clear();
-            _loadBackLine(
-                std::make_shared<const std::vector<db::MatMove>>(std::move(moves)), 0, finishLoad, fail);
-        },
-        fail);
-}
-
-void InvoiceEditor::_loadBackLine(std::shared_ptr<const std::vector<db::MatMove>> rows, size_t i,
-    std::function<void()> finish, std::function<void(std::exception_ptr)> fail)
-{
-    if (!_shown())
-        return;
-    if (i >= rows->size())
-        return finish();
-    const db::MatMove move = (*rows)[i];
-    docStep(
-        ContextX::db(_screen).itemById(move.mid), this,
-        [this, rows, i, finish, fail, move](std::optional<db::ItemView> item) {
-            // A line whose item is gone is dropped.
-            if (!item)
-                return _loadBackLine(rows, i + 1, finish, fail);
-            docStep(
-                _unitsOf(*item), this,
-                [this, rows, i, finish, fail, move, item = *item](std::vector<db::UnitOption> units) {
-                    const double cu = move.cu > 0 ? move.cu : 1;
-                    QString unitName;
-                    const auto same = std::find_if(units.begin(), units.end(),
-                        [&](const db::UnitOption& u) { return u.index == move.unit; });
-                    if (same != units.end())
-                        unitName = same->name;
-                    else if (!units.empty())
-                        unitName = units.front().name;
-                    // Quantities and prices are stored per base unit.
-                    _state.lines.emplace_back(item, int(move.unit), cu, move.uid, unitName, move.quant / cu,
-                        move.price * cu, move.taxRateLn, move.dis, move.disPct, move.lnGuid,
-                        db::XAnswer::listFrom(move.xCenter));
-                    _loadBackLine(rows, i + 1, finish, fail);
-                },
-                fail);
-        },
-        fail);
+    Flow flow(this, nullptr);
+    auto item = std::make_shared<std::optional<db::ItemView>>();
+    for (const db::MatMove& move : moves) {
+        flow.onlyIf([this] { return _shown(); })
+            .then([this, mid = move.mid] { return ContextX::db(_screen).itemById(mid); })
+            .then([this, item](const std::optional<db::ItemView>& found) {
+                *item = found;
+                // A line whose item is gone is dropped.
+                return found ? _unitsOf(*found) : QtFuture::makeReadyFuture(std::vector<db::UnitOption>());
+            })
+            .then([this, item, move](const std::vector<db::UnitOption>& units) {
+                if (!*item)
+                    return;
+                const double cu = move.cu > 0 ? move.cu : 1;
+                QString unitName;
+                const auto same = std::find_if(units.begin(), units.end(),
+                    [&](const db::UnitOption& u) { return u.index == move.unit; });
+                if (same != units.end())
+                    unitName = same->name;
+                else if (!units.empty())
+                    unitName = units.front().name;
+                // Quantities and prices are stored per base unit.
+                _state.lines.emplace_back(**item, int(move.unit), cu, move.uid, unitName, move.quant / cu,
+                    move.price * cu, move.taxRateLn, move.dis, move.disPct, move.lnGuid,
+                    db::XAnswer::listFrom(move.xCenter));
+            });
+    }
+    return flow.start();
 }
 
 QFuture<std::vector<db::UnitOption>> InvoiceEditor::_unitsOf(const db::ItemView& item)
 {
-    return docCachedRead(_state.unitCache, item.mat.mid, this,
+    return cachedRead(_state.unitCache, item.mat.mid, this,
         [this, item] { return ContextX::db(_screen).unitOptions(item); });
 }
 
@@ -374,40 +336,31 @@ QFuture<void> InvoiceEditor::_defaults()
     _state.invDisPct = settings.discountPercent(_state.iType);
     _state.lines.clear();
 
-    auto done = docDone();
-    // The caller decides how a failure is shown.
-    auto fail = [done](std::exception_ptr error) {
-        if (error)
-            done->setException(error);
-        done->finish();
-    };
     db::AppDatabase& database = ContextX::db(_screen);
-    docStep(
-        Money::defaultFor(database, settings, _state.iType), this,
-        [this, done, fail](std::optional<db::Currency> currency) {
-            _state._setCurrency(std::move(currency));
+    Flow flow(this, nullptr);
+    flow.then([&database, &settings, type = _state.iType] {
+            return Money::defaultFor(database, settings, type);
+        })
+        .then([this](const std::optional<db::Currency>& currency) {
+            _state._setCurrency(currency);
             _state.curManual = false;
             _state.netInCid.reset();
             _state._resetPaid();
-            docStep(
-                ContextX::db(_screen).defaultPayMethod(), this,
-                [this, done, fail](std::optional<db::PayMethod> method) {
-                    _state.payId = method ? method->natId : 0;
-                    if (!_shown())
-                        return done->finish();
-                    docStep(
-                        defaultStoreFor(ContextX::db(_screen), _settings(), _state.iType), this,
-                        [this, done](qint64 store) {
-                            _state.wid = store;
-                            emit changed();
-                            done->finish();
-                        },
-                        fail);
-                },
-                fail);
-        },
-        fail);
-    return done->future();
+            return ContextX::db(_screen).defaultPayMethod();
+        })
+        .then([this](const std::optional<db::PayMethod>& method) {
+            _state.payId = method ? method->natId : 0;
+            if (!_shown())
+                throw Flow::Stop();
+            return defaultStoreFor(ContextX::db(_screen), _settings(), _state.iType);
+        })
+        .then([this](qint64 store) {
+            _state.wid = store;
+            emit changed();
+        });
+    // The caller decides how a failure is shown: it goes into the future, which finishes at every
+    // other end.
+    return doneEvenIfCancelled(flow.start(), this);
 }
 
 void InvoiceEditor::_doneLoading()
@@ -429,29 +382,26 @@ QFuture<void> InvoiceEditor::_loadStoreStock()
 {
     if (!_shown() || _state.stores.size() < 2)
         return QtFuture::makeReadyFuture();
-    auto done = docDone();
-    auto fail = _failThenFinish(done);
-    docStep(
-        ContextX::db(_screen).mainStoreId(), this,
-        [this, done, fail](qint64 main) {
-            const qint64 store = _state.wid.value_or(main);
-            if (_state.storeStock && _state.storeStockWid == store)
-                return done->finish();
-            docStep(
-                ContextX::db(_screen).stockLevelsIn(store), this,
-                [this, done, main, store](QMap<qint64, double> levels) {
-                    // A reading for a store that is no longer the document's is dropped.
-                    if (_shown() && _state.wid.value_or(main) == store) {
-                        _state.storeStock = std::move(levels);
-                        _state.storeStockWid = store;
-                        emit changed();
-                    }
-                    done->finish();
-                },
-                fail);
-        },
-        fail);
-    return done->future();
+    // The main store, and the store whose stock is read.
+    auto stores = std::make_shared<std::pair<qint64, qint64>>();
+    return startSettled(Flow(this, [this](std::exception_ptr error) { _failed(error); })
+                            .then([this] { return ContextX::db(_screen).mainStoreId(); })
+                            .then([this, stores](qint64 main) {
+                                const qint64 store = _state.wid.value_or(main);
+                                if (_state.storeStock && _state.storeStockWid == store)
+                                    throw Flow::Stop();
+                                *stores = { main, store };
+                                return ContextX::db(_screen).stockLevelsIn(store);
+                            })
+                            .then([this, stores](const QMap<qint64, double>& levels) {
+                                // A reading for a store that is no longer the document's is dropped.
+                                const auto [main, store] = *stores;
+                                if (_shown() && _state.wid.value_or(main) == store) {
+                                    _state.storeStock = levels;
+                                    _state.storeStockWid = store;
+                                    emit changed();
+                                }
+                            }));
 }
 
 // ---- Header
@@ -527,74 +477,68 @@ QFuture<void> InvoiceEditor::_pickReturnLink()
     if (!_shown())
         return QtFuture::makeReadyFuture();
     const int linkedType = _state.iType == 23 ? 22 : 20;
-    auto done = docDone();
-    auto fail = _failThenFinish(done);
     const std::optional<qint64> partyId
         = _state.party ? std::optional<qint64>(_state.party->mid) : std::nullopt;
-    docStep(
-        ContextX::db(_screen).invoicesForParty(partyId, linkedType), this,
-        [this, done, fail](std::vector<db::DocSummary> candidates) {
-            const ControlContext ctx = _control();
-            if (!ctx.shown() || !ctx.host)
-                return done->finish();
-            auto* dialog = new QDialog(_screen);
-            dialog->setObjectName(QStringLiteral("returnLinkDialog"));
-            dialog->setWindowTitle(_text(EditorTexts::linkedInvoice));
-            auto* column = new QVBoxLayout(dialog);
-            auto* title = new QLabel(dialog->windowTitle(), dialog);
-            column->addWidget(title);
-            // Result 0 is a dismissed dialog, 1 "None", 2 and on the candidates in order.
-            auto option = [dialog, column](int result, const QString& text) {
-                auto* button = new QPushButton(text, dialog);
-                button->setObjectName(QStringLiteral("linkOption%1").arg(result - 1));
-                button->setFlat(true);
-                button->setAutoDefault(false);
-                QObject::connect(
-                    button, &QPushButton::clicked, dialog, [dialog, result] { dialog->done(result); });
-                column->addWidget(button);
-            };
-            option(1, _text(EditorTexts::none));
-            QStringList guids;
-            for (const db::DocSummary& doc : candidates) {
-                option(int(guids.size()) + 2,
-                    QString::number(doc.number) + QStringLiteral("  ·  ") + Fmt::date(doc.date)
-                        + QStringLiteral("  ·  ") + Fmt::money(doc.total));
-                guids.append(doc.guid);
-            }
-            docStep(
-                runDialog<int>(
-                    *ctx.host, dialog, [](int code) { return code; }, 0),
-                this,
-                [this, guids, done, fail](int result) {
-                    if (result <= 0 || !_shown())
-                        return done->finish();
-                    const QString guid = result == 1 ? QString() : guids.value(result - 2);
-                    auto apply = [this, guid, done](std::optional<db::InvoiceHead> linked) {
-                        if (!_shown())
-                            return done->finish();
-                        const std::optional<qint64> returnStore
-                            = returnStoreFor(_settings(), _state.iType, _state.stores);
-                        _state.retGuid = guid.isEmpty() ? std::nullopt : std::optional<QString>(guid);
-                        if (!returnStore && linked && linked->wid) {
-                            const qint64 w = *linked->wid;
-                            const bool offered = std::any_of(_state.stores.begin(), _state.stores.end(),
-                                [w](const db::Store& s) { return s.wid == w; });
-                            if (offered)
-                                _state.wid = w;
-                        }
-                        emit changed();
-                        docStep(
-                            _loadStoreStock(), this, [done] { done->finish(); },
-                            [done](std::exception_ptr) { done->finish(); });
-                    };
-                    if (guid.isEmpty())
-                        return apply(std::nullopt);
-                    docStep(ContextX::db(_screen).invoiceByGuid(guid), this, apply, fail);
-                },
-                fail);
-        },
-        fail);
-    return done->future();
+    auto guids = std::make_shared<QStringList>();
+    auto guid = std::make_shared<QString>();
+    return startSettled(
+        Flow(this, [this](std::exception_ptr error) { _failed(error); })
+            .then([this, partyId, linkedType] {
+                return ContextX::db(_screen).invoicesForParty(partyId, linkedType);
+            })
+            .then([this, guids](const std::vector<db::DocSummary>& candidates) {
+                const ControlContext ctx = _control();
+                if (!ctx.shown() || !ctx.host)
+                    throw Flow::Stop();
+                auto* dialog = new QDialog(_screen);
+                dialog->setObjectName(QStringLiteral("returnLinkDialog"));
+                dialog->setWindowTitle(_text(EditorTexts::linkedInvoice));
+                auto* column = new QVBoxLayout(dialog);
+                auto* title = new QLabel(dialog->windowTitle(), dialog);
+                column->addWidget(title);
+                // Result 0 is a dismissed dialog, 1 "None", 2 and on the candidates in order.
+                auto option = [dialog, column](int result, const QString& text) {
+                    auto* button = new QPushButton(text, dialog);
+                    button->setObjectName(QStringLiteral("linkOption%1").arg(result - 1));
+                    button->setFlat(true);
+                    button->setAutoDefault(false);
+                    QObject::connect(
+                        button, &QPushButton::clicked, dialog, [dialog, result] { dialog->done(result); });
+                    column->addWidget(button);
+                };
+                option(1, _text(EditorTexts::none));
+                for (const db::DocSummary& doc : candidates) {
+                    option(int(guids->size()) + 2,
+                        QString::number(doc.number) + QStringLiteral("  ·  ") + Fmt::date(doc.date)
+                            + QStringLiteral("  ·  ") + Fmt::money(doc.total));
+                    guids->append(doc.guid);
+                }
+                return runDialog<int>(
+                    *ctx.host, dialog, [](int code) { return code; }, 0);
+            })
+            .then([this, guids, guid](int result) {
+                if (result <= 0 || !_shown())
+                    throw Flow::Stop();
+                *guid = result == 1 ? QString() : guids->value(result - 2);
+                return guid->isEmpty() ? QtFuture::makeReadyFuture(std::optional<db::InvoiceHead>())
+                                       : ContextX::db(_screen).invoiceByGuid(*guid);
+            })
+            .then([this, guid](const std::optional<db::InvoiceHead>& linked) {
+                if (!_shown())
+                    throw Flow::Stop();
+                const std::optional<qint64> returnStore
+                    = returnStoreFor(_settings(), _state.iType, _state.stores);
+                _state.retGuid = guid->isEmpty() ? std::nullopt : std::optional<QString>(*guid);
+                if (!returnStore && linked && linked->wid) {
+                    const qint64 w = *linked->wid;
+                    const bool offered = std::any_of(_state.stores.begin(), _state.stores.end(),
+                        [w](const db::Store& s) { return s.wid == w; });
+                    if (offered)
+                        _state.wid = w;
+                }
+                emit changed();
+                return _loadStoreStock();
+            }));
 }
 
 } // namespace tavlo

@@ -27,6 +27,7 @@
 
 namespace tavlo {
 
+class Flow;
 class L;
 class Settings;
 struct ControlContext;
@@ -109,30 +110,29 @@ private:
     QString _text(const UiText& text, const QStringList& args) const;
     void _snack(const QString& text);
     void _failed(std::exception_ptr error, const std::optional<QString>& prefix = std::nullopt);
-    // The failure route of an operation: shown and logged, then its future finishes.
-    std::function<void(std::exception_ptr)> _failThenFinish(std::shared_ptr<QPromise<void>> done);
 
     // Opening steps.
-    void _loadLists(std::shared_ptr<QPromise<void>> done);
-    void _loadDocument(std::shared_ptr<QPromise<void>> done);
-    void _loadBack(const db::InvoiceHead& stored, std::shared_ptr<QPromise<void>> done);
-    void _loadBackLines(const db::InvoiceHead& stored, std::shared_ptr<QPromise<void>> done);
-    void _loadBackLine(std::shared_ptr<const std::vector<db::MatMove>> rows, size_t i,
-        std::function<void()> finish, std::function<void(std::exception_ptr)> fail);
-    void _loadFailed(std::exception_ptr error, std::shared_ptr<QPromise<void>> done);
+    void _loadFailed(std::exception_ptr error);
+    QFuture<void> _loadDocument();
+    void _loadBack(const db::InvoiceHead& stored);
+    void _loadBackMoney(const db::InvoiceHead& stored, std::optional<db::Currency> currency);
+    QFuture<void> _loadBackLines(const std::vector<db::MatMove>& moves);
     QFuture<std::vector<db::UnitOption>> _unitsOf(const db::ItemView& item);
 
-    // Save steps, in order; each hands the run on or drops it.
+    // Save steps, in order; each hands the run on to the next or ends it.
+    Flow _saveFlow(std::shared_ptr<SaveRun> run);
+    QFuture<void> _endSave(std::shared_ptr<SaveRun> run);
     void _refuse(const QString& message);
     std::optional<QString> _plainChecks();
-    void _check(std::shared_ptr<SaveRun> run);
-    void _checkAndWrite(std::shared_ptr<SaveRun> run, db::SaveCheckAsk ask);
-    void _judge(std::shared_ptr<SaveRun> run, const db::SaveCheckFacts& facts);
-    void _askStock(std::shared_ptr<SaveRun> run, const QStringList& names);
-    void _afterChecks(std::shared_ptr<SaveRun> run);
-    void _write(std::shared_ptr<SaveRun> run);
-    void _afterWrite(std::shared_ptr<SaveRun> run);
-    void _afterPrint(std::shared_ptr<SaveRun> run);
+    QFuture<void> _check(std::shared_ptr<SaveRun> run);
+    QFuture<void> _checkAndWrite(std::shared_ptr<SaveRun> run, db::SaveCheckAsk ask);
+    QFuture<void> _judge(std::shared_ptr<SaveRun> run, const db::SaveCheckFacts& facts);
+    QFuture<void> _askStock(std::shared_ptr<SaveRun> run, const QStringList& names);
+    QFuture<void> _afterChecks(std::shared_ptr<SaveRun> run);
+    QFuture<void> _write(std::shared_ptr<SaveRun> run);
+    QFuture<void> _afterWrite(std::shared_ptr<SaveRun> run);
+    QFuture<void> _afterPrint(std::shared_ptr<SaveRun> run);
+    QFuture<void> _kickDrawer();
     std::vector<db::MatMovesCompanion> _lineRows() const;
     void _fillHead(db::InvoiceHead& head) const;
     db::InvoiceHead _headToWrite() const;

@@ -1,5 +1,6 @@
 #include "tavlo/ui/invoice/invoice_lines.h"
 
+#include "tavlo/documents/flow_futures.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_texts.h"
 #include "tavlo/services/settings.h"
@@ -13,7 +14,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,26 +23,14 @@ namespace tavlo {
 
 namespace {
 
-// The pickers' answer handed on as a future; a failed pick travels as its error.
+// The pickers' answer handed on as a future; a failed pick travels as its error, and a picker that
+// ended without an answer ends the step without one.
 template <typename T, typename Answer, typename Take>
 QFuture<T> pickerAnswer(QFuture<Answer> answer, std::shared_ptr<void> keep, Take take)
 {
-    auto done = std::make_shared<QPromise<T>>();
-    done->start();
     // The source answers the pick while it is open, so it lives until the picker has answered.
-    whenFinished(
-        std::move(answer), QCoreApplication::instance(), [done, keep, take](QFuture<Answer> finished) {
-            try {
-                finished.waitForFinished();
-                // A picker that ended without an answer ends the step without one.
-                if (finished.resultCount() > 0)
-                    done->addResult(take(finished.result()));
-            } catch (...) {
-                done->setException(std::current_exception());
-            }
-            done->finish();
-        });
-    return done->future();
+    return mapAnswer(std::move(answer), QCoreApplication::instance(),
+        [keep, take](const Answer& picked) -> T { return take(picked); });
 }
 
 } // namespace

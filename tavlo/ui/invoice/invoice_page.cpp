@@ -560,14 +560,18 @@ void InvoicePage::_pickParty()
 {
     auto source = std::make_shared<AppPartySource>(db());
     const int kind = _state->_saleSide() ? 1 : 2;
-    act(pickParty(control(), *source, kind), [this, source](const std::optional<PartyEntry>& picked) {
-        if (!picked)
-            return;
-        act(db().partyById(picked->mid), [this](const std::optional<db::Party>& party) {
+    flow()
+        .then([this, source, kind] { return pickParty(control(), *source, kind); })
+        .then([this, source](const std::optional<PartyEntry>& picked) {
+            if (!picked)
+                throw Flow::Stop();
+            return db().partyById(picked->mid);
+        })
+        .then([this](const std::optional<db::Party>& party) {
             if (party)
                 _editor->_setParty(party);
-        });
-    });
+        })
+        .start();
 }
 
 void InvoicePage::_lookUpLink()

@@ -1,5 +1,5 @@
 #include "tavlo/core/format.h"
-#include "tavlo/documents/doc_step.h"
+#include "tavlo/documents/flow_futures.h"
 #include "tavlo/documents/foreign_text.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_editor_texts.h"
@@ -21,28 +21,17 @@ QFuture<void> InvoiceEditor::_print(const std::optional<QString>& mode)
     const QString paper = mode.value_or(settings.printPaper());
     const int copies = settings.printCopies();
     const bool rtl = settings.locale() == QLatin1String("ar");
-    auto done = docDone();
-    auto fail = [this, done](std::exception_ptr error) {
-        _failed(error, _text(EditorTexts::printFailed));
-        done->finish();
-    };
-    QFuture<void> printed;
-    try {
+    Flow flow(this, [this](std::exception_ptr error) { _failed(error, _text(EditorTexts::printFailed)); });
+    flow.then([this, settings = &settings, paper, copies, rtl] {
         // Built fresh for each print, so it shows the document as it is now.
         const ReceiptDoc doc = _receiptDoc();
         if (paper == QLatin1String("a4"))
-            printed = output.a4(settings, doc, copies, rtl);
-        else if (paper == QLatin1String("pdf"))
-            printed = output.pdf(settings, doc, rtl);
-        else
-            printed = output.roll(settings, doc, copies, rtl);
-    } catch (...) {
-        fail(std::current_exception());
-        return done->future();
-    }
-    docStep(
-        printed, this, [done] { done->finish(); }, fail);
-    return done->future();
+            return output.a4(*settings, doc, copies, rtl);
+        if (paper == QLatin1String("pdf"))
+            return output.pdf(*settings, doc, rtl);
+        return output.roll(*settings, doc, copies, rtl);
+    });
+    return startSettled(flow);
 }
 
 ReceiptDoc InvoiceEditor::_receiptDoc() const

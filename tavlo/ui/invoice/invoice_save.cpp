@@ -5,7 +5,7 @@
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/devices/cash_drawer.h"
 #include "tavlo/devices/cust_display.h"
-#include "tavlo/documents/doc_step.h"
+#include "tavlo/documents/flow_futures.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/documents/save_rules.h"
 #include "tavlo/l10n/invoice_editor_texts.h"
@@ -35,9 +35,10 @@ struct InvoiceEditor::SaveRun {
     SaveRun(InvoiceEditor* owner, bool print)
         : editor(owner)
         , printAfter(print)
-        , done(docDone())
+        , done(std::make_shared<QPromise<void>>())
         , guard(owner->_saves.begin())
     {
+        done->start();
     }
     ~SaveRun() { end(); }
     SaveRun(const SaveRun&) = delete;
@@ -93,6 +94,19 @@ QFuture<void> InvoiceEditor::_save(bool printAfter)
     return future;
 }
 
+Flow InvoiceEditor::_saveFlow(std::shared_ptr<SaveRun> run)
+{
+    Flow flow(this, [this](std::exception_ptr error) { _failed(error); });
+    flow.finally([run] { run->end(); });
+    return flow;
+}
+
+QFuture<void> InvoiceEditor::_endSave(std::shared_ptr<SaveRun> run)
+{
+    run->end();
+    return QtFuture::makeReadyFuture();
+}
+
 std::optional<QString> InvoiceEditor::_plainChecks()
 {
     InvoiceState& s = _state;
@@ -141,7 +155,7 @@ std::optional<QString> InvoiceEditor::_plainChecks()
 
 // What the checks read (the attributes of items not yet known, the party's balance, the stock of
 // the items in the store) comes in one job; the rules are then applied in their order.
-void InvoiceEditor::_check(std::shared_ptr<SaveRun> run)
+QFuture<void> InvoiceEditor::_check(std::shared_ptr<SaveRun> run)
 {
     const InvoiceState& s = _state;
     db::SaveCheckAsk ask;
@@ -169,50 +183,48 @@ void InvoiceEditor::_check(std::shared_ptr<SaveRun> run)
     // rule passes, writes in the same job; a refusal or a question comes back here as the facts.
     if (!s.rateByHand)
         return _checkAndWrite(run, std::move(ask));
-    docStep(
-        ContextX::db(_screen).saveCheckFacts(std::move(ask)), this,
-        [this, run](db::SaveCheckFacts facts) { _judge(run, facts); },
-        [this, run](std::exception_ptr error) {
-            _failed(error);
-            run->end();
-        });
+    return startSettled(
+        _saveFlow(run)
+            .then([this, ask = std::move(ask)]() mutable {
+                return ContextX::db(_screen).saveCheckFacts(std::move(ask));
+            })
+            .then([this, run](const db::SaveCheckFacts& facts) { return _judge(run, facts); }));
 }
 
-void InvoiceEditor::_checkAndWrite(std::shared_ptr<SaveRun> run, db::SaveCheckAsk ask)
+QFuture<void> InvoiceEditor::_checkAndWrite(std::shared_ptr<SaveRun> run, db::SaveCheckAsk ask)
 {
-    run->wasNew = !_state.head;
-    auto rules = std::make_shared<const SaveRules>(SaveRules::of(_state));
-    db::SaveJudge passes
-        = [rules](const db::SaveCheckFacts& facts) { return judgeSave(*rules, facts).passes(); };
-    QFuture<db::CheckedSave> saved = ContextX::db(_screen).saveCheckedInvoice(
-        std::move(ask), std::move(passes), _headToWrite(), _lineRows(), !_state.head, _state.ticketId);
-    // The screen shows the save while the worker checks and writes.
-    _state.saving = true;
-    emit changed();
-    docStep(
-        saved, this,
-        [this, run](db::CheckedSave answer) {
-            if (!answer.written) {
-                _state.saving = false;
+    return startSettled(
+        _saveFlow(run)
+            .then([this, run, ask = std::move(ask)]() mutable {
+                run->wasNew = !_state.head;
+                auto rules = std::make_shared<const SaveRules>(SaveRules::of(_state));
+                db::SaveJudge passes
+                    = [rules](const db::SaveCheckFacts& facts) { return judgeSave(*rules, facts).passes(); };
+                QFuture<db::CheckedSave> saved = ContextX::db(_screen).saveCheckedInvoice(std::move(ask),
+                    std::move(passes), _headToWrite(), _lineRows(), !_state.head, _state.ticketId);
+                // The screen shows the save while the worker checks and writes.
+                _state.saving = true;
                 emit changed();
-                return _judge(run, answer.facts);
-            }
-            for (const auto& [mid, defs] : answer.facts.attributes)
-                _state.xdefCache[mid] = defs;
-            _state.head = std::move(answer.written);
-            _state.ticketId.reset();
-            _afterWrite(run);
-        },
-        [this, run](std::exception_ptr error) {
-            _failed(error);
-            run->end();
-        });
+                return saved;
+            })
+            .then([this, run](const db::CheckedSave& answer) {
+                if (!answer.written) {
+                    _state.saving = false;
+                    emit changed();
+                    return _judge(run, answer.facts);
+                }
+                for (const auto& [mid, defs] : answer.facts.attributes)
+                    _state.xdefCache[mid] = defs;
+                _state.head = answer.written;
+                _state.ticketId.reset();
+                return _afterWrite(run);
+            }));
 }
 
-void InvoiceEditor::_judge(std::shared_ptr<SaveRun> run, const db::SaveCheckFacts& facts)
+QFuture<void> InvoiceEditor::_judge(std::shared_ptr<SaveRun> run, const db::SaveCheckFacts& facts)
 {
     if (!_shown())
-        return run->end();
+        return _endSave(run);
     InvoiceState& s = _state;
     for (const auto& [mid, defs] : facts.attributes)
         s.xdefCache[mid] = defs;
@@ -222,22 +234,22 @@ void InvoiceEditor::_judge(std::shared_ptr<SaveRun> run, const db::SaveCheckFact
         return _afterChecks(run);
     case SaveVerdict::Kind::Unanswered:
         _refuse(_text(EditorTexts::requiredAnswer, { verdict.item, verdict.attribute }));
-        return run->end();
+        return _endSave(run);
     case SaveVerdict::Kind::OverCredit:
         _refuse(_text(EditorTexts::overCreditLimit,
             { verdict.party, Fmt::money(verdict.balance), Fmt::money(verdict.limit) }));
-        return run->end();
+        return _endSave(run);
     case SaveVerdict::Kind::ShortStock:
         return _askStock(run, verdict.shortItems);
     }
-    run->end();
+    return _endSave(run);
 }
 
-void InvoiceEditor::_askStock(std::shared_ptr<SaveRun> run, const QStringList& names)
+QFuture<void> InvoiceEditor::_askStock(std::shared_ptr<SaveRun> run, const QStringList& names)
 {
     const ControlContext ctx = _control();
     if (!ctx.shown() || !ctx.host)
-        return run->end();
+        return _endSave(run);
     auto* dialog = new QDialog(_screen);
     dialog->setObjectName(QStringLiteral("stockWarningDialog"));
     auto* column = new QVBoxLayout(dialog);
@@ -256,56 +268,48 @@ void InvoiceEditor::_askStock(std::shared_ptr<SaveRun> run, const QStringList& n
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);
-    docStep(
-        runDialog<bool>(
-            *ctx.host, dialog, [](int code) { return code == QDialog::Accepted; }, false),
-        this,
-        [this, run](bool goOn) {
-            if (!goOn || !_shown())
-                return run->end();
-            _afterChecks(run);
-        },
-        [run](std::exception_ptr) { run->end(); });
+    UiHost* host = ctx.host;
+    return startSettled(_saveFlow(run)
+                            .ask([host, dialog] {
+                                return runDialog<bool>(
+                                    *host, dialog, [](int code) { return code == QDialog::Accepted; }, false);
+                            })
+                            .onlyIf([this] { return _shown(); })
+                            .then([this, run] { return _afterChecks(run); }));
 }
 
 QFuture<void> InvoiceEditor::_offerListRate()
 {
     if (!_shown() || !_state.rateByHand)
         return QtFuture::makeReadyFuture();
-    auto done = docDone();
-    auto fail = _failThenFinish(done);
-    docStep(
-        offerListRate(_screen, _state.cur, _state.rate), this,
-        [this, done, fail](bool stored) {
-            if (!stored || !_shown())
-                return done->finish();
-            docStep(
-                ContextX::db(_screen).currencies(), this,
-                [this, done](std::vector<db::Currency> currencies) {
-                    _state.currencies = std::move(currencies);
-                    if (_state.cur) {
-                        if (std::optional<db::Currency> again = _state._curById(_state.cur->cid))
-                            _state.cur = again;
-                    }
-                    emit changed();
-                    done->finish();
-                },
-                fail);
-        },
-        fail);
-    return done->future();
+    return startSettled(Flow(this, [this](std::exception_ptr error) {
+        _failed(error);
+    }).ask([this] {
+          return offerListRate(_screen, _state.cur, _state.rate);
+      }).onlyIf([this] {
+            return _shown();
+        }).then([this] {
+              return ContextX::db(_screen).currencies();
+          }).then([this](const std::vector<db::Currency>& currencies) {
+        _state.currencies = currencies;
+        if (_state.cur) {
+            if (std::optional<db::Currency> again = _state._curById(_state.cur->cid))
+                _state.cur = again;
+        }
+        emit changed();
+    }));
 }
 
-void InvoiceEditor::_afterChecks(std::shared_ptr<SaveRun> run)
+QFuture<void> InvoiceEditor::_afterChecks(std::shared_ptr<SaveRun> run)
 {
     if (!_shown())
-        return run->end();
+        return _endSave(run);
     // Nothing to offer: the write goes at once, without a turn of the event loop.
     if (!_state.rateByHand)
         return _write(run);
     // The save goes on whatever the answer.
-    docStep(
-        _offerListRate(), this, [this, run] { _write(run); }, [run](std::exception_ptr) { run->end(); });
+    return startSettled(
+        _saveFlow(run).then([this] { return _offerListRate(); }).then([this, run] { return _write(run); }));
 }
 
 void InvoiceEditor::_fillHead(db::InvoiceHead& head) const
@@ -374,33 +378,31 @@ db::InvoiceHead InvoiceEditor::_headToWrite() const
     return head;
 }
 
-void InvoiceEditor::_write(std::shared_ptr<SaveRun> run)
+QFuture<void> InvoiceEditor::_write(std::shared_ptr<SaveRun> run)
 {
     if (!_shown())
-        return run->end();
-    run->wasNew = !_state.head;
-    QFuture<db::InvoiceHead> saved
-        = ContextX::db(_screen).saveEditedInvoice(_headToWrite(), _lineRows(), !_state.head, _state.ticketId);
-    // The screen shows the save while the worker writes.
-    _state.saving = true;
-    emit changed();
-    docStep(
-        saved, this,
-        [this, run](db::InvoiceHead written) {
-            _state.head = written;
-            _state.ticketId.reset();
-            _afterWrite(run);
-        },
-        [this, run](std::exception_ptr error) {
-            _failed(error);
-            run->end();
-        });
+        return _endSave(run);
+    return startSettled(_saveFlow(run)
+                            .then([this, run] {
+                                run->wasNew = !_state.head;
+                                QFuture<db::InvoiceHead> saved = ContextX::db(_screen).saveEditedInvoice(
+                                    _headToWrite(), _lineRows(), !_state.head, _state.ticketId);
+                                // The screen shows the save while the worker writes.
+                                _state.saving = true;
+                                emit changed();
+                                return saved;
+                            })
+                            .then([this, run](const db::InvoiceHead& written) {
+                                _state.head = written;
+                                _state.ticketId.reset();
+                                return _afterWrite(run);
+                            }));
 }
 
-void InvoiceEditor::_afterWrite(std::shared_ptr<SaveRun> run)
+QFuture<void> InvoiceEditor::_afterWrite(std::shared_ptr<SaveRun> run)
 {
     if (!_shown())
-        return run->end();
+        return _endSave(run);
     // Only a sale posted now is done at the counter; a stored one saved again is not.
     if (_state.displayHeld && run->wasNew) {
         QString changeText;
@@ -414,15 +416,15 @@ void InvoiceEditor::_afterWrite(std::shared_ptr<SaveRun> run)
     _snack(_text(EditorTexts::saved));
     if (!run->printAfter)
         return _afterPrint(run);
-    docStep(
-        _print(), this, [this, run] { _afterPrint(run); },
-        [this, run](std::exception_ptr) { _afterPrint(run); });
+    // A print that failed has said so; the save goes on to its end.
+    return startSettled(
+        _saveFlow(run).then([this] { return _print(); }).then([this, run] { return _afterPrint(run); }));
 }
 
-void InvoiceEditor::_afterPrint(std::shared_ptr<SaveRun> run)
+QFuture<void> InvoiceEditor::_afterPrint(std::shared_ptr<SaveRun> run)
 {
     if (!_shown())
-        return run->end();
+        return _endSave(run);
     auto close = [this, run] {
         QPointer<InvoiceEditor> self(this);
         run->end();
@@ -433,19 +435,20 @@ void InvoiceEditor::_afterPrint(std::shared_ptr<SaveRun> run)
     const bool cashSale = _state.iType == 22 && _state.howBill == 1;
     // The drawer opens for the cash of a sale posted now, never for a stored one saved again.
     if (!cashSale || !run->wasNew || settings.drawerMode() == QLatin1String("none")
-        || !settings.drawerOnCashSale())
-        return close();
-    QFuture<void> kicked;
-    try {
-        kicked = CashDrawer::kick(settings);
-    } catch (...) {
-        _failed(std::current_exception(), _text(EditorTexts::drawerFailed));
-        return close();
+        || !settings.drawerOnCashSale()) {
+        close();
+        return QtFuture::makeReadyFuture();
     }
-    docStep(kicked, this, close, [this, close](std::exception_ptr error) {
+    // A drawer that failed is shown; the sale is saved all the same and the page closes, however
+    // the pulse ended.
+    Flow flow(this, [this, close](std::exception_ptr error) {
         _failed(error, _text(EditorTexts::drawerFailed));
         close();
     });
+    flow.then([this, settings = &settings] { return doneEvenIfCancelled(CashDrawer::kick(*settings), this); })
+        .then(close)
+        .finally([run] { run->end(); });
+    return startSettled(flow);
 }
 
 // ---- Drawer and delete
@@ -454,47 +457,30 @@ QFuture<void> InvoiceEditor::_openDrawer()
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
-    auto done = docDone();
-    auto kick = [this, done] {
-        if (!_shown())
-            return done->finish();
-        QFuture<void> kicked;
-        try {
-            kicked = CashDrawer::kick(_settings());
-        } catch (...) {
-            _failed(std::current_exception(), _text(EditorTexts::drawerFailed));
-            return done->finish();
-        }
-        docStep(
-            kicked, this,
-            [this, done] {
-                _snack(_text(EditorTexts::drawerSent));
-                done->finish();
-            },
-            [this, done](std::exception_ptr error) {
-                _failed(error, _text(EditorTexts::drawerFailed));
-                done->finish();
-            });
-    };
     Settings* settings = &_settings();
-    if (!settings->hasPassword() && !settings->hasAdmin()) {
-        kick();
-        return done->future();
-    }
+    if (!settings->hasPassword() && !settings->hasAdmin())
+        return _kickDrawer();
     QPointer<Settings> guarded(settings);
     PasswordChecks checks {
         [guarded](const QString& text) { return guarded && guarded->checkPassword(text); },
         [guarded](const QString& text) { return guarded && guarded->checkAdmin(text); },
     };
-    docStep(
-        askPassword(_control(), checks), this,
-        [kick, done](bool allowed) {
-            if (!allowed)
-                return done->finish();
-            kick();
-        },
-        _failThenFinish(done));
-    return done->future();
+    return startSettled(Flow(this, [this](std::exception_ptr error) {
+        _failed(error);
+    }).ask([this, checks] {
+          return askPassword(_control(), checks);
+      }).then([this] { return _kickDrawer(); }));
+}
+
+QFuture<void> InvoiceEditor::_kickDrawer()
+{
+    if (!_shown())
+        return QtFuture::makeReadyFuture();
+    return startSettled(Flow(this, [this](std::exception_ptr error) {
+        _failed(error, _text(EditorTexts::drawerFailed));
+    }).then([this] {
+          return CashDrawer::kick(_settings());
+      }).then([this] { _snack(_text(EditorTexts::drawerSent)); }));
 }
 
 QFuture<void> InvoiceEditor::_delete()
@@ -505,25 +491,22 @@ QFuture<void> InvoiceEditor::_delete()
         _refuse(_text(*_readOnly.reason()));
         return QtFuture::makeReadyFuture();
     }
-    auto done = docDone();
-    auto fail = _failThenFinish(done);
     const QString guid = _state.head->guid;
-    docStep(
-        confirm(_control(), _text(EditorTexts::deleteRecord)), this,
-        [this, guid, done, fail](bool ok) {
-            if (!ok || !_shown())
-                return done->finish();
-            docStep(
-                ContextX::db(_screen).deleteInvoice(guid), this,
-                [this, done] {
-                    QPointer<InvoiceEditor> self(this);
-                    done->finish();
-                    if (self && _shown())
-                        emit closeRequested(false);
-                },
-                fail);
-        },
-        fail);
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    Flow(this, [this](std::exception_ptr error) { _failed(error); })
+        .ask([this] { return confirm(_control(), _text(EditorTexts::deleteRecord)); })
+        .onlyIf([this] { return _shown(); })
+        .then([this, guid] { return ContextX::db(_screen).deleteInvoice(guid); })
+        .then([this, done] {
+            // The delete is over before the page is asked to close, which may take the editor.
+            QPointer<InvoiceEditor> self(this);
+            done->finish();
+            if (self && _shown())
+                emit closeRequested(false);
+        })
+        .finally([done] { done->finish(); })
+        .start();
     return done->future();
 }
 

@@ -1,9 +1,8 @@
 #include "tavlo/ui/invoice/invoice_sheet_import.h"
 
-#include "tavlo/documents/doc_step.h"
-
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/documents/flow_futures.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/documents/item_name_limit.h"
 #include "tavlo/l10n/invoice_import_texts.h"
@@ -25,6 +24,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <map>
@@ -44,33 +44,26 @@ QFuture<std::optional<QByteArray>> sheetImportPickFile(const ControlContext& ctx
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("xlsx, csv, txt (*.xlsx *.csv *.txt)"));
-    auto bytes = std::make_shared<QPromise<std::optional<QByteArray>>>();
-    bytes->start();
-    whenFinished(runDialog<std::optional<QString>>(
-                     *ctx.host, dialog,
-                     [dialog](int code) -> std::optional<QString> {
-                         if (code != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-                             return std::nullopt;
-                         return dialog->selectedFiles().constFirst();
-                     },
-                     std::nullopt),
-        QCoreApplication::instance(), [bytes](QFuture<std::optional<QString>> done) {
+    return thenOn(runDialog<std::optional<QString>>(
+                      *ctx.host, dialog,
+                      [dialog](int code) -> std::optional<QString> {
+                          if (code != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+                              return std::nullopt;
+                          return dialog->selectedFiles().constFirst();
+                      },
+                      std::nullopt),
+        QCoreApplication::instance(), [](QFuture<std::optional<QString>> done) -> std::optional<QByteArray> {
+            done.waitForFinished(); // rethrows the failure
+            // A dialog that ended without an answer picked nothing.
             const std::optional<QString> path = done.resultCount() > 0 ? done.result() : std::nullopt;
-            if (path) {
-                QFile file(*path);
-                // A file that cannot be opened is as unreadable as a damaged one.
-                if (!file.open(QIODevice::ReadOnly)) {
-                    bytes->setException(std::make_exception_ptr(CountFileException(CountFileError::damaged)));
-                    bytes->finish();
-                    return;
-                }
-                bytes->addResult(std::optional<QByteArray>(file.readAll()));
-            } else {
-                bytes->addResult(std::optional<QByteArray>());
-            }
-            bytes->finish();
+            if (!path)
+                return std::nullopt;
+            QFile file(*path);
+            // A file that cannot be opened is as unreadable as a damaged one.
+            if (!file.open(QIODevice::ReadOnly))
+                throw CountFileException(CountFileError::damaged);
+            return file.readAll();
         });
-    return bytes->future();
 }
 
 QFuture<std::optional<int>> sheetImportPickCandidate(
@@ -121,7 +114,7 @@ InvoiceSheetImport::Openers::Openers()
 }
 
 struct InvoiceSheetImport::Run {
-    std::shared_ptr<QPromise<void>> done = docDone();
+    SheetData sheet;
     db::ItemViews items;
     std::vector<db::Unit> units;
     InvPlan plan;
@@ -155,26 +148,16 @@ QFuture<std::optional<QByteArray>> InvoiceSheetImport::_pickFile()
     return openers.pickFile(_control());
 }
 
-void InvoiceSheetImport::_finish(std::shared_ptr<Run> run)
+void InvoiceSheetImport::_report(std::exception_ptr error)
 {
-    _state.importing = false;
-    run->done->finish();
-}
-
-void InvoiceSheetImport::_fail(std::shared_ptr<Run> run, std::exception_ptr error)
-{
-    _state.importing = false;
-    if (error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const CountFileException& unreadable) {
-            if (_shown())
-                ContextX::snack(_screen, ErrorText::countFile(ContextX::l(_screen), unreadable.error()));
-        } catch (...) {
-            ErrorReport::report(error);
-        }
+    try {
+        std::rethrow_exception(error);
+    } catch (const CountFileException& unreadable) {
+        if (_shown())
+            ContextX::snack(_screen, ErrorText::countFile(ContextX::l(_screen), unreadable.error()));
+    } catch (...) {
+        ErrorReport::report(error);
     }
-    run->done->finish();
 }
 
 QFuture<void> InvoiceSheetImport::_importExcel()
@@ -183,122 +166,119 @@ QFuture<void> InvoiceSheetImport::_importExcel()
         return QtFuture::makeReadyFuture();
     _state.importing = true;
     auto run = std::make_shared<Run>();
-    QFuture<void> result = run->done->future();
-    try {
-        docStep(
-            _pickFile(), this,
-            [this, run](std::optional<QByteArray> bytes) {
-                if (!bytes || !_shown()) {
-                    _finish(run);
-                    return;
+    return startSettled(
+        Flow(this, [this](std::exception_ptr error) { _report(error); })
+            .then([this] { return _pickFile(); })
+            .then([this](const std::optional<QByteArray>& bytes) {
+                if (!bytes || !_shown())
+                    throw Flow::Stop();
+                return CountImport::load(*bytes);
+            })
+            .then([this, run](const SheetData& sheet) {
+                if (!_shown())
+                    throw Flow::Stop();
+                if (sheet.rows.isEmpty()) {
+                    ContextX::snack(_screen, UiTexts::countImportNoRows.of(ContextX::l(_screen)));
+                    throw Flow::Stop();
                 }
-                _read(run, std::move(*bytes));
-            },
-            [this, run](std::exception_ptr error) { _fail(run, error); });
-    } catch (...) {
-        _fail(run, std::current_exception());
+                run->sheet = sheet;
+                return ContextX::db(_screen).allItems();
+            })
+            .then([this, run](const db::ItemViews& items) {
+                run->items = items;
+                return ContextX::db(_screen).unitsList();
+            })
+            .then([this, run](const std::vector<db::Unit>& units) {
+                run->units = units;
+                if (!_shown())
+                    throw Flow::Stop();
+                return openers.importDialog(_control(), std::move(run->sheet), run->items, run->units);
+            })
+            .then([this, run](const std::optional<InvImportChoice>& choice) {
+                if (!choice || !_shown())
+                    throw Flow::Stop();
+                _plan(run, *choice);
+                return _settle(run);
+            })
+            .finally([this] { _state.importing = false; }));
+}
+
+void InvoiceSheetImport::_plan(std::shared_ptr<Run> run, const InvImportChoice& choice)
+{
+    run->plan = choice.plan;
+    run->addNew = choice.addNew;
+    run->unitIdx = InvoiceImport::unitIndex(run->units);
+    for (const db::Unit& unit : run->units)
+        run->unitNames.insert(unit.uid, unit.aNa);
+    for (size_t i = 0; i < run->plan.lines.size(); ++i) {
+        const InvLine& line = run->plan.lines[i];
+        if (line.isNew() && run->addNew)
+            run->newLines.push_back(i);
+        if (!line.ambiguous())
+            continue;
+        const QString key = sheetImportAskKey(line);
+        if (!run->candidatesOf.count(key)) {
+            run->askKeys.push_back(key);
+            run->candidatesOf[key] = line.candidates;
+        }
     }
-    return result;
 }
 
-void InvoiceSheetImport::_read(std::shared_ptr<Run> run, QByteArray bytes)
+// The questions, the new items and the lines, once the plan is known. Its failures reach the
+// import's failure end through the future.
+QFuture<void> InvoiceSheetImport::_settle(std::shared_ptr<Run> run)
 {
-    docStep(
-        CountImport::load(std::move(bytes)), this,
-        [this, run](SheetData sheet) {
-            if (!_shown()) {
-                _finish(run);
-                return;
-            }
-            if (sheet.rows.isEmpty()) {
-                ContextX::snack(_screen, UiTexts::countImportNoRows.of(ContextX::l(_screen)));
-                _finish(run);
-                return;
-            }
-            _lists(run, std::move(sheet));
-        },
-        [this, run](std::exception_ptr error) { _fail(run, error); });
-}
-
-void InvoiceSheetImport::_lists(std::shared_ptr<Run> run, SheetData sheet)
-{
-    db::AppDatabase& database = ContextX::db(_screen);
-    auto fail = [this, run](std::exception_ptr error) { _fail(run, error); };
-    docStep(
-        database.allItems(), this,
-        [this, run, sheet = std::move(sheet), fail](db::ItemViews items) mutable {
-            run->items = std::move(items);
-            docStep(
-                ContextX::db(_screen).unitsList(), this,
-                [this, run, sheet = std::move(sheet)](std::vector<db::Unit> units) mutable {
-                    run->units = std::move(units);
-                    if (!_shown()) {
-                        _finish(run);
-                        return;
-                    }
-                    _choose(run, std::move(sheet));
-                },
-                fail);
-        },
-        fail);
-}
-
-void InvoiceSheetImport::_choose(std::shared_ptr<Run> run, SheetData sheet)
-{
-    docStep(
-        openers.importDialog(_control(), std::move(sheet), run->items, run->units), this,
-        [this, run](std::optional<InvImportChoice> choice) {
-            if (!choice || !_shown()) {
-                _finish(run);
-                return;
-            }
-            run->plan = std::move(choice->plan);
-            run->addNew = choice->addNew;
-            run->unitIdx = InvoiceImport::unitIndex(run->units);
-            for (const db::Unit& unit : run->units)
-                run->unitNames.insert(unit.uid, unit.aNa);
-            for (size_t i = 0; i < run->plan.lines.size(); ++i) {
-                const InvLine& line = run->plan.lines[i];
-                if (line.isNew() && run->addNew)
-                    run->newLines.push_back(i);
-                if (!line.ambiguous())
-                    continue;
-                const QString key = sheetImportAskKey(line);
-                if (!run->candidatesOf.count(key)) {
-                    run->askKeys.push_back(key);
-                    run->candidatesOf[key] = line.candidates;
-                }
-            }
-            _settle(run);
-        },
-        [this, run](std::exception_ptr error) { _fail(run, error); });
-}
-
-void InvoiceSheetImport::_settle(std::shared_ptr<Run> run)
-{
-    if (run->askKeys.empty() || !loadStoreStock) {
-        _ask(run, 0);
-        return;
+    Flow flow(this, nullptr);
+    // The question shows the stock of the invoice's store.
+    if (!run->askKeys.empty() && loadStoreStock)
+        flow.then([this] { return loadStoreStock(); }).onlyIf([this] { return _shown(); });
+    for (const QString& key : run->askKeys) {
+        flow.then([this, run, key] { return _ask(run, key); })
+            .then([this, run, key](const std::optional<int>& answer) {
+                const std::vector<db::ItemView>& candidates = run->candidatesOf[key];
+                if (answer && *answer >= 0 && size_t(*answer) < candidates.size())
+                    run->picked[key] = candidates[size_t(*answer)];
+                else
+                    run->picked[key] = std::nullopt;
+                if (!_shown())
+                    throw Flow::Stop();
+            });
     }
-    docStep(
-        loadStoreStock(), this,
-        [this, run] {
-            if (!_shown()) {
-                _finish(run);
-                return;
+    // A code or name the sheet gives on several new lines makes one item.
+    QSet<QString> made;
+    for (const size_t lineIndex : run->newLines) {
+        const InvLine& line = run->plan.lines[lineIndex];
+        if (made.contains(line.newKey()))
+            continue;
+        made.insert(line.newKey());
+        auto uid = std::make_shared<std::optional<qint64>>();
+        if (!line.unitText.isEmpty()) {
+            if (const auto it = run->unitIdx.constFind(InvoiceImport::_norm(line.unitText));
+                it != run->unitIdx.cend()) {
+                *uid = *it;
+            } else {
+                flow.onlyIf([this] { return _shown(); })
+                    .then([this, unitText = line.unitText] {
+                        return ContextX::db(_screen).unitIdByName(unitText);
+                    })
+                    .then([uid](qint64 found) { *uid = found; });
             }
-            _ask(run, 0);
-        },
-        [this, run](std::exception_ptr error) { _fail(run, error); });
+        }
+        flow.onlyIf([this] { return _shown(); })
+            .then([this, run, lineIndex, uid] { return _saveNew(run, lineIndex, *uid); })
+            .then([this](qint64 mid) { return ContextX::db(_screen).itemById(mid); })
+            .then([run, key = line.newKey()](const std::optional<db::ItemView>& item) {
+                if (item)
+                    ++run->createdCount;
+                run->created[key] = item;
+            });
+    }
+    flow.onlyIf([this] { return _shown(); }).then([this, run] { _append(run); });
+    return flow.start();
 }
 
-void InvoiceSheetImport::_ask(std::shared_ptr<Run> run, size_t keyIndex)
+QFuture<std::optional<int>> InvoiceSheetImport::_ask(std::shared_ptr<Run> run, const QString& key)
 {
-    if (keyIndex >= run->askKeys.size()) {
-        _create(run, 0);
-        return;
-    }
-    const QString key = run->askKeys[keyIndex];
     const std::vector<db::ItemView>& candidates = run->candidatesOf[key];
     const L& l = ContextX::l(_screen);
     std::vector<InvCandidateRow> rows;
@@ -310,59 +290,13 @@ void InvoiceSheetImport::_ask(std::shared_ptr<Run> run, size_t keyIndex)
             parts << stockText(&l, *stock, item.mat.scaleItem != 0, item.digits());
         rows.push_back({ item.mat.aNa, parts.join(QStringLiteral("  ·  ")) });
     }
-    docStep(
-        openers.pickCandidate(_control(), SheetImpT::pickTitle.of(l, { key }), rows), this,
-        [this, run, key, keyIndex](std::optional<int> answer) {
-            const std::vector<db::ItemView>& candidates = run->candidatesOf[key];
-            if (answer && *answer >= 0 && size_t(*answer) < candidates.size())
-                run->picked[key] = candidates[size_t(*answer)];
-            else
-                run->picked[key] = std::nullopt;
-            if (!_shown()) {
-                _finish(run);
-                return;
-            }
-            _ask(run, keyIndex + 1);
-        },
-        [this, run](std::exception_ptr error) { _fail(run, error); });
+    return openers.pickCandidate(_control(), SheetImpT::pickTitle.of(l, { key }), rows);
 }
 
-void InvoiceSheetImport::_create(std::shared_ptr<Run> run, size_t lineIndex)
+QFuture<qint64> InvoiceSheetImport::_saveNew(
+    std::shared_ptr<Run> run, size_t lineIndex, std::optional<qint64> uid)
 {
-    if (!_shown()) {
-        _finish(run);
-        return;
-    }
-    while (lineIndex < run->newLines.size()
-        && run->created.count(run->plan.lines[run->newLines[lineIndex]].newKey()))
-        ++lineIndex;
-    if (lineIndex >= run->newLines.size()) {
-        _append(run);
-        return;
-    }
-    const InvLine& line = run->plan.lines[run->newLines[lineIndex]];
-    if (!line.unitText.isEmpty()) {
-        if (const auto it = run->unitIdx.constFind(InvoiceImport::_norm(line.unitText));
-            it != run->unitIdx.cend()) {
-            _saveNew(run, lineIndex, *it);
-            return;
-        }
-        docStep(
-            ContextX::db(_screen).unitIdByName(line.unitText), this,
-            [this, run, lineIndex](qint64 uid) { _saveNew(run, lineIndex, uid); },
-            [this, run](std::exception_ptr error) { _fail(run, error); });
-        return;
-    }
-    _saveNew(run, lineIndex, std::nullopt);
-}
-
-void InvoiceSheetImport::_saveNew(std::shared_ptr<Run> run, size_t lineIndex, std::optional<qint64> uid)
-{
-    if (!_shown()) {
-        _finish(run);
-        return;
-    }
-    const InvLine& line = run->plan.lines[run->newLines[lineIndex]];
+    const InvLine& line = run->plan.lines[lineIndex];
     const Settings& settings = ContextX::settings(_screen);
     if (!uid || *uid == 0) {
         uid.reset();
@@ -389,30 +323,11 @@ void InvoiceSheetImport::_saveNew(std::shared_ptr<Run> run, size_t lineIndex, st
     const double rate = _state.rate;
     const double salePrice = line.salePrice ? *line.salePrice * rate : 0.0;
     const double cost = line.price ? *line.price * rate : 0.0;
-    const QString key = line.newKey();
-    auto fail = [this, run](std::exception_ptr error) { _fail(run, error); };
-    docStep(
-        ContextX::db(_screen).saveItem(std::move(row), salePrice, cost), this,
-        [this, run, key, lineIndex, fail](qint64 mid) {
-            docStep(
-                ContextX::db(_screen).itemById(mid), this,
-                [this, run, key, lineIndex](std::optional<db::ItemView> item) {
-                    if (item)
-                        ++run->createdCount;
-                    run->created[key] = std::move(item);
-                    _create(run, lineIndex + 1);
-                },
-                fail);
-        },
-        fail);
+    return ContextX::db(_screen).saveItem(std::move(row), salePrice, cost);
 }
 
 void InvoiceSheetImport::_append(std::shared_ptr<Run> run)
 {
-    if (!_shown()) {
-        _finish(run);
-        return;
-    }
     // A rate that is not above 0 would give no price.
     const double rate = _state.rate > 0 ? _state.rate : 1.0;
     int added = 0;
@@ -457,7 +372,6 @@ void InvoiceSheetImport::_append(std::shared_ptr<Run> run)
     _state.importing = false;
     emit changed();
     ContextX::snack(_screen, text);
-    run->done->finish();
 }
 
 } // namespace tavlo

@@ -73,15 +73,13 @@ private:
 
     bool _shown() const { return !_screen.isNull(); }
     ControlContext _control() const;
-    void _fail(std::shared_ptr<Run> run, std::exception_ptr error);
-    void _finish(std::shared_ptr<Run> run);
-    void _read(std::shared_ptr<Run> run, QByteArray bytes);
-    void _lists(std::shared_ptr<Run> run, SheetData sheet);
-    void _choose(std::shared_ptr<Run> run, SheetData sheet);
-    void _settle(std::shared_ptr<Run> run);
-    void _ask(std::shared_ptr<Run> run, size_t keyIndex);
-    void _create(std::shared_ptr<Run> run, size_t lineIndex);
-    void _saveNew(std::shared_ptr<Run> run, size_t lineIndex, std::optional<qint64> uid);
+    // A failed import: an unreadable file says so in the snack bar, any other error goes where an
+    // uncaught one would.
+    void _report(std::exception_ptr error);
+    void _plan(std::shared_ptr<Run> run, const InvImportChoice& choice);
+    QFuture<void> _settle(std::shared_ptr<Run> run);
+    QFuture<std::optional<int>> _ask(std::shared_ptr<Run> run, const QString& key);
+    QFuture<qint64> _saveNew(std::shared_ptr<Run> run, size_t lineIndex, std::optional<qint64> uid);
     void _append(std::shared_ptr<Run> run);
 
     InvoiceState& _state;

@@ -4,6 +4,7 @@
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/format.h"
+#include "tavlo/documents/flow_futures.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_view_texts.h"
 #include "tavlo/ui/controls/clamped_label.h"
@@ -92,29 +93,24 @@ QFuture<void> LineCard::_reweigh(InvoiceState& state, InvoiceLines& lines, quint
     QWidget* screen = lines.screen();
     if (!line || !screen)
         return QtFuture::makeReadyFuture();
-    auto done = std::make_shared<QPromise<void>>();
-    done->start();
-    whenFinished(lines.openers.askWeight(ContextX::control(screen), line->item, state.docSymbol(),
-                     line->unitName, line->price, line->qty, state.rate),
-        &lines, [&state, &lines, lineKey, done](QFuture<std::optional<Weighed>> answer) {
-            std::optional<Weighed> weighed;
-            try {
-                answer.waitForFinished();
-                if (answer.resultCount() > 0)
-                    weighed = answer.result();
-            } catch (...) {
-                if (lines.screen())
-                    ContextX::snackError(lines.screen(), std::current_exception());
-            }
-            InvoiceLine* line = cardLine(state, lineKey);
-            if (weighed && line && lines.screen()) {
-                line->qty = weighed->first;
-                line->price = weighed->second;
-                reportCardChange(lines);
-            }
-            done->finish();
-        });
-    return done->future();
+    // A failed weighing shows in the snack bar and leaves the line as it was.
+    return startSettled(Flow(&lines,
+        [&lines](std::exception_ptr error) {
+            if (lines.screen())
+                ContextX::snackError(lines.screen(), error);
+        })
+                            .then([&state, &lines, screen, line] {
+                                return lines.openers.askWeight(ContextX::control(screen), line->item,
+                                    state.docSymbol(), line->unitName, line->price, line->qty, state.rate);
+                            })
+                            .then([&state, &lines, lineKey](const std::optional<Weighed>& weighed) {
+                                InvoiceLine* line = cardLine(state, lineKey);
+                                if (weighed && line && lines.screen()) {
+                                    line->qty = weighed->first;
+                                    line->price = weighed->second;
+                                    reportCardChange(lines);
+                                }
+                            }));
 }
 
 QString LineCard::detailText(const InvoiceState& state, const L& l, const InvoiceLine& line)

@@ -4,7 +4,7 @@
 #include "quv_ui/src/material.h"
 #include "tavlo/core/discount.h"
 #include "tavlo/core/format.h"
-#include "tavlo/documents/doc_step.h"
+#include "tavlo/documents/flow_futures.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_view_texts.h"
 #include "tavlo/services/settings.h"
@@ -26,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -36,6 +35,15 @@
 namespace tavlo {
 
 namespace {
+
+// The answer of `future`, or an empty one when it ended without an answer.
+template <typename T> QFuture<T> answerOrNone(QFuture<T> future, QObject* guard)
+{
+    return thenOn(std::move(future), guard, [](QFuture<T> done) {
+        done.waitForFinished(); // rethrows the failure
+        return done.resultCount() > 0 ? done.result() : T();
+    });
+}
 
 InvoiceLine* lineWithKey(InvoiceState& state, quint64 key)
 {
@@ -133,81 +141,66 @@ QFuture<void> LineEditor::_editLine(InvoiceState& state, InvoiceLines& lines, qu
     InvoiceLine* line = lineWithKey(state, lineKey);
     if (!line || !lines.screen())
         return QtFuture::makeReadyFuture();
-    auto done = std::make_shared<QPromise<void>>();
-    done->start();
     const db::ItemView item = line->item;
-    auto finish = [done] { done->finish(); };
+    auto units = std::make_shared<std::vector<db::UnitOption>>();
+    auto setup = std::make_shared<LineEditorSetup>();
+    auto opened = std::make_shared<bool>(false);
     // Each wait is the lines model's: once it goes nothing more happens and the edit's future
-    // completes cancelled. A failed read shows in the snack bar and the editor does not open.
-    auto readFailed = [&lines, finish](std::exception_ptr error) {
-        if (error && lines.screen())
+    // completes cancelled. A failed read shows in the snack bar and the editor does not open. The
+    // dialog answers without failing: an error after it opened is the applying's, and goes where
+    // an uncaught one would. A dialog gone without an answer only ends the edit.
+    Flow flow(&lines, [&lines, opened](std::exception_ptr error) {
+        if (*opened)
+            ErrorReport::report(error);
+        else if (lines.screen())
             ContextX::snackError(lines.screen(), error);
-        finish();
-    };
-    docStep(
-        lines._units(item), &lines,
-        [&state, &lines, lineKey, item, finish, readFailed](std::vector<db::UnitOption> units) {
-            auto open = [&state, &lines, lineKey, units, finish](std::vector<db::XCenterDef> defs) {
-                QWidget* screen = lines.screen();
-                InvoiceLine* line = lineWithKey(state, lineKey);
-                const ControlContext ctx = screen ? ContextX::control(screen) : ControlContext();
-                if (!line || !ctx.shown() || !ctx.host) {
-                    finish();
-                    return;
-                }
-                const L& l = ContextX::l(screen);
-                auto setup = std::make_shared<LineEditorSetup>(
-                    setupFor(state, lines, l, *line, std::move(units), std::move(defs)));
-                auto* dialog = new LineEditor(&l, *setup, screen);
-                docStep(
-                    runDialog<std::optional<LineEditorOutcome>>(
-                        *ctx.host, dialog,
-                        [dialog](int code) -> std::optional<LineEditorOutcome> {
-                            if (code == QDialog::Accepted)
-                                return dialog->outcome();
-                            if (code == deleteCode) {
-                                LineEditorOutcome gone;
-                                gone.remove = true;
-                                return gone;
-                            }
-                            return std::nullopt;
-                        },
-                        std::nullopt),
-                    &lines,
-                    [&state, &lines, lineKey, setup, finish](
-                        const std::optional<LineEditorOutcome>& outcome) {
-                        if (outcome && lines.screen()) {
-                            if (outcome->remove) {
-                                std::erase_if(state.lines,
-                                    [lineKey](const InvoiceLine& l) { return l.key == lineKey; });
-                                emit lines.changed();
-                            } else if (InvoiceLine* line = lineWithKey(state, lineKey)) {
-                                apply(*line, *setup, *outcome);
-                                emit lines.changed();
-                            }
-                        }
-                        // However it closed, the next scan goes to the code field.
-                        if (lines.screen())
-                            emit lines.codeFocusRequested();
-                        finish();
-                    },
-                    // The dialog answers without failing: an error is the applying's, and goes where an
-                    // uncaught one would; a dialog gone without an answer (null) only ends the edit.
-                    [finish](std::exception_ptr error) {
-                        if (error)
-                            ErrorReport::report(error);
-                        finish();
-                    });
-            };
+    });
+    flow.then([&lines, item] { return lines._units(item); })
+        .then([&lines, item, units](const std::vector<db::UnitOption>& read) {
+            *units = read;
             // A line without cost-centre fields (no answer) still opens.
-            docStep(lines._xdefs(item), &lines, open, [open, readFailed](std::exception_ptr error) {
-                if (error)
-                    return readFailed(error);
-                open({});
-            });
-        },
-        readFailed);
-    return done->future();
+            return answerOrNone(lines._xdefs(item), &lines);
+        })
+        .then([&state, &lines, lineKey, units, setup, opened](const std::vector<db::XCenterDef>& defs) {
+            QWidget* screen = lines.screen();
+            InvoiceLine* line = lineWithKey(state, lineKey);
+            const ControlContext ctx = screen ? ContextX::control(screen) : ControlContext();
+            if (!line || !ctx.shown() || !ctx.host)
+                throw Flow::Stop();
+            const L& l = ContextX::l(screen);
+            *setup = setupFor(state, lines, l, *line, *units, defs);
+            auto* dialog = new LineEditor(&l, *setup, screen);
+            QFuture<std::optional<LineEditorOutcome>> outcome = runDialog<std::optional<LineEditorOutcome>>(
+                *ctx.host, dialog,
+                [dialog](int code) -> std::optional<LineEditorOutcome> {
+                    if (code == QDialog::Accepted)
+                        return dialog->outcome();
+                    if (code == deleteCode) {
+                        LineEditorOutcome gone;
+                        gone.remove = true;
+                        return gone;
+                    }
+                    return std::nullopt;
+                },
+                std::nullopt);
+            *opened = true;
+            return outcome;
+        })
+        .then([&state, &lines, lineKey, setup](const std::optional<LineEditorOutcome>& outcome) {
+            if (outcome && lines.screen()) {
+                if (outcome->remove) {
+                    std::erase_if(state.lines, [lineKey](const InvoiceLine& l) { return l.key == lineKey; });
+                    emit lines.changed();
+                } else if (InvoiceLine* line = lineWithKey(state, lineKey)) {
+                    apply(*line, *setup, *outcome);
+                    emit lines.changed();
+                }
+            }
+            // However it closed, the next scan goes to the code field.
+            if (lines.screen())
+                emit lines.codeFocusRequested();
+        });
+    return startSettled(flow);
 }
 
 // ---- The dialog

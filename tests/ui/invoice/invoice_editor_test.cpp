@@ -4,6 +4,7 @@
 #include "tavlo/core/format.h"
 #include "tavlo/services/paid_info.h"
 
+#include <QPromise>
 #include <QPushButton>
 
 namespace tavlo::test {
@@ -338,6 +339,39 @@ TEST_F(InvoiceEditorTest, AHeldTicketIsReadThroughTheTicketsHook)
     EXPECT_EQ(asked, std::vector<qint64> { 42 });
     EXPECT_EQ(state->ticketId, 42);
     EXPECT_EQ(state->noteCtl, "from the ticket");
+    delete page;
+
+    // However the ticket's reading ended, the document opens; only a failure says so.
+    struct Case {
+        const char* name;
+        std::function<QFuture<void>()> read;
+        bool saysFailed;
+    };
+    const std::vector<Case> cases = {
+        { "ended without an answer",
+            [] {
+                QPromise<void> dropped;
+                dropped.start();
+                return dropped.future();
+            },
+            false },
+        { "failed",
+            [] {
+                return db::failedFuture<void>(
+                    std::make_exception_ptr(AppError(QStringLiteral("unreadable"))));
+            },
+            true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceEditor& e = openEditor(22, std::nullopt, 42, false);
+        e.loadTicket = [&c](qint64) { return c.read(); };
+        e.didChangeDependencies();
+        EXPECT_TRUE(spinUntil([&] { return !state->loading; }));
+        EXPECT_EQ(snack().startsWith("Could not open the invoice: "), c.saysFailed) << snack().toStdString();
+        EXPECT_FALSE(e.readOnly()) << "a new document stays usable";
+        delete page;
+    }
 }
 
 TEST_F(InvoiceEditorTest, AScreenClosedWhileLoadingStopsQuietly)
