@@ -1,5 +1,7 @@
 #include "runner/single_instance.h"
 
+#include "runner/single_instance_claim.h"
+
 #include <QWidget>
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -65,14 +67,10 @@ struct SingleInstance::State {
 SingleInstance::SingleInstance()
     : _state(std::make_unique<State>())
 {
-    // Neither handle is closed: the mutexes live as long as the process. Only the local one, in
-    // the namespace of the user's logon, decides; the global one is there for other programs.
-    const HANDLE local = CreateMutexW(nullptr, FALSE, L"QUVTavloRunning");
-    const DWORD error = GetLastError();
-    CreateMutexW(nullptr, FALSE, L"Global\\QUVTavloRunning");
-    if (!local)
-        _state->problem = QStringLiteral("cannot create the mutex: error %1").arg(error);
-    _state->first = error != ERROR_ALREADY_EXISTS;
+    const RunningClaim claim = claimRunning(L"QUVTavloRunning");
+    if (!claim.created)
+        _state->problem = QStringLiteral("cannot create the mutex: error %1").arg(claim.error);
+    _state->first = claim.first;
 }
 
 SingleInstance::~SingleInstance() = default;

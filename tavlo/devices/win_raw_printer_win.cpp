@@ -40,7 +40,9 @@ struct RawSpooler {
 
 template <typename Fn> Fn rawSpoolerBind(HMODULE library, const char* name)
 {
-    return library ? reinterpret_cast<Fn>(GetProcAddress(library, name)) : nullptr;
+    // Through the generic function type: the system's own type for an entry says nothing of it.
+    return library ? reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)))
+                   : nullptr;
 }
 
 const RawSpooler& rawSpooler()

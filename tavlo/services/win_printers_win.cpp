@@ -28,6 +28,13 @@ struct SpoolFunctions {
     SpoolEnumPrinters enumPrinters = nullptr;
 };
 
+// An entry of the library as the type it has; through the generic function type, since the
+// system's own type for an entry says nothing of it.
+template <typename Fn> Fn spoolEntry(HMODULE library, const char* name)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
 const SpoolFunctions& spoolFunctions()
 {
     static const SpoolFunctions functions = [] {
@@ -35,11 +42,11 @@ const SpoolFunctions& spoolFunctions()
         if (!lib)
             throw AppError(QStringLiteral("winspool.drv could not be loaded"));
         SpoolFunctions f;
-        f.openPrinter = reinterpret_cast<SpoolOpenPrinter>(GetProcAddress(lib, "OpenPrinterW"));
-        f.closePrinter = reinterpret_cast<SpoolClosePrinter>(GetProcAddress(lib, "ClosePrinter"));
-        f.getPrinter = reinterpret_cast<SpoolGetPrinter>(GetProcAddress(lib, "GetPrinterW"));
-        f.enumJobs = reinterpret_cast<SpoolEnumJobs>(GetProcAddress(lib, "EnumJobsW"));
-        f.enumPrinters = reinterpret_cast<SpoolEnumPrinters>(GetProcAddress(lib, "EnumPrintersW"));
+        f.openPrinter = spoolEntry<SpoolOpenPrinter>(lib, "OpenPrinterW");
+        f.closePrinter = spoolEntry<SpoolClosePrinter>(lib, "ClosePrinter");
+        f.getPrinter = spoolEntry<SpoolGetPrinter>(lib, "GetPrinterW");
+        f.enumJobs = spoolEntry<SpoolEnumJobs>(lib, "EnumJobsW");
+        f.enumPrinters = spoolEntry<SpoolEnumPrinters>(lib, "EnumPrintersW");
         if (!f.openPrinter || !f.closePrinter || !f.getPrinter || !f.enumJobs || !f.enumPrinters)
             throw AppError(QStringLiteral("winspool.drv lacks a spooler function"));
         return f;
@@ -139,8 +146,8 @@ QList<InstalledPrinter> WinPrinters::installedSync()
 {
     const SpoolFunctions& f = spoolFunctions();
     using SpoolGetDefault = BOOL(WINAPI*)(LPWSTR, LPDWORD);
-    static const auto getDefault = reinterpret_cast<SpoolGetDefault>(
-        GetProcAddress(GetModuleHandleW(L"winspool.drv"), "GetDefaultPrinterW"));
+    static const auto getDefault
+        = spoolEntry<SpoolGetDefault>(GetModuleHandleW(L"winspool.drv"), "GetDefaultPrinterW");
     QString defaultName;
     if (getDefault) {
         DWORD length = 0;
