@@ -1,8 +1,10 @@
 // The running copy's claim with real processes: a copy holding the mutexes, later copies that find
-// them, and the claim ending with a killed copy.
+// them, and the claim ending with a killed copy; and a later copy bringing the running copy's
+// marked window forward.
 
 #include "harness.h"
 
+#include "runner/running_copy_window.h"
 #include "runner/single_instance_claim.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -10,13 +12,14 @@
 #endif
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cwctype>
 #include <string>
 
 namespace {
 
-using tavlo::runner::claimRunning;
-using tavlo::runner::RunningClaim;
+using namespace tavlo::runner;
 
 // The program's own name: this test runs in a prefix of its own, where nothing else holds it.
 const std::wstring claimName = L"QUVTavloRunning";
@@ -27,16 +30,19 @@ struct Copy {
     HANDLE output = nullptr;
     bool started = false;
 
-    explicit Copy(const std::wstring& role)
+    explicit Copy(const std::wstring& role, std::wstring program = {})
     {
         SECURITY_ATTRIBUTES inherit { sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
         HANDLE write = nullptr;
         if (!CreatePipe(&output, &write, &inherit, 0))
             return;
         SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
-        wchar_t self[MAX_PATH];
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
-        std::wstring line = L"\"" + std::wstring(self) + L"\" " + role;
+        if (program.empty()) {
+            wchar_t self[MAX_PATH];
+            GetModuleFileNameW(nullptr, self, MAX_PATH);
+            program = self;
+        }
+        std::wstring line = L"\"" + program + L"\" " + role;
         STARTUPINFOW startup {};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
@@ -137,6 +143,133 @@ void theGlobalMutexDecidesNothing()
     CloseHandle(global);
 }
 
+LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM w, LPARAM l)
+{
+    if (message == WM_DESTROY)
+        PostQuitMessage(0);
+    return DefWindowProcW(window, message, w, l);
+}
+
+// A running copy's main window: marked, minimised, its handle printed; it runs until closed.
+int windowRole()
+{
+    WNDCLASSW type {};
+    type.lpfnWndProc = windowProcedure;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = L"TavloTestMain";
+    RegisterClassW(&type);
+    HWND window = CreateWindowExW(0, type.lpszClassName, L"QUV Tavlo", WS_OVERLAPPEDWINDOW, 10, 10, 640, 480,
+        nullptr, nullptr, type.hInstance, nullptr);
+    if (!window || !markMainWindow(reinterpret_cast<std::intptr_t>(window)))
+        return 4;
+    ShowWindow(window, SW_MINIMIZE);
+    std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)));
+    std::fflush(stdout);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
+
+// This program copied under another file name, in a folder of its own.
+struct ProgramCopy {
+    std::wstring folder;
+    std::wstring path;
+
+    explicit ProgramCopy(const std::wstring& fileName)
+    {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        folder
+            = std::wstring(temp) + L"tavlo-copy-" + std::to_wstring(GetCurrentProcessId()) + L"-" + fileName;
+        CreateDirectoryW(folder.c_str(), nullptr);
+        path = folder + L"\\" + fileName;
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        if (!CopyFileW(self, path.c_str(), FALSE))
+            path.clear();
+    }
+    ~ProgramCopy()
+    {
+        if (!path.empty())
+            DeleteFileW(path.c_str());
+        RemoveDirectoryW(folder.c_str());
+    }
+};
+
+// A copy whose window is up: brought forward by a later copy only when its image is "tavlo.exe".
+void aLaterCopyBringsTheRunningWindowForward()
+{
+    struct Case {
+        const wchar_t* image;
+        bool raised;
+    };
+    // The image name's letter case does not matter; another file name is another program.
+    const Case cases[] = { { L"tavlo.exe", true }, { L"TAVLO.EXE", true }, { L"tavlo-old.exe", false } };
+    for (const Case& c : cases) {
+        ProgramCopy program(c.image);
+        if (!WT_CHECK(!program.path.empty()))
+            continue;
+        Copy running(L"window", program.path);
+        if (!WT_CHECK(running.started))
+            continue;
+        const HWND window = reinterpret_cast<HWND>(std::uintptr_t(std::stoull("0" + running.line())));
+        if (!WT_CHECK(IsWindow(window)))
+            continue;
+        WT_CHECK(IsIconic(window));
+        WT_CHECK_NUM(raiseOtherCopy(), c.raised);
+        WT_CHECK_NUM(bool(IsIconic(window)), !c.raised);
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        WT_CHECK_NUM(running.exitCode(), 0ul);
+    }
+    // With none running, nothing is brought forward.
+    WT_CHECK(!raiseOtherCopy());
+}
+
+// A copy started as "tavlo.exe" whose own window is the only marked one: nothing to bring forward.
+int ownWindowRole()
+{
+    WNDCLASSW type {};
+    type.lpfnWndProc = DefWindowProcW;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = L"TavloTestOwn";
+    RegisterClassW(&type);
+    HWND own = CreateWindowExW(0, type.lpszClassName, L"own", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+        nullptr, type.hInstance, nullptr);
+    const bool marked = markMainWindow(reinterpret_cast<std::intptr_t>(own));
+    std::printf("%s %s\n", marked ? "marked" : "unmarked", raiseOtherCopy() ? "raised" : "alone");
+    std::fflush(stdout);
+    DestroyWindow(own);
+    return 0;
+}
+
+void aCopyNeverRaisesItsOwnWindow()
+{
+    WT_CHECK(!markMainWindow(0));
+    ProgramCopy program(L"tavlo.exe");
+    if (!WT_CHECK(!program.path.empty()))
+        return;
+    Copy copy(L"own", program.path);
+    if (!WT_CHECK(copy.started))
+        return;
+    WT_CHECK_EQ(copy.line(), "marked alone");
+    WT_CHECK_NUM(copy.exitCode(), 0ul);
+}
+
+void theImageNameIsTheLowerCasedFileName()
+{
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring name(self, length);
+    name = name.substr(name.find_last_of(L"\\/") + 1);
+    for (wchar_t& c : name)
+        c = wchar_t(towlower(c));
+    WT_CHECK(processImageName(GetCurrentProcessId()) == name);
+    WT_CHECK(processImageName(0xFFFFFFF0ul).empty());
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -146,7 +279,14 @@ int wmain(int argc, wchar_t** argv)
         return holdRole();
     if (role == L"probe")
         return probeRole();
+    if (role == L"window")
+        return windowRole();
+    if (role == L"own")
+        return ownWindowRole();
     aLaterCopyFindsTheClaimUntilTheFirstEnds();
     theGlobalMutexDecidesNothing();
+    aLaterCopyBringsTheRunningWindowForward();
+    aCopyNeverRaisesItsOwnWindow();
+    theImageNameIsTheLowerCasedFileName();
     return tavlo::wintest::finish("single_instance");
 }

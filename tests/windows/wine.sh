@@ -52,7 +52,7 @@ case "${1:-}" in
     boot --init
     # The serial ports of the tests: each a link under serial/ that the test points at its
     # pseudo-terminal. The system lists a port only when it is in the registry as the prefix's
-    # services start, so they start again.
+    # services start, and takes the graphics driver as they start, so they start again.
     mkdir -p "$WINEPREFIX/serial"
     for port in ${TAVLO_WINE_PORTS:-COM5}; do
       link="$WINEPREFIX/serial/${port,,}"
@@ -60,6 +60,9 @@ case "${1:-}" in
       "$wine" reg add 'HKLM\Software\Wine\Ports' /v "$port" /t REG_SZ /d "$link" /f \
         </dev/null >>"$WINEPREFIX.boot.log" 2>&1
     done
+    # Windows without a display: the null graphics driver.
+    "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d null /f \
+      </dev/null >>"$WINEPREFIX.boot.log" 2>&1
     "$server" -k
     "$server" -w
     "$server" -p </dev/null >/dev/null 2>&1
