@@ -1,6 +1,7 @@
 // The system's command-line splitter and the argument cut, as the program reads its arguments on
 // Windows: a table of command lines, and real child processes started with them.
 
+#include "child_process.h"
 #include "harness.h"
 
 #include "runner/argument_cut.h"
@@ -93,41 +94,16 @@ void theCutKeepsWholeCharacters()
 // command line, one argument a line.
 std::vector<std::string> childReads(const Units& arguments)
 {
-    SECURITY_ATTRIBUTES inherit { sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
-    HANDLE read = nullptr;
-    HANDLE write = nullptr;
-    if (!WT_CHECK(CreatePipe(&read, &write, &inherit, 0)))
-        return {};
-    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring line
-        = L"\"" + std::wstring(self) + L"\" --child " + reinterpret_cast<const wchar_t*>(arguments.c_str());
-    STARTUPINFOW startup {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = write;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process {};
-    const bool started = CreateProcessW(
-        nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-    CloseHandle(write);
+    tavlo::wintest::ChildProcess child(
+        {}, L"--child " + std::wstring(reinterpret_cast<const wchar_t*>(arguments.c_str())));
     std::vector<std::string> lines;
-    if (WT_CHECK(started)) {
-        std::string text;
-        char buffer[4096];
-        DWORD got = 0;
-        while (ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0)
-            text.append(buffer, got);
-        WaitForSingleObject(process.hProcess, INFINITE);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-            lines.push_back(text.substr(start, end - start - (end > start && text[end - 1] == '\r' ? 1 : 0)));
-    }
-    CloseHandle(read);
+    if (!WT_CHECK(child.started()))
+        return lines;
+    const std::string text = child.all();
+    WT_CHECK_NUM(child.exitCode(), 0ul);
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start - (end > start && text[end - 1] == '\r' ? 1 : 0)));
     return lines;
 }
 

@@ -2,6 +2,7 @@
 // them, and the claim ending with a killed copy; and a later copy bringing the running copy's
 // marked window forward.
 
+#include "child_process.h"
 #include "harness.h"
 
 #include "runner/running_copy_window.h"
@@ -24,62 +25,11 @@ using namespace tavlo::runner;
 // The program's own name: this test runs in a prefix of its own, where nothing else holds it.
 const std::wstring claimName = L"QUVTavloRunning";
 
-// A copy of this program in the role `role`, its standard output read through a pipe.
-struct Copy {
-    PROCESS_INFORMATION process {};
-    HANDLE output = nullptr;
-    bool started = false;
-
-    explicit Copy(const std::wstring& role, std::wstring program = {})
+// A copy of this program (or of `program`) in the role `role`.
+struct Copy : tavlo::wintest::ChildProcess {
+    explicit Copy(const std::wstring& role, const std::wstring& program = {})
+        : ChildProcess(program, role)
     {
-        SECURITY_ATTRIBUTES inherit { sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
-        HANDLE write = nullptr;
-        if (!CreatePipe(&output, &write, &inherit, 0))
-            return;
-        SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
-        if (program.empty()) {
-            wchar_t self[MAX_PATH];
-            GetModuleFileNameW(nullptr, self, MAX_PATH);
-            program = self;
-        }
-        std::wstring line = L"\"" + program + L"\" " + role;
-        STARTUPINFOW startup {};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = write;
-        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        started = CreateProcessW(
-            nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-        CloseHandle(write);
-    }
-    ~Copy()
-    {
-        if (started) {
-            CloseHandle(process.hProcess);
-            CloseHandle(process.hThread);
-        }
-        if (output)
-            CloseHandle(output);
-    }
-    // One line the copy printed, without its end; empty once it closed its output.
-    std::string line()
-    {
-        std::string text;
-        char c;
-        DWORD got = 0;
-        while (ReadFile(output, &c, 1, &got, nullptr) && got == 1 && c != '\n')
-            text += c;
-        while (!text.empty() && text.back() == '\r')
-            text.pop_back();
-        return text;
-    }
-    DWORD exitCode()
-    {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        return code;
     }
 };
 
@@ -108,7 +58,7 @@ int probeRole()
 std::string probe()
 {
     Copy copy(L"probe");
-    if (!WT_CHECK(copy.started))
+    if (!WT_CHECK(copy.started()))
         return {};
     const std::string said = copy.line();
     WT_CHECK_NUM(copy.exitCode(), 0ul);
@@ -122,14 +72,14 @@ void aLaterCopyFindsTheClaimUntilTheFirstEnds()
     WT_CHECK_EQ(probe(), "first 0");
 
     Copy holder(L"hold");
-    if (!WT_CHECK(holder.started))
+    if (!WT_CHECK(holder.started()))
         return;
     WT_CHECK_EQ(holder.line(), "first 0");
     WT_CHECK_EQ(probe(), "later 183");
     WT_CHECK_EQ(probe(), "later 183");
 
     // A killed copy's claim ends with its process.
-    WT_CHECK(TerminateProcess(holder.process.hProcess, 9));
+    WT_CHECK(TerminateProcess(holder.handle(), 9));
     WT_CHECK_NUM(holder.exitCode(), 9ul);
     WT_CHECK_EQ(probe(), "first 0");
 }
@@ -213,7 +163,7 @@ void aLaterCopyBringsTheRunningWindowForward()
         if (!WT_CHECK(!program.path.empty()))
             continue;
         Copy running(L"window", program.path);
-        if (!WT_CHECK(running.started))
+        if (!WT_CHECK(running.started()))
             continue;
         const HWND window = reinterpret_cast<HWND>(std::uintptr_t(std::stoull("0" + running.line())));
         if (!WT_CHECK(IsWindow(window)))
@@ -252,7 +202,7 @@ void aCopyNeverRaisesItsOwnWindow()
     if (!WT_CHECK(!program.path.empty()))
         return;
     Copy copy(L"own", program.path);
-    if (!WT_CHECK(copy.started))
+    if (!WT_CHECK(copy.started()))
         return;
     WT_CHECK_EQ(copy.line(), "marked alone");
     WT_CHECK_NUM(copy.exitCode(), 0ul);

@@ -13,6 +13,8 @@
 set -euo pipefail
 export WINEPREFIX="${TAVLO_WINEPREFIX:-${TAVLO_WINEPREFIX_DEFAULT:?no Wine prefix given}}"
 export WINEDEBUG=-all
+# Wine keeps nothing of its own in the home folder once the prefix is given, but wants one.
+export HOME="${HOME:-$WINEPREFIX}"
 # No Mono or Gecko: nothing here needs them, and their install would ask.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
