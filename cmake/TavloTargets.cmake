@@ -2,6 +2,11 @@
 
 # Warnings for our own code only (Qt headers come in as system headers).
 function(tavlo_warnings target)
+  if(MSVC)
+    # The sources are UTF-8 (the Arabic texts among them), whatever the system's code page.
+    target_compile_options(${target} PRIVATE /W4 /wd4100 /utf-8 /permissive-)
+    return()
+  endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Winvalid-pch)
   # g++ 12 reports QString members of std::variant as "maybe uninitialized" once it inlines them;
   # the reports are false and bury real warnings.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runner/argument_cut.h"
+
 #include <QByteArrayView>
 #include <QStringList>
 #include <QStringView>
@@ -14,7 +16,7 @@ namespace tavlo::runner {
 QStringList programArguments(int argc, char** argv);
 
 // The longest argument handed on, in UTF-16 units; the Windows command line holds no more.
-inline constexpr qsizetype argumentLimit = 32767;
+inline constexpr qsizetype argumentLimit = qsizetype(argumentUnitLimit);
 
 // One argument from UTF-8 bytes: empty when they are not valid UTF-8, cut at `argumentLimit`
 // units (before a character that would be split).

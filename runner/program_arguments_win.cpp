@@ -1,30 +1,16 @@
 #include "runner/program_arguments.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
-#include <shellapi.h>
-
-#include <cwchar>
+#include "runner/command_line_split.h"
 
 namespace tavlo::runner {
 
 QStringList programArguments(int, char**)
 {
     // `argv` holds the arguments in the system's code page; the command line itself is UTF-16.
-    int count = 0;
-    LPWSTR* split = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!split)
-        return {};
+    const std::vector<std::u16string> split = splitCommandLine(processCommandLine());
     QStringList arguments;
-    for (int i = 1; i < count; ++i) {
-        const wchar_t* argument = split[i];
-        arguments.append(argumentFromUtf16(
-            QStringView(reinterpret_cast<const char16_t*>(argument), qsizetype(wcslen(argument)))));
-    }
-    LocalFree(split);
+    for (std::size_t i = 1; i < split.size(); ++i)
+        arguments.append(argumentFromUtf16(QStringView(split[i].data(), qsizetype(split[i].size()))));
     return arguments;
 }
 

@@ -1,61 +1,11 @@
 #include "runner/single_instance.h"
 
+#include "runner/running_copy_window.h"
+#include "runner/single_instance_claim.h"
+
 #include <QWidget>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
-#include <cwctype>
-#include <iterator>
-#include <string>
-
 namespace tavlo::runner {
-
-namespace {
-
-// The mark of the running copy's main window. The toolkit names the window classes itself, so the
-// window carries this property in place of a class name of its own.
-constexpr wchar_t mainWindowMark[] = L"TAVLO_MAIN_WINDOW";
-constexpr wchar_t imageName[] = L"tavlo.exe";
-
-// The lower-cased file name of a process's image; empty when it cannot be read.
-std::wstring processImageName(DWORD processId)
-{
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-    if (!process)
-        return {};
-    wchar_t path[520];
-    DWORD length = DWORD(std::size(path));
-    std::wstring name;
-    if (QueryFullProcessImageNameW(process, 0, path, &length)) {
-        std::wstring full(path, length);
-        const size_t slash = full.find_last_of(L"\\/");
-        name = slash == std::wstring::npos ? full : full.substr(slash + 1);
-        for (wchar_t& c : name)
-            c = wchar_t(std::towlower(c));
-    }
-    CloseHandle(process);
-    return name;
-}
-
-// The window enumeration's callback: keeps the first marked window of another "tavlo.exe".
-BOOL CALLBACK findOtherCopy(HWND window, LPARAM result)
-{
-    if (!GetPropW(window, mainWindowMark))
-        return TRUE;
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    if (processId == GetCurrentProcessId())
-        return TRUE;
-    if (processImageName(processId) != imageName)
-        return TRUE;
-    *reinterpret_cast<HWND*>(result) = window;
-    return FALSE;
-}
-
-} // namespace
 
 struct SingleInstance::State {
     bool first = true;
@@ -65,14 +15,10 @@ struct SingleInstance::State {
 SingleInstance::SingleInstance()
     : _state(std::make_unique<State>())
 {
-    // Neither handle is closed: the mutexes live as long as the process. Only the local one, in
-    // the namespace of the user's logon, decides; the global one is there for other programs.
-    const HANDLE local = CreateMutexW(nullptr, FALSE, L"QUVTavloRunning");
-    const DWORD error = GetLastError();
-    CreateMutexW(nullptr, FALSE, L"Global\\QUVTavloRunning");
-    if (!local)
-        _state->problem = QStringLiteral("cannot create the mutex: error %1").arg(error);
-    _state->first = error != ERROR_ALREADY_EXISTS;
+    const RunningClaim claim = claimRunning(L"QUVTavloRunning");
+    if (!claim.created)
+        _state->problem = QStringLiteral("cannot create the mutex: error %1").arg(claim.error);
+    _state->first = claim.first;
 }
 
 SingleInstance::~SingleInstance() = default;
@@ -89,20 +35,14 @@ QString SingleInstance::problem() const
 
 void SingleInstance::askToRaise() const
 {
-    HWND found = nullptr;
-    EnumWindows(findOtherCopy, reinterpret_cast<LPARAM>(&found));
-    if (!found)
-        return;
-    ShowWindow(found, IsIconic(found) ? SW_RESTORE : SW_SHOW);
-    SetForegroundWindow(found);
+    raiseOtherCopy();
 }
 
 bool SingleInstance::serve(QWidget* window, std::function<void()>)
 {
     if (!window)
         return false;
-    return SetPropW(reinterpret_cast<HWND>(window->winId()), mainWindowMark, reinterpret_cast<HANDLE>(1))
-        != 0;
+    return markMainWindow(static_cast<std::intptr_t>(window->winId()));
 }
 
 } // namespace tavlo::runner

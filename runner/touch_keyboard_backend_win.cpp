@@ -1,5 +1,7 @@
 #include "runner/touch_keyboard_backend.h"
 
+#include "runner/touch_keyboard_native.h"
+
 #include <QFileInfo>
 #include <QWidget>
 
@@ -8,12 +10,7 @@
 #endif
 #include <windows.h>
 
-#include <knownfolders.h>
 #include <objbase.h>
-#include <shellapi.h>
-#include <shlobj.h>
-
-#include <string>
 
 namespace tavlo::runner {
 
@@ -47,12 +44,16 @@ struct TipInvocation : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Toggle(HWND window) = 0;
 };
 
-constexpr const wchar_t* touchKeyboardClass = L"IPTip_Main_Window";
-constexpr const wchar_t* onScreenKeyboardClass = L"OSKMainClass";
-
 QRect rectOf(const RECT& r)
 {
     return QRect(int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top));
+}
+
+std::optional<QRect> rectOf(const std::optional<ScreenRect>& r)
+{
+    if (!r)
+        return std::nullopt;
+    return QRect(int(r->left), int(r->top), int(r->right - r->left), int(r->bottom - r->top));
 }
 
 // The host's pane handler. Its back pointer is cleared before the host lets go of it, so a notice
@@ -169,16 +170,7 @@ public:
 
     std::optional<QRect> touchKeyboardWindow() override
     {
-        const HWND window = FindWindowW(touchKeyboardClass, nullptr);
-        if (!window)
-            return std::nullopt;
-        const LONG style = GetWindowLongW(window, GWL_STYLE);
-        if (!(style & WS_VISIBLE) || (style & WS_DISABLED))
-            return std::nullopt;
-        RECT r {};
-        if (!GetWindowRect(window, &r))
-            return std::nullopt;
-        return rectOf(r);
+        return rectOf(shownEnabledWindow(touchKeyboardClass));
     }
 
     Result toggleTouchKeyboard() override
@@ -198,12 +190,10 @@ public:
 
     QString touchKeyboardPath() override
     {
-        PWSTR folder = nullptr;
-        QString path;
-        if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramFilesCommon, 0, nullptr, &folder)) && folder)
-            path = QString::fromWCharArray(folder) + QStringLiteral("\\microsoft shared\\ink\\TabTip.exe");
-        CoTaskMemFree(folder);
-        return path;
+        const std::wstring folder = commonProgramFilesFolder();
+        if (folder.empty())
+            return {};
+        return QString::fromStdWString(folder) + QStringLiteral("\\microsoft shared\\ink\\TabTip.exe");
     }
 
     bool programPresent(const QString& path) override
@@ -212,44 +202,19 @@ public:
         return info.exists() && !info.isDir();
     }
 
-    bool startProgram(const QString& path) override
-    {
-        const std::wstring file = path.toStdWString();
-        SHELLEXECUTEINFOW info {};
-        info.cbSize = sizeof(info);
-        // No error dialogs: a failure is a log line.
-        info.fMask = SEE_MASK_FLAG_NO_UI;
-        info.lpVerb = L"open";
-        info.lpFile = file.c_str();
-        info.nShow = SW_SHOWNOACTIVATE;
-        return ShellExecuteExW(&info) != FALSE;
-    }
+    bool startProgram(const QString& path) override { return openProgram(path.toStdWString()); }
 
-    bool fallbackExists() override { return FindWindowW(onScreenKeyboardClass, nullptr) != nullptr; }
+    bool fallbackExists() override { return windowExists(onScreenKeyboardClass); }
 
-    std::optional<QRect> fallbackWindow() override
-    {
-        const HWND window = FindWindowW(onScreenKeyboardClass, nullptr);
-        RECT r {};
-        if (!window || !IsWindowVisible(window) || !GetWindowRect(window, &r))
-            return std::nullopt;
-        return rectOf(r);
-    }
+    std::optional<QRect> fallbackWindow() override { return rectOf(visibleWindow(onScreenKeyboardClass)); }
 
     bool startFallback() override
     {
-        wchar_t directory[MAX_PATH] = {};
-        const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
-        if (length == 0 || length >= MAX_PATH)
-            return false;
-        return startProgram(QString::fromWCharArray(directory, int(length)) + QStringLiteral("\\osk.exe"));
+        const std::wstring folder = systemFolder();
+        return !folder.empty() && openProgram(folder + L"\\osk.exe");
     }
 
-    void closeFallback() override
-    {
-        if (const HWND window = FindWindowW(onScreenKeyboardClass, nullptr))
-            PostMessageW(window, WM_CLOSE, 0, 0);
-    }
+    void closeFallback() override { closeWindow(onScreenKeyboardClass); }
 
 private:
     InputPane* _pane = nullptr;

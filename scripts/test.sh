@@ -14,6 +14,9 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_SANITIZE=ON -
 step configure
 cmake --build build/test --parallel "$jobs"
 step build
+# The Windows backends and resources through mingw-w64, and their tests under Wine.
+TAVLO_JOBS="$jobs" bash scripts/wincheck.sh build/test build/wincheck
+step windows
 export QT_QPA_PLATFORM=offscreen
 bash scripts/test-printers.sh run ctest --test-dir build/test --output-on-failure --parallel "$jobs"
 step tests

@@ -1,138 +1,39 @@
 #include "tavlo/devices/win_raw_printer.h"
 
+#include "tavlo/devices/win_raw_printer_native.h"
 #include "tavlo/services/diag.h"
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#include <winspool.h>
-
-#include <string>
-#include <vector>
 
 namespace tavlo {
 
-namespace {
-
-// The spooler's functions, bound by name in "winspool.drv" on first use; the library stays loaded
-// for the life of the process. A function that is missing stays null and its step fails.
-struct RawSpooler {
-    using OpenPrinterFn = BOOL(WINAPI*)(LPWSTR, LPHANDLE, LPPRINTER_DEFAULTSW);
-    using StartDocPrinterFn = DWORD(WINAPI*)(HANDLE, DWORD, LPBYTE);
-    using HandleFn = BOOL(WINAPI*)(HANDLE);
-    using WritePrinterFn = BOOL(WINAPI*)(HANDLE, LPVOID, DWORD, LPDWORD);
-    using GetDefaultPrinterFn = BOOL(WINAPI*)(LPWSTR, LPDWORD);
-
-    OpenPrinterFn openPrinter = nullptr;
-    StartDocPrinterFn startDocPrinter = nullptr;
-    HandleFn startPagePrinter = nullptr;
-    WritePrinterFn writePrinter = nullptr;
-    HandleFn endPagePrinter = nullptr;
-    HandleFn endDocPrinter = nullptr;
-    HandleFn abortPrinter = nullptr;
-    HandleFn closePrinter = nullptr;
-    GetDefaultPrinterFn getDefaultPrinter = nullptr;
-};
-
-template <typename Fn> Fn rawSpoolerBind(HMODULE library, const char* name)
-{
-    return library ? reinterpret_cast<Fn>(GetProcAddress(library, name)) : nullptr;
-}
-
-const RawSpooler& rawSpooler()
-{
-    static const RawSpooler spooler = [] {
-        const HMODULE library = LoadLibraryW(L"winspool.drv");
-        RawSpooler s;
-        s.openPrinter = rawSpoolerBind<RawSpooler::OpenPrinterFn>(library, "OpenPrinterW");
-        s.startDocPrinter = rawSpoolerBind<RawSpooler::StartDocPrinterFn>(library, "StartDocPrinterW");
-        s.startPagePrinter = rawSpoolerBind<RawSpooler::HandleFn>(library, "StartPagePrinter");
-        s.writePrinter = rawSpoolerBind<RawSpooler::WritePrinterFn>(library, "WritePrinter");
-        s.endPagePrinter = rawSpoolerBind<RawSpooler::HandleFn>(library, "EndPagePrinter");
-        s.endDocPrinter = rawSpoolerBind<RawSpooler::HandleFn>(library, "EndDocPrinter");
-        s.abortPrinter = rawSpoolerBind<RawSpooler::HandleFn>(library, "AbortPrinter");
-        s.closePrinter = rawSpoolerBind<RawSpooler::HandleFn>(library, "ClosePrinter");
-        s.getDefaultPrinter = rawSpoolerBind<RawSpooler::GetDefaultPrinterFn>(library, "GetDefaultPrinterW");
-        return s;
-    }();
-    return spooler;
-}
-
-} // namespace
-
 QString WinRawPrinter::defaultPrinter()
 {
-    const RawSpooler& spooler = rawSpooler();
-    if (!spooler.getDefaultPrinter)
-        return {};
-    // Freed on every path with the vector.
-    std::vector<wchar_t> buffer(512, L'\0');
-    DWORD size = 512;
-    if (!spooler.getDefaultPrinter(buffer.data(), &size))
-        return {};
-    buffer.back() = L'\0';
-    return QString::fromWCharArray(buffer.data());
+    return QString::fromStdWString(raw_spool::defaultPrinter());
 }
 
 void WinRawPrinter::write(const QString& printerName, const QByteArray& bytes)
 {
-    const RawSpooler& spooler = rawSpooler();
-    if (!spooler.openPrinter || !spooler.startDocPrinter || !spooler.startPagePrinter || !spooler.writePrinter
-        || !spooler.endPagePrinter || !spooler.endDocPrinter || !spooler.closePrinter)
+    const auto length = static_cast<unsigned long>(bytes.size());
+    const raw_spool::RawJob job
+        = raw_spool::writeRaw(printerName.toStdWString(), jobName.toStdWString(), bytes.constData(), length);
+    switch (job.failed) {
+    case raw_spool::Step::none:
+        return;
+    case raw_spool::Step::openPrinter:
         throw RawPrinterError(QStringLiteral("OpenPrinter failed: ") + printerName);
-
-    // The buffers live until the function returns, whichever way it does.
-    std::wstring name = printerName.toStdWString();
-    std::wstring docName = jobName.toStdWString();
-    std::wstring dataType = L"RAW";
-    std::vector<char> data(bytes.constBegin(), bytes.constEnd());
-    const DWORD length = static_cast<DWORD>(data.size());
-
-    HANDLE printer = nullptr;
-    if (!spooler.openPrinter(name.data(), &printer, nullptr))
-        throw RawPrinterError(QStringLiteral("OpenPrinter failed: ") + printerName);
-
-    DOC_INFO_1W info;
-    info.pDocName = docName.data();
-    info.pOutputFile = nullptr;
-    info.pDatatype = dataType.data();
-    if (spooler.startDocPrinter(printer, 1, reinterpret_cast<LPBYTE>(&info)) == 0) {
-        spooler.closePrinter(printer);
+    case raw_spool::Step::startDoc:
         throw RawPrinterError(QStringLiteral("StartDocPrinter failed"));
-    }
-    if (!spooler.startPagePrinter(printer)) {
-        spooler.endDocPrinter(printer);
-        spooler.closePrinter(printer);
+    case raw_spool::Step::startPage:
         throw RawPrinterError(QStringLiteral("StartPagePrinter failed"));
-    }
-    DWORD written = 0;
-    if (!spooler.writePrinter(printer, data.empty() ? nullptr : data.data(), length, &written)) {
-        spooler.endDocPrinter(printer);
-        spooler.closePrinter(printer);
+    case raw_spool::Step::writePrinter:
+        if (job.shortWrite)
+            Diag::log(QStringLiteral("printer"),
+                QStringLiteral("raw job on \"%1\": WritePrinter wrote %2 of %3 bytes")
+                    .arg(printerName)
+                    .arg(static_cast<qulonglong>(job.written))
+                    .arg(static_cast<qulonglong>(length)));
         throw RawPrinterError(QStringLiteral("WritePrinter failed"));
     }
-    if (written != length) {
-        // Part of a command would leave the printer waiting for the rest and eat the start of the
-        // next job: the job is dropped, not ended.
-        Diag::log(QStringLiteral("printer"),
-            QStringLiteral("raw job on \"%1\": WritePrinter wrote %2 of %3 bytes")
-                .arg(printerName)
-                .arg(static_cast<qulonglong>(written))
-                .arg(static_cast<qulonglong>(length)));
-        if (spooler.abortPrinter)
-            spooler.abortPrinter(printer);
-        else
-            spooler.endDocPrinter(printer);
-        spooler.closePrinter(printer);
-        throw RawPrinterError(QStringLiteral("WritePrinter failed"));
-    }
-    spooler.endPagePrinter(printer);
-    spooler.endDocPrinter(printer);
-    spooler.closePrinter(printer);
+    throw RawPrinterError(QStringLiteral("WritePrinter failed"));
 }
 
 } // namespace tavlo

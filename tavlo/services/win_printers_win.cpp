@@ -1,170 +1,75 @@
 #include "tavlo/services/win_printers.h"
 
 #include "tavlo/core/app_error.h"
+#include "tavlo/services/win_printers_native.h"
 
 #include <QTimeZone>
-
-#include <windows.h>
-#include <winspool.h>
-
-#include <vector>
 
 namespace tavlo {
 
 namespace {
 
-using SpoolOpenPrinter = BOOL(WINAPI*)(LPWSTR, LPHANDLE, LPPRINTER_DEFAULTSW);
-using SpoolClosePrinter = BOOL(WINAPI*)(HANDLE);
-using SpoolGetPrinter = BOOL(WINAPI*)(HANDLE, DWORD, LPBYTE, DWORD, LPDWORD);
-using SpoolEnumJobs = BOOL(WINAPI*)(HANDLE, DWORD, DWORD, DWORD, LPBYTE, DWORD, LPDWORD, LPDWORD);
-using SpoolEnumPrinters = BOOL(WINAPI*)(DWORD, LPWSTR, DWORD, LPBYTE, DWORD, LPDWORD, LPDWORD);
-
-// The spooler's functions, bound by name once and kept for the life of the process.
-struct SpoolFunctions {
-    SpoolOpenPrinter openPrinter = nullptr;
-    SpoolClosePrinter closePrinter = nullptr;
-    SpoolGetPrinter getPrinter = nullptr;
-    SpoolEnumJobs enumJobs = nullptr;
-    SpoolEnumPrinters enumPrinters = nullptr;
-};
-
-const SpoolFunctions& spoolFunctions()
+void spoolRequireSpooler()
 {
-    static const SpoolFunctions functions = [] {
-        HMODULE lib = LoadLibraryW(L"winspool.drv");
-        if (!lib)
-            throw AppError(QStringLiteral("winspool.drv could not be loaded"));
-        SpoolFunctions f;
-        f.openPrinter = reinterpret_cast<SpoolOpenPrinter>(GetProcAddress(lib, "OpenPrinterW"));
-        f.closePrinter = reinterpret_cast<SpoolClosePrinter>(GetProcAddress(lib, "ClosePrinter"));
-        f.getPrinter = reinterpret_cast<SpoolGetPrinter>(GetProcAddress(lib, "GetPrinterW"));
-        f.enumJobs = reinterpret_cast<SpoolEnumJobs>(GetProcAddress(lib, "EnumJobsW"));
-        f.enumPrinters = reinterpret_cast<SpoolEnumPrinters>(GetProcAddress(lib, "EnumPrintersW"));
-        if (!f.openPrinter || !f.closePrinter || !f.getPrinter || !f.enumJobs || !f.enumPrinters)
-            throw AppError(QStringLiteral("winspool.drv lacks a spooler function"));
-        return f;
-    }();
-    return functions;
+    if (const char* problem = spool_native::spoolerProblem())
+        throw AppError(QString::fromLatin1(problem));
 }
 
-QString spoolText(const wchar_t* text)
-{
-    return text ? QString::fromWCharArray(text) : QString();
-}
-
-QDateTime spoolTime(const SYSTEMTIME& t)
+QDateTime spoolTime(const spool_native::Time& t)
 {
     return QDateTime(
-        QDate(t.wYear, t.wMonth, t.wDay), QTime(t.wHour, t.wMinute, t.wSecond, t.wMilliseconds), Qt::UTC);
-}
-
-QList<WinPrintJob> spoolJobs(const SpoolFunctions& f, HANDLE printer, DWORD count)
-{
-    DWORD needed = 0;
-    DWORD returned = 0;
-    f.enumJobs(printer, 0, count, 1, nullptr, 0, &needed, &returned);
-    if (needed == 0)
-        return {};
-    std::vector<BYTE> buffer(needed);
-    if (!f.enumJobs(printer, 0, count, 1, buffer.data(), needed, &needed, &returned))
-        return {};
-    QList<WinPrintJob> jobs;
-    const auto* records = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
-    for (DWORD i = 0; i < returned; ++i) {
-        WinPrintJob job;
-        job.id = records[i].JobId;
-        job.document = spoolText(records[i].pDocument);
-        job.status = records[i].Status;
-        job.submitted = spoolTime(records[i].Submitted);
-        jobs << job;
-    }
-    return jobs;
+        QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second, t.milliseconds), Qt::UTC);
 }
 
 } // namespace
 
 std::optional<WinPrinterInfo> WinPrinters::querySync(const QString& name)
 {
-    const SpoolFunctions& f = spoolFunctions();
-    std::wstring wide = name.toStdWString();
-    HANDLE printer = nullptr;
-    if (!f.openPrinter(wide.data(), &printer, nullptr))
+    spoolRequireSpooler();
+    const std::optional<spool_native::Printer> printer = spool_native::queryPrinter(name.toStdWString());
+    if (!printer)
         return std::nullopt;
-    struct Closer {
-        const SpoolFunctions& f;
-        HANDLE handle;
-        ~Closer() { f.closePrinter(handle); }
-    } closer { f, printer };
-
     WinPrinterInfo info;
     info.name = name;
-    DWORD needed = 0;
-    f.getPrinter(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    if (needed == 0 || !f.getPrinter(printer, 2, buffer.data(), needed, &needed)) {
+    if (!printer->readable) {
         // A printer that cannot be read is not known to be ready.
         info.status = WinPrinterInfo::statusNotAvailable;
         return info;
     }
-    const auto* record = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-    info.port = spoolText(record->pPortName);
-    info.status = record->Status;
-    info.attributes = record->Attributes;
-    if (record->cJobs >= 1)
-        info.jobs = spoolJobs(f, printer, record->cJobs);
+    info.port = QString::fromStdWString(printer->port);
+    info.status = printer->status;
+    info.attributes = printer->attributes;
+    for (const spool_native::Job& job : printer->jobs) {
+        WinPrintJob entry;
+        entry.id = job.id;
+        entry.document = QString::fromStdWString(job.document);
+        entry.status = job.status;
+        entry.submitted = spoolTime(job.submitted);
+        info.jobs << entry;
+    }
     return info;
 }
 
 QSet<QString> WinPrinters::printerPortsSync()
 {
-    const SpoolFunctions& f = spoolFunctions();
-    DWORD needed = 0;
-    DWORD returned = 0;
-    f.enumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned);
-    if (needed == 0)
-        return {};
-    std::vector<BYTE> buffer(needed);
-    if (!f.enumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned))
-        return {};
+    spoolRequireSpooler();
     QSet<QString> ports;
-    const auto* records = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-    for (DWORD i = 0; i < returned; ++i) {
-        if (records[i].pPortName)
-            ports |= portsOf(spoolText(records[i].pPortName));
-    }
+    for (const std::wstring& text : spool_native::localPortTexts())
+        ports |= portsOf(QString::fromStdWString(text));
     return ports;
 }
 
 QList<InstalledPrinter> WinPrinters::installedSync()
 {
-    const SpoolFunctions& f = spoolFunctions();
-    using SpoolGetDefault = BOOL(WINAPI*)(LPWSTR, LPDWORD);
-    static const auto getDefault = reinterpret_cast<SpoolGetDefault>(
-        GetProcAddress(GetModuleHandleW(L"winspool.drv"), "GetDefaultPrinterW"));
-    QString defaultName;
-    if (getDefault) {
-        DWORD length = 0;
-        getDefault(nullptr, &length);
-        if (length > 0) {
-            std::vector<wchar_t> name(length);
-            if (getDefault(name.data(), &length))
-                defaultName = spoolText(name.data());
-        }
-    }
-    const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
-    DWORD needed = 0;
-    DWORD returned = 0;
-    f.enumPrinters(flags, nullptr, 2, nullptr, 0, &needed, &returned);
-    if (needed == 0)
-        return {};
-    std::vector<BYTE> buffer(needed);
-    if (!f.enumPrinters(flags, nullptr, 2, buffer.data(), needed, &needed, &returned))
-        throw AppError(QStringLiteral("EnumPrintersW failed: %1").arg(GetLastError()));
+    spoolRequireSpooler();
+    const spool_native::Installed installed = spool_native::installedPrinters();
+    if (installed.error != 0)
+        throw AppError(QStringLiteral("EnumPrintersW failed: %1").arg(installed.error));
+    const QString defaultName = QString::fromStdWString(installed.defaultName);
     QList<InstalledPrinter> out;
-    const auto* records = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-    for (DWORD i = 0; i < returned; ++i) {
+    for (const std::wstring& name : installed.names) {
         InstalledPrinter printer;
-        printer.id = spoolText(records[i].pPrinterName);
+        printer.id = QString::fromStdWString(name);
         printer.name = printer.id;
         printer.isDefault
             = !defaultName.isEmpty() && printer.id.compare(defaultName, Qt::CaseInsensitive) == 0;

@@ -1,5 +1,6 @@
 #include "tavlo/devices/serial_port.h"
 
+#include "devices/serial_frames.h"
 #include "devices/serial_pty.h"
 #include "support/test_support.h"
 
@@ -39,6 +40,11 @@ protected:
     test::SerialPty pty;
 };
 
+QByteArray framesBytes(const std::string& bytes)
+{
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
 // The failure of `open`, with its kind and text.
 struct SerialOpenFailure {
     QString kind;
@@ -60,20 +66,16 @@ TEST_F(SerialPortTest, BytesGoBothWaysUnchanged)
 {
     WinSerial port = WinSerial::open(pty.path(), 9600);
     ASSERT_TRUE(port.isOpen());
-    // Line endings, NUL, XON/XOFF and high bytes are data like any other.
-    const QByteArray out
-        = test::bytesOf({ 0x1b, 0x70, 0x00, 0x19, 0xfa, '\r', '\n', 0x11, 0x13, 0xff, 0x03 });
+    const QByteArray out = framesBytes(test::serial_frames::toDevice);
     port.write(out);
     EXPECT_EQ(pty.receive(out.size()), out);
 
-    const QByteArray in = test::bytesOf({ 'S', 'T', ',', 'G', 'S', '\r', '\n', 0x00, 0x80, 0x13 });
+    const QByteArray in = framesBytes(test::serial_frames::fromDevice);
     ASSERT_TRUE(pty.send(in));
     EXPECT_EQ(readPort(port, in.size()), in);
 
     // More than one read's worth arrives over several reads, none above the limit.
-    QByteArray many(1500, 'x');
-    for (int i = 0; i < many.size(); ++i)
-        many[i] = static_cast<char>('a' + i % 26);
+    const QByteArray many = framesBytes(test::serial_frames::manyReads());
     ASSERT_TRUE(pty.send(many));
     EXPECT_EQ(readPort(port, many.size()), many);
     EXPECT_EQ(port.close(), 0);
@@ -113,12 +115,13 @@ TEST_F(SerialPortTest, AQuietPortReadsEmptyButOneThatWentAwayFailsTheRead)
 
 TEST_F(SerialPortTest, OpeningPurgesWhatArrivedBefore)
 {
-    ASSERT_TRUE(pty.send("stale reading\r\n"));
+    ASSERT_TRUE(pty.send(framesBytes(test::serial_frames::staleReading)));
     QThread::msleep(50);
     WinSerial port = WinSerial::open(pty.path(), 9600);
     EXPECT_TRUE(port.readAvailable().isEmpty());
-    ASSERT_TRUE(pty.send("fresh"));
-    EXPECT_EQ(readPort(port, 5), "fresh");
+    const QByteArray fresh = framesBytes(test::serial_frames::freshReading);
+    ASSERT_TRUE(pty.send(fresh));
+    EXPECT_EQ(readPort(port, fresh.size()), fresh);
 }
 
 TEST_F(SerialPortTest, AHeldPortIsBusyUntilClosed)
@@ -184,10 +187,12 @@ TEST_F(SerialPortTest, AnUnknownBaudRateFailsAndFreesThePort)
 
 TEST_F(SerialPortTest, WriteOnceDeliversAndFreesThePort)
 {
-    WinSerial::writeOnce(pty.path(), "\x1b\x70\x01\x19\xfa", 9600);
-    EXPECT_EQ(pty.receive(5), QByteArray("\x1b\x70\x01\x19\xfa"));
-    WinSerial::writeOnce(pty.path(), "second", 19200);
-    EXPECT_EQ(pty.receive(6), "second");
+    const QByteArray pulse = framesBytes(test::serial_frames::drawerPulse);
+    WinSerial::writeOnce(pty.path(), pulse, 9600);
+    EXPECT_EQ(pty.receive(pulse.size()), pulse);
+    const QByteArray second = framesBytes(test::serial_frames::secondWrite);
+    WinSerial::writeOnce(pty.path(), second, 19200);
+    EXPECT_EQ(pty.receive(second.size()), second);
 }
 
 TEST_F(SerialPortTest, MissingPortFailsWriteOnce)
@@ -204,14 +209,15 @@ TEST_F(SerialPortTest, MissingPortFailsWriteOnce)
 // got, instead of passing for a success; the port is closed all the same.
 TEST_F(SerialPortTest, AWriteThatCannotFinishFailsAndWriteOnceStillCloses)
 {
-    const QByteArray flood(4 * 1024 * 1024, 'z');
+    const QByteArray flood(qsizetype(test::serial_frames::floodBytes), 'z');
     try {
         WinSerial::writeOnce(pty.path(), flood, 9600);
         ADD_FAILURE() << "no error";
     } catch (const WinSerialException& e) {
         EXPECT_EQ(e.kind(), "other");
         EXPECT_TRUE(e.message().startsWith("write incomplete (")) << e.message().toStdString();
-        EXPECT_TRUE(e.message().endsWith(" of 4194304 bytes)")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(QString::fromStdString(test::serial_frames::floodTail)))
+            << e.message().toStdString();
     }
     pty.drain();
     WinSerial port = WinSerial::open(pty.path(), 9600);
