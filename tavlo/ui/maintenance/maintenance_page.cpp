@@ -184,22 +184,22 @@ void MaintenancePage::_setProgress(double value)
     _render();
 }
 
-Flow MaintenancePage::_action(const QString& label)
-{
-    QPointer<MaintenancePage> self(this);
-    // Not the page's route: an action's failure is told with the action's name before it.
-    return Flow(this, [self, label](std::exception_ptr error) {
-        if (self)
-            ContextX::snackError(self, error, label);
-    });
-}
-
-Flow& MaintenancePage::_work(Flow& flow, const QString& label)
+Flow MaintenancePage::_action(const QString& label, const std::function<void(Flow&)>& before)
 {
     QPointer<MaintenancePage> self(this);
     auto taken = std::make_shared<bool>(false);
-    return flow
-        .onlyIf([self, label, taken] {
+    // Once busy, not the page's route: an action's failure is told with its name before it.
+    Flow flow(this, [self, label, taken](std::exception_ptr error) {
+        if (!self)
+            return;
+        if (*taken)
+            ContextX::snackError(self, error, label);
+        else
+            self->failed(error);
+    });
+    if (before)
+        before(flow);
+    flow.onlyIf([self, label, taken] {
             if (self->_busy)
                 return false;
             *taken = true;
@@ -217,6 +217,7 @@ Flow& MaintenancePage::_work(Flow& flow, const QString& label)
             self->_render();
             self->_loadUndo();
         });
+    return flow;
 }
 
 MaintenancePage::Progress MaintenancePage::_progressOf()
@@ -251,9 +252,7 @@ void MaintenancePage::_loadUndo()
 void MaintenancePage::_scan()
 {
     QPointer<MaintenancePage> self(this);
-    const QString label = MntTexts::checkData.of(l());
-    Flow flow = _action(label);
-    _work(flow, label)
+    _action(MntTexts::checkData.of(l()))
         .then([self, progress = _progressOf()] {
             return Maintenance(self->db()).scan(self->settings(), progress);
         })
@@ -313,13 +312,14 @@ void MaintenancePage::_fix(MntKind kind)
             findings.push_back(issue);
     }
     QPointer<MaintenancePage> self(this);
-    Flow flow = _action(title);
-    flow.ask([self, title, n] {
-        return confirm(self->control(), UiTexts::mntFixConfirm.of(self->l(), { title, QString::number(n) }),
-            QStringLiteral("mntFixConfirm"));
+    Flow flow = _action(title, [self, title, n](Flow& questions) {
+        questions.ask([self, title, n] {
+            return confirm(self->control(),
+                UiTexts::mntFixConfirm.of(self->l(), { title, QString::number(n) }),
+                QStringLiteral("mntFixConfirm"));
+        });
     });
-    _work(flow, title)
-        .then([self, kind, findings = std::move(findings), progress = _progressOf()] {
+    flow.then([self, kind, findings = std::move(findings), progress = _progressOf()] {
             db::AppDatabase& database = self->db();
             auto action = [&database, kind, findings, progress]() {
                 return Maintenance(database).fix(kind, findings, progress);
@@ -337,15 +337,14 @@ void MaintenancePage::_applyFifo()
     if (_busy)
         return;
     QPointer<MaintenancePage> self(this);
-    const QString label = MntTexts::applyFifo.of(l());
     auto clock = std::make_shared<QElapsedTimer>();
-    Flow flow = _action(label);
-    flow.ask([self] {
-        return confirm(
-            self->control(), UiTexts::mntFifoConfirm.of(self->l()), QStringLiteral("mntFifoConfirm"));
+    Flow flow = _action(MntTexts::applyFifo.of(l()), [self](Flow& questions) {
+        questions.ask([self] {
+            return confirm(
+                self->control(), UiTexts::mntFifoConfirm.of(self->l()), QStringLiteral("mntFifoConfirm"));
+        });
     });
-    _work(flow, label)
-        .then([self, clock, progress = _progressOf()] {
+    flow.then([self, clock, progress = _progressOf()] {
             clock->start();
             db::AppDatabase& database = self->db();
             auto action = [&database, progress]() {
@@ -380,29 +379,37 @@ void MaintenancePage::_undoLast()
     auto swap = std::make_shared<Swap>();
     QPointer<MaintenancePage> self(this);
     const QString label = MntTexts::undoLast.of(l());
-    Flow flow = _action(label);
-    flow.then([self, at] { return self->db().documentsChangedSince(*at); })
-        .ask([self](int n) {
-            const L& texts = self->l();
-            const QString question = n < 1 ? UiTexts::mntUndoConfirm.of(texts)
-                                           : UiTexts::mntUndoConfirmDocs.of(texts, { QString::number(n) });
-            const QString key
-                = n < 1 ? QStringLiteral("mntUndoConfirm") : QStringLiteral("mntUndoConfirmDocs");
-            return confirm(self->control(), question, key);
+    _action(label,
+        [self, at, swap, label](Flow& questions) {
+            questions.then([self, at] { return self->db().documentsChangedSince(*at); })
+                .ask([self](int n) {
+                    const L& texts = self->l();
+                    const QString question = n < 1
+                        ? UiTexts::mntUndoConfirm.of(texts)
+                        : UiTexts::mntUndoConfirmDocs.of(texts, { QString::number(n) });
+                    const QString key
+                        = n < 1 ? QStringLiteral("mntUndoConfirm") : QStringLiteral("mntUndoConfirmDocs");
+                    return confirm(self->control(), question, key);
+                })
+                .then([self, swap, label] {
+                    swap->close = self->closeStep;
+                    swap->reopen = self->reopenStep;
+                    if (swap->close && swap->reopen)
+                        return;
+                    QPointer<TavloApp> root(TavloApp::of(self, false));
+                    swap->close
+                        = [root] { return root ? root->closeDatabase() : QtFuture::makeReadyFuture(); };
+                    swap->reopen
+                        = [root] { return root ? root->reopenDatabase() : QtFuture::makeReadyFuture(); };
+                    if (!root) {
+                        ContextX::snackError(self,
+                            std::make_exception_ptr(KindedError(ErrorKind::file,
+                                QStringLiteral("no application root to reopen the database"))),
+                            label);
+                        throw Flow::Stop();
+                    }
+                });
         })
-        .then([self, swap] {
-            swap->close = self->closeStep;
-            swap->reopen = self->reopenStep;
-            if (swap->close && swap->reopen)
-                return;
-            QPointer<TavloApp> root(TavloApp::of(self, false));
-            swap->close = [root] { return root ? root->closeDatabase() : QtFuture::makeReadyFuture(); };
-            swap->reopen = [root] { return root ? root->reopenDatabase() : QtFuture::makeReadyFuture(); };
-            if (!root)
-                throw KindedError(
-                    ErrorKind::file, QStringLiteral("no application root to reopen the database"));
-        });
-    _work(flow, label)
         .then([self, swap] { return UndoRestore::undoRepair(self->settings(), swap->close, swap->reopen); })
         .then([self] {
             ContextX::snack(self, MntTexts::undone.of(self->l()));

@@ -63,11 +63,11 @@ public:
     void _copyReport();
     QString _reportText() const;
     void _loadUndo();
-    // The flow of one action: its failure is shown with `label` before it.
-    Flow _action(const QString& label);
-    // Adds the step that takes the page busy under `label` (a quiet end while another action
-    // runs); from there every end of the flow sets it idle and reads the undo state again.
-    Flow& _work(Flow& flow, const QString& label);
+    // The flow of one action. `before` adds the steps that come before the page is taken busy
+    // under `label` (its questions, whose failures take the page's route); then the flow ends
+    // quietly while another action runs. Once busy, a failure is shown with `label` before it,
+    // and every end sets the page idle and reads the undo state again.
+    Flow _action(const QString& label, const std::function<void(Flow&)>& before = {});
     // Progress of the running action, reported from any thread; shown while the page lives.
     Progress _progressOf();
 
