@@ -93,6 +93,9 @@ PAGE_BASE_FILES = [
     "tavlo/ui/settings_section.cpp",
 ]
 
+# The flow of steps that pages and sections use instead.
+FLOW_HEADER = "tavlo/core/flow.h"
+
 # Settings sections, held to the same rule: these classes and every class deriving from one of
 # them, and every file of the settings folders. The bases' files above are exempt.
 SECTION_BASES = ["SettingsSection"]
@@ -306,11 +309,12 @@ def chain_before(code, dot):
     return names
 
 
-def is_flow_chain(code, dot, flow_names):
-    """Whether the `.then(` at `dot` continues a Flow: one of its calls or objects is a Flow (the
-    page base's `flow()` or `readFlow()`, `Flow(...)`, or a name declared a Flow)."""
+def is_flow_chain(code, dot, flow_names, flow_makers):
+    """Whether the `.then(` at `dot` continues a Flow: one of its calls or objects is a Flow
+    (`Flow(...)`, a call of a function that returns one, such as the page base's `flow()`, or a
+    name of this file declared a Flow)."""
     for name, called in chain_before(code, dot):
-        if name == "Flow" or (called and name in ("flow", "readFlow")) or name in flow_names:
+        if name == "Flow" or (called and name in flow_makers) or name in flow_names:
             return True
     return False
 
@@ -389,6 +393,18 @@ def section_files(codes):
     return files - set(PAGE_BASE_FILES)
 
 
+def flow_makers(codes):
+    """The functions declared anywhere in the program to return a Flow (the bases' among them);
+    the Flow's own steps are not among them, so a future's chain of thens stays a future's."""
+    names = set()
+    for path, code in codes.items():
+        if path.startswith("tavlo/") and path.endswith((".h", ".hpp")) and path != FLOW_HEADER:
+            for m in FLOW_DECL.finditer(code):
+                if code[m.end() - 1] == "(":
+                    names.add(m.group(1))
+    return names - {"Flow"}
+
+
 def flow_names(codes, path):
     """The names declared a Flow in `path` and in the files of the same name beside it."""
     stem = os.path.splitext(path)[0]
@@ -434,6 +450,7 @@ def main():
             codes[path] = strip_comments(raws[path])
     pages = page_files(codes)
     sections = section_files(codes) - pages
+    makers = flow_makers(codes)
 
     for path, code in codes.items():
         lines = code.split("\n")
@@ -503,7 +520,7 @@ def main():
             names = flow_names(codes, path)
             seen = set()
             for m in RAW_ASYNC.finditer(bare):
-                if m.group(0).startswith(".") and is_flow_chain(bare, m.start(), names):
+                if m.group(0).startswith(".") and is_flow_chain(bare, m.start(), names, makers):
                     continue
                 number = bare.count("\n", 0, m.start()) + 1
                 if number not in seen:

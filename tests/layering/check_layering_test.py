@@ -17,6 +17,8 @@ STYLE = None
 # The clean tree: every part and kind of folder, each include and call a rule looks at, in the
 # form the rules allow.
 CLEAN = {
+    "tavlo/core/flow.h": "#pragma once\n\nclass Flow {\npublic:\n    template <typename F> Flow& then(F f);\n"
+                         "    template <typename F> Flow& ask(F f);\n};\n",
     "tavlo/core/money_text.h": '#pragma once\n\n#include <QString>\n\nQString moneyText(double v);\n',
     "tavlo/db/app_database.h": "#pragma once\n\nclass AppDatabase {\npublic:\n    int stores();\n};\n",
     "tavlo/db/stock/stock_types.h": "#pragma once\n\nstruct Store {\n    int wid = 0;\n};\n",
@@ -46,7 +48,8 @@ CLEAN = {
     # The page base is where the async plumbing lives.
     "tavlo/ui/page.h": "#pragma once\n\n#include <QFutureWatcher>\n#include <QWidget>\n\n"
                        "class Page : public QWidget {\nprotected:\n"
-                       "    template <typename F> void step(F future) { whenFinished(future, this, [] {}); }\n};\n",
+                       "    template <typename F> void step(F future) { whenFinished(future, this, [] {}); }\n"
+                       "    Flow flow();\n    Flow readFlow();\n};\n",
     "tavlo/ui/editor_page.h": '#pragma once\n\n#include "tavlo/ui/page.h"\n\n'
                               "class EditorPage : public Page {\nprotected:\n"
                               "    QFutureWatcher<void> _save;\n};\n",
@@ -78,9 +81,11 @@ CLEAN = {
     # The section base is where its plumbing lives; a section's flow is allowed.
     "tavlo/ui/settings_section.h": "#pragma once\n\n#include <QWidget>\n\n"
                                    "class SettingsSection : public QWidget {\nprotected:\n"
-                                   "    template <typename F> void later(F f) { whenFinished(f, this, [] {}); }\n};\n",
+                                   "    template <typename F> void later(F f) { whenFinished(f, this, [] {}); }\n"
+                                   "    Flow sectionFlow();\n};\n",
     "tavlo/ui/settings/shop_section.cpp": "void ShopSection::pick()\n{\n"
-                                          "    Flow(this, [this](std::exception_ptr e) { failed(e); }).then([] { return 1; }).start();\n}\n",
+                                          "    Flow(this, [this](std::exception_ptr e) { failed(e); }).then([] { return 1; }).start();\n"
+                                          "    sectionFlow().then([] {}).start();\n}\n",
     # Not a page: a plain continuation is allowed here. Dropped errors that say why, on their line or the one above; a drop below the screens
     # and the documents; a failure end that does something.
     "tavlo/ui/stores/store_rows.cpp": '#include "tavlo/ui/stores/store_rows.h"\n\n'
@@ -193,6 +198,10 @@ PROBES = [
     ("a future's then inside a page's flow step", "tavlo/ui/stores/bad_page.cpp",
      "void BadPage::f()\n{\n    flow()\n        .then([this] {\n            int k = 2;\n"
      "            return db().stores().then([k](int n) { return n + k; });\n        })\n        .start();\n}\n",
+     "tavlo/ui/stores/bad_page.cpp:6: a page uses .then directly"),
+    ("a future's chain of thens", "tavlo/ui/stores/bad_page.cpp",
+     "void f(QFuture<int> g)\n{\n    g.then([](int n) {\n         int k = n;\n         return k;\n     })\n"
+     "        .then([](int n) {\n            int k = n + 1;\n            return k;\n        });\n}\n",
      "tavlo/ui/stores/bad_page.cpp:6: a page uses .then directly"),
     ("a then on a future named flow", "tavlo/ui/stores/bad_page.cpp",
      "void f(QFuture<int> flow)\n{\n    flow.then([](int) {});\n}\n", "a page uses .then directly"),
