@@ -2,7 +2,8 @@
 # Holds the shape of the program: the direction of the dependencies (core <- db <- services <-
 # documents, devices <- ui; documents and devices do not include each other), the kit on Qt alone,
 # screens that reach the database only through its operations and types headers, screen folders
-# that do not include each other, pages that leave the async plumbing to their bases, background
+# that do not include each other, pages and settings sections that leave the async plumbing to
+# their bases and to flows, failure ends that never drop an error without saying why, background
 # work kept off the global thread pool, and the repository's clang-format style. Fails, naming
 # file:line, on each break.
 #
@@ -77,9 +78,10 @@ DB_TYPES_HEADERS = re.compile(r"^tavlo/db/(?:.*_types|schema/\w+_row|item_view|i
 # DbContext functions.
 TYPED_HEADER_PARTS = ["services", "documents", "devices"]
 
-# Page classes: these and every class deriving from one of them. Their files leave whenFinished,
-# QFutureWatcher and QFuture::then to the bases, whose own files are listed as exempt.
-PAGE_BASES = ["Page"]
+# Page classes: these and every class deriving from one of them. Their files leave docStep,
+# docAllSteps, whenFinished, QFutureWatcher and QFuture::then to the bases and to flows (a
+# Flow's own `.then(` is allowed); the bases' own files are listed as exempt.
+PAGE_BASES = ["Page", "EditorPage", "ListPage"]
 PAGE_BASE_FILES = [
     "tavlo/ui/page.h",
     "tavlo/ui/page.cpp",
@@ -90,6 +92,18 @@ PAGE_BASE_FILES = [
     "tavlo/ui/settings_section.h",
     "tavlo/ui/settings_section.cpp",
 ]
+
+# The flow of steps that pages and sections use instead.
+FLOW_HEADER = "tavlo/core/flow.h"
+
+# Settings sections, held to the same rule: these classes and every class deriving from one of
+# them, and every file of the settings folders. The bases' files above are exempt.
+SECTION_BASES = ["SettingsSection"]
+SECTION_FOLDERS = ["tavlo/ui/settings"]
+
+# Where a failure callback may not drop its error unnamed: a lambda taking an exception_ptr whose
+# body is empty (or only `return true;`) needs a comment on its line or the line above saying why.
+NAMED_DROP_TOPS = ["tavlo/ui", "tavlo/documents"]
 
 # The stand-ins of screens not yet built are gone for good: no source file includes one of their
 # headers, and none names the placeholder page class. The name is split so that this file, were it
@@ -207,8 +221,12 @@ THEN = re.compile(r"\.then\s*\(")
 GLOBAL_POOL_RUN = re.compile(r"QtConcurrent::(?:run|mapped|filtered|map|filter)\s*\(|QtFuture::Launch::Async")
 # A free-form job on the database: database.run(...), db->transaction(...), database.worker().
 DB_JOB = re.compile(r"(?:\.|->)\s*(?:run|transaction)\s*\(|(?:\.|->)\s*worker\s*\(\s*\)")
-# A step of a flow heads its own line (".then(" after the indent); a future's continuation follows its future.
-RAW_ASYNC = re.compile(r"\bwhenFinished\b|\bQFutureWatcher\b|(?<=\S)\.then\s*\(")
+RAW_ASYNC = re.compile(r"\b(?:docStep|docAllSteps|whenFinished|QFutureWatcher)\b|\.then\s*\(")
+# A name declared of type Flow (a variable, a parameter, a function that returns one).
+FLOW_DECL = re.compile(r"\bFlow\s*&{0,2}\s*(?:\w+::)*(\w+)\s*[(=;,){]")
+# A lambda taking an exception_ptr whose body does nothing with it.
+DROPPED_ERROR = re.compile(r"\[[^\[\]]*\]\s*\(\s*(?:const\s+)?(?:std::)?exception_ptr\s*&?\s*\w*\s*\)\s*"
+                           r"(?:mutable\s*)?(?:->\s*\w+\s*)?\{\s*(?:return\s+true\s*;\s*)?\}")
 CLASS_HEAD = re.compile(r"\b(?:class|struct)\s+(?:\w+\s+)?(\w+)\s*(?:final\s*)?:\s*([^{;]*)\{")
 
 
@@ -243,6 +261,77 @@ def then_args(code, start):
     return args
 
 
+def _back_over(code, j, close, open_):
+    """The index of the `open_` that matches the `close` at `j`, or -1."""
+    depth = 0
+    while j >= 0:
+        if code[j] == close:
+            depth += 1
+        elif code[j] == open_:
+            depth -= 1
+            if depth == 0:
+                return j
+        j -= 1
+    return -1
+
+
+def chain_before(code, dot):
+    """The names of the calls and objects of the expression that `.` at `dot` continues, from the
+    last back to its root, each with whether it is called: `flow().ask(f).then` gives
+    [("ask", True), ("flow", True)]."""
+    names = []
+    j = dot - 1
+    while j >= 0:
+        while j >= 0 and code[j].isspace():
+            j -= 1
+        called = False
+        if j >= 0 and code[j] == ")":
+            j = _back_over(code, j, ")", "(") - 1
+            while j >= 0 and code[j].isspace():
+                j -= 1
+            if j >= 0 and code[j] == ">":
+                j = _back_over(code, j, ">", "<") - 1
+            called = True
+        end = j + 1
+        while j >= 0 and (code[j].isalnum() or code[j] == "_"):
+            j -= 1
+        if end == j + 1:
+            break
+        names.append((code[j + 1:end], called))
+        while j >= 0 and code[j].isspace():
+            j -= 1
+        if j >= 1 and code[j - 1:j + 1] in ("->", "::"):
+            j -= 2
+        elif j >= 0 and code[j] == ".":
+            j -= 1
+        else:
+            break
+    return names
+
+
+def is_flow_chain(code, dot, flow_names, flow_makers):
+    """Whether the `.then(` at `dot` continues a Flow: one of its calls or objects is a Flow
+    (`Flow(...)`, a call of a function that returns one, such as the page base's `flow()`, or a
+    name of this file declared a Flow)."""
+    for name, called in chain_before(code, dot):
+        if name == "Flow" or (called and name in flow_makers) or name in flow_names:
+            return True
+    return False
+
+
+def comment_at(raw, code, number):
+    """Whether line `number` (1-based) of the file holds a // comment."""
+    if number < 1 or number > len(raw):
+        return False
+    line, bare = raw[number - 1], code[number - 1]
+    at = line.find("//")
+    while at >= 0:
+        if at < len(bare) and bare[at:at + 2] != "//":
+            return True
+        at = line.find("//", at + 1)
+    return False
+
+
 def source_files(tops):
     files = []
     for top in tops:
@@ -254,8 +343,9 @@ def source_files(tops):
     return sorted(files)
 
 
-def page_files(codes):
-    """The UI files that declare a page class, and the .cpp files of those headers."""
+def derived_files(codes, roots):
+    """The UI files that declare a class deriving from one of `roots`, and the other files of the
+    same name (the .cpp beside such a header)."""
     bases = {}
     declared = {}
     for path, code in codes.items():
@@ -266,26 +356,63 @@ def page_files(codes):
                                m.group(2).strip())
             bases[m.group(1)] = set(names)
             declared.setdefault(m.group(1), set()).add(path)
-    pages = set(PAGE_BASES)
+    classes = set(roots)
     grew = True
     while grew:
         grew = False
         for name, parents in bases.items():
-            if name not in pages and parents & pages:
-                pages.add(name)
+            if name not in classes and parents & classes:
+                classes.add(name)
                 grew = True
     files = set()
-    for name in pages - set(PAGE_BASES):
+    for name in classes - set(roots):
         for path in declared.get(name, ()):
             files.add(path)
             stem = os.path.splitext(path)[0]
             for ending in SOURCE_ENDINGS:
                 if stem + ending in codes:
                     files.add(stem + ending)
+    return files
+
+
+def page_files(codes):
+    """The UI files of page classes, and every *_page file."""
+    files = derived_files(codes, PAGE_BASES)
     for path in codes:
         if path.startswith(UI + "/") and re.search(r"_page\.(?:h|cpp|hpp|cc)$", path):
             files.add(path)
     return files - set(PAGE_BASE_FILES)
+
+
+def section_files(codes):
+    """The UI files of settings section classes, and every file of the settings folders."""
+    files = derived_files(codes, SECTION_BASES)
+    for path in codes:
+        if any(path.startswith(folder + "/") for folder in SECTION_FOLDERS):
+            files.add(path)
+    return files - set(PAGE_BASE_FILES)
+
+
+def flow_makers(codes):
+    """The functions declared anywhere in the program to return a Flow (the bases' among them);
+    the Flow's own steps are not among them, so a future's chain of thens stays a future's."""
+    names = set()
+    for path, code in codes.items():
+        if path.startswith("tavlo/") and path.endswith((".h", ".hpp")) and path != FLOW_HEADER:
+            for m in FLOW_DECL.finditer(code):
+                if code[m.end() - 1] == "(":
+                    names.add(m.group(1))
+    return names - {"Flow"}
+
+
+def flow_names(codes, path):
+    """The names declared a Flow in `path` and in the files of the same name beside it."""
+    stem = os.path.splitext(path)[0]
+    names = set()
+    for ending in SOURCE_ENDINGS:
+        if stem + ending in codes:
+            names |= set(FLOW_DECL.findall(codes[stem + ending]))
+    return names - {"Flow"}
 
 
 def check_format(report):
@@ -316,10 +443,14 @@ def main():
         problems.append(f"{path}:{line}: {message}")
 
     codes = {}
+    raws = {}
     for path in source_files(CODE_TOPS):
         with open(path, encoding="utf-8", errors="replace") as f:
-            codes[path] = strip_comments(f.read())
+            raws[path] = f.read()
+            codes[path] = strip_comments(raws[path])
     pages = page_files(codes)
+    sections = section_files(codes) - pages
+    makers = flow_makers(codes)
 
     for path, code in codes.items():
         lines = code.split("\n")
@@ -376,10 +507,6 @@ def main():
                     report(path, number, f'SQL text in the UI: "{literal}"')
             if DB_JOB.search(blank_strings(line)):
                 report(path, number, "a free-form database job in the UI; use an AppDatabase operation")
-            if path in pages:
-                m = RAW_ASYNC.search(blank_strings(line))
-                if m:
-                    report(path, number, f"a page uses {m.group(0).rstrip('( ')} directly; use the page base's step")
         if part is not None:
             for m in GLOBAL_POOL_RUN.finditer(code):
                 pool = [] if m.group(0).startswith("QtFuture") else then_args(code, m.end() - 1)[:1]
@@ -387,6 +514,27 @@ def main():
                     number = code.count("\n", 0, m.start()) + 1
                     report(path, number, "background work on Qt's global pool, which painting waits on; "
                                          "run it on &backgroundPool()")
+        if path in pages or path in sections:
+            what, instead = ("a page", "the page base's flow") if path in pages else ("a settings section", "a flow")
+            bare = "\n".join(blank_strings(line) for line in lines)
+            names = flow_names(codes, path)
+            seen = set()
+            for m in RAW_ASYNC.finditer(bare):
+                if m.group(0).startswith(".") and is_flow_chain(bare, m.start(), names, makers):
+                    continue
+                number = bare.count("\n", 0, m.start()) + 1
+                if number not in seen:
+                    seen.add(number)
+                    report(path, number, f"{what} uses {m.group(0).rstrip('( ')} directly; use {instead}")
+        if any(path.startswith(top + "/") for top in NAMED_DROP_TOPS):
+            bare = "\n".join(blank_strings(line) for line in lines)
+            raw = raws[path].split("\n")
+            for m in DROPPED_ERROR.finditer(bare):
+                first = bare.count("\n", 0, m.start()) + 1
+                last = bare.count("\n", 0, m.end()) + 1
+                if not any(comment_at(raw, lines, n) for n in range(first - 1, last + 1)):
+                    report(path, first, "an error dropped unnamed; route it, or say in a comment on the line "
+                                        "or the one above why it may go")
         if in_ui:
             for m in THEN.finditer(code):
                 args = then_args(code, m.end() - 1)

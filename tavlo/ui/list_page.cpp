@@ -159,16 +159,21 @@ UiHost* ListPage::dialogHost() const
 void ListPage::confirmDelete(
     const QString& question, std::function<QFuture<bool>()> remove, const QString& inUse)
 {
-    QPointer<ListPage> self(this);
-    act(confirm(control(), question), [self, remove = std::move(remove), inUse](bool yes) {
-        if (!yes || !self->isVisible())
-            return self->done();
-        self->act(remove(), [self, inUse](bool deleted) {
-            if (!deleted && self->isVisible())
-                ContextX::snack(self, inUse);
-            self->done();
-        });
-    });
+    flow()
+        .then([this, question] { return confirm(control(), question); })
+        .then([this, remove = std::move(remove)](bool yes) {
+            if (!yes || !isVisible()) {
+                done();
+                throw Flow::Finish();
+            }
+            return remove();
+        })
+        .then([this, inUse](bool deleted) {
+            if (!deleted && isVisible())
+                ContextX::snack(this, inUse);
+            done();
+        })
+        .start();
 }
 
 void ListPage::done()

@@ -17,6 +17,8 @@ STYLE = None
 # The clean tree: every part and kind of folder, each include and call a rule looks at, in the
 # form the rules allow.
 CLEAN = {
+    "tavlo/core/flow.h": "#pragma once\n\nclass Flow {\npublic:\n    template <typename F> Flow& then(F f);\n"
+                         "    template <typename F> Flow& ask(F f);\n};\n",
     "tavlo/core/money_text.h": '#pragma once\n\n#include <QString>\n\nQString moneyText(double v);\n',
     "tavlo/db/app_database.h": "#pragma once\n\nclass AppDatabase {\npublic:\n    int stores();\n};\n",
     "tavlo/db/stock/stock_types.h": "#pragma once\n\nstruct Store {\n    int wid = 0;\n};\n",
@@ -46,7 +48,8 @@ CLEAN = {
     # The page base is where the async plumbing lives.
     "tavlo/ui/page.h": "#pragma once\n\n#include <QFutureWatcher>\n#include <QWidget>\n\n"
                        "class Page : public QWidget {\nprotected:\n"
-                       "    template <typename F> void step(F future) { whenFinished(future, this, [] {}); }\n};\n",
+                       "    template <typename F> void step(F future) { whenFinished(future, this, [] {}); }\n"
+                       "    Flow flow();\n    Flow readFlow();\n};\n",
     "tavlo/ui/editor_page.h": '#pragma once\n\n#include "tavlo/ui/page.h"\n\n'
                               "class EditorPage : public Page {\nprotected:\n"
                               "    QFutureWatcher<void> _save;\n};\n",
@@ -63,11 +66,36 @@ CLEAN = {
                                      "class StoresPage : public Page {\npublic:\n"
                                      "    void read(AppDatabase& database) { step(database.stores()); }\n};\n",
     "tavlo/ui/stores/store_rows.h": "#pragma once\n\nclass StoreRows {};\n",
-    # Not a page: a plain continuation is allowed here.
-    "tavlo/ui/stores/store_rows.cpp": '#include "tavlo/ui/stores/store_rows.h"\n\n'
-                                      "void later(QFuture<int> f)\n{\n    f.then([](int) {});\n}\n",
     "tavlo/ui/items/items_page.h": '#pragma once\n\n#include "tavlo/ui/editor_page.h"\n\n'
                                    "class ItemsPage : public EditorPage {};\n",
+    # A page's flows: the base's flow(), a Flow named, a function and a parameter that are Flows.
+    "tavlo/ui/items/items_page.cpp": '#include "tavlo/ui/items/items_page.h"\n\n'
+                                     "Flow ItemsPage::_saving()\n{\n    return Flow(this, [](std::exception_ptr e) { show(e); });\n}\n\n"
+                                     "void ItemsPage::steps(Flow& flow)\n{\n    flow.then([] { return 1; });\n}\n\n"
+                                     "void ItemsPage::save()\n{\n"
+                                     "    flow().ask([] { return confirm(); }).then([this] { return db().save(); }).start();\n"
+                                     "    _saving()\n        .then([] { return 1; })\n"
+                                     "        .then([](int n) { return n; })\n        .start();\n"
+                                     "    Flow named(this, {});\n    named.then([] {}).start();\n"
+                                     "    this->readFlow().then([] {}).start();\n}\n",
+    # The section base is where its plumbing lives; a section's flow is allowed.
+    "tavlo/ui/settings_section.h": "#pragma once\n\n#include <QWidget>\n\n"
+                                   "class SettingsSection : public QWidget {\nprotected:\n"
+                                   "    template <typename F> void later(F f) { whenFinished(f, this, [] {}); }\n"
+                                   "    Flow sectionFlow();\n};\n",
+    "tavlo/ui/settings/shop_section.cpp": "void ShopSection::pick()\n{\n"
+                                          "    Flow(this, [this](std::exception_ptr e) { failed(e); }).then([] { return 1; }).start();\n"
+                                          "    sectionFlow().then([] {}).start();\n}\n",
+    # Not a page: a plain continuation is allowed here. Dropped errors that say why, on their line or the one above; a drop below the screens
+    # and the documents; a failure end that does something.
+    "tavlo/ui/stores/store_rows.cpp": '#include "tavlo/ui/stores/store_rows.h"\n\n'
+                                      "void later(QFuture<int> f)\n{\n    f.then([](int) {});\n}\n\n"
+                                      "void quiet()\n{\n"
+                                      "    auto a = [](const std::exception_ptr&) {}; // nothing was begun\n"
+                                      "    // The dialog shows its own failure.\n"
+                                      "    auto b = [](std::exception_ptr) { return true; };\n"
+                                      "    auto c = [this](const std::exception_ptr& e) { show(e); };\n}\n",
+    "tavlo/services/store_jobs.cpp": "void quiet()\n{\n    auto a = [](const std::exception_ptr&) {};\n}\n",
     "quv_ui/kit_button.h": "#pragma once\n\n#include <QWidget>\n",
     "runner/main.cpp": "int main()\n{\n    return 0;\n}\n",
     "tests/store_test.cpp": '#include "tavlo/db/db_worker.h"\n#include "tavlo/db/stock/stock.h"\n',
@@ -156,6 +184,58 @@ PROBES = [
     ("a subclass of a page base uses then", "tavlo/ui/items/item_sheet.h",
      '#pragma once\n\n#include "tavlo/ui/editor_page.h"\n\nclass ItemSheet : public EditorPage {\n'
      "    void f(QFuture<int> g) { g.then([](int) {}); }\n};\n", "a page uses .then directly"),
+    ("a *_page file uses docStep", "tavlo/ui/stores/bad_page.cpp",
+     "void f(QFuture<int> g, QObject* o)\n{\n    docStep(g, o, [](int) {}, [](std::exception_ptr e) { log(e); });\n}\n",
+     "a page uses docStep directly"),
+    ("a page uses docAllSteps", "tavlo/ui/stores/bad_page.cpp",
+     "void f(std::vector<QFuture<int>> g, QObject* o)\n{\n"
+     "    docAllSteps(g, o, [](std::vector<int>) {}, [](std::exception_ptr e) { log(e); });\n}\n",
+     "a page uses docAllSteps directly"),
+    ("a ListPage subclass uses whenFinished", "tavlo/ui/stores/store_list.h",
+     "#pragma once\n\nclass StoreList : public ListPage {\n"
+     "    void f(QFuture<int> g) { whenFinished(g, this, [](QFuture<int>) {}); }\n};\n",
+     "a page uses whenFinished directly"),
+    ("a future's then inside a page's flow step", "tavlo/ui/stores/bad_page.cpp",
+     "void BadPage::f()\n{\n    flow()\n        .then([this] {\n            int k = 2;\n"
+     "            return db().stores().then([k](int n) { return n + k; });\n        })\n        .start();\n}\n",
+     "tavlo/ui/stores/bad_page.cpp:6: a page uses .then directly"),
+    ("a future's chain of thens", "tavlo/ui/stores/bad_page.cpp",
+     "void f(QFuture<int> g)\n{\n    g.then([](int n) {\n         int k = n;\n         return k;\n     })\n"
+     "        .then([](int n) {\n            int k = n + 1;\n            return k;\n        });\n}\n",
+     "tavlo/ui/stores/bad_page.cpp:6: a page uses .then directly"),
+    ("a then on a future named flow", "tavlo/ui/stores/bad_page.cpp",
+     "void f(QFuture<int> flow)\n{\n    flow.then([](int) {});\n}\n", "a page uses .then directly"),
+    ("a SettingsSection subclass uses whenFinished", "tavlo/ui/stores/store_section.h",
+     "#pragma once\n\nclass StoreSection : public SettingsSection {\n"
+     "    void f(QFuture<int> g) { whenFinished(g, this, [](QFuture<int>) {}); }\n};\n",
+     "a settings section uses whenFinished directly"),
+    ("a file of the settings folder uses then", "tavlo/ui/settings/bad_dialog.cpp",
+     "void f(QFuture<int> g)\n{\n    g.then([](int) {});\n}\n", "a settings section uses .then directly"),
+    ("a file of the settings folder uses docStep", "tavlo/ui/settings/bad_dialog.cpp",
+     "void f(QFuture<int> g, QObject* o)\n{\n    docStep(g, o, [](int) {}, [](std::exception_ptr e) { log(e); });\n}\n",
+     "a settings section uses docStep directly"),
+    ("a section holds a QFutureWatcher", "tavlo/ui/settings/bad_section.h",
+     "#pragma once\n\nclass BadSection : public SettingsSection {\n    QFutureWatcher<int> _watch;\n};\n",
+     "a settings section uses QFutureWatcher directly"),
+    ("a screen drops an error unnamed", "tavlo/ui/stores/bad.cpp",
+     "void f()\n{\n    auto quiet = [](const std::exception_ptr&) {};\n}\n", "tavlo/ui/stores/bad.cpp:3: an error dropped unnamed"),
+    ("a named error dropped by value", "tavlo/ui/stores/bad.cpp",
+     "void f()\n{\n    auto quiet = [](std::exception_ptr error) {};\n}\n", "an error dropped unnamed"),
+    ("an error answered kept by a bare return true", "tavlo/ui/stores/bad.cpp",
+     "void f(QFuture<int> g)\n{\n    step(g, [](int) {}, [this](const std::exception_ptr&) { return true; });\n}\n",
+     "an error dropped unnamed"),
+    ("a document drops an error unnamed", "tavlo/documents/bad.cpp",
+     "void f(QFuture<int> g, QObject* o)\n{\n    docStep(g, o, [](int) {}, [](std::exception_ptr) {});\n}\n",
+     "an error dropped unnamed"),
+    ("an unnamed drop with its return type", "tavlo/documents/bad.cpp",
+     "void f()\n{\n    auto kept = [](const std::exception_ptr&) -> bool { return true; };\n}\n",
+     "an error dropped unnamed"),
+    ("a comment two lines above does not count", "tavlo/ui/stores/bad.cpp",
+     "void f()\n{\n    // Nothing to undo.\n    int n = 0;\n    auto quiet = [](const std::exception_ptr&) {};\n}\n",
+     "tavlo/ui/stores/bad.cpp:5: an error dropped unnamed"),
+    ("a comment sign in a string does not count", "tavlo/ui/stores/bad.cpp",
+     'void f()\n{\n    auto quiet = [](const std::exception_ptr&) {}, url = "http://x";\n}\n',
+     "an error dropped unnamed"),
     ("a screen includes a stand-in", "tavlo/ui/shell/bad.cpp", '#include "tavlo/ui/shell/stand_in/devices.h"\n',
      "includes a stand-in header"),
     ("a test includes a stand-in", "tests/bad_test.cpp", '#include "tavlo/ui/shell/stand_in/screens.h"\n',

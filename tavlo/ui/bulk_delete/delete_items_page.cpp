@@ -464,38 +464,46 @@ void DeleteItemsPage::_delete(std::vector<qint64> chosen)
 {
     if (_busy || _asking || _loading || chosen.empty())
         return;
-    const L& texts = l();
     const QString n = QString::number(chosen.size());
     _asking = true;
-    step(
-        askDelete(control(), PickT::deleteItemsTitle.of(texts, { n }),
-            UiTexts::deleteItemsConfirmBody.of(texts), QStringLiteral("deleteItemsConfirmBody"),
-            PickT::deleteItems.of(texts, { n })),
-        [this, chosen](bool yes) {
+    auto busy = std::make_shared<bool>(false);
+    flow()
+        .ask([this, n] {
+            const L& texts = l();
+            return askDelete(control(), PickT::deleteItemsTitle.of(texts, { n }),
+                UiTexts::deleteItemsConfirmBody.of(texts), QStringLiteral("deleteItemsConfirmBody"),
+                PickT::deleteItems.of(texts, { n }));
+        })
+        .onlyIf([this] {
             _asking = false;
-            if (!yes || !isVisible())
-                return;
+            return isVisible();
+        })
+        .then([this, chosen, busy] {
             _setBusy(true);
+            *busy = true;
             db::AppDatabase& database = db();
-            step(
-                DeleteUndo::guard<std::vector<qint64>>(database, settings(), db::WipeKind::items,
-                    [&database, chosen] { return database.deleteItems(chosen); }),
-                [this, asked = chosen.size()](const std::vector<qint64>& deleted) {
-                    // The answer names what went: an item that gained a use meanwhile is not in it.
-                    const int gone = int(deleted.size());
-                    const int kept = int(asked > deleted.size() ? asked - deleted.size() : 0);
-                    QString text = PickT::itemsDeleted.of(l(), { QString::number(gone) });
-                    if (kept > 0)
-                        text += PickT::keptJoin.of(l())
-                            + PickT::itemsKeptNow.of(l(), { QString::number(kept) });
-                    ContextX::snack(this, text);
-                    _result = gone;
-                    emit closedWith(gone);
-                    closeIfTop();
-                },
-                [this](const std::exception_ptr&) { _setBusy(false); });
-        },
-        [this](const std::exception_ptr&) { _asking = false; });
+            return DeleteUndo::guard<std::vector<qint64>>(database, settings(), db::WipeKind::items,
+                [&database, chosen] { return database.deleteItems(chosen); });
+        })
+        .then([this, busy, asked = chosen.size()](const std::vector<qint64>& deleted) {
+            // The answer names what went: an item that gained a use meanwhile is not in it.
+            const int gone = int(deleted.size());
+            const int kept = int(asked > deleted.size() ? asked - deleted.size() : 0);
+            QString text = PickT::itemsDeleted.of(l(), { QString::number(gone) });
+            if (kept > 0)
+                text += PickT::keptJoin.of(l()) + PickT::itemsKeptNow.of(l(), { QString::number(kept) });
+            ContextX::snack(this, text);
+            _result = gone;
+            *busy = false; // the page closes busy
+            emit closedWith(gone);
+            closeIfTop();
+        })
+        .finally([this, busy] {
+            _asking = false;
+            if (*busy)
+                _setBusy(false);
+        })
+        .start();
 }
 
 } // namespace tavlo

@@ -276,33 +276,42 @@ void DeleteTransactionsPage::_delete(db::WipeKind kind)
     const QString key
         = wipeMastersKind(kind) ? QStringLiteral("wipeConfirmMasters") : QStringLiteral("wipeConfirmDocs");
     _asking = true;
-    step(
-        askDelete(control(), WipeT::deleteTitle.of(texts, { title }), body.of(texts, { what }), key,
-            WipeT::deleteButton.of(texts)),
-        [this, kind](bool yes) {
+    auto busy = std::make_shared<bool>(false);
+    flow()
+        .ask([this, what, title, key, &body] {
+            const L& texts = l();
+            return askDelete(control(), WipeT::deleteTitle.of(texts, { title }), body.of(texts, { what }),
+                key, WipeT::deleteButton.of(texts));
+        })
+        .onlyIf([this] {
             _asking = false;
-            if (!yes || !isVisible())
-                return;
+            return isVisible();
+        })
+        .then([this, kind, busy] {
             _setBusy(true);
+            *busy = true;
             db::AppDatabase& database = db();
-            const auto end = [this] {
-                _setBusy(false);
-                refresh();
-            };
-            step(
-                DeleteUndo::guard<db::WipeCounts>(
-                    database, settings(), kind, [&database, kind] { return database.wipe(kind); }),
-                [this, kind, end](const db::WipeCounts& removed) {
-                    // What the delete itself counted: a party or item that gained a use since the
-                    // counts on screen is not in it.
-                    const QString done = wipeWhat(l(), removed, kind);
-                    ContextX::snack(this,
-                        done.isEmpty() ? WipeT::nothingToDelete.of(l()) : WipeT::deleted.of(l(), { done }));
-                    end();
-                },
-                [end](const std::exception_ptr&) { end(); });
-        },
-        [this](const std::exception_ptr&) { _asking = false; });
+            return DeleteUndo::guard<db::WipeCounts>(
+                database, settings(), kind, [&database, kind] { return database.wipe(kind); });
+        })
+        .then([this, kind](const db::WipeCounts& removed) {
+            // What the delete itself counted: a party or item that gained a use since the counts
+            // on screen is not in it.
+            const QString done = wipeWhat(l(), removed, kind);
+            ContextX::snack(
+                this, done.isEmpty() ? WipeT::nothingToDelete.of(l()) : WipeT::deleted.of(l(), { done }));
+        })
+        .finally([this, busy] { _endAction(*busy); })
+        .start();
+}
+
+void DeleteTransactionsPage::_endAction(bool busy)
+{
+    _asking = false;
+    if (!busy)
+        return;
+    _setBusy(false);
+    refresh();
 }
 
 void DeleteTransactionsPage::_undoLast()
@@ -312,45 +321,36 @@ void DeleteTransactionsPage::_undoLast()
     const QDateTime at = *settings().deleteUndoAt();
     const db::WipeKind kind = *_pending;
     _asking = true;
-    step(
-        db().documentsChangedSince(at),
-        [this, kind](int later) {
+    auto busy = std::make_shared<bool>(false);
+    flow()
+        .then([this, at] { return db().documentsChangedSince(at); })
+        .ask([this](int later) {
             const L& texts = l();
             const QString text = later < 1
                 ? UiTexts::wipeUndoConfirm.of(texts)
                 : UiTexts::wipeUndoConfirmDocs.of(texts, { QString::number(later) });
             const QString key
                 = later < 1 ? QStringLiteral("wipeUndoConfirm") : QStringLiteral("wipeUndoConfirmDocs");
-            step(
-                confirm(control(), text, key),
-                [this, kind](bool yes) {
-                    _asking = false;
-                    if (!yes || !isVisible())
-                        return;
-                    // The shell closes the file, and reopens it for every screen once it is swapped.
-                    QPointer<TavloApp> app(TavloApp::of(this, false));
-                    if (!app)
-                        return;
-                    _setBusy(true);
-                    const auto close
-                        = [app] { return app ? app->closeDatabase() : QtFuture::makeReadyFuture(); };
-                    const auto reopen
-                        = [app] { return app ? app->reopenDatabase() : QtFuture::makeReadyFuture(); };
-                    const auto end = [this] {
-                        _setBusy(false);
-                        refresh();
-                    };
-                    step(
-                        UndoRestore::undoDelete(settings(), close, reopen),
-                        [this, kind, end] {
-                            ContextX::snack(this, WipeT::undone.of(l(), { wipeTitle(l(), kind) }));
-                            end();
-                        },
-                        [end](const std::exception_ptr&) { end(); });
-                },
-                [this](const std::exception_ptr&) { _asking = false; });
-        },
-        [this](const std::exception_ptr&) { _asking = false; });
+            return confirm(control(), text, key);
+        })
+        .onlyIf([this] {
+            _asking = false;
+            return isVisible();
+        })
+        .then([this, busy] {
+            // The shell closes the file, and reopens it for every screen once it is swapped.
+            QPointer<TavloApp> app(TavloApp::of(this, false));
+            if (!app)
+                throw Flow::Stop();
+            _setBusy(true);
+            *busy = true;
+            const auto close = [app] { return app ? app->closeDatabase() : QtFuture::makeReadyFuture(); };
+            const auto reopen = [app] { return app ? app->reopenDatabase() : QtFuture::makeReadyFuture(); };
+            return UndoRestore::undoDelete(settings(), close, reopen);
+        })
+        .then([this, kind] { ContextX::snack(this, WipeT::undone.of(l(), { wipeTitle(l(), kind) })); })
+        .finally([this, busy] { _endAction(*busy); })
+        .start();
 }
 
 void DeleteTransactionsPage::_chooseItems()

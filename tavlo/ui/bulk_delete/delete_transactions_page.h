@@ -66,6 +66,8 @@ private:
     QWidget* _card(db::WipeKind kind);
     void _render();
     void _setBusy(bool on);
+    // Every end of a delete or its undo: no longer asking; once it ran, idle and read again.
+    void _endAction(bool busy);
     bool _refused() const { return _busy || _asking; }
     // The undo button's offer: the pending kind with the time of its point, when both read.
     bool _undoOffered() const;

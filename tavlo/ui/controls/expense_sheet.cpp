@@ -1,7 +1,8 @@
 #include "tavlo/ui/controls/expense_sheet.h"
 
+#include "tavlo/core/flow.h"
+#include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/documents/doc_step.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -82,32 +83,36 @@ QFuture<std::optional<db::Expense>> pickExpense(QWidget* screen)
         promise->addResult(Result());
         promise->finish();
     });
-    docStep(
-        scope->db().expensesList(), screen,
-        [promise, screen](std::vector<db::Expense> kinds) {
-            AppScope* found = AppScope::find(screen);
-            if (!found || !found->host()) {
-                promise->addResult(Result());
-                promise->finish();
-                return;
-            }
-            auto* sheet = new ExpenseSheet(&found->l(), std::move(kinds), screen);
-            QFuture<Result> closed = runDialog<Result>(
-                *found->host(), sheet,
-                [sheet](int code) { return code == QDialog::Accepted ? sheet->chosen() : Result(); },
-                Result());
-            whenFinished(closed, QCoreApplication::instance(), [promise](QFuture<Result> done) {
-                promise->addResult(done.result());
-                promise->finish();
-            });
-        },
-        [promise](std::exception_ptr error) {
-            if (error)
-                promise->setException(error);
-            else
-                promise->addResult(Result());
+    // The sheet's wait is the screen's too: were it to go, the answer above is given already.
+    auto chosen = std::make_shared<Result>();
+    QFuture<void> ended
+        = Flow(screen, {})
+              .then([scope] { return scope->db().expensesList(); })
+              .then([screen](std::vector<db::Expense> kinds) {
+                  AppScope* found = AppScope::find(screen);
+                  if (!found || !found->host())
+                      return QtFuture::makeReadyFuture(Result());
+                  auto* sheet = new ExpenseSheet(&found->l(), std::move(kinds), screen);
+                  return runDialog<Result>(
+                      *found->host(), sheet,
+                      [sheet](int code) { return code == QDialog::Accepted ? sheet->chosen() : Result(); },
+                      Result());
+              })
+              .then([chosen](const Result& answer) { *chosen = answer; })
+              .start();
+    // The flow's end is the answer: its failure, or the sheet's choice (none when a wait ended
+    // without an answer).
+    whenFinished(ended, QCoreApplication::instance(), [promise, chosen](QFuture<void> done) {
+        try {
+            done.waitForFinished(); // rethrows the failure
+        } catch (...) {
+            promise->setException(std::current_exception());
             promise->finish();
-        });
+            return;
+        }
+        promise->addResult(*chosen);
+        promise->finish();
+    });
     return result;
 }
 

@@ -4,8 +4,7 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/symbols.h"
-#include "tavlo/db/failed_future.h"
-#include "tavlo/documents/doc_step.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/l10n/grid_texts.h"
 #include "tavlo/services/print_service.h"
 #include "tavlo/services/settings.h"
@@ -21,7 +20,6 @@
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
-#include <QPromise>
 
 namespace tavlo {
 
@@ -132,22 +130,13 @@ void GridExportButton::_run(const std::function<QFuture<void>(const ReportTable&
     const std::optional<ReportTable> table = _tableOf();
     if (!table)
         return;
-    QFuture<void> done;
-    try {
-        done = action(*table);
-    } catch (...) {
-        done = db::failedFuture<void>(std::current_exception());
-    }
-    // Nothing is shown once the button is gone: the watcher goes with it.
-    whenFinished(done, this, [this](QFuture<void> finished) {
-        try {
-            finished.waitForFinished();
-        } catch (...) {
-            const AppScope* scope = AppScope::find(this);
-            ContextX::snackError(this, std::current_exception(),
-                inLang(scope ? &scope->l() : nullptr, GridTexts::printingFailed));
-        }
-    });
+    // Nothing is shown once the button is gone: the flow goes with it.
+    Flow(this, [this](std::exception_ptr error) {
+        const AppScope* scope = AppScope::find(this);
+        ContextX::snackError(this, error, inLang(scope ? &scope->l() : nullptr, GridTexts::printingFailed));
+    }).then([action, table = *table] {
+          return action(table);
+      }).start();
 }
 
 QFuture<void> GridExportButton::_print(const ReportTable& table, bool share)
@@ -167,27 +156,19 @@ QFuture<void> GridExportButton::_print(const ReportTable& table, bool share)
 QFuture<void> GridExportButton::_saveCsv(const ReportTable& table)
 {
     auto dialogs = std::make_shared<WidgetTableSaveDialogs>(ContextX::control(this));
-    auto saved = std::make_shared<QPromise<void>>();
-    saved->start();
     // The wait is the button's: once it is gone nothing is shown (nor waited for: `_run` is the
-    // button's too).
-    docStep(
-        TableExport::saveCsv(table, dialogs), this,
-        [this, saved](const std::optional<QString>& file) {
-            if (file) {
-                const AppScope* scope = AppScope::find(this);
-                ContextX::snack(this,
-                    inLang(scope ? &scope->l() : nullptr, GridTexts::saved) + QStringLiteral(": ") + *file);
-            }
-            saved->finish();
-        },
-        // A failure reaches `_run`, which shows it; a dialog gone without an answer saved nothing.
-        [saved](std::exception_ptr error) {
-            if (error)
-                saved->setException(error);
-            saved->finish();
-        });
-    return saved->future();
+    // button's too). A failure reaches `_run` through the flow's future, which shows it; a dialog
+    // gone without an answer saved nothing.
+    return Flow(this, {})
+        .then([table, dialogs] { return TableExport::saveCsv(table, dialogs); })
+        .then([this](const std::optional<QString>& file) {
+            if (!file)
+                return;
+            const AppScope* scope = AppScope::find(this);
+            ContextX::snack(
+                this, inLang(scope ? &scope->l() : nullptr, GridTexts::saved) + QStringLiteral(": ") + *file);
+        })
+        .start();
 }
 
 } // namespace tavlo

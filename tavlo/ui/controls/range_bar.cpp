@@ -3,8 +3,8 @@
 #include "quv_ui/src/flow_layout.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/core/format.h"
-#include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/ui/controls/date_field.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -141,9 +141,10 @@ void RangeBar::_pick(bool isFrom)
         picker = own.get();
     }
     const QDate initial = std::clamp((isFrom ? _from : _to).date(), firstDate, lastDate);
-    docStep(
-        picker->pick(this, initial, firstDate, lastDate), this,
-        [this, isFrom](const std::optional<QDate>& day) {
+    // A picker closed without an answer picked nothing; a failed one is the application's.
+    Flow(this, [](std::exception_ptr error) { ErrorReport::report(error); })
+        .then([this, picker, initial] { return picker->pick(this, initial, firstDate, lastDate); })
+        .then([this, isFrom](const std::optional<QDate>& day) {
             if (!day)
                 return;
             const QDateTime picked = day->startOfDay();
@@ -151,12 +152,8 @@ void RangeBar::_pick(bool isFrom)
                 _report(picked, _to);
             else
                 _report(_from, picked);
-        },
-        [](std::exception_ptr error) {
-            // A picker closed without an answer picked nothing; a failed one is the application's.
-            if (error)
-                ErrorReport::report(error);
-        });
+        })
+        .start();
 }
 
 void RangeBar::_place()

@@ -3,9 +3,9 @@
 #include "quv_ui/src/dash.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/documents/doc_step.h"
 #include "tavlo/documents/foreign_text.h"
 #include "tavlo/l10n/currency_texts.h"
 #include "tavlo/services/money.h"
@@ -294,17 +294,11 @@ QWidget* RatesCard::_tile(int index, const db::Currency& currency)
 
 void RatesCard::openCurrencies()
 {
-    docStep(
-        SettingsLock::allow(this, QStringLiteral("currencies")), this,
-        [this](bool allowed) {
-            if (allowed)
-                tavlo::openCurrencies(this);
-        },
-        [](std::exception_ptr error) {
-            // A lock that answered nothing allows nothing; one that failed is the application's.
-            if (error)
-                ErrorReport::report(error);
-        });
+    // A lock that answered nothing allows nothing; one that failed is the application's.
+    Flow(this, [](std::exception_ptr error) { ErrorReport::report(error); })
+        .ask([this] { return SettingsLock::allow(this, QStringLiteral("currencies")); })
+        .then([this] { tavlo::openCurrencies(this); })
+        .start();
 }
 
 void RatesCard::editRate(qint64 cid)
@@ -313,13 +307,11 @@ void RatesCard::editRate(qint64 cid)
         if (c.cid != cid)
             continue;
         // The new rate reaches the tile through the stream; a failing write goes to the report.
-        whenFinished(editListRate(this, c), this, [](QFuture<bool> done) {
-            try {
-                done.waitForFinished();
-            } catch (...) {
-                ErrorReport::report(std::current_exception());
-            }
-        });
+        Flow(this, [](std::exception_ptr error) {
+            ErrorReport::report(error);
+        }).then([this, c] {
+              return editListRate(this, c);
+          }).start();
         return;
     }
 }

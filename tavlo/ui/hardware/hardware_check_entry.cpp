@@ -55,7 +55,7 @@ QFuture<void> HardwareCheckPage::openFrom(const ControlContext& ctx)
                 try {
                     given = right.resultCount() > 0 && right.result();
                 } catch (...) {
-                    given = false;
+                    given = false; // a password question that failed gave no right: the page stays shut
                 }
                 if (given)
                     push(LockLevel::admin);

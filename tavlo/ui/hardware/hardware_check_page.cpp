@@ -386,23 +386,25 @@ void HardwareCheckPage::_merge(const HwResult& result)
     _renderSoon(result.device);
 }
 
-void HardwareCheckPage::_checkOne(HwDevice device, std::function<void()> then)
+QFuture<void> HardwareCheckPage::_checkOne(HwDevice device)
 {
     _results.insert_or_assign(device, HwResult(device, HwState::checking, _results.at(device).setting));
     _render();
     // A check that ends with an error comes as a failed result with the issue "testFailed".
     const std::shared_ptr<HwCheckStream> stream = HwCheck::all(settings(), { device });
+    auto shown = std::make_shared<QPromise<void>>();
+    shown->start();
     // The stream is the context, not the page: a result that comes after the close still reaches
     // the watcher. The checks hold the stream until they are done.
     QPointer<HardwareCheckPage> self(this);
-    connect(stream.get(), &HwCheckStream::result, stream.get(), [self, then](const HwResult& result) {
+    connect(stream.get(), &HwCheckStream::result, stream.get(), [self, shown](const HwResult& result) {
         HwWatch::instance().seen(result);
         if (!self)
             return;
         self->_show(result);
-        if (then)
-            then();
+        shown->finish();
     });
+    return shown->future();
 }
 
 std::optional<QString> HardwareCheckPage::_section(HwDevice device)
@@ -426,60 +428,47 @@ std::optional<QString> HardwareCheckPage::_section(HwDevice device)
     }
 }
 
-void HardwareCheckPage::_guarded(HwDevice device, std::function<QFuture<void>()> action)
+void HardwareCheckPage::_guarded(HwDevice device, HwSteps steps)
 {
     if (_busy.count(device))
         return;
     const std::optional<QString> section = _section(device);
-    if (!section || _level == LockLevel::admin || !SettingsLock::locked(settings(), *section)) {
-        _run(device, action);
-        return;
+    auto run = std::make_shared<HwRun>();
+    // A test's failure is the row's "testFailed", logged there; it needs no snack too.
+    Flow flow(this, [this, device, run](std::exception_ptr error) {
+        if (run->testing)
+            _testFailed(device, error);
+        else
+            failed(error);
+    });
+    if (section && _level != LockLevel::admin && SettingsLock::locked(settings(), *section)) {
+        flow.ask([this] { return SettingsLock::askAdmin(this); }).then([this] { _level = LockLevel::admin; });
     }
-    step(
-        SettingsLock::askAdmin(this),
-        [this, device, action](bool right) {
-            if (!right)
+    flow.onlyIf([this, device, run] {
+        if (_busy.count(device))
+            return false;
+        _busy.insert(device);
+        _render();
+        run->taken = true;
+        run->testing = true;
+        return true;
+    });
+    steps(flow, run);
+    flow.finally([this, device, run] {
+            if (!run->taken)
                 return;
-            _level = LockLevel::admin;
-            _run(device, action);
-        },
-        [](const std::exception_ptr&) {});
-}
-
-void HardwareCheckPage::_run(HwDevice device, const std::function<QFuture<void>()>& action)
-{
-    if (_busy.count(device))
-        return;
-    _busy.insert(device);
-    _render();
-    QFuture<void> running;
-    try {
-        running = action();
-    } catch (...) {
-        running = QtFuture::makeExceptionalFuture(std::current_exception());
-    }
-    step(
-        running,
-        [this, device] {
             _busy.erase(device);
             _render();
-        },
-        [this, device](const std::exception_ptr& error) {
-            _busy.erase(device);
-            // A test's failure is the row's "testFailed", logged there; it needs no snack too.
-            if (error)
-                _testFailed(device, error);
-            else
-                _render();
-            return true;
-        });
+        })
+        .start();
 }
 
 void HardwareCheckPage::_test(HwDevice device)
 {
     if (_question(device).isEmpty())
         return;
-    _guarded(device, [this, device] { return _runTest(device); });
+    _guarded(device,
+        [this, device](Flow& flow, const std::shared_ptr<HwRun>& run) { _testSteps(flow, device, run); });
 }
 
 QString HardwareCheckPage::_question(HwDevice device) const
@@ -500,95 +489,78 @@ QString HardwareCheckPage::_question(HwDevice device) const
     }
 }
 
-QFuture<void> HardwareCheckPage::_runTest(HwDevice device)
+void HardwareCheckPage::_testSteps(Flow& flow, HwDevice device, const std::shared_ptr<HwRun>& run)
 {
-    auto done = std::make_shared<QPromise<void>>();
-    done->start();
-    QFuture<void> ended = done->future();
-    const auto fail = [done](const std::exception_ptr& error) {
-        if (error)
-            done->setException(error);
-        done->finish();
-        return true; // handed on through `done` to the failed test
-    };
-    Settings& s = settings();
     switch (device) {
     case HwDevice::receiptPrinter:
-    case HwDevice::a4Printer: {
-        std::shared_ptr<PrintService> printer = _printService;
-        if (!printer)
-            printer = std::make_shared<SystemPrintService>(std::make_shared<WidgetPrintDialogs>(control()));
-        const PdfService pdf(s, printer);
-        QFuture<void> printed
-            = device == HwDevice::receiptPrinter ? pdf.testRoll(s.shopName()) : pdf.testA4(s.shopName());
-        step(
-            printed, [this, device, done] { _askThen(device, done); }, fail);
+    case HwDevice::a4Printer:
+        flow.then([this, device] {
+            Settings& s = settings();
+            std::shared_ptr<PrintService> printer = _printService;
+            if (!printer)
+                printer
+                    = std::make_shared<SystemPrintService>(std::make_shared<WidgetPrintDialogs>(control()));
+            const PdfService pdf(s, printer);
+            return device == HwDevice::receiptPrinter ? pdf.testRoll(s.shopName()) : pdf.testA4(s.shopName());
+        });
+        _askThen(flow, device, run);
         break;
-    }
     case HwDevice::custDisplay:
-        step(
-            CustDisplay::instance().show(&s),
-            [this, done](bool open) {
-                if (!open) {
-                    // The check says why the window did not open.
-                    _checkOne(HwDevice::custDisplay);
-                    done->finish();
-                    return;
-                }
-                CustDisplay::instance().post(custDispSampleCart(l(), settings().currency()));
-                _askThen(HwDevice::custDisplay, done, [] { CustDisplay::instance().clear(); });
-            },
-            fail);
+        flow.then([this] { return CustDisplay::instance().show(&settings()); }).then([this](bool open) {
+            if (!open) {
+                // The check says why the window did not open.
+                _checkOne(HwDevice::custDisplay);
+                throw Flow::Finish();
+            }
+            CustDisplay::instance().post(custDispSampleCart(l(), settings().currency()));
+        });
+        _askThen(flow, HwDevice::custDisplay, run, [] { CustDisplay::instance().clear(); });
         break;
-    case HwDevice::pole: {
-        PoleDisplay& pole = PoleDisplay::instance();
-        pole.bind(&s);
-        step(
-            pole.test(),
-            [this, done, fail] {
-                step(
-                    PoleDisplay::instance().flushed(),
-                    [this, done, fail] {
-                        const QString error = PoleDisplay::instance().lastError();
-                        if (!error.isEmpty()) {
-                            fail(std::make_exception_ptr(PoleTestFailed(error)));
-                            return;
-                        }
-                        _askThen(HwDevice::pole, done);
-                    },
-                    fail);
-            },
-            fail);
+    case HwDevice::pole:
+        flow.then([this] {
+                PoleDisplay& pole = PoleDisplay::instance();
+                pole.bind(&settings());
+                return pole.test();
+            })
+            .then([] { return PoleDisplay::instance().flushed(); })
+            .then([] {
+                const QString error = PoleDisplay::instance().lastError();
+                if (!error.isEmpty())
+                    throw PoleTestFailed(error);
+            });
+        _askThen(flow, HwDevice::pole, run);
         break;
-    }
     case HwDevice::drawer:
-        step(
-            CashDrawer::kick(s), [this, done] { _askThen(HwDevice::drawer, done); }, fail);
+        flow.then([this] { return CashDrawer::kick(settings()); });
+        _askThen(flow, HwDevice::drawer, run);
         break;
     default:
-        done->finish();
         break;
     }
-    return ended;
 }
 
 void HardwareCheckPage::_askThen(
-    HwDevice device, const std::shared_ptr<QPromise<void>>& done, std::function<void()> gone)
+    Flow& flow, HwDevice device, const std::shared_ptr<HwRun>& run, std::function<void()> gone)
 {
-    step(
-        askTestSeen(control(), _question(device), gone),
-        [this, device, done, gone](std::optional<bool> answer) {
+    auto showing = std::make_shared<bool>(false);
+    const auto away = [gone, showing] {
+        if (*showing && gone) {
+            *showing = false;
+            gone();
+        }
+    };
+    flow.then([this, device, run, gone, showing] {
+            // The question's own failure is not the device's: it takes the page's route.
+            run->testing = false;
+            *showing = true;
+            return askTestSeen(control(), _question(device), gone);
+        })
+        .then([this, device, away](std::optional<bool> answer) {
             // What the test shows goes before the answer counts.
-            if (gone)
-                gone();
+            away();
             _applyAnswer(device, answer);
-            done->finish();
-        },
-        [done, gone](const std::exception_ptr&) {
-            if (gone)
-                gone();
-            done->finish();
-        });
+        })
+        .finally(away);
 }
 
 void HardwareCheckPage::_applyAnswer(HwDevice device, std::optional<bool> answer)
@@ -628,29 +600,19 @@ void HardwareCheckPage::_testFailed(HwDevice device, const std::exception_ptr& e
 
 void HardwareCheckPage::_findPole()
 {
-    _guarded(HwDevice::pole, [this] {
-        auto done = std::make_shared<QPromise<void>>();
-        done->start();
-        QFuture<void> ended = done->future();
-        QFuture<bool> closed = _finder ? _finder(this) : PoleFinderDialog::open(this);
-        step(
-            closed,
-            [this, done](bool found) {
+    _guarded(HwDevice::pole, [this](Flow& flow, const std::shared_ptr<HwRun>&) {
+        auto found = std::make_shared<bool>(false);
+        flow.then([this] { return _finder ? _finder(this) : PoleFinderDialog::open(this); })
+            .then([this, found](bool answer) {
+                *found = answer;
+                return _checkOne(HwDevice::pole);
+            })
+            .then([this, found] {
                 // A display found and saved is the person's yes: it counts after the re-check,
                 // whatever that finds.
-                _checkOne(HwDevice::pole, [this, found, done] {
-                    if (found)
-                        _applyAnswer(HwDevice::pole, true);
-                    done->finish();
-                });
-            },
-            [done](const std::exception_ptr& error) {
-                if (error)
-                    done->setException(error);
-                done->finish();
-                return true; // handed on through `done` to the failed test
+                if (*found)
+                    _applyAnswer(HwDevice::pole, true);
             });
-        return ended;
     });
 }
 
@@ -664,19 +626,9 @@ void HardwareCheckPage::_openQueue(HwDevice device)
         printer = !s.a4PrinterUrl().isEmpty() ? s.a4PrinterUrl() : s.a4PrinterName();
     if (printer.isEmpty())
         return;
-    QFuture<void> opened;
-    try {
-        opened = queueSlot() ? queueSlot()(printer) : WinPrinters::openQueue(printer);
-    } catch (...) {
-        opened = QtFuture::makeExceptionalFuture(std::current_exception());
-    }
-    step(
-        opened, [] {},
-        [this](const std::exception_ptr& error) {
-            if (error)
-                ContextX::snackError(this, error);
-            return true; // shown in the error snack bar, which logs it
-        });
+    flow()
+        .then([printer] { return queueSlot() ? queueSlot()(printer) : WinPrinters::openQueue(printer); })
+        .start();
 }
 
 QDateTime HardwareCheckPage::_clock() const
@@ -788,9 +740,11 @@ void HardwareCheckPage::_exportLog()
     if (!dialogs)
         dialogs = std::make_shared<WidgetTableSaveDialogs>(control());
     // A failed write goes to the page's snack bar.
-    step(
-        saveDiagLog(this, dialogs, T::saveLogTitle.of(l()), T::logSaved.of(l()), _files), [] {},
-        [](const std::exception_ptr&) {});
+    flow()
+        .then([this, dialogs] {
+            return saveDiagLog(this, dialogs, T::saveLogTitle.of(l()), T::logSaved.of(l()), _files);
+        })
+        .start();
 }
 
 } // namespace tavlo

@@ -86,10 +86,17 @@ public:
     // The operations.
     void _checkAll();
     void _merge(const HwResult& result);
-    // Checks the device again; `then` runs once its result shows.
-    void _checkOne(HwDevice device, std::function<void()> then = {});
-    // Runs `action` when the device's lock allows it (asking for the admin password once).
-    void _guarded(HwDevice device, std::function<QFuture<void>()> action);
+    // Checks the device again; the future finishes once its result shows.
+    QFuture<void> _checkOne(HwDevice device);
+    // Where a device's action stands, for the one failure end of its flow.
+    struct HwRun {
+        bool taken = false; // the device is busy with it: every end frees it
+        bool testing = false; // a failure now is the test's "testFailed"; else the page's route
+    };
+    using HwSteps = std::function<void(Flow& flow, const std::shared_ptr<HwRun>& run)>;
+    // Runs the action that `steps` adds when the device's lock allows it (asking for the admin
+    // password once).
+    void _guarded(HwDevice device, HwSteps steps);
     void _test(HwDevice device);
     void _findPole();
     void _openQueue(HwDevice device);
@@ -154,11 +161,12 @@ private:
     void _take(const HwResult& result);
     // The result taken and shown at once.
     void _show(const HwResult& result);
-    void _run(HwDevice device, const std::function<QFuture<void>()>& action);
-    // The device's test and then its question; ends when the answer is applied.
-    QFuture<void> _runTest(HwDevice device);
+    // Adds the device's test and then its question; the flow ends when the answer is applied.
+    void _testSteps(Flow& flow, HwDevice device, const std::shared_ptr<HwRun>& run);
+    // Adds the question after a test; `gone` takes away what the test shows, on every road once
+    // the question is asked.
     void _askThen(
-        HwDevice device, const std::shared_ptr<QPromise<void>>& done, std::function<void()> gone = {});
+        Flow& flow, HwDevice device, const std::shared_ptr<HwRun>& run, std::function<void()> gone = {});
     QDateTime _clock() const;
 
     LockLevel _openedAt;

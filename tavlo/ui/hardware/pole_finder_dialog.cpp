@@ -1,5 +1,6 @@
 #include "tavlo/ui/hardware/pole_finder_dialog.h"
 
+#include "tavlo/core/flow.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/core/when_finished.h"
 #include "tavlo/devices/pole_display.h"
@@ -179,11 +180,16 @@ void PoleFinderDialog::_picked(const PoleCandidate& candidate)
     const int proto = _proto;
     // Once picked, the search is saved even when the dialog goes meanwhile: the settings carry it.
     Settings* settings = &_settings();
-    QFuture<void> saved = thenOn(
-        PoleFinder::clear(others, speed, proto, _cols), settings, [settings, candidate, speed, proto] {
-            return PoleFinder::save(*settings, candidate, speed, proto);
-        }).unwrap();
-    QFuture<void> shown = thenOn(saved, settings, [] { return PoleDisplay::instance().test(); }).unwrap();
+    // Its failure is the answer's, which the dialog shows below.
+    QFuture<void> shown = Flow(settings, {})
+                              .then([others, speed, proto, cols = _cols] {
+                                  return PoleFinder::clear(others, speed, proto, cols);
+                              })
+                              .then([settings, candidate, speed, proto] {
+                                  return PoleFinder::save(*settings, candidate, speed, proto);
+                              })
+                              .then([] { return PoleDisplay::instance().test(); })
+                              .start();
     whenFinished(shown, this, [this, candidate, speed](QFuture<void> done) {
         if (!_shown())
             return;

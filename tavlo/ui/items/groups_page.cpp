@@ -5,9 +5,9 @@
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/items_texts.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/controls/two_line_delegate.h"
@@ -382,9 +382,12 @@ void GroupsPage::_reorder(const std::vector<db::ItemGroup>& groups, int from, in
     _render();
     // Not waited for; a failure reaches the error bar and the pending order stays.
     db::AppDatabase& database = db();
-    docStep(
-        database.reorderGroups(std::move(ids)), &database, [] {},
-        [](std::exception_ptr error) { ErrorReport::report(error); });
+    QFuture<void> write = database.reorderGroups(std::move(ids));
+    Flow(&database, [](std::exception_ptr error) {
+        ErrorReport::report(error);
+    }).then([write] {
+          return write;
+      }).start();
 }
 
 void GroupsPage::_edit(const std::optional<db::ItemGroup>& group)

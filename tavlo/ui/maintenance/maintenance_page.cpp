@@ -184,17 +184,47 @@ void MaintenancePage::_setProgress(double value)
     _render();
 }
 
-void MaintenancePage::_work(const QString& label, Job job)
+Flow MaintenancePage::_action(const QString& label, const std::function<void(Flow&)>& before)
 {
-    if (_busy)
-        return;
-    _busy = true;
-    _busyLabel = label;
-    _progress.reset();
-    _render();
+    QPointer<MaintenancePage> self(this);
+    auto taken = std::make_shared<bool>(false);
+    // Once busy, not the page's route: an action's failure is told with its name before it.
+    Flow flow(this, [self, label, taken](std::exception_ptr error) {
+        if (!self)
+            return;
+        if (*taken)
+            ContextX::snackError(self, error, label);
+        else
+            self->failed(error);
+    });
+    if (before)
+        before(flow);
+    flow.onlyIf([self, label, taken] {
+            if (self->_busy)
+                return false;
+            *taken = true;
+            self->_busy = true;
+            self->_busyLabel = label;
+            self->_progress.reset();
+            self->_render();
+            return true;
+        })
+        .finally([self, taken] {
+            if (!*taken)
+                return;
+            self->_busy = false;
+            self->_progress.reset();
+            self->_render();
+            self->_loadUndo();
+        });
+    return flow;
+}
+
+MaintenancePage::Progress MaintenancePage::_progressOf()
+{
     QPointer<MaintenancePage> self(this);
     // The FIFO run reports from the database worker: the value crosses to the UI thread.
-    auto progress = [self](double value) {
+    return [self](double value) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, value] {
@@ -203,55 +233,31 @@ void MaintenancePage::_work(const QString& label, Job job)
             },
             Qt::QueuedConnection);
     };
-    auto finished = std::make_shared<bool>(false);
-    Done done = [self, label, finished](std::exception_ptr error) {
-        if (!self || *finished)
-            return;
-        *finished = true;
-        if (error)
-            ContextX::snackError(self, error, label);
-        self->_busy = false;
-        self->_progress.reset();
-        self->_render();
-        self->_loadUndo();
-    };
-    try {
-        job(progress, done);
-    } catch (...) {
-        done(std::current_exception());
-    }
 }
 
 void MaintenancePage::_loadUndo()
 {
     QPointer<MaintenancePage> self(this);
-    step(
-        MntUndo::pending(settings()),
-        [self](bool pending) {
-            if (self && pending != self->_undoPending) {
+    flow()
+        .then([self] { return MntUndo::pending(self->settings()); })
+        .then([self](bool pending) {
+            if (pending != self->_undoPending) {
                 self->_undoPending = pending;
                 self->_render();
             }
-        },
-        [](const std::exception_ptr&) {});
+        })
+        .start();
 }
 
 void MaintenancePage::_scan()
 {
     QPointer<MaintenancePage> self(this);
-    _work(MntTexts::checkData.of(l()), [self](std::function<void(double)> progress, Done done) {
-        Maintenance check(self->db());
-        self->step(
-            check.scan(self->settings(), progress),
-            [self, done](MntReport report) {
-                self->_show(std::move(report));
-                done({});
-            },
-            [done](const std::exception_ptr& error) {
-                done(error);
-                return true;
-            });
-    });
+    _action(MntTexts::checkData.of(l()))
+        .then([self, progress = _progressOf()] {
+            return Maintenance(self->db()).scan(self->settings(), progress);
+        })
+        .then([self](MntReport report) { self->_show(std::move(report)); })
+        .start();
 }
 
 void MaintenancePage::_show(MntReport report)
@@ -281,20 +287,13 @@ int MaintenancePage::_payloadCount(MntKind kind) const
         [kind](const MntIssue& i) { return i.kind == kind && i.hasPayload(); }));
 }
 
-void MaintenancePage::_checkAgain(Done done)
+Flow& MaintenancePage::_checkAgain(Flow& flow)
 {
     QPointer<MaintenancePage> self(this);
-    Maintenance check(db());
-    step(
-        check.scan(settings()),
-        [self, done](MntReport report) {
+    return flow.then([self] { return Maintenance(self->db()).scan(self->settings()); })
+        .then([self](MntReport report) {
             self->_report = std::move(report);
             self->_renderSections();
-            done({});
-        },
-        [done](const std::exception_ptr& error) {
-            done(error);
-            return true;
         });
 }
 
@@ -313,34 +312,24 @@ void MaintenancePage::_fix(MntKind kind)
             findings.push_back(issue);
     }
     QPointer<MaintenancePage> self(this);
-    step(
-        confirm(control(), UiTexts::mntFixConfirm.of(l(), { title, QString::number(n) }),
-            QStringLiteral("mntFixConfirm")),
-        [self, kind, title, findings = std::move(findings)](bool ok) mutable {
-            if (!ok || !self)
-                return;
-            self->_work(title,
-                [self, kind, findings = std::move(findings)](
-                    std::function<void(double)> progress, Done done) {
-                    db::AppDatabase& database = self->db();
-                    auto action = [&database, kind, findings, progress]() {
-                        return Maintenance(database).fix(kind, findings, progress);
-                    };
-                    self->step(
-                        MntUndo::guard<int>(
-                            database, self->settings(), std::function<QFuture<int>()>(action)),
-                        [self, done](int count) {
-                            ContextX::snack(
-                                self, MntTexts::repaired.of(self->l(), { QString::number(count) }));
-                            self->_checkAgain(done);
-                        },
-                        [done](const std::exception_ptr& error) {
-                            done(error);
-                            return true;
-                        });
-                });
-        },
-        [](const std::exception_ptr&) {});
+    Flow flow = _action(title, [self, title, n](Flow& questions) {
+        questions.ask([self, title, n] {
+            return confirm(self->control(),
+                UiTexts::mntFixConfirm.of(self->l(), { title, QString::number(n) }),
+                QStringLiteral("mntFixConfirm"));
+        });
+    });
+    flow.then([self, kind, findings = std::move(findings), progress = _progressOf()] {
+            db::AppDatabase& database = self->db();
+            auto action = [&database, kind, findings, progress]() {
+                return Maintenance(database).fix(kind, findings, progress);
+            };
+            return MntUndo::guard<int>(database, self->settings(), std::function<QFuture<int>()>(action));
+        })
+        .then([self](int count) {
+            ContextX::snack(self, MntTexts::repaired.of(self->l(), { QString::number(count) }));
+        });
+    _checkAgain(flow).start();
 }
 
 void MaintenancePage::_applyFifo()
@@ -348,44 +337,32 @@ void MaintenancePage::_applyFifo()
     if (_busy)
         return;
     QPointer<MaintenancePage> self(this);
-    step(
-        confirm(control(), UiTexts::mntFifoConfirm.of(l()), QStringLiteral("mntFifoConfirm")),
-        [self](bool ok) {
-            if (!ok || !self)
-                return;
-            self->_work(
-                MntTexts::applyFifo.of(self->l()), [self](std::function<void(double)> progress, Done done) {
-                    auto clock = std::make_shared<QElapsedTimer>();
-                    clock->start();
-                    db::AppDatabase& database = self->db();
-                    auto action = [&database, progress]() {
-                        db::FifoRecostOptions options;
-                        options.progress = [progress](int done, int total) {
-                            progress(total <= 0 ? 1.0 : double(done) / double(total));
-                        };
-                        return database.fifoRecost(std::move(options));
-                    };
-                    self->step(
-                        MntUndo::guard<int>(
-                            database, self->settings(), std::function<QFuture<int>()>(action)),
-                        [self, done, clock](int count) {
-                            const QString seconds
-                                = QString::number(double(clock->elapsed()) / 1000.0, 'f', 1);
-                            ContextX::snack(self,
-                                MntTexts::fifoApplied.of(self->l(), { QString::number(count), seconds }));
-                            if (!self->_report) {
-                                done({});
-                                return;
-                            }
-                            self->_checkAgain(done);
-                        },
-                        [done](const std::exception_ptr& error) {
-                            done(error);
-                            return true;
-                        });
-                });
-        },
-        [](const std::exception_ptr&) {});
+    auto clock = std::make_shared<QElapsedTimer>();
+    Flow flow = _action(MntTexts::applyFifo.of(l()), [self](Flow& questions) {
+        questions.ask([self] {
+            return confirm(
+                self->control(), UiTexts::mntFifoConfirm.of(self->l()), QStringLiteral("mntFifoConfirm"));
+        });
+    });
+    flow.then([self, clock, progress = _progressOf()] {
+            clock->start();
+            db::AppDatabase& database = self->db();
+            auto action = [&database, progress]() {
+                db::FifoRecostOptions options;
+                options.progress = [progress](int done, int total) {
+                    progress(total <= 0 ? 1.0 : double(done) / double(total));
+                };
+                return database.fifoRecost(std::move(options));
+            };
+            return MntUndo::guard<int>(database, self->settings(), std::function<QFuture<int>()>(action));
+        })
+        .then([self, clock](int count) {
+            const QString seconds = QString::number(double(clock->elapsed()) / 1000.0, 'f', 1);
+            ContextX::snack(self, MntTexts::fifoApplied.of(self->l(), { QString::number(count), seconds }));
+            if (!self->_report)
+                throw Flow::Finish();
+        });
+    _checkAgain(flow).start();
 }
 
 void MaintenancePage::_undoLast()
@@ -395,56 +372,51 @@ void MaintenancePage::_undoLast()
     const std::optional<QDateTime> at = settings().maintUndoAt();
     if (!at || settings().maintUndoPath().isEmpty())
         return;
+    struct Swap {
+        Step close;
+        Step reopen;
+    };
+    auto swap = std::make_shared<Swap>();
     QPointer<MaintenancePage> self(this);
-    step(
-        db().documentsChangedSince(*at),
-        [self](int n) {
-            if (!self)
-                return;
-            const L& texts = self->l();
-            const QString question = n < 1 ? UiTexts::mntUndoConfirm.of(texts)
-                                           : UiTexts::mntUndoConfirmDocs.of(texts, { QString::number(n) });
-            const QString key
-                = n < 1 ? QStringLiteral("mntUndoConfirm") : QStringLiteral("mntUndoConfirmDocs");
-            self->step(
-                confirm(self->control(), question, key),
-                [self](bool ok) {
-                    if (!ok || !self)
+    const QString label = MntTexts::undoLast.of(l());
+    _action(label,
+        [self, at, swap, label](Flow& questions) {
+            questions.then([self, at] { return self->db().documentsChangedSince(*at); })
+                .ask([self](int n) {
+                    const L& texts = self->l();
+                    const QString question = n < 1
+                        ? UiTexts::mntUndoConfirm.of(texts)
+                        : UiTexts::mntUndoConfirmDocs.of(texts, { QString::number(n) });
+                    const QString key
+                        = n < 1 ? QStringLiteral("mntUndoConfirm") : QStringLiteral("mntUndoConfirmDocs");
+                    return confirm(self->control(), question, key);
+                })
+                .then([self, swap, label] {
+                    swap->close = self->closeStep;
+                    swap->reopen = self->reopenStep;
+                    if (swap->close && swap->reopen)
                         return;
-                    Step close = self->closeStep;
-                    Step reopen = self->reopenStep;
-                    if (!close || !reopen) {
-                        QPointer<TavloApp> root(TavloApp::of(self, false));
-                        close = [root] { return root ? root->closeDatabase() : QtFuture::makeReadyFuture(); };
-                        reopen
-                            = [root] { return root ? root->reopenDatabase() : QtFuture::makeReadyFuture(); };
-                        if (!root) {
-                            ContextX::snackError(self,
-                                std::make_exception_ptr(KindedError(ErrorKind::file,
-                                    QStringLiteral("no application root to reopen the database"))),
-                                MntTexts::undoLast.of(self->l()));
-                            return;
-                        }
+                    QPointer<TavloApp> root(TavloApp::of(self, false));
+                    swap->close
+                        = [root] { return root ? root->closeDatabase() : QtFuture::makeReadyFuture(); };
+                    swap->reopen
+                        = [root] { return root ? root->reopenDatabase() : QtFuture::makeReadyFuture(); };
+                    if (!root) {
+                        ContextX::snackError(self,
+                            std::make_exception_ptr(KindedError(ErrorKind::file,
+                                QStringLiteral("no application root to reopen the database"))),
+                            label);
+                        throw Flow::Stop();
                     }
-                    self->_work(MntTexts::undoLast.of(self->l()),
-                        [self, close, reopen](std::function<void(double)>, Done done) {
-                            self->step(
-                                UndoRestore::undoRepair(self->settings(), close, reopen),
-                                [self, done] {
-                                    ContextX::snack(self, MntTexts::undone.of(self->l()));
-                                    self->_report.reset();
-                                    self->_renderSections();
-                                    done({});
-                                },
-                                [done](const std::exception_ptr& error) {
-                                    done(error);
-                                    return true;
-                                });
-                        });
-                },
-                [](const std::exception_ptr&) {});
-        },
-        [](const std::exception_ptr&) {});
+                });
+        })
+        .then([self, swap] { return UndoRestore::undoRepair(self->settings(), swap->close, swap->reopen); })
+        .then([self] {
+            ContextX::snack(self, MntTexts::undone.of(self->l()));
+            self->_report.reset();
+            self->_renderSections();
+        })
+        .start();
 }
 
 void MaintenancePage::_repair()
@@ -467,39 +439,27 @@ void MaintenancePage::_open(const MntPlace& place)
     if (_busy)
         return;
     QPointer<MaintenancePage> self(this);
-    // The finding may be mended by hand there: the data is checked again once it closes.
-    const auto again = [self](auto&&...) {
-        if (self && self->_report)
-            self->_scan();
-    };
-    const auto quiet = [](const std::exception_ptr&) {};
+    Flow flow = this->flow();
     if (place.isItem()) {
-        step(
-            db().itemById(place.itemId),
-            [self, again, quiet](std::optional<db::ItemView> item) {
-                if (!self || !item)
-                    return;
-                self->step(openItemEditor(self, std::move(*item)), again, quiet);
-            },
-            quiet);
+        flow.then([self, id = place.itemId] { return self->db().itemById(id); })
+            .then([self](std::optional<db::ItemView> item) {
+                if (!item)
+                    throw Flow::Stop();
+                return openItemEditor(self, std::move(*item));
+            });
+    } else if (place.isDocument() && place.docType >= 20 && place.docType <= 23) {
+        flow.then([self, type = place.docType, guid = place.guid] { return openInvoice(self, type, guid); });
+    } else if (place.isDocument() && (place.docType == 7 || place.docType == 8)) {
+        flow.then([self, type = place.docType, guid = place.guid] { return openVoucher(self, type, guid); });
+    } else {
         return;
     }
-    if (!place.isDocument())
-        return;
-    switch (place.docType) {
-    case 20:
-    case 21:
-    case 22:
-    case 23:
-        step(openInvoice(this, place.docType, place.guid), again, quiet);
-        return;
-    case 7:
-    case 8:
-        step(openVoucher(this, place.docType, place.guid), again, quiet);
-        return;
-    default:
-        return;
-    }
+    // The finding may be mended by hand there: the data is checked again once it closes.
+    flow.then([self] {
+            if (self->_report)
+                self->_scan();
+        })
+        .start();
 }
 
 void MaintenancePage::_expand(MntKind kind)

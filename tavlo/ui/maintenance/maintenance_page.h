@@ -35,9 +35,7 @@ class MaintenancePage : public Page {
     Q_OBJECT
 public:
     using Step = std::function<QFuture<void>()>;
-    // Ends an action: null for success, else its failure.
-    using Done = std::function<void(std::exception_ptr)>;
-    using Job = std::function<void(std::function<void(double)> progress, Done done)>;
+    using Progress = std::function<void(double)>;
     // Findings listed per kind until "Show all".
     static constexpr int cut = 30;
 
@@ -65,9 +63,13 @@ public:
     void _copyReport();
     QString _reportText() const;
     void _loadUndo();
-    // Runs one action: refused while one runs; progress while the page lives; a failure shown
-    // with the label before it; then idle and the undo state read again.
-    void _work(const QString& label, Job job);
+    // The flow of one action. `before` adds the steps that come before the page is taken busy
+    // under `label` (its questions, whose failures take the page's route); then the flow ends
+    // quietly while another action runs. Once busy, a failure is shown with `label` before it,
+    // and every end sets the page idle and reads the undo state again.
+    Flow _action(const QString& label, const std::function<void(Flow&)>& before = {});
+    // Progress of the running action, reported from any thread; shown while the page lives.
+    Progress _progressOf();
 
     // The close and reopen steps of a swap; the application root's when not set.
     Step closeStep;
@@ -86,9 +88,9 @@ private:
     int _count(MntKind kind) const;
     int _payloadCount(MntKind kind) const;
     void _setProgress(double value);
-    // After a repair: the data checked again without progress, its report shown with the kinds
-    // listed in full kept, then `done`.
-    void _checkAgain(Done done);
+    // Adds the steps after a repair: the data checked again without progress, its report shown
+    // with the kinds listed in full kept.
+    Flow& _checkAgain(Flow& flow);
 
     std::optional<MntReport> _report;
     std::shared_ptr<const MntReport> _shared;

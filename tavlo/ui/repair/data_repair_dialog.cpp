@@ -1,9 +1,10 @@
 #include "tavlo/ui/repair/data_repair_dialog.h"
 
+#include "tavlo/core/flow.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
+#include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/repair_texts.h"
 #include "tavlo/services/backup_service.h"
 #include "tavlo/services/safe_prefs_store.h"
@@ -267,83 +268,94 @@ void DataRepairDialog::_fit()
 void DataRepairDialog::check()
 {
     _setBusy(true);
-    bool fixed = false;
-    SafePrefsStore* store = SafePrefsStore::instance();
-    if (!store) {
-        _checkDatabase(false);
-        return;
+    struct Checking {
+        bool fixed = false;
+        std::shared_ptr<Shown> line;
+    };
+    auto run = std::make_shared<Checking>();
+    Flow flow(this, {});
+    if (SafePrefsStore* store = SafePrefsStore::instance()) {
+        flow.then([this, store, run] {
+                if (store->heal() != PrefsHeal::none) {
+                    _add(Mark::fixed,
+                        store->heal() == PrefsHeal::restored ? _t(RepairT::settingsRestored)
+                                                             : _t(RepairT::settingsStartedOver)
+                                + QStringLiteral(". ") + _t(RepairT::dataUntouched));
+                    run->fixed = true;
+                }
+                run->line = _add(Mark::busy, _t(RepairT::checkingSettings));
+                return store->repairOnDisk();
+            })
+            .then([this, run](bool rewrote) {
+                run->line->line.mark = rewrote ? Mark::fixed : Mark::ok;
+                run->line->line.text = _t(rewrote ? RepairT::settingsRewritten : RepairT::settingsSound);
+                _redraw(run->line);
+                run->fixed = run->fixed || rewrote;
+            });
     }
-    try {
-        if (store->heal() != PrefsHeal::none) {
-            _add(Mark::fixed,
-                store->heal() == PrefsHeal::restored
-                    ? _t(RepairT::settingsRestored)
-                    : _t(RepairT::settingsStartedOver) + QStringLiteral(". ") + _t(RepairT::dataUntouched));
-            fixed = true;
-        }
-        auto line = _add(Mark::busy, _t(RepairT::checkingSettings));
-        docStep(
-            store->repairOnDisk(), this,
-            [this, line, fixed](bool rewrote) {
-                line->line.mark = rewrote ? Mark::fixed : Mark::ok;
-                line->line.text = _t(rewrote ? RepairT::settingsRewritten : RepairT::settingsSound);
-                _redraw(line);
-                _checkDatabase(fixed || rewrote);
-            },
-            _stepFailure());
-    } catch (...) {
-        _failed(std::current_exception());
+    // The live database is checked on its worker; a closed one or a file is judged at once.
+    if (_live && _db) {
+        flow.then([this, run] {
+            run->line = _add(Mark::busy, _t(RepairT::checkingDatabase));
+            return _db ? DataRepair::checkLive(*_db)
+                       : QtFuture::makeReadyFuture(
+                           DbCheck { DbHealth::damaged, QStringLiteral("The database is closed") });
+        });
+    } else {
+        flow.then([this, run] {
+            run->line = _add(Mark::busy, _t(RepairT::checkingDatabase));
+            return _live ? DbCheck { DbHealth::damaged, QStringLiteral("The database is closed") }
+                         : DataRepair::checkFile(db::AppDatabase::databaseFile());
+        });
     }
+    flow.then([this, run](const DbCheck& check) {
+            Shown& line = *run->line;
+            switch (check.health) {
+            case DbHealth::ok:
+                line.line.mark = Mark::ok;
+                line.line.text = _t(RepairT::databaseSound);
+                break;
+            case DbHealth::none:
+                line.line.mark = Mark::info;
+                line.line.text = _t(RepairT::databaseNone);
+                break;
+            case DbHealth::damaged:
+                line.line.mark = Mark::bad;
+                line.line.text = _t(RepairT::databaseDamaged);
+                break;
+            }
+            line.line.detail = check.detail;
+            _redraw(run->line);
+            if (check.health != DbHealth::damaged) {
+                _nothingFixed = !run->fixed;
+                _finish();
+                _setBusy(false);
+                throw Flow::Finish();
+            }
+            return DataRepair::newestUsable(_settings ? _settings->backupDir() : QString());
+        })
+        .then([this](const std::optional<RestoreChoice>& newest) {
+            _newest = newest;
+            _offer();
+            _setBusy(false);
+        });
+    _start(flow);
 }
 
-void DataRepairDialog::_checkDatabase(bool fixedSoFar)
+void DataRepairDialog::_start(Flow& flow)
 {
-    auto line = _add(Mark::busy, _t(RepairT::checkingDatabase));
-    // Called at once or from a wait that is the dialog's, so the dialog is there.
-    auto judge = [this, line, fixedSoFar](const DbCheck& check) {
-        switch (check.health) {
-        case DbHealth::ok:
-            line->line.mark = Mark::ok;
-            line->line.text = _t(RepairT::databaseSound);
-            break;
-        case DbHealth::none:
-            line->line.mark = Mark::info;
-            line->line.text = _t(RepairT::databaseNone);
-            break;
-        case DbHealth::damaged:
-            line->line.mark = Mark::bad;
-            line->line.text = _t(RepairT::databaseDamaged);
-            break;
-        }
-        line->line.detail = check.detail;
-        _redraw(line);
-        if (check.health == DbHealth::damaged) {
-            const QString folder = _settings ? _settings->backupDir() : QString();
-            docStep(
-                DataRepair::newestUsable(folder), this,
-                [this](std::optional<RestoreChoice> newest) {
-                    _newest = std::move(newest);
-                    _offer();
-                    _setBusy(false);
-                },
-                _stepFailure());
+    // The flow's end tells a failure (shown) from a wait that ended without an answer, which
+    // failed nowhere: nothing to show, the dialog is free. A flow done has freed it itself.
+    whenFinished(flow.start(), this, [this](QFuture<void> ended) {
+        try {
+            ended.waitForFinished(); // rethrows the failure
+        } catch (...) {
+            _failed(std::current_exception());
             return;
         }
-        _nothingFixed = !fixedSoFar;
-        _finish();
-        _setBusy(false);
-    };
-    try {
-        if (_live && _db) {
-            docStep(DataRepair::checkLive(*_db), this, judge, _stepFailure());
-        } else if (_live) {
-            judge({ DbHealth::damaged, QStringLiteral("The database is closed") });
-        } else {
-            judge(DataRepair::checkFile(db::AppDatabase::databaseFile()));
-        }
-    } catch (...) {
-        _failed(std::current_exception());
-    }
+        if (ended.isCanceled())
+            _setBusy(false);
+    });
 }
 
 void DataRepairDialog::_finish()
@@ -358,16 +370,6 @@ void DataRepairDialog::_failed(std::exception_ptr error)
 {
     _add(Mark::bad, _t(RepairT::couldNotFinish, { errorMessage(error) }));
     _setBusy(false);
-}
-
-std::function<void(std::exception_ptr)> DataRepairDialog::_stepFailure()
-{
-    return [this](std::exception_ptr error) {
-        if (error)
-            return _failed(error);
-        // A wait that ended without an answer failed nowhere: nothing to show, the dialog is free.
-        _setBusy(false);
-    };
 }
 
 void DataRepairDialog::_offer()
@@ -454,19 +456,19 @@ void DataRepairDialog::_restoreFrom(const QString& path, const QDateTime& time)
 {
     const QString date = ltrIsolate(Fmt::dateTime(time));
     // The waits of the choices are the dialog's: nothing runs once it is gone.
-    whenFinished(
-        _confirm(_t(RepairT::replaceWithCopy, { date })), this, [this, path, date](QFuture<bool> yes) {
-            if (!yes.result())
-                return;
+    Flow(this, [this](std::exception_ptr error) { _failed(error); })
+        .ask([this, date] { return _confirm(_t(RepairT::replaceWithCopy, { date })); })
+        .then([this, path, date] {
             _swap([path] { return DataRepair::restore(path); }, _t(RepairT::restoredFromCopy, { date }));
-        });
+        })
+        .start();
 }
 
 void DataRepairDialog::_pick()
 {
-    whenFinished(
-        BackupService::pickBackupFile(*_files), this, [this](QFuture<std::optional<QString>> chosen) {
-            const std::optional<QString> path = chosen.result();
+    Flow(this, [this](std::exception_ptr error) { _failed(error); })
+        .then([this] { return BackupService::pickBackupFile(*_files); })
+        .then([this](const std::optional<QString>& path) {
             if (!path)
                 return;
             _setBusy(true);
@@ -476,17 +478,46 @@ void DataRepairDialog::_pick()
                 _restoreFrom(*path, QFileInfo(*path).lastModified());
             else
                 _add(Mark::bad, _t(RepairT::notUsable));
-        });
+        })
+        .start();
 }
 
 void DataRepairDialog::_empty()
 {
-    whenFinished(_confirm(_t(RepairT::askStartEmpty)), this, [this](QFuture<bool> yes) {
-        if (!yes.result())
-            return;
-        _swap([] { return DataRepair::startEmpty(); }, _t(RepairT::startedEmpty));
-    });
+    Flow(this, [this](std::exception_ptr error) { _failed(error); })
+        .ask([this] { return _confirm(_t(RepairT::askStartEmpty)); })
+        .then([this] { _swap([] { return DataRepair::startEmpty(); }, _t(RepairT::startedEmpty)); })
+        .start();
 }
+
+namespace {
+
+// The failure of `work` (none when it went well) as the answer of a future that does not fail:
+// a swap reopens the file whatever happened before. Its wait is the application's.
+QFuture<std::exception_ptr> settled(const std::function<QFuture<void>()>& work)
+{
+    QFuture<void> running;
+    try {
+        running = work();
+    } catch (...) {
+        return QtFuture::makeReadyFuture(std::current_exception());
+    }
+    auto answer = std::make_shared<QPromise<std::exception_ptr>>();
+    answer->start();
+    whenFinished(running, QCoreApplication::instance(), [answer](QFuture<void> done) {
+        std::exception_ptr error;
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        answer->addResult(error);
+        answer->finish();
+    });
+    return answer->future();
+}
+
+} // namespace
 
 void DataRepairDialog::_swap(Step action, const QString& doneText)
 {
@@ -508,70 +539,36 @@ void DataRepairDialog::_swap(Step action, const QString& doneText)
         self->_finish();
         self->_setBusy(false);
     };
-    auto* app = QCoreApplication::instance();
     Step close = _close;
     // A database given without its close is still closed before its file changes.
     if (_live && !close && _db) {
         QPointer<db::AppDatabase> database = _db;
         close = [database] { return database ? database->close() : QtFuture::makeReadyFuture(); };
     }
-    Step reopen = _reopen;
-    auto runAction = [action, app](std::function<void(std::exception_ptr)> then) {
-        QFuture<void> running;
-        try {
-            running = action();
-        } catch (...) {
-            then(std::current_exception());
-            return;
-        }
-        whenFinished(running, app, [then](QFuture<void> done) {
-            try {
-                done.waitForFinished();
-            } catch (...) {
-                then(std::current_exception());
-                return;
-            }
-            then(nullptr);
-        });
-    };
+    // The swap is the application's, not the dialog's: the file is reopened even when the dialog
+    // went meanwhile. Its first failure is the one shown.
+    auto first = std::make_shared<std::exception_ptr>();
+    Flow flow(QCoreApplication::instance(),
+        [ended, first](std::exception_ptr error) { ended(*first ? *first : error); });
     if (!_live || !close) {
-        runAction(ended);
-        return;
+        flow.then([action] { return action(); });
+    } else {
+        flow.then([close] { return settled(close); })
+            .then([action, first](std::exception_ptr closed) {
+                *first = closed;
+                return closed ? QtFuture::makeReadyFuture(std::exception_ptr()) : settled(action);
+            })
+            .then([first](std::exception_ptr acted) {
+                if (!*first)
+                    *first = acted;
+            })
+            .then([reopen = _reopen] { return reopen ? reopen() : QtFuture::makeReadyFuture(); })
+            .then([first] {
+                if (*first)
+                    std::rethrow_exception(*first);
+            });
     }
-    auto reopenThen = [reopen, app, ended](std::exception_ptr error) {
-        QFuture<void> opened;
-        try {
-            opened = reopen ? reopen() : QtFuture::makeReadyFuture();
-        } catch (...) {
-            ended(error ? error : std::current_exception());
-            return;
-        }
-        whenFinished(opened, app, [ended, error](QFuture<void> done) {
-            try {
-                done.waitForFinished();
-            } catch (...) {
-                ended(error ? error : std::current_exception());
-                return;
-            }
-            ended(error);
-        });
-    };
-    QFuture<void> closing;
-    try {
-        closing = close();
-    } catch (...) {
-        reopenThen(std::current_exception());
-        return;
-    }
-    whenFinished(closing, app, [runAction, reopenThen](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            reopenThen(std::current_exception());
-            return;
-        }
-        runAction(reopenThen);
-    });
+    flow.then([ended] { ended(nullptr); }).start();
 }
 
 QFuture<bool> showDataRepair(const ControlContext& ctx, Settings* settings, db::AppDatabase* database,

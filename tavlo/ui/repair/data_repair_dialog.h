@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavlo/core/flow.h"
 #include "tavlo/core/ui_text.h"
 #include "tavlo/services/data_repair.h"
 #include "tavlo/ui/controls/ui_host.h"
@@ -69,11 +70,10 @@ private:
     std::shared_ptr<Shown> _add(Mark mark, const QString& text);
     void _redraw(const std::shared_ptr<Shown>& line);
     void _fit();
-    void _checkDatabase(bool fixedSoFar);
     void _finish();
     void _failed(std::exception_ptr error);
-    // The failure end of a check's wait: shown as `_failed` does.
-    std::function<void(std::exception_ptr)> _stepFailure();
+    // Starts a flow of the checks whose failure is shown as `_failed` does.
+    void _start(Flow& flow);
     void _setBusy(bool busy);
     void _offer();
     void _restoreFrom(const QString& path, const QDateTime& time);

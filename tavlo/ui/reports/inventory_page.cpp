@@ -328,25 +328,30 @@ void InventoryReportPage::load()
 {
     busy = true;
     _render();
-    QPointer<InventoryReportPage> self(this);
     const std::optional<qint64> mid = item ? std::optional<qint64>(item->mat.mid) : std::nullopt;
     // An item is asked for whatever group was selected; the group comes back when it is cleared.
     const qint64 askedGroup = item ? 0 : group;
-    fetch(db().inventoryReport(from, to, askedGroup, mid, priceKind, storeId),
-        [self](std::vector<db::InventoryRow> loaded) {
-            if (!self)
-                return;
-            auto kept = std::make_shared<std::vector<db::InventoryRow>>(std::move(loaded));
-            self->fetch(self->db().groupsList(), [self, kept](std::vector<db::ItemGroup> groups) {
-                if (!self)
-                    return;
-                auto keptGroups = std::make_shared<std::vector<db::ItemGroup>>(std::move(groups));
-                self->fetch(self->db().stores(), [self, kept, keptGroups](std::vector<db::Store> list) {
-                    if (self)
-                        self->_apply(std::move(*kept), *keptGroups, std::move(list));
-                });
-            });
-        });
+    struct Read {
+        std::vector<db::InventoryRow> rows;
+        std::vector<db::ItemGroup> groups;
+    };
+    auto read = std::make_shared<Read>();
+    readFlow()
+        .then([this, askedGroup, mid] {
+            return db().inventoryReport(from, to, askedGroup, mid, priceKind, storeId);
+        })
+        .then([this, read](const std::vector<db::InventoryRow>& loaded) {
+            read->rows = loaded;
+            return db().groupsList();
+        })
+        .then([this, read](const std::vector<db::ItemGroup>& groups) {
+            read->groups = groups;
+            return db().stores();
+        })
+        .then([this, read](std::vector<db::Store> list) {
+            _apply(std::move(read->rows), read->groups, std::move(list));
+        })
+        .start();
 }
 
 void InventoryReportPage::_apply(std::vector<db::InventoryRow> loaded,
@@ -447,15 +452,18 @@ void InventoryReportPage::setShowEmpty(bool on)
 void InventoryReportPage::pickItemNow()
 {
     auto source = std::make_shared<AppItemSource>(&db());
-    QPointer<InventoryReportPage> self(this);
-    act(pickItem(control(), *source, settings().currency()), [self, source](std::optional<ItemEntry> entry) {
-        if (!self || !entry)
-            return;
-        self->act(self->db().itemById(entry->mid), [self](std::optional<db::ItemView> found) {
-            if (self && found)
-                self->setItem(std::move(found));
-        });
-    });
+    flow()
+        .then([this, source] { return pickItem(control(), *source, settings().currency()); })
+        .then([this](const std::optional<ItemEntry>& entry) {
+            if (!entry)
+                throw Flow::Stop();
+            return db().itemById(entry->mid);
+        })
+        .then([this](std::optional<db::ItemView> found) {
+            if (found)
+                setItem(std::move(found));
+        })
+        .start();
 }
 
 void InventoryReportPage::setItem(std::optional<db::ItemView> chosen)

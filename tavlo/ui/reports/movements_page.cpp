@@ -165,15 +165,18 @@ void MovementsPage::setStore(std::optional<qint64> wid)
 void MovementsPage::pickItemNow()
 {
     auto source = std::make_shared<AppItemSource>(&db());
-    QPointer<MovementsPage> self(this);
-    act(pickItem(control(), *source, settings().currency()), [self, source](std::optional<ItemEntry> entry) {
-        if (!self || !entry)
-            return;
-        self->act(self->db().itemById(entry->mid), [self](std::optional<db::ItemView> found) {
-            if (self && found)
-                self->setItem(std::move(found));
-        });
-    });
+    flow()
+        .then([this, source] { return pickItem(control(), *source, settings().currency()); })
+        .then([this](const std::optional<ItemEntry>& entry) {
+            if (!entry)
+                throw Flow::Stop();
+            return db().itemById(entry->mid);
+        })
+        .then([this](std::optional<db::ItemView> found) {
+            if (found)
+                setItem(std::move(found));
+        })
+        .start();
 }
 
 void MovementsPage::openDocument(const db::DocSummary& doc)
@@ -229,21 +232,31 @@ void MovementsPage::_loadStock()
 
 void MovementsPage::_loadAccounts()
 {
-    QPointer<MovementsPage> self(this);
     const QDateTime f = from;
     const QDateTime t = to;
-    fetch(
-        CurrencyBook::load(db()),
-        [self, f, t](CurrencyBook book) {
-            self->fetch(
-                self->db().accountingMovements(f, t),
-                [self, book = std::move(book)](std::vector<db::DocSummary> rows) {
-                    self->_showAccounts(
-                        book, std::make_shared<const std::vector<db::DocSummary>>(std::move(rows)));
-                },
-                movementsQuiet("accounting movements"));
-        },
-        movementsQuiet("currencies"));
+    const quint64 load = loads();
+    struct Read {
+        const char* what = "currencies";
+        CurrencyBook book;
+    };
+    auto read = std::make_shared<Read>();
+    // Only the failure of the latest load counts, as a read's end of the page base has it.
+    Flow(this,
+        [this, load, read](std::exception_ptr error) {
+            if (loads() == load)
+                movementsQuiet(read->what)(error);
+        })
+        .whileCurrent([this, load] { return loads() == load; })
+        .then([this] { return CurrencyBook::load(db()); })
+        .then([this, f, t, read](const CurrencyBook& book) {
+            read->book = book;
+            read->what = "accounting movements";
+            return db().accountingMovements(f, t);
+        })
+        .then([this, read](std::vector<db::DocSummary> rows) {
+            _showAccounts(read->book, std::make_shared<const std::vector<db::DocSummary>>(std::move(rows)));
+        })
+        .start();
 }
 
 void MovementsPage::_showStock(db::StockMoveList rows)

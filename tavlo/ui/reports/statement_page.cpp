@@ -257,14 +257,18 @@ void StatementPage::setShowCash(bool on)
 void StatementPage::pickParty()
 {
     auto source = std::make_shared<AppPartySource>(db());
-    act(tavlo::pickParty(control(), *source, _kind), [this, source](const std::optional<PartyEntry>& picked) {
-        if (!picked)
-            return;
-        act(db().partyById(picked->mid), [this](const std::optional<db::Party>& party) {
+    flow()
+        .then([this, source] { return tavlo::pickParty(control(), *source, _kind); })
+        .then([this](const std::optional<PartyEntry>& picked) {
+            if (!picked)
+                throw Flow::Stop();
+            return db().partyById(picked->mid);
+        })
+        .then([this](const std::optional<db::Party>& party) {
             if (party)
                 setParty(party);
-        });
-    });
+        })
+        .start();
 }
 
 void StatementPage::load()
@@ -287,16 +291,26 @@ void StatementPage::load()
     // Started together, taken in turn: each step goes on only while this load is the latest.
     // Plain steps rather than a joined future keep the futures free of continuations that would
     // hold one another.
-    fetch(rows, [this, opening, methods, book](const std::vector<db::LedgerRow>& rowsRead) {
-        fetch(opening, [this, rowsRead, methods, book](double openingRead) {
-            fetch(
-                methods, [this, rowsRead, openingRead, book](const std::vector<db::PayMethod>& methodsRead) {
-                    fetch(book, [this, rowsRead, openingRead, methodsRead](const CurrencyBook& bookRead) {
-                        _apply(Answer { rowsRead, openingRead, methodsRead, bookRead });
-                    });
-                });
-        });
-    });
+    auto answer = std::make_shared<Answer>();
+    readFlow()
+        .then([rows] { return rows; })
+        .then([answer, opening](const std::vector<db::LedgerRow>& rowsRead) {
+            answer->rows = rowsRead;
+            return opening;
+        })
+        .then([answer, methods](double openingRead) {
+            answer->opening = openingRead;
+            return methods;
+        })
+        .then([answer, book](const std::vector<db::PayMethod>& methodsRead) {
+            answer->methods = methodsRead;
+            return book;
+        })
+        .then([this, answer](const CurrencyBook& bookRead) {
+            answer->book = bookRead;
+            _apply(*answer);
+        })
+        .start();
 }
 
 void StatementPage::_apply(const Answer& answer)

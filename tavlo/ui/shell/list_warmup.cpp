@@ -40,7 +40,7 @@ void ListWarmup::_catalogue()
         try {
             f.waitForFinished();
         } catch (...) {
-            return _end();
+            return _end(); // a warm-up that fails only ends early: each list reads for itself
         }
         _days();
     });
@@ -61,7 +61,7 @@ void ListWarmup::_days()
                 return _end();
             _sales(days->front().day);
         },
-        [this](std::exception_ptr) {
+        [this](std::exception_ptr) { // the warm-up only ends early: the list reads for itself
             _dropStream();
             _end();
         });
@@ -78,7 +78,7 @@ void ListWarmup::_sales(const QDateTime& day)
             _dropStream();
             _end();
         },
-        [this](std::exception_ptr) {
+        [this](std::exception_ptr) { // the warm-up only ends early: the list reads for itself
             _dropStream();
             _end();
         });

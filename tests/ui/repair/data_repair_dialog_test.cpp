@@ -1,4 +1,5 @@
 #include "services/backup/backup_files.h"
+#include "tavlo/db/failed_future.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/ui/repair/data_repair_dialog.h"
 #include "ui/shell/shell_fixture.h"
@@ -55,11 +56,18 @@ protected:
                 ctx, settings.get(), live.get(),
                 [this] {
                     steps << QStringLiteral("close");
+                    if (closeFails)
+                        return db::failedFuture<void>(
+                            std::make_exception_ptr(std::runtime_error("close refused")));
                     return live->close();
                 },
                 [this] {
                     steps << QStringLiteral("reopen");
-                    live = std::make_unique<db::AppDatabase>(dbFile());
+                    if (reopenFails)
+                        return db::failedFuture<void>(
+                            std::make_exception_ptr(std::runtime_error("reopen refused")));
+                    if (!closeFails)
+                        live = std::make_unique<db::AppDatabase>(dbFile());
                     return QtFuture::makeReadyFuture();
                 });
         } else {
@@ -109,6 +117,8 @@ protected:
     std::shared_ptr<Settings> settings;
     std::unique_ptr<db::AppDatabase> live;
     QStringList steps;
+    bool closeFails = false;
+    bool reopenFails = false;
     QFuture<bool> result;
 };
 
@@ -278,6 +288,50 @@ TEST_F(RepairDialogTest, RestoringTheNewestCopyWhileTheAppRuns)
     EXPECT_TRUE(settings->deleteUndoPath().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(deletePoint));
     EXPECT_TRUE(closeWith(d));
+}
+
+TEST_F(RepairDialogTest, ASwapReopensTheFileWhateverFailedBeforeAndShowsTheFirstFailure)
+{
+    const struct {
+        const char* what;
+        bool closeFails;
+        bool reopenFails;
+        const char* shown;
+        bool restored;
+    } cases[] = {
+        { "the close fails: nothing is restored", true, false, "close refused", false },
+        { "the reopen fails after the restore", false, true, "reopen refused", true },
+        { "both fail: the close's failure is told", true, true, "close refused", false },
+    };
+    for (const auto& c : cases) {
+        writeBytes(dbFile(), QByteArray(4096, 'x'));
+        settings = loadSettings();
+        const QString folder = file(QStringLiteral("backups"));
+        QDir().mkpath(folder);
+        const QString copy = QDir(folder).filePath(QStringLiteral("tavlo-backup-Shop-20260101-0900.sqlite"));
+        makeShopFile(copy, QStringLiteral("good"));
+        settings->setBackupDir(folder);
+        closeFails = c.closeFails;
+        reopenFails = c.reopenFails;
+        steps.clear();
+
+        DataRepairDialog* d = open(true);
+        ASSERT_NE(d, nullptr) << c.what;
+        ASSERT_TRUE(d->restoreOffered()) << c.what;
+        press(d, QStringLiteral("repairRestoreNewest"));
+        answer(true);
+        ASSERT_TRUE(spinUntil([&] { return steps.size() == 2 && !d->busy(); })) << c.what;
+        EXPECT_EQ(steps, (QStringList { QStringLiteral("close"), QStringLiteral("reopen") })) << c.what;
+        EXPECT_EQ(texts(*d).last(), QStringLiteral("The repair could not finish: ") + QLatin1String(c.shown))
+            << c.what;
+        EXPECT_EQ(d->lines().back().mark, Mark::bad) << c.what;
+        EXPECT_FALSE(d->swapped()) << c.what;
+        EXPECT_EQ(readBytes(dbFile()) == QByteArray(4096, 'x'), !c.restored) << c.what;
+        EXPECT_FALSE(closeWith(d)) << c.what;
+        if (live)
+            await(live->close());
+        live.reset();
+    }
 }
 
 } // namespace
