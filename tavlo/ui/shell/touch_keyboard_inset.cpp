@@ -39,6 +39,12 @@ TouchKeyboardInset::TouchKeyboardInset(QWidget* child, QWidget* parent)
 
 TouchKeyboardInset::~TouchKeyboardInset()
 {
+    // The pages go after this part of the wrapper, and their focus moves on the way: nothing of
+    // the wrapper may hear it.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QGuiApplication::inputMethod(), nullptr, this, nullptr);
+    if (_keyboard)
+        disconnect(_keyboard, nullptr, this, nullptr);
     if (_keyboard && _keyboard->screens() == this)
         _keyboard->setScreens(nullptr);
 }
