@@ -1,5 +1,14 @@
 #pragma once
 
+// How the facade is laid out. Every caller reaches an operation as `db.name(...)` on the one
+// object it is handed, and C++ declares a class's members in one place, so the operations stay
+// members of this one class, grouped below by area (stores and stock, posting, stock documents,
+// catalogue, ledger, reports, bulk delete, data check, exchange); splitting them into area objects
+// would rewrite every call in the screens for no lighter include. What keeps this header light is
+// that the declarations name their rows and answers through db_fwd.h alone: a caller includes it
+// for the operations and the types header of each area whose rows it reads. The worker, the
+// connection and the table statements stay behind the forward declarations here and in
+// query_stream.h; the free-form jobs are in app_database_work.h, for tests and tools.
 #include "tavlo/db/db_fwd.h"
 #include "tavlo/db/failed_future.h"
 
@@ -62,8 +71,8 @@ public:
     QString keptAsideAtOpen() const;
 
     // Runs fn(DbContext&) on the worker (plain, or in one transaction). Defined in
-    // "tavlo/db/app_database_work.h", which the screens may not include: they reach the database
-    // through the named operations below, the services and tests through these.
+    // "tavlo/db/app_database_work.h", which neither the screens nor the services include: they
+    // reach the database through the named operations below, tests and tools through these.
     template <typename F> auto run(F&& fn);
     template <typename F> auto transaction(F&& fn);
 
