@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Holds the shape of the program: the direction of the dependencies (core <- db <- services <-
 # documents, devices <- ui; documents and devices do not include each other), the kit on Qt alone,
-# screens that reach the database only through its operations and types headers, screen folders
-# that do not include each other, pages and settings sections that leave the async plumbing to
-# their bases and to flows, failure ends that never drop an error without saying why, background
+# screens that reach the database only through its operations and types headers, services that
+# hold no SQL and no DbContext, screen folders that do not include each other, pages and
+# settings sections that leave the async plumbing to their bases and to flows, failure ends
+# that never drop an error without saying why, background
 # work kept off the global thread pool, and the repository's clang-format style. Fails, naming
 # file:line, on each break.
 #
@@ -77,6 +78,10 @@ DB_TYPES_HEADERS = re.compile(r"^tavlo/db/(?:.*_types|schema/\w+_row|item_view|i
 # The parts whose headers, like every UI file, include neither the table statements nor the
 # DbContext functions.
 TYPED_HEADER_PARTS = ["services", "documents", "devices"]
+
+# The parts that hold no SQL text and never name DbContext: their database work is an area
+# function of tavlo/db, reached through an AppDatabase operation.
+NO_SQL_PARTS = ["services", "ui"]
 
 # Page classes: these and every class deriving from one of them. Their files leave docStep,
 # docAllSteps, whenFinished, QFutureWatcher and QFuture::then to the bases and to flows (a
@@ -498,13 +503,15 @@ def main():
                 elif typed_header and AREA_FUNCTIONS.match(included):
                     report(path, number, f"a {part[0]} header includes the DbContext functions: {included}")
                 continue
+            if part is not None and part[0] in NO_SQL_PARTS:
+                where = "the UI" if in_ui else part[0]
+                if re.search(r"\bDbContext\b", line):
+                    report(path, number, f"DbContext used in {where}; put the work in tavlo/db")
+                for literal in string_literals(line):
+                    if SQL.search(literal):
+                        report(path, number, f'SQL text in {where}: "{literal}"')
             if not in_ui:
                 continue
-            if re.search(r"\bDbContext\b", line):
-                report(path, number, "DbContext used in the UI; put the work in tavlo/db")
-            for literal in string_literals(line):
-                if SQL.search(literal):
-                    report(path, number, f'SQL text in the UI: "{literal}"')
             if DB_JOB.search(blank_strings(line)):
                 report(path, number, "a free-form database job in the UI; use an AppDatabase operation")
         if part is not None:

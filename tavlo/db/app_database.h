@@ -1,5 +1,14 @@
 #pragma once
 
+// How the facade is laid out. Every caller reaches an operation as `db.name(...)` on the one
+// object it is handed, and C++ declares a class's members in one place, so the operations stay
+// members of this one class, grouped below by area (stores and stock, posting, stock documents,
+// catalogue, ledger, reports, bulk delete, data check, exchange); splitting them into area objects
+// would rewrite every call in the screens for no lighter include. What keeps this header light is
+// that the declarations name their rows and answers through db_fwd.h alone: a caller includes it
+// for the operations and the types header of each area whose rows it reads. The worker, the
+// connection and the table statements stay behind the forward declarations here and in
+// query_stream.h; the free-form jobs are in app_database_work.h, for tests and tools.
 #include "tavlo/db/db_fwd.h"
 #include "tavlo/db/failed_future.h"
 
@@ -62,8 +71,8 @@ public:
     QString keptAsideAtOpen() const;
 
     // Runs fn(DbContext&) on the worker (plain, or in one transaction). Defined in
-    // "tavlo/db/app_database_work.h", which the screens may not include: they reach the database
-    // through the named operations below, the services and tests through these.
+    // "tavlo/db/app_database_work.h", which neither the screens nor the services include: they
+    // reach the database through the named operations below, tests and tools through these.
     template <typename F> auto run(F&& fn);
     template <typename F> auto transaction(F&& fn);
 
@@ -89,6 +98,9 @@ public:
     QFuture<std::vector<Store>> storesWith(std::optional<qint64> wid);
     // Any row, deleted and transit stores included.
     QFuture<std::optional<Store>> storeById(qint64 wid);
+    // The store a new document goes to: `returnStore` when it is a live ordinary store, else
+    // `bySide` when it is, else the main store.
+    QFuture<qint64> documentStore(qint64 returnStore, qint64 bySide);
     QFuture<std::map<qint64, Store>> storeMap();
     QFuture<qint64> saveStore(StocksCompanion row);
     // False when refused: the main store, or a store still in use (see storeUses).
@@ -287,6 +299,11 @@ public:
     // False when the item is in use.
     QFuture<bool> deleteItem(qint64 mid);
 
+    // The items of a spreadsheet import, each item saved and committed on its own
+    // (catalogue::importItems).
+    QFuture<ItemsImportResult> importItems(
+        std::vector<ItemsImportRow> adds, std::vector<ItemsImportRow> updates, ItemsImportTerms terms);
+
     // ---- Units
     // The live unit of that Arabic or English name, made when there is none; 0 for a blank name.
     QFuture<qint64> unitIdByName(const QString& name);
@@ -396,6 +413,8 @@ public:
         QObject* receiver, OnLedgerAnswer<std::vector<Currency>> onAnswer, OnLedgerError onError = {});
     QFuture<std::optional<Currency>> mainCurrency();
     QFuture<std::optional<Currency>> currencyById(qint64 cid);
+    // The first of the ids that names a live currency, else the main currency.
+    QFuture<std::optional<Currency>> firstLiveCurrency(std::vector<qint64> candidates);
     // Whether anything recorded (documents, prices, openings, credit limits) depends on the main
     // currency.
     QFuture<bool> hasMainCurrencyData();
@@ -480,6 +499,11 @@ public:
         const QDateTime& from, const QDateTime& to, std::optional<qint64> mid, std::optional<qint64> wid);
     // Records the GUIDs of sample rows in tblTavloSample, in one transaction.
     QFuture<void> markSamples(QStringList guids);
+    // The sample data set (tavlo/db/samples/sample_types.h): its units, made when missing, then
+    // its attribute, groups, items, parties and documents dated before `now`; answers the GUIDs
+    // written (samples::writeDocuments).
+    QFuture<SampleUnits> sampleUnits();
+    QFuture<QStringList> writeSampleDocuments(SampleUnits units, QDateTime now);
 
     // Bulk delete (tavlo/db/wipe/wipe_types.h).
     // What each kind would remove; only reads.
@@ -491,6 +515,27 @@ public:
     // Invoices, vouchers, settlements and transfers, live or deleted, created or changed later
     // than `time` cut to whole seconds; an invalid time counts them all.
     QFuture<int> documentsChangedSince(QDateTime time);
+
+    // The data check (tavlo/db/maintenance/mnt_session.h): one step of it on the worker, and its
+    // repairs in one transaction, with the openings brought in line after them when asked.
+    QFuture<void> maintenanceStep(std::function<void(MntSession&)> step);
+    QFuture<int> maintenanceRepair(std::function<int(MntSession&)> repairs, bool reconcileOpenings);
+    // Picture rows holding a text longer than bigLimit characters; a row's five texts (none when
+    // it is gone), and their rewrite, the first kept where none is given (answers the rows changed).
+    QFuture<std::vector<qint64>> bigPictureIds(qint64 bigLimit);
+    QFuture<std::optional<MntPictureTexts>> pictureRow(qint64 id);
+    QFuture<int> writePictureRow(qint64 id, MntPictureTexts texts);
+
+    // The ERP exchange file (tavlo/db/erp_import/erp_import_types.h).
+    // What an import's preview compares the file with, the link record stored under `linkKey`
+    // included.
+    QFuture<ErpImportFacts> erpImportFacts(QString linkKey);
+    // Whether the shop holds data of its own (beyond the sample set and the defaults).
+    QFuture<bool> erpHasOwnData();
+    // Writes the file in one transaction (erp_import::writeImport).
+    QFuture<ErpImportWritten> erpImport(ErpImportInput input);
+    // The export for the ERP, read in one transaction (tavlo/db/erp_export/erp_export_types.h).
+    QFuture<ExportBundle> erpExport(ExportRequest request);
 
 private:
     // Fn(c, args...) as one job on the worker (defined in app_database_call.h).

@@ -74,6 +74,11 @@ QFuture<std::optional<Currency>> AppDatabase::currencyById(qint64 cid)
     return call<&ledger::currencyById>(cid);
 }
 
+QFuture<std::optional<Currency>> AppDatabase::firstLiveCurrency(std::vector<qint64> candidates)
+{
+    return call<&ledger::firstLiveCurrency>(std::move(candidates));
+}
+
 QFuture<bool> AppDatabase::hasMainCurrencyData()
 {
     return call<&ledger::hasMainCurrencyData>();

@@ -105,4 +105,10 @@ QFuture<bool> AppDatabase::deleteItem(qint64 mid)
     return call<&catalogue::deleteItem>(mid);
 }
 
+QFuture<ItemsImportResult> AppDatabase::importItems(
+    std::vector<ItemsImportRow> adds, std::vector<ItemsImportRow> updates, ItemsImportTerms terms)
+{
+    return call<&catalogue::importItems>(std::move(adds), std::move(updates), terms);
+}
+
 } // namespace tavlo::db

@@ -2,6 +2,7 @@
 #include "tavlo/db/app_database_call.h"
 #include "tavlo/db/ledger/ledger.h"
 #include "tavlo/db/reports/reports.h"
+#include "tavlo/db/samples/samples.h"
 #include "tavlo/db/schema/tables.h"
 
 namespace tavlo::db {
@@ -43,6 +44,16 @@ QFuture<std::vector<XCenterReportRow>> AppDatabase::xCenterReport(const QDateTim
 QFuture<void> AppDatabase::markSamples(QStringList guids)
 {
     return call<&reports::markSamples>(std::move(guids));
+}
+
+QFuture<SampleUnits> AppDatabase::sampleUnits()
+{
+    return call<&samples::units>();
+}
+
+QFuture<QStringList> AppDatabase::writeSampleDocuments(SampleUnits units, QDateTime now)
+{
+    return call<&samples::writeDocuments>(units, std::move(now));
 }
 
 } // namespace tavlo::db

@@ -28,6 +28,11 @@ QFuture<std::optional<Store>> AppDatabase::storeById(qint64 wid)
     return call<&stock::storeById>(wid);
 }
 
+QFuture<qint64> AppDatabase::documentStore(qint64 returnStore, qint64 bySide)
+{
+    return call<&stock::documentStore>(returnStore, bySide);
+}
+
 QFuture<std::vector<Store>> AppDatabase::storesWith(std::optional<qint64> wid)
 {
     return call<&stock::storesWith>(wid);

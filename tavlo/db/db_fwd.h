@@ -7,9 +7,11 @@
 #include <QHash>
 #include <QMap>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -21,6 +23,7 @@ class CatalogueCache;
 class DbContext;
 class DbWorker;
 class ItemStream;
+class MntSession;
 class StockLevelCache;
 struct DbMigration;
 template <typename T> class QueryStream;
@@ -61,16 +64,25 @@ struct CountEntry;
 struct CountQty;
 struct DocDay;
 struct DocSummary;
+struct ErpImportFacts;
+struct ExportBundle;
+struct ExportRequest;
+struct ErpImportInput;
+struct ErpImportWritten;
 struct FifoRecostOptions;
 struct InventoryRow;
 struct InvoiceHead;
 struct InvoiceProfitRow;
 struct ItemProfitRow;
 struct ItemView;
+struct ItemsImportResult;
+struct ItemsImportRow;
+struct ItemsImportTerms;
 struct LedgerRow;
 struct PartyPeriods;
 struct PeriodBucket;
 struct PeriodSummary;
+struct SampleUnits;
 struct SaveCheckAsk;
 struct SaveCheckFacts;
 struct CheckedSave;
@@ -101,5 +113,7 @@ using DamagedEntries = std::vector<std::pair<qint64, double>>;
 using CountDraftEntries = std::vector<std::pair<qint64, CountEntry>>;
 using SettlementLine = std::pair<MatMove, Mat>;
 using StockValueMap = QMap<qint64, std::pair<double, double>>;
+// The five picture texts of a row (Image first).
+using MntPictureTexts = std::array<std::optional<QString>, 5>;
 
 } // namespace tavlo::db

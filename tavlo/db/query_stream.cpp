@@ -1,5 +1,9 @@
 #include "tavlo/db/query_stream.h"
 
+#include "tavlo/db/db_worker.h"
+
+#include <QFutureWatcher>
+
 namespace tavlo::db {
 
 StreamCore::StreamCore(DbWorker* worker, QSet<QString> reads, QObject* receiver)
@@ -15,6 +19,27 @@ StreamCore::StreamCore(DbWorker* worker, QSet<QString> reads, QObject* receiver)
                 disconnect(_worker, nullptr, this, nullptr);
             _alive = false;
         });
+}
+
+StreamCore::~StreamCore() = default;
+
+void StreamCore::submit(std::function<void(DbContext&)> job, std::function<void(std::exception_ptr)> done)
+{
+    if (!_worker)
+        return;
+    // A watcher owned by the stream: when the stream goes first, nothing is called.
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        std::exception_ptr error;
+        try {
+            watcher->future().waitForFinished();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done(error);
+    });
+    watcher->setFuture(_worker->run(std::move(job)));
 }
 
 void StreamCore::start()

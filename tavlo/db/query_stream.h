@@ -1,15 +1,16 @@
 #pragma once
 
-#include "tavlo/db/db_worker.h"
+#include "tavlo/db/db_fwd.h"
 
-#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QString>
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tavlo::db {
 
@@ -19,6 +20,7 @@ class StreamCore : public QObject {
     Q_OBJECT
 public:
     StreamCore(DbWorker* worker, QSet<QString> reads, QObject* receiver);
+    ~StreamCore() override;
 
     // Starts the first run. Called once, after the run function is set.
     void start();
@@ -29,6 +31,9 @@ protected:
     virtual void runOnce() = 0;
     // Called by a finished run: tells whether its answer is current and may be delivered.
     bool finished();
+    // Runs `job` on the worker; `done` is called on the UI thread with the job's failure (null when
+    // it succeeded), unless the stream has gone by then. Nothing runs once the worker is gone.
+    void submit(std::function<void(DbContext&)> job, std::function<void(std::exception_ptr)> done);
 
 private:
     void onTablesUpdated(const QSet<QString>& tables);
@@ -52,7 +57,6 @@ public:
     QueryStream(DbWorker* worker, QSet<QString> reads, QObject* receiver, Query query, Answer answer,
         Failure failure = {})
         : StreamCore(worker, std::move(reads), receiver)
-        , _worker(worker)
         , _query(std::move(query))
         , _answer(std::move(answer))
         , _failure(std::move(failure))
@@ -62,32 +66,22 @@ public:
 protected:
     void runOnce() override
     {
-        if (!_worker)
-            return;
-        // A watcher owned by the stream: when the stream goes first, the answer is simply dropped,
-        // and the answer always arrives through the event loop, never inside watch() itself.
-        auto* watcher = new QFutureWatcher<T>(this);
-        QObject::connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-            watcher->deleteLater();
-            std::optional<T> value;
-            std::exception_ptr error;
-            try {
-                value.emplace(watcher->future().result());
-            } catch (...) {
-                error = std::current_exception();
-            }
-            if (!finished())
-                return;
-            if (value)
-                _answer(*value);
-            else if (_failure)
-                _failure(error);
-        });
-        watcher->setFuture(_worker->run(_query));
+        // The answer is kept for the UI thread, which reads it once the job is over: when the
+        // stream goes first, it is simply dropped, and it always arrives through the event loop,
+        // never inside watch() itself.
+        auto value = std::make_shared<std::optional<T>>();
+        submit([query = _query, value](DbContext& c) { value->emplace(query(c)); },
+            [this, value](std::exception_ptr error) {
+                if (!finished())
+                    return;
+                if (!error)
+                    _answer(**value);
+                else if (_failure)
+                    _failure(error);
+            });
     }
 
 private:
-    QPointer<DbWorker> _worker;
     Query _query;
     Answer _answer;
     Failure _failure;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavlo/db/erp_export/erp_export_types.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
@@ -20,24 +22,7 @@ namespace tavlo {
 class Settings;
 class TableSaveDialogs;
 
-// The exported object: the header keys, the shop block, the link when one is stored and every
-// table's array, in the exchange file's order, held as its compact JSON text (a year of a busy
-// shop is a million lines: as a tree of values it would take gigabytes).
-struct ExportBundle {
-    struct Member {
-        QByteArray key;
-        qsizetype begin = 0;
-        qsizetype size = 0;
-    };
-    // The whole object as UTF-8 JSON text, without white space between tokens.
-    QByteArray json;
-    // The top-level keys in order, each with the span of its value in `json`.
-    std::vector<Member> members;
-
-    // The JSON text of the member's value; empty when the object has no such key.
-    QByteArrayView value(QByteArrayView key) const;
-    bool has(QByteArrayView key) const;
-};
+using ExportBundle = db::ExportBundle;
 
 // The shop's data for the ERP: the whole live content of the database with the settings block
 // and the stored ERP link, in the ERP's table and column vocabulary, packed as the exchange file

@@ -4,9 +4,9 @@
 
 #include "tavlo/core/format.h"
 #include "tavlo/core/when_finished.h"
-#include "tavlo/db/app_database_work.h"
+#include "tavlo/db/app_database.h"
 #include "tavlo/db/fifo_engine.h"
-#include "tavlo/db/maintenance/maintenance.h"
+#include "tavlo/db/maintenance/mnt_session.h"
 #include "tavlo/services/image_service.h"
 #include "tavlo/services/scale.h"
 #include "tavlo/services/settings.h"
@@ -25,7 +25,7 @@ namespace tavlo {
 // Named, so that the helpers stay apart from other files of a unity batch.
 namespace maintenance_scan {
 
-using db::DbContext;
+using db::MntSession;
 using namespace db::maintenance;
 
 // Stored values longer than this are cut in a detail: a finding must stay readable whatever a
@@ -100,18 +100,18 @@ struct ScanState {
     }
 };
 
-void checkIntegrity(DbContext& c, ScanState& s)
+void checkIntegrity(MntSession& c, ScanState& s)
 {
-    const QStringList texts = quickCheck(c);
+    const QStringList texts = c.quickCheck();
     const QString joined = texts.join(QStringLiteral("; "));
     if (texts.isEmpty() || joined.toLower() != QLatin1String("ok"))
         s.add(MntKind::dbDamaged, MntPlace::whole(), joined);
 }
 
-void checkItems(DbContext& c, ScanState& s, const std::vector<ScalePattern>& patterns)
+void checkItems(MntSession& c, ScanState& s, const std::vector<ScalePattern>& patterns)
 {
-    const std::vector<ItemRow> rows = items(c);
-    const QSet<qint64> units = liveUnitIds(c);
+    const std::vector<ItemRow> rows = c.items();
+    const QSet<qint64> units = c.liveUnitIds();
     std::optional<int> longestCode; // of the enabled patterns that find items by barcode
     for (const ScalePattern& p : patterns) {
         if (p.matchBy == 2)
@@ -235,9 +235,9 @@ void checkItems(DbContext& c, ScanState& s, const std::vector<ScalePattern>& pat
     }
 }
 
-void checkLines(DbContext& c, ScanState& s)
+void checkLines(MntSession& c, ScanState& s)
 {
-    for (const LineRow& row : suspiciousLines(c)) {
+    for (const LineRow& row : c.suspiciousLines()) {
         MntPlace place;
         place.itemId = row.mid;
         place.name = s.names.contains(row.mid) ? s.names.value(row.mid) : QStringLiteral("#%1").arg(row.mid);
@@ -280,14 +280,14 @@ std::optional<QString> dateProblem(const Cell& cell, const QDateTime& latest)
     return std::nullopt;
 }
 
-void checkInvoices(DbContext& c, ScanState& s, const QDateTime& latest)
+void checkInvoices(MntSession& c, ScanState& s, const QDateTime& latest)
 {
-    const QSet<qint64> parties = livePartyIds(c);
-    const QSet<qint64> mains = mainCurrencyIds(c);
-    const std::unordered_map<QString, LineSums> sums = lineSums(c);
+    const QSet<qint64> parties = c.livePartyIds();
+    const QSet<qint64> mains = c.mainCurrencyIds();
+    const std::unordered_map<QString, LineSums> sums = c.lineSums();
     QSet<QString> numbers; // type "|" number, across both tables
     for (const db::MntInvoiceTable table : { db::MntInvoiceTable::sale, db::MntInvoiceTable::purchase }) {
-        eachInvoice(c, table, [&](const InvoiceRow& row) {
+        c.eachInvoice(table, [&](const InvoiceRow& row) {
             MntPlace place;
             place.docType = row.iType;
             place.guid = row.guid;
@@ -338,10 +338,10 @@ void checkInvoices(DbContext& c, ScanState& s, const QDateTime& latest)
     }
 }
 
-void checkVouchers(DbContext& c, ScanState& s, const QDateTime& latest)
+void checkVouchers(MntSession& c, ScanState& s, const QDateTime& latest)
 {
-    const QSet<qint64> parties = livePartyIds(c);
-    eachVoucher(c, [&](const VoucherRow& row) {
+    const QSet<qint64> parties = c.livePartyIds();
+    c.eachVoucher([&](const VoucherRow& row) {
         MntPlace place;
         place.docType = row.pType;
         place.guid = row.guid;
@@ -366,9 +366,9 @@ void checkVouchers(DbContext& c, ScanState& s, const QDateTime& latest)
     });
 }
 
-void checkPictures(DbContext& c, ScanState& s)
+void checkPictures(MntSession& c, ScanState& s)
 {
-    s.bigPictures = bigPictureCount(c, ImageService::bigLimit);
+    s.bigPictures = c.bigPictureCount(ImageService::bigLimit);
     if (s.bigPictures > 0)
         s.add(MntKind::pictureBig, MntPlace::whole(), QString::number(s.bigPictures), true);
 }
@@ -446,21 +446,23 @@ QFuture<MntReport> Maintenance::scan(const Settings& settings, Progress progress
     // Each step runs after the one before has answered, so the state is never shared between
     // threads at once.
     const auto job = [database, state](auto fn) {
-        return [database, state, fn] { return database->run([state, fn](DbContext& c) { fn(c, *state); }); };
+        return [database, state, fn] {
+            return database->maintenanceStep([state, fn](MntSession& c) { fn(c, *state); });
+        };
     };
     run->steps = {
-        { job([](DbContext& c, ScanState& s) { checkIntegrity(c, s); }), 1.0 / 9 },
-        { job([patterns](DbContext& c, ScanState& s) { checkItems(c, s, patterns); }), 2.0 / 9 },
-        { job([](DbContext& c, ScanState& s) { checkLines(c, s); }), 3.0 / 9 },
-        { job([](DbContext& c, ScanState& s) {
+        { job([](MntSession& c, ScanState& s) { checkIntegrity(c, s); }), 1.0 / 9 },
+        { job([patterns](MntSession& c, ScanState& s) { checkItems(c, s, patterns); }), 2.0 / 9 },
+        { job([](MntSession& c, ScanState& s) { checkLines(c, s); }), 3.0 / 9 },
+        { job([](MntSession& c, ScanState& s) {
              checkInvoices(c, s, QDateTime::currentDateTime().addDays(366));
          }),
             4.0 / 9 },
-        { job([](DbContext& c, ScanState& s) {
+        { job([](MntSession& c, ScanState& s) {
              checkVouchers(c, s, QDateTime::currentDateTime().addDays(366));
          }),
             5.0 / 9 },
-        { job([](DbContext& c, ScanState& s) { checkPictures(c, s); }), 6.0 / 9 },
+        { job([](MntSession& c, ScanState& s) { checkPictures(c, s); }), 6.0 / 9 },
         { [database, state] {
             return thenOn(
                 database->fifoApplied(), database, [state](bool applied) { state->fifoApplied = applied; });

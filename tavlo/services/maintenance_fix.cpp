@@ -1,9 +1,8 @@
 // The repairs of the data check's findings.
 #include "tavlo/core/when_finished.h"
-#include "tavlo/db/app_database_work.h"
+#include "tavlo/db/app_database.h"
 #include "tavlo/db/fifo_engine.h"
-#include "tavlo/db/maintenance/maintenance.h"
-#include "tavlo/db/stock/stock.h"
+#include "tavlo/db/maintenance/mnt_session.h"
 #include "tavlo/services/image_service.h"
 #include "tavlo/services/maintenance.h"
 
@@ -18,16 +17,16 @@ namespace tavlo {
 // Named, so that the helpers stay apart from other files of a unity batch.
 namespace maintenance_fix {
 
-using db::DbContext;
+using db::MntSession;
 using namespace db::maintenance;
 
 // The rows the finding's repair changed; a payload of another shape than its kind's is skipped.
-int repairOne(DbContext& c, MntKind kind, const MntPayload& payload, const QDateTime& now)
+int repairOne(MntSession& c, MntKind kind, const MntPayload& payload, const QDateTime& now)
 {
     switch (kind) {
     case MntKind::nameSpaces:
         if (const auto* mid = std::get_if<qint64>(&payload)) {
-            const std::optional<ItemTexts> item = itemTexts(c, *mid);
+            const std::optional<ItemTexts> item = c.itemTexts(*mid);
             if (!item)
                 return 0;
             const QString aNa = Maintenance::_cleanName(item->aNa);
@@ -35,55 +34,55 @@ int repairOne(DbContext& c, MntKind kind, const MntPayload& payload, const QDate
             // A name that cleans to nothing is the user's to write, never blanked here.
             if (aNa.isEmpty() || (aNa == item->aNa && eNa == item->eNa))
                 return 0;
-            return writeItemNames(c, *mid, aNa, eNa, now);
+            return c.writeItemNames(*mid, aNa, eNa, now);
         }
         return 0;
     case MntKind::codeSpaces:
         if (const auto* fix = std::get_if<MntItemCode>(&payload)) {
-            const std::optional<ItemTexts> item = itemTexts(c, fix->itemId);
+            const std::optional<ItemTexts> item = c.itemTexts(fix->itemId);
             // The code may have been changed by hand since the check.
             if (!item || Maintenance::_cleanCode(item->code) != fix->code
-                || codeTaken(c, fix->code, fix->itemId))
+                || c.codeTaken(fix->code, fix->itemId))
                 return 0;
-            return writeItemCode(c, fix->itemId, fix->code, now);
+            return c.writeItemCode(fix->itemId, fix->code, now);
         }
         return 0;
     case MntKind::priceText:
     case MntKind::priceBad:
         if (const auto* fix = std::get_if<MntPriceFix>(&payload)) {
             // A price row needs its item.
-            if (!std::isfinite(fix->value) || !itemTexts(c, fix->itemId))
+            if (!std::isfinite(fix->value) || !c.itemTexts(fix->itemId))
                 return 0;
-            return writePrice(c, fix->itemId, fix->column, fix->value);
+            return c.writePrice(fix->itemId, fix->column, fix->value);
         }
         return 0;
     case MntKind::qtyText:
         if (const auto* fix = std::get_if<MntQtyFix>(&payload))
-            return std::isfinite(fix->value) ? writeOpeningQuantity(c, fix->itemId, fix->value) : 0;
+            return std::isfinite(fix->value) ? c.writeOpeningQuantity(fix->itemId, fix->value) : 0;
         return 0;
     case MntKind::unitBad:
         if (const auto* fix = std::get_if<MntUnitFix>(&payload))
-            return fix->unit == 2 || fix->unit == 3 ? dropUnit(c, fix->itemId, fix->unit) : 0;
+            return fix->unit == 2 || fix->unit == 3 ? c.dropUnit(fix->itemId, fix->unit) : 0;
         return 0;
     case MntKind::scaleDigits:
         if (const auto* mid = std::get_if<qint64>(&payload))
-            return resetScaleDigits(c, *mid);
+            return c.resetScaleDigits(*mid);
         return 0;
     case MntKind::lineOrphan:
         if (const auto* vid = std::get_if<qint64>(&payload))
-            return deleteLine(c, *vid);
+            return c.deleteLine(*vid);
         return 0;
     case MntKind::invoiceLTotal:
         if (const auto* fix = std::get_if<MntInvoiceTotal>(&payload))
-            return std::isfinite(fix->value) ? writeInvoiceLTotal(c, fix->table, fix->guid, fix->value) : 0;
+            return std::isfinite(fix->value) ? c.writeInvoiceLTotal(fix->table, fix->guid, fix->value) : 0;
         return 0;
     case MntKind::invoiceRate:
         if (const auto* guid = std::get_if<QString>(&payload))
-            return resetInvoiceRate(c, *guid);
+            return c.resetInvoiceRate(*guid);
         return 0;
     case MntKind::voucherLTotal:
         if (const auto* fix = std::get_if<MntVoucherTotal>(&payload))
-            return std::isfinite(fix->value) ? writeVoucherLTotal(c, fix->guid, fix->value) : 0;
+            return std::isfinite(fix->value) ? c.writeVoucherLTotal(fix->guid, fix->value) : 0;
         return 0;
     default:
         return 0;
@@ -117,8 +116,8 @@ void shrinkNext(db::AppDatabase* database, const std::shared_ptr<ShrinkRun>& run
         return;
     }
     const qint64 id = run->ids[run->next++];
-    whenFinished(database->run([id](DbContext& c) { return pictureRow(c, id); }), database,
-        [database, run, id](QFuture<std::optional<PictureTexts>> read) {
+    whenFinished(
+        database->pictureRow(id), database, [database, run, id](QFuture<std::optional<PictureTexts>> read) {
             std::optional<PictureTexts> texts;
             try {
                 texts = read.result();
@@ -149,8 +148,7 @@ void shrinkNext(db::AppDatabase* database, const std::shared_ptr<ShrinkRun>& run
                     PictureTexts row;
                     std::copy(after.begin(), after.end(), row.begin());
                     whenFinished(
-                        database->run([id, row](DbContext& c) { return writePictureRow(c, id, row); }),
-                        database, [database, run](QFuture<int> written) {
+                        database->writePictureRow(id, row), database, [database, run](QFuture<int> written) {
                             try {
                                 if (written.result() > 0)
                                     ++run->rewritten;
@@ -187,16 +185,15 @@ QFuture<int> Maintenance::fix(MntKind kind, const std::vector<MntIssue>& finding
         };
         return _db->fifoRecost(std::move(options));
     }
-    return _db->transaction([kind, payloads = std::move(payloads)](DbContext& c) {
-        const QDateTime now = QDateTime::currentDateTime();
-        int changed = 0;
-        for (const MntPayload& payload : payloads)
-            changed += repairOne(c, kind, payload, now);
-        if (kind == MntKind::qtyText)
-            db::stock::reconcileOpenings(c);
-        markRepaired(c);
-        return changed;
-    });
+    return _db->maintenanceRepair(
+        [kind, payloads = std::move(payloads)](MntSession& c) {
+            const QDateTime now = QDateTime::currentDateTime();
+            int changed = 0;
+            for (const MntPayload& payload : payloads)
+                changed += repairOne(c, kind, payload, now);
+            return changed;
+        },
+        kind == MntKind::qtyText);
 }
 
 QFuture<int> Maintenance::shrinkPictures(Progress progress)
@@ -207,8 +204,8 @@ QFuture<int> Maintenance::shrinkPictures(Progress progress)
     run->progress = std::move(progress);
     QFuture<int> answer = run->promise.future();
     run->promise.start();
-    whenFinished(database->run([](DbContext& c) { return bigPictureIds(c, ImageService::bigLimit); }),
-        database, [database, run](QFuture<std::vector<qint64>> read) {
+    whenFinished(database->bigPictureIds(ImageService::bigLimit), database,
+        [database, run](QFuture<std::vector<qint64>> read) {
             try {
                 run->ids = read.result();
             } catch (...) {

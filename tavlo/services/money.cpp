@@ -2,9 +2,7 @@
 #include "tavlo/core/when_finished.h"
 
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/app_database_work.h"
-#include "tavlo/db/db_context.h"
-#include "tavlo/db/ledger/ledger.h"
+#include "tavlo/db/ledger_types.h"
 #include "tavlo/services/settings.h"
 
 #include <QCoreApplication>
@@ -84,14 +82,7 @@ QFuture<std::optional<db::Currency>> Money::defaultFor(
     const qint64 byType = settings.defaultCurrency(docType);
     if (byType > 0)
         candidates.push_back(byType);
-    return database.run([candidates](db::DbContext& c) -> std::optional<db::Currency> {
-        for (qint64 cid : candidates) {
-            std::optional<db::Currency> row = db::ledger::currencyById(c, cid);
-            if (row && row->isDelete == 0)
-                return row;
-        }
-        return db::ledger::mainCurrency(c);
-    });
+    return database.firstLiveCurrency(std::move(candidates));
 }
 
 } // namespace tavlo

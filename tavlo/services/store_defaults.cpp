@@ -1,9 +1,7 @@
 #include "tavlo/services/store_defaults.h"
 
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/app_database_work.h"
-#include "tavlo/db/db_context.h"
-#include "tavlo/db/stock/stock.h"
+#include "tavlo/db/stock/stock_types.h"
 #include "tavlo/services/settings.h"
 
 #include <algorithm>
@@ -43,15 +41,8 @@ QFuture<qint64> defaultStoreFor(db::AppDatabase& database, const Settings& setti
         bySide = settings.purchaseStore();
     else if (docType == 22 || docType == 23)
         bySide = settings.saleStore();
-    return database.run([docType, saleReturn, purchaseReturn, bySide](db::DbContext& c) -> qint64 {
-        const std::vector<db::Store> live = db::stock::stores(c);
-        const qint64 returnStore = docType == 23 ? saleReturn : docType == 21 ? purchaseReturn : 0;
-        if (storeListed(live, returnStore))
-            return returnStore;
-        if (storeListed(live, bySide))
-            return bySide;
-        return db::stock::mainStoreId(c);
-    });
+    const qint64 returnStore = docType == 23 ? saleReturn : docType == 21 ? purchaseReturn : 0;
+    return database.documentStore(returnStore, bySide);
 }
 
 } // namespace tavlo

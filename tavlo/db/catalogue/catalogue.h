@@ -2,6 +2,7 @@
 
 // The catalogue area: items, units, groups, pictures and attributes, as functions of the worker's
 // connection. Each write joins the caller's transaction, or runs in one of its own.
+#include "tavlo/db/catalogue/items_import_types.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/schema/mat_categories_table.h"
@@ -60,6 +61,12 @@ void deleteGroup(DbContext& c, qint64 id);
 void reorderGroups(DbContext& c, std::vector<qint64> ids);
 // The live group of that Arabic or English name, made when there is none; none for a blank name.
 std::optional<qint64> groupIdByName(DbContext& c, const QString& name);
+
+// The items of a spreadsheet import: the new ones, then the changes to stored ones (rows without
+// their item are passed over), each item saved and committed on its own; units and groups named
+// by the rows are looked up, or made, once each.
+ItemsImportResult importItems(DbContext& c, const std::vector<ItemsImportRow>& adds,
+    const std::vector<ItemsImportRow>& updates, const ItemsImportTerms& terms);
 // Group id -> number of live items; items without group under -1.
 std::map<qint64, qint64> groupItemCounts(DbContext& c, bool goodsOnly);
 

@@ -69,6 +69,16 @@ std::optional<Currency> currencyById(DbContext& c, qint64 cid)
     return selectFirstRow<CListTable>(c, QStringLiteral("SELECT * FROM tblCList WHERE CID = ?"), { cid });
 }
 
+std::optional<Currency> firstLiveCurrency(DbContext& c, const std::vector<qint64>& candidates)
+{
+    for (qint64 cid : candidates) {
+        std::optional<Currency> row = currencyById(c, cid);
+        if (row && row->isDelete == 0)
+            return row;
+    }
+    return mainCurrency(c);
+}
+
 bool hasMainCurrencyData(DbContext& c)
 {
     return c.scalar(

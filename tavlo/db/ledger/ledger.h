@@ -59,6 +59,8 @@ std::vector<Currency> currencies(DbContext& c);
 std::vector<Currency> allCurrencies(DbContext& c);
 std::optional<Currency> mainCurrency(DbContext& c);
 std::optional<Currency> currencyById(DbContext& c, qint64 cid);
+// The first of the ids that names a live currency, else the main currency.
+std::optional<Currency> firstLiveCurrency(DbContext& c, const std::vector<qint64>& candidates);
 // Whether anything recorded (documents, prices, openings, credit limits) depends on the main
 // currency.
 bool hasMainCurrencyData(DbContext& c);

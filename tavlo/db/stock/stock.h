@@ -49,6 +49,9 @@ qint64 ensureMainStore(DbContext& c);
 qint64 mainStoreId(DbContext& c);
 // The live ordinary stores, the main store first.
 std::vector<Store> stores(DbContext& c);
+// The store a new document goes to: `returnStore` when it is one of `stores`, else `bySide` when
+// it is, else the main store.
+qint64 documentStore(DbContext& c, qint64 returnStore, qint64 bySide);
 // Any row, deleted and transit stores included.
 std::optional<Store> storeById(DbContext& c, qint64 wid);
 // `stores`, plus the store `wid` (for example a deleted one) when it is not among them.

@@ -95,6 +95,20 @@ std::vector<Store> stores(DbContext& c)
                                               "ORDER BY IsMain DESC, Ord ASC, WID ASC")));
 }
 
+qint64 documentStore(DbContext& c, qint64 returnStore, qint64 bySide)
+{
+    const std::vector<Store> live = stores(c);
+    const auto listed = [&](qint64 wid) {
+        return wid > 0
+            && std::any_of(live.begin(), live.end(), [wid](const Store& s) { return s.wid == wid; });
+    };
+    if (listed(returnStore))
+        return returnStore;
+    if (listed(bySide))
+        return bySide;
+    return mainStoreId(c);
+}
+
 std::optional<Store> storeById(DbContext& c, qint64 wid)
 {
     const auto row = c.selectFirst(QStringLiteral("SELECT * FROM tblStocks WHERE WID = ?"), { wid });

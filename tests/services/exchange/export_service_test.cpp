@@ -1,6 +1,6 @@
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/db_context.h"
-#include "tavlo/services/compact_json_writer.h"
+#include "tavlo/db/erp_export/compact_json_writer.h"
 #include "tavlo/services/error_text_kind.h"
 #include "tavlo/services/export_service.h"
 #include "tavlo/services/olvane_import.h"

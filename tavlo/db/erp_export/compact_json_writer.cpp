@@ -1,6 +1,6 @@
-#include "tavlo/services/compact_json_writer.h"
+#include "tavlo/db/erp_export/compact_json_writer.h"
 
-#include "tavlo/services/tavlo_file.h"
+#include "tavlo/core/utf8_check.h"
 
 #include <charconv>
 #include <cmath>
@@ -221,7 +221,7 @@ void CompactJsonWriter::text(std::string_view utf8)
             break;
         }
     }
-    if (plain || TavloFile::isUtf8(utf8.data(), qsizetype(utf8.size()))) {
+    if (plain || isUtf8(utf8.data(), qsizetype(utf8.size()))) {
         _escaped(utf8);
     } else {
         // A text the database holds with broken bytes: the ERP's reader would refuse the file.

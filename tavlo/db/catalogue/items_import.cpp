@@ -1,0 +1,105 @@
+// The writing of an items import, item after item.
+#include "tavlo/db/catalogue/catalogue.h"
+
+#include <QHash>
+
+namespace tavlo::db::catalogue {
+
+namespace {
+
+// Units and groups by the names of one import, each looked up or made once.
+class ItemsImportNames {
+public:
+    explicit ItemsImportNames(DbContext& c)
+        : _c(c)
+    {
+    }
+    std::optional<qint64> unit(const QString& name)
+    {
+        if (name.isEmpty())
+            return std::nullopt;
+        auto at = _units.constFind(name);
+        if (at == _units.constEnd())
+            at = _units.insert(name, unitIdByName(_c, name));
+        return *at > 0 ? std::optional<qint64>(*at) : std::nullopt;
+    }
+    std::optional<qint64> group(const QString& name)
+    {
+        if (name.isEmpty())
+            return std::nullopt;
+        auto at = _groups.constFind(name);
+        if (at == _groups.constEnd())
+            at = _groups.insert(name, groupIdByName(_c, name));
+        return *at;
+    }
+
+private:
+    DbContext& _c;
+    QHash<QString, qint64> _units;
+    QHash<QString, std::optional<qint64>> _groups;
+};
+
+void importAdd(
+    DbContext& c, const ItemsImportRow& row, const ItemsImportTerms& terms, ItemsImportNames& names)
+{
+    std::optional<qint64> unit = names.unit(row.unit);
+    if (!unit)
+        unit = terms.defaultUnit;
+    MatsCompanion mat;
+    mat.code = row.code;
+    mat.aNa = row.name;
+    mat.eNa = row.nameEn;
+    mat.uid = unit;
+    mat.catId = names.group(row.group);
+    mat.isMat = 1;
+    mat.fBalance = row.opening.value_or(0.0);
+    mat.scaleItem = row.byWeight == true ? 1 : 0;
+    mat.taxRate = terms.saleTax;
+    mat.taxRate2 = terms.purchaseTax;
+    saveItem(c, std::move(mat), row.sale.value_or(0.0), row.buy.value_or(0.0), 0.0, 0.0);
+}
+
+// Only what the row gives changes; the opening quantity, the tax rates and the kind stay.
+void importUpdate(DbContext& c, const ItemsImportRow& row, ItemsImportNames& names)
+{
+    const ItemView& item = *row.existing;
+    MatsCompanion mat;
+    mat.mid = item.mat.mid;
+    mat.guid = item.mat.guid;
+    mat.code = row.code.isEmpty() ? item.mat.code : row.code;
+    mat.aNa = row.name.isEmpty() ? item.mat.aNa : row.name;
+    mat.eNa = row.nameEn.isEmpty() ? item.mat.eNa : row.nameEn;
+    mat.uid = row.unit.isEmpty() ? item.mat.uid : names.unit(row.unit);
+    if (row.byWeight)
+        mat.scaleItem = *row.byWeight ? 1 : 0;
+    if (!row.group.isEmpty())
+        mat.catId = names.group(row.group);
+    saveItem(c, std::move(mat), row.sale.value_or(item.price.price4), row.buy.value_or(item.price.price3),
+        item.price.priceU1, item.price.priceU2);
+}
+
+} // namespace
+
+ItemsImportResult importItems(DbContext& c, const std::vector<ItemsImportRow>& adds,
+    const std::vector<ItemsImportRow>& updates, const ItemsImportTerms& terms)
+{
+    ItemsImportResult result;
+    const auto unitsBefore = unitsList(c).size();
+    const auto groupsBefore = groupsList(c).size();
+    ItemsImportNames names(c);
+    for (const ItemsImportRow& row : adds) {
+        importAdd(c, row, terms, names);
+        ++result.added;
+    }
+    for (const ItemsImportRow& row : updates) {
+        if (!row.existing)
+            continue;
+        importUpdate(c, row, names);
+        ++result.updated;
+    }
+    result.unitsCreated = int(unitsList(c).size()) - int(unitsBefore);
+    result.groupsCreated = int(groupsList(c).size()) - int(groupsBefore);
+    return result;
+}
+
+} // namespace tavlo::db::catalogue

@@ -1,0 +1,861 @@
+// The export for the ERP: every table's live rows in the exchange file's vocabulary, written as
+// one compact JSON text while they are read.
+#include "tavlo/db/catalogue/catalogue.h"
+#include "tavlo/db/erp_export/compact_json_writer.h"
+#include "tavlo/db/erp_export/erp_export.h"
+#include "tavlo/db/kinded_error.h"
+#include "tavlo/db/schema_setup/schema_setup.h"
+#include "tavlo/db/sql_cursor.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace tavlo::db {
+
+QByteArrayView ExportBundle::value(QByteArrayView key) const
+{
+    for (const Member& member : members) {
+        if (QByteArrayView(member.key) == key)
+            return QByteArrayView(json.constData() + member.begin, member.size);
+    }
+    return {};
+}
+
+bool ExportBundle::has(QByteArrayView key) const
+{
+    return std::any_of(members.begin(), members.end(),
+        [&](const Member& member) { return QByteArrayView(member.key) == key; });
+}
+
+namespace erp_export {
+
+// Named, so that the helpers stay apart from other files of a unity batch.
+namespace bundle_writer {
+
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+// Local key -> GUID of the rows a reference may name.
+using Guids = std::unordered_map<qint64, std::string>;
+
+Guids readGuids(DbContext& c, const QString& sql)
+{
+    Guids out;
+    c.each(sql, {}, [&](const SqlCursor& r) { out.emplace(r.integer(0), std::string(r.utf8(1))); });
+    return out;
+}
+
+// A document whose lines are written inside it: its fields before "Lines" as JSON text (the
+// opening brace included, the closing one not).
+struct DocHead {
+    qsizetype begin = 0;
+    qsizetype size = 0;
+};
+
+// One live stock move of an exported document, held until every line of its document is known.
+struct Line {
+    qint64 vid = 0;
+    qint64 ord = 0;
+    qint64 mid = 0;
+    qint64 uid = 0;
+    qint64 wid = 0;
+    double quant = 0;
+    double price = 0;
+    double cu = 0;
+    double dis = 0;
+    double taxRateLn = 0;
+    double taxTotal = 0;
+    double price1 = 0;
+    double bookQty = 0;
+    double countQty = 0;
+    qsizetype text = 0; // LnGuid, then XCenter, in the text store
+    quint32 lnGuidSize = 0;
+    quint32 xCenterSize = 0;
+    qint32 doc = 0;
+    qint32 iType = 0;
+    qint32 unit = 0;
+    qint32 mode = 0;
+    bool uidNull = false;
+    bool widNull = false;
+    bool xCenterNull = false;
+    bool bookNull = false;
+    bool countNull = false;
+};
+
+class BundleWriter {
+public:
+    explicit BundleWriter(DbContext& c)
+        : _c(c)
+        , _w(qsizetype(1) << 20)
+    {
+    }
+
+    ExportBundle build(const ExportRequest& shop);
+
+private:
+    // The row that the values being written belong to, for the message of a value JSON cannot
+    // hold.
+    void row(const char* table, std::string_view guid)
+    {
+        _table = table;
+        _guid.assign(guid);
+    }
+    void real(const char* key, double value)
+    {
+        _w.key(key);
+        if (!_w.real(value))
+            throw KindedError(ErrorKind::range,
+                QStringLiteral("%1 row %2: %3 is %4, which the exchange file cannot hold")
+                    .arg(QLatin1String(_table), QString::fromStdString(_guid), QLatin1String(key),
+                        QString::number(value)));
+    }
+    void integer(const char* key, qint64 value)
+    {
+        _w.key(key);
+        _w.integer(value);
+    }
+    void text(const char* key, std::string_view value)
+    {
+        _w.key(key);
+        _w.text(value);
+    }
+    void textOrNull(const char* key, const SqlCursor& r, int column)
+    {
+        _w.key(key);
+        if (r.isNull(column))
+            _w.null();
+        else
+            _w.text(r.utf8(column));
+    }
+    // The GUID of the row `id` names among `rows`, or null: for a missing reference, the empty
+    // one (`isEmpty`) and one naming no row alike.
+    void ref(const char* key, const Guids& rows, qint64 id, bool isEmpty)
+    {
+        _w.key(key);
+        const auto found = isEmpty ? rows.end() : rows.find(id);
+        if (found == rows.end())
+            _w.null();
+        else
+            _w.text(found->second);
+    }
+    void date(const char* key, qint64 secs)
+    {
+        _w.key(key);
+        const QByteArray text = exportDateText(secs * 1'000'000);
+        _w.text(std::string_view(text.constData(), size_t(text.size())));
+    }
+    void beginMember(const char* key)
+    {
+        _w.key(key);
+        _members.push_back({ QByteArray(key), _w.size(), 0 });
+    }
+    void endMember() { _members.back().size = _w.size() - _members.back().begin; }
+
+    void readLookups();
+    void writeCurrencies();
+    void writeUnits();
+    void writeMethods();
+    void writeExpenses();
+    void writeAttributes();
+    void writeGroups();
+    void writeItems();
+    void writeParties();
+    void readDocuments();
+    void readLines();
+    void writeDocuments(const char* table, qint32 first, qint32 end);
+    void writeVouchers();
+    void writeSettlements();
+    void writeStores();
+    void writeOpenings();
+    void writeTransfers();
+    void writeLines(qint32 doc);
+
+    DbContext& _c;
+    CompactJsonWriter _w;
+    std::vector<ExportBundle::Member> _members;
+    const char* _table = "";
+    std::string _guid;
+
+    Guids _currencies;
+    Guids _units;
+    Guids _methods;
+    Guids _expenses;
+    Guids _groups;
+    Guids _items;
+    Guids _parties;
+    Guids _stores; // deleted ones included
+
+    // The documents with lines, in the order written: sale invoices, purchase invoices,
+    // settlements, transfers.
+    CompactJsonWriter _heads;
+    QByteArray _headText;
+    std::vector<DocHead> _docs;
+    std::unordered_map<std::string, qint32, StringHash, std::equal_to<>> _docByGuid;
+    qint32 _saleEnd = 0;
+    qint32 _purchaseEnd = 0;
+    qint32 _settlementEnd = 0;
+    // Lines grouped by document, then by Ord and key: those of document d are
+    // _lines[_lineStart[d]] up to _lines[_lineStart[d + 1]].
+    std::vector<Line> _lines;
+    std::vector<qsizetype> _lineStart;
+    std::string _lineTexts;
+};
+
+void BundleWriter::readLookups()
+{
+    _currencies = readGuids(_c, QStringLiteral("SELECT CID, GUID FROM tblCList WHERE IsDelete = 0"));
+    _units = readGuids(_c, QStringLiteral("SELECT UID, GUID FROM tblUnits WHERE IsDelete = 0"));
+    _methods = readGuids(_c, QStringLiteral("SELECT NatID, GUID FROM tblEmpProf WHERE IsDelete = 0"));
+    _expenses = readGuids(_c, QStringLiteral("SELECT ExpID, GUID FROM tblExpenses WHERE IsDelete = 0"));
+    _groups = readGuids(_c, QStringLiteral("SELECT CATID, GUID FROM tblMatCategory WHERE IsDelete = 0"));
+    _items = readGuids(_c, QStringLiteral("SELECT MID, GUID FROM tblMats WHERE IsDelete = 0"));
+    _parties = readGuids(_c, QStringLiteral("SELECT MID, GUID FROM tblCustSupp WHERE IsDelete = 0"));
+    _stores = readGuids(_c, QStringLiteral("SELECT WID, GUID FROM tblStocks"));
+}
+
+void BundleWriter::writeCurrencies()
+{
+    beginMember("tblCList");
+    _w.beginArray();
+    _c.each(
+        QStringLiteral("SELECT GUID, ANa, ENa, Code, Price, IsMain, SubCnt FROM tblCList WHERE IsDelete = 0 "
+                       "ORDER BY CID"),
+        {}, [&](const SqlCursor& r) {
+            row("tblCList", r.utf8(0));
+            _w.beginObject();
+            text("GUID", r.utf8(0));
+            text("ANa", r.utf8(1));
+            text("ENa", r.utf8(2));
+            text("Code", r.utf8(3));
+            real("Price", r.real(4));
+            integer("IsMain", r.integer(5));
+            integer("SubCnt", r.integer(6));
+            _w.endObject();
+        });
+    _w.endArray();
+    endMember();
+}
+
+void BundleWriter::writeUnits()
+{
+    beginMember("tblUnits");
+    _w.beginArray();
+    _c.each(QStringLiteral("SELECT GUID, UNo, ANa, ENa FROM tblUnits WHERE IsDelete = 0 ORDER BY UID"), {},
+        [&](const SqlCursor& r) {
+            _w.beginObject();
+            text("GUID", r.utf8(0));
+            text("UNo", r.utf8(1));
+            text("ANa", r.utf8(2));
+            text("ENa", r.utf8(3));
+            _w.endObject();
+        });
+    _w.endArray();
+    endMember();
+}
+
+void BundleWriter::writeMethods()
+{
+    beginMember("tblEmpProf");
+    _w.beginArray();
+    _c.each(QStringLiteral(
+                "SELECT GUID, ANa, ENa, Tp, IsActive FROM tblEmpProf WHERE IsDelete = 0 ORDER BY NatID"),
+        {}, [&](const SqlCursor& r) {
+            _w.beginObject();
+            text("GUID", r.utf8(0));
+            text("ANa", r.utf8(1));
+            text("ENa", r.utf8(2));
+            integer("Tp", r.integer(3));
+            integer("IsActive", r.integer(4));
+            _w.endObject();
+        });
+    _w.endArray();
+    endMember();
+}
+
+void BundleWriter::writeExpenses()
+{
+    beginMember("tblExpenses");
+    _w.beginArray();
+    _c.each(QStringLiteral("SELECT GUID, ANa, ENa FROM tblExpenses WHERE IsDelete = 0 ORDER BY ExpID"), {},
+        [&](const SqlCursor& r) {
+            _w.beginObject();
+            text("GUID", r.utf8(0));
+            text("ANa", r.utf8(1));
+            text("ENa", r.utf8(2));
+            _w.endObject();
+        });
+    _w.endArray();
+    endMember();
+}
+
+void BundleWriter::writeAttributes()
+{
+    // The choices first, as JSON text per definition, so that each definition carries its own.
+    std::unordered_map<qint64, QByteArray> choices;
+    {
+        CompactJsonWriter each;
+        qint64 current = 0;
+        bool open = false;
+        const auto close = [&] {
+            if (!open)
+                return;
+            each.endArray();
+            choices[current] = each.take();
+            open = false;
+        };
+        _c.each(
+            QStringLiteral("SELECT XId, Id, GUID, Number, ANa, ENa FROM tblXCenterDetails WHERE IsDelete = 0 "
+                           "ORDER BY XId, Id"),
+            {}, [&](const SqlCursor& r) {
+                if (!open || r.integer(0) != current) {
+                    close();
+                    current = r.integer(0);
+                    each.beginArray();
+                    open = true;
+                }
+                each.beginObject();
+                each.key("Id");
+                each.integer(r.integer(1));
+                each.key("GUID");
+                each.text(r.utf8(2));
+                each.key("Number");
+                each.integer(r.integer(3));
+                each.key("ANa");
+                each.text(r.utf8(4));
+                each.key("ENa");
+                each.text(r.utf8(5));
+                each.endObject();
+            });
+        close();
+    }
+    beginMember("tblXCenter");
+    _w.beginArray();
+    _c.each(QStringLiteral("SELECT Id, GUID, Number, ANa, ENa, Type, Required, Category FROM tblXCenter "
+                           "WHERE IsDelete = 0 ORDER BY Id"),
+        {}, [&](const SqlCursor& r) {
+            _w.beginObject();
+            integer("Id", r.integer(0));
+            text("GUID", r.utf8(1));
+            integer("Number", r.integer(2));
+            text("ANa", r.utf8(3));
+            text("ENa", r.utf8(4));
+            integer("Type", r.integer(5));
+            integer("Required", r.integer(6));
+            integer("Category", r.integer(7));
+            _w.key("Details");
+            const auto found = choices.find(r.integer(0));
+            if (found == choices.end())
+                _w.raw("[]");
+            else
+                _w.raw(std::string_view(found->second.constData(), size_t(found->second.size())));
+            _w.endObject();
+        });
+    _w.endArray();
+    endMember();
+}
+
+void BundleWriter::writeGroups()
+{
+    beginMember("tblMatCategory");
+    _w.beginArray();
+    // In the order of the groups list: Ord, then Arabic name.
+    for (const ItemGroup& group : catalogue::groupsList(_c)) {
+        _w.beginObject();
+        text("GUID", group.guid.toUtf8().toStdString());
+        text("CATNum", group.catNum.toUtf8().toStdString());
+        text("ANa", group.aNa.toUtf8().toStdString());
+        text("ENa", group.eNa.toUtf8().toStdString());
+        integer("Ord", group.ord);
+        integer("CATPID", group.catPid);
+        integer("IsCat", group.isCat);
+        _w.endObject();
+    }
+    _w.endArray();
+    endMember();
+}
+
+void BundleWriter::writeItems()
+{
+    const std::map<qint64, QStringList> pictures = catalogue::allItemPictures(_c);
+    static const char* const imageKeys[] = { "Image", "Image2", "Image3", "Image4", "Image5" };
+    beginMember("tblMats");
+    _w.beginArray();
+    _c.each(
+        QStringLiteral("SELECT m.MID, m.GUID, m.Code, m.ANa, m.ENa, m.Unit, m.UID, m.UID2, m.CU2, m.UID3, "
+                       "m.CU3, IFNULL(p.PriceU1, 0.0), IFNULL(p.PriceU2, 0.0), m.XCenterList, m.CATID, "
+                       "m.IsMat, m.ScaleItem, m.ScaleDigits, m.TaxRate, m.TaxRate2, m.FBalance, "
+                       "IFNULL(p.Price1, 0.0), IFNULL(p.Price3, 0.0), IFNULL(p.Price4, 0.0) "
+                       "FROM tblMats m LEFT JOIN tblMatPrices p ON p.MID = m.MID "
+                       "WHERE m.IsDelete = 0 ORDER BY m.MID"),
+        {}, [&](const SqlCursor& r) {
+            row("tblMats", r.utf8(1));
+            _w.beginObject();
+            text("GUID", r.utf8(1));
+            text("Code", r.utf8(2));
+            text("ANa", r.utf8(3));
+            text("ENa", r.utf8(4));
+            text("Unit", r.utf8(5));
+            ref("UnitGuid", _units, r.integer(6), r.isNull(6));
+            ref("Unit2Guid", _units, r.integer(7), r.isNull(7));
+            real("CU2", r.real(8));
+            ref("Unit3Guid", _units, r.integer(9), r.isNull(9));
+            real("CU3", r.real(10));
+            real("PriceU1", r.real(11));
+            real("PriceU2", r.real(12));
+            text("XCenterList", r.utf8(13));
+            ref("CatGuid", _groups, r.integer(14), r.isNull(14));
+            const auto found = pictures.find(r.integer(0));
+            for (int i = 0; i < 5; ++i) {
+                _w.key(imageKeys[i]);
+                if (found != pictures.end() && i < found->second.size())
+                    _w.text(found->second.at(i));
+                else
+                    _w.null();
+            }
+            integer("IsMat", r.integer(15));
+            integer("ScaleItem", r.integer(16));
+            integer("ScaleDigits", r.integer(17));
+            real("TaxRate", r.real(18));
+            real("TaxRate2", r.real(19));
+            real("FBalance", r.real(20));
+            real("Price1", r.real(21));
+            real("Price3", r.real(22));
+            real("Price4", r.real(23));
+            _w.endObject();
+        });
+    _w.endArray();
+    endMember();
+}
+
+void BundleWriter::writeParties()
+{
+    beginMember("tblCustSupp");
+    _w.beginArray();
+    _c.each(QStringLiteral("SELECT GUID, MType, ANa, ENa, Tel, TaxNum, Address, FBalance, MaxBalance, CID "
+                           "FROM tblCustSupp WHERE IsDelete = 0 ORDER BY MID"),
+        {}, [&](const SqlCursor& r) {
+            row("tblCustSupp", r.utf8(0));
+            _w.beginObject();
+            text("GUID", r.utf8(0));
+            integer("MType", r.integer(1));
+            text("ANa", r.utf8(2));
+            text("ENa", r.utf8(3));
+            text("Tel", r.utf8(4));
+            text("TaxNum", r.utf8(5));
+            text("Address", r.utf8(6));
+            real("FBalance", r.real(7));
+            real("MaxBalance", r.real(8));
+            // Left out, not null, when the party has no currency of its own.
+            const auto currency = r.integer(9) == 0 ? _currencies.end() : _currencies.find(r.integer(9));
+            if (currency != _currencies.end())
+                text("CurrencyGuid", currency->second);
+            _w.endObject();
+        });
+    _w.endArray();
+    endMember();
+}
+
+void BundleWriter::readDocuments()
+{
+    const auto begin = [&](std::string_view guid) {
+        _w.beginObject();
+        _docs.push_back({ _w.size() - 1, 0 });
+        _docByGuid.emplace(std::string(guid), qint32(_docs.size() - 1));
+    };
+    const auto end = [&] {
+        _docs.back().size = _w.size() - _docs.back().begin;
+        _w.endObject();
+    };
+    // The helpers write to _w: it holds the heads' text while they are read.
+    std::swap(_w, _heads);
+    for (const char* table : { "tblSaleInvoice", "tblBayInvoice" }) {
+        _c.each(
+            QStringLiteral("SELECT Guid, IType, INum, IDate, HowBill, CSid, IDoc, CID, Rate, LTotal, PayID, "
+                           "MatTotal, Dis, TaxRate, TaxTotal, Total, PrzWithTax, Ret_Guid, DeliveryID, "
+                           "TotDelivery, PaidJson, Wid FROM %1 WHERE IsDelete = 0 ORDER BY IID")
+                .arg(QLatin1String(table)),
+            {}, [&](const SqlCursor& r) {
+                row(table, r.utf8(0));
+                begin(r.utf8(0));
+                text("Guid", r.utf8(0));
+                integer("IType", r.integer(1));
+                integer("INum", r.integer(2));
+                date("IDate", r.integer(3));
+                integer("HowBill", r.integer(4));
+                ref("PartyGuid", _parties, r.integer(5), r.isNull(5));
+                text("IDoc", r.utf8(6));
+                ref("CurrencyGuid", _currencies, r.integer(7), r.integer(7) == 0);
+                real("Rate", r.real(8));
+                real("LTotal", r.real(9));
+                ref("PayGuid", _methods, r.integer(10), r.integer(10) == 0);
+                real("MatTotal", r.real(11));
+                real("Dis", r.real(12));
+                real("TaxRate", r.real(13));
+                real("TaxTotal", r.real(14));
+                real("Total", r.real(15));
+                integer("PrzWithTax", r.integer(16));
+                textOrNull("Ret_Guid", r, 17);
+                ref("DeliveryGuid", _methods, r.integer(18), r.integer(18) == 0);
+                real("TotDelivery", r.real(19));
+                if (!r.utf8(20).empty())
+                    text("PaidJson", r.utf8(20));
+                if (!r.isNull(21))
+                    ref("StoreGuid", _stores, r.integer(21), false);
+                end();
+            });
+        (std::string_view(table) == "tblSaleInvoice" ? _saleEnd : _purchaseEnd) = qint32(_docs.size());
+    }
+    _c.each(QStringLiteral(
+                "SELECT Guid, SNum, SDate, SDoc, SetKind, Wid FROM tblMatSettlement WHERE IsDelete = 0 "
+                "ORDER BY SID"),
+        {}, [&](const SqlCursor& r) {
+            begin(r.utf8(0));
+            text("Guid", r.utf8(0));
+            integer("SNum", r.integer(1));
+            date("SDate", r.integer(2));
+            text("SDoc", r.utf8(3));
+            integer("SetKind", r.integer(4));
+            if (!r.isNull(5))
+                ref("StoreGuid", _stores, r.integer(5), false);
+            end();
+        });
+    _settlementEnd = qint32(_docs.size());
+    _c.each(
+        QStringLiteral("SELECT Guid, RNo, Rdate, RDoc, Wid, Wid2, TwoStage, IsPending FROM tblMatTransfer "
+                       "WHERE IsDelete = 0 ORDER BY RID"),
+        {}, [&](const SqlCursor& r) {
+            begin(r.utf8(0));
+            text("Guid", r.utf8(0));
+            integer("RNo", r.integer(1));
+            date("Rdate", r.integer(2));
+            text("RDoc", r.utf8(3));
+            ref("StoreGuid", _stores, r.integer(4), r.isNull(4));
+            ref("Store2Guid", _stores, r.integer(5), r.isNull(5));
+            integer("TwoStage", r.integer(6));
+            integer("IsPending", r.integer(7));
+            end();
+        });
+    std::swap(_w, _heads);
+    _headText = _heads.take();
+}
+
+void BundleWriter::readLines()
+{
+    std::vector<Line> read;
+    _c.each(QStringLiteral("SELECT VID, GUID_Mat, LnGuid, IType, MID, Ord, Quant, Price, Unit, CU, UID, Dis, "
+                           "TaxRateLn, TaxTotal, Mode, Price1, XCenter, BookQty, CountQty, WID "
+                           "FROM tblMatMoves WHERE IsDelete = 0"),
+        {}, [&](const SqlCursor& r) {
+            const auto doc = _docByGuid.find(r.utf8(1));
+            if (doc == _docByGuid.end())
+                return; // a line of a document that is not exported
+            Line line;
+            line.vid = r.integer(0);
+            line.doc = doc->second;
+            const std::string_view lnGuid = r.utf8(2);
+            const std::string_view xCenter = r.utf8(16);
+            line.text = qsizetype(_lineTexts.size());
+            line.lnGuidSize = quint32(lnGuid.size());
+            line.xCenterSize = quint32(xCenter.size());
+            _lineTexts.append(lnGuid);
+            _lineTexts.append(xCenter);
+            line.iType = qint32(r.integer(3));
+            line.mid = r.integer(4);
+            line.ord = r.integer(5);
+            line.quant = r.real(6);
+            line.price = r.real(7);
+            line.unit = qint32(r.integer(8));
+            line.cu = r.real(9);
+            line.uidNull = r.isNull(10);
+            line.uid = r.integer(10);
+            line.dis = r.real(11);
+            line.taxRateLn = r.real(12);
+            line.taxTotal = r.real(13);
+            line.mode = qint32(r.integer(14));
+            line.price1 = r.real(15);
+            line.xCenterNull = r.isNull(16);
+            line.bookNull = r.isNull(17);
+            line.bookQty = r.real(17);
+            line.countNull = r.isNull(18);
+            line.countQty = r.real(18);
+            line.widNull = r.isNull(19);
+            line.wid = r.integer(19);
+            read.push_back(line);
+        });
+    // Grouped by document keeping the key order, then each document's lines by Ord.
+    const size_t docs = _docs.size();
+    _lineStart.assign(docs + 1, 0);
+    for (const Line& line : read)
+        ++_lineStart[size_t(line.doc) + 1];
+    for (size_t d = 0; d < docs; ++d)
+        _lineStart[d + 1] += _lineStart[d];
+    std::vector<qsizetype> next(_lineStart.begin(), _lineStart.end() - 1);
+    _lines.resize(read.size());
+    for (Line& line : read)
+        _lines[size_t(next[size_t(line.doc)]++)] = line;
+    read = {};
+    const auto byOrd = [](const Line& a, const Line& b) { return a.ord < b.ord; };
+    for (size_t d = 0; d < docs; ++d) {
+        const auto first = _lines.begin() + _lineStart[d];
+        const auto last = _lines.begin() + _lineStart[d + 1];
+        if (!std::is_sorted(first, last, byOrd))
+            std::stable_sort(first, last, byOrd);
+    }
+}
+
+void BundleWriter::writeLines(qint32 doc)
+{
+    _w.key("Lines");
+    _w.beginArray();
+    for (qsizetype i = _lineStart[size_t(doc)]; i < _lineStart[size_t(doc) + 1]; ++i) {
+        const Line& line = _lines[size_t(i)];
+        const std::string_view lnGuid(_lineTexts.data() + line.text, line.lnGuidSize);
+        row("tblMatMoves", lnGuid);
+        _w.beginObject();
+        text("LnGuid", lnGuid);
+        integer("IType", line.iType);
+        ref("MatGuid", _items, line.mid, false);
+        integer("Ord", line.ord);
+        real("Quant", line.quant);
+        real("Price", line.price);
+        integer("Unit", line.unit);
+        real("CU", line.cu);
+        ref("UnitGuid", _units, line.uid, line.uidNull);
+        real("DisAmt", line.dis);
+        real("TaxRateLn", line.taxRateLn);
+        real("TaxTotal", line.taxTotal);
+        integer("Mode", line.mode);
+        real("Price1", line.price1);
+        _w.key("XCenter");
+        if (line.xCenterNull)
+            _w.null();
+        else
+            _w.text(std::string_view(_lineTexts.data() + line.text + line.lnGuidSize, line.xCenterSize));
+        if (!line.bookNull)
+            real("BookQty", line.bookQty);
+        if (!line.countNull)
+            real("CountQty", line.countQty);
+        if (!line.widNull)
+            ref("StoreGuid", _stores, line.wid, false);
+        _w.endObject();
+    }
+    _w.endArray();
+}
+
+void BundleWriter::writeDocuments(const char* table, qint32 first, qint32 end)
+{
+    beginMember(table);
+    _w.beginArray();
+    for (qint32 d = first; d < end; ++d) {
+        const DocHead& head = _docs[size_t(d)];
+        _w.raw(std::string_view(_headText.constData() + head.begin, size_t(head.size)));
+        writeLines(d);
+        _w.endObject();
+    }
+    _w.endArray();
+    endMember();
+}
+
+void BundleWriter::writeVouchers()
+{
+    beginMember("tblTakePayment");
+    _w.beginArray();
+    _c.each(
+        QStringLiteral("SELECT Guid, Ptype, Pnum, Pdate, CSid, ExpID, CID, Rate, PayID, Total, LTotal, PDoc, "
+                       "InvGuid FROM tblTakePayment WHERE IsDelete = 0 ORDER BY PID"),
+        {}, [&](const SqlCursor& r) {
+            row("tblTakePayment", r.utf8(0));
+            _w.beginObject();
+            text("Guid", r.utf8(0));
+            integer("Ptype", r.integer(1));
+            integer("Pnum", r.integer(2));
+            date("Pdate", r.integer(3));
+            ref("PartyGuid", _parties, r.integer(4), r.isNull(4));
+            ref("ExpenseGuid", _expenses, r.integer(5), r.isNull(5));
+            ref("CurrencyGuid", _currencies, r.integer(6), r.integer(6) == 0);
+            real("Rate", r.real(7));
+            ref("PayGuid", _methods, r.integer(8), r.integer(8) == 0);
+            real("Total", r.real(9));
+            real("LTotal", r.real(10));
+            text("PDoc", r.utf8(11));
+            textOrNull("InvGuid", r, 12);
+            _w.endObject();
+        });
+    _w.endArray();
+    endMember();
+}
+
+void BundleWriter::writeStores()
+{
+    beginMember("tblStocks");
+    _w.beginArray();
+    _c.each(
+        QStringLiteral("SELECT GUID, WNo, ANa, ENa, IsMain, IsTransit, IsDelete FROM tblStocks ORDER BY WID"),
+        {}, [&](const SqlCursor& r) {
+            _w.beginObject();
+            text("GUID", r.utf8(0));
+            text("WNo", r.utf8(1));
+            text("ANa", r.utf8(2));
+            text("ENa", r.utf8(3));
+            integer("IsMain", r.integer(4));
+            integer("IsTransit", r.integer(5));
+            integer("IsDelete", r.integer(6));
+            _w.endObject();
+        });
+    _w.endArray();
+    endMember();
+}
+
+void BundleWriter::writeOpenings()
+{
+    beginMember("tblMatBalance");
+    _w.beginArray();
+    _c.each(QStringLiteral("SELECT b.MID, b.WID, b.FBalance, m.GUID FROM tblMatBalance b "
+                           "JOIN tblMats m ON m.MID = b.MID AND m.IsDelete = 0 "
+                           "WHERE b.FBalance <> 0 ORDER BY b.MID, b.WID"),
+        {}, [&](const SqlCursor& r) {
+            row("tblMatBalance", r.utf8(3));
+            _w.beginObject();
+            text("MatGuid", r.utf8(3));
+            ref("StoreGuid", _stores, r.integer(1), false);
+            real("FBalance", r.real(2));
+            _w.endObject();
+        });
+    _w.endArray();
+    endMember();
+}
+
+ExportBundle BundleWriter::build(const ExportRequest& shop)
+{
+    readLookups();
+    _w.beginObject();
+    beginMember("schemaVersion");
+    _w.integer(4);
+    endMember();
+    beginMember("app");
+    _w.text(std::string_view("tavlo"));
+    endMember();
+    beginMember("exportedAt");
+    const QByteArray at = exportDateText(shop.nowMicros);
+    _w.text(std::string_view(at.constData(), size_t(at.size())));
+    endMember();
+    beginMember("installId");
+    _w.text(shop.installId);
+    endMember();
+    if (const std::optional<std::string> link = shop.linkJson(schema_setup::metaGet(_c, shop.linkKey))) {
+        beginMember("link");
+        _w.raw(*link);
+        endMember();
+    }
+    beginMember("shop");
+    row("shop", "");
+    _w.beginObject();
+    _w.key("name");
+    _w.text(shop.name);
+    _w.key("phone");
+    _w.text(shop.phone);
+    _w.key("currency");
+    _w.text(shop.currency);
+    _w.key("taxEnabled");
+    _w.boolean(shop.taxEnabled);
+    real("saleTaxRate", shop.saleTaxRate);
+    real("purchaseTaxRate", shop.purchaseTaxRate);
+    _w.key("pricesIncludeTax");
+    _w.boolean(shop.pricesIncludeTax);
+    _w.endObject();
+    endMember();
+
+    writeCurrencies();
+    writeUnits();
+    writeMethods();
+    writeExpenses();
+    writeAttributes();
+    writeGroups();
+    writeItems();
+    writeParties();
+    readDocuments();
+    readLines();
+    writeDocuments("tblSaleInvoice", 0, _saleEnd);
+    writeDocuments("tblBayInvoice", _saleEnd, _purchaseEnd);
+    writeVouchers();
+    writeDocuments("tblMatSettlement", _purchaseEnd, _settlementEnd);
+    writeStores();
+    writeOpenings();
+    writeDocuments("tblMatTransfer", _settlementEnd, qint32(_docs.size()));
+    _w.endObject();
+
+    ExportBundle bundle;
+    bundle.json = _w.take();
+    bundle.members = std::move(_members);
+    return bundle;
+}
+
+} // namespace bundle_writer
+
+QByteArray exportDateText(qint64 microsSinceEpoch)
+{
+    const qint64 micros = ((microsSinceEpoch % 1000) + 1000) % 1000;
+    const qint64 ms = (microsSinceEpoch - micros) / 1000;
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
+    const QDate d = local.date();
+    const QTime t = local.time();
+    char out[32];
+    const auto two = [](char* at, int n) {
+        at[0] = char('0' + n / 10);
+        at[1] = char('0' + n % 10);
+    };
+    const int year = d.year();
+    int size = 0;
+    if (year >= 0 && year <= 9999) {
+        out[0] = char('0' + year / 1000);
+        out[1] = char('0' + year / 100 % 10);
+        out[2] = char('0' + year / 10 % 10);
+        out[3] = char('0' + year % 10);
+        size = 4;
+    } else {
+        size = std::snprintf(out, sizeof out, "%d", year);
+    }
+    char* at = out + size;
+    *at++ = '-';
+    two(at, d.month());
+    at += 2;
+    *at++ = '-';
+    two(at, d.day());
+    at += 2;
+    *at++ = 'T';
+    two(at, t.hour());
+    at += 2;
+    *at++ = ':';
+    two(at, t.minute());
+    at += 2;
+    *at++ = ':';
+    two(at, t.second());
+    at += 2;
+    *at++ = '.';
+    const int msec = t.msec();
+    *at++ = char('0' + msec / 100);
+    two(at, msec % 100);
+    at += 2;
+    if (micros != 0) {
+        *at++ = char('0' + micros / 100);
+        two(at, int(micros % 100));
+        at += 2;
+    }
+    return QByteArray(out, at - out);
+}
+
+ExportBundle buildExport(DbContext& c, const ExportRequest& request)
+{
+    // One read transaction: every table from the same moment.
+    return c.transaction([&] { return bundle_writer::BundleWriter(c).build(request); });
+}
+
+} // namespace erp_export
+
+} // namespace tavlo::db
