@@ -1,6 +1,7 @@
 #include "tavlo/ui/settings_section.h"
 
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/settings/settings_frame.h"
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <utility>
@@ -13,6 +14,13 @@ SettingsSection::SettingsSection(QString key, QWidget* parent)
 {
 }
 
+SettingsSection::SettingsSection(QString key, SettingsFrame* frame, QWidget* parent)
+    : QWidget(parent)
+    , _key(std::move(key))
+    , _frame(frame)
+{
+}
+
 Settings& SettingsSection::settings() const
 {
     return AppScope::of(this).settings();
@@ -21,6 +29,42 @@ Settings& SettingsSection::settings() const
 const L& SettingsSection::l() const
 {
     return AppScope::of(this).l();
+}
+
+db::AppDatabase& SettingsSection::db() const
+{
+    return AppScope::of(this).db();
+}
+
+bool SettingsSection::frameBusy() const
+{
+    return _frame && _frame->busy();
+}
+
+bool SettingsSection::frameShown() const
+{
+    return _frame ? _frame->frameWidget()->isVisible() : isVisible();
+}
+
+ControlContext SettingsSection::control()
+{
+    return ContextX::control(_frame ? _frame->frameWidget() : this);
+}
+
+Flow SettingsSection::flow()
+{
+    // Called only while the section, and so its frame, still stands.
+    return Flow(this, [this](std::exception_ptr error) {
+        if (_frame)
+            _frame->fail(error);
+        else
+            ContextX::snackError(this, error);
+    });
+}
+
+Flow SettingsSection::busyFlow()
+{
+    return Flow(this, nullptr);
 }
 
 void SettingsSection::store(const std::function<void(Settings&)>& change)

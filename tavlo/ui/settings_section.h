@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tavlo/core/flow.h"
+#include "tavlo/ui/controls/ui_host.h"
+
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -10,6 +13,10 @@ namespace tavlo {
 
 class L;
 class Settings;
+class SettingsFrame;
+namespace db {
+class AppDatabase;
+}
 
 // The base of one section of the settings: it reads its settings, shows them, stores each change
 // the moment the user makes it (there is no save button) and shows them again when one of the
@@ -20,12 +27,18 @@ class Settings;
 // change of an unrelated setting leaves the section (and the caret in its fields) alone. A section
 // storing a change sees it come back through `render` like any other: a field whose text is
 // already the stored one must be left as it is. The settings come from the access scope, looked
-// up when the section is first shown. UI thread only.
+// up when the section is first shown.
+//
+// A section of the settings page reaches the page through its frame: the lock, the busy runner of
+// the long actions and the page's failure route. Its actions run as flows: `flow()` for the
+// user's own steps, `busyFlow()` for a long action under the frame's busy runner. UI thread only.
 class SettingsSection : public QWidget {
     Q_OBJECT
 public:
     // `key` names the section for the fold state and the lock rules.
     explicit SettingsSection(QString key, QWidget* parent = nullptr);
+    // As above, inside `frame`, which outlives the section.
+    SettingsSection(QString key, SettingsFrame* frame, QWidget* parent = nullptr);
 
     const QString& key() const { return _key; }
     // How often the section has been shown from the settings (0 before the first show).
@@ -48,6 +61,24 @@ protected:
     // Looked up through the access scope; throws when there is none above.
     Settings& settings() const;
     const L& l() const;
+    db::AppDatabase& db() const;
+
+    // The frame around the section; none for a section on its own.
+    SettingsFrame* frame() const { return _frame; }
+    // Whether the frame's busy runner runs a long action now.
+    bool frameBusy() const;
+    // Whether the frame (else the section) is on screen: an answer that comes after the page was
+    // left is dropped.
+    bool frameShown() const;
+    // The context the shared dialogs take: the frame's page, else the section.
+    ControlContext control();
+
+    // A flow of the user's steps, guarded by the section: it stops when the section goes, and
+    // its failure takes the frame's route (the snack bar for a section on its own).
+    Flow flow();
+    // A flow for the frame's busy runner: `frame()->run([=] { return busyFlow()...start(); })`.
+    // Its failure reaches the runner through start()'s future, which routes it once.
+    Flow busyFlow();
 
     void showEvent(QShowEvent* event) override;
 
@@ -55,6 +86,7 @@ private:
     void _follow();
 
     QString _key;
+    SettingsFrame* _frame = nullptr;
     Settings* _settings = nullptr;
     QVariant _shown;
     int _renders = 0;

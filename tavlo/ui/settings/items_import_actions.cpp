@@ -131,7 +131,7 @@ void SettingsPage::importCsv()
                     if (!plan || !isVisible())
                         return;
                     step(
-                        ItemsImportDialog::ask(control(), plan, _saveDialogs),
+                        ItemsImportDialog::ask(control(), plan, _seams.saveDialogs),
                         [this, plan](bool yes) {
                             if (yes && isVisible() && !_busy)
                                 _applyItems(plan);
@@ -175,7 +175,7 @@ void SettingsPage::saveTemplate()
     run([this, arabic, title] {
         const ActionEnd end;
         std::shared_ptr<TableSaveDialogs> dialogs
-            = _saveDialogs ? _saveDialogs : std::make_shared<WidgetTableSaveDialogs>(control());
+            = _seams.saveDialogs ? _seams.saveDialogs : std::make_shared<WidgetTableSaveDialogs>(control());
         const QByteArray bytes = CsvImport::templateFile(arabic);
         const auto write = [this, end](const QString& path, const QByteArray& bytes) {
             step(

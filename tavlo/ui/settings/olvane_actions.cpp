@@ -257,8 +257,6 @@ void SettingsPage::_applyOlvane(std::shared_ptr<OlvaneImportPlan> plan)
                                             step(
                                                 Money::syncSymbol(db(), settings()),
                                                 [this, english, end, result] {
-                                                    // The import may have named the shop.
-                                                    _shop = settings().shopName();
                                                     raiseDataGen();
                                                     ContextX::snack(this,
                                                         olvaneSay(DataExchangeTexts::imported, english,
@@ -303,7 +301,7 @@ void SettingsPage::undoOlvaneImport()
             if (!yes || !isVisible() || _busy)
                 return;
             // A page without the shell above it never replaces a file that is open.
-            const auto [close, reopen] = _swapSteps();
+            const auto [close, reopen] = swapSteps();
             if (!close || !reopen)
                 return;
             run([this, close, reopen, english] {
@@ -311,7 +309,6 @@ void SettingsPage::undoOlvaneImport()
                 step(
                     UndoRestore::undoImport(settings(), close, reopen),
                     [this, english, end] {
-                        _shop = settings().shopName();
                         raiseDataGen();
                         ContextX::snack(this, olvaneSay(DataExchangeTexts::undone, english));
                         end.finish();
@@ -330,7 +327,7 @@ void SettingsPage::exportOlvane()
     run([this] {
         const ActionEnd end;
         std::shared_ptr<TableSaveDialogs> dialogs
-            = _saveDialogs ? _saveDialogs : std::make_shared<WidgetTableSaveDialogs>(control());
+            = _seams.saveDialogs ? _seams.saveDialogs : std::make_shared<WidgetTableSaveDialogs>(control());
         // Nothing is said afterwards: the file is where the user chose.
         step(
             ExportService(db(), settings()).exportAndShare(dialogs),

@@ -101,7 +101,7 @@ QWidget* SettingsPage::_healthBody(const QString& key)
     return nullptr;
 }
 
-std::pair<SettingsPage::Step, SettingsPage::Step> SettingsPage::_swapSteps()
+std::pair<SettingsPage::Step, SettingsPage::Step> SettingsPage::swapSteps()
 {
     if (closeStep && reopenStep)
         return { closeStep, reopenStep };
@@ -115,13 +115,13 @@ std::pair<SettingsPage::Step, SettingsPage::Step> SettingsPage::_swapSteps()
 
 std::shared_ptr<BackupDialogs> SettingsPage::_backupFiles()
 {
-    return _backupDialogs ? _backupDialogs : backupFileDialogs(control());
+    return _seams.backupDialogs ? _seams.backupDialogs : backupFileDialogs(control());
 }
 
 void SettingsPage::chooseBackupFolder()
 {
     std::shared_ptr<FolderPicker> picker
-        = _folderPicker ? _folderPicker : std::make_shared<WidgetFolderPicker>(control());
+        = _seams.folderPicker ? _seams.folderPicker : std::make_shared<WidgetFolderPicker>(control());
     step(
         picker->chooseFolder(l().backupFolder()),
         [this, picker](const std::optional<QString>& folder) {
@@ -187,7 +187,7 @@ void SettingsPage::_restore()
                 [this, source = *path, restored](bool ok) {
                     if (!ok || !isVisible() || _busy)
                         return;
-                    const auto [close, reopen] = _swapSteps();
+                    const auto [close, reopen] = swapSteps();
                     QPointer<SettingsPage> self(this);
                     run([this, self, source, close, reopen, restored] {
                         auto end = startedEnd();
@@ -214,7 +214,7 @@ void SettingsPage::_repair()
 {
     if (_busy)
         return;
-    const auto [close, reopen] = _swapSteps();
+    const auto [close, reopen] = swapSteps();
     step(
         openDataRepair(control(), &settings(), &db(), close, reopen),
         [this](bool swapped) {
@@ -231,7 +231,7 @@ void SettingsPage::_exportLog()
     const QString saved = SettingsTexts::logSaved.of(l());
     run([this, saved] {
         std::shared_ptr<TableSaveDialogs> dialogs
-            = _saveDialogs ? _saveDialogs : std::make_shared<WidgetTableSaveDialogs>(control());
+            = _seams.saveDialogs ? _seams.saveDialogs : std::make_shared<WidgetTableSaveDialogs>(control());
         // A failed write reaches the busy runner through the future, which shows it.
         return saveDiagLog(this, dialogs, QString(), saved);
     });

@@ -169,46 +169,7 @@ QString SettingsPage::sectionTitle(const L& l, const QString& key)
 
 void SettingsPage::_makeTexts()
 {
-    const Settings& s = settings();
-    const L& texts = l();
-    for (int n = 1; n <= 3; ++n)
-        _header.at(n - 1) = s.printHeader(n);
-    const std::optional<QString> footer1 = s.printFooter(1);
-    _footer[0] = footer1 ? *footer1 : PrintPreviewTexts::thanks.of(texts);
-    _footer[1] = s.printFooter(2).value_or(QString());
-    _shop = s.shopName();
-    _phone = s.phone();
-    _saleTax = Fmt::qty(s.saleTaxRate());
-    _buyTax = Fmt::qty(s.purchaseTaxRate());
-    _marginL = Fmt::qty(s.printMarginL());
-    _marginR = Fmt::qty(s.printMarginR());
-    _marginTop = Fmt::qty(s.printMarginTop());
-    _cutFeed = QString::number(s.printCutFeed());
-    _a4Margin = Fmt::qty(s.a4Margin());
-}
-
-QString SettingsPage::marginText(const QString& side) const
-{
-    if (side == QLatin1String("left"))
-        return _marginL;
-    if (side == QLatin1String("right"))
-        return _marginR;
-    return _marginTop;
-}
-
-void SettingsPage::setMarginText(const QString& side, const QString& text)
-{
-    if (side == QLatin1String("left"))
-        _marginL = text;
-    else if (side == QLatin1String("right"))
-        _marginR = text;
-    else
-        _marginTop = text;
-}
-
-double SettingsPage::numberOr(const QString& text, double fallback)
-{
-    return Fmt::parse(text).value_or(fallback);
+    _texts.takeFrom(settings(), l());
 }
 
 void SettingsPage::markScaleChanged()
@@ -560,8 +521,8 @@ void SettingsPage::captureScale()
                 step(
                     text,
                     [this, self, done, fail, count, at](const QByteArray& utf8) {
-                        std::shared_ptr<TableSaveDialogs> dialogs = _saveDialogs
-                            ? _saveDialogs
+                        std::shared_ptr<TableSaveDialogs> dialogs = _seams.saveDialogs
+                            ? _seams.saveDialogs
                             : std::make_shared<WidgetTableSaveDialogs>(control());
                         step(
                             dialogs->chooseSavePath(QString(), ScaleCapture::fileName(at.toMSecsSinceEpoch()),
@@ -587,7 +548,7 @@ void SettingsPage::captureScale()
 void SettingsPage::chooseLogo()
 {
     std::shared_ptr<PictureFilesDialog> pictures
-        = _pictures ? _pictures : std::make_shared<WidgetPictureFilesDialog>(control());
+        = _seams.pictures ? _seams.pictures : std::make_shared<WidgetPictureFilesDialog>(control());
     const QStringList patterns { QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
         QStringLiteral("*.webp") };
     step(
@@ -596,7 +557,7 @@ void SettingsPage::chooseLogo()
             if (chosen.isEmpty() || chosen.first().isEmpty())
                 return;
             const QString source = chosen.first();
-            FileOps* files = _logoFiles ? _logoFiles : &FileOps::real();
+            FileOps* files = _seams.logoFiles ? _seams.logoFiles : &FileOps::real();
             QPointer<SettingsPage> self(this);
             run([this, self, source, files] {
                 auto done = std::make_shared<QPromise<void>>();
@@ -642,7 +603,7 @@ void SettingsPage::chooseLogo()
 void SettingsPage::chooseSystemPrinter(bool receipt)
 {
     const QFuture<QList<InstalledPrinter>> listed
-        = _printerLister ? _printerLister() : WinPrinters::installed();
+        = _seams.printerLister ? _seams.printerLister() : WinPrinters::installed();
     step(
         listed,
         [this, receipt](const QList<InstalledPrinter>& printers) {
@@ -908,16 +869,21 @@ void SettingsPage::_footerFollowsLanguage()
     if (settings().printFooter(1))
         return;
     const QString wanted = PrintPreviewTexts::thanks.of(l());
-    if (_footer[0] == wanted)
+    if (_texts.footer(1) == wanted)
         return;
     QPointer<SettingsPage> self(this);
     // After the current frame, when it still holds.
     QTimer::singleShot(0, this, [self] {
         if (!self || self->settings().printFooter(1))
             return;
-        self->_footer[0] = PrintPreviewTexts::thanks.of(self->l());
+        self->_texts.setFooter(1, PrintPreviewTexts::thanks.of(self->l()));
         self->_rereadAll();
     });
+}
+
+void SettingsPage::openAll()
+{
+    _setLevel(LockLevel::admin);
 }
 
 void SettingsPage::_setLevel(LockLevel level)
