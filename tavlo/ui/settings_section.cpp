@@ -4,6 +4,9 @@
 #include "tavlo/ui/settings/settings_frame.h"
 #include "tavlo/ui/shell/access_scope.h"
 
+#include <QPointer>
+#include <QTimer>
+
 #include <utility>
 
 namespace tavlo {
@@ -65,6 +68,66 @@ Flow SettingsSection::flow()
 Flow SettingsSection::busyFlow()
 {
     return Flow(this, nullptr);
+}
+
+void SettingsSection::runBusy(const std::function<QFuture<void>()>& action)
+{
+    if (_frame)
+        _frame->runBusy(action);
+}
+
+QFuture<void> SettingsSection::awaitBusy(const std::function<QFuture<void>()>& action)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> started;
+    if (_frame) {
+        _frame->runBusy([&started, &action] {
+            started = action();
+            return started;
+        });
+    }
+    if (!started.isValid()) {
+        promise->future().cancel();
+        promise->finish();
+        return promise->future();
+    }
+    whenFinished(started, this, [promise](QFuture<void> done) {
+        try {
+            done.waitForFinished(); // rethrows the failure
+        } catch (...) {
+            // The busy runner shows it; only a success goes on.
+            promise->future().cancel();
+        }
+        promise->finish();
+    });
+    return promise->future();
+}
+
+namespace {
+
+void finishWhenIdle(QPointer<QWidget> guard, SettingsFrame* frame, std::shared_ptr<QPromise<void>> promise)
+{
+    // A timer of 1 ms, not 0: a zero timer is a posted event, which the loop would run in the same
+    // turn as the events posted before it.
+    QTimer::singleShot(1, guard, [guard, frame, promise] {
+        if (!guard)
+            return;
+        if (frame && frame->busy())
+            finishWhenIdle(guard, frame, promise);
+        else
+            promise->finish();
+    });
+}
+
+} // namespace
+
+QFuture<void> SettingsSection::frameIdle()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    finishWhenIdle(this, _frame, promise);
+    return promise->future();
 }
 
 void SettingsSection::store(const std::function<void(Settings&)>& change)

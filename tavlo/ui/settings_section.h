@@ -1,13 +1,19 @@
 #pragma once
 
 #include "tavlo/core/flow.h"
+#include "tavlo/core/when_finished.h"
 #include "tavlo/ui/controls/ui_host.h"
 
+#include <QFuture>
+#include <QPromise>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
+#include <memory>
+#include <type_traits>
 
 namespace tavlo {
 
@@ -76,9 +82,47 @@ protected:
     // A flow of the user's steps, guarded by the section: it stops when the section goes, and
     // its failure takes the frame's route (the snack bar for a section on its own).
     Flow flow();
-    // A flow for the frame's busy runner: `frame()->run([=] { return busyFlow()...start(); })`.
+    // A flow for the frame's busy runner: `runBusy([=] { return busyFlow()...start(); })`.
     // Its failure reaches the runner through start()'s future, which routes it once.
     Flow busyFlow();
+    // Runs `action` under the frame's busy runner, which routes its failure; nothing without a
+    // frame.
+    void runBusy(const std::function<QFuture<void>()>& action);
+    // As `runBusy`, for a flow to await: the answer finishes once the action has ended without a
+    // failure; it is cancelled after a failure (already shown) and without a frame.
+    QFuture<void> awaitBusy(const std::function<QFuture<void>()>& action);
+    // Finishes on a later turn of the event loop than the one that asked, once the frame's busy
+    // runner is idle: what the run's end redraws and the dialog that follows are two short
+    // pauses of the UI thread, not one long one.
+    QFuture<void> frameIdle();
+
+    // `future` for a flow step, with a failure that `refused` answers true for (a refusal the
+    // user has been told of: no fault) ending the flow quietly instead.
+    template <typename T>
+    QFuture<T> refusedQuietly(QFuture<T> future, std::function<bool(const std::exception_ptr&)> refused)
+    {
+        auto promise = std::make_shared<QPromise<T>>();
+        promise->start();
+        whenFinished(std::move(future), this, [promise, refused = std::move(refused)](QFuture<T> done) {
+            try {
+                done.waitForFinished(); // rethrows the failure
+                if constexpr (!std::is_void_v<T>) {
+                    if (done.resultCount() > 0)
+                        promise->addResult(done.result());
+                }
+                if (done.isCanceled())
+                    promise->future().cancel();
+            } catch (...) {
+                const std::exception_ptr error = std::current_exception();
+                if (refused(error))
+                    promise->future().cancel();
+                else
+                    promise->setException(error);
+            }
+            promise->finish();
+        });
+        return promise->future();
+    }
 
     void showEvent(QShowEvent* event) override;
 

@@ -72,7 +72,7 @@ public:
     virtual bool busy() const = 0;
     // The progress bar shows and the long-action buttons are off until the action ends; a
     // failure takes the page's route. Afterwards the page reads the database again.
-    virtual void run(const std::function<QFuture<void>()>& action) = 0;
+    virtual void runBusy(const std::function<QFuture<void>()>& action) = 0;
     // The page's failure route.
     virtual void fail(std::exception_ptr error) = 0;
 

@@ -809,6 +809,29 @@ void SettingsPage::load()
     _readLink();
 }
 
+void SettingsPage::_readLink()
+{
+    // "Not linked" until the link of the database now in use has been read.
+    _link.reset();
+    _rereadAll();
+    fetch(OlvaneLink::read(db()), [this](const std::optional<OlvaneLink>& link) {
+        _link = link;
+        _rereadAll();
+    });
+}
+
+void SettingsPage::importOlvane()
+{
+    if (auto* section = findChild<OlvaneSection*>())
+        section->importOlvane();
+}
+
+void SettingsPage::undoOlvaneImport()
+{
+    if (auto* section = findChild<OlvaneSection*>())
+        section->undoOlvaneImport();
+}
+
 void SettingsPage::showEvent(QShowEvent* event)
 {
     Page::showEvent(event);

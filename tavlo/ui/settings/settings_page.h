@@ -38,8 +38,6 @@ class ScaleLive;
 class Settings;
 class SettingsTile;
 class TableSaveDialogs;
-struct ImportPlan;
-struct OlvaneImportPlan;
 
 // The settings page: one long scrolling page of 29 foldable sections, from which every setting
 // of the shop is changed (each control stores its setting the moment it changes; there is no save
@@ -90,7 +88,8 @@ public:
     // The busy runner of the long actions: the progress bar shows and the long-action buttons
     // are off until the action ends; a failure shows its sentence. Afterwards the page reads the
     // database again, which the action may have replaced.
-    void run(const std::function<QFuture<void>()>& action) override;
+    void run(const std::function<QFuture<void>()>& action);
+    void runBusy(const std::function<QFuture<void>()>& action) override { run(action); }
     void fail(std::exception_ptr error) override { failed(error); }
     QWidget* frameWidget() override { return this; }
 
@@ -220,21 +219,13 @@ public:
     // A scale port, protocol or preset changed here: live weighing restarts when the page closes.
     void markScaleChanged();
 
-    // ---- The ERP exchange and the items import (olvane_actions.cpp, items_import_actions.cpp).
+    // ---- The ERP exchange.
     // The stored ERP link, read anew at every load (a new database, a long action, a new data
     // generation); none while that read is on its way.
     const std::optional<OlvaneLink>& olvaneLink() const override { return _link; }
-    // The ERP import: the picked file read and checked, its plan counted and confirmed, then an
-    // undo copy and the import. A refused file or plan says why and changes nothing.
+    // The ERP section's import and undo, as its buttons start them.
     void importOlvane();
-    // Swaps the copy from before the last ERP import back in, with the shop name of then.
     void undoOlvaneImport();
-    // The exchange file of the whole database, saved where the user chooses.
-    void exportOlvane();
-    // The items import from a spreadsheet, after its preview.
-    void importCsv();
-    // The items template, in the language of the settings, saved where the user chooses.
-    void saveTemplate();
 
 protected:
     void load() override;
@@ -258,11 +249,8 @@ private:
     template <typename T> void _deliveryWrite(QFuture<T> write);
     std::shared_ptr<BackupDialogs> _backupFiles();
     void _listPorts();
-    // The ERP exchange and the items import.
+    // The ERP link of the database now in use.
     void _readLink();
-    void _runThen(const std::function<QFuture<void>()>& action, std::function<void()> then);
-    void _applyOlvane(std::shared_ptr<OlvaneImportPlan> plan);
-    void _applyItems(std::shared_ptr<const ImportPlan> plan);
 
     LockLevel _level;
     bool _busy = false;
