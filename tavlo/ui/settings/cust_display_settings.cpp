@@ -19,7 +19,7 @@
 #include "tavlo/ui/controls/widget_picture_files_dialog.h"
 #include "tavlo/ui/routes/settings_routes.h"
 #include "tavlo/ui/settings/settings_controls.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <QCheckBox>
@@ -112,9 +112,8 @@ QImage custDispThumbnail(const QString& path, int height, qreal ratio)
 
 } // namespace
 
-CustDisplaySettings::CustDisplaySettings(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("custDisplay"), parent)
-    , _page(page)
+CustDisplaySettings::CustDisplaySettings(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("custDisplay"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.custDisplay"));
     auto* column = new QVBoxLayout(this);
@@ -267,7 +266,7 @@ CustDisplay& CustDisplaySettings::display() const
 
 bool CustDisplaySettings::busy() const
 {
-    return _page && _page->busy();
+    return frameBusy();
 }
 
 void CustDisplaySettings::showEvent(QShowEvent* event)
@@ -303,8 +302,8 @@ void CustDisplaySettings::_detect(bool silent)
 void CustDisplaySettings::_run(const std::function<QFuture<void>()>& action)
 {
     // The page's busy runner (named in full: it is no job on the database).
-    if (_page)
-        _page->SettingsPage::run(action);
+    if (frame())
+        runBusy(action);
 }
 
 void CustDisplaySettings::_showTest()

@@ -23,7 +23,7 @@ namespace tavlo {
 class CustDisplay;
 class FileOps;
 class PictureFilesDialog;
-class SettingsPage;
+class SettingsFrame;
 
 // The customer display: the switch, the monitor it opens on (with the detection of the monitors,
 // silent at the first showing), the line columns and totals it shows, the welcome text, the idle
@@ -37,7 +37,7 @@ class SettingsPage;
 class CustDisplaySettings : public SettingsSection {
     Q_OBJECT
 public:
-    explicit CustDisplaySettings(SettingsPage* page, QWidget* parent = nullptr);
+    explicit CustDisplaySettings(SettingsFrame* frame, QWidget* parent = nullptr);
 
     // The monitors of the last detection, and whether one has finished.
     const QList<DisplayScreen>& screens() const { return _screens; }
@@ -99,7 +99,6 @@ private:
     void _renderPicture(const QString& path);
     void _storePicture(const QString& target);
 
-    QPointer<SettingsPage> _page;
     QList<DisplayScreen> _screens;
     bool _detected = false;
     bool _following = false;

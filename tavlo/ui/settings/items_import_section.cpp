@@ -19,8 +19,8 @@ constexpr char32_t itemsTemplateGlyph = 0xE873; // description
 
 } // namespace
 
-ItemsImportSection::ItemsImportSection(SettingsFrame* frame, QWidget* parent)
-    : SettingsSection(QStringLiteral("importItems"), frame, parent)
+ItemsImportSection::ItemsImportSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("importItems"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.importItems"));
     auto* column = new QVBoxLayout(this);

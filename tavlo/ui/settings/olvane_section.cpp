@@ -26,8 +26,8 @@ constexpr char32_t olvaneUndoGlyph = 0xE166; // undo
 
 } // namespace
 
-OlvaneSection::OlvaneSection(SettingsFrame* frame, QWidget* parent)
-    : SettingsSection(QStringLiteral("olvaneData"), frame, parent)
+OlvaneSection::OlvaneSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("olvaneData"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.olvaneData"));
     auto* column = new QVBoxLayout(this);

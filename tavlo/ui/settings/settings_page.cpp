@@ -32,10 +32,14 @@
 #include "tavlo/ui/settings/about_section.h"
 #include "tavlo/ui/settings/action_end.h"
 #include "tavlo/ui/settings/admin_section.h"
+#include "tavlo/ui/settings/backup_folder_section.h"
+#include "tavlo/ui/settings/backup_section.h"
 #include "tavlo/ui/settings/cash_drawer_section.h"
 #include "tavlo/ui/settings/change_password_dialog.h"
 #include "tavlo/ui/settings/cust_display_settings.h"
+#include "tavlo/ui/settings/delete_section.h"
 #include "tavlo/ui/settings/delivery_section.h"
+#include "tavlo/ui/settings/diagnostics_section.h"
 #include "tavlo/ui/settings/discounts_section.h"
 #include "tavlo/ui/settings/hardware_check_section.h"
 #include "tavlo/ui/settings/invoice_style_section.h"
@@ -43,10 +47,12 @@
 #include "tavlo/ui/settings/lists_section.h"
 #include "tavlo/ui/settings/login_section.h"
 #include "tavlo/ui/settings/logo_section.h"
+#include "tavlo/ui/settings/maintenance_section.h"
 #include "tavlo/ui/settings/olvane_section.h"
 #include "tavlo/ui/settings/pole_display_section.h"
 #include "tavlo/ui/settings/print_design_section.h"
 #include "tavlo/ui/settings/printer_choice_dialog.h"
+#include "tavlo/ui/settings/sample_data_section.h"
 #include "tavlo/ui/settings/scale_section.h"
 #include "tavlo/ui/settings/settings_lock_body.h"
 #include "tavlo/ui/settings/settings_tile.h"
@@ -60,6 +66,7 @@
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/shell_timers.h"
+#include "tavlo/ui/shell/tavlo_app.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -117,14 +124,6 @@ const SettingsSectionRow settingsSectionRows[] = {
     { "about", [](const L& l) { return l.about(); } },
 };
 
-// One print over the current settings and the program's print service.
-PdfService settingsPdf(QWidget* page)
-{
-    AppScope& scope = AppScope::of(page);
-    return PdfService(scope.settings(),
-        std::make_shared<SystemPrintService>(std::make_shared<WidgetPrintDialogs>(ContextX::control(page))));
-}
-
 } // namespace
 
 SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
@@ -141,14 +140,7 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
     _follow();
 }
 
-SettingsPage::~SettingsPage()
-{
-    // Live weighing, while it runs, takes a port, protocol or preset changed here.
-    if (!_scaleChanged || !_scaleSettings || !_scaleLive)
-        return;
-    if (_scaleLive->running())
-        _scaleLive->restart(ScaleDeviceConfig::fromSettings(*_scaleSettings));
-}
+SettingsPage::~SettingsPage() = default;
 
 QStringList SettingsPage::sectionKeys()
 {
@@ -170,14 +162,6 @@ QString SettingsPage::sectionTitle(const L& l, const QString& key)
 void SettingsPage::_makeTexts()
 {
     _texts.takeFrom(settings(), l());
-}
-
-void SettingsPage::markScaleChanged()
-{
-    _scaleChanged = true;
-    AppScope& scope = AppScope::of(this);
-    _scaleSettings = &scope.settings();
-    _scaleLive = &scope.devices().scaleLive();
 }
 
 void SettingsPage::_build()
@@ -292,8 +276,18 @@ QList<QWidget*> SettingsPage::_bodies()
             out << new AdminSection(this);
         } else if (key == QLatin1String("about")) {
             out << new AboutSection;
-        } else if (QWidget* health = _healthBody(key)) {
-            out << health;
+        } else if (key == QLatin1String("backupFolder")) {
+            out << new BackupFolderSection(this);
+        } else if (key == QLatin1String("backup")) {
+            out << new BackupSection(this);
+        } else if (key == QLatin1String("maintenance")) {
+            out << new MaintenanceSection(this);
+        } else if (key == QLatin1String("diagnostics")) {
+            out << new DiagnosticsSection(this);
+        } else if (key == QLatin1String("deleteItems")) {
+            out << new DeleteSection(this);
+        } else if (key == QLatin1String("sampleData")) {
+            out << new SampleDataSection(this);
         } else if (key == QLatin1String("olvaneData")) {
             out << new OlvaneSection(this);
         } else if (key == QLatin1String("importItems")) {
@@ -391,240 +385,6 @@ void SettingsPage::run(const std::function<QFuture<void>()>& action)
     step(started, end, [end](const std::exception_ptr&) { end(); });
 }
 
-void SettingsPage::testPrint()
-{
-    run([this] { return settingsPdf(this).testRoll(settings().shopName()); });
-}
-
-void SettingsPage::marginTest()
-{
-    run([this] { return settingsPdf(this).marginTestRoll(); });
-}
-
-void SettingsPage::openDrawer()
-{
-    QPointer<SettingsPage> self(this);
-    run([this, self] {
-        const ActionEnd sent;
-        // The message only once the port or the spooler has the pulse; a failure goes to the
-        // runner, which shows the drawer's own error instead.
-        step(
-            CashDrawer::kick(settings()),
-            [self, sent] {
-                if (self)
-                    ContextX::snack(self, EditorTexts::drawerSent.of(self->l()));
-                sent.finish();
-            },
-            sent.failure());
-        return sent.future();
-    });
-}
-
-namespace {
-
-// A map as one log text, its keys in order: "{method: osk, visible: true}".
-QString mapText(const QVariantMap& map)
-{
-    QStringList parts;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        parts << it.key() + QStringLiteral(": ") + it.value().toString();
-    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
-}
-
-} // namespace
-
-void SettingsPage::testKeyboard()
-{
-    QPointer<SettingsPage> self(this);
-    run([this, self] {
-        const ActionEnd done;
-        const auto fail = done.failure();
-        step(
-            TouchKeyboard::instance().showNow(),
-            [this, self, done, fail] {
-                // The wait runs on the event loop: the page stays usable, its long actions off.
-                ShellTimers::current().start(keyboardTestMs, this, [this, self, done, fail] {
-                    step(
-                        TouchKeyboard::instance().state(),
-                        [self, done](const QVariantMap& state) {
-                            Diag::log(QStringLiteral("keyboard"), QStringLiteral("test: ") + mapText(state));
-                            if (self) {
-                                const L& texts = self->l();
-                                if (state.value(QStringLiteral("visible")).toBool()) {
-                                    const QString name = state.value(QStringLiteral("method")).toString()
-                                            == QLatin1String("osk")
-                                        ? QStringLiteral("osk")
-                                        : QStringLiteral("TabTip");
-                                    ContextX::snack(
-                                        self, SettingsTexts::keyboardUp.of(texts) + name + QLatin1Char(')'));
-                                } else {
-                                    ContextX::snack(self, SettingsTexts::keyboardNotShown.of(texts));
-                                }
-                            }
-                            done.finish();
-                        },
-                        fail);
-                });
-            },
-            fail);
-        return done.future();
-    });
-}
-
-void SettingsPage::readScale()
-{
-    QPointer<SettingsPage> self(this);
-    run([this, self] {
-        ScaleLive& live = AppScope::of(this).devices().scaleLive();
-        const bool running
-            = live.state() == QLatin1String("live") || live.state() == QLatin1String("opening");
-        QFuture<ScaleRead> reading = running && live.last()
-            ? QtFuture::makeReadyFuture(*live.last())
-            : ScaleDevice::read(ScaleDeviceConfig::fromSettings(settings()));
-        const ActionEnd done;
-        step(
-            reading,
-            [self, done](const ScaleRead& r) {
-                Diag::log(QStringLiteral("scale"),
-                    QStringLiteral("test read: ") + ScaleCapture::readingText(r) + QStringLiteral(" · ")
-                        + r.detail + QStringLiteral(" · raw ") + r.raw);
-                if (self)
-                    self->_scaleReply
-                        = ScaleSection::replyText(self->l(), r, self->settings().scaleDecimals());
-                done.finish();
-            },
-            done.failure());
-        return done.future();
-    });
-}
-
-void SettingsPage::captureScale()
-{
-    QPointer<SettingsPage> self(this);
-    run([this, self] {
-        const ScaleDeviceConfig config = ScaleDeviceConfig::fromSettings(settings());
-        const ActionEnd done;
-        const auto fail = done.failure();
-        step(
-            AppScope::of(this).devices().scaleLive().capture(config),
-            [this, self, done, config, fail](const QByteArray& bytes) {
-                if (bytes.isEmpty()) {
-                    ContextX::snack(self, SettingsTexts::captureNothing.of(l()));
-                    done.finish();
-                    return;
-                }
-                const QDateTime at = QDateTime::currentDateTime();
-                // About 115 KB in 10 s at 115200 baud: the dump is made off the UI thread.
-                QFuture<QByteArray> text = QtConcurrent::run(&backgroundPool(),
-                    [bytes, config, at] { return ScaleCapture::text(bytes, config, at).toUtf8(); });
-                const qsizetype count = bytes.size();
-                step(
-                    text,
-                    [this, self, done, fail, count, at](const QByteArray& utf8) {
-                        std::shared_ptr<TableSaveDialogs> dialogs = _seams.saveDialogs
-                            ? _seams.saveDialogs
-                            : std::make_shared<WidgetTableSaveDialogs>(control());
-                        step(
-                            dialogs->chooseSavePath(QString(), ScaleCapture::fileName(at.toMSecsSinceEpoch()),
-                                QStringLiteral("txt")),
-                            [this, self, done, utf8, count, dialogs](const std::optional<QString>& path) {
-                                if (path)
-                                    FileOps::real().writeFlushed(*path, utf8);
-                                // Said also when the dialog was cancelled: the recording was made.
-                                ContextX::snack(self,
-                                    SettingsTexts::captureSaved.of(l()) + QString::number(count)
-                                        + SettingsTexts::captureBytes.of(l()));
-                                done.finish();
-                            },
-                            fail);
-                    },
-                    fail);
-            },
-            fail);
-        return done.future();
-    });
-}
-
-void SettingsPage::chooseLogo()
-{
-    std::shared_ptr<PictureFilesDialog> pictures
-        = _seams.pictures ? _seams.pictures : std::make_shared<WidgetPictureFilesDialog>(control());
-    const QStringList patterns { QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
-        QStringLiteral("*.webp") };
-    step(
-        pictures->openPictures(SettingsTexts::logoPictures.of(l()), patterns),
-        [this](const QStringList& chosen) {
-            if (chosen.isEmpty() || chosen.first().isEmpty())
-                return;
-            const QString source = chosen.first();
-            FileOps* files = _seams.logoFiles ? _seams.logoFiles : &FileOps::real();
-            QPointer<SettingsPage> self(this);
-            run([this, self, source, files] {
-                auto done = std::make_shared<QPromise<void>>();
-                done->start();
-                step(
-                    LogoFile::adopt(source, db::AppDirs::supportDir(), *files),
-                    [self, done](const QString& target) {
-                        if (self) {
-                            Settings& s = self->settings();
-                            s.setLogoPath(target);
-                            // Prepares the logo for the first print; it logs its own failure.
-                            PdfService::warmLogo(s);
-                        }
-                        done->finish();
-                    },
-                    [self, done](const std::exception_ptr& error) {
-                        // A refused picture is no fault: it says why, and the old logo stays.
-                        try {
-                            if (error)
-                                std::rethrow_exception(error);
-                        } catch (const LogoRefusedError& refused) {
-                            if (self) {
-                                const UiText& why = refused.reason() == LogoRefusedError::Reason::tooBig
-                                    ? SettingsTexts::logoTooBig
-                                    : SettingsTexts::logoNotPicture;
-                                ContextX::snack(self, why.of(self->l()));
-                            }
-                            done->finish();
-                            return true;
-                        } catch (...) {
-                        }
-                        if (error)
-                            done->setException(error);
-                        done->finish();
-                        return true;
-                    });
-                return done->future();
-            });
-        },
-        [](const std::exception_ptr&) {});
-}
-
-void SettingsPage::chooseSystemPrinter(bool receipt)
-{
-    const QFuture<QList<InstalledPrinter>> listed
-        = _seams.printerLister ? _seams.printerLister() : WinPrinters::installed();
-    step(
-        listed,
-        [this, receipt](const QList<InstalledPrinter>& printers) {
-            const L& texts = l();
-            const QString title = receipt ? texts.receiptPrinter() : texts.a4Printer();
-            step(
-                PrinterChoiceDialog::choose(control(), title, printers),
-                [this, receipt, printers](const std::optional<QString>& id) {
-                    if (!id)
-                        return;
-                    const QString name = PrinterChoiceDialog::nameOf(printers, *id);
-                    if (receipt)
-                        settings().setReceiptPrinter(*id, name);
-                    else
-                        settings().setA4Printer(*id, name);
-                },
-                [](const std::exception_ptr&) {});
-        },
-        [](const std::exception_ptr&) {});
-}
-
 const std::optional<QStringList>& SettingsPage::ports()
 {
     if (!_ports && _portListing == 0)
@@ -660,122 +420,6 @@ void SettingsPage::_listPorts()
                 return;
             _ports = QStringList();
             _rereadAll();
-        });
-}
-
-void SettingsPage::changePassword()
-{
-    const Settings& s = settings();
-    // A page opened with the admin password replaces the login password without the current one.
-    const bool askCurrent = s.hasPassword() && !(s.hasAdmin() && _level == LockLevel::admin);
-    ChangePasswordDialog::open(this, askCurrent);
-}
-
-void SettingsPage::setAdminPassword()
-{
-    step(
-        SettingsLock::setAdmin(this),
-        [this](bool set) {
-            if (set)
-                _setLevel(LockLevel::admin);
-        },
-        [](const std::exception_ptr&) {});
-}
-
-void SettingsPage::changeAdminPassword()
-{
-    act(SettingsLock::setAdmin(this), [](bool) {});
-}
-
-void SettingsPage::pickLocks()
-{
-    act(SettingsLock::pickLocks(this), [] {});
-}
-
-void SettingsPage::newRecoveryCode()
-{
-    act(SettingsLock::newRecoveryCode(this), [] {});
-}
-
-void SettingsPage::removeAdminPassword()
-{
-    act(confirm(control(), SettingsTexts::removeAdminAsk.of(l())), [this](bool ok) {
-        if (ok)
-            settings().clearAdmin();
-    });
-}
-
-void SettingsPage::setDeliveryActive(qint64 natId, bool active)
-{
-    db::EmpProfCompanion row;
-    row.natId = natId;
-    row.isActive = active ? 1 : 0;
-    _deliveryWrite(db().savePayMethod(row));
-}
-
-void SettingsPage::deleteDelivery(qint64 natId)
-{
-    _deliveryWrite(db().deletePayMethod(natId));
-}
-
-void SettingsPage::addDelivery()
-{
-    AppScope& scope = AppScope::of(this);
-    if (!scope.host())
-        return;
-    const L& texts = scope.l();
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("deliveryAddDialog"));
-    const QString title
-        = SettingsTexts::add.of(texts) + QStringLiteral(" - ") + SettingsTexts::delivery.of(texts);
-    dialog->setWindowTitle(title);
-    auto* column = new QVBoxLayout(dialog);
-    auto* caption = new QLabel(SettingsTexts::name.of(texts));
-    column->addWidget(caption);
-    auto* name = new QLineEdit;
-    name->setObjectName(QStringLiteral("deliveryName"));
-    name->setAccessibleName(caption->text());
-    caption->setBuddy(name);
-    column->addWidget(name);
-    auto* box = new QDialogButtonBox(dialog);
-    QPushButton* cancel = box->addButton(SettingsTexts::cancel.of(texts), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setProperty("quvKind", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    QPushButton* save = box->addButton(SettingsTexts::save.of(texts), QDialogButtonBox::AcceptRole);
-    save->setObjectName(QStringLiteral("okButton"));
-    save->setProperty("quvKind", QStringLiteral("filled"));
-    save->setDefault(true);
-    connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(box);
-    name->setFocus();
-    auto answer = runDialog<QString>(
-        *scope.host(), dialog,
-        [name](int code) { return code == QDialog::Accepted ? name->text().trimmed() : QString(); },
-        QString());
-    step(
-        answer,
-        [this](const QString& chosen) {
-            if (chosen.isEmpty() || !isVisible())
-                return;
-            db::EmpProfCompanion row;
-            row.aNa = chosen;
-            row.tp = 50;
-            _deliveryWrite(db().savePayMethod(row));
-        },
-        [](const std::exception_ptr&) {});
-}
-
-template <typename T> void SettingsPage::_deliveryWrite(QFuture<T> write)
-{
-    // Not caught here: the stream shows what was stored, a failure goes to the error bar.
-    step(
-        std::move(write), [](auto&&...) {},
-        [](const std::exception_ptr& error) {
-            if (error)
-                ErrorReport::report(error);
-            return true;
         });
 }
 
@@ -830,6 +474,60 @@ void SettingsPage::undoOlvaneImport()
 {
     if (auto* section = findChild<OlvaneSection*>())
         section->undoOlvaneImport();
+}
+
+void SettingsPage::_restore()
+{
+    if (auto* section = findChild<BackupSection*>())
+        section->restore();
+}
+
+void SettingsPage::_exportLog()
+{
+    if (auto* section = findChild<DiagnosticsSection*>())
+        section->exportLog();
+}
+
+void SettingsPage::_deleteTransactions()
+{
+    if (auto* section = findChild<DeleteSection*>())
+        section->deleteTransactions();
+}
+
+std::pair<SettingsFrame::Step, SettingsFrame::Step> SettingsPage::swapSteps()
+{
+    if (closeStep && reopenStep)
+        return { closeStep, reopenStep };
+    // The shell closes the file and reopens it for every screen once it is swapped.
+    QPointer<TavloApp> root(TavloApp::of(this, false));
+    if (!root)
+        return {};
+    return { [root] { return root ? root->closeDatabase() : QtFuture::makeReadyFuture(); },
+        [root] { return root ? root->reopenDatabase() : QtFuture::makeReadyFuture(); } };
+}
+
+void SettingsPage::testPrint()
+{
+    if (auto* section = findChild<WinPrintersSection*>())
+        section->testPrint();
+}
+
+void SettingsPage::chooseSystemPrinter(bool receipt)
+{
+    if (auto* section = findChild<WinPrintersSection*>())
+        section->chooseSystemPrinter(receipt);
+}
+
+void SettingsPage::chooseLogo()
+{
+    if (auto* section = findChild<LogoSection*>())
+        section->chooseLogo();
+}
+
+void SettingsPage::captureScale()
+{
+    if (auto* section = findChild<ScaleSection*>())
+        section->captureScale();
 }
 
 void SettingsPage::showEvent(QShowEvent* event)

@@ -3,6 +3,7 @@
 #include "tavlo/ui/page.h"
 #include "tavlo/ui/settings/settings_field_texts.h"
 #include "tavlo/ui/settings/settings_frame.h"
+#include "tavlo/ui/settings/touch_keyboard_section.h"
 
 #include <QFuture>
 #include <QHash>
@@ -34,7 +35,6 @@ class FoldHost;
 class FoldSection;
 class L;
 class PictureFilesDialog;
-class ScaleLive;
 class Settings;
 class SettingsTile;
 class TableSaveDialogs;
@@ -93,20 +93,6 @@ public:
     void fail(std::exception_ptr error) override { failed(error); }
     QWidget* frameWidget() override { return this; }
 
-    // The login password's dialog.
-    void changePassword();
-    // The admin section's actions.
-    void setAdminPassword();
-    void changeAdminPassword();
-    void pickLocks();
-    void newRecoveryCode();
-    void removeAdminPassword();
-
-    // The delivery methods' chips and their add dialog; a failed write goes to the error bar.
-    void setDeliveryActive(qint64 natId, bool active);
-    void deleteDelivery(qint64 natId);
-    void addDelivery();
-
     // What the sections show of the database; none while the first answer is on its way.
     const std::optional<std::vector<db::Unit>>& units() const override { return _units; }
     const std::optional<std::vector<db::Store>>& stores() const override { return _stores; }
@@ -138,28 +124,13 @@ public:
     QString a4MarginText() const { return _texts.a4Margin(); }
     void setA4MarginText(const QString& text) { _texts.setA4Margin(text); }
 
-    // The print actions, each through the busy runner: the receipt test and the margin test on
-    // the receipt printer (or the print dialog when none is chosen), the drawer's pulse ("Drawer
-    // pulse sent" once the port or the spooler has it).
+    // The receipt test, the printer choice, the logo choice and the scale's recording of their
+    // sections, as their buttons start them.
     void testPrint();
-    void marginTest();
-    void openDrawer();
-    // The keyboard test: the system keyboard asked up, its state asked 2.5 s later, logged, and
-    // said in a snack (which keyboard came up, or to send the log).
-    void testKeyboard();
-    static constexpr int keyboardTestMs = 2500;
-    // The scale's tools, each through the busy runner: one reading (the live scale's last one
-    // while it runs) shown as `scaleReply` and logged; ten seconds of raw bytes saved as a text
-    // file with their hex dump and the frames read out of them.
-    void readScale();
-    void captureScale();
-    const QString& scaleReply() const { return _scaleReply; }
-    // The logo: the open dialog for one picture, then the copy (LogoFile) off the UI thread;
-    // "logoPath" changes only once the copy is in place. A refused picture says why.
-    void chooseLogo();
-    // The printer for receipts (`receipt`) or for A4 documents: the installed printers, listed
-    // off the UI thread, in a list dialog; the choice stores identifier and name.
     void chooseSystemPrinter(bool receipt);
+    void chooseLogo();
+    void captureScale();
+    static constexpr int keyboardTestMs = TouchKeyboardSection::keyboardTestMs;
     // The serial ports of this computer, none until known. The first call starts the listing,
     // which runs on the device worker (`listSerialPorts`); `refreshPorts` lists them again,
     // keeping the old list until the new one comes. Each answer makes the sections read again;
@@ -181,24 +152,11 @@ public:
     }
     const SettingsSeams& seams() const override { return _seams; }
 
-    // The data-health actions of the backup, maintenance, diagnostics, delete and sample sections
-    // (settings_health_actions.cpp), as their buttons start them; refused while the page is busy.
-    // The folder chooser: a chosen folder becomes the automatic backup folder.
-    void chooseBackupFolder();
-    void clearBackupFolder();
-    // The save dialog, then a copy of the database there, in the busy runner. A file the program
-    // uses (the live database, its journals, the support folder) is refused before anything is
-    // written.
-    void backupNow();
-    // A picked file, checked whole, replaces the database (the current one kept aside); the undo
-    // points go.
+    // The restore, the log export and the bulk delete of their sections, as their buttons start
+    // them; refused while the page is busy.
     void _restore();
-    void _repair();
-    // The log saved where the user chooses; "Log saved" follows also a cancelled dialog.
     void _exportLog();
-    // The bulk delete, behind the admin password, which is set up here first when there is none.
     void _deleteTransactions();
-    void loadSampleData();
     // Seams: the folder chooser, the backup file dialogs, and the close and reopen steps of a
     // swap of the database file (the application root's when unset).
     void setFolderPicker(std::shared_ptr<FolderPicker> picker) { _seams.folderPicker = std::move(picker); }
@@ -215,9 +173,6 @@ public:
     {
         return SettingsFieldTexts::numberOr(text, fallback);
     }
-
-    // A scale port, protocol or preset changed here: live weighing restarts when the page closes.
-    void markScaleChanged();
 
     // ---- The ERP exchange.
     // The stored ERP link, read anew at every load (a new database, a long action, a new data
@@ -238,16 +193,12 @@ private:
     void _makeTexts();
     void _build();
     QList<QWidget*> _bodies();
-    // The body of a backup, maintenance, diagnostics, delete or sample section; null for others.
-    QWidget* _healthBody(const QString& key);
     QList<QWidget*> _lockBody(const QString& key, const QList<QWidget*>& body);
     void _reads();
     void _follow();
     void _footerFollowsLanguage();
     void _setLevel(LockLevel level);
     void _rereadAll();
-    template <typename T> void _deliveryWrite(QFuture<T> write);
-    std::shared_ptr<BackupDialogs> _backupFiles();
     void _listPorts();
     // The ERP link of the database now in use.
     void _readLink();
@@ -263,10 +214,6 @@ private:
     std::optional<std::vector<db::PayMethod>> _deliveries;
     SettingsFieldTexts _texts;
     bool _prepared = false;
-    bool _scaleChanged = false;
-    QString _scaleReply;
-    QPointer<Settings> _scaleSettings;
-    QPointer<ScaleLive> _scaleLive;
     std::optional<QStringList> _ports;
     // The latest port listing asked for (0: none yet).
     quint64 _portListing = 0;
