@@ -48,8 +48,6 @@ public:
     // Asks the display service for the monitors; unless `silent`, says so when none but the
     // primary one is there.
     void _detect(bool silent = false);
-    // Runs `action` as a long action of the page.
-    void _run(const std::function<QFuture<void>()>& action);
     // Opens the display and shows the sample cart on it, or says why it did not open.
     void _showTest();
     void _hideDisplay();

@@ -30,7 +30,6 @@
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/settings/about_section.h"
-#include "tavlo/ui/settings/action_end.h"
 #include "tavlo/ui/settings/admin_section.h"
 #include "tavlo/ui/settings/backup_folder_section.h"
 #include "tavlo/ui/settings/backup_section.h"
@@ -353,14 +352,12 @@ void SettingsPage::openTile(const QString& key, const std::function<void(QWidget
         open(this);
         return;
     }
-    step(
-        unlock(),
-        [this, key, open](bool) {
-            if (!isVisible() || isLocked(key))
-                return;
-            open(this);
-        },
-        [](const std::exception_ptr&) {});
+    // The unlock always answers: a closed question is a "no".
+    act(unlock(), [this, key, open](bool) {
+        if (!isVisible() || isLocked(key))
+            return;
+        open(this);
+    });
 }
 
 void SettingsPage::run(const std::function<QFuture<void>()>& action)
