@@ -1,40 +1,18 @@
 #include "tavlo/ui/settings/settings_page.h"
 
 #include "quv_ui/src/look.h"
-#include "tavlo/core/background_pool.h"
-#include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/app_dirs.h"
-#include "tavlo/devices/cash_drawer.h"
 #include "tavlo/devices/device_set.h"
-#include "tavlo/devices/scale_capture.h"
-#include "tavlo/devices/scale_device.h"
-#include "tavlo/devices/scale_live.h"
 #include "tavlo/devices/serial_port_list.h"
-#include "tavlo/devices/touch_keyboard.h"
 #include "tavlo/l10n/app_localizations.h"
-#include "tavlo/l10n/invoice_editor_texts.h"
 #include "tavlo/l10n/print_preview_texts.h"
-#include "tavlo/l10n/settings_texts.h"
-#include "tavlo/services/diag.h"
-#include "tavlo/services/error_text.h"
-#include "tavlo/services/file_ops.h"
-#include "tavlo/services/logo_file.h"
-#include "tavlo/services/pdf_service.h"
-#include "tavlo/services/print_service.h"
 #include "tavlo/services/settings.h"
-#include "tavlo/services/table_save_dialogs.h"
-#include "tavlo/ui/controls/dialogs.h"
-#include "tavlo/ui/controls/print_dialogs.h"
-#include "tavlo/ui/controls/widget_picture_files_dialog.h"
-#include "tavlo/ui/controls/widget_table_save_dialogs.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/settings/about_section.h"
 #include "tavlo/ui/settings/admin_section.h"
 #include "tavlo/ui/settings/backup_folder_section.h"
 #include "tavlo/ui/settings/backup_section.h"
 #include "tavlo/ui/settings/cash_drawer_section.h"
-#include "tavlo/ui/settings/change_password_dialog.h"
 #include "tavlo/ui/settings/cust_display_settings.h"
 #include "tavlo/ui/settings/delete_section.h"
 #include "tavlo/ui/settings/delivery_section.h"
@@ -50,7 +28,6 @@
 #include "tavlo/ui/settings/olvane_section.h"
 #include "tavlo/ui/settings/pole_display_section.h"
 #include "tavlo/ui/settings/print_design_section.h"
-#include "tavlo/ui/settings/printer_choice_dialog.h"
 #include "tavlo/ui/settings/sample_data_section.h"
 #include "tavlo/ui/settings/scale_section.h"
 #include "tavlo/ui/settings/settings_lock_body.h"
@@ -63,23 +40,13 @@
 #include "tavlo/ui/settings/touch_keyboard_section.h"
 #include "tavlo/ui/settings/win_printers_section.h"
 #include "tavlo/ui/shell/access_scope.h"
-#include "tavlo/ui/shell/error_report.h"
-#include "tavlo/ui/shell/shell_timers.h"
 #include "tavlo/ui/shell/tavlo_app.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QGraphicsEffect>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <cmath>
 
 namespace tavlo {
 

@@ -48,11 +48,13 @@ class TableSaveDialogs;
 // always is. Unlocking once with the admin password opens the whole page for the rest of its life,
 // as does setting the first admin password here.
 //
-// The sections follow the settings they read themselves (a language, lock or level change reaches
+// The page is the sections' frame (SettingsFrame): each section holds its own actions and reaches
+// the page only for the lock, the busy runner of the long actions and its failure route. The
+// sections follow the settings they read themselves (a language, lock or level change reaches
 // all of them at once); the page keeps what they share: the level, the busy state of the long
-// actions, the units, stores and delivery methods of the database now in the access scope (read
-// again whenever that object changes, and after every long action), and the texts of the printing
-// fields. UI thread only.
+// actions, the units, stores and delivery methods and the ERP link of the database now in the
+// access scope (read again whenever that object changes, and after every long action), the serial
+// ports, the seams, and the texts of the printing fields. UI thread only.
 class SettingsPage : public Page, public SettingsFrame {
     Q_OBJECT
 public:
