@@ -3,7 +3,6 @@
 #include "tavlo/ui/settings_section.h"
 
 #include <QLineEdit>
-#include <QPointer>
 
 class QLabel;
 class QPushButton;

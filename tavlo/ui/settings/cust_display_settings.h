@@ -5,7 +5,6 @@
 
 #include <QFuture>
 #include <QList>
-#include <QPointer>
 #include <QString>
 
 #include <array>

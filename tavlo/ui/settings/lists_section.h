@@ -3,7 +3,6 @@
 #include "tavlo/ui/settings_section.h"
 
 #include <QList>
-#include <QPointer>
 
 namespace tavlo {
 

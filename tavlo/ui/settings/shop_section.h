@@ -2,8 +2,6 @@
 
 #include "tavlo/ui/settings_section.h"
 
-#include <QPointer>
-
 class QComboBox;
 class QLabel;
 class QLineEdit;

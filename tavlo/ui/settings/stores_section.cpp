@@ -11,6 +11,7 @@
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 

@@ -2,7 +2,6 @@
 
 #include "tavlo/ui/settings_section.h"
 
-#include <QPointer>
 #include <QVariant>
 
 #include <array>
