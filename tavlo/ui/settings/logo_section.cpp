@@ -79,7 +79,7 @@ void LogoSection::render(const Settings& settings)
         return;
     }
     auto shown = std::make_shared<bool>(false);
-    // A picture that cannot be read shows as none: printing reads it again and logs why.
+    // A picture that cannot be read shows as none, as a missing file does.
     Flow(this, [](std::exception_ptr) {})
         .whileCurrent([this, load] { return load == _loads; })
         // Decoded off the UI thread by the printing's own logo reader, within its limits.

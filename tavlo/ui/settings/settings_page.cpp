@@ -297,6 +297,7 @@ QFuture<bool> SettingsPage::unlock()
             promise->finish();
         },
         [promise](const std::exception_ptr&) {
+            // A failure goes on to the page's route; the caller hears "no".
             promise->addResult(false);
             promise->finish();
         });
@@ -346,6 +347,7 @@ void SettingsPage::run(const std::function<QFuture<void>()>& action)
     } catch (...) {
         started = QtFuture::makeExceptionalFuture(std::current_exception());
     }
+    // A failure goes on to the page's route once the runner has ended.
     step(started, end, [end](const std::exception_ptr&) { end(); });
 }
 
