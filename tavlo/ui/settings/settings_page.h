@@ -132,6 +132,7 @@ public:
     void chooseSystemPrinter(bool receipt);
     void chooseLogo();
     void captureScale();
+    // How long the keyboard test waits before it asks the keyboard's state.
     static constexpr int keyboardTestMs = TouchKeyboardSection::keyboardTestMs;
     // The serial ports of this computer, none until known. The first call starts the listing,
     // which runs on the device worker (`listSerialPorts`); `refreshPorts` lists them again,
