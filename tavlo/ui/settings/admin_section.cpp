@@ -6,9 +6,11 @@
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/settings/settings_controls.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
 #include "tavlo/ui/shell/access_scope.h"
+#include "tavlo/ui/shell/settings_lock.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -21,9 +23,8 @@ constexpr char32_t adminSetGlyph = 0xE897;
 constexpr char32_t adminPickGlyph = 0xE8E8;
 } // namespace
 
-AdminSection::AdminSection(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("admin"), parent)
-    , _page(page)
+AdminSection::AdminSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("admin"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.admin"));
     auto* column = new QVBoxLayout(this);
@@ -47,17 +48,17 @@ AdminSection::AdminSection(SettingsPage* page, QWidget* parent)
     column->addWidget(_existing);
     _existing->hide();
 
-    const auto to = [this](void (SettingsPage::*action)()) {
+    const auto to = [this](void (AdminSection::*action)()) {
         return [this, action] {
-            if (_page)
-                (_page->*action)();
+            if (frame())
+                (this->*action)();
         };
     };
-    connect(_set, &QPushButton::clicked, this, to(&SettingsPage::setAdminPassword));
-    connect(_pick, &QPushButton::clicked, this, to(&SettingsPage::pickLocks));
-    connect(_change, &QPushButton::clicked, this, to(&SettingsPage::changeAdminPassword));
-    connect(_recovery, &QPushButton::clicked, this, to(&SettingsPage::newRecoveryCode));
-    connect(_remove, &QPushButton::clicked, this, to(&SettingsPage::removeAdminPassword));
+    connect(_set, &QPushButton::clicked, this, to(&AdminSection::setAdminPassword));
+    connect(_pick, &QPushButton::clicked, this, to(&AdminSection::pickLocks));
+    connect(_change, &QPushButton::clicked, this, to(&AdminSection::changeAdminPassword));
+    connect(_recovery, &QPushButton::clicked, this, to(&AdminSection::newRecoveryCode));
+    connect(_remove, &QPushButton::clicked, this, to(&AdminSection::removeAdminPassword));
 }
 
 QVariant AdminSection::read(const Settings& settings) const
@@ -77,6 +78,37 @@ void AdminSection::render(const Settings& settings)
     const bool has = settings.hasAdmin();
     _set->setVisible(!has);
     _existing->setVisible(has);
+}
+
+void AdminSection::setAdminPassword()
+{
+    flow()
+        .ask([this] { return SettingsLock::setAdmin(frame()->frameWidget()); })
+        .then([this] { frame()->openAll(); })
+        .start();
+}
+
+void AdminSection::changeAdminPassword()
+{
+    flow().then([this] { return SettingsLock::setAdmin(frame()->frameWidget()); }).start();
+}
+
+void AdminSection::pickLocks()
+{
+    flow().then([this] { return SettingsLock::pickLocks(frame()->frameWidget()); }).start();
+}
+
+void AdminSection::newRecoveryCode()
+{
+    flow().then([this] { return SettingsLock::newRecoveryCode(frame()->frameWidget()); }).start();
+}
+
+void AdminSection::removeAdminPassword()
+{
+    flow()
+        .ask([this] { return confirm(control(), SettingsTexts::removeAdminAsk.of(l())); })
+        .then([this] { settings().clearAdmin(); })
+        .start();
 }
 
 } // namespace tavlo

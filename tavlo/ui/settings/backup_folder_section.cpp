@@ -4,8 +4,9 @@
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/settings/folder_picker.h"
 #include "tavlo/ui/settings/settings_controls.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <QHBoxLayout>
@@ -57,9 +58,8 @@ void PathField::_fit()
     setCursorPosition(0);
 }
 
-BackupFolderSection::BackupFolderSection(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("backupFolder"), parent)
-    , _page(page)
+BackupFolderSection::BackupFolderSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("backupFolder"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.backupFolder"));
     auto* column = new QVBoxLayout(this);
@@ -89,14 +89,8 @@ BackupFolderSection::BackupFolderSection(SettingsPage* page, QWidget* parent)
     row->addWidget(_clear);
     column->addLayout(row);
 
-    connect(_choose, &QPushButton::clicked, this, [this] {
-        if (_page)
-            _page->chooseBackupFolder();
-    });
-    connect(_clear, &QToolButton::clicked, this, [this] {
-        if (_page)
-            _page->clearBackupFolder();
-    });
+    connect(_choose, &QPushButton::clicked, this, [this] { chooseBackupFolder(); });
+    connect(_clear, &QToolButton::clicked, this, [this] { clearBackupFolder(); });
 }
 
 QVariant BackupFolderSection::read(const Settings& settings) const
@@ -114,6 +108,26 @@ void BackupFolderSection::render(const Settings& settings)
     _field->setPath(folder.isEmpty() ? texts.none() : folder);
     _choose->setText(texts.chooseFolder());
     _clear->setVisible(!folder.isEmpty());
+}
+
+void BackupFolderSection::chooseBackupFolder()
+{
+    const std::shared_ptr<FolderPicker> given = frame() ? frame()->seams().folderPicker : nullptr;
+    std::shared_ptr<FolderPicker> picker = given ? given : std::make_shared<WidgetFolderPicker>(control());
+    flow()
+        .then([this, picker] { return picker->chooseFolder(l().backupFolder()); })
+        .then([this](const std::optional<QString>& folder) {
+            if (!folder || folder->isEmpty() || !frameShown())
+                return;
+            // A folder that cannot be written is taken: the device check and the backup say so.
+            settings().setBackupDir(*folder);
+        })
+        .start();
+}
+
+void BackupFolderSection::clearBackupFolder()
+{
+    settings().setBackupDir(QString());
 }
 
 } // namespace tavlo

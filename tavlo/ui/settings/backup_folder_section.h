@@ -3,7 +3,6 @@
 #include "tavlo/ui/settings_section.h"
 
 #include <QLineEdit>
-#include <QPointer>
 
 class QLabel;
 class QPushButton;
@@ -11,7 +10,7 @@ class QToolButton;
 
 namespace tavlo {
 
-class SettingsPage;
+class SettingsFrame;
 
 // A read-only path on one line, left to right, cut with an ellipsis when it gets less room than
 // it needs; the whole path stays in `path()` and the tooltip.
@@ -37,7 +36,11 @@ private:
 class BackupFolderSection : public SettingsSection {
     Q_OBJECT
 public:
-    BackupFolderSection(SettingsPage* page, QWidget* parent = nullptr);
+    BackupFolderSection(SettingsFrame* frame, QWidget* parent = nullptr);
+
+    // The folder chooser: a chosen folder becomes the automatic backup folder.
+    void chooseBackupFolder();
+    void clearBackupFolder();
 
     PathField* field() const { return _field; }
     QPushButton* chooseButton() const { return _choose; }
@@ -48,7 +51,6 @@ protected:
     void render(const Settings& settings) override;
 
 private:
-    QPointer<SettingsPage> _page;
     QLabel* _hint;
     QLabel* _caption;
     PathField* _field;

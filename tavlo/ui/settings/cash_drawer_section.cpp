@@ -1,11 +1,13 @@
 #include "tavlo/ui/settings/cash_drawer_section.h"
 
+#include "tavlo/devices/cash_drawer.h"
 #include "tavlo/l10n/app_localizations.h"
+#include "tavlo/l10n/invoice_editor_texts.h"
 #include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/settings/serial_pickers.h"
 #include "tavlo/ui/settings/settings_controls.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <QCheckBox>
@@ -24,9 +26,8 @@ constexpr char32_t cashDrawerOpenGlyph = 0xF17E; // point_of_sale
 
 } // namespace
 
-CashDrawerSection::CashDrawerSection(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("cashDrawer"), parent)
-    , _page(page)
+CashDrawerSection::CashDrawerSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("cashDrawer"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.cashDrawer"));
     auto* column = new QVBoxLayout(this);
@@ -85,8 +86,8 @@ CashDrawerSection::CashDrawerSection(SettingsPage* page, QWidget* parent)
     connect(_port, &SerialPortPicker::chosen, this,
         [this](const QString& port) { store([&](Settings& s) { s.setDrawerPort(port); }); });
     connect(_port, &SerialPortPicker::refreshAsked, this, [this] {
-        if (_page)
-            _page->refreshPorts();
+        if (frame())
+            frame()->refreshPorts();
     });
     connect(_baud, &SerialBaudPicker::chosen, this,
         [this](int baud) { store([baud](Settings& s) { s.setDrawerBaud(baud); }); });
@@ -97,18 +98,18 @@ CashDrawerSection::CashDrawerSection(SettingsPage* page, QWidget* parent)
     connect(_onCashSale, &QCheckBox::clicked, this,
         [this](bool on) { store([on](Settings& s) { s.setDrawerOnCashSale(on); }); });
     connect(_open, &QPushButton::clicked, this, [this] {
-        if (_page && !_page->busy())
-            _page->openDrawer();
+        if (!frameBusy())
+            openDrawer();
     });
 }
 
 QVariant CashDrawerSection::read(const Settings& settings) const
 {
     QVariantList shown { settings.locale(), settings.drawerMode(), settings.drawerPort(),
-        settings.drawerBaud(), settings.drawerPin(), settings.drawerOnCashSale(), _page && _page->busy() };
+        settings.drawerBaud(), settings.drawerPin(), settings.drawerOnCashSale(), frameBusy() };
     // The ports only once they are needed: the serial mode reads them.
-    if (_page && settings.drawerMode() == QLatin1String("serial"))
-        shown << portsShown(_page->ports());
+    if (frame() && settings.drawerMode() == QLatin1String("serial"))
+        shown << portsShown(frame()->ports());
     return shown;
 }
 
@@ -131,8 +132,8 @@ void CashDrawerSection::render(const Settings& settings)
     const bool serial = mode == QLatin1String("serial");
     _port->setVisible(serial);
     _baud->setVisible(serial);
-    if (serial && _page) {
-        _port->present(_page->ports(), settings.drawerPort(), SettingsTexts::port.of(texts),
+    if (serial && frame()) {
+        _port->present(frame()->ports(), settings.drawerPort(), SettingsTexts::port.of(texts),
             SettingsTexts::noPorts.of(texts));
         _baud->present(settings.drawerBaud(), SettingsTexts::baud.of(texts));
     }
@@ -145,7 +146,19 @@ void CashDrawerSection::render(const Settings& settings)
     _onCashSale->setText(texts.drawerOnCashSale());
     _onCashSale->setChecked(settings.drawerOnCashSale());
     _open->setText(texts.openDrawer());
-    _open->setEnabled(!(_page && _page->busy()));
+    _open->setEnabled(!(frameBusy()));
+}
+
+void CashDrawerSection::openDrawer()
+{
+    runBusy([this] {
+        // The message only once the port or the spooler has the pulse; a failure goes to the
+        // runner, which shows the drawer's own error instead.
+        return busyFlow()
+            .then([this] { return CashDrawer::kick(settings()); })
+            .then([this] { ContextX::snack(this, EditorTexts::drawerSent.of(l())); })
+            .start();
+    });
 }
 
 } // namespace tavlo

@@ -2,8 +2,6 @@
 
 #include "tavlo/ui/settings_section.h"
 
-#include <QPointer>
-
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -13,7 +11,7 @@ namespace tavlo {
 
 class SerialBaudPicker;
 class SerialPortPicker;
-class SettingsPage;
+class SettingsFrame;
 
 // The cash drawer: none, on the receipt printer or on a serial port. With a drawer: on a serial
 // port its port and baud, in every mode the pulse pin, "Open after a cash sale" and "Open
@@ -21,7 +19,11 @@ class SettingsPage;
 class CashDrawerSection : public SettingsSection {
     Q_OBJECT
 public:
-    explicit CashDrawerSection(SettingsPage* page, QWidget* parent = nullptr);
+    explicit CashDrawerSection(SettingsFrame* frame, QWidget* parent = nullptr);
+
+    // The drawer's pulse through the busy runner: "Drawer pulse sent" once the port or the
+    // spooler has it.
+    void openDrawer();
 
     QComboBox* modeBox() const { return _mode; }
     SerialPortPicker* portPicker() const { return _port; }
@@ -36,7 +38,6 @@ protected:
     void render(const Settings& settings) override;
 
 private:
-    QPointer<SettingsPage> _page;
     QLabel* _hint;
     QLabel* _modeCaption;
     QComboBox* _mode;

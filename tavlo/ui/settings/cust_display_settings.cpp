@@ -4,7 +4,6 @@
 #include "quv_ui/src/palette.h"
 #include "tavlo/core/background_pool.h"
 #include "tavlo/core/ltr_text.h"
-#include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/devices/cust_display.h"
 #include "tavlo/devices/device_set.h"
@@ -19,7 +18,7 @@
 #include "tavlo/ui/controls/widget_picture_files_dialog.h"
 #include "tavlo/ui/routes/settings_routes.h"
 #include "tavlo/ui/settings/settings_controls.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <QCheckBox>
@@ -112,9 +111,8 @@ QImage custDispThumbnail(const QString& path, int height, qreal ratio)
 
 } // namespace
 
-CustDisplaySettings::CustDisplaySettings(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("custDisplay"), parent)
-    , _page(page)
+CustDisplaySettings::CustDisplaySettings(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("custDisplay"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.custDisplay"));
     auto* column = new QVBoxLayout(this);
@@ -267,7 +265,7 @@ CustDisplay& CustDisplaySettings::display() const
 
 bool CustDisplaySettings::busy() const
 {
-    return _page && _page->busy();
+    return frameBusy();
 }
 
 void CustDisplaySettings::showEvent(QShowEvent* event)
@@ -285,52 +283,54 @@ void CustDisplaySettings::showEvent(QShowEvent* event)
 
 void CustDisplaySettings::_detect(bool silent)
 {
-    whenFinished(display().screens(), this, [this, silent](QFuture<QList<DisplayScreen>> done) {
-        QList<DisplayScreen> found;
-        // The service answers every failure with an empty list.
-        if (done.resultCount() > 0)
-            found = done.result();
-        _screens = found;
-        _detected = true;
-        reread();
-        const bool second
-            = std::any_of(found.cbegin(), found.cend(), [](const DisplayScreen& s) { return !s.primary; });
-        if (!silent && !second)
-            ContextX::snack(this, CustDisplaySettingsTexts::noSecondScreen.of(l()));
-    });
-}
-
-void CustDisplaySettings::_run(const std::function<QFuture<void>()>& action)
-{
-    // The page's busy runner (named in full: it is no job on the database).
-    if (_page)
-        _page->SettingsPage::run(action);
+    auto found = std::make_shared<QList<DisplayScreen>>();
+    // The service answers every failure with an empty list: there is nothing to route.
+    Flow(this, [](std::exception_ptr) {})
+        .then([this] { return display().screens(); })
+        .then([found](const QList<DisplayScreen>& screens) { *found = screens; })
+        // Also after an empty answer: the section stops waiting for the list.
+        .finally([this, silent, found] {
+            _screens = *found;
+            _detected = true;
+            reread();
+            const bool second = std::any_of(
+                found->cbegin(), found->cend(), [](const DisplayScreen& s) { return !s.primary; });
+            if (!silent && !second)
+                ContextX::snack(this, CustDisplaySettingsTexts::noSecondScreen.of(l()));
+        })
+        .start();
 }
 
 void CustDisplaySettings::_showTest()
 {
-    _run([this] {
-        auto done = std::make_shared<QPromise<void>>();
-        done->start();
-        whenFinished(display().show(&settings()), this, [this, done](QFuture<bool> opened) {
-            CustDisplay& d = display();
-            if (opened.resultCount() > 0 && opened.result()) {
-                d.post(custDispSampleCart(l(), settings().currency()));
-            } else if (d.lastError() == QLatin1String("no screen")) {
-                ContextX::snack(this, CustDisplaySettingsTexts::noSecondScreen.of(l()));
-            } else {
-                ContextX::snack(this,
-                    CustDisplaySettingsTexts::couldNotOpen.of(l()) + QStringLiteral(": ") + d.lastError());
-            }
-            done->finish();
-        });
-        return done->future();
+    runBusy([this] {
+        auto opened = std::make_shared<bool>(false);
+        return busyFlow()
+            .then([this] {
+                // A display that did not open says why below, from its own last error.
+                return refusedQuietly(
+                    display().show(&settings()), [](const std::exception_ptr&) { return true; });
+            })
+            .then([opened](bool ok) { *opened = ok; })
+            .finally([this, opened] {
+                CustDisplay& d = display();
+                if (*opened) {
+                    d.post(custDispSampleCart(l(), settings().currency()));
+                } else if (d.lastError() == QLatin1String("no screen")) {
+                    ContextX::snack(this, CustDisplaySettingsTexts::noSecondScreen.of(l()));
+                } else {
+                    ContextX::snack(this,
+                        CustDisplaySettingsTexts::couldNotOpen.of(l()) + QStringLiteral(": ")
+                            + d.lastError());
+                }
+            })
+            .start();
     });
 }
 
 void CustDisplaySettings::_hideDisplay()
 {
-    _run([this] { return display().hide(); });
+    runBusy([this] { return display().hide(); });
 }
 
 void CustDisplaySettings::_preview()
@@ -347,40 +347,41 @@ void CustDisplaySettings::_choosePicture()
 {
     std::shared_ptr<PictureFilesDialog> pictures
         = _pictures ? _pictures : std::make_shared<WidgetPictureFilesDialog>(ContextX::control(this));
-    whenFinished(pictures->openPictures(SettingsTexts::logoPictures.of(l()), CustDispPicture::patterns()),
-        this, [this, pictures](QFuture<QStringList> chosen) {
-            QStringList paths;
-            try {
-                if (chosen.resultCount() > 0)
-                    paths = chosen.result();
-            } catch (...) {
-                // A dialog that could not open chose nothing.
-            }
-            if (paths.isEmpty() || paths.first().isEmpty())
-                return;
+    const QString title = SettingsTexts::logoPictures.of(l());
+    // A dialog that could not open chose nothing.
+    Flow(this, [](std::exception_ptr) {})
+        .then([pictures, title] { return pictures->openPictures(title, CustDispPicture::patterns()); })
+        .onlyIf([](const QStringList& paths) { return !paths.isEmpty() && !paths.first().isEmpty(); })
+        .then([this](const QStringList& paths) {
             const QString source = paths.first();
             FileOps* files = _files ? _files : &FileOps::real();
-            _run([this, source, files] {
-                auto done = std::make_shared<QPromise<void>>();
-                done->start();
-                whenFinished(CustDispPicture::adopt(source, db::AppDirs::supportDir(), *files), this,
-                    [this, done](QFuture<QString> copied) {
-                        try {
-                            _storePicture(copied.result());
-                        } catch (const CustDispPictureRefused& refused) {
-                            // A refused picture is no fault: it says why, and the old picture stays.
-                            const UiText& why = refused.reason() == CustDispPictureRefused::Reason::tooBig
-                                ? CustDisplaySettingsTexts::pictureTooBig
-                                : SettingsTexts::logoNotPicture;
-                            ContextX::snack(this, why.of(l()));
-                        } catch (...) {
-                            done->setException(std::current_exception());
-                        }
-                        done->finish();
-                    });
-                return done->future();
+            runBusy([this, source, files] {
+                return busyFlow()
+                    .then([this, source, files] {
+                        return refusedQuietly(
+                            CustDispPicture::adopt(source, db::AppDirs::supportDir(), *files),
+                            [this](const std::exception_ptr& error) {
+                                try {
+                                    std::rethrow_exception(error);
+                                } catch (const CustDispPictureRefused& refused) {
+                                    // A refused picture is no fault: it says why, and the old
+                                    // picture stays.
+                                    const UiText& why
+                                        = refused.reason() == CustDispPictureRefused::Reason::tooBig
+                                        ? CustDisplaySettingsTexts::pictureTooBig
+                                        : SettingsTexts::logoNotPicture;
+                                    ContextX::snack(this, why.of(l()));
+                                    return true;
+                                } catch (...) {
+                                }
+                                return false;
+                            });
+                    })
+                    .then([this](const QString& target) { _storePicture(target); })
+                    .start();
             });
-        });
+        })
+        .start();
 }
 
 void CustDisplaySettings::_storePicture(const QString& target)
@@ -535,28 +536,34 @@ void CustDisplaySettings::_renderPicture(const QString& path)
         _shownPicture.clear();
         return;
     }
-    // Decoded off the UI thread, small, under the picture service's limits.
     const qreal ratio = devicePixelRatioF();
-    whenFinished(QtConcurrent::run(&backgroundPool(),
-                     [path, ratio] { return custDispThumbnail(path, thumbnailHeight, ratio); }),
-        this, [this, load, path](QFuture<QImage> done) {
-            if (load != _thumbLoads)
+    auto shown = std::make_shared<bool>(false);
+    // A picture that cannot be decoded shows as none.
+    Flow(this, [](std::exception_ptr) {})
+        .whileCurrent([this, load] { return load == _thumbLoads; })
+        // Decoded off the UI thread, small, under the picture service's limits.
+        .then([path, ratio] {
+            return QtConcurrent::run(
+                &backgroundPool(), [path, ratio] { return custDispThumbnail(path, thumbnailHeight, ratio); });
+        })
+        .then([this, path, shown](const QImage& picture) {
+            if (picture.isNull())
                 return;
-            QImage picture;
-            if (done.resultCount() > 0)
-                picture = done.result();
-            if (picture.isNull()) {
-                _thumb->clear();
-                _thumb->hide();
-                _shownPicture.clear();
-                return;
-            }
             const QPixmap pixmap = QPixmap::fromImage(picture);
             _thumb->setPixmap(pixmap);
             _thumb->setFixedWidth(int(pixmap.width() / pixmap.devicePixelRatio()));
             _thumb->show();
             _shownPicture = path;
-        });
+            *shown = true;
+        })
+        .finally([this, load, shown] {
+            if (*shown || load != _thumbLoads)
+                return;
+            _thumb->clear();
+            _thumb->hide();
+            _shownPicture.clear();
+        })
+        .start();
 }
 
 } // namespace tavlo

@@ -5,7 +5,6 @@
 
 #include <QFuture>
 #include <QList>
-#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -23,7 +22,7 @@ namespace tavlo {
 class CustDisplay;
 class FileOps;
 class PictureFilesDialog;
-class SettingsPage;
+class SettingsFrame;
 
 // The customer display: the switch, the monitor it opens on (with the detection of the monitors,
 // silent at the first showing), the line columns and totals it shows, the welcome text, the idle
@@ -37,7 +36,7 @@ class SettingsPage;
 class CustDisplaySettings : public SettingsSection {
     Q_OBJECT
 public:
-    explicit CustDisplaySettings(SettingsPage* page, QWidget* parent = nullptr);
+    explicit CustDisplaySettings(SettingsFrame* frame, QWidget* parent = nullptr);
 
     // The monitors of the last detection, and whether one has finished.
     const QList<DisplayScreen>& screens() const { return _screens; }
@@ -48,8 +47,6 @@ public:
     // Asks the display service for the monitors; unless `silent`, says so when none but the
     // primary one is there.
     void _detect(bool silent = false);
-    // Runs `action` as a long action of the page.
-    void _run(const std::function<QFuture<void>()>& action);
     // Opens the display and shows the sample cart on it, or says why it did not open.
     void _showTest();
     void _hideDisplay();
@@ -99,7 +96,6 @@ private:
     void _renderPicture(const QString& path);
     void _storePicture(const QString& target);
 
-    QPointer<SettingsPage> _page;
     QList<DisplayScreen> _screens;
     bool _detected = false;
     bool _following = false;

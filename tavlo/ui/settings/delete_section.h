@@ -2,21 +2,22 @@
 
 #include "tavlo/ui/settings_section.h"
 
-#include <QPointer>
-
 class QLabel;
 class QPushButton;
 
 namespace tavlo {
 
-class SettingsPage;
+class SettingsFrame;
 
 // Delete transactions: the way to the bulk delete, in the error colour. The section never locks:
 // the action asks for the admin password itself (and has one set up first when there is none).
 class DeleteSection : public SettingsSection {
     Q_OBJECT
 public:
-    DeleteSection(SettingsPage* page, QWidget* parent = nullptr);
+    DeleteSection(SettingsFrame* frame, QWidget* parent = nullptr);
+
+    // The bulk delete, behind the admin password, which is set up here first when there is none.
+    void deleteTransactions();
 
     QPushButton* deleteButton() const { return _delete; }
 
@@ -27,7 +28,6 @@ protected:
 private:
     void _paintInk();
 
-    QPointer<SettingsPage> _page;
     QLabel* _hint;
     QPushButton* _delete;
 };

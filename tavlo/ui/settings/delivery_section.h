@@ -2,6 +2,7 @@
 
 #include "tavlo/ui/settings_section.h"
 
+#include <QFuture>
 #include <QList>
 #include <QPointer>
 
@@ -9,7 +10,7 @@ class QPushButton;
 
 namespace tavlo {
 
-class SettingsPage;
+class SettingsFrame;
 
 // Delivery methods: one chip per method (selected while active; selecting stores it at once, its
 // delete mark deletes the method without asking) and the "Add" chip with its name dialog. The
@@ -17,7 +18,12 @@ class SettingsPage;
 class DeliverySection : public SettingsSection {
     Q_OBJECT
 public:
-    DeliverySection(SettingsPage* page, QWidget* parent = nullptr);
+    DeliverySection(SettingsFrame* frame, QWidget* parent = nullptr);
+
+    // The chips and the add dialog; a failed write goes to the error bar.
+    void setDeliveryActive(qint64 natId, bool active);
+    void deleteDelivery(qint64 natId);
+    void addDelivery();
 
     QPushButton* addChip() const { return _add; }
 
@@ -26,7 +32,8 @@ protected:
     void render(const Settings& settings) override;
 
 private:
-    QPointer<SettingsPage> _page;
+    template <typename T> void _deliveryWrite(QFuture<T> write);
+
     QWidget* _chips;
     QList<QPointer<QWidget>> _shown;
     QPushButton* _add;

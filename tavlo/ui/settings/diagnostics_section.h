@@ -2,20 +2,21 @@
 
 #include "tavlo/ui/settings_section.h"
 
-#include <QPointer>
-
 class QLabel;
 class QPushButton;
 
 namespace tavlo {
 
-class SettingsPage;
+class SettingsFrame;
 
 // Diagnostics: the export of the diagnostics log, off while the page is busy.
 class DiagnosticsSection : public SettingsSection {
     Q_OBJECT
 public:
-    DiagnosticsSection(SettingsPage* page, QWidget* parent = nullptr);
+    DiagnosticsSection(SettingsFrame* frame, QWidget* parent = nullptr);
+
+    // The log saved where the user chooses; "Log saved" follows also a cancelled dialog.
+    void exportLog();
 
     QPushButton* exportButton() const { return _export; }
 
@@ -24,7 +25,6 @@ protected:
     void render(const Settings& settings) override;
 
 private:
-    QPointer<SettingsPage> _page;
     QLabel* _hint;
     QPushButton* _export;
 };

@@ -4,7 +4,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/routes/hardware_routes.h"
 #include "tavlo/ui/settings/settings_controls.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -18,9 +18,8 @@ constexpr char32_t hwCheckGlyph = 0xE8B8; // settings gear
 
 } // namespace
 
-HardwareCheckSection::HardwareCheckSection(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("hardwareCheck"), parent)
-    , _page(page)
+HardwareCheckSection::HardwareCheckSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("hardwareCheck"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.hardwareCheck"));
     auto* column = new QVBoxLayout(this);
@@ -31,8 +30,8 @@ HardwareCheckSection::HardwareCheckSection(SettingsPage* page, QWidget* parent)
     _open = settingsButton(QStringLiteral("openHwCheck"), QStringLiteral("tonal"), hwCheckGlyph);
     column->addWidget(_open, 0, Qt::AlignLeading);
     connect(_open, &QPushButton::clicked, this, [this] {
-        if (_page)
-            pushDeviceCheck(_page, _page->level());
+        if (frame())
+            pushDeviceCheck(frame()->frameWidget(), frame()->level());
     });
 }
 

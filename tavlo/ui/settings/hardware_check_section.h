@@ -2,21 +2,19 @@
 
 #include "tavlo/ui/settings_section.h"
 
-#include <QPointer>
-
 class QLabel;
 class QPushButton;
 
 namespace tavlo {
 
-class SettingsPage;
+class SettingsFrame;
 
 // The device check section: its hint and the button ("openHwCheck") that opens the device check
 // page at the settings page's level of the moment.
 class HardwareCheckSection : public SettingsSection {
     Q_OBJECT
 public:
-    explicit HardwareCheckSection(SettingsPage* page, QWidget* parent = nullptr);
+    explicit HardwareCheckSection(SettingsFrame* frame, QWidget* parent = nullptr);
 
     QLabel* hint() const { return _hint; }
     QPushButton* openButton() const { return _open; }
@@ -26,7 +24,6 @@ protected:
     void render(const Settings& settings) override;
 
 private:
-    QPointer<SettingsPage> _page;
     QLabel* _hint;
     QPushButton* _open;
 };

@@ -1,4 +1,4 @@
-// The settings page's items import from a spreadsheet and its template file.
+// The items section's actions: the import from a spreadsheet and its template file.
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/data_exchange_texts.h"
@@ -10,14 +10,13 @@
 #include "tavlo/services/table_export.h"
 #include "tavlo/ui/controls/widget_sheet_file_dialog.h"
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
-#include "tavlo/ui/settings/action_end.h"
 #include "tavlo/ui/settings/items_import_dialog.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/items_import_section.h"
+#include "tavlo/ui/settings/settings_frame.h"
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QPromise>
 
 #include <memory>
@@ -75,81 +74,73 @@ ItemsFilePlan planItemsFile(const QString& path, QFuture<db::ItemViews> catalogu
 
 } // namespace
 
-void SettingsPage::importCsv()
+void ItemsImportSection::importCsv()
 {
-    if (_busy)
+    if (!frame() || frameBusy())
         return;
     const bool english = l().isEnglish();
     auto dialog = std::make_shared<WidgetSheetFileDialog>(control());
-    step(
-        dialog->openSheet(itemsSay(DataExchangeTexts::sheetFilter, english)),
-        [this, english, dialog](const std::optional<QString>& path) {
-            if (!path || !isVisible() || _busy)
-                return;
+    // The plan the user is asked about: none once the file was refused.
+    auto found = std::make_shared<std::shared_ptr<const ImportPlan>>();
+    flow()
+        .then([english, dialog] {
+            return dialog->openSheet(itemsSay(DataExchangeTexts::sheetFilter, english));
+        })
+        .onlyIf([this](const std::optional<QString>& path) { return path && frameShown() && !frameBusy(); })
+        .then([this, english, found](const std::optional<QString>& path) {
             const QString file = *path;
-            auto found = std::make_shared<std::shared_ptr<const ImportPlan>>();
-            _runThen(
-                [this, file, english, found] {
-                    const ActionEnd end;
-                    QFuture<db::ItemViews> catalogue = db().allItems();
-                    step(
-                        runFileJob([file, catalogue] { return planItemsFile(file, catalogue); }),
-                        [this, english, found, end](const ItemsFilePlan& planned) {
-                            if (!planned.plan->hasName) {
-                                // What the file calls its columns, so the user sees which is missing.
-                                const QString headers = planned.header
-                                    ? planned.header->join(QStringLiteral(" | "))
-                                    : QStringLiteral("-");
-                                ContextX::snack(
-                                    this, itemsSay(DataExchangeTexts::noNameColumn, english) + headers);
-                            } else {
-                                *found = planned.plan;
-                            }
-                            end.finish();
-                        },
-                        [this, english, end](const std::exception_ptr& error) {
-                            try {
-                                if (error)
-                                    std::rethrow_exception(error);
-                            } catch (const CountFileException& e) {
-                                // A file that is no items sheet is the user's to fix, not a fault.
-                                ContextX::snack(this,
-                                    itemsSay(e.error() == CountFileError::legacyExcel
-                                            ? UiTexts::countImportLegacy
-                                            : UiTexts::countImportDamaged,
-                                        english));
-                                end.finish();
-                                return true;
-                            } catch (...) {
-                            }
-                            return end.failure()(error);
-                        });
-                    return end.future();
-                },
-                [this, found] {
-                    std::shared_ptr<const ImportPlan> plan = std::move(*found);
-                    if (!plan || !isVisible())
-                        return;
-                    step(
-                        ItemsImportDialog::ask(control(), plan, _saveDialogs),
-                        [this, plan](bool yes) {
-                            if (yes && isVisible() && !_busy)
-                                _applyItems(plan);
-                        },
-                        [](const std::exception_ptr&) {});
-                });
-        },
-        [](const std::exception_ptr&) {});
+            return awaitBusy([this, file, english, found] { return _planItems(file, english, found); });
+        })
+        .then([this] { return frameIdle(); })
+        .onlyIf([this, found] { return *found && frameShown(); })
+        .ask(
+            [this, found] { return ItemsImportDialog::ask(control(), *found, frame()->seams().saveDialogs); })
+        .onlyIf([this] { return frameShown() && !frameBusy(); })
+        .then([this, found, english] { _applyItems(*found, english); })
+        .start();
 }
 
-void SettingsPage::_applyItems(std::shared_ptr<const ImportPlan> plan)
+QFuture<void> ItemsImportSection::_planItems(
+    const QString& file, bool english, std::shared_ptr<std::shared_ptr<const ImportPlan>> found)
 {
-    const bool english = l().isEnglish();
-    run([this, plan, english] {
-        const ActionEnd end;
-        step(
-            CsvImport::apply(db(), settings(), *plan),
-            [this, english, end](const ImportResult& result) {
+    QFuture<db::ItemViews> catalogue = db().allItems();
+    return busyFlow()
+        .then([this, file, english, catalogue] {
+            return refusedQuietly(runFileJob([file, catalogue] { return planItemsFile(file, catalogue); }),
+                [this, english](const std::exception_ptr& error) {
+                    try {
+                        std::rethrow_exception(error);
+                    } catch (const CountFileException& e) {
+                        // A file that is no items sheet is the user's to fix, not a fault.
+                        ContextX::snack(this,
+                            itemsSay(e.error() == CountFileError::legacyExcel ? UiTexts::countImportLegacy
+                                                                              : UiTexts::countImportDamaged,
+                                english));
+                        return true;
+                    } catch (...) {
+                    }
+                    return false;
+                });
+        })
+        .then([this, english, found](const ItemsFilePlan& planned) {
+            if (!planned.plan->hasName) {
+                // What the file calls its columns, so the user sees which is missing.
+                const QString headers
+                    = planned.header ? planned.header->join(QStringLiteral(" | ")) : QStringLiteral("-");
+                ContextX::snack(this, itemsSay(DataExchangeTexts::noNameColumn, english) + headers);
+            } else {
+                *found = planned.plan;
+            }
+        })
+        .start();
+}
+
+void ItemsImportSection::_applyItems(std::shared_ptr<const ImportPlan> plan, bool english)
+{
+    runBusy([this, plan, english] {
+        return busyFlow()
+            .then([this, plan] { return CsvImport::apply(db(), settings(), *plan); })
+            .then([this, english](const ImportResult& result) {
                 QString text = itemsSay(DataExchangeTexts::itemsDone, english,
                     { QString::number(result.added), QString::number(result.updated),
                         QString::number(result.unitsCreated) });
@@ -158,54 +149,41 @@ void SettingsPage::_applyItems(std::shared_ptr<const ImportPlan> plan)
                         + itemsSay(DataExchangeTexts::groupsCreated, english,
                             { QString::number(result.groupsCreated) });
                 ContextX::snack(this, text);
-                end.finish();
-            },
-            end.failure());
-        return end.future();
+            })
+            .start();
     });
 }
 
-void SettingsPage::saveTemplate()
+void ItemsImportSection::saveTemplate()
 {
-    if (_busy)
+    if (!frame() || frameBusy())
         return;
     // Arabic unless the stored language is another one.
     const bool arabic = settings().locale() == QLatin1String("ar");
     const QString title = l().downloadTemplate();
-    run([this, arabic, title] {
-        const ActionEnd end;
+    runBusy([this, arabic, title] {
+        const std::shared_ptr<TableSaveDialogs> given = frame()->seams().saveDialogs;
         std::shared_ptr<TableSaveDialogs> dialogs
-            = _saveDialogs ? _saveDialogs : std::make_shared<WidgetTableSaveDialogs>(control());
+            = given ? given : std::make_shared<WidgetTableSaveDialogs>(control());
         const QByteArray bytes = CsvImport::templateFile(arabic);
-        const auto write = [this, end](const QString& path, const QByteArray& bytes) {
-            step(
-                runFileJob([path, bytes] { TableExport::writeFile(path, bytes); }), [end] { end.finish(); },
-                end.failure());
-        };
-        step(
-            dialogs->chooseSavePath(title, QStringLiteral("tavlo-items.csv"), QStringLiteral("csv")),
-            [this, end, dialogs, bytes, write](const std::optional<QString>& path) {
-                if (!path || path->isEmpty()) {
-                    end.finish();
-                    return;
-                }
-                const QString target = *path;
-                if (!QFileInfo(target).isFile()) {
-                    write(target, bytes);
-                    return;
-                }
-                step(
-                    dialogs->confirmReplace(target),
-                    [end, target, bytes, write](bool replace) {
-                        if (replace)
-                            write(target, bytes);
-                        else
-                            end.finish();
-                    },
-                    end.failure());
-            },
-            end.failure());
-        return end.future();
+        auto target = std::make_shared<QString>();
+        return busyFlow()
+            .then([dialogs, title] {
+                return dialogs->chooseSavePath(
+                    title, QStringLiteral("tavlo-items.csv"), QStringLiteral("csv"));
+            })
+            .onlyIf([](const std::optional<QString>& path) { return path && !path->isEmpty(); })
+            .ask([dialogs, target](const std::optional<QString>& path) {
+                *target = *path;
+                if (!QFileInfo(*target).isFile())
+                    return QtFuture::makeReadyFuture(true);
+                return dialogs->confirmReplace(*target);
+            })
+            .then([target, bytes] {
+                const QString path = *target;
+                return runFileJob([path, bytes] { TableExport::writeFile(path, bytes); });
+            })
+            .start();
     });
 }
 

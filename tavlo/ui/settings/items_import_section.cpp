@@ -3,7 +3,7 @@
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/settings/settings_controls.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,9 +19,8 @@ constexpr char32_t itemsTemplateGlyph = 0xE873; // description
 
 } // namespace
 
-ItemsImportSection::ItemsImportSection(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("importItems"), parent)
-    , _page(page)
+ItemsImportSection::ItemsImportSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("importItems"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.importItems"));
     auto* column = new QVBoxLayout(this);
@@ -42,18 +41,18 @@ ItemsImportSection::ItemsImportSection(SettingsPage* page, QWidget* parent)
     column->addLayout(buttons);
 
     connect(_import, &QPushButton::clicked, this, [this] {
-        if (_page && !_busy())
-            _page->importCsv();
+        if (!_busy())
+            importCsv();
     });
     connect(_template, &QPushButton::clicked, this, [this] {
-        if (_page && !_busy())
-            _page->saveTemplate();
+        if (!_busy())
+            saveTemplate();
     });
 }
 
 bool ItemsImportSection::_busy() const
 {
-    return _page && _page->busy();
+    return frameBusy();
 }
 
 QVariant ItemsImportSection::read(const Settings& settings) const

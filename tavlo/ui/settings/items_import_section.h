@@ -2,23 +2,33 @@
 
 #include "tavlo/ui/settings_section.h"
 
-#include <QPointer>
+#include <QFuture>
+#include <QString>
+
+#include <memory>
 
 class QLabel;
 class QPushButton;
 
 namespace tavlo {
 
-class SettingsPage;
+class SettingsFrame;
+struct ImportPlan;
 
-// The items import from a spreadsheet and its template file; both are off while the page is busy.
+// The items import from a spreadsheet and its template file (items_import_actions.cpp); both run
+// under the frame's busy runner and are off while it is busy.
 class ItemsImportSection : public SettingsSection {
     Q_OBJECT
 public:
-    explicit ItemsImportSection(SettingsPage* page, QWidget* parent = nullptr);
+    explicit ItemsImportSection(SettingsFrame* frame, QWidget* parent = nullptr);
 
     QPushButton* importButton() const { return _import; }
     QPushButton* templateButton() const { return _template; }
+
+    // The items import from a spreadsheet, after its preview.
+    void importCsv();
+    // The items template, in the language of the settings, saved where the user chooses.
+    void saveTemplate();
 
 protected:
     QVariant read(const Settings& settings) const override;
@@ -26,8 +36,11 @@ protected:
 
 private:
     bool _busy() const;
+    // Reads and plans `file` into `found`, as the busy runner's action.
+    QFuture<void> _planItems(
+        const QString& file, bool english, std::shared_ptr<std::shared_ptr<const ImportPlan>> found);
+    void _applyItems(std::shared_ptr<const ImportPlan> plan, bool english);
 
-    QPointer<SettingsPage> _page;
     QLabel* _hint;
     QPushButton* _import;
     QPushButton* _template;

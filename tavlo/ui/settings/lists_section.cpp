@@ -3,7 +3,7 @@
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/routes/settings_routes.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
 #include "tavlo/ui/settings/settings_tile.h"
 #include "tavlo/ui/shell/access_scope.h"
 
@@ -30,9 +30,8 @@ const ListTileRow listTileRows[] = {
 
 } // namespace
 
-ListsSection::ListsSection(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("lists"), parent)
-    , _page(page)
+ListsSection::ListsSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("lists"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.lists"));
     auto* column = new QVBoxLayout(this);
@@ -41,7 +40,7 @@ ListsSection::ListsSection(SettingsPage* page, QWidget* parent)
     for (const ListTileRow& row : listTileRows) {
         const QString key = QString::fromLatin1(row.key);
         SettingsTile* tile
-            = page->listTile(key, QStringLiteral("settings.") + key, row.icon, QString(), row.open);
+            = frame()->listTile(key, QStringLiteral("settings.") + key, row.icon, QString(), row.open);
         column->addWidget(tile);
         _tiles.append(tile);
     }
@@ -65,7 +64,7 @@ QVariant ListsSection::read(const Settings& settings) const
 {
     QVariantList out { settings.locale() };
     for (const QString& key : tileKeys())
-        out << (_page && _page->isLocked(key));
+        out << (frame() && frame()->isLocked(key));
     return out;
 }
 
@@ -75,7 +74,7 @@ void ListsSection::render(const Settings&)
     const QStringList keys = tileKeys();
     for (int i = 0; i < _tiles.size(); ++i) {
         _tiles[i]->setTitle(listTileRows[i].title(texts));
-        _tiles[i]->setLocked(_page && _page->isLocked(keys[i]));
+        _tiles[i]->setLocked(frame() && frame()->isLocked(keys[i]));
     }
 }
 

@@ -3,11 +3,10 @@
 #include "tavlo/ui/settings_section.h"
 
 #include <QList>
-#include <QPointer>
 
 namespace tavlo {
 
-class SettingsPage;
+class SettingsFrame;
 class SettingsTile;
 
 // The master-data lists: item groups, currencies, payment methods, expenses and attributes, each
@@ -15,7 +14,7 @@ class SettingsTile;
 class ListsSection : public SettingsSection {
     Q_OBJECT
 public:
-    ListsSection(SettingsPage* page, QWidget* parent = nullptr);
+    ListsSection(SettingsFrame* frame, QWidget* parent = nullptr);
 
     // The tile keys in their order.
     static QStringList tileKeys();
@@ -26,7 +25,6 @@ protected:
     void render(const Settings& settings) override;
 
 private:
-    QPointer<SettingsPage> _page;
     QList<SettingsTile*> _tiles;
 };
 

@@ -2,8 +2,9 @@
 
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/settings/change_password_dialog.h"
 #include "tavlo/ui/settings/settings_controls.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <QCheckBox>
@@ -19,9 +20,8 @@ namespace {
 constexpr char32_t passwordGlyph = 0xE0DA;
 } // namespace
 
-LoginSection::LoginSection(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("login"), parent)
-    , _page(page)
+LoginSection::LoginSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("login"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.login"));
     auto* column = new QVBoxLayout(this);
@@ -46,10 +46,7 @@ LoginSection::LoginSection(SettingsPage* page, QWidget* parent)
     connect(_require, &QCheckBox::toggled, this,
         [this](bool on) { store([&](Settings& s) { s.setRequireLogin(on); }); });
     // Not disabled while the page is busy.
-    connect(_change, &QPushButton::clicked, this, [this] {
-        if (_page)
-            _page->changePassword();
-    });
+    connect(_change, &QPushButton::clicked, this, [this] { changePassword(); });
 }
 
 QVariant LoginSection::read(const Settings& settings) const
@@ -67,6 +64,16 @@ void LoginSection::render(const Settings& settings)
     _require->setText(texts.requireLogin());
     _require->setChecked(settings.requireLogin());
     _change->setText(texts.changePassword());
+}
+
+void LoginSection::changePassword()
+{
+    if (!frame())
+        return;
+    const Settings& s = settings();
+    // A page opened with the admin password replaces the login password without the current one.
+    const bool askCurrent = s.hasPassword() && !(s.hasAdmin() && frame()->level() == LockLevel::admin);
+    ChangePasswordDialog::open(frame()->frameWidget(), askCurrent);
 }
 
 } // namespace tavlo

@@ -2,8 +2,6 @@
 
 #include "tavlo/ui/settings_section.h"
 
-#include <QPointer>
-
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -11,14 +9,17 @@ class QPushButton;
 
 namespace tavlo {
 
-class SettingsPage;
+class SettingsFrame;
 
 // Login: the user name (shown, not changed here), the password at start and the button of the
 // login password's dialog.
 class LoginSection : public SettingsSection {
     Q_OBJECT
 public:
-    LoginSection(SettingsPage* page, QWidget* parent = nullptr);
+    LoginSection(SettingsFrame* frame, QWidget* parent = nullptr);
+
+    // The login password's dialog.
+    void changePassword();
 
     QPushButton* changeButton() const { return _change; }
 
@@ -27,7 +28,6 @@ protected:
     void render(const Settings& settings) override;
 
 private:
-    QPointer<SettingsPage> _page;
     QLabel* _userCaption;
     QLineEdit* _user;
     QCheckBox* _require;

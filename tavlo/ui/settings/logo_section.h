@@ -2,7 +2,6 @@
 
 #include "tavlo/ui/settings_section.h"
 
-#include <QPointer>
 #include <QString>
 
 class QLabel;
@@ -10,7 +9,7 @@ class QPushButton;
 
 namespace tavlo {
 
-class SettingsPage;
+class SettingsFrame;
 
 // The shop's logo: the picture of the stored copy when its file exists (looked at on every
 // show), "Choose logo" (the page's logo choice, off while a long action runs) and, while a
@@ -18,7 +17,7 @@ class SettingsPage;
 class LogoSection : public SettingsSection {
     Q_OBJECT
 public:
-    explicit LogoSection(SettingsPage* page, QWidget* parent = nullptr);
+    explicit LogoSection(SettingsFrame* frame, QWidget* parent = nullptr);
 
     // Shown only while a picture is.
     QLabel* picture() const { return _picture; }
@@ -27,12 +26,17 @@ public:
     QPushButton* chooseButton() const { return _choose; }
     QPushButton* removeButton() const { return _remove; }
 
+    // The open dialog for one picture, then the copy (LogoFile) off the UI thread, through the
+    // busy runner; "logoPath" changes only once the copy is in place. A refused picture says why.
+    void chooseLogo();
+
 protected:
     QVariant read(const Settings& settings) const override;
     void render(const Settings& settings) override;
 
 private:
-    QPointer<SettingsPage> _page;
+    void _hidePicture();
+
     QLabel* _picture;
     QPushButton* _choose;
     QPushButton* _remove;

@@ -4,7 +4,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/routes/settings_routes.h"
 #include "tavlo/ui/settings/settings_controls.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
 #include "tavlo/ui/settings/settings_tile.h"
 #include "tavlo/ui/shell/access_scope.h"
 
@@ -17,9 +17,8 @@ namespace {
 constexpr char32_t maintenanceGlyph = 0xE3F3; // healing
 } // namespace
 
-MaintenanceSection::MaintenanceSection(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("maintenance"), parent)
-    , _page(page)
+MaintenanceSection::MaintenanceSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("maintenance"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.maintenance"));
     auto* column = new QVBoxLayout(this);
@@ -27,14 +26,14 @@ MaintenanceSection::MaintenanceSection(SettingsPage* page, QWidget* parent)
     column->setSpacing(4);
     _hint = settingsHint(QStringLiteral("set.mntSettingsHint"));
     column->addWidget(_hint);
-    _tile = page->listTile(QStringLiteral("maintenance"), QStringLiteral("settings.maintenance"),
+    _tile = frame()->listTile(QStringLiteral("maintenance"), QStringLiteral("settings.maintenance"),
         maintenanceGlyph, QString(), openMaintenance);
     column->addWidget(_tile);
 }
 
 QVariant MaintenanceSection::read(const Settings& settings) const
 {
-    return QVariantList { settings.locale(), _page && _page->isLocked(QStringLiteral("maintenance")) };
+    return QVariantList { settings.locale(), frame() && frame()->isLocked(QStringLiteral("maintenance")) };
 }
 
 void MaintenanceSection::render(const Settings&)
@@ -42,7 +41,7 @@ void MaintenanceSection::render(const Settings&)
     const L& texts = l();
     _hint->setText(texts.mntSettingsHint());
     _tile->setTitle(texts.maintenance());
-    _tile->setLocked(_page && _page->isLocked(QStringLiteral("maintenance")));
+    _tile->setLocked(frame() && frame()->isLocked(QStringLiteral("maintenance")));
 }
 
 } // namespace tavlo

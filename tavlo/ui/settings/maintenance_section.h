@@ -2,20 +2,18 @@
 
 #include "tavlo/ui/settings_section.h"
 
-#include <QPointer>
-
 class QLabel;
 
 namespace tavlo {
 
-class SettingsPage;
+class SettingsFrame;
 class SettingsTile;
 
 // Maintenance: the tile of the data check page, which locks as the tile key "maintenance".
 class MaintenanceSection : public SettingsSection {
     Q_OBJECT
 public:
-    MaintenanceSection(SettingsPage* page, QWidget* parent = nullptr);
+    MaintenanceSection(SettingsFrame* frame, QWidget* parent = nullptr);
 
     SettingsTile* tile() const { return _tile; }
 
@@ -24,7 +22,6 @@ protected:
     void render(const Settings& settings) override;
 
 private:
-    QPointer<SettingsPage> _page;
     QLabel* _hint;
     SettingsTile* _tile;
 };

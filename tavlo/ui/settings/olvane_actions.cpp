@@ -1,5 +1,5 @@
-// The settings page's data exchange with the ERP: the link line's read, the import with its undo
-// copy, the undo of the last import and the export.
+// The ERP section's actions: the import with its undo copy, the undo of the last import and the
+// export.
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
@@ -17,16 +17,15 @@
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/file_dialog_answer.h"
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
-#include "tavlo/ui/settings/action_end.h"
 #include "tavlo/ui/settings/olvane_import_dialog.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/olvane_section.h"
+#include "tavlo/ui/settings/settings_frame.h"
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
 #include <QPromise>
 #include <QTimer>
 
@@ -97,23 +96,6 @@ std::optional<QString> olvaneRefusal(const std::exception_ptr& error, bool engli
     return std::nullopt;
 }
 
-// Calls `then` once the page's busy run has ended, on a later turn of the event loop than the
-// run's end: what the run's end redraws and the dialog that follows are two short pauses of the
-// UI thread, not one long one.
-void whenIdle(QPointer<SettingsPage> page, std::function<void()> then)
-{
-    // A timer of 1 ms, not 0: a zero timer is a posted event, which the loop would run in the same
-    // turn as the events posted before it.
-    QTimer::singleShot(1, page, [page, then] {
-        if (!page)
-            return;
-        if (page->busy())
-            whenIdle(page, then);
-        else
-            then();
-    });
-}
-
 // Finishes on a later turn of the event loop than the one that asked: the busy page's repaint
 // goes first, and the answer of a quick first step does not fall into the same turn as it.
 QFuture<void> olvaneNextTurn(QObject* context)
@@ -126,166 +108,112 @@ QFuture<void> olvaneNextTurn(QObject* context)
 
 } // namespace
 
-void SettingsPage::_readLink()
-{
-    // "Not linked" until the link of the database now in use has been read.
-    _link.reset();
-    _rereadAll();
-    fetch(OlvaneLink::read(db()), [this](const std::optional<OlvaneLink>& link) {
-        _link = link;
-        _rereadAll();
-    });
-}
+struct OlvaneSection::ImportState {
+    bool english = false;
+    // The plan the user is asked about: none once the file was refused.
+    std::shared_ptr<OlvaneImportPlan> plan;
+};
 
-void SettingsPage::_runThen(const std::function<QFuture<void>()>& action, std::function<void()> then)
+void OlvaneSection::importOlvane()
 {
-    QFuture<void> started;
-    run([&started, &action] {
-        started = action();
-        return started;
-    });
-    if (!started.isValid())
+    if (!frame() || frameBusy())
         return;
-    QPointer<SettingsPage> self(this);
-    // The busy runner shows a failure; only a success goes on, once the page is usable again.
-    step(
-        started, [self, then] { whenIdle(self, then); }, [](const std::exception_ptr&) { return true; });
-}
-
-void SettingsPage::importOlvane()
-{
-    if (_busy)
-        return;
-    const bool english = l().isEnglish();
-    step(
-        pickOlvaneFile(control()),
-        [this, english](const std::optional<QString>& path) {
-            if (!path || !isVisible() || _busy)
-                return;
+    auto state = std::make_shared<ImportState>();
+    state->english = l().isEnglish();
+    flow()
+        .then([this] { return pickOlvaneFile(control()); })
+        .onlyIf([this](const std::optional<QString>& path) { return path && frameShown() && !frameBusy(); })
+        // Reading, unpacking and decoding a whole year of data: off the UI thread.
+        .then([this, state](const std::optional<QString>& path) {
             const QString file = *path;
-            auto found = std::make_shared<std::shared_ptr<OlvaneImportPlan>>();
-            // Reading, unpacking and decoding a whole year of data: off the UI thread.
-            _runThen(
-                [this, file, english, found] {
-                    const ActionEnd end;
-                    step(
-                        runFileJob([file] { return readOlvaneFile(file); }),
-                        [this, english, found, end](const std::shared_ptr<const Json>& data) {
-                            step(
-                                OlvaneImport::plan(db(), data),
-                                [this, english, found, end](const OlvaneImportPlan& plan) {
-                                    if (plan.block == OlvaneImportBlock::otherLink) {
-                                        const QString title
-                                            = plan.oldLink ? plan.oldLink->title() : QString();
-                                        ContextX::snack(this,
-                                            olvaneSay(UiTexts::olvaneBlockOtherLink, english, { title }));
-                                    } else if (plan.block == OlvaneImportBlock::notEmpty) {
-                                        ContextX::snack(
-                                            this, olvaneSay(UiTexts::olvaneBlockNotEmpty, english));
-                                    } else {
-                                        *found = std::make_shared<OlvaneImportPlan>(plan);
-                                    }
-                                    end.finish();
-                                },
-                                end.failure());
-                        },
-                        [this, english, end](const std::exception_ptr& error) {
-                            if (const std::optional<QString> refusal = olvaneRefusal(error, english)) {
-                                Diag::log(QStringLiteral("olvane"),
-                                    QStringLiteral("import refused: ") + errorMessage(error));
-                                ContextX::snack(this, *refusal);
-                                end.finish();
-                                return true;
-                            }
-                            return end.failure()(error);
-                        });
-                    return end.future();
-                },
-                [this, found] {
-                    std::shared_ptr<OlvaneImportPlan> plan = std::move(*found);
-                    if (!plan || !isVisible())
-                        return;
-                    step(
-                        OlvaneImportDialog::ask(control(), *plan),
-                        [this, plan](bool yes) {
-                            if (!yes)
-                                return;
-                            // Once the closed question is off the screen.
-                            whenIdle(this, [this, plan] {
-                                if (isVisible())
-                                    _applyOlvane(plan);
-                            });
-                        },
-                        [](const std::exception_ptr&) {});
-                });
-        },
-        [](const std::exception_ptr&) {});
+            return awaitBusy([this, state, file] { return _planOlvane(file, state); });
+        })
+        .then([this] { return frameIdle(); })
+        .onlyIf([this, state] { return state->plan && frameShown(); })
+        .ask([this, state] { return OlvaneImportDialog::ask(control(), *state->plan); })
+        // Once the closed question is off the screen.
+        .then([this] { return frameIdle(); })
+        .onlyIf([this] { return frameShown(); })
+        .then([this, state] { _applyOlvane(state->plan, state->english); })
+        .start();
 }
 
-void SettingsPage::_applyOlvane(std::shared_ptr<OlvaneImportPlan> plan)
+QFuture<void> OlvaneSection::_planOlvane(const QString& file, std::shared_ptr<ImportState> state)
 {
-    const bool english = l().isEnglish();
-    run([this, plan, english] {
-        const ActionEnd end;
+    const bool english = state->english;
+    return busyFlow()
+        .then([this, file, english] {
+            return refusedQuietly(runFileJob([file] { return readOlvaneFile(file); }),
+                [this, english](const std::exception_ptr& error) {
+                    const std::optional<QString> refusal = olvaneRefusal(error, english);
+                    if (!refusal)
+                        return false;
+                    Diag::log(
+                        QStringLiteral("olvane"), QStringLiteral("import refused: ") + errorMessage(error));
+                    ContextX::snack(this, *refusal);
+                    return true;
+                });
+        })
+        .then([this](const std::shared_ptr<const Json>& data) { return OlvaneImport::plan(db(), data); })
+        .then([this, state](const OlvaneImportPlan& plan) {
+            if (plan.block == OlvaneImportBlock::otherLink) {
+                const QString title = plan.oldLink ? plan.oldLink->title() : QString();
+                ContextX::snack(this, olvaneSay(UiTexts::olvaneBlockOtherLink, state->english, { title }));
+            } else if (plan.block == OlvaneImportBlock::notEmpty) {
+                ContextX::snack(this, olvaneSay(UiTexts::olvaneBlockNotEmpty, state->english));
+            } else {
+                state->plan = std::make_shared<OlvaneImportPlan>(plan);
+            }
+        })
+        .start();
+}
+
+void OlvaneSection::_applyOlvane(std::shared_ptr<OlvaneImportPlan> plan, bool english)
+{
+    runBusy([this, plan, english] {
         const QString copy = QDir(db::AppDirs::supportDir()).filePath(UndoRestore::importFileName());
         // The copy about to be replaced can no longer be undone to.
         if (settings().importUndoPath() == copy)
             settings().setImportUndoPath(QString());
-        const auto removeThenImport = [this, plan, english, end, copy] {
-            step(
-                runFileJob([copy] {
+        auto result = std::make_shared<OlvaneImportResult>();
+        return busyFlow()
+            .then([this] { return olvaneNextTurn(this); })
+            .then([copy] {
+                return runFileJob([copy] {
                     if (QFileInfo::exists(copy) && !QFile::remove(copy))
                         throw FileSystemError(
                             QStringLiteral("remove"), copy, QStringLiteral("cannot be deleted"));
-                }),
-                [this, plan, english, end, copy] {
-                    step(
-                        db().backupTo(copy),
-                        [this, plan, english, end, copy] {
-                            // Recorded before the import runs: a failed import stays undoable.
-                            Settings& s = settings();
-                            s.setImportUndoPath(copy);
-                            s.setImportUndoShop(s.shopName());
-                            // The section's new undo button is laid out and painted on a turn
-                            // of its own, before the import starts.
-                            step(
-                                olvaneNextTurn(this),
-                                [this, plan, english, end] {
-                                    step(
-                                        OlvaneImport::apply(db(), settings(), std::move(*plan)),
-                                        [this, english, end](const OlvaneImportResult& result) {
-                                            step(
-                                                Money::syncSymbol(db(), settings()),
-                                                [this, english, end, result] {
-                                                    // The import may have named the shop.
-                                                    _shop = settings().shopName();
-                                                    raiseDataGen();
-                                                    ContextX::snack(this,
-                                                        olvaneSay(DataExchangeTexts::imported, english,
-                                                            { QString::number(
-                                                                  result.itemsNew + result.itemsUpdated),
-                                                                QString::number(result.partiesNew
-                                                                    + result.partiesUpdated) }));
-                                                    end.finish();
-                                                },
-                                                end.failure());
-                                        },
-                                        end.failure());
-                                },
-                                end.failure());
-                        },
-                        end.failure());
-                },
-                end.failure());
-        };
-        step(olvaneNextTurn(this), removeThenImport, end.failure());
-        return end.future();
+                });
+            })
+            .then([this, copy] { return db().backupTo(copy); })
+            .then([this, copy] {
+                // Recorded before the import runs: a failed import stays undoable.
+                Settings& s = settings();
+                s.setImportUndoPath(copy);
+                s.setImportUndoShop(s.shopName());
+            })
+            // The section's new undo button is laid out and painted on a turn of its own, before
+            // the import starts.
+            .then([this] { return olvaneNextTurn(this); })
+            .then([this, plan] { return OlvaneImport::apply(db(), settings(), std::move(*plan)); })
+            .then([this, result](const OlvaneImportResult& done) {
+                *result = done;
+                return Money::syncSymbol(db(), settings());
+            })
+            .then([this, english, result] {
+                frame()->raiseDataGen();
+                ContextX::snack(this,
+                    olvaneSay(DataExchangeTexts::imported, english,
+                        { QString::number(result->itemsNew + result->itemsUpdated),
+                            QString::number(result->partiesNew + result->partiesUpdated) }));
+            })
+            .start();
     });
 }
 
-void SettingsPage::undoOlvaneImport()
+void OlvaneSection::undoOlvaneImport()
 {
-    if (_busy)
+    if (!frame() || frameBusy())
         return;
     const bool english = l().isEnglish();
     const QString path = settings().importUndoPath();
@@ -293,49 +221,46 @@ void SettingsPage::undoOlvaneImport()
         // A copy deleted outside the program: nothing to offer, nothing to say.
         if (!path.isEmpty())
             settings().setImportUndoPath(QString());
-        _rereadAll();
+        reread();
         return;
     }
-    step(
-        confirm(
-            control(), olvaneSay(UiTexts::olvaneUndoWarning, english), QStringLiteral("olvaneUndoWarning")),
-        [this, english](bool yes) {
-            if (!yes || !isVisible() || _busy)
-                return;
+    flow()
+        .ask([this, english] {
+            return confirm(control(), olvaneSay(UiTexts::olvaneUndoWarning, english),
+                QStringLiteral("olvaneUndoWarning"));
+        })
+        .onlyIf([this] { return frameShown() && !frameBusy(); })
+        .then([this, english] {
             // A page without the shell above it never replaces a file that is open.
-            const auto [close, reopen] = _swapSteps();
+            const auto [close, reopen] = frame()->swapSteps();
             if (!close || !reopen)
                 return;
-            run([this, close, reopen, english] {
-                const ActionEnd end;
-                step(
-                    UndoRestore::undoImport(settings(), close, reopen),
-                    [this, english, end] {
-                        _shop = settings().shopName();
-                        raiseDataGen();
+            runBusy([this, close, reopen, english] {
+                return busyFlow()
+                    .then(
+                        [this, close, reopen] { return UndoRestore::undoImport(settings(), close, reopen); })
+                    .then([this, english] {
+                        frame()->raiseDataGen();
                         ContextX::snack(this, olvaneSay(DataExchangeTexts::undone, english));
-                        end.finish();
-                    },
-                    end.failure());
-                return end.future();
+                    })
+                    .start();
             });
-        },
-        [](const std::exception_ptr&) {});
+        })
+        .start();
 }
 
-void SettingsPage::exportOlvane()
+void OlvaneSection::exportOlvane()
 {
-    if (_busy)
+    if (!frame() || frameBusy())
         return;
-    run([this] {
-        const ActionEnd end;
+    runBusy([this] {
+        const std::shared_ptr<TableSaveDialogs> given = frame()->seams().saveDialogs;
         std::shared_ptr<TableSaveDialogs> dialogs
-            = _saveDialogs ? _saveDialogs : std::make_shared<WidgetTableSaveDialogs>(control());
+            = given ? given : std::make_shared<WidgetTableSaveDialogs>(control());
         // Nothing is said afterwards: the file is where the user chose.
-        step(
-            ExportService(db(), settings()).exportAndShare(dialogs),
-            [end](const std::optional<QString>&) { end.finish(); }, end.failure());
-        return end.future();
+        return busyFlow()
+            .then([this, dialogs] { return ExportService(db(), settings()).exportAndShare(dialogs); })
+            .start();
     });
 }
 

@@ -7,7 +7,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/settings/settings_controls.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,9 +26,8 @@ constexpr char32_t olvaneUndoGlyph = 0xE166; // undo
 
 } // namespace
 
-OlvaneSection::OlvaneSection(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("olvaneData"), parent)
-    , _page(page)
+OlvaneSection::OlvaneSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("olvaneData"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.olvaneData"));
     auto* column = new QVBoxLayout(this);
@@ -69,16 +68,16 @@ OlvaneSection::OlvaneSection(SettingsPage* page, QWidget* parent)
     _undo->hide();
 
     connect(_import, &QPushButton::clicked, this, [this] {
-        if (_page && !_busy())
-            _page->importOlvane();
+        if (!_busy())
+            importOlvane();
     });
     connect(_export, &QPushButton::clicked, this, [this] {
-        if (_page && !_busy())
-            _page->exportOlvane();
+        if (!_busy())
+            exportOlvane();
     });
     connect(_undo, &QPushButton::clicked, this, [this] {
-        if (_page && !_busy())
-            _page->undoOlvaneImport();
+        if (!_busy())
+            undoOlvaneImport();
     });
 }
 
@@ -91,12 +90,12 @@ QString OlvaneSection::linkText(const L& l, const OlvaneLink* link)
 
 bool OlvaneSection::_busy() const
 {
-    return _page && _page->busy();
+    return frameBusy();
 }
 
 QVariant OlvaneSection::read(const Settings& settings) const
 {
-    const std::optional<OlvaneLink>* link = _page ? &_page->olvaneLink() : nullptr;
+    const std::optional<OlvaneLink>* link = frame() ? &frame()->olvaneLink() : nullptr;
     const bool linked = link && link->has_value();
     return QVariantList { settings.locale(), settings.importUndoPath(), _busy(), linked,
         linked ? (*link)->title() : QString() };
@@ -106,7 +105,7 @@ void OlvaneSection::render(const Settings& settings)
 {
     const L& texts = l();
     _hint->setText(texts.olvaneDataHint());
-    const OlvaneLink* link = _page && _page->olvaneLink() ? &*_page->olvaneLink() : nullptr;
+    const OlvaneLink* link = frame() && frame()->olvaneLink() ? &*frame()->olvaneLink() : nullptr;
     _link->setText(linkText(texts, link));
     _linkIcon->setCodePoint(link ? olvaneLinkGlyph : olvaneLinkOffGlyph);
     _import->setText(texts.olvaneImport());

@@ -2,7 +2,6 @@
 
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/ui_texts.h"
-#include "tavlo/core/when_finished.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/pole_texts.h"
 #include "tavlo/services/settings.h"
@@ -245,14 +244,12 @@ void PoleDisplaySettings::_makeHints(const L& l, const Settings& settings)
 
 void PoleDisplaySettings::_refresh()
 {
-    whenFinished(_pole().devices(), this, [this](QFuture<QList<PoleDevice>> done) {
-        try {
-            _devices = done.result();
-        } catch (...) {
-            ContextX::snackError(this, std::current_exception());
-        }
-        reread();
-    });
+    // A failed listing shows its sentence; the ports listed before stay.
+    flow()
+        .then([this] { return _pole().devices(); })
+        .then([this](const QList<PoleDevice>& devices) { _devices = devices; })
+        .finally([this] { reread(); })
+        .start();
 }
 
 void PoleDisplaySettings::_run(const std::function<QFuture<void>()>& action)
@@ -261,33 +258,25 @@ void PoleDisplaySettings::_run(const std::function<QFuture<void>()>& action)
         return;
     _busy = true;
     reread();
-    QFuture<void> running;
-    try {
-        running = action();
-    } catch (...) {
-        QPromise<void> failed;
-        failed.start();
-        failed.setException(std::current_exception());
-        failed.finish();
-        running = failed.future();
-    }
-    whenFinished(running, this, [this](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            ContextX::snackError(this, std::current_exception());
-        }
-        _busy = false;
-        reread();
-    });
+    // A failure shows its sentence.
+    flow()
+        .then(action)
+        .finally([this] {
+            _busy = false;
+            reread();
+        })
+        .start();
 }
 
 void PoleDisplaySettings::_connect()
 {
     _run([this] {
-        return thenOn(_pole().connect(), this, [this](bool ok) {
-            ContextX::snack(this, ok ? PoleTexts::connected.of(l()) : _pole().lastError());
-        });
+        return busyFlow()
+            .then([this] { return _pole().connect(); })
+            .then([this](bool ok) {
+                ContextX::snack(this, ok ? PoleTexts::connected.of(l()) : _pole().lastError());
+            })
+            .start();
     });
 }
 

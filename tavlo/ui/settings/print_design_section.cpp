@@ -6,7 +6,9 @@
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/print_preview.h"
 #include "tavlo/ui/settings/settings_controls.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_field_texts.h"
+#include "tavlo/ui/settings/settings_frame.h"
+#include "tavlo/ui/settings/settings_print.h"
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <QCheckBox>
@@ -87,24 +89,23 @@ QString PrintDesignSection::printableWidthText(const L& l, int paperWidth, int d
 
 double PrintDesignSection::marginValue(const QString& text)
 {
-    return SettingsPage::numberOr(text, 0);
+    return SettingsFieldTexts::numberOr(text, 0);
 }
 
 int PrintDesignSection::cutFeedValue(const QString& text)
 {
     // Kept inside int before rounding; the setter clamps to 0..12.
-    const double read = std::clamp(SettingsPage::numberOr(text, 0), -1e6, 1e6);
+    const double read = std::clamp(SettingsFieldTexts::numberOr(text, 0), -1e6, 1e6);
     return int(std::lround(read));
 }
 
 double PrintDesignSection::a4MarginValue(const QString& text)
 {
-    return SettingsPage::numberOr(text, 10);
+    return SettingsFieldTexts::numberOr(text, 10);
 }
 
-PrintDesignSection::PrintDesignSection(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("printDesign"), parent)
-    , _page(page)
+PrintDesignSection::PrintDesignSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("printDesign"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.printDesign"));
     auto* column = new QVBoxLayout(this);
@@ -147,8 +148,8 @@ PrintDesignSection::PrintDesignSection(SettingsPage* page, QWidget* parent)
         column->addWidget(_headerCaption.at(n - 1));
         column->addWidget(field);
         connect(field, &QLineEdit::textEdited, this, [this, n](const QString& text) {
-            if (_page)
-                _page->setHeaderText(n, text);
+            if (frame())
+                frame()->fieldTexts().setHeader(n, text);
             store([&](Settings& s) { s.setPrintHeader(n, text); });
         });
     }
@@ -161,8 +162,8 @@ PrintDesignSection::PrintDesignSection(SettingsPage* page, QWidget* parent)
         column->addWidget(_footerCaption.at(n - 1));
         column->addWidget(field);
         connect(field, &QLineEdit::textEdited, this, [this, n](const QString& text) {
-            if (_page)
-                _page->setFooterText(n, text);
+            if (frame())
+                frame()->fieldTexts().setFooter(n, text);
             store([&](Settings& s) { s.setPrintFooter(n, text); });
         });
     }
@@ -173,8 +174,8 @@ PrintDesignSection::PrintDesignSection(SettingsPage* page, QWidget* parent)
         = settingsButton(QStringLiteral("printPreview"), QStringLiteral("tonal"), printDesignPreviewGlyph);
     column->addWidget(_preview, 0, Qt::AlignLeading);
     connect(_preview, &QPushButton::clicked, this, [this] {
-        if (_page)
-            PrintPreviewPage::open(_page);
+        if (frame())
+            PrintPreviewPage::open(frame()->frameWidget());
     });
 
     _columnsCaption = settingsCaption(QStringLiteral("set.printColumnsCaption"));
@@ -220,7 +221,7 @@ PrintDesignSection::PrintDesignSection(SettingsPage* page, QWidget* parent)
     column->addWidget(_marginsTitle);
     _marginsHint = settingsHint(QStringLiteral("set.marginsHint"));
     column->addWidget(_marginsHint);
-    const L* texts = page ? &ContextX::l(page) : nullptr;
+    const L* texts = frame() ? &ContextX::l(frame()->frameWidget()) : nullptr;
     auto numField = [&](const QString& objectName) {
         auto* field = new NumField(texts, QString());
         field->setObjectName(objectName);
@@ -233,11 +234,11 @@ PrintDesignSection::PrintDesignSection(SettingsPage* page, QWidget* parent)
     const std::pair<NumField*, QString> margins[] = { { _marginL, QStringLiteral("left") },
         { _marginR, QStringLiteral("right") }, { _marginTop, QStringLiteral("top") } };
     for (const auto& [field, side] : margins) {
-        if (page)
-            field->setText(page->marginText(side));
+        if (frame())
+            field->setText(frame()->fieldTexts().margin(side));
         connect(field->input(), &QLineEdit::textEdited, this, [this, side](const QString& text) {
-            if (_page)
-                _page->setMarginText(side, text);
+            if (frame())
+                frame()->fieldTexts().setMargin(side, text);
             const double mm = marginValue(text);
             store([&](Settings& s) {
                 if (side == QLatin1String("left"))
@@ -251,11 +252,11 @@ PrintDesignSection::PrintDesignSection(SettingsPage* page, QWidget* parent)
     }
 
     _cutFeed = numField(QStringLiteral("set.cutFeed"));
-    if (page)
-        _cutFeed->setText(page->cutFeedText());
+    if (frame())
+        _cutFeed->setText(frame()->fieldTexts().cutFeed());
     connect(_cutFeed->input(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (_page)
-            _page->setCutFeedText(text);
+        if (frame())
+            frame()->fieldTexts().setCutFeed(text);
         const int lines = cutFeedValue(text);
         store([&](Settings& s) { s.setPrintCutFeed(lines); });
     });
@@ -276,11 +277,11 @@ PrintDesignSection::PrintDesignSection(SettingsPage* page, QWidget* parent)
     });
 
     _a4Margin = numField(QStringLiteral("set.a4Margin"));
-    if (page)
-        _a4Margin->setText(page->a4MarginText());
+    if (frame())
+        _a4Margin->setText(frame()->fieldTexts().a4Margin());
     connect(_a4Margin->input(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (_page)
-            _page->setA4MarginText(text);
+        if (frame())
+            frame()->fieldTexts().setA4Margin(text);
         const double mm = a4MarginValue(text);
         store([&](Settings& s) { s.setA4Margin(mm); });
     });
@@ -288,8 +289,8 @@ PrintDesignSection::PrintDesignSection(SettingsPage* page, QWidget* parent)
         = settingsButton(QStringLiteral("marginTest"), QStringLiteral("tonal"), printDesignRulerGlyph);
     column->addWidget(printDesignRow({ _a4Margin, _marginTest }, { 1, 0 }));
     connect(_marginTest, &QPushButton::clicked, this, [this] {
-        if (_page && !_page->busy())
-            _page->marginTest();
+        if (!frameBusy())
+            marginTest();
     });
 
     _mainEquivalent = settingsSwitch(QStringLiteral("printMainEquivalent"));
@@ -297,11 +298,11 @@ PrintDesignSection::PrintDesignSection(SettingsPage* page, QWidget* parent)
     connect(_mainEquivalent, &QCheckBox::clicked, this,
         [this](bool on) { store([on](Settings& s) { s.setPrintMainEquivalent(on); }); });
 
-    if (page) {
+    if (frame()) {
         for (int n = 1; n <= 3; ++n)
-            _header.at(n - 1)->setText(page->headerText(n));
+            _header.at(n - 1)->setText(frame()->fieldTexts().header(n));
         for (int n = 1; n <= 2; ++n)
-            _footer.at(n - 1)->setText(page->footerText(n));
+            _footer.at(n - 1)->setText(frame()->fieldTexts().footer(n));
     }
 }
 
@@ -346,12 +347,12 @@ QVariant PrintDesignSection::read(const Settings& settings) const
 {
     QVariantList shown { settings.locale(), settings.printPaper(), settings.printCopies(),
         settings.printNote(), settings.printMainEquivalent(), settings.paperWidth(), settings.printDots(),
-        _page && _page->busy() };
+        frameBusy() };
     for (const QString& key : columns())
         shown << settings.printColumn(key) << settings.printColumnWidth(key);
     // The footer line that follows the language comes from the page.
-    if (_page)
-        shown << _page->footerText(1);
+    if (frame())
+        shown << frame()->fieldTexts().footer(1);
     return shown;
 }
 
@@ -386,8 +387,8 @@ void PrintDesignSection::render(const Settings& settings)
     }
     // Footer line 1 follows the language until it is stored; a field already holding the text
     // keeps its caret.
-    if (_page && _footer[0]->text() != _page->footerText(1))
-        _footer[0]->setText(_page->footerText(1));
+    if (frame() && _footer[0]->text() != frame()->fieldTexts().footer(1))
+        _footer[0]->setText(frame()->fieldTexts().footer(1));
     _footerHint->setText(texts.printFooterHint());
     _preview->setText(texts.printPreview());
 
@@ -426,9 +427,14 @@ void PrintDesignSection::render(const Settings& settings)
     }
 
     _marginTest->setText(texts.marginTest());
-    _marginTest->setEnabled(!(_page && _page->busy()));
+    _marginTest->setEnabled(!(frameBusy()));
     _mainEquivalent->setText(texts.printMainEquivalent());
     _mainEquivalent->setChecked(settings.printMainEquivalent());
+}
+
+void PrintDesignSection::marginTest()
+{
+    runBusy([this] { return settingsPdf(frame()->frameWidget()).marginTestRoll(); });
 }
 
 } // namespace tavlo

@@ -3,7 +3,6 @@
 #include "tavlo/ui/settings_section.h"
 
 #include <QList>
-#include <QPointer>
 #include <QStringList>
 
 #include <array>
@@ -19,7 +18,7 @@ namespace tavlo {
 
 class L;
 class NumField;
-class SettingsPage;
+class SettingsFrame;
 
 // How documents print: the paper, the copies, the note, the three header and two footer lines
 // (stored as typed at every keystroke), the preview, the six columns with their widths, the
@@ -29,7 +28,10 @@ class SettingsPage;
 class PrintDesignSection : public SettingsSection {
     Q_OBJECT
 public:
-    explicit PrintDesignSection(SettingsPage* page, QWidget* parent = nullptr);
+    explicit PrintDesignSection(SettingsFrame* frame, QWidget* parent = nullptr);
+
+    // The margin test on the receipt printer, through the busy runner.
+    void marginTest();
 
     // The receipt's columns in the order shown.
     static QStringList columns();
@@ -72,7 +74,6 @@ private:
 
     QLineEdit* _line(const QString& objectName, QLabel** caption);
 
-    QPointer<SettingsPage> _page;
     QPushButton* _thermal;
     QPushButton* _a4;
     QLabel* _copiesCaption;

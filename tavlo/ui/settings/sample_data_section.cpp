@@ -1,9 +1,10 @@
 #include "tavlo/ui/settings/sample_data_section.h"
 
 #include "tavlo/l10n/app_localizations.h"
+#include "tavlo/services/sample_data.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/settings/settings_controls.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <QLabel>
@@ -16,9 +17,8 @@ namespace {
 constexpr char32_t sampleGlyph = 0xE2C4; // file_download
 } // namespace
 
-SampleDataSection::SampleDataSection(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("sampleData"), parent)
-    , _page(page)
+SampleDataSection::SampleDataSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("sampleData"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.sampleData"));
     auto* column = new QVBoxLayout(this);
@@ -28,15 +28,12 @@ SampleDataSection::SampleDataSection(SettingsPage* page, QWidget* parent)
     column->addWidget(_hint);
     _load = settingsButton(QStringLiteral("set.loadSampleData"), QStringLiteral("outlined"), sampleGlyph);
     column->addWidget(_load, 0, Qt::AlignLeading);
-    connect(_load, &QPushButton::clicked, this, [this] {
-        if (_page)
-            _page->loadSampleData();
-    });
+    connect(_load, &QPushButton::clicked, this, [this] { loadSampleData(); });
 }
 
 QVariant SampleDataSection::read(const Settings& settings) const
 {
-    return QVariantList { settings.locale(), settings.samplesLoaded(), _page && _page->busy() };
+    return QVariantList { settings.locale(), settings.samplesLoaded(), frameBusy() };
 }
 
 void SampleDataSection::render(const Settings& settings)
@@ -45,7 +42,15 @@ void SampleDataSection::render(const Settings& settings)
     _hint->setText(texts.sampleDataHint());
     _load->setText(texts.loadSampleData());
     _load->setVisible(!settings.samplesLoaded());
-    _load->setEnabled(!(_page && _page->busy()));
+    _load->setEnabled(!(frameBusy()));
+}
+
+void SampleDataSection::loadSampleData()
+{
+    if (!frame() || frameBusy())
+        return;
+    // The database and the settings belong to the access scope, which outlives the load.
+    runBusy([this] { return SampleData::loadOnce(db(), settings()); });
 }
 
 } // namespace tavlo

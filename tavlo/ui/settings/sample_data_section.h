@@ -2,21 +2,21 @@
 
 #include "tavlo/ui/settings_section.h"
 
-#include <QPointer>
-
 class QLabel;
 class QPushButton;
 
 namespace tavlo {
 
-class SettingsPage;
+class SettingsFrame;
 
 // Sample data: the button that loads the sample set, until it was loaded (or refused for a shop
 // with items of its own) once.
 class SampleDataSection : public SettingsSection {
     Q_OBJECT
 public:
-    SampleDataSection(SettingsPage* page, QWidget* parent = nullptr);
+    SampleDataSection(SettingsFrame* frame, QWidget* parent = nullptr);
+
+    void loadSampleData();
 
     QPushButton* loadButton() const { return _load; }
 
@@ -25,7 +25,6 @@ protected:
     void render(const Settings& settings) override;
 
 private:
-    QPointer<SettingsPage> _page;
     QLabel* _hint;
     QPushButton* _load;
 };

@@ -1,24 +1,35 @@
 #include "tavlo/ui/settings/scale_section.h"
 
+#include "QtConcurrent/QtConcurrentRun"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
+#include "tavlo/core/background_pool.h"
 #include "tavlo/core/format.h"
+#include "tavlo/devices/device_set.h"
+#include "tavlo/devices/scale_capture.h"
 #include "tavlo/devices/scale_device.h"
+#include "tavlo/devices/scale_live.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/settings_texts.h"
+#include "tavlo/services/diag.h"
 #include "tavlo/services/error_text.h"
+#include "tavlo/services/file_ops.h"
 #include "tavlo/services/scale.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/services/table_save_dialogs.h"
 #include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/controls/widget_table_save_dialogs.h"
 #include "tavlo/ui/routes/settings_routes.h"
 #include "tavlo/ui/settings/serial_pickers.h"
 #include "tavlo/ui/settings/settings_controls.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
 #include "tavlo/ui/settings/settings_tile.h"
+#include "tavlo/ui/shell/access_scope.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -93,9 +104,8 @@ QString ScaleSection::shownMode(const QString& stored)
     return manualMode;
 }
 
-ScaleSection::ScaleSection(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("scale"), parent)
-    , _page(page)
+ScaleSection::ScaleSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("scale"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.scale"));
     auto* column = new QVBoxLayout(this);
@@ -120,7 +130,7 @@ ScaleSection::ScaleSection(SettingsPage* page, QWidget* parent)
     _modeHint = settingsHint(QStringLiteral("set.scaleModeHint"));
     column->addWidget(_modeHint);
 
-    _patterns = page->listTile(QStringLiteral("scalePatterns"), QStringLiteral("set.scalePatterns"),
+    _patterns = frame()->listTile(QStringLiteral("scalePatterns"), QStringLiteral("set.scalePatterns"),
         patternsGlyph, QString(), openScalePatterns);
     column->addWidget(_patterns);
 
@@ -144,12 +154,11 @@ ScaleSection::ScaleSection(SettingsPage* page, QWidget* parent)
     fields->addLayout(portRow);
     connect(_port, &SerialPortPicker::chosen, this, [this](const QString& port) {
         store([&](Settings& s) { s.setScalePort(port); });
-        if (_page)
-            _page->markScaleChanged();
+        _markScaleChanged();
     });
     connect(_port, &SerialPortPicker::refreshAsked, this, [this] {
-        if (_page)
-            _page->refreshPorts();
+        if (frame())
+            frame()->refreshPorts();
     });
     // A speed alone leaves a running live scale as it is.
     connect(_baud, &SerialBaudPicker::chosen, this,
@@ -161,8 +170,7 @@ ScaleSection::ScaleSection(SettingsPage* page, QWidget* parent)
     connect(_protocol, &QComboBox::activated, this, [this](int index) {
         const int protocol = index >= 0 ? _protocol->itemData(index).toInt() : 0;
         store([protocol](Settings& s) { s.setScaleProtocol(protocol); });
-        if (_page)
-            _page->markScaleChanged();
+        _markScaleChanged();
     });
 
     auto* numbers = new QHBoxLayout;
@@ -218,12 +226,12 @@ ScaleSection::ScaleSection(SettingsPage* page, QWidget* parent)
     tools->addStretch(1);
     fields->addLayout(tools);
     connect(_read, &QPushButton::clicked, this, [this] {
-        if (_page && !_page->busy())
-            _page->readScale();
+        if (!frameBusy())
+            readScale();
     });
     connect(_record, &QPushButton::clicked, this, [this] {
-        if (_page && !_page->busy())
-            _page->captureScale();
+        if (!frameBusy())
+            captureScale();
     });
     _reply = new QLabel;
     _reply->setObjectName(QStringLiteral("scaleReply"));
@@ -273,7 +281,7 @@ void ScaleSection::_choosePreset(int index)
     if (index < 0 || index >= int(presets().size())) {
         // "Custom" writes nothing: the picker goes on showing the preset the settings match.
         reread();
-        if (_page)
+        if (frame())
             showData(_model, presetOf(settings()));
         return;
     }
@@ -284,21 +292,20 @@ void ScaleSection::_choosePreset(int index)
         s.setScaleDecimals(p.decimals);
         s.setScaleStableReads(p.stableReads);
     });
-    if (_page)
-        _page->markScaleChanged();
+    _markScaleChanged();
 }
 
 QVariant ScaleSection::read(const Settings& settings) const
 {
     const QString mode = shownMode(settings.scaleMode());
-    QVariantList shown { settings.locale(), mode, _page && _page->busy() };
+    QVariantList shown { settings.locale(), mode, frameBusy() };
     if (mode == labelMode)
-        shown << settings.scalePatterns() << (_page && _page->isLocked(QStringLiteral("scalePatterns")));
-    if (mode == deviceMode && _page) {
+        shown << settings.scalePatterns() << (frame() && frame()->isLocked(QStringLiteral("scalePatterns")));
+    if (mode == deviceMode && frame()) {
         shown << settings.scalePort() << settings.scaleBaud() << settings.scaleProtocol()
               << settings.scaleUnitLb() << settings.scaleDecimals() << settings.scaleTimeoutMs()
               << settings.scaleStableReads() << settings.scaleRejectZero() << settings.scaleAutoWrite()
-              << _page->scaleReply() << portsShown(_page->ports());
+              << _scaleReply << portsShown(frame()->ports());
     }
     return shown;
 }
@@ -322,12 +329,12 @@ void ScaleSection::render(const Settings& settings)
     if (mode == labelMode) {
         _patterns->setTitle(texts.scalePatterns());
         _patterns->setSubtitle(QString::number(ScalePattern::decodeList(settings.scalePatterns()).size()));
-        if (_page)
-            _patterns->setLocked(_page->isLocked(QStringLiteral("scalePatterns")));
+        if (frame())
+            _patterns->setLocked(frame()->isLocked(QStringLiteral("scalePatterns")));
     }
 
-    _device->setVisible(mode == deviceMode && _page);
-    if (mode != deviceMode || !_page)
+    _device->setVisible(mode == deviceMode && frame());
+    if (mode != deviceMode || !frame())
         return;
     _modelCaption->setText(SettingsTexts::scaleModel.of(texts));
     for (int i = 0; i < _model->count(); ++i) {
@@ -337,7 +344,7 @@ void ScaleSection::render(const Settings& settings)
                                 : QString::fromLatin1(protocolNames[presets()[i].protocol]));
     }
     showData(_model, presetOf(settings));
-    _port->present(_page->ports(), settings.scalePort(), SettingsTexts::port.of(texts),
+    _port->present(frame()->ports(), settings.scalePort(), SettingsTexts::port.of(texts),
         SettingsTexts::noPorts.of(texts));
     _baud->present(settings.scaleBaud(), SettingsTexts::baud.of(texts));
     _protocolCaption->setText(SettingsTexts::scaleProtocol.of(texts));
@@ -359,13 +366,98 @@ void ScaleSection::render(const Settings& settings)
     _autoWrite->setText(SettingsTexts::scaleAutoWrite.of(texts));
     _autoWrite->setChecked(settings.scaleAutoWrite());
     _autoWriteHint->setText(SettingsTexts::scaleAutoWriteHint.of(texts));
-    const bool busy = _page->busy();
+    const bool busy = frame()->busy();
     _read->setText(SettingsTexts::readScale.of(texts));
     _read->setEnabled(!busy);
     _record->setText(busy ? SettingsTexts::recording.of(texts) : SettingsTexts::recordScale.of(texts));
     _record->setEnabled(!busy);
-    _reply->setText(_page->scaleReply());
-    _reply->setVisible(!_page->scaleReply().isEmpty());
+    _reply->setText(_scaleReply);
+    _reply->setVisible(!_scaleReply.isEmpty());
+}
+
+ScaleSection::~ScaleSection()
+{
+    // Live weighing, while it runs, takes a port, protocol or preset changed here.
+    if (!_scaleChanged || !_scaleSettings || !_scaleLive)
+        return;
+    if (_scaleLive->running())
+        _scaleLive->restart(ScaleDeviceConfig::fromSettings(*_scaleSettings));
+}
+
+void ScaleSection::_markScaleChanged()
+{
+    if (!frame())
+        return;
+    _scaleChanged = true;
+    AppScope& scope = AppScope::of(this);
+    _scaleSettings = &scope.settings();
+    _scaleLive = &scope.devices().scaleLive();
+}
+
+void ScaleSection::readScale()
+{
+    runBusy([this] {
+        ScaleLive& live = AppScope::of(this).devices().scaleLive();
+        const bool running
+            = live.state() == QLatin1String("live") || live.state() == QLatin1String("opening");
+        QFuture<ScaleRead> reading = running && live.last()
+            ? QtFuture::makeReadyFuture(*live.last())
+            : ScaleDevice::read(ScaleDeviceConfig::fromSettings(settings()));
+        return busyFlow()
+            .then([reading] { return reading; })
+            .then([this](const ScaleRead& r) {
+                Diag::log(QStringLiteral("scale"),
+                    QStringLiteral("test read: ") + ScaleCapture::readingText(r) + QStringLiteral(" · ")
+                        + r.detail + QStringLiteral(" · raw ") + r.raw);
+                _scaleReply = replyText(l(), r, settings().scaleDecimals());
+            })
+            .start();
+    });
+}
+
+struct ScaleSection::Capture {
+    QDateTime at;
+    qsizetype count = 0;
+    QByteArray utf8;
+    std::shared_ptr<TableSaveDialogs> dialogs;
+};
+
+void ScaleSection::captureScale()
+{
+    runBusy([this] {
+        const ScaleDeviceConfig config = ScaleDeviceConfig::fromSettings(settings());
+        auto capture = std::make_shared<Capture>();
+        return busyFlow()
+            .then([this, config] { return AppScope::of(this).devices().scaleLive().capture(config); })
+            .then([this, config, capture](const QByteArray& bytes) {
+                if (bytes.isEmpty()) {
+                    ContextX::snack(this, SettingsTexts::captureNothing.of(l()));
+                    throw Flow::Finish();
+                }
+                const QDateTime at = QDateTime::currentDateTime();
+                capture->at = at;
+                capture->count = bytes.size();
+                // About 115 KB in 10 s at 115200 baud: the dump is made off the UI thread.
+                return QtConcurrent::run(&backgroundPool(),
+                    [bytes, config, at] { return ScaleCapture::text(bytes, config, at).toUtf8(); });
+            })
+            .then([this, capture](const QByteArray& utf8) {
+                capture->utf8 = utf8;
+                const std::shared_ptr<TableSaveDialogs> given = frame()->seams().saveDialogs;
+                capture->dialogs = given ? given : std::make_shared<WidgetTableSaveDialogs>(control());
+                return capture->dialogs->chooseSavePath(QString(),
+                    ScaleCapture::fileName(capture->at.toMSecsSinceEpoch()), QStringLiteral("txt"));
+            })
+            .then([this, capture](const std::optional<QString>& path) {
+                if (path)
+                    FileOps::real().writeFlushed(*path, capture->utf8);
+                // Said also when the dialog was cancelled: the recording was made.
+                ContextX::snack(this,
+                    SettingsTexts::captureSaved.of(l()) + QString::number(capture->count)
+                        + SettingsTexts::captureBytes.of(l()));
+            })
+            .start();
+    });
 }
 
 } // namespace tavlo

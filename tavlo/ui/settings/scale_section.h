@@ -14,7 +14,8 @@ namespace tavlo {
 
 class SerialBaudPicker;
 class SerialPortPicker;
-class SettingsPage;
+class ScaleLive;
+class SettingsFrame;
 class SettingsTile;
 struct ScaleRead;
 
@@ -42,7 +43,15 @@ public:
     // the parser's detail; the raw reply with its control characters shown as "·".
     static QString replyText(const L& l, const ScaleRead& reading, int decimals);
 
-    explicit ScaleSection(SettingsPage* page, QWidget* parent = nullptr);
+    explicit ScaleSection(SettingsFrame* frame, QWidget* parent = nullptr);
+    ~ScaleSection() override;
+
+    // The scale's tools, each through the busy runner: one reading (the live scale's last one
+    // while it runs) shown as `scaleReply` and logged; ten seconds of raw bytes saved as a text
+    // file with their hex dump and the frames read out of them.
+    void readScale();
+    void captureScale();
+    const QString& scaleReply() const { return _scaleReply; }
 
     QPushButton* modeSegment(const QString& mode) const;
     QLabel* modeHint() const { return _modeHint; }
@@ -67,9 +76,12 @@ protected:
     void render(const Settings& settings) override;
 
 private:
-    void _choosePreset(int index);
+    struct Capture;
 
-    QPointer<SettingsPage> _page;
+    void _choosePreset(int index);
+    // A scale port, protocol or preset changed here: live weighing restarts when the page closes.
+    void _markScaleChanged();
+
     QButtonGroup* _modes;
     QPushButton* _manual;
     QPushButton* _label;
@@ -97,6 +109,10 @@ private:
     QPushButton* _read;
     QPushButton* _record;
     QLabel* _reply;
+    QString _scaleReply;
+    bool _scaleChanged = false;
+    QPointer<Settings> _scaleSettings;
+    QPointer<ScaleLive> _scaleLive;
 };
 
 } // namespace tavlo

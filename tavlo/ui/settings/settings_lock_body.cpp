@@ -5,7 +5,7 @@
 #include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/theme_text.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <QHBoxLayout>
@@ -15,9 +15,9 @@
 
 namespace tavlo {
 
-SettingsLockBody::SettingsLockBody(SettingsPage* page, const QString& key, QWidget* body, QWidget* parent)
-    : SettingsSection(key, parent)
-    , _page(page)
+SettingsLockBody::SettingsLockBody(
+    SettingsFrame* settingsFrame, const QString& key, QWidget* body, QWidget* parent)
+    : SettingsSection(key, settingsFrame, parent)
     , _body(body)
 {
     setObjectName(QStringLiteral("lockBody.") + key);
@@ -29,7 +29,8 @@ SettingsLockBody::SettingsLockBody(SettingsPage* page, const QString& key, QWidg
     auto* row = new QHBoxLayout(_row);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(10);
-    row->addWidget(new quv::QuvGlyph(SettingsPage::lockGlyph, ThemeText::outline(), 20), 0, Qt::AlignVCenter);
+    row->addWidget(
+        new quv::QuvGlyph(SettingsFrame::lockGlyph, ThemeText::outline(), 20), 0, Qt::AlignVCenter);
     _text = new QLabel;
     _text->setObjectName(QStringLiteral("lockedText"));
     _text->setWordWrap(true);
@@ -40,8 +41,8 @@ SettingsLockBody::SettingsLockBody(SettingsPage* page, const QString& key, QWidg
     _unlock->setAutoDefault(false);
     row->addWidget(_unlock, 0, Qt::AlignVCenter);
     connect(_unlock, &QPushButton::clicked, this, [this] {
-        if (_page)
-            _page->unlock();
+        if (frame())
+            frame()->unlock();
     });
     column->addWidget(_row);
     _row->hide();
@@ -53,13 +54,13 @@ SettingsLockBody::SettingsLockBody(SettingsPage* page, const QString& key, QWidg
 
 QVariant SettingsLockBody::read(const Settings& settings) const
 {
-    return QVariantList { _page && _page->isLocked(key()), settings.locale() };
+    return QVariantList { frame() && frame()->isLocked(key()), settings.locale() };
 }
 
 void SettingsLockBody::render(const Settings&)
 {
     const L& texts = l();
-    _locked = _page && _page->isLocked(key());
+    _locked = frame() && frame()->isLocked(key());
     _text->setText(SettingsTexts::locked.of(texts));
     _unlock->setText(SettingsTexts::unlock.of(texts));
     _row->setVisible(_locked);

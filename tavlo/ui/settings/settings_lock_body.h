@@ -2,14 +2,12 @@
 
 #include "tavlo/ui/settings_section.h"
 
-#include <QPointer>
-
 class QLabel;
 class QPushButton;
 
 namespace tavlo {
 
-class SettingsPage;
+class SettingsFrame;
 
 // A section's body as the lock rules show it: the body itself, or, while the section is locked,
 // one row in its place: the lock icon, "Locked by the admin password" and "Unlock", which asks
@@ -18,7 +16,7 @@ class SettingsPage;
 class SettingsLockBody : public SettingsSection {
     Q_OBJECT
 public:
-    SettingsLockBody(SettingsPage* page, const QString& key, QWidget* body, QWidget* parent = nullptr);
+    SettingsLockBody(SettingsFrame* frame, const QString& key, QWidget* body, QWidget* parent = nullptr);
 
     bool showsLocked() const { return _locked; }
     QWidget* body() const { return _body; }
@@ -29,7 +27,6 @@ protected:
     void render(const Settings& settings) override;
 
 private:
-    QPointer<SettingsPage> _page;
     QWidget* _body;
     QWidget* _row;
     QLabel* _text;

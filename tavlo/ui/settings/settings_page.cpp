@@ -1,41 +1,22 @@
 #include "tavlo/ui/settings/settings_page.h"
 
 #include "quv_ui/src/look.h"
-#include "tavlo/core/background_pool.h"
-#include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/app_dirs.h"
-#include "tavlo/devices/cash_drawer.h"
 #include "tavlo/devices/device_set.h"
-#include "tavlo/devices/scale_capture.h"
-#include "tavlo/devices/scale_device.h"
-#include "tavlo/devices/scale_live.h"
 #include "tavlo/devices/serial_port_list.h"
-#include "tavlo/devices/touch_keyboard.h"
 #include "tavlo/l10n/app_localizations.h"
-#include "tavlo/l10n/invoice_editor_texts.h"
 #include "tavlo/l10n/print_preview_texts.h"
-#include "tavlo/l10n/settings_texts.h"
-#include "tavlo/services/diag.h"
-#include "tavlo/services/error_text.h"
-#include "tavlo/services/file_ops.h"
-#include "tavlo/services/logo_file.h"
-#include "tavlo/services/pdf_service.h"
-#include "tavlo/services/print_service.h"
 #include "tavlo/services/settings.h"
-#include "tavlo/services/table_save_dialogs.h"
-#include "tavlo/ui/controls/dialogs.h"
-#include "tavlo/ui/controls/print_dialogs.h"
-#include "tavlo/ui/controls/widget_picture_files_dialog.h"
-#include "tavlo/ui/controls/widget_table_save_dialogs.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/settings/about_section.h"
-#include "tavlo/ui/settings/action_end.h"
 #include "tavlo/ui/settings/admin_section.h"
+#include "tavlo/ui/settings/backup_folder_section.h"
+#include "tavlo/ui/settings/backup_section.h"
 #include "tavlo/ui/settings/cash_drawer_section.h"
-#include "tavlo/ui/settings/change_password_dialog.h"
 #include "tavlo/ui/settings/cust_display_settings.h"
+#include "tavlo/ui/settings/delete_section.h"
 #include "tavlo/ui/settings/delivery_section.h"
+#include "tavlo/ui/settings/diagnostics_section.h"
 #include "tavlo/ui/settings/discounts_section.h"
 #include "tavlo/ui/settings/hardware_check_section.h"
 #include "tavlo/ui/settings/invoice_style_section.h"
@@ -43,10 +24,11 @@
 #include "tavlo/ui/settings/lists_section.h"
 #include "tavlo/ui/settings/login_section.h"
 #include "tavlo/ui/settings/logo_section.h"
+#include "tavlo/ui/settings/maintenance_section.h"
 #include "tavlo/ui/settings/olvane_section.h"
 #include "tavlo/ui/settings/pole_display_section.h"
 #include "tavlo/ui/settings/print_design_section.h"
-#include "tavlo/ui/settings/printer_choice_dialog.h"
+#include "tavlo/ui/settings/sample_data_section.h"
 #include "tavlo/ui/settings/scale_section.h"
 #include "tavlo/ui/settings/settings_lock_body.h"
 #include "tavlo/ui/settings/settings_tile.h"
@@ -58,22 +40,13 @@
 #include "tavlo/ui/settings/touch_keyboard_section.h"
 #include "tavlo/ui/settings/win_printers_section.h"
 #include "tavlo/ui/shell/access_scope.h"
-#include "tavlo/ui/shell/error_report.h"
-#include "tavlo/ui/shell/shell_timers.h"
+#include "tavlo/ui/shell/tavlo_app.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QGraphicsEffect>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <cmath>
 
 namespace tavlo {
 
@@ -117,14 +90,6 @@ const SettingsSectionRow settingsSectionRows[] = {
     { "about", [](const L& l) { return l.about(); } },
 };
 
-// One print over the current settings and the program's print service.
-PdfService settingsPdf(QWidget* page)
-{
-    AppScope& scope = AppScope::of(page);
-    return PdfService(scope.settings(),
-        std::make_shared<SystemPrintService>(std::make_shared<WidgetPrintDialogs>(ContextX::control(page))));
-}
-
 } // namespace
 
 SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
@@ -141,14 +106,7 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
     _follow();
 }
 
-SettingsPage::~SettingsPage()
-{
-    // Live weighing, while it runs, takes a port, protocol or preset changed here.
-    if (!_scaleChanged || !_scaleSettings || !_scaleLive)
-        return;
-    if (_scaleLive->running())
-        _scaleLive->restart(ScaleDeviceConfig::fromSettings(*_scaleSettings));
-}
+SettingsPage::~SettingsPage() = default;
 
 QStringList SettingsPage::sectionKeys()
 {
@@ -169,54 +127,7 @@ QString SettingsPage::sectionTitle(const L& l, const QString& key)
 
 void SettingsPage::_makeTexts()
 {
-    const Settings& s = settings();
-    const L& texts = l();
-    for (int n = 1; n <= 3; ++n)
-        _header.at(n - 1) = s.printHeader(n);
-    const std::optional<QString> footer1 = s.printFooter(1);
-    _footer[0] = footer1 ? *footer1 : PrintPreviewTexts::thanks.of(texts);
-    _footer[1] = s.printFooter(2).value_or(QString());
-    _shop = s.shopName();
-    _phone = s.phone();
-    _saleTax = Fmt::qty(s.saleTaxRate());
-    _buyTax = Fmt::qty(s.purchaseTaxRate());
-    _marginL = Fmt::qty(s.printMarginL());
-    _marginR = Fmt::qty(s.printMarginR());
-    _marginTop = Fmt::qty(s.printMarginTop());
-    _cutFeed = QString::number(s.printCutFeed());
-    _a4Margin = Fmt::qty(s.a4Margin());
-}
-
-QString SettingsPage::marginText(const QString& side) const
-{
-    if (side == QLatin1String("left"))
-        return _marginL;
-    if (side == QLatin1String("right"))
-        return _marginR;
-    return _marginTop;
-}
-
-void SettingsPage::setMarginText(const QString& side, const QString& text)
-{
-    if (side == QLatin1String("left"))
-        _marginL = text;
-    else if (side == QLatin1String("right"))
-        _marginR = text;
-    else
-        _marginTop = text;
-}
-
-double SettingsPage::numberOr(const QString& text, double fallback)
-{
-    return Fmt::parse(text).value_or(fallback);
-}
-
-void SettingsPage::markScaleChanged()
-{
-    _scaleChanged = true;
-    AppScope& scope = AppScope::of(this);
-    _scaleSettings = &scope.settings();
-    _scaleLive = &scope.devices().scaleLive();
+    _texts.takeFrom(settings(), l());
 }
 
 void SettingsPage::_build()
@@ -331,8 +242,18 @@ QList<QWidget*> SettingsPage::_bodies()
             out << new AdminSection(this);
         } else if (key == QLatin1String("about")) {
             out << new AboutSection;
-        } else if (QWidget* health = _healthBody(key)) {
-            out << health;
+        } else if (key == QLatin1String("backupFolder")) {
+            out << new BackupFolderSection(this);
+        } else if (key == QLatin1String("backup")) {
+            out << new BackupSection(this);
+        } else if (key == QLatin1String("maintenance")) {
+            out << new MaintenanceSection(this);
+        } else if (key == QLatin1String("diagnostics")) {
+            out << new DiagnosticsSection(this);
+        } else if (key == QLatin1String("deleteItems")) {
+            out << new DeleteSection(this);
+        } else if (key == QLatin1String("sampleData")) {
+            out << new SampleDataSection(this);
         } else if (key == QLatin1String("olvaneData")) {
             out << new OlvaneSection(this);
         } else if (key == QLatin1String("importItems")) {
@@ -376,6 +297,7 @@ QFuture<bool> SettingsPage::unlock()
             promise->finish();
         },
         [promise](const std::exception_ptr&) {
+            // A failure goes on to the page's route; the caller hears "no".
             promise->addResult(false);
             promise->finish();
         });
@@ -398,14 +320,12 @@ void SettingsPage::openTile(const QString& key, const std::function<void(QWidget
         open(this);
         return;
     }
-    step(
-        unlock(),
-        [this, key, open](bool) {
-            if (!isVisible() || isLocked(key))
-                return;
-            open(this);
-        },
-        [](const std::exception_ptr&) {});
+    // The unlock always answers: a closed question is a "no".
+    act(unlock(), [this, key, open](bool) {
+        if (!isVisible() || isLocked(key))
+            return;
+        open(this);
+    });
 }
 
 void SettingsPage::run(const std::function<QFuture<void>()>& action)
@@ -427,241 +347,8 @@ void SettingsPage::run(const std::function<QFuture<void>()>& action)
     } catch (...) {
         started = QtFuture::makeExceptionalFuture(std::current_exception());
     }
+    // A failure goes on to the page's route once the runner has ended.
     step(started, end, [end](const std::exception_ptr&) { end(); });
-}
-
-void SettingsPage::testPrint()
-{
-    run([this] { return settingsPdf(this).testRoll(settings().shopName()); });
-}
-
-void SettingsPage::marginTest()
-{
-    run([this] { return settingsPdf(this).marginTestRoll(); });
-}
-
-void SettingsPage::openDrawer()
-{
-    QPointer<SettingsPage> self(this);
-    run([this, self] {
-        const ActionEnd sent;
-        // The message only once the port or the spooler has the pulse; a failure goes to the
-        // runner, which shows the drawer's own error instead.
-        step(
-            CashDrawer::kick(settings()),
-            [self, sent] {
-                if (self)
-                    ContextX::snack(self, EditorTexts::drawerSent.of(self->l()));
-                sent.finish();
-            },
-            sent.failure());
-        return sent.future();
-    });
-}
-
-namespace {
-
-// A map as one log text, its keys in order: "{method: osk, visible: true}".
-QString mapText(const QVariantMap& map)
-{
-    QStringList parts;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        parts << it.key() + QStringLiteral(": ") + it.value().toString();
-    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
-}
-
-} // namespace
-
-void SettingsPage::testKeyboard()
-{
-    QPointer<SettingsPage> self(this);
-    run([this, self] {
-        const ActionEnd done;
-        const auto fail = done.failure();
-        step(
-            TouchKeyboard::instance().showNow(),
-            [this, self, done, fail] {
-                // The wait runs on the event loop: the page stays usable, its long actions off.
-                ShellTimers::current().start(keyboardTestMs, this, [this, self, done, fail] {
-                    step(
-                        TouchKeyboard::instance().state(),
-                        [self, done](const QVariantMap& state) {
-                            Diag::log(QStringLiteral("keyboard"), QStringLiteral("test: ") + mapText(state));
-                            if (self) {
-                                const L& texts = self->l();
-                                if (state.value(QStringLiteral("visible")).toBool()) {
-                                    const QString name = state.value(QStringLiteral("method")).toString()
-                                            == QLatin1String("osk")
-                                        ? QStringLiteral("osk")
-                                        : QStringLiteral("TabTip");
-                                    ContextX::snack(
-                                        self, SettingsTexts::keyboardUp.of(texts) + name + QLatin1Char(')'));
-                                } else {
-                                    ContextX::snack(self, SettingsTexts::keyboardNotShown.of(texts));
-                                }
-                            }
-                            done.finish();
-                        },
-                        fail);
-                });
-            },
-            fail);
-        return done.future();
-    });
-}
-
-void SettingsPage::readScale()
-{
-    QPointer<SettingsPage> self(this);
-    run([this, self] {
-        ScaleLive& live = AppScope::of(this).devices().scaleLive();
-        const bool running
-            = live.state() == QLatin1String("live") || live.state() == QLatin1String("opening");
-        QFuture<ScaleRead> reading = running && live.last()
-            ? QtFuture::makeReadyFuture(*live.last())
-            : ScaleDevice::read(ScaleDeviceConfig::fromSettings(settings()));
-        const ActionEnd done;
-        step(
-            reading,
-            [self, done](const ScaleRead& r) {
-                Diag::log(QStringLiteral("scale"),
-                    QStringLiteral("test read: ") + ScaleCapture::readingText(r) + QStringLiteral(" · ")
-                        + r.detail + QStringLiteral(" · raw ") + r.raw);
-                if (self)
-                    self->_scaleReply
-                        = ScaleSection::replyText(self->l(), r, self->settings().scaleDecimals());
-                done.finish();
-            },
-            done.failure());
-        return done.future();
-    });
-}
-
-void SettingsPage::captureScale()
-{
-    QPointer<SettingsPage> self(this);
-    run([this, self] {
-        const ScaleDeviceConfig config = ScaleDeviceConfig::fromSettings(settings());
-        const ActionEnd done;
-        const auto fail = done.failure();
-        step(
-            AppScope::of(this).devices().scaleLive().capture(config),
-            [this, self, done, config, fail](const QByteArray& bytes) {
-                if (bytes.isEmpty()) {
-                    ContextX::snack(self, SettingsTexts::captureNothing.of(l()));
-                    done.finish();
-                    return;
-                }
-                const QDateTime at = QDateTime::currentDateTime();
-                // About 115 KB in 10 s at 115200 baud: the dump is made off the UI thread.
-                QFuture<QByteArray> text = QtConcurrent::run(&backgroundPool(),
-                    [bytes, config, at] { return ScaleCapture::text(bytes, config, at).toUtf8(); });
-                const qsizetype count = bytes.size();
-                step(
-                    text,
-                    [this, self, done, fail, count, at](const QByteArray& utf8) {
-                        std::shared_ptr<TableSaveDialogs> dialogs = _saveDialogs
-                            ? _saveDialogs
-                            : std::make_shared<WidgetTableSaveDialogs>(control());
-                        step(
-                            dialogs->chooseSavePath(QString(), ScaleCapture::fileName(at.toMSecsSinceEpoch()),
-                                QStringLiteral("txt")),
-                            [this, self, done, utf8, count, dialogs](const std::optional<QString>& path) {
-                                if (path)
-                                    FileOps::real().writeFlushed(*path, utf8);
-                                // Said also when the dialog was cancelled: the recording was made.
-                                ContextX::snack(self,
-                                    SettingsTexts::captureSaved.of(l()) + QString::number(count)
-                                        + SettingsTexts::captureBytes.of(l()));
-                                done.finish();
-                            },
-                            fail);
-                    },
-                    fail);
-            },
-            fail);
-        return done.future();
-    });
-}
-
-void SettingsPage::chooseLogo()
-{
-    std::shared_ptr<PictureFilesDialog> pictures
-        = _pictures ? _pictures : std::make_shared<WidgetPictureFilesDialog>(control());
-    const QStringList patterns { QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
-        QStringLiteral("*.webp") };
-    step(
-        pictures->openPictures(SettingsTexts::logoPictures.of(l()), patterns),
-        [this](const QStringList& chosen) {
-            if (chosen.isEmpty() || chosen.first().isEmpty())
-                return;
-            const QString source = chosen.first();
-            FileOps* files = _logoFiles ? _logoFiles : &FileOps::real();
-            QPointer<SettingsPage> self(this);
-            run([this, self, source, files] {
-                auto done = std::make_shared<QPromise<void>>();
-                done->start();
-                step(
-                    LogoFile::adopt(source, db::AppDirs::supportDir(), *files),
-                    [self, done](const QString& target) {
-                        if (self) {
-                            Settings& s = self->settings();
-                            s.setLogoPath(target);
-                            // Prepares the logo for the first print; it logs its own failure.
-                            PdfService::warmLogo(s);
-                        }
-                        done->finish();
-                    },
-                    [self, done](const std::exception_ptr& error) {
-                        // A refused picture is no fault: it says why, and the old logo stays.
-                        try {
-                            if (error)
-                                std::rethrow_exception(error);
-                        } catch (const LogoRefusedError& refused) {
-                            if (self) {
-                                const UiText& why = refused.reason() == LogoRefusedError::Reason::tooBig
-                                    ? SettingsTexts::logoTooBig
-                                    : SettingsTexts::logoNotPicture;
-                                ContextX::snack(self, why.of(self->l()));
-                            }
-                            done->finish();
-                            return true;
-                        } catch (...) {
-                        }
-                        if (error)
-                            done->setException(error);
-                        done->finish();
-                        return true;
-                    });
-                return done->future();
-            });
-        },
-        [](const std::exception_ptr&) {});
-}
-
-void SettingsPage::chooseSystemPrinter(bool receipt)
-{
-    const QFuture<QList<InstalledPrinter>> listed
-        = _printerLister ? _printerLister() : WinPrinters::installed();
-    step(
-        listed,
-        [this, receipt](const QList<InstalledPrinter>& printers) {
-            const L& texts = l();
-            const QString title = receipt ? texts.receiptPrinter() : texts.a4Printer();
-            step(
-                PrinterChoiceDialog::choose(control(), title, printers),
-                [this, receipt, printers](const std::optional<QString>& id) {
-                    if (!id)
-                        return;
-                    const QString name = PrinterChoiceDialog::nameOf(printers, *id);
-                    if (receipt)
-                        settings().setReceiptPrinter(*id, name);
-                    else
-                        settings().setA4Printer(*id, name);
-                },
-                [](const std::exception_ptr&) {});
-        },
-        [](const std::exception_ptr&) {});
 }
 
 const std::optional<QStringList>& SettingsPage::ports()
@@ -702,122 +389,6 @@ void SettingsPage::_listPorts()
         });
 }
 
-void SettingsPage::changePassword()
-{
-    const Settings& s = settings();
-    // A page opened with the admin password replaces the login password without the current one.
-    const bool askCurrent = s.hasPassword() && !(s.hasAdmin() && _level == LockLevel::admin);
-    ChangePasswordDialog::open(this, askCurrent);
-}
-
-void SettingsPage::setAdminPassword()
-{
-    step(
-        SettingsLock::setAdmin(this),
-        [this](bool set) {
-            if (set)
-                _setLevel(LockLevel::admin);
-        },
-        [](const std::exception_ptr&) {});
-}
-
-void SettingsPage::changeAdminPassword()
-{
-    act(SettingsLock::setAdmin(this), [](bool) {});
-}
-
-void SettingsPage::pickLocks()
-{
-    act(SettingsLock::pickLocks(this), [] {});
-}
-
-void SettingsPage::newRecoveryCode()
-{
-    act(SettingsLock::newRecoveryCode(this), [] {});
-}
-
-void SettingsPage::removeAdminPassword()
-{
-    act(confirm(control(), SettingsTexts::removeAdminAsk.of(l())), [this](bool ok) {
-        if (ok)
-            settings().clearAdmin();
-    });
-}
-
-void SettingsPage::setDeliveryActive(qint64 natId, bool active)
-{
-    db::EmpProfCompanion row;
-    row.natId = natId;
-    row.isActive = active ? 1 : 0;
-    _deliveryWrite(db().savePayMethod(row));
-}
-
-void SettingsPage::deleteDelivery(qint64 natId)
-{
-    _deliveryWrite(db().deletePayMethod(natId));
-}
-
-void SettingsPage::addDelivery()
-{
-    AppScope& scope = AppScope::of(this);
-    if (!scope.host())
-        return;
-    const L& texts = scope.l();
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("deliveryAddDialog"));
-    const QString title
-        = SettingsTexts::add.of(texts) + QStringLiteral(" - ") + SettingsTexts::delivery.of(texts);
-    dialog->setWindowTitle(title);
-    auto* column = new QVBoxLayout(dialog);
-    auto* caption = new QLabel(SettingsTexts::name.of(texts));
-    column->addWidget(caption);
-    auto* name = new QLineEdit;
-    name->setObjectName(QStringLiteral("deliveryName"));
-    name->setAccessibleName(caption->text());
-    caption->setBuddy(name);
-    column->addWidget(name);
-    auto* box = new QDialogButtonBox(dialog);
-    QPushButton* cancel = box->addButton(SettingsTexts::cancel.of(texts), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setProperty("quvKind", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    QPushButton* save = box->addButton(SettingsTexts::save.of(texts), QDialogButtonBox::AcceptRole);
-    save->setObjectName(QStringLiteral("okButton"));
-    save->setProperty("quvKind", QStringLiteral("filled"));
-    save->setDefault(true);
-    connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(box);
-    name->setFocus();
-    auto answer = runDialog<QString>(
-        *scope.host(), dialog,
-        [name](int code) { return code == QDialog::Accepted ? name->text().trimmed() : QString(); },
-        QString());
-    step(
-        answer,
-        [this](const QString& chosen) {
-            if (chosen.isEmpty() || !isVisible())
-                return;
-            db::EmpProfCompanion row;
-            row.aNa = chosen;
-            row.tp = 50;
-            _deliveryWrite(db().savePayMethod(row));
-        },
-        [](const std::exception_ptr&) {});
-}
-
-template <typename T> void SettingsPage::_deliveryWrite(QFuture<T> write)
-{
-    // Not caught here: the stream shows what was stored, a failure goes to the error bar.
-    step(
-        std::move(write), [](auto&&...) {},
-        [](const std::exception_ptr& error) {
-            if (error)
-                ErrorReport::report(error);
-            return true;
-        });
-}
-
 void SettingsPage::load()
 {
     _readsFor = &db();
@@ -846,6 +417,83 @@ void SettingsPage::load()
         },
         streamFailure()));
     _readLink();
+}
+
+void SettingsPage::_readLink()
+{
+    // "Not linked" until the link of the database now in use has been read.
+    _link.reset();
+    _rereadAll();
+    fetch(OlvaneLink::read(db()), [this](const std::optional<OlvaneLink>& link) {
+        _link = link;
+        _rereadAll();
+    });
+}
+
+void SettingsPage::importOlvane()
+{
+    if (auto* section = findChild<OlvaneSection*>())
+        section->importOlvane();
+}
+
+void SettingsPage::undoOlvaneImport()
+{
+    if (auto* section = findChild<OlvaneSection*>())
+        section->undoOlvaneImport();
+}
+
+void SettingsPage::_restore()
+{
+    if (auto* section = findChild<BackupSection*>())
+        section->restore();
+}
+
+void SettingsPage::_exportLog()
+{
+    if (auto* section = findChild<DiagnosticsSection*>())
+        section->exportLog();
+}
+
+void SettingsPage::_deleteTransactions()
+{
+    if (auto* section = findChild<DeleteSection*>())
+        section->deleteTransactions();
+}
+
+std::pair<SettingsFrame::Step, SettingsFrame::Step> SettingsPage::swapSteps()
+{
+    if (closeStep && reopenStep)
+        return { closeStep, reopenStep };
+    // The shell closes the file and reopens it for every screen once it is swapped.
+    QPointer<TavloApp> root(TavloApp::of(this, false));
+    if (!root)
+        return {};
+    return { [root] { return root ? root->closeDatabase() : QtFuture::makeReadyFuture(); },
+        [root] { return root ? root->reopenDatabase() : QtFuture::makeReadyFuture(); } };
+}
+
+void SettingsPage::testPrint()
+{
+    if (auto* section = findChild<WinPrintersSection*>())
+        section->testPrint();
+}
+
+void SettingsPage::chooseSystemPrinter(bool receipt)
+{
+    if (auto* section = findChild<WinPrintersSection*>())
+        section->chooseSystemPrinter(receipt);
+}
+
+void SettingsPage::chooseLogo()
+{
+    if (auto* section = findChild<LogoSection*>())
+        section->chooseLogo();
+}
+
+void SettingsPage::captureScale()
+{
+    if (auto* section = findChild<ScaleSection*>())
+        section->captureScale();
 }
 
 void SettingsPage::showEvent(QShowEvent* event)
@@ -908,16 +556,21 @@ void SettingsPage::_footerFollowsLanguage()
     if (settings().printFooter(1))
         return;
     const QString wanted = PrintPreviewTexts::thanks.of(l());
-    if (_footer[0] == wanted)
+    if (_texts.footer(1) == wanted)
         return;
     QPointer<SettingsPage> self(this);
     // After the current frame, when it still holds.
     QTimer::singleShot(0, this, [self] {
         if (!self || self->settings().printFooter(1))
             return;
-        self->_footer[0] = PrintPreviewTexts::thanks.of(self->l());
+        self->_texts.setFooter(1, PrintPreviewTexts::thanks.of(self->l()));
         self->_rereadAll();
     });
+}
+
+void SettingsPage::openAll()
+{
+    _setLevel(LockLevel::admin);
 }
 
 void SettingsPage::_setLevel(LockLevel level)

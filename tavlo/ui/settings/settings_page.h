@@ -1,12 +1,9 @@
 #pragma once
 
-#include "tavlo/db/catalogue/catalogue_types.h"
-#include "tavlo/db/ledger_types.h"
-#include "tavlo/db/stock/stock_types.h"
-#include "tavlo/services/olvane_link.h"
-#include "tavlo/services/win_printers.h"
 #include "tavlo/ui/page.h"
-#include "tavlo/ui/shell/settings_lock.h"
+#include "tavlo/ui/settings/settings_field_texts.h"
+#include "tavlo/ui/settings/settings_frame.h"
+#include "tavlo/ui/settings/touch_keyboard_section.h"
 
 #include <QFuture>
 #include <QHash>
@@ -38,12 +35,9 @@ class FoldHost;
 class FoldSection;
 class L;
 class PictureFilesDialog;
-class ScaleLive;
 class Settings;
 class SettingsTile;
 class TableSaveDialogs;
-struct ImportPlan;
-struct OlvaneImportPlan;
 
 // The settings page: one long scrolling page of 29 foldable sections, from which every setting
 // of the shop is changed (each control stores its setting the moment it changes; there is no save
@@ -54,15 +48,17 @@ struct OlvaneImportPlan;
 // always is. Unlocking once with the admin password opens the whole page for the rest of its life,
 // as does setting the first admin password here.
 //
-// The sections follow the settings they read themselves (a language, lock or level change reaches
+// The page is the sections' frame (SettingsFrame): each section holds its own actions and reaches
+// the page only for the lock, the busy runner of the long actions and its failure route. The
+// sections follow the settings they read themselves (a language, lock or level change reaches
 // all of them at once); the page keeps what they share: the level, the busy state of the long
-// actions, the units, stores and delivery methods of the database now in the access scope (read
-// again whenever that object changes, and after every long action), and the texts of the printing
-// fields. UI thread only.
-class SettingsPage : public Page {
+// actions, the units, stores and delivery methods and the ERP link of the database now in the
+// access scope (read again whenever that object changes, and after every long action), the serial
+// ports, the seams, and the texts of the printing fields. UI thread only.
+class SettingsPage : public Page, public SettingsFrame {
     Q_OBJECT
 public:
-    static constexpr char32_t lockGlyph = 0xE897;
+    using SettingsFrame::lockGlyph;
 
     explicit SettingsPage(LockLevel level, QWidget* parent = nullptr);
     ~SettingsPage() override;
@@ -72,21 +68,22 @@ public:
     // A section's heading in the language of `l`.
     static QString sectionTitle(const L& l, const QString& key);
 
-    LockLevel level() const { return _level; }
-    bool busy() const { return _busy; }
+    LockLevel level() const override { return _level; }
+    bool busy() const override { return _busy; }
     quv::QuvAppBar* appBar() const { return _bar; }
     QProgressBar* progress() const { return _progress; }
     QScrollArea* scroll() const { return _scroll; }
     FoldSection* section(const QString& key) const { return _sections.value(key); }
 
     // Whether the section or tile `key` shows locked now.
-    bool isLocked(const QString& key) const;
+    bool isLocked(const QString& key) const override;
     // Asks for the admin password; the right one opens the whole page. Answers whether it did.
-    QFuture<bool> unlock();
+    QFuture<bool> unlock() override;
+    void openAll() override;
     // A tile that opens a page: the lock icon while `key` is locked (a tap asks to unlock first),
     // else a chevron.
     SettingsTile* listTile(const QString& key, const QString& objectName, char32_t icon, const QString& title,
-        std::function<void(QWidget* from)> open);
+        std::function<void(QWidget* from)> open) override;
     // As a tap on a tile of `key`.
     void openTile(const QString& key, const std::function<void(QWidget* from)>& open);
 
@@ -94,137 +91,99 @@ public:
     // are off until the action ends; a failure shows its sentence. Afterwards the page reads the
     // database again, which the action may have replaced.
     void run(const std::function<QFuture<void>()>& action);
-
-    // The login password's dialog.
-    void changePassword();
-    // The admin section's actions.
-    void setAdminPassword();
-    void changeAdminPassword();
-    void pickLocks();
-    void newRecoveryCode();
-    void removeAdminPassword();
-
-    // The delivery methods' chips and their add dialog; a failed write goes to the error bar.
-    void setDeliveryActive(qint64 natId, bool active);
-    void deleteDelivery(qint64 natId);
-    void addDelivery();
+    void runBusy(const std::function<QFuture<void>()>& action) override { run(action); }
+    void fail(std::exception_ptr error) override { failed(error); }
+    QWidget* frameWidget() override { return this; }
 
     // What the sections show of the database; none while the first answer is on its way.
-    const std::optional<std::vector<db::Unit>>& units() const { return _units; }
-    const std::optional<std::vector<db::Store>>& stores() const { return _stores; }
-    const std::optional<std::vector<db::PayMethod>>& deliveries() const { return _deliveries; }
+    const std::optional<std::vector<db::Unit>>& units() const override { return _units; }
+    const std::optional<std::vector<db::Store>>& stores() const override { return _stores; }
+    const std::optional<std::vector<db::PayMethod>>& deliveries() const override { return _deliveries; }
     // How many times the page made its reads (a new database object or a long action).
     int readsMade() const { return _readsMade; }
     // The data generation: raised after a restore, repair, ERP import or its undo started here,
     // and on return from the bulk delete page, so the sections read the database anew.
     int dataGen() const { return _dataGen; }
-    void raiseDataGen();
+    void raiseDataGen() override;
 
     // The texts of the printing and tax fields, kept for the page's life: the sections' fields
     // start from them and write every edit back, so a stored value clamped or replaced by its
     // fallback still shows what was typed.
-    QString headerText(int n) const { return _header.at(n - 1); }
-    void setHeaderText(int n, const QString& text) { _header.at(n - 1) = text; }
-    QString footerText(int n) const { return _footer.at(n - 1); }
-    void setFooterText(int n, const QString& text) { _footer.at(n - 1) = text; }
-    QString saleTaxText() const { return _saleTax; }
-    void setSaleTaxText(const QString& text) { _saleTax = text; }
-    QString buyTaxText() const { return _buyTax; }
-    void setBuyTaxText(const QString& text) { _buyTax = text; }
+    SettingsFieldTexts& fieldTexts() override { return _texts; }
+    QString headerText(int n) const { return _texts.header(n); }
+    void setHeaderText(int n, const QString& text) { _texts.setHeader(n, text); }
+    QString footerText(int n) const { return _texts.footer(n); }
+    void setFooterText(int n, const QString& text) { _texts.setFooter(n, text); }
+    QString saleTaxText() const { return _texts.saleTax(); }
+    void setSaleTaxText(const QString& text) { _texts.setSaleTax(text); }
+    QString buyTaxText() const { return _texts.buyTax(); }
+    void setBuyTaxText(const QString& text) { _texts.setBuyTax(text); }
     // side: "left", "right" or "top".
-    QString marginText(const QString& side) const;
-    void setMarginText(const QString& side, const QString& text);
-    QString cutFeedText() const { return _cutFeed; }
-    void setCutFeedText(const QString& text) { _cutFeed = text; }
-    QString a4MarginText() const { return _a4Margin; }
-    void setA4MarginText(const QString& text) { _a4Margin = text; }
+    QString marginText(const QString& side) const { return _texts.margin(side); }
+    void setMarginText(const QString& side, const QString& text) { _texts.setMargin(side, text); }
+    QString cutFeedText() const { return _texts.cutFeed(); }
+    void setCutFeedText(const QString& text) { _texts.setCutFeed(text); }
+    QString a4MarginText() const { return _texts.a4Margin(); }
+    void setA4MarginText(const QString& text) { _texts.setA4Margin(text); }
 
-    // The print actions, each through the busy runner: the receipt test and the margin test on
-    // the receipt printer (or the print dialog when none is chosen), the drawer's pulse ("Drawer
-    // pulse sent" once the port or the spooler has it).
+    // The receipt test, the printer choice, the logo choice and the scale's recording of their
+    // sections, as their buttons start them.
     void testPrint();
-    void marginTest();
-    void openDrawer();
-    // The keyboard test: the system keyboard asked up, its state asked 2.5 s later, logged, and
-    // said in a snack (which keyboard came up, or to send the log).
-    void testKeyboard();
-    static constexpr int keyboardTestMs = 2500;
-    // The scale's tools, each through the busy runner: one reading (the live scale's last one
-    // while it runs) shown as `scaleReply` and logged; ten seconds of raw bytes saved as a text
-    // file with their hex dump and the frames read out of them.
-    void readScale();
-    void captureScale();
-    const QString& scaleReply() const { return _scaleReply; }
-    // The logo: the open dialog for one picture, then the copy (LogoFile) off the UI thread;
-    // "logoPath" changes only once the copy is in place. A refused picture says why.
-    void chooseLogo();
-    // The printer for receipts (`receipt`) or for A4 documents: the installed printers, listed
-    // off the UI thread, in a list dialog; the choice stores identifier and name.
     void chooseSystemPrinter(bool receipt);
+    void chooseLogo();
+    void captureScale();
+    // How long the keyboard test waits before it asks the keyboard's state.
+    static constexpr int keyboardTestMs = TouchKeyboardSection::keyboardTestMs;
     // The serial ports of this computer, none until known. The first call starts the listing,
     // which runs on the device worker (`listSerialPorts`); `refreshPorts` lists them again,
     // keeping the old list until the new one comes. Each answer makes the sections read again;
     // an answer overtaken by a newer listing, or coming after the page is gone, is dropped.
-    const std::optional<QStringList>& ports();
-    void refreshPorts();
+    const std::optional<QStringList>& ports() override;
+    void refreshPorts() override;
 
     // Seams: where the printers, the picture, the logo's file calls and the ports come from.
-    using PrinterLister = std::function<QFuture<QList<InstalledPrinter>>()>;
-    void setPrinterLister(PrinterLister lister) { _printerLister = std::move(lister); }
-    void setPictureDialog(std::shared_ptr<PictureFilesDialog> dialog) { _pictures = std::move(dialog); }
-    void setLogoFiles(FileOps* files) { _logoFiles = files; }
+    using PrinterLister = SettingsSeams::PrinterLister;
+    void setPrinterLister(PrinterLister lister) { _seams.printerLister = std::move(lister); }
+    void setPictureDialog(std::shared_ptr<PictureFilesDialog> dialog) { _seams.pictures = std::move(dialog); }
+    void setLogoFiles(FileOps* files) { _seams.logoFiles = files; }
     // The port lister runs on the device worker, off the UI thread.
     using PortLister = std::function<QStringList()>;
     void setPortLister(PortLister lister) { _portLister = std::move(lister); }
-    void setSaveDialogs(std::shared_ptr<TableSaveDialogs> dialogs) { _saveDialogs = std::move(dialogs); }
+    void setSaveDialogs(std::shared_ptr<TableSaveDialogs> dialogs)
+    {
+        _seams.saveDialogs = std::move(dialogs);
+    }
+    const SettingsSeams& seams() const override { return _seams; }
 
-    // The data-health actions of the backup, maintenance, diagnostics, delete and sample sections
-    // (settings_health_actions.cpp), as their buttons start them; refused while the page is busy.
-    // The folder chooser: a chosen folder becomes the automatic backup folder.
-    void chooseBackupFolder();
-    void clearBackupFolder();
-    // The save dialog, then a copy of the database there, in the busy runner. A file the program
-    // uses (the live database, its journals, the support folder) is refused before anything is
-    // written.
-    void backupNow();
-    // A picked file, checked whole, replaces the database (the current one kept aside); the undo
-    // points go.
+    // The restore, the log export and the bulk delete of their sections, as their buttons start
+    // them; refused while the page is busy.
     void _restore();
-    void _repair();
-    // The log saved where the user chooses; "Log saved" follows also a cancelled dialog.
     void _exportLog();
-    // The bulk delete, behind the admin password, which is set up here first when there is none.
     void _deleteTransactions();
-    void loadSampleData();
     // Seams: the folder chooser, the backup file dialogs, and the close and reopen steps of a
     // swap of the database file (the application root's when unset).
-    using Step = std::function<QFuture<void>()>;
-    void setFolderPicker(std::shared_ptr<FolderPicker> picker) { _folderPicker = std::move(picker); }
-    void setBackupDialogs(std::shared_ptr<BackupDialogs> dialogs) { _backupDialogs = std::move(dialogs); }
+    void setFolderPicker(std::shared_ptr<FolderPicker> picker) { _seams.folderPicker = std::move(picker); }
+    void setBackupDialogs(std::shared_ptr<BackupDialogs> dialogs)
+    {
+        _seams.backupDialogs = std::move(dialogs);
+    }
     Step closeStep;
     Step reopenStep;
+    std::pair<Step, Step> swapSteps() override;
 
     // The number a number field stores for `text`: what `Fmt::parse` reads, else `fallback`.
-    static double numberOr(const QString& text, double fallback);
+    static double numberOr(const QString& text, double fallback)
+    {
+        return SettingsFieldTexts::numberOr(text, fallback);
+    }
 
-    // A scale port, protocol or preset changed here: live weighing restarts when the page closes.
-    void markScaleChanged();
-
-    // ---- The ERP exchange and the items import (olvane_actions.cpp, items_import_actions.cpp).
+    // ---- The ERP exchange.
     // The stored ERP link, read anew at every load (a new database, a long action, a new data
     // generation); none while that read is on its way.
-    const std::optional<OlvaneLink>& olvaneLink() const { return _link; }
-    // The ERP import: the picked file read and checked, its plan counted and confirmed, then an
-    // undo copy and the import. A refused file or plan says why and changes nothing.
+    const std::optional<OlvaneLink>& olvaneLink() const override { return _link; }
+    // The ERP section's import and undo, as its buttons start them.
     void importOlvane();
-    // Swaps the copy from before the last ERP import back in, with the shop name of then.
     void undoOlvaneImport();
-    // The exchange file of the whole database, saved where the user chooses.
-    void exportOlvane();
-    // The items import from a spreadsheet, after its preview.
-    void importCsv();
-    // The items template, in the language of the settings, saved where the user chooses.
-    void saveTemplate();
 
 protected:
     void load() override;
@@ -237,24 +196,15 @@ private:
     void _makeTexts();
     void _build();
     QList<QWidget*> _bodies();
-    // The body of a backup, maintenance, diagnostics, delete or sample section; null for others.
-    QWidget* _healthBody(const QString& key);
     QList<QWidget*> _lockBody(const QString& key, const QList<QWidget*>& body);
     void _reads();
     void _follow();
     void _footerFollowsLanguage();
     void _setLevel(LockLevel level);
     void _rereadAll();
-    template <typename T> void _deliveryWrite(QFuture<T> write);
-    // The swap's close and reopen steps: the seams, else the application root's, else none.
-    std::pair<Step, Step> _swapSteps();
-    std::shared_ptr<BackupDialogs> _backupFiles();
     void _listPorts();
-    // The ERP exchange and the items import.
+    // The ERP link of the database now in use.
     void _readLink();
-    void _runThen(const std::function<QFuture<void>()>& action, std::function<void()> then);
-    void _applyOlvane(std::shared_ptr<OlvaneImportPlan> plan);
-    void _applyItems(std::shared_ptr<const ImportPlan> plan);
 
     LockLevel _level;
     bool _busy = false;
@@ -265,32 +215,13 @@ private:
     std::optional<std::vector<db::Unit>> _units;
     std::optional<std::vector<db::Store>> _stores;
     std::optional<std::vector<db::PayMethod>> _deliveries;
-    std::array<QString, 3> _header;
-    std::array<QString, 2> _footer;
-    QString _shop;
-    QString _phone;
-    QString _saleTax;
-    QString _buyTax;
-    QString _marginL;
-    QString _marginR;
-    QString _marginTop;
-    QString _cutFeed;
-    QString _a4Margin;
+    SettingsFieldTexts _texts;
     bool _prepared = false;
-    bool _scaleChanged = false;
-    QString _scaleReply;
-    std::shared_ptr<TableSaveDialogs> _saveDialogs;
-    QPointer<Settings> _scaleSettings;
-    QPointer<ScaleLive> _scaleLive;
     std::optional<QStringList> _ports;
     // The latest port listing asked for (0: none yet).
     quint64 _portListing = 0;
-    PrinterLister _printerLister;
-    std::shared_ptr<PictureFilesDialog> _pictures;
-    FileOps* _logoFiles = nullptr;
+    SettingsSeams _seams;
     PortLister _portLister;
-    std::shared_ptr<FolderPicker> _folderPicker;
-    std::shared_ptr<BackupDialogs> _backupDialogs;
     std::optional<OlvaneLink> _link;
 
     quv::QuvAppBar* _bar = nullptr;

@@ -5,7 +5,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/ui/controls/one_line_label.h"
 #include "tavlo/ui/controls/theme_text.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -90,7 +90,7 @@ void SettingsTile::setLocked(bool locked)
 char32_t SettingsTile::trailingGlyph() const
 {
     // The glyph mirrors itself right to left, so the forward chevron points to the end there too.
-    return _locked ? SettingsPage::lockGlyph : tileChevronForward;
+    return _locked ? SettingsFrame::lockGlyph : tileChevronForward;
 }
 
 void SettingsTile::setLeading(QWidget* leading)

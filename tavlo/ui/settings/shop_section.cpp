@@ -4,7 +4,7 @@
 #include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/settings/settings_controls.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <QComboBox>
@@ -28,9 +28,8 @@ QVBoxLayout* shopCaptioned(QVBoxLayout* column, QLabel* caption, QWidget* field)
 
 } // namespace
 
-ShopSection::ShopSection(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("shop"), parent)
-    , _page(page)
+ShopSection::ShopSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("shop"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.shop"));
     auto* column = new QVBoxLayout(this);
@@ -92,12 +91,12 @@ ShopSection::ShopSection(SettingsPage* page, QWidget* parent)
 QVariant ShopSection::read(const Settings& settings) const
 {
     QVariantList units;
-    if (_page && _page->units()) {
-        for (const db::Unit& u : *_page->units())
+    if (frame() && frame()->units()) {
+        for (const db::Unit& u : *frame()->units())
             units << u.uid << u.aNa;
     }
     return QVariantList { settings.locale(), settings.shopName(), settings.phone(), settings.defaultUnit(),
-        _page && _page->units().has_value(), units };
+        frame() && frame()->units().has_value(), units };
 }
 
 void ShopSection::render(const Settings& settings)
@@ -123,14 +122,14 @@ void ShopSection::render(const Settings& settings)
         _language->setCurrentIndex(at >= 0 ? at : 0);
     }
 
-    const bool haveUnits = _page && _page->units() && !_page->units()->empty();
+    const bool haveUnits = frame() && frame()->units() && !frame()->units()->empty();
     _unitBlock->setVisible(haveUnits);
     if (!haveUnits)
         return;
     QSignalBlocker quiet(_unit);
     _unit->clear();
     int shown = 0;
-    for (const db::Unit& u : *_page->units()) {
+    for (const db::Unit& u : *frame()->units()) {
         if (u.uid == settings.defaultUnit())
             shown = _unit->count();
         _unit->addItem(u.aNa, QVariant::fromValue<qint64>(u.uid));

@@ -2,15 +2,13 @@
 
 #include "tavlo/ui/settings_section.h"
 
-#include <QPointer>
-
 class QComboBox;
 class QLabel;
 class QLineEdit;
 
 namespace tavlo {
 
-class SettingsPage;
+class SettingsFrame;
 
 // The shop: its name and phone (stored at every keystroke, as typed), the language (the whole
 // program turns at once) and the default unit of new items (over the page's units; absent while
@@ -18,7 +16,7 @@ class SettingsPage;
 class ShopSection : public SettingsSection {
     Q_OBJECT
 public:
-    ShopSection(SettingsPage* page, QWidget* parent = nullptr);
+    ShopSection(SettingsFrame* frame, QWidget* parent = nullptr);
 
     QLineEdit* shopField() const { return _shop; }
     QLineEdit* phoneField() const { return _phone; }
@@ -30,7 +28,6 @@ protected:
     void render(const Settings& settings) override;
 
 private:
-    QPointer<SettingsPage> _page;
     QLabel* _shopCaption;
     QLineEdit* _shop;
     QLabel* _phoneCaption;

@@ -6,11 +6,12 @@
 #include "tavlo/ui/controls/store_widgets.h"
 #include "tavlo/ui/routes/settings_routes.h"
 #include "tavlo/ui/settings/settings_controls.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
 #include "tavlo/ui/settings/settings_tile.h"
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -88,18 +89,17 @@ QVariantList storeRows(const std::optional<std::vector<db::Store>>& stores)
 
 } // namespace
 
-StoresSection::StoresSection(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("stores"), parent)
-    , _page(page)
+StoresSection::StoresSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("stores"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.stores"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     const QString key = QStringLiteral("stores");
-    _list = page->listTile(key, QStringLiteral("settings.stores"), storesListGlyph, QString(), openStores);
+    _list = frame()->listTile(key, QStringLiteral("settings.stores"), storesListGlyph, QString(), openStores);
     column->addWidget(_list);
-    _opening = page->listTile(
+    _opening = frame()->listTile(
         key, QStringLiteral("settings.openingStock"), openingStockGlyph, QString(), openOpeningStock);
     column->addWidget(_opening);
     column->addSpacing(8);
@@ -135,8 +135,8 @@ StoresSection::StoresSection(SettingsPage* page, QWidget* parent)
 
 QVariant StoresSection::read(const Settings& settings) const
 {
-    QVariantList out { settings.locale(), _page && _page->isLocked(key()),
-        _page ? storeRows(_page->stores()) : QVariantList() };
+    QVariantList out { settings.locale(), frame() && frame()->isLocked(key()),
+        frame() ? storeRows(frame()->stores()) : QVariantList() };
     for (size_t i = 0; i < std::size(storeDefaults); ++i)
         out << storeDefault(settings, i);
     out << settings.transferTwoStage();
@@ -146,7 +146,7 @@ QVariant StoresSection::read(const Settings& settings) const
 void StoresSection::_makeFields(const Settings& settings)
 {
     const L& texts = l();
-    const std::vector<db::Store>& stores = *_page->stores();
+    const std::vector<db::Store>& stores = *frame()->stores();
     for (size_t i = 0; i < _fields.size(); ++i) {
         if (_fields[i]) {
             // Later: the old field may be the one whose choice brought this render.
@@ -175,25 +175,25 @@ void StoresSection::_makeFields(const Settings& settings)
 void StoresSection::render(const Settings& settings)
 {
     const L& texts = l();
-    const bool locked = _page && _page->isLocked(key());
+    const bool locked = frame() && frame()->isLocked(key());
     _list->setTitle(texts.storesList());
     _list->setLocked(locked);
     _opening->setTitle(texts.openingStock());
     _opening->setLocked(locked);
     _oneStore->setText(SettingsTexts::oneStore.of(texts));
     // A stream still on its way counts as no store.
-    const bool many = _page && _page->stores() && _page->stores()->size() >= 2;
+    const bool many = frame() && frame()->stores() && frame()->stores()->size() >= 2;
     _oneStore->setVisible(!many);
     _many->setVisible(many);
     if (!many)
         return;
     // New fields for a new language or a new list; otherwise each follows its value.
-    const QVariant fieldsFor = QVariantList { settings.locale(), storeRows(_page->stores()) };
+    const QVariant fieldsFor = QVariantList { settings.locale(), storeRows(frame()->stores()) };
     if (fieldsFor != _fieldsFor) {
         _fieldsFor = fieldsFor;
         _makeFields(settings);
     } else {
-        const std::vector<db::Store> stores = *_page->stores();
+        const std::vector<db::Store> stores = *frame()->stores();
         for (size_t i = 0; i < _fields.size(); ++i)
             _fields[i]->update(stores, storeDefault(settings, i));
     }

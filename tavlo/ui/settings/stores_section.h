@@ -2,7 +2,6 @@
 
 #include "tavlo/ui/settings_section.h"
 
-#include <QPointer>
 #include <QVariant>
 
 #include <array>
@@ -13,7 +12,7 @@ class QVBoxLayout;
 
 namespace tavlo {
 
-class SettingsPage;
+class SettingsFrame;
 class SettingsTile;
 class StoreField;
 
@@ -23,7 +22,7 @@ class StoreField;
 class StoresSection : public SettingsSection {
     Q_OBJECT
 public:
-    StoresSection(SettingsPage* page, QWidget* parent = nullptr);
+    StoresSection(SettingsFrame* frame, QWidget* parent = nullptr);
 
     SettingsTile* listTile() const { return _list; }
     SettingsTile* openingTile() const { return _opening; }
@@ -38,7 +37,6 @@ protected:
 private:
     void _makeFields(const Settings& settings);
 
-    QPointer<SettingsPage> _page;
     SettingsTile* _list;
     SettingsTile* _opening;
     QLabel* _oneStore;

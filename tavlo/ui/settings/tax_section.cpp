@@ -4,7 +4,8 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/settings/settings_controls.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_field_texts.h"
+#include "tavlo/ui/settings/settings_frame.h"
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <QCheckBox>
@@ -14,9 +15,8 @@
 
 namespace tavlo {
 
-TaxSection::TaxSection(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("tax"), parent)
-    , _page(page)
+TaxSection::TaxSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("tax"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.tax"));
     auto* column = new QVBoxLayout(this);
@@ -35,7 +35,7 @@ TaxSection::TaxSection(SettingsPage* page, QWidget* parent)
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    const L* texts = page ? &ContextX::l(page) : nullptr;
+    const L* texts = frame() ? &ContextX::l(frame()->frameWidget()) : nullptr;
     _sale = new NumField(texts, QString());
     _sale->setObjectName(QStringLiteral("set.saleTaxRate"));
     _buy = new NumField(texts, QString());
@@ -47,20 +47,20 @@ TaxSection::TaxSection(SettingsPage* page, QWidget* parent)
     ratesColumn->addWidget(_include);
     column->addWidget(_rates);
     _rates->hide();
-    if (page) {
-        _sale->setText(page->saleTaxText());
-        _buy->setText(page->buyTaxText());
+    if (frame()) {
+        _sale->setText(frame()->fieldTexts().saleTax());
+        _buy->setText(frame()->fieldTexts().buyTax());
     }
     connect(_sale->input(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (_page)
-            _page->setSaleTaxText(text);
-        const double rate = SettingsPage::numberOr(text, 0);
+        if (frame())
+            frame()->fieldTexts().setSaleTax(text);
+        const double rate = SettingsFieldTexts::numberOr(text, 0);
         store([rate](Settings& s) { s.setSaleTaxRate(rate); });
     });
     connect(_buy->input(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (_page)
-            _page->setBuyTaxText(text);
-        const double rate = SettingsPage::numberOr(text, 0);
+        if (frame())
+            frame()->fieldTexts().setBuyTax(text);
+        const double rate = SettingsFieldTexts::numberOr(text, 0);
         store([rate](Settings& s) { s.setPurchaseTaxRate(rate); });
     });
     connect(_include, &QCheckBox::clicked, this,

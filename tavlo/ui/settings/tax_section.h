@@ -2,21 +2,19 @@
 
 #include "tavlo/ui/settings_section.h"
 
-#include <QPointer>
-
 class QCheckBox;
 
 namespace tavlo {
 
 class NumField;
-class SettingsPage;
+class SettingsFrame;
 
 // Tax: the switch, and while it is on the sale and purchase rates (the number read, 0 when none;
 // no clamp) and whether prices include tax. Switching it off hides the rates and keeps them.
 class TaxSection : public SettingsSection {
     Q_OBJECT
 public:
-    explicit TaxSection(SettingsPage* page, QWidget* parent = nullptr);
+    explicit TaxSection(SettingsFrame* frame, QWidget* parent = nullptr);
 
     QCheckBox* enabledSwitch() const { return _enabled; }
     QWidget* ratesBlock() const { return _rates; }
@@ -29,7 +27,6 @@ protected:
     void render(const Settings& settings) override;
 
 private:
-    QPointer<SettingsPage> _page;
     QCheckBox* _enabled;
     QWidget* _rates;
     NumField* _sale;

@@ -4,7 +4,7 @@
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/settings/settings_controls.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
 #include "tavlo/ui/settings/settings_tile.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/theme_page.h"
@@ -19,9 +19,8 @@ namespace {
 constexpr char32_t themePaletteGlyph = 0xE40A;
 } // namespace
 
-ThemeSection::ThemeSection(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("theme"), parent)
-    , _page(page)
+ThemeSection::ThemeSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("theme"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.theme"));
     auto* column = new QVBoxLayout(this);
@@ -36,8 +35,8 @@ ThemeSection::ThemeSection(SettingsPage* page, QWidget* parent)
     column->addWidget(_rates);
 
     connect(_tile, &QAbstractButton::clicked, this, [this] {
-        if (_page)
-            ThemePage::open(_page);
+        if (frame())
+            ThemePage::open(frame()->frameWidget());
     });
     connect(_today, &QCheckBox::toggled, this,
         [this](bool on) { store([&](Settings& s) { s.setShowToday(on); }); });

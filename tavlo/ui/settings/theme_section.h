@@ -2,13 +2,11 @@
 
 #include "tavlo/ui/settings_section.h"
 
-#include <QPointer>
-
 class QCheckBox;
 
 namespace tavlo {
 
-class SettingsPage;
+class SettingsFrame;
 class SettingsTile;
 
 // Appearance: the tile to the palette page (its subtitle the palette in use) and the two switches
@@ -16,7 +14,7 @@ class SettingsTile;
 class ThemeSection : public SettingsSection {
     Q_OBJECT
 public:
-    ThemeSection(SettingsPage* page, QWidget* parent = nullptr);
+    ThemeSection(SettingsFrame* frame, QWidget* parent = nullptr);
 
     SettingsTile* themeTile() const { return _tile; }
 
@@ -25,7 +23,6 @@ protected:
     void render(const Settings& settings) override;
 
 private:
-    QPointer<SettingsPage> _page;
     SettingsTile* _tile;
     QCheckBox* _today;
     QCheckBox* _rates;

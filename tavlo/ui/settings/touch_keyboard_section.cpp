@@ -1,12 +1,18 @@
 #include "tavlo/ui/settings/touch_keyboard_section.h"
 
+#include "tavlo/devices/touch_keyboard.h"
 #include "tavlo/l10n/app_localizations.h"
+#include "tavlo/l10n/settings_texts.h"
+#include "tavlo/services/diag.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/settings/settings_controls.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
+#include "tavlo/ui/shell/access_scope.h"
+#include "tavlo/ui/shell/shell_timers.h"
 
 #include <QButtonGroup>
 #include <QLabel>
+#include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,9 +28,8 @@ const QString offPolicy = QStringLiteral("off");
 
 } // namespace
 
-TouchKeyboardSection::TouchKeyboardSection(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("touchKeyboard"), parent)
-    , _page(page)
+TouchKeyboardSection::TouchKeyboardSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("touchKeyboard"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.touchKeyboard"));
     auto* column = new QVBoxLayout(this);
@@ -51,8 +56,8 @@ TouchKeyboardSection::TouchKeyboardSection(SettingsPage* page, QWidget* parent)
     _test = settingsButton(QStringLiteral("touchKeyboardTest"), QStringLiteral("outlined"), keyboardGlyph);
     column->addWidget(_test, 0, Qt::AlignLeading);
     connect(_test, &QPushButton::clicked, this, [this] {
-        if (_page && !_page->busy())
-            _page->testKeyboard();
+        if (!frameBusy())
+            testKeyboard();
     });
 }
 
@@ -74,7 +79,7 @@ QPushButton* TouchKeyboardSection::segment(const QString& policy) const
 
 QVariant TouchKeyboardSection::read(const Settings& settings) const
 {
-    return QVariantList { settings.locale(), settings.touchKeyboard(), _page && _page->busy() };
+    return QVariantList { settings.locale(), settings.touchKeyboard(), frameBusy() };
 }
 
 void TouchKeyboardSection::render(const Settings& settings)
@@ -93,7 +98,50 @@ void TouchKeyboardSection::render(const Settings& settings)
     else
         _policyHint->setText(texts.touchKeyboardOnTouchHint());
     _test->setText(texts.touchKeyboardTest());
-    _test->setEnabled(!(_page && _page->busy()));
+    _test->setEnabled(!(frameBusy()));
+}
+
+namespace {
+
+// A map as one log text, its keys in order: "{method: osk, visible: true}".
+QString mapText(const QVariantMap& map)
+{
+    QStringList parts;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        parts << it.key() + QStringLiteral(": ") + it.value().toString();
+    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+} // namespace
+
+void TouchKeyboardSection::testKeyboard()
+{
+    runBusy([this] {
+        return busyFlow()
+            .then([] { return TouchKeyboard::instance().showNow(); })
+            .then([this] {
+                // The wait runs on the event loop: the page stays usable, its long actions off.
+                auto waited = std::make_shared<QPromise<void>>();
+                waited->start();
+                ShellTimers::current().start(keyboardTestMs, this, [waited] { waited->finish(); });
+                return waited->future();
+            })
+            .then([] { return TouchKeyboard::instance().state(); })
+            .then([this](const QVariantMap& state) {
+                Diag::log(QStringLiteral("keyboard"), QStringLiteral("test: ") + mapText(state));
+                const L& texts = l();
+                if (state.value(QStringLiteral("visible")).toBool()) {
+                    const QString name
+                        = state.value(QStringLiteral("method")).toString() == QLatin1String("osk")
+                        ? QStringLiteral("osk")
+                        : QStringLiteral("TabTip");
+                    ContextX::snack(this, SettingsTexts::keyboardUp.of(texts) + name + QLatin1Char(')'));
+                } else {
+                    ContextX::snack(this, SettingsTexts::keyboardNotShown.of(texts));
+                }
+            })
+            .start();
+    });
 }
 
 } // namespace tavlo

@@ -2,15 +2,13 @@
 
 #include "tavlo/ui/settings_section.h"
 
-#include <QPointer>
-
 class QButtonGroup;
 class QLabel;
 class QPushButton;
 
 namespace tavlo {
 
-class SettingsPage;
+class SettingsFrame;
 
 // When the program brings up the system's on-screen keyboard: on a finger's tap, on any tap, or
 // never; with the hint of the shown policy and "Test the keyboard" (the page's keyboard test, off
@@ -18,7 +16,12 @@ class SettingsPage;
 class TouchKeyboardSection : public SettingsSection {
     Q_OBJECT
 public:
-    explicit TouchKeyboardSection(SettingsPage* page, QWidget* parent = nullptr);
+    explicit TouchKeyboardSection(SettingsFrame* frame, QWidget* parent = nullptr);
+
+    // The keyboard test through the busy runner: the system keyboard asked up, its state asked
+    // 2.5 s later, logged, and said in a snack (which keyboard came up, or to send the log).
+    void testKeyboard();
+    static constexpr int keyboardTestMs = 2500;
 
     // The policy shown for a stored value: an unknown one shows as "touch".
     static QString shownPolicy(const QString& stored);
@@ -32,7 +35,6 @@ protected:
     void render(const Settings& settings) override;
 
 private:
-    QPointer<SettingsPage> _page;
     QLabel* _hint;
     QButtonGroup* _group;
     QPushButton* _onTouch;

@@ -3,9 +3,12 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/services/win_printers.h"
 #include "tavlo/ui/controls/theme_text.h"
+#include "tavlo/ui/settings/printer_choice_dialog.h"
 #include "tavlo/ui/settings/settings_controls.h"
-#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/settings_frame.h"
+#include "tavlo/ui/settings/settings_print.h"
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <QHBoxLayout>
@@ -23,9 +26,8 @@ constexpr char32_t winPrintersTestGlyph = 0xE8AD; // print
 
 } // namespace
 
-WinPrintersSection::WinPrintersSection(SettingsPage* page, QWidget* parent)
-    : SettingsSection(QStringLiteral("winPrinters"), parent)
-    , _page(page)
+WinPrintersSection::WinPrintersSection(SettingsFrame* settingsFrame, QWidget* parent)
+    : SettingsSection(QStringLiteral("winPrinters"), settingsFrame, parent)
 {
     setObjectName(QStringLiteral("section.winPrinters"));
     auto* column = new QVBoxLayout(this);
@@ -57,20 +59,14 @@ WinPrintersSection::WinPrintersSection(SettingsPage* page, QWidget* parent)
     connect(_p58, &QPushButton::clicked, this, [this] { store([](Settings& s) { s.setPaperWidth(58); }); });
     connect(_p80, &QPushButton::clicked, this, [this] { store([](Settings& s) { s.setPaperWidth(80); }); });
     connect(_test, &QPushButton::clicked, this, [this] {
-        if (_page && !_page->busy())
-            _page->testPrint();
+        if (!frameBusy())
+            testPrint();
     });
 
     column->addWidget(
         _printerRow(QStringLiteral("a4Printer"), winPrintersA4Glyph, &_a4Title, &_a4Name, &_a4Select));
-    connect(_receiptSelect, &QPushButton::clicked, this, [this] {
-        if (_page)
-            _page->chooseSystemPrinter(true);
-    });
-    connect(_a4Select, &QPushButton::clicked, this, [this] {
-        if (_page)
-            _page->chooseSystemPrinter(false);
-    });
+    connect(_receiptSelect, &QPushButton::clicked, this, [this] { chooseSystemPrinter(true); });
+    connect(_a4Select, &QPushButton::clicked, this, [this] { chooseSystemPrinter(false); });
 }
 
 QWidget* WinPrintersSection::_printerRow(
@@ -99,7 +95,7 @@ QWidget* WinPrintersSection::_printerRow(
 QVariant WinPrintersSection::read(const Settings& settings) const
 {
     return QVariantList { settings.locale(), settings.receiptPrinterUrl(), settings.receiptPrinterName(),
-        settings.a4PrinterUrl(), settings.a4PrinterName(), settings.paperWidth(), _page && _page->busy() };
+        settings.a4PrinterUrl(), settings.a4PrinterName(), settings.paperWidth(), frameBusy() };
 }
 
 void WinPrintersSection::render(const Settings& settings)
@@ -120,7 +116,39 @@ void WinPrintersSection::render(const Settings& settings)
     _p58->setChecked(!wide);
     _p80->setChecked(wide);
     _test->setText(texts.testPrint());
-    _test->setEnabled(!(_page && _page->busy()));
+    _test->setEnabled(!(frameBusy()));
+}
+
+void WinPrintersSection::testPrint()
+{
+    runBusy([this] { return settingsPdf(frame()->frameWidget()).testRoll(settings().shopName()); });
+}
+
+void WinPrintersSection::chooseSystemPrinter(bool receipt)
+{
+    if (!frame())
+        return;
+    const SettingsSeams::PrinterLister& lister = frame()->seams().printerLister;
+    const QFuture<QList<InstalledPrinter>> listed = lister ? lister() : WinPrinters::installed();
+    auto printers = std::make_shared<QList<InstalledPrinter>>();
+    flow()
+        .then([listed] { return listed; })
+        .then([this, receipt, printers](const QList<InstalledPrinter>& found) {
+            *printers = found;
+            const L& texts = l();
+            const QString title = receipt ? texts.receiptPrinter() : texts.a4Printer();
+            return PrinterChoiceDialog::choose(control(), title, found);
+        })
+        .then([this, receipt, printers](const std::optional<QString>& id) {
+            if (!id)
+                return;
+            const QString name = PrinterChoiceDialog::nameOf(*printers, *id);
+            if (receipt)
+                settings().setReceiptPrinter(*id, name);
+            else
+                settings().setA4Printer(*id, name);
+        })
+        .start();
 }
 
 } // namespace tavlo

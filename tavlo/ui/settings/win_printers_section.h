@@ -2,14 +2,12 @@
 
 #include "tavlo/ui/settings_section.h"
 
-#include <QPointer>
-
 class QLabel;
 class QPushButton;
 
 namespace tavlo {
 
-class SettingsPage;
+class SettingsFrame;
 
 // The named printers: the receipt printer and the A4 printer, each with "Select printer" (the
 // page's printer choice; it stays usable while a long action runs), the receipt paper width
@@ -17,7 +15,14 @@ class SettingsPage;
 class WinPrintersSection : public SettingsSection {
     Q_OBJECT
 public:
-    explicit WinPrintersSection(SettingsPage* page, QWidget* parent = nullptr);
+    explicit WinPrintersSection(SettingsFrame* frame, QWidget* parent = nullptr);
+
+    // The receipt test on the receipt printer (or the print dialog when none is chosen), through
+    // the busy runner.
+    void testPrint();
+    // The printer for receipts (`receipt`) or for A4 documents: the installed printers, listed
+    // off the UI thread, in a list dialog; the choice stores identifier and name.
+    void chooseSystemPrinter(bool receipt);
 
     QLabel* receiptSubtitle() const { return _receiptName; }
     QLabel* a4Subtitle() const { return _a4Name; }
@@ -35,7 +40,6 @@ private:
     QWidget* _printerRow(
         const QString& key, char32_t icon, QLabel** title, QLabel** name, QPushButton** select);
 
-    QPointer<SettingsPage> _page;
     QLabel* _hint;
     QLabel* _receiptTitle;
     QLabel* _receiptName;
