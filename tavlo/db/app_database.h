@@ -129,6 +129,8 @@ public:
     QFuture<void> setOpeningCost(qint64 mid, double cost);
     // True once a full real re-cost has been recorded ("fifo.applied").
     QFuture<bool> fifoApplied();
+    // True while a full re-cost is owed: a change's re-cost or a full run did not reach its end.
+    QFuture<bool> recostOwed();
     // Item id -> opening unit cost, over every "fifoOpen:" row.
     QFuture<std::map<qint64, double>> fifoOpeningCosts();
 

@@ -9,6 +9,7 @@
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/erp_import/erp_import.h"
 #include "tavlo/db/posting/posting.h"
+#include "tavlo/db/posting/recost_owed.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/schema_setup/schema_setup.h"
 #include "tavlo/db/stock/stock.h"
@@ -464,8 +465,13 @@ QFuture<OlvaneImportResult> OlvaneImport::apply(
     // A file's picture may declare any size; the decoders stop at the service's limit.
     ImageService::limitDecoding();
 
-    QFuture<Written> written
-        = db.run([plan = std::move(plan), now](DbContext& c) { return Apply(c, plan, now).run(); });
+    QFuture<Written> written = db.run([plan = std::move(plan), now](DbContext& c) {
+        // The full re-cost runs after this transaction; the mark that it is owed commits with it.
+        return c.transaction([&] {
+            db::posting::markRecostOwed(c);
+            return Apply(c, plan, now).run();
+        });
+    });
 
     auto promise = std::make_shared<QPromise<OlvaneImportResult>>();
     promise->start();

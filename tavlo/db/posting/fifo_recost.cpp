@@ -1,5 +1,6 @@
 // FIFO costing: the chunked re-cost of items' moves, the opening costs and the full-run marker.
 #include "tavlo/db/posting/posting.h"
+#include "tavlo/db/posting/recost_owed.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/schema_setup/schema_setup.h"
 #include "tavlo/db/sql_cursor.h"
@@ -300,8 +301,10 @@ int fifoRecost(DbContext& c, const FifoRecostOptions& options)
         if (options.progress)
             options.progress(done, int(ids.size()));
     }
-    if (!options.mids && !options.dryRun)
+    if (!options.mids && !options.dryRun) {
         markApplied(c);
+        clearRecostOwed(c);
+    }
     return total;
 }
 
