@@ -128,8 +128,8 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
                                                    "WHERE m.MID IN (%1)")
                                         .arg(in),
              args)) {
-        items.push_back(ChunkItem {
-            r.at(0).toInt(), r.at(1).toReal(0), r.at(2).toInt(1), r.at(3).toReal(0), r.at(4).toReal(0) });
+        items.push_back(ChunkItem { r.at(0).toInt(), r.at(1).toNumber().value_or(0), r.at(2).toInt(1),
+            r.at(3).toReal(0), r.at(4).toReal(0) });
     }
 
     SqlArgs keys;
