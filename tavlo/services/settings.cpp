@@ -349,7 +349,7 @@ QSet<QString> Settings::defaultLockedSections()
         QStringLiteral("delivery"), QStringLiteral("lineDiscounts"), QStringLiteral("tax"),
         QStringLiteral("login"), QStringLiteral("backupFolder"), QStringLiteral("backup"),
         QStringLiteral("olvaneData"), QStringLiteral("importItems"), QStringLiteral("sampleData"),
-        QStringLiteral("stores") };
+        QStringLiteral("stores"), QStringLiteral("maintenance") };
 }
 
 QSet<QString> Settings::lockedSections() const
