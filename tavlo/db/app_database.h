@@ -60,6 +60,9 @@ public:
     // The set of copies the open made of the file and a stray log beside it (db::SetAside), or
     // empty; read it once the first operation has answered.
     QString keptAsideAtOpen() const;
+    // Whether the open found the file one this user may not write (reads work, saves fail); read
+    // it once the first operation has answered.
+    bool readOnlyAtOpen() const;
 
     // Runs fn(DbContext&) on the worker (plain, or in one transaction). Defined in
     // "tavlo/db/app_database_work.h", which the screens may not include: they reach the database
