@@ -79,6 +79,11 @@ QString AppDatabase::keptAsideAtOpen() const
     return _worker->keptAsideAtOpen();
 }
 
+bool AppDatabase::readOnlyAtOpen() const
+{
+    return _worker->readOnlyAtOpen();
+}
+
 QFuture<void> AppDatabase::close()
 {
     _memo->stop();

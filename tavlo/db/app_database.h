@@ -69,6 +69,9 @@ public:
     // The set of copies the open made of the file and a stray log beside it (db::SetAside), or
     // empty; read it once the first operation has answered.
     QString keptAsideAtOpen() const;
+    // Whether the open found the file one this user may not write (reads work, saves fail); read
+    // it once the first operation has answered.
+    bool readOnlyAtOpen() const;
 
     // Runs fn(DbContext&) on the worker (plain, or in one transaction). Defined in
     // "tavlo/db/app_database_work.h", which neither the screens nor the services include: they
@@ -141,6 +144,8 @@ public:
     QFuture<void> setOpeningCost(qint64 mid, double cost);
     // True once a full real re-cost has been recorded ("fifo.applied").
     QFuture<bool> fifoApplied();
+    // True while a full re-cost is owed: a change's re-cost or a full run did not reach its end.
+    QFuture<bool> recostOwed();
     // Item id -> opening unit cost, over every "fifoOpen:" row.
     QFuture<std::map<qint64, double>> fifoOpeningCosts();
 

@@ -2,7 +2,9 @@
 #include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database_call.h"
 #include "tavlo/db/posting/posting.h"
+#include "tavlo/db/posting/recost_owed.h"
 #include "tavlo/db/schema/tables.h"
+#include "tavlo/db/stop_point.h"
 
 namespace tavlo::db {
 
@@ -27,8 +29,12 @@ void recostNext(DbWorker* worker, QObject* context, std::shared_ptr<RecostRun> r
     if (run->next >= run->chunks.size()) {
         const bool mark = !run->options.mids && !run->options.dryRun;
         whenFinished(worker->run([mark](DbContext& c) {
-            if (mark)
-                posting::markFifoApplied(c);
+            if (mark) {
+                c.transaction([&] {
+                    posting::markFifoApplied(c);
+                    posting::clearRecostOwed(c);
+                });
+            }
         }),
             context, [run](QFuture<void> f) {
                 try {
@@ -41,6 +47,7 @@ void recostNext(DbWorker* worker, QObject* context, std::shared_ptr<RecostRun> r
             });
         return;
     }
+    stop_point::reach("fifo.recost.chunk");
     std::vector<qint64> chunk = run->chunks[run->next++];
     const int size = int(chunk.size());
     whenFinished(
@@ -72,14 +79,20 @@ QFuture<int> AppDatabase::fifoRecost(FifoRecostOptions options)
 {
     if (isClosed())
         return failedFuture<int>(std::make_exception_ptr(DatabaseClosedError()));
+    stop_point::reach("fifo.recost.start");
     auto run = std::make_shared<RecostRun>();
     run->options = std::move(options);
     run->promise.start();
     QFuture<int> answer = run->promise.future();
     DbWorker* worker = _worker.get();
-    whenFinished(
-        worker->run([mids = run->options.mids](DbContext& c) { return posting::recostIds(c, mids); }), this,
-        [worker, this, run](QFuture<std::vector<qint64>> f) {
+    whenFinished(worker->run([full = !run->options.mids && !run->options.dryRun, mids = run->options.mids](
+                                 DbContext& c) {
+        // A full run cut off midway leaves items costed two ways; the mark has it finished.
+        if (full)
+            posting::markRecostOwed(c);
+        return posting::recostIds(c, mids);
+    }),
+        this, [worker, this, run](QFuture<std::vector<qint64>> f) {
             try {
                 const std::vector<qint64> ids = f.result();
                 run->all = int(ids.size());
@@ -107,6 +120,11 @@ QFuture<void> AppDatabase::ensureOpeningCosts(std::vector<qint64> mids)
 QFuture<void> AppDatabase::setOpeningCost(qint64 mid, double cost)
 {
     return call<&posting::setOpeningCost>(mid, cost);
+}
+
+QFuture<bool> AppDatabase::recostOwed()
+{
+    return call<&posting::recostOwed>();
 }
 
 QFuture<bool> AppDatabase::fifoApplied()

@@ -1,9 +1,12 @@
 #include "tavlo/db/db_worker.h"
 
+#include "tavlo/db/file_access.h"
+
 #include "tavlo/db/schema/foreign_database_error.h"
 #include "tavlo/db/set_aside.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -117,6 +120,12 @@ QString DbWorker::keptAsideAtOpen() const
     return _keptAside;
 }
 
+bool DbWorker::readOnlyAtOpen() const
+{
+    std::lock_guard lock(_mutex);
+    return _readOnly;
+}
+
 void DbWorker::openConnection()
 {
     // SQLite folds a -wal or hot -journal lying beside the file into it at the first read, whoever
@@ -140,6 +149,13 @@ void DbWorker::openConnection()
         throw SqliteError(code, message, QStringLiteral("open ") + _path);
     }
     sqlite3_extended_result_codes(handle, 1);
+    {
+        // Said at the start: reading goes on, every save would fail.
+        const bool readOnly = sqlite3_db_readonly(handle, "main") == 1
+            || (QFileInfo(_path).isFile() && !file_access::writable(_path));
+        std::lock_guard lock(_mutex);
+        _readOnly = readOnly;
+    }
     // A write that meets another process's write waits for it instead of failing at once.
     sqlite3_busy_timeout(handle, busyTimeoutMs);
     auto context = std::make_unique<DbContext>(

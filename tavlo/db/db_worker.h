@@ -87,6 +87,8 @@ public:
     // The set (db::SetAside) that an open made of the file and a stray log beside it; empty when
     // no open found one. Read it once the open's job has answered.
     QString keptAsideAtOpen() const;
+    // The file opened for reading only: this user may not write it.
+    bool readOnlyAtOpen() const;
 
     // Sends a commit's notices on the UI thread: committed, then tablesUpdated. The worker calls it
     // after each commit; a test may call it to stand for one.
@@ -125,6 +127,7 @@ private:
     bool _closing = false;
     bool _stop = false;
     QString _keptAside;
+    bool _readOnly = false;
     std::thread _thread;
 
     // Touched by the worker thread only.

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <optional>
@@ -47,6 +50,37 @@ std::optional<SetAsideName> parseSetAsideName(const QRegularExpression& pattern,
     if (match.hasCaptured(3))
         out.nth = match.captured(3).toInt();
     return out;
+}
+
+const QString shopMark = QStringLiteral(".shop");
+
+// Whether the file holds a record the shop made: an item, a party or a document. Read as it
+// stands, without touching its companions; a file that does not read as such a database counts
+// as holding, and so does one beside a -wal with frames in it (32 bytes are the log's header),
+// whose records the file may not show yet.
+bool holdsShopData(const QString& path)
+{
+    if (QFileInfo(path + QStringLiteral("-wal")).size() > 32)
+        return true;
+    sqlite3* handle = nullptr;
+    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+    bool holds = true;
+    if (sqlite3_open_v2(
+            uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* sql
+            = "SELECT EXISTS (SELECT 1 FROM tblMats) OR EXISTS (SELECT 1 FROM tblCustSupp) "
+              "OR EXISTS (SELECT 1 FROM tblSaleInvoice) OR EXISTS (SELECT 1 FROM tblBayInvoice) "
+              "OR EXISTS (SELECT 1 FROM tblTakePayment) OR EXISTS (SELECT 1 FROM tblMatSettlement) "
+              "OR EXISTS (SELECT 1 FROM tblMatTransfer) OR EXISTS (SELECT 1 FROM tblMatMoves)";
+        if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) == SQLITE_OK
+            && sqlite3_step(stmt) == SQLITE_ROW)
+            holds = sqlite3_column_int(stmt, 0) != 0;
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(handle);
+    return holds;
 }
 
 bool setAsideAnyFileOf(const QString& base)
@@ -90,7 +124,7 @@ bool heldByAConnection(const QString& path)
 } // namespace
 
 QString SetAside::keep(
-    const QString& databaseFile, bool move, const QDateTime& at, const QStringList& alsoKeep)
+    const QString& databaseFile, bool move, const QDateTime& at, const QStringList& alsoKeep, Owner owner)
 {
     const QString stamped = databaseFile + setAsideMark + at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     // A second set within the same second gets its own name; none is ever written over.
@@ -106,8 +140,25 @@ QString SetAside::keep(
         else
             copyFileFlushed(from, base + suffix);
     }
+    // A mark left where the user removed a set of this name is no mark of the new set.
+    QFile::remove(base + shopMark);
+    if (owner == Owner::shop || holdsShopData(base)) {
+        QFile mark(base + shopMark);
+        if (!mark.open(QIODevice::WriteOnly))
+            throw AppError(QStringLiteral("The mark of %1 cannot be written").arg(base));
+    }
     trim(databaseFile, QStringList { base } + alsoKeep);
     return base;
+}
+
+bool SetAside::isShops(const QString& base)
+{
+    return QFileInfo::exists(base + shopMark);
+}
+
+void SetAside::release(const QString& base)
+{
+    QFile::remove(base + shopMark);
 }
 
 QString SetAside::setOf(const QString& databaseFile, const QString& path)
@@ -149,8 +200,17 @@ void SetAside::trim(const QString& databaseFile, const QStringList& keep)
             if (isSet && !kept.contains(base))
                 kept.append(base);
         }
+        // A mark without its set: the user removed the set.
+        const QString markPrefix = db.fileName() + setAsideMark;
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (name.startsWith(markPrefix) && name.endsWith(shopMark)) {
+                const QString base = name.chopped(shopMark.size());
+                if (!setAsideAnyFileOf(dir.filePath(base)))
+                    QFile::remove(dir.filePath(name));
+            }
+        }
         for (const SetAsideName& set : sets) {
-            if (kept.contains(set.base))
+            if (kept.contains(set.base) || isShops(dir.filePath(set.base)))
                 continue;
             if (kept.size() < setsKept) {
                 kept.append(set.base);

@@ -10,21 +10,35 @@ namespace tavlo::db {
 // of its -wal, -shm and -journal companions that existed, under "<file>.damaged-yyyyMMdd-HHmmss"
 // (with "-2", "-3", … when a set of that second exists already) followed by the companion's
 // suffix. At most the two newest sets of a file are kept. Runs on the calling thread.
+//
+// A set that holds the shop's own data is the shop's: it carries a mark ("<set>.shop") and is
+// never trimmed, nor counted among the two, until the shop is restored from it or its file is
+// removed. A set of a database without items, parties or documents (the empty file a fresh
+// start makes) is not the shop's; a file that cannot be read as a database counts as the shop's.
 class SetAside {
 public:
     static constexpr int setsKept = 2;
 
-    // Copies (or moves) the file and its companions to a new set stamped `at`, then trims the
-    // older sets; neither the new set nor a set named in `alsoKeep` is trimmed. Returns the new
-    // set's base path. Throws AppError when a copy or move fails (a set already begun stays).
-    static QString keep(
-        const QString& databaseFile, bool move, const QDateTime& at, const QStringList& alsoKeep = {});
+    enum class Owner { byContent, shop };
+
+    // Copies (or moves) the file and its companions to a new set stamped `at`, marks it when it
+    // is the shop's (`shop`: always), then trims the older sets; neither the new set nor a set
+    // named in `alsoKeep` is trimmed. Returns the new set's base path. Throws AppError when a
+    // copy or move fails (a set already begun stays).
+    static QString keep(const QString& databaseFile, bool move, const QDateTime& at,
+        const QStringList& alsoKeep = {}, Owner owner = Owner::byContent);
+
+    // Whether the set (its base path) carries the shop's mark.
+    static bool isShops(const QString& base);
+    // The shop has its data back from the set: the mark goes, and the set is trimmed as any.
+    static void release(const QString& base);
 
     // The base path of the set of `databaseFile` that `path` belongs to; empty when it is none.
     static QString setOf(const QString& databaseFile, const QString& path);
 
     // Deletes every set after the newest `setsKept`, counting those in `keep` first and never
-    // deleting them. Never fails.
+    // deleting them; the shop's sets are neither counted nor deleted, and a mark whose set is
+    // gone goes too. Never fails.
     static void trim(const QString& databaseFile, const QStringList& keep = {});
 
     // A -wal or -journal with content lies beside the file and no connection holds it: the next

@@ -1,5 +1,6 @@
 #include "tavlo/db/sql_value.h"
 
+#include "tavlo/core/format.h"
 #include "tavlo/db/schema/schema_errors.h"
 
 #include <cmath>
@@ -30,6 +31,17 @@ qint64 SqlValue::toInt(qint64 fallback) const
         return ok ? v : fallback;
     }
     return fallback;
+}
+
+std::optional<double> SqlValue::toNumber() const
+{
+    if (const auto* d = std::get_if<double>(&_v))
+        return std::isfinite(*d) ? std::optional<double>(*d) : std::nullopt;
+    if (const auto* i = std::get_if<qint64>(&_v))
+        return double(*i);
+    if (const auto* s = std::get_if<QString>(&_v))
+        return Fmt::parse(*s);
+    return std::nullopt;
 }
 
 double SqlValue::toReal(double fallback) const

@@ -76,6 +76,9 @@ public:
     qint64 toInt(qint64 fallback = 0) const;
     double toReal(double fallback = 0.0) const;
     QString toText() const;
+    // A stored quantity or amount read by the program's own number rules: a number as it is (an
+    // infinity or NaN is none), a text as a typed one reads ("2,000" is 2000), else none.
+    std::optional<double> toNumber() const;
     const Storage& storage() const { return _v; }
 
     // A short readable form for logs and row texts: NULL, 12, 1.5, 'text'.

@@ -142,8 +142,11 @@ QFuture<QString> DataRepair::setAside(const QString& databaseFile, bool move)
 QFuture<void> DataRepair::startEmpty()
 {
     return runFileJob([] {
-        // The journal files move too, so nothing of the old file is left under its name.
-        setAsideNow(db::AppDatabase::databaseFile(), true, QDateTime::currentDateTime());
+        // The journal files move too, so nothing of the old file is left under its name. The set
+        // is then the only file with the shop's data: no later set-aside trims it.
+        const QString base = db::SetAside::keep(db::AppDatabase::databaseFile(), true,
+            QDateTime::currentDateTime(), {}, db::SetAside::Owner::shop);
+        Diag::log(QStringLiteral("app"), QStringLiteral("repair: damaged database kept as ") + base);
         Diag::log(QStringLiteral("app"), QStringLiteral("repair: started with an empty database"));
     });
 }
@@ -163,6 +166,9 @@ QFuture<void> DataRepair::restore(const QString& copy)
             Diag::log(QStringLiteral("app"), QStringLiteral("repair: damaged database kept as ") + base);
         }
         BackupService::putStagedInPlace(staged, file);
+        // The shop's data is live again: its set is trimmed as any other from now on.
+        if (const QString set = db::SetAside::setOf(file, copy); !set.isEmpty())
+            db::SetAside::release(set);
         Diag::log(QStringLiteral("app"), QStringLiteral("repair: database restored from ") + copy);
     });
 }

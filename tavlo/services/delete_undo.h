@@ -28,28 +28,19 @@ public:
     static QFuture<T> guard(
         db::AppDatabase& database, Settings& settings, db::WipeKind kind, std::function<QFuture<T>()> action)
     {
-        QPointer<Settings> keep(&settings);
-        return undo_point::guard<T>(
-            undo_point::take(database, settings, folder(), fileName()), std::move(action),
-            [keep, kind](const undo_point::Taken& taken) {
-                if (keep)
-                    recordPoint(*keep, taken, kind);
-            },
-            [keep] {
-                if (keep)
-                    clearPoint(*keep);
-            });
+        return undo_point::guard<T>(undo_point::take(database, settings, folder(), fileName()),
+            std::move(action), book(settings, kind));
     }
 
     // The kind of the undoable last delete; none when there is none (a missing file or time
-    // clears the record).
+    // clears the record, and so does a point left open by an earlier run whose delete never
+    // committed).
     static QFuture<std::optional<db::WipeKind>> pending(Settings& settings);
     // Drops the point when it is newer than `time` (always without a time).
     static void dropIfNewer(Settings& settings, const std::optional<QDateTime>& time);
 
 private:
-    static void recordPoint(Settings& settings, const undo_point::Taken& taken, db::WipeKind kind);
-    static void clearPoint(Settings& settings);
+    static undo_point::Book book(Settings& settings, db::WipeKind kind);
 };
 
 } // namespace tavlo

@@ -467,6 +467,13 @@ QFuture<MntReport> Maintenance::scan(const Settings& settings, Progress progress
             return thenOn(
                 database->fifoApplied(), database, [state](bool applied) { state->fifoApplied = applied; });
         } },
+        // A full re-cost that never reached its end counts as none run.
+        { [database, state] {
+            return thenOn(database->recostOwed(), database, [state](bool owed) {
+                if (owed)
+                    state->fifoApplied = false;
+            });
+        } },
         { [database, state] {
              if (state->fifoApplied)
                  return QtFuture::makeReadyFuture();

@@ -3,6 +3,7 @@
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/services/settings.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,14 +11,24 @@ namespace tavlo {
 
 std::function<QString()> MntUndo::folder = [] { return db::AppDirs::supportDir(); };
 
-void MntUndo::recordPoint(Settings& settings, const undo_point::Taken& taken)
+undo_point::Book MntUndo::book(Settings& settings)
 {
-    settings.setMaintUndo(taken.path, QString(), taken.at);
-}
-
-void MntUndo::clearPoint(Settings& settings)
-{
-    settings.clearMaintUndo();
+    QPointer<Settings> keep(&settings);
+    undo_point::Book b;
+    b.open = [keep](const undo_point::Taken& taken) {
+        if (keep)
+            keep->openMaintUndo(taken.path, QString(), taken.at);
+    };
+    b.confirm = [keep] {
+        if (keep)
+            keep->confirmMaintUndo();
+    };
+    b.clear = [keep] {
+        if (keep)
+            keep->clearMaintUndo();
+    };
+    b.settled = [keep] { return keep ? keep->settled() : QtFuture::makeReadyFuture(); };
+    return b;
 }
 
 QFuture<bool> MntUndo::pending(Settings& settings)
@@ -30,7 +41,23 @@ QFuture<bool> MntUndo::pending(Settings& settings)
         settings.clearMaintUndo();
         return QtFuture::makeReadyFuture(false);
     }
-    return QtFuture::makeReadyFuture(true);
+    if (!settings.maintUndoOpen())
+        return QtFuture::makeReadyFuture(true);
+    if (undo_point::actionRunning(path))
+        return QtFuture::makeReadyFuture(false);
+    QPointer<Settings> keep(&settings);
+    return thenOn(
+        undo_point::actionCommitted(path), QCoreApplication::instance(), [keep, path](bool committed) {
+            if (!keep || keep->maintUndoPath() != path || !keep->maintUndoOpen())
+                return keep && !keep->maintUndoPath().isEmpty() && !keep->maintUndoOpen();
+            if (!committed) {
+                keep->clearMaintUndo();
+                QFile::remove(path);
+                return false;
+            }
+            keep->confirmMaintUndo();
+            return true;
+        });
 }
 
 void MntUndoDrop::dropIfNewer(Settings& settings, const std::optional<QDateTime>& time)
@@ -38,7 +65,7 @@ void MntUndoDrop::dropIfNewer(Settings& settings, const std::optional<QDateTime>
     const QString path = settings.maintUndoPath();
     if (path.isEmpty() || !undo_point::newerThan(settings.maintUndoAt(), time))
         return;
-    MntUndo::clearPoint(settings);
+    settings.clearMaintUndo();
     QFile::remove(path);
 }
 

@@ -24,25 +24,16 @@ public:
     template <typename T>
     static QFuture<T> guard(db::AppDatabase& database, Settings& settings, std::function<QFuture<T>()> action)
     {
-        QPointer<Settings> keep(&settings);
         return undo_point::guard<T>(
-            undo_point::take(database, settings, folder(), fileName()), std::move(action),
-            [keep](const undo_point::Taken& taken) {
-                if (keep)
-                    recordPoint(*keep, taken);
-            },
-            [keep] {
-                if (keep)
-                    clearPoint(*keep);
-            });
+            undo_point::take(database, settings, folder(), fileName()), std::move(action), book(settings));
     }
 
-    // Whether a repair can be undone; a missing file or time clears the record.
+    // Whether a repair can be undone; a missing file or time clears the record, and so does a
+    // point left open by an earlier run whose repair never committed.
     static QFuture<bool> pending(Settings& settings);
 
 private:
-    static void recordPoint(Settings& settings, const undo_point::Taken& taken);
-    static void clearPoint(Settings& settings);
+    static undo_point::Book book(Settings& settings);
     friend class MntUndoDrop;
 };
 

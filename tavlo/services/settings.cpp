@@ -291,6 +291,23 @@ void Settings::recordBackup(bool ok, const QString& why)
     _put(backupFailedWhyKey(), why.left(300).toStdString());
 }
 
+QFuture<void> Settings::settled()
+{
+    return _store.settled();
+}
+
+void Settings::openDeleteUndo(const QString& path, const QString& kind, const QDateTime& at)
+{
+    _put(deleteUndoOpenKey(), true);
+    setDeleteUndo(path, kind, at);
+}
+
+void Settings::openMaintUndo(const QString& path, const QString& what, const QDateTime& at)
+{
+    _put(maintUndoOpenKey(), true);
+    setMaintUndo(path, what, at);
+}
+
 void Settings::setDeleteUndo(const QString& path, const QString& kind, const QDateTime& at)
 {
     _put(deleteUndoKindKey(), kind.toStdString());
@@ -332,7 +349,7 @@ QSet<QString> Settings::defaultLockedSections()
         QStringLiteral("delivery"), QStringLiteral("lineDiscounts"), QStringLiteral("tax"),
         QStringLiteral("login"), QStringLiteral("backupFolder"), QStringLiteral("backup"),
         QStringLiteral("olvaneData"), QStringLiteral("importItems"), QStringLiteral("sampleData"),
-        QStringLiteral("stores") };
+        QStringLiteral("stores"), QStringLiteral("maintenance") };
 }
 
 QSet<QString> Settings::lockedSections() const

@@ -198,8 +198,16 @@ public:
         return _time(deleteUndoAtKey());
     }
     void setDeleteUndo(const QString& path, const QString& kind, const QDateTime& at);
+    // A point recorded before its action runs is open until its action has succeeded: one left
+    // open by an earlier run is offered only when that run's action committed.
+    void openDeleteUndo(const QString& path, const QString& kind, const QDateTime& at);
+    void confirmDeleteUndo()
+    {
+        set(deleteUndoOpenKey(), false);
+    }
     void clearDeleteUndo()
     {
+        _put(deleteUndoOpenKey(), false);
         set(deleteUndoPathKey(), QString());
     }
     std::optional<QDateTime> maintUndoAt() const
@@ -207,10 +215,18 @@ public:
         return _time(maintUndoAtKey());
     }
     void setMaintUndo(const QString& path, const QString& what, const QDateTime& at);
+    void openMaintUndo(const QString& path, const QString& what, const QDateTime& at);
+    void confirmMaintUndo()
+    {
+        set(maintUndoOpenKey(), false);
+    }
     void clearMaintUndo()
     {
+        _put(maintUndoOpenKey(), false);
         set(maintUndoPathKey(), QString());
     }
+    // Finishes once every change made so far has been saved (or its save has failed).
+    QFuture<void> settled();
     // The shop name before the last ERP import; else the current shop name.
     QString importUndoShop() const;
     void setImportUndoShop(const QString& name)

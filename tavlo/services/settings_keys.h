@@ -91,6 +91,8 @@
     X(deleteUndoPath, "deleteUndoPath", text, QString())                                                     \
     X(deleteUndoKind, "deleteUndoKind", text, QString())                                                     \
     X(maintUndoPath, "maintUndoPath", text, QString())                                                       \
+    X(deleteUndoOpen, "deleteUndoOpen", bool, false)                                                         \
+    X(maintUndoOpen, "maintUndoOpen", bool, false)                                                           \
     X(userName, "userName", text, QString())                                                                 \
     X(paperWidth, "paperWidth", int, 58)                                                                     \
     X(drawerPin, "drawerPin", int, 0)                                                                        \

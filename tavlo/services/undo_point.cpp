@@ -2,12 +2,16 @@
 #include "tavlo/core/when_finished.h"
 
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/app_dirs.h"
 #include "tavlo/db/failed_future.h"
+#include "tavlo/db/file_content.h"
 #include "tavlo/services/backup_service.h"
+#include "tavlo/services/file_job.h"
 #include "tavlo/services/settings.h"
 
 #include <QDir>
 #include <QPointer>
+#include <QSet>
 
 namespace tavlo::undo_point {
 
@@ -46,6 +50,42 @@ QFuture<Taken> take(
             });
     });
     return out;
+}
+
+namespace {
+
+QSet<QString>& running()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+} // namespace
+
+void beginAction(const QString& path)
+{
+    running().insert(path);
+}
+
+void endAction(const QString& path)
+{
+    running().remove(path);
+}
+
+bool actionRunning(const QString& path)
+{
+    return running().contains(path);
+}
+
+QFuture<bool> actionCommitted(const QString& path)
+{
+    return runFileJob([path, live = db::AppDirs::databaseFile()] {
+        try {
+            return !db::sameContent(path, live);
+        } catch (...) {
+            return true;
+        }
+    });
 }
 
 bool newerThan(const std::optional<QDateTime>& at, const std::optional<QDateTime>& than)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavlo/core/when_finished.h"
+#include "tavlo/db/stop_point.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -39,11 +40,34 @@ QFuture<Taken> take(
 // Whether a point recorded at `at` (none or unreadable counts as newest) is newer than `than`.
 bool newerThan(const std::optional<QDateTime>& at, const std::optional<QDateTime>& than);
 
-// Runs `action` inside a point: `record(taken)` after its success; after its failure `clear()`
-// and the point's file deleted, and the action's error goes on.
-template <typename T>
-QFuture<T> guard(QFuture<Taken> taking, std::function<QFuture<T>()> action,
-    std::function<void(const Taken&)> record, std::function<void()> clear)
+// How a kind keeps its point in the settings.
+struct Book {
+    // Records the point as open, before the action runs.
+    std::function<void(const Taken&)> open;
+    // The action succeeded: the point is offered.
+    std::function<void()> confirm;
+    // The action failed: no point.
+    std::function<void()> clear;
+    // Finishes once the record is on disk.
+    std::function<QFuture<void>()> settled;
+};
+
+// The points whose action runs in this process now; an open point of any other was left by a run
+// that ended before its action did. UI thread only.
+void beginAction(const QString& path);
+void endAction(const QString& path);
+bool actionRunning(const QString& path);
+
+// Whether the action of an open point left by an earlier run committed: the live database no
+// longer holds what the point's copy holds. When that cannot be told, it counts as committed, so
+// the copy is offered rather than lost.
+QFuture<bool> actionCommitted(const QString& path);
+
+// Runs `action` inside a point: the point is recorded as open (and on disk) before the action,
+// confirmed after its success; after its failure cleared and the point's file deleted, and the
+// action's error goes on. A program killed between the action's commit and the confirmation
+// leaves the open point for the next start to judge.
+template <typename T> QFuture<T> guard(QFuture<Taken> taking, std::function<QFuture<T>()> action, Book book)
 {
     auto promise = std::make_shared<QPromise<T>>();
     promise->start();
@@ -51,35 +75,47 @@ QFuture<T> guard(QFuture<Taken> taking, std::function<QFuture<T>()> action,
     auto* app = QCoreApplication::instance();
     thenOn(taking, app, [=](QFuture<Taken> took) {
         Taken taken;
-        QFuture<T> running;
         try {
             taken = took.result();
-            running = action();
         } catch (...) {
-            if (!taken.path.isEmpty()) {
-                clear();
-                QFile::remove(taken.path);
-            }
             promise->setException(std::current_exception());
             promise->finish();
             return;
         }
-        thenOn(running, app, [=](QFuture<T> done) {
-            try {
-                if constexpr (std::is_void_v<T>) {
-                    done.waitForFinished();
-                    record(taken);
-                } else {
-                    T result = done.result();
-                    record(taken);
-                    promise->addResult(std::move(result));
-                }
-            } catch (...) {
-                clear();
-                QFile::remove(taken.path);
-                promise->setException(std::current_exception());
-            }
+        beginAction(taken.path);
+        auto failed = [=](std::exception_ptr error) {
+            book.clear();
+            QFile::remove(taken.path);
+            endAction(taken.path);
+            promise->setException(error);
             promise->finish();
+        };
+        book.open(taken);
+        thenOn(book.settled(), app, [=](QFuture<void>) {
+            db::stop_point::reach("undo.opened");
+            QFuture<T> running;
+            try {
+                running = action();
+            } catch (...) {
+                failed(std::current_exception());
+                return;
+            }
+            thenOn(running, app, [=](QFuture<T> done) {
+                try {
+                    if constexpr (std::is_void_v<T>) {
+                        done.waitForFinished();
+                    } else {
+                        promise->addResult(done.result());
+                    }
+                } catch (...) {
+                    failed(std::current_exception());
+                    return;
+                }
+                db::stop_point::reach("undo.done");
+                book.confirm();
+                endAction(taken.path);
+                promise->finish();
+            });
         });
     });
     return out;

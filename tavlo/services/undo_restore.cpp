@@ -43,6 +43,20 @@ QFuture<void> swapThenDrop(
     return out;
 }
 
+// The live data is now as it was at `at`: a point made after that holds a state that no longer
+// came before the live one, and swapping it in would take away what the undo brought back.
+void dropNewerThan(Settings& settings, const std::optional<QDateTime>& at)
+{
+    DeleteUndo::dropIfNewer(settings, at);
+    MntUndoDrop::dropIfNewer(settings, at);
+    const QString import = settings.importUndoPath();
+    if (!import.isEmpty()) {
+        const QFileInfo file(import);
+        if (!file.isFile() || !at || file.lastModified() > *at)
+            settings.setImportUndoPath(QString());
+    }
+}
+
 } // namespace
 
 QFuture<void> UndoRestore::undoDelete(Settings& settings, Step close, Step reopen)
@@ -55,12 +69,7 @@ QFuture<void> UndoRestore::undoDelete(Settings& settings, Step close, Step reope
             return;
         keep->clearDeleteUndo();
         QFile::remove(path);
-        const QString import = keep->importUndoPath();
-        if (!import.isEmpty()) {
-            const QFileInfo file(import);
-            if (!file.isFile() || !at || file.lastModified() > *at)
-                keep->setImportUndoPath(QString());
-        }
+        dropNewerThan(*keep, at);
     });
 }
 
@@ -68,11 +77,13 @@ QFuture<void> UndoRestore::undoRepair(Settings& settings, Step close, Step reope
 {
     QPointer<Settings> keep(&settings);
     const QString path = settings.maintUndoPath();
-    return swapThenDrop(path, std::move(close), std::move(reopen), [keep, path] {
+    const std::optional<QDateTime> at = settings.maintUndoAt();
+    return swapThenDrop(path, std::move(close), std::move(reopen), [keep, path, at] {
         if (!keep)
             return;
         keep->clearMaintUndo();
         QFile::remove(path);
+        dropNewerThan(*keep, at);
     });
 }
 

@@ -21,10 +21,11 @@ public:
 
     static QString importFileName() { return QStringLiteral("before-olvane-import.sqlite"); }
 
-    // The last bulk delete: its own point goes; the ERP-import path is emptied when its file is
-    // missing or newer than the delete point (the file stays); the repair point stays.
+    // The last bulk delete: its own point goes, and so does every point made after it (the
+    // repair point deleted; the ERP-import path emptied, its file staying, also when the file is
+    // missing). An older point stays.
     static QFuture<void> undoDelete(Settings& settings, Step close, Step reopen);
-    // The last data-check repair: only its own point goes.
+    // The last data-check repair: the same, the delete point taking the repair point's place.
     static QFuture<void> undoRepair(Settings& settings, Step close, Step reopen);
     // The last ERP import: its own point goes, the shop name comes back, and the delete and
     // repair points newer than the import file are dropped.

@@ -138,7 +138,7 @@ TEST_F(SettingsTest, EveryGetterHasItsUnsetValue)
     };
     for (const DefaultCase& c : cases)
         EXPECT_EQ(c.read(*settings), c.unset) << c.name;
-    EXPECT_EQ(settings->lockedSections().size(), 16);
+    EXPECT_EQ(settings->lockedSections().size(), 17);
     EXPECT_EQ(settings->lockedSections(), Settings::defaultLockedSections());
 }
 

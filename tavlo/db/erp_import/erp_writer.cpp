@@ -4,6 +4,7 @@
 #include "tavlo/db/erp_import/erp_import.h"
 #include "tavlo/db/erp_import/erp_values.h"
 #include "tavlo/db/posting/posting.h"
+#include "tavlo/db/posting/recost_owed.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/schema_setup/schema_setup.h"
 #include "tavlo/db/stock/stock.h"
@@ -67,6 +68,8 @@ public:
     ErpImportWritten run()
     {
         _c.transaction([&] {
+            // The full re-cost runs after this transaction; the mark that it is owed commits with it.
+            posting::markRecostOwed(_c);
             if (_first)
                 wipe();
             currencies();

@@ -1,5 +1,6 @@
 // FIFO costing: the chunked re-cost of items' moves, the opening costs and the full-run marker.
 #include "tavlo/db/posting/posting.h"
+#include "tavlo/db/posting/recost_owed.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/schema_setup/schema_setup.h"
 #include "tavlo/db/sql_cursor.h"
@@ -127,8 +128,8 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
                                                    "WHERE m.MID IN (%1)")
                                         .arg(in),
              args)) {
-        items.push_back(ChunkItem {
-            r.at(0).toInt(), r.at(1).toReal(0), r.at(2).toInt(1), r.at(3).toReal(0), r.at(4).toReal(0) });
+        items.push_back(ChunkItem { r.at(0).toInt(), r.at(1).toNumber().value_or(0), r.at(2).toInt(1),
+            r.at(3).toReal(0), r.at(4).toReal(0) });
     }
 
     SqlArgs keys;
@@ -300,8 +301,10 @@ int fifoRecost(DbContext& c, const FifoRecostOptions& options)
         if (options.progress)
             options.progress(done, int(ids.size()));
     }
-    if (!options.mids && !options.dryRun)
+    if (!options.mids && !options.dryRun) {
         markApplied(c);
+        clearRecostOwed(c);
+    }
     return total;
 }
 

@@ -156,7 +156,7 @@ StockValueMap fifoStockValue(DbContext& c, std::optional<qint64> mid, const QDat
                             "WHERE i.IsMat <> 11%1")
                  .arg(oneItem),
              args)) {
-        const double opening = r.at(1).toReal(0);
+        const double opening = r.at(1).toNumber().value_or(0);
         const double openingCost = r.at(2).toReal(0);
         values.insert(
             r.at(0).toInt(), { opening + r.at(3).toReal(0), opening * openingCost + r.at(4).toReal(0) });

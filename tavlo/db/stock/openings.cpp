@@ -21,7 +21,8 @@ StockMap quantitiesBy(DbContext& c, const QString& sql, qint64 id, const QString
 {
     StockMap result;
     for (const SqlRow& row : c.select(sql, { id }))
-        result.insert(row.value(keyColumn).toInt(), row.value(QStringLiteral("FBalance")).toReal());
+        result.insert(
+            row.value(keyColumn).toInt(), row.value(QStringLiteral("FBalance")).toNumber().value_or(0.0));
     return result;
 }
 
@@ -106,17 +107,32 @@ void reconcileOpenings(DbContext& c, std::optional<qint64> mid)
     // Joins the caller's transaction; on its own it is still all or nothing.
     c.transaction([&] {
         // One pass over each table, grouped openings joined to the items, and only the items that
-        // differ come back: at every open nearly none do.
+        // differ come back: at every open nearly none do. Quantities stored as numbers only; SQLite
+        // would read a text such as "2,000" as 2.
+        const QString text = QStringLiteral("typeof(FBalance) = 'text'");
         QString sql = QStringLiteral(
             "SELECT m.MID AS mid, m.FBalance - COALESCE(b.s, 0) AS d FROM tblMats m LEFT JOIN "
-            "(SELECT MID, SUM(FBalance) AS s FROM tblMatBalance %1GROUP BY MID) b ON b.MID = m.MID "
-            "WHERE abs(m.FBalance - COALESCE(b.s, 0)) > ?1");
+            "(SELECT MID, SUM(FBalance) AS s, MAX(%2) AS t FROM tblMatBalance %1GROUP BY MID) b ON b.MID = "
+            "m.MID "
+            "WHERE abs(m.FBalance - COALESCE(b.s, 0)) > ?1 AND typeof(m.FBalance) <> 'text' "
+            "AND COALESCE(b.t, 0) = 0");
+        // The items with a quantity stored as text, read by the program's own number rules.
+        QString textSql = QStringLiteral(
+            "SELECT m.MID AS mid, m.FBalance AS q, (SELECT SUM(FBalance) FROM tblMatBalance WHERE MID = "
+            "m.MID "
+            "AND %1) AS s, EXISTS (SELECT 1 FROM tblMatBalance WHERE MID = m.MID AND %2) AS t FROM tblMats m "
+            "WHERE (typeof(m.FBalance) = 'text' OR EXISTS (SELECT 1 FROM tblMatBalance WHERE MID = m.MID AND "
+            "%2))")
+                              .arg(QStringLiteral("typeof(FBalance) <> 'text'"), text);
         SqlArgs args { kNoOpeningDifference };
+        SqlArgs textArgs;
         if (mid) {
-            sql = sql.arg(QStringLiteral("WHERE MID = ?2 ")) + QStringLiteral(" AND m.MID = ?2");
+            sql = sql.arg(QStringLiteral("WHERE MID = ?2 "), text) + QStringLiteral(" AND m.MID = ?2");
             args.emplace_back(*mid);
+            textSql += QStringLiteral(" AND m.MID = ?1");
+            textArgs.emplace_back(*mid);
         } else {
-            sql = sql.arg(QString());
+            sql = sql.arg(QString(), text);
         }
         std::vector<std::pair<qint64, double>> differences;
         for (const SqlRow& row : c.select(sql, args)) {
@@ -129,6 +145,20 @@ void reconcileOpenings(DbContext& c, std::optional<qint64> mid)
                     static_cast<long long>(item));
                 continue;
             }
+            if (std::abs(d) > kNoOpeningDifference)
+                differences.emplace_back(item, d);
+        }
+        for (const SqlRow& row : c.select(textSql, textArgs)) {
+            const qint64 item = row.value(QStringLiteral("mid")).toInt();
+            const std::optional<double> q = row.value(QStringLiteral("q")).toNumber();
+            // A store opening kept as text would be summed by SQLite's reading of it; a quantity
+            // that reads as no number has no opening to match. Either is left for the data check.
+            if (!q || row.value(QStringLiteral("t")).toInt() != 0) {
+                qWarning("Openings: item %lld has a quantity stored as text that is left as it is: %s",
+                    static_cast<long long>(item), qPrintable(row.value(QStringLiteral("q")).debugText()));
+                continue;
+            }
+            const double d = *q - row.value(QStringLiteral("s")).toReal(0.0);
             if (std::abs(d) > kNoOpeningDifference)
                 differences.emplace_back(item, d);
         }

@@ -6,6 +6,7 @@
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/shell/error_report.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
@@ -44,6 +45,11 @@ QString StartNotices::backupFailedSignature(const QDateTime& at)
 QString StartNotices::keptAsideSignature(const QString& base)
 {
     return QStringLiteral("keptAside:") + base;
+}
+
+QString StartNotices::readOnlySignature(const QString& path)
+{
+    return QStringLiteral("readOnly:") + path;
 }
 
 void StartNotices::lastBackupFailed(const Settings& settings)
@@ -90,6 +96,27 @@ void StartNotices::keptAside(const QString& base)
             if (const auto& open = ErrorReport::hooks().openRepair)
                 open(ctx);
         });
+}
+
+void StartNotices::readOnlyFile(const QString& path)
+{
+    const QString signature = readOnlySignature(path);
+    if (path.isEmpty() || !firstTime(signature))
+        return;
+    const QString shown = QDir::toNativeSeparators(path);
+    ErrorReport::notice(
+        signature,
+        [shown](const L& l) {
+            return inLang(l,
+                "The shop's data file is read-only: you can look, but nothing will be saved. "
+                "Close QUV Tavlo, untick \"Read-only\" in the file's properties "
+                "(or give this user the right to change it): %1",
+                "ملف بيانات المحل للقراءة فقط: يمكنك الاطلاع، لكن لن يُحفظ شيء. "
+                "أغلق QUV Tavlo وأزل علامة «للقراءة فقط» من خصائص الملف "
+                "(أو امنح هذا المستخدم حق تعديله): %1")
+                .arg(ltrIsolate(shown));
+        },
+        [](const L& l) { return inLang(l, "Device check", "فحص الأجهزة"); });
 }
 
 } // namespace tavlo

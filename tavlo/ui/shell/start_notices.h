@@ -19,6 +19,8 @@ public:
     static void backupFailed(const QDateTime& at, const QString& why);
     // The open found a log beside the data file and kept both as the set `base` first.
     static void keptAside(const QString& base);
+    // The open found the data file at `path` one this user may not write.
+    static void readOnlyFile(const QString& path);
 
     // Forgets which cards this run has shown (tests).
     static void forgetShown();
@@ -26,6 +28,7 @@ public:
     // The texts of the cards.
     static QString backupFailedSignature(const QDateTime& at);
     static QString keptAsideSignature(const QString& base);
+    static QString readOnlySignature(const QString& path);
 };
 
 } // namespace tavlo

@@ -166,6 +166,8 @@ TavloApp::TavloApp(std::shared_ptr<Settings> settings, std::shared_ptr<db::AppDa
         = [](const QDateTime& at, const QString& why) { StartNotices::backupFailed(at, why); };
     StartNotices::lastBackupFailed(*s);
     StartNotices::keptAside(_db->keptAsideAtOpen());
+    if (_db->readOnlyAtOpen())
+        StartNotices::readOnlyFile(_db->path());
     QPointer<Settings> sp(s);
     _timers.append(ShellTimers::current().start(deviceCheckMs, this, [sp] {
         if (sp)
@@ -343,6 +345,8 @@ void TavloApp::_attemptOpen(int attempt, std::shared_ptr<QPromise<void>> promise
         _scope->setDb(fresh.get());
         _rebuild();
         StartNotices::keptAside(fresh->keptAsideAtOpen());
+        if (fresh->readOnlyAtOpen())
+            StartNotices::readOnlyFile(fresh->path());
         promise->finish();
     });
 }

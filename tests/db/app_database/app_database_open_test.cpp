@@ -1,6 +1,9 @@
 #include "app_database_fixture.h"
 #include "db/expected_tables.h"
+#include "tavlo/db/file_access.h"
 #include "tavlo/db/schema/foreign_database_error.h"
+
+#include <unistd.h>
 
 #include <QCryptographicHash>
 
@@ -80,6 +83,33 @@ TEST_F(OpenTest, NewFileGetsAllTablesInOrderAndTheDefaultRows)
     const AppDatabase::Counts zero = { { "items", 0 }, { "parties", 0 }, { "sales", 0 }, { "purchases", 0 },
         { "vouchers", 0 }, { "counts", 0 } };
     EXPECT_EQ(counts, zero);
+}
+
+TEST_F(OpenTest, AFileThisUserMayNotWriteIsToldAtTheOpenAndStillReads)
+{
+    openDb();
+    scalar("SELECT 1");
+    EXPECT_FALSE(db().readOnlyAtOpen());
+    const qint64 units = count("tblUnits");
+    closeDb();
+
+    // The system's answer for a 0444 file; an administrator (the test's usual user) may write any
+    // file, so the question is answered here as the system answers an ordinary user.
+    const QString path = file();
+    ASSERT_TRUE(QFile::setPermissions(
+        path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const bool root = ::geteuid() == 0;
+    if (root)
+        file_access::setProbe([path](const QString& asked) { return asked != path; });
+    openDb();
+    EXPECT_EQ(count("tblUnits"), units) << "reading goes on";
+    EXPECT_TRUE(db().readOnlyAtOpen());
+    closeDb();
+    file_access::setProbe(nullptr);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    openDb();
+    scalar("SELECT 1");
+    EXPECT_FALSE(db().readOnlyAtOpen());
 }
 
 TEST_F(OpenTest, ReopeningSeedsNothingTwice)

@@ -224,5 +224,58 @@ TEST_F(OpeningsTest, AnInfiniteQuantityIsLeftAloneAndEveryOpenStillSucceeds)
     EXPECT_TRUE(await(db().openingsOf(infinite)).isEmpty());
 }
 
+TEST_F(OpeningsTest, AQuantityStoredAsTextKeepsItsValueOrIsLeftAlone)
+{
+    // As an older program or an import may have left them: the item's quantity as text.
+    const struct {
+        const char* stored;
+        std::optional<double> opening; // none: left as it was, nothing written
+    } cases[] = {
+        { "2,000", 2000.0 },
+        { " 7.5 ", 7.5 },
+        { "١٢", 12.0 },
+        { "2,00", std::nullopt },
+        { "abc", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        const qint64 item = addItem(c.stored);
+        exec("UPDATE tblMats SET FBalance = ? WHERE MID = ?", { QString::fromUtf8(c.stored), item });
+        openDb();
+        const AppDatabase::StockMap openings = await(db().openingsOf(item));
+        if (c.opening) {
+            EXPECT_EQ(openings, (AppDatabase::StockMap { { main, *c.opening } })) << c.stored;
+            EXPECT_EQ(fBalance(item), *c.opening) << c.stored;
+        } else {
+            EXPECT_TRUE(openings.isEmpty()) << c.stored;
+            EXPECT_EQ(scalar("SELECT FBalance FROM tblMats WHERE MID = ?", { item }).toText(),
+                QString::fromUtf8(c.stored))
+                << c.stored;
+        }
+    }
+    // A store opening kept as text is never summed by SQLite's reading of it.
+    const qint64 item = addItem("store text");
+    await(db().saveOpenings(item, { { branch, 3.0 } }));
+    exec("UPDATE tblMatBalance SET FBalance = '1,500' WHERE MID = ?", { item });
+    exec("UPDATE tblMats SET FBalance = 9 WHERE MID = ?", { item });
+    openDb();
+    EXPECT_EQ(fBalance(item), 9.0);
+    EXPECT_EQ(scalar("SELECT FBalance FROM tblMatBalance WHERE MID = ?", { item }).toText(),
+        QStringLiteral("1,500"));
+}
+
+TEST_F(OpeningsTest, TheStockValueReadsAQuantityStoredAsTextByTheProgramsRules)
+{
+    const qint64 item = addItem("a");
+    await(db().saveOpenings(item, { { main, 2000.0 } }));
+    // In line with its store openings, so no reconciliation rewrites it.
+    exec("UPDATE tblMats SET FBalance = '2,000' WHERE MID = ?", { item });
+    openDb();
+    ASSERT_EQ(
+        scalar("SELECT FBalance FROM tblMats WHERE MID = ?", { item }).toText(), QStringLiteral("2,000"));
+    const StockValueMap value = await(db().fifoStockValue(item, QDateTime::currentDateTime()));
+    ASSERT_TRUE(value.contains(item));
+    EXPECT_EQ(value.value(item).first, 2000.0);
+}
+
 } // namespace
 } // namespace tavlo::db::test

@@ -1,9 +1,12 @@
 #include "services/backup/backup_files.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/services/data_repair.h"
 #include "tavlo/services/error_text_kind.h"
 
 #include <QDateTime>
 #include <QSet>
+
+#include <optional>
 
 #include <vector>
 
@@ -139,12 +142,14 @@ TEST_F(DataRepairTest, SetAsideKeepsTheTwoNewestSetsWhole)
     EXPECT_EQ(shopMarker(third), QStringLiteral("a"));
 }
 
-// The sets of the live file as they stand, newest first by their names' stamps.
+// The sets of the live file as they stand, in name order (the shop's marks are no sets).
 QStringList setAsideSetsIn(const QString& folder)
 {
     QStringList sets;
     for (const QString& name :
         QDir(folder).entryList({ QStringLiteral("tavlo.sqlite.damaged-*") }, QDir::Files)) {
+        if (name.endsWith(QStringLiteral(".shop")))
+            continue;
         QString base = name;
         for (const QString& suffix :
             { QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal") }) {
@@ -225,6 +230,90 @@ TEST_F(DataRepairTest, RestoringAKeptSetNeverDeletesIt)
         // The shop's own data of before the restore is in the newest set.
         const QString own = file(left.last());
         EXPECT_EQ(shopMarker(own), QStringLiteral("live")) << c.what;
+    }
+}
+
+TEST_F(DataRepairTest, TheShopsOwnSetOutlastsLaterSetAsides)
+{
+    // shop: the live file holds the shop's records; empty: the fresh file an open makes after
+    // "Start empty"; restore: a backup (without records) restored, about a second after the last
+    // step; restoreFirst: the first set restored; removeFirst: the first set deleted by hand.
+    enum class Op { shop, startEmpty, empty, restore, restoreFirst, removeFirst };
+    const struct {
+        const char* what;
+        std::vector<Op> ops;
+        bool shopKept;
+        std::optional<bool> firstLeft; // none: a new set may take the removed set's name
+        int sets, marks;
+    } cases[] = {
+        { "start empty, two restores", { Op::shop, Op::startEmpty, Op::empty, Op::restore, Op::restore },
+            true, true, 3, 1 },
+        { "start empty, four restores",
+            { Op::shop, Op::startEmpty, Op::empty, Op::restore, Op::restore, Op::restore, Op::restore }, true,
+            true, 3, 1 },
+        { "three restores over the shop", { Op::shop, Op::restore, Op::restore, Op::restore }, true, true, 3,
+            1 },
+        { "restored from its set, then three restores",
+            { Op::shop, Op::startEmpty, Op::empty, Op::restoreFirst, Op::restore, Op::restore, Op::restore },
+            true, false, 3, 1 },
+        { "removed by hand", { Op::shop, Op::startEmpty, Op::removeFirst, Op::empty, Op::restore }, false,
+            std::nullopt, 1, 0 },
+        { "sets of empty files trim to two", { Op::empty, Op::restore, Op::restore, Op::restore }, false,
+            false, 2, 0 },
+    };
+    const QString backup = file(QStringLiteral("copy.sqlite"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name :
+            QDir(dir.path()).entryList({ QStringLiteral("tavlo.sqlite*") }, QDir::Files))
+            QFile::remove(file(name));
+        makeShopFile(backup, QStringLiteral("backup"));
+        QString first;
+        auto newest
+            = [this] { return setAsideSetsIn(dir.path()).value(setAsideSetsIn(dir.path()).size() - 1); };
+        for (const Op op : c.ops) {
+            switch (op) {
+            case Op::shop: {
+                makeShopFile(live(), QStringLiteral("shop"));
+                db::AppDatabase database(live());
+                await(database.run([](db::DbContext& x) {
+                    x.execute(QStringLiteral("INSERT INTO tblMats (GUID, ANa) VALUES ('m-1', 'سكر')"));
+                }));
+                await(database.close());
+                break;
+            }
+            case Op::startEmpty:
+                await(DataRepair::startEmpty());
+                break;
+            case Op::empty:
+                makeShopFile(live(), QStringLiteral("empty"));
+                break;
+            case Op::restore:
+                await(DataRepair::restore(backup));
+                break;
+            case Op::restoreFirst:
+                await(DataRepair::restore(file(first)));
+                break;
+            case Op::removeFirst:
+                for (const QString& name :
+                    QDir(dir.path()).entryList({ first + QStringLiteral("*") }, QDir::Files)) {
+                    if (!name.endsWith(QStringLiteral(".shop")))
+                        QFile::remove(file(name));
+                }
+                break;
+            }
+            if (first.isEmpty() && !setAsideSetsIn(dir.path()).isEmpty())
+                first = newest();
+        }
+        const QStringList sets = setAsideSetsIn(dir.path());
+        bool shopKept = false;
+        for (const QString& set : sets)
+            shopKept = shopKept || shopMarker(file(set)) == QLatin1String("shop");
+        EXPECT_EQ(shopKept, c.shopKept) << sets.join(u' ').toStdString();
+        if (c.firstLeft)
+            EXPECT_EQ(sets.contains(first), *c.firstLeft) << sets.join(u' ').toStdString();
+        EXPECT_EQ(sets.size(), c.sets) << sets.join(u' ').toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("*.shop") }, QDir::Files).size(), c.marks);
     }
 }
 

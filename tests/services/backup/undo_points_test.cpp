@@ -201,6 +201,56 @@ TEST_F(UndoPointTest, EachRestoreDropsItsRowOfPoints)
     }
 }
 
+TEST_F(UndoPointTest, AnUndoDropsThePointsMadeAfterTheStateItBringsBack)
+{
+    // Two guarded actions, each leaving its mark; then undos, in the order given. An undo that
+    // brings back the state before the first action leaves no point of the second, which holds
+    // a state after the first.
+    enum class Point { remove, repair };
+    const struct {
+        const char* what;
+        Point first, second;
+        std::vector<Point> undos;
+        std::vector<QString> marksAfter; // after each undo
+        bool deleteOffered, repairOffered; // at the end
+    } cases[] = {
+        { "delete, repair, undo delete", Point::remove, Point::repair, { Point::remove }, { "before" }, false,
+            false },
+        { "repair, delete, undo repair", Point::repair, Point::remove, { Point::repair }, { "before" }, false,
+            false },
+        { "delete, repair, undo repair, undo delete", Point::remove, Point::repair,
+            { Point::repair, Point::remove }, { "after remove", "before" }, false, false },
+        { "repair, delete, undo delete, undo repair", Point::repair, Point::remove,
+            { Point::remove, Point::repair }, { "after repair", "before" }, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        await(mark(QStringLiteral("before")));
+        for (const Point p : { c.first, c.second }) {
+            const QString after
+                = p == Point::remove ? QStringLiteral("after remove") : QStringLiteral("after repair");
+            auto action = [this, after] { return mark(after); };
+            if (p == Point::remove)
+                await(DeleteUndo::guard<void>(*current, *settings, db::WipeKind::sales, action));
+            else
+                await(MntUndo::guard<void>(*current, *settings, action));
+        }
+        for (size_t i = 0; i < c.undos.size(); ++i) {
+            if (c.undos[i] == Point::remove)
+                await(UndoRestore::undoDelete(*settings, closeStep(), reopenStep()));
+            else
+                await(UndoRestore::undoRepair(*settings, closeStep(), reopenStep()));
+            EXPECT_EQ(marker(), c.marksAfter[i]) << "after undo " << i + 1;
+        }
+        EXPECT_EQ(await(DeleteUndo::pending(*settings)).has_value(), c.deleteOffered);
+        EXPECT_EQ(QFileInfo::exists(file(DeleteUndo::fileName())), c.deleteOffered);
+        EXPECT_EQ(await(MntUndo::pending(*settings)), c.repairOffered);
+        EXPECT_EQ(QFileInfo::exists(file(MntUndo::fileName())), c.repairOffered);
+        DeleteUndo::dropIfNewer(*settings, std::nullopt);
+        MntUndoDrop::dropIfNewer(*settings, std::nullopt);
+    }
+}
+
 TEST_F(UndoPointTest, AFailedUndoKeepsItsPointAndTheDatabaseOpen)
 {
     const QString point = file(DeleteUndo::fileName());

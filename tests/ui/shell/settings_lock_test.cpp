@@ -68,6 +68,26 @@ TEST_F(SettingsLockTest, OnlyAnAdminPasswordLocksTheDefaultSections)
     EXPECT_TRUE(await(allowed));
 }
 
+TEST_F(SettingsLockTest, TheDefaultSetKeepsEveryWholeDataActionForTheAdmin)
+{
+    // The sections whose actions replace or rewrite the shop's data as a whole: the data check's
+    // repairs and their undo (maintenance), restore and start empty (backup), the import and
+    // its undo (olvaneData). The bulk delete asks for the admin password itself.
+    const QStringList owners { "maintenance", "backup", "olvaneData" };
+    for (const bool admin : { false, true }) {
+        SCOPED_TRACE(admin ? "admin password" : "no admin password");
+        settings->clearAdmin();
+        if (admin)
+            settings->setAdmin("boss1");
+        ASSERT_EQ(settings->lockedSections(), Settings::defaultLockedSections());
+        for (const QString& key : owners) {
+            EXPECT_EQ(SettingsLock::locked(*settings, key), admin) << key.toStdString();
+            EXPECT_TRUE(SettingsLock::suggested().contains(key)) << key.toStdString();
+        }
+        EXPECT_FALSE(SettingsLock::locked(*settings, "theme"));
+    }
+}
+
 TEST_F(SettingsLockTest, PromptLevelsFollowWhichPasswordWasTyped)
 {
     struct Case {
