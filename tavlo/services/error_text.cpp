@@ -7,6 +7,7 @@
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/print_error.h"
 #include "tavlo/services/safe_text.h"
+#include "tavlo/services/text_too_long_error.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -289,6 +290,8 @@ QString sentenceOf(const L& l, const Seen& s)
     }
     if (const auto* file = dynamic_cast<const CountFileException*>(s.error))
         return ErrorText::countFile(l, file->error());
+    if (const auto* tooLong = dynamic_cast<const TextTooLongError*>(s.error))
+        return tooLong->sentence(l);
     if (const auto* foreign = dynamic_cast<const db::ForeignDatabaseError*>(s.error)) {
         // A log beside the file was folded in by the open: what was kept says where the bytes are.
         if (!foreign->keptAs().isEmpty())

@@ -4,8 +4,8 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/format.h"
+#include "tavlo/core/text_limits.h"
 #include "tavlo/core/ui_texts.h"
-#include "tavlo/documents/item_name_limit.h"
 #include "tavlo/l10n/item_card_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/dialogs.h"
@@ -69,30 +69,37 @@ QWidget* itemCardLabelled(const QString& caption, QWidget* control, QWidget* suf
     return box;
 }
 
-// Holds a name field to the item name limit: typing past it is refused and pasted text is cut,
-// and either says so under the field; a stored longer name shows cut, with a note saying so.
-void itemCardNameLimit(QLineEdit* field, QLabel* message, const L* l)
+// The message under the field while its text is beyond textFieldMax, which the save refuses. The
+// field takes one character more than that, so that a longer paste or stored text shows as too long
+// instead of being cut to a length the save would take.
+void itemCardTextLimit(QLineEdit* field, QLabel* message, const UiText& tooLong, const L& l)
 {
-    const QString stored = field->text();
-    field->setMaxLength(itemNameMax);
-    const QString max = QString::number(itemNameMax);
-    auto say = [message](const QString& text) {
-        message->setText(text);
-        message->setProperty("nameLimit", true);
-        message->show();
-    };
-    if (stored.size() > itemNameMax) {
-        field->setText(itemNameCut(stored));
-        say(ItemNameTexts::cutStored.of(*l, { max }));
-    }
-    QObject::connect(field, &QLineEdit::inputRejected, message,
-        [say, message, max] { say(ItemNameTexts::tooLong.of(AppScope::of(message).l(), { max })); });
-    QObject::connect(field, &QLineEdit::textEdited, message, [message](const QString& text) {
-        if (message->property("nameLimit").toBool() && text.size() < itemNameMax) {
-            message->setProperty("nameLimit", false);
+    field->setMaxLength(int(textFieldMax) + 1);
+    auto check = [field, message, tooLong](const L& texts) {
+        if (textTooLong(field->text())) {
+            message->setText(tooLong.of(texts, { QString::number(textFieldMax) }));
+            message->setProperty("textLimit", true);
+            message->show();
+        } else if (message->property("textLimit").toBool()) {
+            message->setProperty("textLimit", false);
             message->hide();
         }
-    });
+    };
+    check(l);
+    QObject::connect(
+        field, &QLineEdit::textChanged, message, [check, message] { check(AppScope::of(message).l()); });
+}
+
+// An error line under a field of the card, hidden until it has something to say.
+QLabel* itemCardErrorLine(const QString& name, QWidget* box)
+{
+    auto* label = new QLabel;
+    label->setObjectName(name);
+    label->setStyleSheet(QStringLiteral("color: %1").arg(quv::C::danger().name()));
+    label->setWordWrap(true);
+    label->hide();
+    box->layout()->addWidget(label);
+    return label;
 }
 
 QWidget* itemCardPair(QWidget* first, QWidget* second)
@@ -222,28 +229,23 @@ void ItemEditPage::_buildForm()
     _code->setLayoutDirection(Qt::LeftToRight);
     QToolButton* scan = itemCardButton(0xE4F7, CardT::scan.of(texts), QStringLiteral("item.scan"));
     connect(scan, &QToolButton::clicked, this, [this] { _scan(); });
-    _form->addWidget(itemCardLabelled(CardT::barcode.of(texts), _code, scan));
+    QWidget* codeBox = itemCardLabelled(CardT::barcode.of(texts), _code, scan);
+    _codeError = itemCardErrorLine(QStringLiteral("item.code.error"), codeBox);
+    itemCardTextLimit(_code, _codeError, CardT::codeTooLong, texts);
+    _form->addWidget(codeBox);
 
     _aNa = new QLineEdit(m ? m->aNa : QString());
     _aNa->setObjectName(QStringLiteral("item.aNa"));
     auto* nameBox = itemCardLabelled(CardT::name.of(texts), _aNa);
-    _nameError = new QLabel;
-    _nameError->setObjectName(QStringLiteral("item.aNa.error"));
-    _nameError->setStyleSheet(QStringLiteral("color: %1").arg(quv::C::danger().name()));
-    _nameError->hide();
-    nameBox->layout()->addWidget(_nameError);
-    itemCardNameLimit(_aNa, _nameError, &texts);
+    _nameError = itemCardErrorLine(QStringLiteral("item.aNa.error"), nameBox);
+    itemCardTextLimit(_aNa, _nameError, CardT::nameTooLong, texts);
     _form->addWidget(nameBox);
 
     _eNa = new QLineEdit(m ? m->eNa : QString());
     _eNa->setObjectName(QStringLiteral("item.eNa"));
     auto* nameEnBox = itemCardLabelled(CardT::nameEn.of(texts), _eNa);
-    auto* nameEnError = new QLabel;
-    nameEnError->setObjectName(QStringLiteral("item.eNa.error"));
-    nameEnError->setStyleSheet(_nameError->styleSheet());
-    nameEnError->hide();
-    nameEnBox->layout()->addWidget(nameEnError);
-    itemCardNameLimit(_eNa, nameEnError, &texts);
+    _nameEnError = itemCardErrorLine(QStringLiteral("item.eNa.error"), nameEnBox);
+    itemCardTextLimit(_eNa, _nameEnError, CardT::nameTooLong, texts);
     _form->addWidget(nameEnBox);
 
     _group = new QComboBox;
@@ -745,10 +747,16 @@ bool ItemEditPage::_validate()
     bool ok = true;
     if (_aNa->text().trimmed().isEmpty()) {
         _nameError->setText(CardT::required.of(l()));
+        _nameError->setProperty("textLimit", false);
         _nameError->show();
         ok = false;
-    } else {
+    } else if (!_nameError->property("textLimit").toBool()) {
         _nameError->hide();
+    }
+    // The limit's messages are already shown, while the text is over it.
+    for (const QLineEdit* field : { _code, _aNa, _eNa }) {
+        if (textTooLong(field->text()))
+            ok = false;
     }
     QList<NumField*> fields { _sale, _buy, _open, _taxSale, _taxBuy, _cu2, _pU1, _cu3, _pU2 };
     for (auto& [wid, field] : _storeOpen)
