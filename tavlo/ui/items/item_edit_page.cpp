@@ -15,6 +15,7 @@
 #include "tavlo/ui/controls/scan_page.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/items/group_dialogs.h"
+#include "tavlo/ui/items/text_limit_line.h"
 #include "tavlo/ui/items/unit_row.h"
 #include "tavlo/ui/pictures/item_picture_strip.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -67,39 +68,6 @@ QWidget* itemCardLabelled(const QString& caption, QWidget* control, QWidget* suf
         line->addWidget(suffix);
     column->addLayout(line);
     return box;
-}
-
-// The message under the field while its text is beyond textFieldMax, which the save refuses. The
-// field takes one character more than that, so that a longer paste or stored text shows as too long
-// instead of being cut to a length the save would take.
-void itemCardTextLimit(QLineEdit* field, QLabel* message, const UiText& tooLong, const L& l)
-{
-    field->setMaxLength(int(textFieldMax) + 1);
-    auto check = [field, message, tooLong](const L& texts) {
-        if (textTooLong(field->text())) {
-            message->setText(tooLong.of(texts, { QString::number(textFieldMax) }));
-            message->setProperty("textLimit", true);
-            message->show();
-        } else if (message->property("textLimit").toBool()) {
-            message->setProperty("textLimit", false);
-            message->hide();
-        }
-    };
-    check(l);
-    QObject::connect(
-        field, &QLineEdit::textChanged, message, [check, message] { check(AppScope::of(message).l()); });
-}
-
-// An error line under a field of the card, hidden until it has something to say.
-QLabel* itemCardErrorLine(const QString& name, QWidget* box)
-{
-    auto* label = new QLabel;
-    label->setObjectName(name);
-    label->setStyleSheet(QStringLiteral("color: %1").arg(quv::C::danger().name()));
-    label->setWordWrap(true);
-    label->hide();
-    box->layout()->addWidget(label);
-    return label;
 }
 
 QWidget* itemCardPair(QWidget* first, QWidget* second)
@@ -230,22 +198,25 @@ void ItemEditPage::_buildForm()
     QToolButton* scan = itemCardButton(0xE4F7, CardT::scan.of(texts), QStringLiteral("item.scan"));
     connect(scan, &QToolButton::clicked, this, [this] { _scan(); });
     QWidget* codeBox = itemCardLabelled(CardT::barcode.of(texts), _code, scan);
-    _codeError = itemCardErrorLine(QStringLiteral("item.code.error"), codeBox);
-    itemCardTextLimit(_code, _codeError, CardT::codeTooLong, texts);
+    _codeError = textLimitLine(QStringLiteral("item.code.error"));
+    codeBox->layout()->addWidget(_codeError);
+    holdToTextLimit(_code, _codeError, CardT::codeTooLong, texts);
     _form->addWidget(codeBox);
 
     _aNa = new QLineEdit(m ? m->aNa : QString());
     _aNa->setObjectName(QStringLiteral("item.aNa"));
     auto* nameBox = itemCardLabelled(CardT::name.of(texts), _aNa);
-    _nameError = itemCardErrorLine(QStringLiteral("item.aNa.error"), nameBox);
-    itemCardTextLimit(_aNa, _nameError, CardT::nameTooLong, texts);
+    _nameError = textLimitLine(QStringLiteral("item.aNa.error"));
+    nameBox->layout()->addWidget(_nameError);
+    holdToTextLimit(_aNa, _nameError, CardT::nameTooLong, texts);
     _form->addWidget(nameBox);
 
     _eNa = new QLineEdit(m ? m->eNa : QString());
     _eNa->setObjectName(QStringLiteral("item.eNa"));
     auto* nameEnBox = itemCardLabelled(CardT::nameEn.of(texts), _eNa);
-    _nameEnError = itemCardErrorLine(QStringLiteral("item.eNa.error"), nameEnBox);
-    itemCardTextLimit(_eNa, _nameEnError, CardT::nameTooLong, texts);
+    _nameEnError = textLimitLine(QStringLiteral("item.eNa.error"));
+    nameEnBox->layout()->addWidget(_nameEnError);
+    holdToTextLimit(_eNa, _nameEnError, CardT::nameTooLong, texts);
     _form->addWidget(nameEnBox);
 
     _group = new QComboBox;
@@ -715,13 +686,19 @@ void ItemEditPage::_newUnit(int which)
     name->setObjectName(QStringLiteral("newUnitName"));
     name->setPlaceholderText(CardT::name.of(texts));
     column->addWidget(name);
+    QLabel* nameTooLong = textLimitLine(QStringLiteral("newUnitName.error"));
+    column->addWidget(nameTooLong);
+    holdToTextLimit(name, nameTooLong, CardT::nameTooLong, texts);
     auto* buttons = new QDialogButtonBox;
     QPushButton* cancel = buttons->addButton(CardT::cancel.of(texts), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     QPushButton* save = buttons->addButton(CardT::save.of(texts), QDialogButtonBox::AcceptRole);
     save->setObjectName(QStringLiteral("saveButton"));
     save->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, name] {
+        if (!anyTextTooLong({ name }))
+            dialog->accept();
+    });
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);
     name->setFocus();
@@ -754,10 +731,8 @@ bool ItemEditPage::_validate()
         _nameError->hide();
     }
     // The limit's messages are already shown, while the text is over it.
-    for (const QLineEdit* field : { _code, _aNa, _eNa }) {
-        if (textTooLong(field->text()))
-            ok = false;
-    }
+    if (anyTextTooLong({ _code, _aNa, _eNa }))
+        ok = false;
     QList<NumField*> fields { _sale, _buy, _open, _taxSale, _taxBuy, _cu2, _pU1, _cu3, _pU2 };
     for (auto& [wid, field] : _storeOpen)
         fields << field;

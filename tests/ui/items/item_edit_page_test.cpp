@@ -477,6 +477,34 @@ TEST_F(ItemCardTest, ATextBeyondTheLimitIsRefusedAndALongOneIsKeptWhole)
     }
 }
 
+TEST_F(ItemCardTest, TheNewUnitDialogRefusesANameBeyondTheTextLimitAndKeepsALongOneWhole)
+{
+    ItemEditPage* page = card({});
+    const size_t units = await(database->unitsList()).size();
+    page->_newUnit(2);
+    QDialog* d = dialog(QStringLiteral("newUnitDialog"));
+    ASSERT_NE(d, nullptr);
+    fill(d, QStringLiteral("newUnitName"), QString(10 << 20, QChar(0x0643)));
+    auto* message = d->findChild<QLabel*>(QStringLiteral("newUnitName.error"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->isHidden());
+    EXPECT_EQ(message->text(), QStringLiteral("A name holds at most 4000 characters"));
+    press(d, QStringLiteral("saveButton"));
+    settle();
+    EXPECT_EQ(d->result(), 0) << "the dialog stays open";
+    EXPECT_EQ(await(database->unitsList()).size(), units);
+
+    const QString longName(3'000, QChar(0x0643));
+    fill(d, QStringLiteral("newUnitName"), longName);
+    EXPECT_TRUE(message->isHidden());
+    press(d, QStringLiteral("saveButton"));
+    ASSERT_TRUE(spinUntil([&] { return await(database->unitsList()).size() == units + 1; }));
+    bool found = false;
+    for (const db::Unit& unit : await(database->unitsList()))
+        found = found || unit.aNa == longName;
+    EXPECT_TRUE(found);
+}
+
 TEST_F(ItemCardTest, AStoredLongNameShowsAndSavesWhole)
 {
     const QString longName = QString(3'000, QChar(0x0628));
