@@ -1,5 +1,6 @@
 #include "tavlo/db/db_context.h"
 
+#include "tavlo/core/strict_utf8.h"
 #include "tavlo/db/app_error.h"
 #include "tavlo/db/sql_cursor.h"
 
@@ -83,7 +84,13 @@ void DbContext::bind(sqlite3_stmt* stmt, const SqlArgs& args, const QString& sql
         } else if (v.isReal()) {
             rc = sqlite3_bind_double(stmt, i + 1, v.toReal());
         } else {
-            const QByteArray utf8 = v.toText().toUtf8();
+            QByteArray utf8;
+            try {
+                utf8 = strictUtf8(v.toText());
+            } catch (...) {
+                release(stmt);
+                throw;
+            }
             rc = sqlite3_bind_text(stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK) {

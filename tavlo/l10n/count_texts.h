@@ -14,6 +14,8 @@ inline constexpr UiText service { u"is a service, it has no stock", u"خدمة،
 inline constexpr UiText noQuantity { u"no quantity", u"بلا كمية" };
 inline constexpr UiText badQuantity { u"the quantity is not a number", u"الكمية ليست رقماً" };
 inline constexpr UiText negativeQuantity { u"the quantity is negative", u"الكمية سالبة" };
+// {0}: the most characters a text may hold.
+inline constexpr UiText tooLong { u"a text is longer than {0} characters", u"فيه نص أطول من {0} حرفاً" };
 
 // The import dialog.
 // {0}: the sheet read, {1}: the other sheets joined by "، ".

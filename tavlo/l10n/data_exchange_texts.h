@@ -34,6 +34,20 @@ inline constexpr UiText imported { u"Imported: {0} items, {1} customers and supp
 inline constexpr UiText undone { u"Done: data back as before the import",
     u"تم. عادت البيانات كما كانت قبل الاستيراد." };
 
+// An ERP file refused for a text beyond textFieldMax. {0}: the part of the file (below), {1}: the
+// row's number in it, {2}: the key, {3}: the text's length, {4}: the most a text may hold.
+inline constexpr UiText errTextTooLong { u"The file's {0}, row {1}: \"{2}\" holds {3} characters, more "
+                                         u"than the {4} a text may have. Nothing was imported.",
+    u"في الملف، {0}، السطر {1}: في \"{2}\" {3} حرفاً، أكثر من {4} حرفاً يُسمح بها للنص. لم يُستورد شيء." };
+inline constexpr UiText partCurrencies { u"currencies", u"العملات" };
+inline constexpr UiText partUnits { u"units", u"الوحدات" };
+inline constexpr UiText partMethods { u"pay and delivery methods", u"طرق الدفع والتوصيل" };
+inline constexpr UiText partExpenses { u"expense kinds", u"أنواع المصاريف" };
+inline constexpr UiText partGroups { u"item groups", u"مجموعات المواد" };
+inline constexpr UiText partItems { u"items", u"المواد" };
+inline constexpr UiText partParties { u"customers and suppliers", u"العملاء والموردون" };
+inline constexpr UiText partLink { u"link", u"بيانات الربط" };
+
 // The items import.
 inline constexpr UiText sheetFilter { u"Spreadsheets", u"جداول البيانات" };
 inline constexpr UiText noNameColumn { u"No name column. File headers: ", u"لا عمود للاسم. عناوين الملف: " };

@@ -15,6 +15,8 @@ inline constexpr UiText zeroQty { u"the quantity is zero", u"الكمية صفر
 inline constexpr UiText negativeQty { u"the quantity is negative", u"الكمية سالبة" };
 inline constexpr UiText badPrice { u"the price is not a number", u"السعر ليس رقماً" };
 inline constexpr UiText negativePrice { u"the price is negative", u"السعر سالب" };
+// {0}: the most characters a text may hold.
+inline constexpr UiText tooLong { u"a text is longer than {0} characters", u"فيه نص أطول من {0} حرفاً" };
 
 // The dialog.
 inline constexpr UiText title { u"Import invoice from Excel", u"استيراد فاتورة من Excel" };

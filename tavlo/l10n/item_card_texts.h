@@ -14,6 +14,10 @@ inline constexpr UiText scan { u"Scan", u"مسح" };
 inline constexpr UiText name { u"Name", u"الاسم" };
 inline constexpr UiText nameEn { u"Name (English)", u"الاسم بالإنجليزية" };
 inline constexpr UiText required { u"Required", u"مطلوب" };
+// Under a text field whose text is beyond textFieldMax; {0}: that limit.
+inline constexpr UiText nameTooLong { u"A name holds at most {0} characters", u"لا يتجاوز الاسم {0} حرفاً" };
+inline constexpr UiText codeTooLong { u"A barcode holds at most {0} characters",
+    u"لا يتجاوز الباركود {0} حرفاً" };
 inline constexpr UiText group { u"Group", u"المجموعة" };
 inline constexpr UiText noGroup { u"No group", u"بدون مجموعة" };
 inline constexpr UiText newGroup { u"New group", u"مجموعة جديدة" };

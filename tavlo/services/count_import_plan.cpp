@@ -1,5 +1,6 @@
 #include "tavlo/services/count_import.h"
 
+#include "tavlo/core/text_limits.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/l10n/count_texts.h"
 #include "tavlo/services/code_index.h"
@@ -64,6 +65,8 @@ QString countProblemText(const L& l, CountProblem problem)
         return CountTexts::badQuantity.of(l);
     case CountProblem::negativeQuantity:
         return CountTexts::negativeQuantity.of(l);
+    case CountProblem::tooLong:
+        return CountTexts::tooLong.of(l, { QString::number(textFieldMax) });
     }
     return {};
 }
@@ -75,8 +78,17 @@ CountImportPlan CountImport::plan(const QList<SheetRow>& rows, const db::ItemVie
     QHash<qint64, size_t> lineOf;
     bool titleChance = true;
     for (const SheetRow& row : rows) {
-        const QString code = row.cells.isEmpty() ? QString() : cleanCode(row.cells.at(0));
+        const QString first = row.cells.isEmpty() ? QString() : row.cells.at(0).trimmed();
         const QString quantityText = row.cells.size() < 2 ? QString() : row.cells.at(1).trimmed();
+        // Looked up or shown, a cell of megabytes would hold the plan and the dialog up.
+        if (textTooLong(first) || textTooLong(quantityText)) {
+            titleChance = false;
+            ++plan.counted;
+            plan.issues.push_back(
+                { row.number, textGlimpse(first), textGlimpse(quantityText), CountProblem::tooLong });
+            continue;
+        }
+        const QString code = cleanCode(first);
         if (code.isEmpty() && quantityText.isEmpty())
             continue;
         const std::vector<db::ItemView> matches

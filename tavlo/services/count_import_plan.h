@@ -28,13 +28,14 @@ enum class CountProblem {
     noQuantity,
     badQuantity,
     negativeQuantity,
+    tooLong, // a cell beyond textFieldMax
 };
 
 // One skipped row.
 struct CountIssue {
     int row = 0; // the row's number in the file
-    QString code; // the clean code of column 1
-    QString quantityText; // column 2 trimmed
+    QString code; // the clean code of column 1 (its glimpse when too long)
+    QString quantityText; // column 2 trimmed (likewise)
     CountProblem problem = CountProblem::noBarcode;
 
     bool operator==(const CountIssue&) const = default;

@@ -1,5 +1,7 @@
 #include "tavlo/services/display_json.h"
 
+#include "tavlo/core/strict_utf8.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -11,7 +13,7 @@ using Json = nlohmann::ordered_json;
 
 std::string utf8(const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = strictUtf8(text);
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 

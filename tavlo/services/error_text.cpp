@@ -1,12 +1,14 @@
 #include "tavlo/services/error_text.h"
 
 #include "tavlo/core/ltr_text.h"
+#include "tavlo/core/strict_utf8.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/schema/foreign_database_error.h"
 #include "tavlo/db/schema/schema_errors.h"
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/print_error.h"
 #include "tavlo/services/safe_text.h"
+#include "tavlo/services/text_too_long_error.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -289,6 +291,12 @@ QString sentenceOf(const L& l, const Seen& s)
     }
     if (const auto* file = dynamic_cast<const CountFileException*>(s.error))
         return ErrorText::countFile(l, file->error());
+    if (const auto* tooLong = dynamic_cast<const TextTooLongError*>(s.error))
+        return tooLong->sentence(l);
+    if (dynamic_cast<const BrokenTextError*>(s.error))
+        return pick(l,
+            u"A text holds a broken character (half of a pair): type it again. Nothing was written.",
+            u"في النص حرف مكسور (نصف زوج): اكتبه من جديد. لم يُكتب شيء.");
     if (const auto* foreign = dynamic_cast<const db::ForeignDatabaseError*>(s.error)) {
         // A log beside the file was folded in by the open: what was kept says where the bytes are.
         if (!foreign->keptAs().isEmpty())

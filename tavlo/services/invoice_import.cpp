@@ -1,5 +1,6 @@
 #include "tavlo/services/invoice_import.h"
 
+#include "tavlo/core/text_limits.h"
 #include "tavlo/services/code_index.h"
 #include "tavlo/services/count_import.h"
 
@@ -205,12 +206,21 @@ InvPlan InvoiceImport::plan(const QList<SheetRow>& rows, const InvColumns& colum
     const qsizetype first = std::max<qsizetype>(0, qsizetype(titleRow) + 1);
     for (qsizetype r = first; r < rows.size(); ++r) {
         const SheetRow& row = rows.at(r);
-        const QString code = CountImport::cleanCode(invCell(row, columns, InvField::code));
+        const QString codeCell = invCell(row, columns, InvField::code);
         const QString name = invCell(row, columns, InvField::name);
         const QString qtyText = invCell(row, columns, InvField::qty);
         const QString priceText = invCell(row, columns, InvField::price);
         const QString saleText = invCell(row, columns, InvField::salePrice);
         const QString unitText = invCell(row, columns, InvField::unit);
+        // A new item would take the code and the name as they are: one beyond the limit is refused.
+        if (textTooLong(codeCell) || textTooLong(name) || textTooLong(qtyText) || textTooLong(priceText)
+            || textTooLong(saleText) || textTooLong(unitText)) {
+            ++plan.rowsCounted;
+            plan.issues.push_back(
+                { row.number, textGlimpse(codeCell), textGlimpse(name), InvProblem::tooLong });
+            continue;
+        }
+        const QString code = CountImport::cleanCode(codeCell);
         auto skip = [&](InvProblem problem) { plan.issues.push_back({ row.number, code, name, problem }); };
 
         if (code.isEmpty() && name.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "tavlo/services/invoice_import_plan.h"
 
+#include "tavlo/core/text_limits.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/l10n/invoice_import_texts.h"
 
@@ -91,6 +92,8 @@ QString invProblemText(const L& l, InvProblem problem)
         return ImpT::badPrice.of(l);
     case InvProblem::negativePrice:
         return ImpT::negativePrice.of(l);
+    case InvProblem::tooLong:
+        return ImpT::tooLong.of(l, { QString::number(textFieldMax) });
     }
     return {};
 }

@@ -29,6 +29,7 @@ enum class InvProblem {
     negativeQty,
     badPrice,
     negativePrice,
+    tooLong, // a cell beyond textFieldMax
 };
 
 // One row left out.

@@ -1,5 +1,6 @@
 // The plan of an items import: which rows add items, which update them, which cannot be used.
 #include "tavlo/core/background_pool.h"
+#include "tavlo/core/text_limits.h"
 #include "tavlo/services/count_import.h"
 #include "tavlo/services/csv_import.h"
 
@@ -129,7 +130,8 @@ ImportPlan CsvImport::plan(
         const QStringList& cells = rows.at(i);
         ImportRow row;
         row.row = i < numbers.size() ? numbers.at(i) : int(i + 1);
-        row.code = CountImport::cleanCode(itemsPlanCell(cells, at, ItemsPlanField::code));
+        const QString codeCell = itemsPlanCell(cells, at, ItemsPlanField::code);
+        row.code = textTooLong(codeCell) ? codeCell : CountImport::cleanCode(codeCell);
         row.name = itemsPlanCell(cells, at, ItemsPlanField::name);
         row.nameEn = itemsPlanCell(cells, at, ItemsPlanField::nameEn);
         row.unit = itemsPlanCell(cells, at, ItemsPlanField::unit);
@@ -137,20 +139,22 @@ ImportPlan CsvImport::plan(
         if (row.name.isEmpty() && row.code.isEmpty())
             continue;
 
+        // A text beyond textFieldMax is refused like one with control characters.
         QStringList wrong;
-        if (itemsPlanRefusedText(row.code, false))
+        if (textTooLong(row.code) || itemsPlanRefusedText(row.code, false))
             wrong << keys.at(ItemsPlanField::code);
         for (const auto& [field, text] : { std::pair { ItemsPlanField::name, &row.name },
                  std::pair { ItemsPlanField::nameEn, &row.nameEn },
                  std::pair { ItemsPlanField::unit, &row.unit },
                  std::pair { ItemsPlanField::group, &row.group } }) {
-            if (itemsPlanRefusedText(*text, true))
+            if (textTooLong(*text) || itemsPlanRefusedText(*text, true))
                 wrong << keys.at(field);
         }
         for (const auto& [field, value] :
             { std::pair { ItemsPlanField::sale, &row.sale }, std::pair { ItemsPlanField::buy, &row.buy },
                 std::pair { ItemsPlanField::opening, &row.opening } }) {
-            if (!itemsPlanNumber(itemsPlanCell(cells, at, field), *value))
+            const QString cell = itemsPlanCell(cells, at, field);
+            if (textTooLong(cell) || !itemsPlanNumber(cell, *value))
                 wrong << keys.at(field);
         }
         if (at[ItemsPlanField::weight] >= 0)

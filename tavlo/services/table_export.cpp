@@ -1,6 +1,7 @@
 #include "tavlo/services/table_export.h"
 
 #include "tavlo/core/file_name_text.h"
+#include "tavlo/core/strict_utf8.h"
 
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/table_save_dialogs.h"
@@ -132,7 +133,14 @@ QFuture<std::optional<QString>> TableExport::saveCsv(
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     promise->start();
     QFuture<std::optional<QString>> result = promise->future();
-    const QByteArray bytes = csv(table).toUtf8();
+    QByteArray bytes;
+    try {
+        bytes = strictUtf8(csv(table));
+    } catch (...) {
+        promise->setException(std::current_exception());
+        promise->finish();
+        return result;
+    }
     QFuture<std::optional<QString>> chosen
         = dialogs->chooseSavePath(table.title, fileName(table.title), QStringLiteral("csv"));
     // Continuations that take the future itself run for an error too, so the promise always ends.

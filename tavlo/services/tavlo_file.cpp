@@ -1,7 +1,9 @@
 #include "tavlo/services/tavlo_file.h"
 
 #include "tavlo/core/file_name_text.h"
+#include "tavlo/core/strict_utf8.h"
 #include "tavlo/core/utf8_check.h"
+
 #include "tavlo/services/error_text_kind.h"
 #include "tavlo/services/sha256.h"
 
@@ -245,7 +247,7 @@ QByteArray TavloFile::digest(const QByteArray& bytes)
 
 QByteArray TavloFile::pack(const QString& json, const QDateTime& time)
 {
-    return packUtf8(json.toUtf8(), time);
+    return packUtf8(strictUtf8(json), time);
 }
 
 QByteArray TavloFile::packUtf8(const QByteArray& json, const QDateTime& time)

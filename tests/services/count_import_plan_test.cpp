@@ -196,6 +196,8 @@ TEST(CountImportPlan, NamesEveryProblemInBothLanguages)
             QStringLiteral("الكمية ليست رقماً") },
         { CountProblem::negativeQuantity, QStringLiteral("the quantity is negative"),
             QStringLiteral("الكمية سالبة") },
+        { CountProblem::tooLong, QStringLiteral("a text is longer than 4000 characters"),
+            QStringLiteral("فيه نص أطول من 4000 حرفاً") },
     };
     const LEn en;
     const LAr ar;
@@ -203,6 +205,20 @@ TEST(CountImportPlan, NamesEveryProblemInBothLanguages)
         EXPECT_EQ(countProblemText(en, c.problem), c.en);
         EXPECT_EQ(countProblemText(ar, c.problem), c.ar);
     }
+}
+
+TEST(CountImportPlan, ACellBeyondTheTextLimitSkipsItsRowAndShowsOnlyItsStart)
+{
+    const QString hostile(10 << 20, QChar(u'1'));
+    const QString glimpse = QString(40, QChar(u'1')) + QChar(0x2026);
+    // The first row would be the title row, were it not refused for its size.
+    const CountImportPlan plan = CountImport::plan(countPlanRows({ { hostile, "" }, { "111", hostile },
+                                                       { "222", "3" }, { "  " + hostile + "  ", "2" } }),
+        countPlanItems());
+    expectPlan(plan, { { 2, { 3 } } },
+        { { 1, glimpse, "", CountProblem::tooLong }, { 2, "111", glimpse, CountProblem::tooLong },
+            { 4, glimpse, "2", CountProblem::tooLong } },
+        4, "ten megabytes in a cell");
 }
 
 } // namespace

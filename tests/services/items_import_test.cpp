@@ -469,6 +469,31 @@ TEST_F(ItemsImportApplyTest, BadRowsAreNeverWritten)
     EXPECT_EQ(liveItems(), 1);
 }
 
+TEST_F(ItemsImportApplyTest, ATextBeyondTheLimitLeavesItsRowOutAndALongOneIsWrittenWhole)
+{
+    const QString hostile(10 << 20, QChar(u'x'));
+    const QString longName(3'000, QChar(0x0645));
+    const ImportPlan plan = planOf(QStringLiteral("Code,Name,Name En,Unit,Group\nA,") + longName
+        + QStringLiteral(",,,\nB,") + hostile + QStringLiteral(",,,\nC,Fine,") + hostile
+        + QStringLiteral(",,\nD,Fine,,") + hostile + QStringLiteral(",\nE,Fine,,,") + hostile
+        + QStringLiteral("\n") + hostile + QStringLiteral(",Fine,,,\n"));
+    struct Bad {
+        int row;
+        QString problem;
+    };
+    const std::vector<Bad> bad
+        = { { 3, "name" }, { 4, "nameEn" }, { 5, "unit" }, { 6, "group" }, { 7, "code" } };
+    ASSERT_EQ(plan.bad.size(), bad.size());
+    for (size_t i = 0; i < bad.size(); ++i) {
+        EXPECT_EQ(plan.bad[i].row, bad[i].row);
+        EXPECT_EQ(plan.bad[i].problem, bad[i].problem);
+    }
+    const ImportResult result = await(CsvImport::apply(*database, *settings, plan));
+    EXPECT_EQ(result, (ImportResult { 1, 0, 0, 0 }));
+    EXPECT_EQ(liveItems(), 1);
+    EXPECT_EQ(item("A").mat.aNa, longName);
+}
+
 TEST_F(ItemsImportApplyTest, TheArabicTemplateMakesItsTwoItems)
 {
     const SheetData sheet = await(CountImport::load(CsvImport::templateFile(true)));

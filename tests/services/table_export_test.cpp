@@ -1,5 +1,6 @@
 // The number columns read the kit's colour scheme.
 #include "quv_ui/src/material.h"
+#include "tavlo/core/strict_utf8.h"
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/table_export.h"
 #include "tavlo/services/table_save_dialogs.h"
@@ -235,6 +236,25 @@ TEST_F(TableSaveTest, AFailedWriteIsAnErrorAndLeavesNoFile)
     EXPECT_THROW(save(), FileSystemError);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
         QStringList({ "folder.csv" }));
+}
+
+TEST_F(TableSaveTest, AstralCharactersAreWrittenWholeAndABrokenTextIsRefusedBeforeAnythingIsAsked)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8D\xB5");
+    table.csvRows = { { emoji + QStringLiteral(" tea"), "1" } };
+    dialogs->chosen = at("emoji");
+    EXPECT_EQ(save(), std::optional<QString>(at("emoji.csv")));
+    EXPECT_TRUE(readAll(at("emoji.csv")).contains("\xF0\x9F\x8D\xB5 tea"));
+
+    for (const QString& broken :
+        { QStringLiteral("a") + QChar(0xD83C), QChar(0xDF75) + QStringLiteral("b") }) {
+        table.csvRows = { { broken, "1" } };
+        dialogs->asked.clear();
+        dialogs->chosen = at("broken");
+        EXPECT_THROW(save(), BrokenTextError);
+        EXPECT_TRUE(dialogs->asked.isEmpty());
+        EXPECT_FALSE(QFile::exists(at("broken.csv")));
+    }
 }
 
 TEST_F(TableSaveTest, TheDialogsErrorReachesTheCaller)

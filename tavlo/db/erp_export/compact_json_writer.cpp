@@ -1,5 +1,6 @@
 #include "tavlo/db/erp_export/compact_json_writer.h"
 
+#include "tavlo/core/strict_utf8.h"
 #include "tavlo/core/utf8_check.h"
 
 #include <charconv>
@@ -234,7 +235,7 @@ void CompactJsonWriter::text(std::string_view utf8)
 
 void CompactJsonWriter::text(const QString& value)
 {
-    const QByteArray utf8 = value.toUtf8();
+    const QByteArray utf8 = strictUtf8(value);
     text(std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 

@@ -1,5 +1,7 @@
 // Parties, pay and delivery methods, expense kinds.
 #include "tavlo/db/ledger/ledger.h"
+
+#include "tavlo/core/text_limits.h"
 #include "tavlo/db/master_save.h"
 #include "tavlo/db/schema/tables.h"
 
@@ -28,6 +30,9 @@ std::vector<Party> partiesOf(DbContext& c, int mType, const QString& search)
         return selectRows<CustSuppTable>(c,
             QStringLiteral("SELECT * FROM tblCustSupp WHERE IsDelete = 0 AND MType = ? ORDER BY ANa ASC"),
             { mType });
+    // No stored text is that long, and SQLite refuses a pattern of more than 50,000 bytes.
+    if (textTooLong(text))
+        return {};
     // The text is bound, never pasted: its % and _ act as wildcards and nothing else.
     return selectRows<CustSuppTable>(c,
         QStringLiteral("SELECT * FROM tblCustSupp WHERE IsDelete = 0 AND MType = ?1 "

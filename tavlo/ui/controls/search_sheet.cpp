@@ -1,6 +1,7 @@
 #include "tavlo/ui/controls/search_sheet.h"
 
 #include "quv_ui/src/symbols.h"
+#include "tavlo/core/text_limits.h"
 #include "tavlo/ui/controls/controls_look.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/two_line_delegate.h"
@@ -141,9 +142,14 @@ SearchSheetBody::SearchSheetBody(const L* l, const QString& title, Query query, 
     _list->setObjectName(QStringLiteral("searchList"));
     _list->setItemDelegate(new SearchRowDelegate(_list));
     _list->setModel(_model);
-    _nothing = new QLabel(inLang(l, "Nothing found", "لا نتائج"), this);
+    _nothingText = inLang(l, "Nothing found", "لا نتائج");
+    _tooLongText
+        = inLang(l, "The search is longer than %1 characters: shorten it", "نص البحث أطول من %1 حرفاً: اختصره")
+              .arg(textFieldMax);
+    _nothing = new QLabel(_nothingText, this);
     _nothing->setObjectName(QStringLiteral("nothingFound"));
     _nothing->setAlignment(Qt::AlignCenter);
+    _nothing->setWordWrap(true);
     _stack->addWidget(_list);
     _stack->addWidget(_nothing);
     column->addWidget(_stack, 1);
@@ -180,6 +186,12 @@ bool SearchSheetBody::eventFilter(QObject* watched, QEvent* event)
 
 void SearchSheetBody::load()
 {
+    // No stored text is that long, and the database would refuse so long a pattern: say so instead.
+    if (textTooLong(QStringView(_queryText).trimmed())) {
+        showNothing();
+        _nothing->setText(_tooLongText);
+        return;
+    }
     fetch(_query(_queryText), [this](const SearchRows& rows) { showAnswer(rows); });
 }
 
@@ -201,6 +213,7 @@ void SearchSheetBody::showAnswer(SearchRows rows)
 
 void SearchSheetBody::showNothing()
 {
+    _nothing->setText(_nothingText);
     _model->clear();
     _stack->setCurrentWidget(_nothing);
 }

@@ -26,8 +26,9 @@ class L;
 // the current search text, so every change of the text starts a new query at once and only the
 // latest query's answer is shown; the previous rows stay until it arrives. A row is made when it is
 // painted or chosen, never for the whole answer. A failed query shows "Nothing found" and takes
-// the page's error route. Down in the input goes into the list on its first row, where the arrows
-// move and Enter picks; letters typed in the list go on into the input.
+// the page's error route; a search beyond textFieldMax runs no query and says it is too long. Down in the
+// input goes into the list on its first row, where the arrows move and Enter picks; letters typed in the list
+// go on into the input.
 class SearchSheetBody : public Page {
     Q_OBJECT
 public:
@@ -64,6 +65,8 @@ private:
     QLineEdit* _input;
     QAbstractItemView* _list;
     QLabel* _nothing;
+    QString _nothingText;
+    QString _tooLongText; // in place of the list while the search is beyond textFieldMax
     QStackedWidget* _stack;
 };
 

@@ -4,7 +4,6 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/documents/flow_futures.h"
 #include "tavlo/documents/invoice_state.h"
-#include "tavlo/documents/item_name_limit.h"
 #include "tavlo/l10n/invoice_import_texts.h"
 #include "tavlo/services/count_file_error.h"
 #include "tavlo/services/count_import.h"
@@ -127,8 +126,6 @@ struct InvoiceSheetImport::Run {
     std::vector<size_t> newLines; // positions in plan.lines
     std::map<QString, std::optional<db::ItemView>> created; // none: not read back
     int createdCount = 0;
-    // New items whose name the sheet gave longer than an item name may be.
-    int cutNames = 0;
 };
 
 InvoiceSheetImport::InvoiceSheetImport(InvoiceState& state, QWidget* screen)
@@ -310,10 +307,7 @@ QFuture<qint64> InvoiceSheetImport::_saveNew(
     }
     db::MatsCompanion row;
     row.code = line.code;
-    const QString name = itemNameCut(line.name);
-    if (name != line.name)
-        ++run->cutNames;
-    row.aNa = name;
+    row.aNa = line.name;
     if (uid)
         row.uid = *uid;
     row.isMat = 1;
@@ -364,11 +358,6 @@ void InvoiceSheetImport::_append(std::shared_ptr<Run> run)
         = UiTexts::invImportDone.of(l, { QString::number(added), QString::number(run->createdCount) });
     if (leftOut > 0)
         text += QStringLiteral("  ·  ") + SheetImpT::leftOut.of(l, { QString::number(leftOut) });
-    if (run->cutNames > 0) {
-        text += QStringLiteral("  ·  ")
-            + ItemNameTexts::cutOnImport.of(
-                l, { QString::number(itemNameMax), QString::number(run->cutNames) });
-    }
     _state.importing = false;
     emit changed();
     ContextX::snack(_screen, text);

@@ -5,10 +5,12 @@
 #include "tavlo/core/flow.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/query_stream.h"
+#include "tavlo/l10n/item_card_texts.h"
 #include "tavlo/l10n/items_texts.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/controls/ui_host.h"
+#include "tavlo/ui/items/text_limit_line.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 
@@ -58,6 +60,9 @@ QDialog* makeGroupDialog(const ControlContext& ctx, const std::optional<db::Item
     nameLabel->setBuddy(name);
     column->addWidget(nameLabel);
     column->addWidget(name);
+    QLabel* nameTooLong = textLimitLine(QStringLiteral("groupName.error"), dialog);
+    column->addWidget(nameTooLong);
+    holdToTextLimit(name, nameTooLong, ItemCardTexts::nameTooLong, l);
     auto* nameEn = new QLineEdit(group ? group->eNa : QString(), dialog);
     nameEn->setObjectName(QStringLiteral("groupNameEn"));
     nameEn->setPlaceholderText(GroupDialogT::nameEn.of(l));
@@ -66,9 +71,16 @@ QDialog* makeGroupDialog(const ControlContext& ctx, const std::optional<db::Item
     nameEnLabel->setBuddy(nameEn);
     column->addWidget(nameEnLabel);
     column->addWidget(nameEn);
-    // Enter in either field saves.
-    QObject::connect(name, &QLineEdit::returnPressed, dialog, &QDialog::accept);
-    QObject::connect(nameEn, &QLineEdit::returnPressed, dialog, &QDialog::accept);
+    QLabel* nameEnTooLong = textLimitLine(QStringLiteral("groupNameEn.error"), dialog);
+    column->addWidget(nameEnTooLong);
+    holdToTextLimit(nameEn, nameEnTooLong, ItemCardTexts::nameTooLong, l);
+    // Enter in either field saves, unless a name is beyond the limit (its line says so).
+    auto accept = [dialog, name, nameEn] {
+        if (!anyTextTooLong({ name, nameEn }))
+            dialog->accept();
+    };
+    QObject::connect(name, &QLineEdit::returnPressed, dialog, accept);
+    QObject::connect(nameEn, &QLineEdit::returnPressed, dialog, accept);
 
     auto* buttons = new QHBoxLayout;
     if (group) {
@@ -93,7 +105,7 @@ QDialog* makeGroupDialog(const ControlContext& ctx, const std::optional<db::Item
     save->setObjectName(QStringLiteral("groupSave"));
     save->setProperty("quvKind", QStringLiteral("filled"));
     save->setAutoDefault(false);
-    QObject::connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(save, &QPushButton::clicked, dialog, accept);
     buttons->addWidget(save);
     column->addLayout(buttons);
     name->setFocus();

@@ -4,8 +4,8 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/format.h"
+#include "tavlo/core/text_limits.h"
 #include "tavlo/core/ui_texts.h"
-#include "tavlo/documents/item_name_limit.h"
 #include "tavlo/l10n/item_card_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/dialogs.h"
@@ -15,6 +15,7 @@
 #include "tavlo/ui/controls/scan_page.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/items/group_dialogs.h"
+#include "tavlo/ui/items/text_limit_line.h"
 #include "tavlo/ui/items/unit_row.h"
 #include "tavlo/ui/pictures/item_picture_strip.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -67,32 +68,6 @@ QWidget* itemCardLabelled(const QString& caption, QWidget* control, QWidget* suf
         line->addWidget(suffix);
     column->addLayout(line);
     return box;
-}
-
-// Holds a name field to the item name limit: typing past it is refused and pasted text is cut,
-// and either says so under the field; a stored longer name shows cut, with a note saying so.
-void itemCardNameLimit(QLineEdit* field, QLabel* message, const L* l)
-{
-    const QString stored = field->text();
-    field->setMaxLength(itemNameMax);
-    const QString max = QString::number(itemNameMax);
-    auto say = [message](const QString& text) {
-        message->setText(text);
-        message->setProperty("nameLimit", true);
-        message->show();
-    };
-    if (stored.size() > itemNameMax) {
-        field->setText(itemNameCut(stored));
-        say(ItemNameTexts::cutStored.of(*l, { max }));
-    }
-    QObject::connect(field, &QLineEdit::inputRejected, message,
-        [say, message, max] { say(ItemNameTexts::tooLong.of(AppScope::of(message).l(), { max })); });
-    QObject::connect(field, &QLineEdit::textEdited, message, [message](const QString& text) {
-        if (message->property("nameLimit").toBool() && text.size() < itemNameMax) {
-            message->setProperty("nameLimit", false);
-            message->hide();
-        }
-    });
 }
 
 QWidget* itemCardPair(QWidget* first, QWidget* second)
@@ -222,28 +197,26 @@ void ItemEditPage::_buildForm()
     _code->setLayoutDirection(Qt::LeftToRight);
     QToolButton* scan = itemCardButton(0xE4F7, CardT::scan.of(texts), QStringLiteral("item.scan"));
     connect(scan, &QToolButton::clicked, this, [this] { _scan(); });
-    _form->addWidget(itemCardLabelled(CardT::barcode.of(texts), _code, scan));
+    QWidget* codeBox = itemCardLabelled(CardT::barcode.of(texts), _code, scan);
+    _codeError = textLimitLine(QStringLiteral("item.code.error"));
+    codeBox->layout()->addWidget(_codeError);
+    holdToTextLimit(_code, _codeError, CardT::codeTooLong, texts);
+    _form->addWidget(codeBox);
 
     _aNa = new QLineEdit(m ? m->aNa : QString());
     _aNa->setObjectName(QStringLiteral("item.aNa"));
     auto* nameBox = itemCardLabelled(CardT::name.of(texts), _aNa);
-    _nameError = new QLabel;
-    _nameError->setObjectName(QStringLiteral("item.aNa.error"));
-    _nameError->setStyleSheet(QStringLiteral("color: %1").arg(quv::C::danger().name()));
-    _nameError->hide();
+    _nameError = textLimitLine(QStringLiteral("item.aNa.error"));
     nameBox->layout()->addWidget(_nameError);
-    itemCardNameLimit(_aNa, _nameError, &texts);
+    holdToTextLimit(_aNa, _nameError, CardT::nameTooLong, texts);
     _form->addWidget(nameBox);
 
     _eNa = new QLineEdit(m ? m->eNa : QString());
     _eNa->setObjectName(QStringLiteral("item.eNa"));
     auto* nameEnBox = itemCardLabelled(CardT::nameEn.of(texts), _eNa);
-    auto* nameEnError = new QLabel;
-    nameEnError->setObjectName(QStringLiteral("item.eNa.error"));
-    nameEnError->setStyleSheet(_nameError->styleSheet());
-    nameEnError->hide();
-    nameEnBox->layout()->addWidget(nameEnError);
-    itemCardNameLimit(_eNa, nameEnError, &texts);
+    _nameEnError = textLimitLine(QStringLiteral("item.eNa.error"));
+    nameEnBox->layout()->addWidget(_nameEnError);
+    holdToTextLimit(_eNa, _nameEnError, CardT::nameTooLong, texts);
     _form->addWidget(nameEnBox);
 
     _group = new QComboBox;
@@ -713,13 +686,19 @@ void ItemEditPage::_newUnit(int which)
     name->setObjectName(QStringLiteral("newUnitName"));
     name->setPlaceholderText(CardT::name.of(texts));
     column->addWidget(name);
+    QLabel* nameTooLong = textLimitLine(QStringLiteral("newUnitName.error"));
+    column->addWidget(nameTooLong);
+    holdToTextLimit(name, nameTooLong, CardT::nameTooLong, texts);
     auto* buttons = new QDialogButtonBox;
     QPushButton* cancel = buttons->addButton(CardT::cancel.of(texts), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     QPushButton* save = buttons->addButton(CardT::save.of(texts), QDialogButtonBox::AcceptRole);
     save->setObjectName(QStringLiteral("saveButton"));
     save->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, name] {
+        if (!anyTextTooLong({ name }))
+            dialog->accept();
+    });
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);
     name->setFocus();
@@ -745,11 +724,15 @@ bool ItemEditPage::_validate()
     bool ok = true;
     if (_aNa->text().trimmed().isEmpty()) {
         _nameError->setText(CardT::required.of(l()));
+        _nameError->setProperty("textLimit", false);
         _nameError->show();
         ok = false;
-    } else {
+    } else if (!_nameError->property("textLimit").toBool()) {
         _nameError->hide();
     }
+    // The limit's messages are already shown, while the text is over it.
+    if (anyTextTooLong({ _code, _aNa, _eNa }))
+        ok = false;
     QList<NumField*> fields { _sale, _buy, _open, _taxSale, _taxBuy, _cu2, _pU1, _cu3, _pU2 };
     for (auto& [wid, field] : _storeOpen)
         fields << field;

@@ -155,6 +155,8 @@ private:
     quv::QuvAppBar* _bar = nullptr;
     QVBoxLayout* _form = nullptr;
     QLabel* _nameError = nullptr;
+    QLabel* _nameEnError = nullptr;
+    QLabel* _codeError = nullptr;
     QWidget* _scaleRow = nullptr;
     QWidget* _digitsRow = nullptr;
     QWidget* _storesBox = nullptr;

@@ -1,4 +1,5 @@
 #include "support/test_support.h"
+#include "tavlo/core/strict_utf8.h"
 #include "tavlo/db/db_worker.h"
 #include "tavlo/db/sql_cursor.h"
 
@@ -271,6 +272,44 @@ TEST_F(DbWorkerTest, WrongNumberOfBoundValuesIsAnError)
         await(w->run([](DbContext& c) { c.execute(QStringLiteral("INSERT INTO a (v) VALUES (?)")); })),
         SqliteError);
     EXPECT_EQ(count(*w, QStringLiteral("a")), 0);
+}
+
+TEST_F(DbWorkerTest, TextsAreStoredWholeAndABrokenOneIsRefused)
+{
+    auto w = open();
+    struct Case {
+        const char* what;
+        QString text;
+        bool stored;
+    };
+    const Case cases[] = {
+        { "Arabic", QStringLiteral("شاي أخضر"), true },
+        { "an emoji and a character beyond the first plane",
+            QString::fromUtf8("\xF0\x9F\x8D\xB5 \xF0\xA0\x80\x80"), true },
+        { "a lone high surrogate", QStringLiteral("a") + QChar(0xD83C) + QStringLiteral("b"), false },
+        { "a lone low surrogate", QStringLiteral("a") + QChar(0xDF75), false },
+        { "a pair in the wrong order", QString(QChar(0xDF75)) + QChar(0xD83C), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 before = count(*w, QStringLiteral("a"));
+        auto insert = [text = c.text](DbContext& c) {
+            c.execute(QStringLiteral("INSERT INTO a (v) VALUES (?)"), { text });
+            return c.scalar(QStringLiteral("SELECT v FROM a ORDER BY id DESC LIMIT 1")).toText();
+        };
+        if (c.stored) {
+            EXPECT_EQ(await(w->run(insert)), c.text);
+        } else {
+            EXPECT_THROW(await(w->run(insert)), BrokenTextError);
+            EXPECT_EQ(count(*w, QStringLiteral("a")), before);
+        }
+    }
+    // The statement that refused a text is usable again.
+    EXPECT_EQ(await(w->run([](DbContext& c) {
+        c.execute(QStringLiteral("INSERT INTO a (v) VALUES (?)"), { QStringLiteral("after") });
+        return c.scalar(QStringLiteral("SELECT v FROM a ORDER BY id DESC LIMIT 1")).toText();
+    })),
+        QStringLiteral("after"));
 }
 
 TEST_F(DbWorkerTest, CloseWaitsForQueuedJobsAndLaterCallsFail)

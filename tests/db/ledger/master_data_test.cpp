@@ -73,7 +73,7 @@ TEST_F(MasterDataTest, WatchPartiesSearchesNamesAndTelephoneWithTheTextBound)
     await(db().deleteParty(gone));
 
     struct Case {
-        const char* search;
+        QString search;
         std::vector<QString> names;
     };
     const Case cases[] = {
@@ -84,16 +84,18 @@ TEST_F(MasterDataTest, WatchPartiesSearchesNamesAndTelephoneWithTheTextBound)
         { "50%", { "تاجر" } },
         { "%", { "أحمد", "تاجر", "ياسر" } },
         { "x'); DROP TABLE tblCustSupp; --", {} },
+        // Beyond what a stored text may hold (and what SQLite takes as a pattern): nothing.
+        { QString(1 << 20, QChar(0x064A)), {} },
     };
     for (const Case& c : cases) {
         Answers<std::vector<Party>> answers;
         QObject receiver;
         auto stream = db().watchParties(PartyKind::Customer, c.search, &receiver, answers.sink());
-        ASSERT_TRUE(answers.waitFor(1)) << c.search;
+        ASSERT_TRUE(answers.waitFor(1)) << c.search.left(40).toStdString();
         std::vector<QString> names;
         for (const Party& p : answers.got.front())
             names.push_back(p.aNa);
-        EXPECT_EQ(names, c.names) << c.search;
+        EXPECT_EQ(names, c.names) << c.search.left(40).toStdString();
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM tblCustSupp").toInt(), 5);
 }

@@ -1,8 +1,12 @@
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/db_context.h"
+#include "tavlo/l10n/app_localizations_ar.h"
+#include "tavlo/l10n/app_localizations_en.h"
+#include "tavlo/services/error_text.h"
 #include "tavlo/services/olvane_import.h"
 #include "tavlo/services/olvane_link.h"
 #include "tavlo/services/sample_data.h"
+#include "tavlo/services/text_too_long_error.h"
 #include "tests/services/shop_fixture.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +144,70 @@ TEST_F(OlvanePlanTest, AFirstImportIntoAnEmptyShopCountsEverythingNew)
     Json withoutAsOf = *fixtureData();
     withoutAsOf.erase("asOf");
     EXPECT_EQ(plan(std::make_shared<const Json>(withoutAsOf)).asOf, "");
+}
+
+TEST_F(OlvanePlanTest, AFileWithATextBeyondTheLimitIsRefusedNamingWhereItStands)
+{
+    const std::string hostile(10 << 20, 'x');
+    struct Case {
+        const char* table; // empty: the link
+        const char* key;
+        const char* en;
+        const char* ar;
+    };
+    const Case cases[] = {
+        { "tblMats", "ANa", "The file's items, row 1: \"ANa\" holds 10485760 characters",
+            "في الملف، المواد، السطر 1: في \"ANa\" 10485760 حرفاً" },
+        { "tblMats", "Code", "The file's items, row 1: \"Code\"", "المواد، السطر 1: في \"Code\"" },
+        { "tblCustSupp", "Address", "The file's customers and suppliers, row 1: \"Address\"",
+            "العملاء والموردون، السطر 1" },
+        { "tblMatCategory", "ENa", "The file's item groups, row 1: \"ENa\"", "مجموعات المواد" },
+        { "tblUnits", "UNo", "The file's units, row 1: \"UNo\"", "الوحدات" },
+        { "tblCList", "Code", "The file's currencies, row 1", "العملات" },
+        { "tblEmpProf", "ANa", "The file's pay and delivery methods, row 1", "طرق الدفع والتوصيل" },
+        { "tblExpenses", "ENa", "The file's expense kinds, row 1", "أنواع المصاريف" },
+        { "", "storeName", "The file's link, row 1: \"storeName\"", "بيانات الربط" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.key);
+        Json data = *fixtureData();
+        if (*c.table) {
+            Json& rows = data[c.table];
+            auto object
+                = std::find_if(rows.begin(), rows.end(), [](const Json& row) { return row.is_object(); });
+            // A part the fixture does not hold gets a row of its own.
+            if (object == rows.end()) {
+                rows = Json::array({ Json::object() });
+                object = rows.begin();
+            }
+            (*object)[c.key] = hostile;
+        } else {
+            data["link"][c.key] = hostile;
+        }
+        try {
+            plan(std::make_shared<const Json>(std::move(data)));
+            ADD_FAILURE() << "the plan was made";
+        } catch (const TextTooLongError& e) {
+            const QString en = ErrorText::explain(LEn(), std::make_exception_ptr(e));
+            const QString ar = ErrorText::explain(LAr(), std::make_exception_ptr(e));
+            EXPECT_TRUE(en.contains(QString::fromUtf8(c.en))) << en.toStdString();
+            EXPECT_TRUE(
+                en.endsWith(QStringLiteral("more than the 4000 a text may have. Nothing was imported.")))
+                << en.toStdString();
+            EXPECT_TRUE(ar.contains(QString::fromUtf8(c.ar))) << ar.toStdString();
+            EXPECT_TRUE(ar.endsWith(QStringLiteral("لم يُستورد شيء."))) << ar.toStdString();
+        }
+    }
+
+    // Up to the limit the file is taken, its texts whole.
+    Json data = *fixtureData();
+    for (Json& row : data["tblMats"]) {
+        if (row.is_object())
+            row["ANa"] = std::string(4'000, 'a');
+    }
+    const OlvaneImportPlan fits = plan(std::make_shared<const Json>(std::move(data)));
+    EXPECT_EQ(fits.block, OlvaneImportBlock::none);
+    EXPECT_EQ(fits.itemsNew, 6);
 }
 
 TEST_F(OlvanePlanTest, AFirstImportIsBlockedByTheShopsOwnDataAndCountsTheSameGuidsAsNew)

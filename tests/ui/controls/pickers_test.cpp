@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -334,6 +335,36 @@ TEST_F(PickersTest, PartySheetIsTitledByKindAndShowsTheTelephone)
         }
         s->choose(0);
         EXPECT_EQ(tavlo::test::await(picked)->mType, mType);
+    }
+}
+
+TEST_F(PickersTest, ASearchBeyondTheTextLimitSaysSoAndAsksNothing)
+{
+    const QString hostile(1 << 20, QChar(0x0633));
+    const QList<std::tuple<const L*, const char*>> cases {
+        { &en, "The search is longer than 4000 characters: shorten it" },
+        { &ar, "نص البحث أطول من 4000 حرفاً: اختصره" },
+    };
+    for (const auto& [l, sentence] : cases) {
+        parties.asked.clear();
+        host.dialogs.clear();
+        QFuture<std::optional<PartyEntry>> picked = pickParty({ screen.get(), l, &host }, parties, 1);
+        SearchSheet* s = sheet();
+        ASSERT_TRUE(tavlo::test::spinUntil([&] { return s->rowCount() > 0; }));
+        ASSERT_EQ(parties.asked.size(), 1);
+        s->setSearchText(hostile);
+        EXPECT_TRUE(s->showsNothingFound());
+        EXPECT_EQ(s->findChild<QLabel*>("nothingFound")->text(), QString::fromUtf8(sentence));
+        EXPECT_EQ(parties.asked.size(), 1) << "no query for it";
+        // A search within the limit queries again; finding nothing says so as before.
+        s->setSearchText(QStringLiteral("سا"));
+        ASSERT_TRUE(tavlo::test::spinUntil([&] { return s->rowCount() == 1; }));
+        EXPECT_FALSE(s->showsNothingFound());
+        s->setSearchText(QStringLiteral("zzz"));
+        ASSERT_TRUE(tavlo::test::spinUntil([&] { return s->showsNothingFound(); }));
+        EXPECT_NE(s->findChild<QLabel*>("nothingFound")->text(), QString::fromUtf8(sentence));
+        s->reject();
+        EXPECT_FALSE(tavlo::test::await(picked));
     }
 }
 

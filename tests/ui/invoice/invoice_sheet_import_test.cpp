@@ -1,6 +1,7 @@
 #include "editor_fixture.h"
 
-#include "tavlo/documents/item_name_limit.h"
+#include "tavlo/l10n/app_localizations_ar.h"
+#include "tavlo/l10n/app_localizations_en.h"
 #include "tavlo/services/count_file_error.h"
 #include "tavlo/services/invoice_import.h"
 #include "tavlo/ui/invoice/invoice_sheet_import.h"
@@ -73,6 +74,7 @@ protected:
             InvImportChoice choice { InvoiceImport::plan(sheet.rows, titles ? titles->first : InvColumns(),
                                          items, units, titles ? titles->second : -1),
                 addNew };
+            shownPlan = choice.plan;
             return QtFuture::makeReadyFuture(
                 cancelDialog ? std::nullopt : std::optional<InvImportChoice>(choice));
         };
@@ -106,6 +108,7 @@ protected:
     db::ItemView pearAItem;
     db::ItemView pearBItem;
     std::optional<QByteArray> file;
+    InvPlan shownPlan; // the plan the check dialog was shown
     bool fileFails = false;
     bool addNew = true;
     bool cancelDialog = false;
@@ -234,24 +237,30 @@ TEST_F(InvoiceSheetImportTest, LeftOutLinesAndChoices)
     }
 }
 
-TEST_F(InvoiceSheetImportTest, ASheetsOverlongNamesAreCutAndTheImportSaysSo)
+TEST_F(InvoiceSheetImportTest, LongNamesAreKeptWholeAndTextsBeyondTheLimitLeaveTheirRowOut)
 {
-    const QString longName = QString(100, QChar(0x0645));
-    const QString fits = QString(itemNameMax, QChar(0x0646));
+    const QString longName = QString(3'000, QChar(0x0645));
+    const QString hostile = QString(10 << 20, QChar(u'x'));
     InvoiceSheetImport& run = importer();
-    file = (QStringLiteral("Code,Name,Qty,Price\r\nN1,") + longName + QStringLiteral(",1,2\r\nN2,") + fits
+    file = (QStringLiteral("Code,Name,Qty,Price\r\nN1,") + longName + QStringLiteral(",1,2\r\nN2,") + hostile
         + QStringLiteral(",1,3\r\n"))
                .toUtf8();
+    const int before = itemCount();
     runImport(run);
-    const std::optional<db::ItemView> cut = itemByCode(QStringLiteral("N1"));
-    ASSERT_TRUE(cut);
-    EXPECT_EQ(cut->mat.aNa, longName.left(itemNameMax));
-    const std::optional<db::ItemView> kept = itemByCode(QStringLiteral("N2"));
+    const std::optional<db::ItemView> kept = itemByCode(QStringLiteral("N1"));
     ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->mat.aNa, fits);
-    EXPECT_EQ(state->lines.size(), 2u);
-    EXPECT_TRUE(snack().endsWith(QStringLiteral("  ·  Names cut to 80 characters: 1")))
-        << snack().toStdString();
+    EXPECT_EQ(kept->mat.aNa, longName);
+    EXPECT_FALSE(itemByCode(QStringLiteral("N2")));
+    EXPECT_EQ(itemCount(), before + 1);
+    ASSERT_EQ(state->lines.size(), 1u);
+    EXPECT_EQ(state->lines.front().item.mat.aNa, longName);
+    ASSERT_EQ(shownPlan.issues.size(), 1u);
+    const InvIssue& issue = shownPlan.issues.front();
+    EXPECT_EQ(issue.row, 3);
+    EXPECT_EQ(issue.problem, InvProblem::tooLong);
+    EXPECT_LT(issue.name.size(), 100) << "the skipped row names the text by its start";
+    EXPECT_EQ(invProblemText(LEn(), issue.problem), QStringLiteral("a text is longer than 4000 characters"));
+    EXPECT_EQ(invProblemText(LAr(), issue.problem), QStringLiteral("فيه نص أطول من 4000 حرفاً"));
 }
 
 TEST_F(InvoiceSheetImportTest, FilesThatGiveNothingSayWhy)

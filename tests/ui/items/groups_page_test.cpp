@@ -12,6 +12,7 @@
 #include "tavlo/ui/items/groups_page.h"
 #include "tavlo/ui/shell/navigator.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -253,6 +254,45 @@ TEST_F(GroupsPageTest, DeletingAGroupAsksWithItsItemCountAndReleasesTheItems)
     for (const qint64 mid : mids)
         EXPECT_FALSE(await(database->itemById(mid))->mat.catId.has_value());
     EXPECT_TRUE(host.snacks.isEmpty());
+}
+
+TEST_F(GroupsPageTest, TheDialogStaysOpenOnANameBeyondTheTextLimitAndKeepsALongOneWhole)
+{
+    GroupsPage* page = start();
+    ASSERT_TRUE(spinUntil([&] { return page->answered(); }));
+    const QString hostile(10 << 20, QChar(0x0645));
+    const QString longName(3'000, QChar(0x0645));
+    for (const char* field : { "groupName", "groupNameEn" }) {
+        SCOPED_TRACE(field);
+        QFuture<std::optional<qint64>> result = editGroup(ContextX::control(page), std::nullopt);
+        QDialog* d = dialog(QStringLiteral("groupDialog"));
+        ASSERT_NE(d, nullptr);
+        fill(d, QStringLiteral("groupName"), QStringLiteral("أ"));
+        fill(d, QString::fromLatin1(field), hostile);
+        auto* message = d->findChild<QLabel*>(QString::fromLatin1(field) + QStringLiteral(".error"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_FALSE(message->isHidden());
+        EXPECT_EQ(message->text(), QStringLiteral("A name holds at most 4000 characters"));
+        press(d, QStringLiteral("groupSave"));
+        QTest::keyClick(d->findChild<QLineEdit*>(QString::fromLatin1(field)), Qt::Key_Return);
+        EXPECT_FALSE(result.isFinished()) << "the dialog stays open";
+        EXPECT_TRUE(await(database->groupsList()).empty());
+        fill(d, QString::fromLatin1(field), longName);
+        EXPECT_TRUE(message->isHidden());
+        press(d, QStringLiteral("groupCancel"));
+        ASSERT_TRUE(spinUntil([&] { return result.isFinished(); }));
+    }
+    QFuture<std::optional<qint64>> result = editGroup(ContextX::control(page), std::nullopt);
+    QDialog* d = dialog(QStringLiteral("groupDialog"));
+    fill(d, QStringLiteral("groupName"), longName);
+    fill(d, QStringLiteral("groupNameEn"), longName);
+    press(d, QStringLiteral("groupSave"));
+    ASSERT_TRUE(spinUntil([&] { return result.isFinished(); }));
+    ASSERT_TRUE(result.result());
+    const std::vector<db::ItemGroup> stored = await(database->groupsList());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].aNa, longName);
+    EXPECT_EQ(stored[0].eNa, longName);
 }
 
 TEST_F(GroupsPageTest, TheDialogSavesTrimmedNamesAndRefusesABlankOne)

@@ -1,7 +1,7 @@
 #include "support/screen_input.h"
+#include "tavlo/core/text_limits.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/documents/invoice_state.h"
-#include "tavlo/documents/item_name_limit.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/item_card_row.h"
@@ -370,12 +370,13 @@ TEST_F(ItemCardTest, AnEmptyNameStopsTheSave)
     EXPECT_EQ(nav->top(), page);
 }
 
-TEST_F(ItemCardTest, ANameLongerThanTheLimitNeverLands)
+TEST_F(ItemCardTest, ATextBeyondTheLimitIsRefusedAndALongOneIsKeptWhole)
 {
-    // 90 letters, typed or pasted, into the name of a new item, of one the editor creates for an
-    // unknown code, and the English name.
-    const QString longName = QString(90, QChar(0x0628));
-    const QString typedMessage = QStringLiteral("A name holds at most 80 characters");
+    // Ten megabytes pasted into the name of a new item, of one the editor creates for an unknown
+    // code, into the English name and into the barcode: the save is refused and says why; back
+    // within the limit, the text is saved whole.
+    const QString hostile = QString(10 << 20, QChar(0x0628));
+    const QString longName = QString(3'000, QChar(0x0628));
     enum class Way { Typed, Pasted };
     struct Case {
         const char* what;
@@ -383,12 +384,19 @@ TEST_F(ItemCardTest, ANameLongerThanTheLimitNeverLands)
         Way way;
         const char* field;
         const char* message;
+        const char* text;
     };
     const Case cases[] = {
-        { "typed into a new card", false, Way::Typed, "item.aNa", "item.aNa.error" },
-        { "pasted into a new card", false, Way::Pasted, "item.aNa", "item.aNa.error" },
-        { "typed into the editor's new item", true, Way::Typed, "item.aNa", "item.aNa.error" },
-        { "pasted into the English name", false, Way::Pasted, "item.eNa", "item.eNa.error" },
+        { "pasted into a new card", false, Way::Pasted, "item.aNa", "item.aNa.error",
+            "A name holds at most 4000 characters" },
+        { "typed past the limit in a new card", false, Way::Typed, "item.aNa", "item.aNa.error",
+            "A name holds at most 4000 characters" },
+        { "pasted into the editor's new item", true, Way::Pasted, "item.aNa", "item.aNa.error",
+            "A name holds at most 4000 characters" },
+        { "pasted into the English name", false, Way::Pasted, "item.eNa", "item.eNa.error",
+            "A name holds at most 4000 characters" },
+        { "pasted into the barcode", false, Way::Pasted, "item.code", "item.code.error",
+            "A barcode holds at most 4000 characters" },
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -422,19 +430,32 @@ TEST_F(ItemCardTest, ANameLongerThanTheLimitNeverLands)
         if (QLatin1String(c.field) != QLatin1String("item.aNa"))
             page->_aNa->setText(QStringLiteral("اسم"));
         field->setFocus();
+        field->selectAll();
         if (c.way == Way::Typed) {
-            FakeUiHost::type(field, longName);
+            QApplication::clipboard()->setText(QString(textFieldMax, QChar(0x0628)));
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_FALSE(message->isVisibleTo(page)) << "at the limit";
+            FakeUiHost::type(field, QStringLiteral("ب"));
         } else {
-            QApplication::clipboard()->setText(longName);
+            QApplication::clipboard()->setText(hostile);
             QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
         }
-        EXPECT_EQ(field->text(), longName.left(itemNameMax));
+        EXPECT_TRUE(textTooLong(field->text()));
         EXPECT_TRUE(message->isVisibleTo(page));
-        EXPECT_EQ(message->text(), typedMessage);
-        // Taking a letter back under the limit takes the message away.
-        QTest::keyClick(field, Qt::Key_Backspace);
-        EXPECT_FALSE(message->isVisibleTo(page));
+        EXPECT_EQ(message->text(), QLatin1String(c.text));
 
+        const int items = int(await(database->allItems()).size());
+        page->_save();
+        settle();
+        EXPECT_EQ(nav->top(), page) << "the save is refused";
+        EXPECT_EQ(int(await(database->allItems()).size()), items);
+        EXPECT_TRUE(message->isVisibleTo(page));
+
+        // Back within the limit, the message goes and the long text is saved whole.
+        const QString kept
+            = QLatin1String(c.field) == QLatin1String("item.code") ? code + longName : longName;
+        field->setText(kept);
+        EXPECT_FALSE(message->isVisibleTo(page));
         page->_save();
         std::optional<db::ItemView> saved;
         if (c.fromEditor) {
@@ -445,9 +466,10 @@ TEST_F(ItemCardTest, ANameLongerThanTheLimitNeverLands)
             saved = await(result);
         }
         ASSERT_TRUE(saved);
-        const QString stored
-            = QLatin1String(c.field) == QLatin1String("item.aNa") ? saved->mat.aNa : saved->mat.eNa;
-        EXPECT_EQ(stored, longName.left(itemNameMax - 1));
+        const QString stored = QLatin1String(c.field) == QLatin1String("item.aNa")
+            ? saved->mat.aNa
+            : (QLatin1String(c.field) == QLatin1String("item.eNa") ? saved->mat.eNa : saved->mat.code);
+        EXPECT_EQ(stored, kept);
         ASSERT_TRUE(
             spinUntil([&] { return nav->top() == home || !qobject_cast<ItemEditPage*>(nav->top()); }));
         while (nav->top() != home)
@@ -455,18 +477,46 @@ TEST_F(ItemCardTest, ANameLongerThanTheLimitNeverLands)
     }
 }
 
-TEST_F(ItemCardTest, AStoredLongerNameShowsCutAndSaysSo)
+TEST_F(ItemCardTest, TheNewUnitDialogRefusesANameBeyondTheTextLimitAndKeepsALongOneWhole)
 {
-    const db::ItemView stored = item(QString(100, QChar(0x0628)), QStringLiteral("1"), 5, 2);
+    ItemEditPage* page = card({});
+    const size_t units = await(database->unitsList()).size();
+    page->_newUnit(2);
+    QDialog* d = dialog(QStringLiteral("newUnitDialog"));
+    ASSERT_NE(d, nullptr);
+    fill(d, QStringLiteral("newUnitName"), QString(10 << 20, QChar(0x0643)));
+    auto* message = d->findChild<QLabel*>(QStringLiteral("newUnitName.error"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->isHidden());
+    EXPECT_EQ(message->text(), QStringLiteral("A name holds at most 4000 characters"));
+    press(d, QStringLiteral("saveButton"));
+    settle();
+    EXPECT_EQ(d->result(), 0) << "the dialog stays open";
+    EXPECT_EQ(await(database->unitsList()).size(), units);
+
+    const QString longName(3'000, QChar(0x0643));
+    fill(d, QStringLiteral("newUnitName"), longName);
+    EXPECT_TRUE(message->isHidden());
+    press(d, QStringLiteral("saveButton"));
+    ASSERT_TRUE(spinUntil([&] { return await(database->unitsList()).size() == units + 1; }));
+    bool found = false;
+    for (const db::Unit& unit : await(database->unitsList()))
+        found = found || unit.aNa == longName;
+    EXPECT_TRUE(found);
+}
+
+TEST_F(ItemCardTest, AStoredLongNameShowsAndSavesWhole)
+{
+    const QString longName = QString(3'000, QChar(0x0628));
+    const db::ItemView stored = item(longName, QStringLiteral("1"), 5, 2);
     QFuture<std::optional<db::ItemView>> result;
     ItemEditPage* page = card({ stored, {}, {} }, &result);
-    EXPECT_EQ(page->_aNa->text(), QString(itemNameMax, QChar(0x0628)));
-    EXPECT_TRUE(page->nameError()->isVisibleTo(page));
-    EXPECT_EQ(page->nameError()->text(), QStringLiteral("The name was longer than 80 characters and is cut"));
+    EXPECT_EQ(page->_aNa->text(), longName);
+    EXPECT_FALSE(page->nameError()->isVisibleTo(page));
     page->_save();
     const std::optional<db::ItemView> saved = await(result);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->mat.aNa.size(), itemNameMax);
+    EXPECT_EQ(saved->mat.aNa, longName);
 }
 
 TEST_F(ItemCardTest, ARefusedDeleteSaysWhy)
