@@ -1,11 +1,14 @@
 #include "tavlo/ui/settings/change_password_dialog.h"
 
+#include "tavlo/core/flow.h"
 #include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/edit_dialog_parts.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/shell/access_scope.h"
+#include "tavlo/ui/shell/error_report.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -96,22 +99,24 @@ QFuture<void> ChangePasswordDialog::open(QWidget* context, bool askCurrent)
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QPointer<QWidget> screen(context);
-    whenFinished(
-        answer, QCoreApplication::instance(), [promise, screen, askCurrent](QFuture<PasswordAnswer> f) {
-            const PasswordAnswer a = f.resultCount() > 0 ? f.result() : PasswordAnswer {};
+    // Answered by the application: the page may go while the dialog is open.
+    Flow(QCoreApplication::instance(), [](std::exception_ptr error) { ErrorReport::report(error); })
+        .then([answer] { return answer; })
+        .then([screen, askCurrent](const PasswordAnswer& a) {
             AppScope* scope = screen ? AppScope::find(screen) : nullptr;
-            if (a.saved && scope) {
-                const L& l = scope->l();
-                Settings& settings = scope->settings();
-                if (auto refused = refusal(l, settings, askCurrent, a.current, a.password, a.confirmation)) {
-                    ContextX::snack(screen, *refused);
-                } else {
-                    settings.setPassword(a.password);
-                    ContextX::snack(screen, SettingsTexts::saved.of(l));
-                }
+            if (!a.saved || !scope)
+                return;
+            const L& l = scope->l();
+            Settings& settings = scope->settings();
+            if (auto refused = refusal(l, settings, askCurrent, a.current, a.password, a.confirmation)) {
+                ContextX::snack(screen, *refused);
+            } else {
+                settings.setPassword(a.password);
+                ContextX::snack(screen, SettingsTexts::saved.of(l));
             }
-            promise->finish();
-        });
+        })
+        .finally([promise] { promise->finish(); })
+        .start();
     return promise->future();
 }
 

@@ -307,9 +307,9 @@ void CustDisplaySettings::_showTest()
         auto opened = std::make_shared<bool>(false);
         return busyFlow()
             .then([this] {
-                // A display that did not open says why below, from its own last error.
-                return refusedQuietly(
-                    display().show(&settings()), [](const std::exception_ptr&) { return true; });
+                return refusedQuietly(display().show(&settings()),
+                    // A display that did not open says why below, from its own last error.
+                    [](const std::exception_ptr&) { return true; });
             })
             .then([opened](bool ok) { *opened = ok; })
             .finally([this, opened] {

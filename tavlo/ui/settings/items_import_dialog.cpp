@@ -3,6 +3,7 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "quv_ui/src/type.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/l10n/data_exchange_texts.h"
@@ -162,14 +163,12 @@ ReportTable ItemsImportDialog::badTable(const L& l, const ImportPlan& plan)
 void ItemsImportDialog::_saveBad()
 {
     // The dialog stays open and says nothing afterwards; a failed write goes to the error report.
-    whenFinished(TableExport::saveCsv(badTable(_l, *_plan), _saveDialogs), QCoreApplication::instance(),
-        [](QFuture<std::optional<QString>> done) {
-            try {
-                done.waitForFinished();
-            } catch (...) {
-                ErrorReport::report(std::current_exception());
-            }
-        });
+    QFuture<std::optional<QString>> saved = TableExport::saveCsv(badTable(_l, *_plan), _saveDialogs);
+    Flow(QCoreApplication::instance(), [](std::exception_ptr error) {
+        ErrorReport::report(error);
+    }).then([saved] {
+          return saved;
+      }).start();
 }
 
 } // namespace tavlo

@@ -1,5 +1,6 @@
 #include "tavlo/ui/settings/olvane_import_dialog.h"
 
+#include "tavlo/core/flow.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/l10n/data_exchange_texts.h"
@@ -98,10 +99,15 @@ QFuture<bool> OlvaneImportDialog::ask(const ControlContext& ctx, const OlvaneImp
         // Showing sizes it again, from the layout kept now.
         fitDialog(dialog);
         QTimer::singleShot(1, dialog, [dialog, host, answer] {
-            whenFinished(runDialog<bool>(
-                             *host, dialog, [](int code) { return code == QDialog::Accepted; }, false),
-                QCoreApplication::instance(),
-                [answer](QFuture<bool> done) { answer(done.resultCount() > 0 && done.result()); });
+            // A dialog that ends without an answer, or fails, is a "no" (said once by `answer`).
+            Flow(QCoreApplication::instance(), [answer](std::exception_ptr) { answer(false); })
+                .then([host, dialog] {
+                    return runDialog<bool>(
+                        *host, dialog, [](int code) { return code == QDialog::Accepted; }, false);
+                })
+                .then([answer](bool yes) { answer(yes); })
+                .finally([answer] { answer(false); })
+                .start();
         });
     });
     return promise->future();
