@@ -1,7 +1,7 @@
 #include "tavlo/core/strict_utf8.h"
+#include "tavlo/db/erp_export/compact_json_writer.h"
 #include "tavlo/l10n/app_localizations_ar.h"
 #include "tavlo/l10n/app_localizations_en.h"
-#include "tavlo/services/compact_json_writer.h"
 #include "tavlo/services/error_text.h"
 #include "tavlo/services/tavlo_file.h"
 
