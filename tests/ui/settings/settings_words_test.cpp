@@ -40,7 +40,11 @@ TEST_F(SettingsWordsTest, TheArabicPageShowsTheShopsOwnWordsForEachSectionFieldA
     // The words as the page shows them to the shop keeper, read from the widgets (not from the
     // catalogue): a tile's title and the section it opens name one thing one way.
     settings->setLocale(QStringLiteral("ar"));
+    // The states in which the fields whose words are read show: a drawer on the receipt printer,
+    // tax on, the touch keyboard off.
     settings->setDrawerMode(QStringLiteral("printer"));
+    settings->setTaxEnabled(true);
+    settings->setTouchKeyboard(QStringLiteral("off"));
     open(LockLevel::admin);
     for (const QString& key : SettingsPage::sectionKeys())
         unfold(key);
