@@ -1,5 +1,6 @@
 #include "tavlo/services/settings.h"
 
+#include "tavlo/core/strict_utf8.h"
 #include "tavlo/core/when_finished.h"
 #include "tavlo/services/password_hash.h"
 
@@ -99,7 +100,8 @@ void Settings::set(const QString& name, const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::QString:
-        _put(name, value.toString().toStdString());
+        // A broken character is refused, not stored as "?".
+        _put(name, strictUtf8(value.toString()).toStdString());
         break;
     case QMetaType::Bool:
         _put(name, value.toBool());

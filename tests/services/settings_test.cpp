@@ -1,6 +1,7 @@
 #include "tavlo/services/settings.h"
 
 #include "support/test_support.h"
+#include "tavlo/core/strict_utf8.h"
 #include "tavlo/services/diag.h"
 
 #include <QDir>
@@ -194,6 +195,17 @@ struct NoticeCase {
     std::function<void(Settings&)> act;
     int notices;
 };
+
+TEST_F(SettingsTest, ATextWithABrokenCharacterIsRefusedAndTheStoredOneStays)
+{
+    settings->setShopName(QStringLiteral("Corner \U0001F375"));
+    EXPECT_EQ(settings->shopName(), QStringLiteral("Corner \U0001F375")) << "an emoji is kept whole";
+    for (const QString& broken :
+        { QStringLiteral("Corner ") + QChar(0xD83C), QString(QChar(0xDF75)) + QStringLiteral(" shop") }) {
+        EXPECT_THROW(settings->setShopName(broken), BrokenTextError);
+        EXPECT_EQ(settings->shopName(), QStringLiteral("Corner \U0001F375"));
+    }
+}
 
 TEST_F(SettingsTest, SettersNotifyOnceOrNotAtAll)
 {
