@@ -32,6 +32,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -76,8 +77,9 @@ QWidget* itemCardPair(QWidget* first, QWidget* second)
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    line->addWidget(first, 1);
-    line->addWidget(second, 1);
+    // A message under one field makes the row taller; both fields keep to the top line.
+    line->addWidget(first, 1, Qt::AlignTop);
+    line->addWidget(second, 1, Qt::AlignTop);
     return row;
 }
 
@@ -310,6 +312,10 @@ void ItemEditPage::_buildForm()
     _saveButton->setDefault(true);
     connect(_saveButton, &QPushButton::clicked, this, [this] { _save(); });
     _form->addWidget(_saveButton);
+    // Ctrl+S saves from any field, as on the document editors.
+    auto* saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    saveKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(saveKey, &QShortcut::activated, this, [this] { _save(); });
     _form->addStretch(1);
 }
 

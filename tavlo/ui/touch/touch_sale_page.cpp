@@ -490,7 +490,12 @@ void TouchSalePage::_refreshChips()
             weighed->setObjectName(QStringLiteral("touchChipWeighed"));
             row->addWidget(weighed);
         }
-        auto* label = new QLabel(TouchSaleState::chipText(line), chip);
+        // The name is isolated, so nothing outside it sets the line's direction: in Arabic a
+        // right-to-left mark keeps the name first and the quantity after it, at the left.
+        const QString chipLine = layoutDirection() == Qt::RightToLeft
+            ? QChar(0x200F) + TouchSaleState::chipText(line)
+            : TouchSaleState::chipText(line);
+        auto* label = new QLabel(chipLine, chip);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(label);
         auto* remove = new QToolButton(chip);

@@ -217,6 +217,7 @@ void VoucherPage::_build()
         auto* b = new QPushButton(kinds[i].first->of(texts));
         b->setObjectName(QLatin1String(kinds[i].second));
         b->setCheckable(true);
+        b->setProperty("quvKind", QStringLiteral("segment"));
         b->setMinimumHeight(48);
         _targetGroup->addButton(b, i);
         segmentRow->addWidget(b, 1);
@@ -301,11 +302,13 @@ void VoucherPage::_build()
     buttons->setSpacing(12);
     _saveButton = new QPushButton(T::save.of(texts));
     _saveButton->setObjectName(QStringLiteral("voucherSave"));
+    _saveButton->setProperty("quvKind", QStringLiteral("filled"));
     _saveButton->setMinimumHeight(48);
     _saveButton->setDefault(true);
     connect(_saveButton, &QPushButton::clicked, this, [this] { _save(false); });
     _savePrintButton = new QPushButton(T::save.of(texts) + QStringLiteral(" + ") + T::print.of(texts));
     _savePrintButton->setObjectName(QStringLiteral("voucherSavePrint"));
+    _savePrintButton->setProperty("quvKind", QStringLiteral("outlined"));
     _savePrintButton->setMinimumHeight(48);
     connect(_savePrintButton, &QPushButton::clicked, this, [this] { _save(true); });
     buttons->addWidget(_saveButton, 1);

@@ -370,6 +370,39 @@ TEST_F(ItemCardTest, AnEmptyNameStopsTheSave)
     EXPECT_EQ(nav->top(), page);
 }
 
+TEST_F(ItemCardTest, APriceMessageLeavesBothPriceFieldsOnOneLine)
+{
+    ItemEditPage* page = card({});
+    auto top = [page](NumField* field) { return field->input()->mapTo(page, QPoint(0, 0)).y(); };
+    ASSERT_EQ(top(page->_sale), top(page->_buy));
+    for (NumField* wrong : { page->_sale, page->_buy }) {
+        SCOPED_TRACE(wrong->objectName().toStdString());
+        const int before = top(wrong);
+        wrong->input()->setText(QStringLiteral("1.2.3"));
+        page->_aNa->setText(QStringLiteral("شاي"));
+        page->_save();
+        settle();
+        ASSERT_FALSE(wrong->errorLine().isEmpty());
+        EXPECT_EQ(top(page->_sale), before);
+        EXPECT_EQ(top(page->_buy), before);
+        wrong->input()->clear();
+    }
+}
+
+TEST_F(ItemCardTest, CtrlSSavesFromAField)
+{
+    QFuture<std::optional<db::ItemView>> result;
+    ItemEditPage* page = card({}, &result);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(nav->window()));
+    page->_aNa->setText(QStringLiteral("شاي"));
+    page->_sale->input()->setFocus();
+    QTest::keyClick(page->_sale->input(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&result] { return result.isFinished(); }));
+    const std::optional<db::ItemView> saved = await(result);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->mat.aNa, QStringLiteral("شاي"));
+}
+
 TEST_F(ItemCardTest, ATextBeyondTheLimitIsRefusedAndALongOneIsKeptWhole)
 {
     // Ten megabytes pasted into the name of a new item, of one the editor creates for an unknown

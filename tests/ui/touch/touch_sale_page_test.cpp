@@ -817,6 +817,28 @@ TEST_F(TouchSaleTest, EveryTapTargetTakesAFinger)
 }
 
 // Pictures of the screen for a reviewer, kept beside the test binary (never committed).
+TEST_F(TouchSaleTest, ACartChipReadsNameThenQuantityInTheProgramsDirection)
+{
+    const db::ItemView tea = saveItem(QStringLiteral("شاي"), QStringLiteral("6201"), 12.5);
+    for (const QString& locale : { QStringLiteral("ar"), QStringLiteral("en") }) {
+        SCOPED_TRACE(locale.toStdString());
+        settings->setLocale(locale);
+        QGuiApplication::setLayoutDirection(locale == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        openTouch();
+        run(touch->_add(tea));
+        run(touch->_add(tea));
+        settle();
+        ASSERT_EQ(touch->chips().size(), 1);
+        const QString text = touch->chips()[0]->findChild<QLabel*>()->text();
+        EXPECT_TRUE(text.endsWith(firstStrongIsolate(QStringLiteral("شاي")) + QStringLiteral(" ×2")));
+        EXPECT_EQ(text.isRightToLeft(), locale == u"ar");
+        nav->pop();
+        touch = nullptr;
+        spinFor(20);
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(TouchSaleTest, ScreenshotsInBothLanguages)
 {
     const db::ItemView tea = saveItem(QStringLiteral("شاي أخضر"), QStringLiteral("6201"), 12.5);

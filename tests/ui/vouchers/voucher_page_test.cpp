@@ -158,6 +158,20 @@ TEST_F(VoucherPageTest, TargetsOfferedAndTheirStartValues)
         EXPECT_EQ(
             vp->findChild<QPushButton*>(QStringLiteral("voucherExpense"))->isVisible(), c.expenseOffered);
         EXPECT_EQ(vp->state().party.has_value(), c.preset.has_value());
+        // The start kind is the segment shown chosen, and the segments look chosen when they are.
+        const QString shown = c.expected == VoucherTarget::customer ? QStringLiteral("voucherCustomer")
+                                                                    : QStringLiteral("voucherSupplier");
+        for (const char* name : { "voucherCustomer", "voucherSupplier", "voucherExpense" }) {
+            auto* segment = vp->findChild<QPushButton*>(QLatin1String(name));
+            EXPECT_EQ(segment->isChecked(), shown == QLatin1String(name)) << name;
+            EXPECT_EQ(segment->property("quvKind").toString(), QStringLiteral("segment")) << name;
+        }
+        // Save is the filled button, Save + Print the outlined one, as on the invoice editor.
+        EXPECT_EQ(vp->findChild<QPushButton*>(QStringLiteral("voucherSave"))->property("quvKind").toString(),
+            QStringLiteral("filled"));
+        EXPECT_EQ(
+            vp->findChild<QPushButton*>(QStringLiteral("voucherSavePrint"))->property("quvKind").toString(),
+            QStringLiteral("outlined"));
         // A receipt never takes the expense kind.
         vp->_setTarget(VoucherTarget::expense);
         EXPECT_EQ(vp->state().target == VoucherTarget::expense, c.expenseOffered);
