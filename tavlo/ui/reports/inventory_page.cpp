@@ -17,6 +17,7 @@
 #include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/reports/movements_page.h"
 #include "tavlo/ui/reports/report_item_field.h"
+#include "tavlo/ui/reports/report_item_pick.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/tiles/group_chips.h"
@@ -451,14 +452,8 @@ void InventoryReportPage::setShowEmpty(bool on)
 
 void InventoryReportPage::pickItemNow()
 {
-    auto source = std::make_shared<AppItemSource>(&db());
     flow()
-        .then([this, source] { return pickItem(control(), *source, settings().currency()); })
-        .then([this](const std::optional<ItemEntry>& entry) {
-            if (!entry)
-                throw Flow::Stop();
-            return db().itemById(entry->mid);
-        })
+        .then([this] { return pickReportItem(control(), db(), settings().currency()); })
         .then([this](std::optional<db::ItemView> found) {
             if (found)
                 setItem(std::move(found));

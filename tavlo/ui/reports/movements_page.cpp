@@ -14,6 +14,7 @@
 #include "tavlo/ui/controls/range_bar.h"
 #include "tavlo/ui/controls/store_widgets.h"
 #include "tavlo/ui/reports/report_item_field.h"
+#include "tavlo/ui/reports/report_item_pick.h"
 #include "tavlo/ui/reports/report_list.h"
 #include "tavlo/ui/reports/report_look.h"
 #include "tavlo/ui/routes/doc_routes.h"
@@ -164,14 +165,8 @@ void MovementsPage::setStore(std::optional<qint64> wid)
 
 void MovementsPage::pickItemNow()
 {
-    auto source = std::make_shared<AppItemSource>(&db());
     flow()
-        .then([this, source] { return pickItem(control(), *source, settings().currency()); })
-        .then([this](const std::optional<ItemEntry>& entry) {
-            if (!entry)
-                throw Flow::Stop();
-            return db().itemById(entry->mid);
-        })
+        .then([this] { return pickReportItem(control(), db(), settings().currency()); })
         .then([this](std::optional<db::ItemView> found) {
             if (found)
                 setItem(std::move(found));
