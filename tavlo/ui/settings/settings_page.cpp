@@ -490,10 +490,13 @@ void SettingsPage::testKeyboard()
                             if (self) {
                                 const L& texts = self->l();
                                 if (state.value(QStringLiteral("visible")).toBool()) {
-                                    const QString name = state.value(QStringLiteral("method")).toString()
-                                            == QLatin1String("osk")
-                                        ? QStringLiteral("osk")
-                                        : QStringLiteral("TabTip");
+                                    // The host names what runs; one that does not runs Windows' own.
+                                    QString name = state.value(QStringLiteral("keyboard")).toString();
+                                    if (name.isEmpty())
+                                        name = state.value(QStringLiteral("method")).toString()
+                                                == QLatin1String("osk")
+                                            ? QStringLiteral("osk")
+                                            : QStringLiteral("TabTip");
                                     ContextX::snack(
                                         self, SettingsTexts::keyboardUp.of(texts) + name + QLatin1Char(')'));
                                 } else {
