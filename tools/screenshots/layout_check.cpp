@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -265,6 +266,8 @@ public:
                 checkMirrored(w);
         }
         checkOverlaps();
+        checkControlsOverTexts();
+        checkCramped();
         return _faults;
     }
 
@@ -402,6 +405,61 @@ private:
                 fault(rules::overlap, a,
                     QStringLiteral("%1 overlaps %2 at %3").arg(rectText(ra), widgetId(b), rectText(ra & rb)));
             }
+        }
+    }
+
+    // A control laid over a text of another widget hides it (a button box left out of its
+    // dialog's layout sits on the heading).
+    void checkControlsOverTexts()
+    {
+        std::vector<std::pair<const QWidget*, QRect>> controls;
+        std::vector<std::pair<const QWidget*, QRect>> texts;
+        for (const QWidget* w : _shown) {
+            if (isFloating(w) || insideInteractive(w, _window))
+                continue;
+            const QRect r = visibleRect(w, _window).adjusted(slack, slack, -slack, -slack);
+            if (r.isEmpty())
+                continue;
+            if (isInteractive(w))
+                controls.emplace_back(w, r);
+            else if (const auto* label = qobject_cast<const QLabel*>(w);
+                     label && label->pixmap().isNull() && !plainOf(label->text()).trimmed().isEmpty())
+                texts.emplace_back(w, r);
+        }
+        for (const auto& [control, rc] : controls) {
+            for (const auto& [text, rt] : texts) {
+                if (control->isAncestorOf(text) || text->isAncestorOf(control) || !rc.intersects(rt))
+                    continue;
+                // A text placed inside the control's own frame by its parent (a field's label
+                // drawn in its border) lies under it on purpose only when it is the control's.
+                if (text->parentWidget() != control->parentWidget())
+                    continue;
+                fault(rules::overlap, control,
+                    QStringLiteral("%1 lies over the text %2 at %3")
+                        .arg(rectText(rc), widgetId(text), rectText(rc & rt)));
+            }
+        }
+    }
+
+    // A dialog whose text scrolls inside it although the screen leaves it room to grow: it was
+    // sized narrower or shorter than its content.
+    void checkCramped()
+    {
+        if (!qobject_cast<const QDialog*>(_window) || !_window->screen())
+            return;
+        const QRect room = _window->screen()->availableGeometry();
+        if (_window->frameGeometry().height() + 64 >= room.height())
+            return;
+        for (const QWidget* w : _shown) {
+            const auto* area = qobject_cast<const QScrollArea*>(w);
+            if (!area || !area->widget())
+                continue;
+            const QScrollBar* bar = area->verticalScrollBar();
+            if (bar && bar->isVisible() && bar->maximum() > 0)
+                fault(rules::cramped, w,
+                    QStringLiteral("scrolls %1 px inside a %2 dialog with room to grow")
+                        .arg(bar->maximum())
+                        .arg(rectText(_window->geometry())));
         }
     }
 

@@ -1,4 +1,5 @@
 #include "tavlo/ui/controls/import_dialog_parts.h"
+#include "tavlo/ui/controls/fitting_scroll.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ QPushButton* importDialogButton(const QString& key, const QString& text, const Q
 
 QVBoxLayout* addImportScrollColumn(QVBoxLayout* outer, const QString& scrollKey, int spacing)
 {
-    auto* scroll = new QScrollArea;
+    auto* scroll = new FittingScroll;
     scroll->setObjectName(scrollKey);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

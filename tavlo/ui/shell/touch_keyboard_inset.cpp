@@ -33,12 +33,13 @@ TouchKeyboardInset::TouchKeyboardInset(QWidget* child, QWidget* parent)
     QInputMethod* method = QGuiApplication::inputMethod();
     connect(method, &QInputMethod::keyboardRectangleChanged, this, &TouchKeyboardInset::apply);
     connect(method, &QInputMethod::visibleChanged, this, &TouchKeyboardInset::apply);
-    connect(qApp, &QApplication::focusChanged, this, [this] { _liftDialog(); });
+    _focusHook = connect(qApp, &QApplication::focusChanged, this, [this] { _liftDialog(); });
     apply();
 }
 
 TouchKeyboardInset::~TouchKeyboardInset()
 {
+    disconnect(_focusHook);
     if (_keyboard && _keyboard->screens() == this)
         _keyboard->setScreens(nullptr);
 }
