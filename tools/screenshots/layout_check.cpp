@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
@@ -27,6 +29,7 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -268,6 +271,7 @@ public:
         checkOverlaps();
         checkControlsOverTexts();
         checkCramped();
+        checkButtonOrder();
         return _faults;
     }
 
@@ -461,6 +465,61 @@ private:
                         .arg(bar->maximum())
                         .arg(rectText(_window->geometry())));
         }
+    }
+
+    // Every dialog puts "Cancel" and its main (filled) button where a standard button box puts a
+    // reject and an accept button in the dialog's direction, so they never swap between dialogs.
+    void checkButtonOrder()
+    {
+        if (!qobject_cast<const QDialog*>(_window))
+            return;
+        const QAbstractButton* cancel = nullptr;
+        const QAbstractButton* main = nullptr;
+        for (const QWidget* w : _shown) {
+            const auto* button = qobject_cast<const QPushButton*>(w);
+            if (!button || insideInteractive(w, _window))
+                continue;
+            if (w->objectName().contains(QLatin1String("cancel"), Qt::CaseInsensitive))
+                cancel = button;
+            else if (w->property("quvKind").toString() == QLatin1String("filled"))
+                main = button;
+        }
+        if (!cancel || !main || cancel->parentWidget() != main->parentWidget())
+            return;
+        const bool mainFirst
+            = main->mapTo(_window, QPoint(0, 0)).x() < cancel->mapTo(_window, QPoint(0, 0)).x();
+        if (mainFirst != standardAcceptFirst(cancel->layoutDirection()))
+            fault(rules::buttonOrder, main,
+                QStringLiteral("\"%1\" stands %2 of \"%3\", a button box puts it on the other side")
+                    .arg(plainOf(main->text()), mainFirst ? QStringLiteral("left") : QStringLiteral("right"),
+                        plainOf(cancel->text())));
+    }
+
+    // Asked of a real button box once per direction, under the style in use.
+    static bool standardAcceptFirst(Qt::LayoutDirection direction)
+    {
+        static std::optional<bool> known[2];
+        std::optional<bool>& answer = known[direction == Qt::RightToLeft ? 1 : 0];
+        if (!answer)
+            answer = measureAcceptFirst(direction);
+        return *answer;
+    }
+
+    static bool measureAcceptFirst(Qt::LayoutDirection direction)
+    {
+        QWidget holder;
+        holder.setLayoutDirection(direction);
+        auto* column = new QVBoxLayout(&holder);
+        auto* box = new QDialogButtonBox(&holder);
+        column->addWidget(box);
+        QPushButton* reject = box->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+        QPushButton* accept = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+        holder.resize(400, 80);
+        holder.setAttribute(Qt::WA_DontShowOnScreen);
+        holder.show();
+        holder.layout()->activate();
+        box->layout()->activate();
+        return accept->x() < reject->x();
     }
 
     // Measured on what was painted: the commonest colour of the text's box is its background; the

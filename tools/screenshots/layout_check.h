@@ -61,6 +61,7 @@ inline constexpr char contrast[] = "contrast";
 inline constexpr char smallTarget[] = "small-target";
 inline constexpr char language[] = "language";
 inline constexpr char cramped[] = "cramped";
+inline constexpr char buttonOrder[] = "button-order";
 } // namespace rules
 
 // Walks every visible top-level window and its visible widgets and reports what a person would
@@ -68,8 +69,9 @@ inline constexpr char cramped[] = "cramped";
 // each other, a floating button something else covers, a text that does not fit, a row whose
 // text sits on the wrong side of its icon in right to left, text too faint to read, tap targets
 // too small for a finger, texts in the other language, a control drawn over a text, and a dialog
-// that scrolls its content while the screen has room for the whole of it. The windows must be shown and laid
-// out.
+// that scrolls its content while the screen has room for the whole of it, and a dialog whose
+// cancel and main buttons stand in another order than a standard button box puts them. The windows must be
+// shown and laid out.
 QList<LayoutFault> checkLayout(const LayoutCheckOptions& options);
 
 // The same over one window only (for tests of single widgets).

@@ -2,7 +2,7 @@
 #include "tavlo/ui/controls/fitting_scroll.h"
 
 #include <QDialog>
-#include <QHBoxLayout>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -40,16 +40,16 @@ QVBoxLayout* addImportScrollColumn(QVBoxLayout* outer, const QString& scrollKey,
 QPushButton* addCancelImportButtons(
     QDialog* dialog, QVBoxLayout* outer, const QString& cancelText, const QString& importText)
 {
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    // The box orders them as every other dialog's, by the layout direction.
+    auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* cancel
         = importDialogButton(QStringLiteral("cancelButton"), cancelText, QStringLiteral("text"));
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QPushButton* import
         = importDialogButton(QStringLiteral("importButton"), importText, QStringLiteral("filled"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(import);
-    outer->addLayout(buttons);
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    buttons->addButton(import, QDialogButtonBox::AcceptRole);
+    outer->addWidget(buttons);
     return import;
 }
 
