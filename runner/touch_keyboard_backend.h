@@ -25,6 +25,9 @@ public:
         // The fall-back keyboard's tag and program ("osk", "osk.exe" on Windows).
         QString fallback;
         QString fallbackProgram;
+        // What the user knows each keyboard as ("TabTip", "osk" on Windows).
+        QString touchTitle;
+        QString fallbackTitle;
     };
 
     // The pane's notices, and the fall-back keyboard's window taking its place.

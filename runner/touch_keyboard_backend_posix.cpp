@@ -78,7 +78,8 @@ public:
     Names names() const override
     {
         return { QStringLiteral("matchbox-daemon"), QStringLiteral("matchbox-keyboard --daemon"),
-            QStringLiteral("matchbox-window"), QStringLiteral("matchbox-keyboard --xid") };
+            QStringLiteral("matchbox-window"), QStringLiteral("matchbox-keyboard --xid"),
+            QStringLiteral("matchbox-keyboard"), QStringLiteral("matchbox-keyboard") };
     }
 
     void setEvents(Events* events) override { _events = events; }
@@ -170,6 +171,7 @@ public:
         if (_fallback)
             _fallback->terminate();
         _fallbackWindow = None;
+        _fallbackPlace.reset();
         _fallbackOutput.clear();
         _fallback = start(path, { QStringLiteral("--xid") });
         if (!_fallback)
@@ -198,6 +200,7 @@ public:
             _fallback->terminate();
         _fallback = nullptr;
         _fallbackWindow = None;
+        _fallbackPlace.reset();
         if (_display)
             XFlush(_display);
         drainLater();
@@ -313,10 +316,10 @@ private:
         return None;
     }
 
-    void placeFallback(Window window)
+    // Where a keyboard goes: across the bottom of the main window's monitor (the cashier's, not
+    // the customer's), as wide as it, in the keyboard's own proportions, at most a third as high.
+    std::optional<QRect> placeFor(Window window)
     {
-        _fallbackWindow = window;
-        remember(window);
         Window rootReturn = None;
         int x = 0;
         int y = 0;
@@ -324,6 +327,18 @@ private:
         unsigned height = 0;
         unsigned border = 0;
         unsigned depth = 0;
+        if (!XGetGeometry(_display, window, &rootReturn, &x, &y, &width, &height, &border, &depth)
+            || width == 0 || height == 0)
+            return std::nullopt;
+        const QRect screen = mainScreen();
+        const int wide = screen.width();
+        const int high = std::max(1, std::min(screen.height() / 3, int(qint64(height) * wide / width)));
+        return QRect(screen.x(), screen.y() + screen.height() - high, wide, high);
+    }
+
+    // The main window's monitor in physical pixels; the whole display without one.
+    QRect mainScreen() const
+    {
         QRect screen(0, 0, DisplayWidth(_display, DefaultScreen(_display)),
             DisplayHeight(_display, DefaultScreen(_display)));
         if (_window && _window->screen()) {
@@ -333,14 +348,51 @@ private:
             screen = QRect(int(std::lround(logical.x() * ratio)), int(std::lround(logical.y() * ratio)),
                 int(std::lround(logical.width() * ratio)), int(std::lround(logical.height() * ratio)));
         }
-        if (XGetGeometry(_display, window, &rootReturn, &x, &y, &width, &height, &border, &depth) && width > 0
-            && height > 0) {
-            // As wide as the screen, in the keyboard's own proportions, at most a third of its height.
-            const int wide = screen.width();
-            const int high = std::min(screen.height() / 3, int(qint64(height) * wide / width));
-            XMoveResizeWindow(_display, window, screen.x(), screen.y() + screen.height() - high,
-                unsigned(wide), unsigned(std::max(high, 1)));
+        return screen;
+    }
+
+    // Moves the keyboard there, telling a window manager that the place is asked for: without the
+    // hints it puts a new window where it likes (the top of whichever monitor).
+    void place(Window window, const QRect& at)
+    {
+        XSizeHints* hints = XAllocSizeHints();
+        if (hints) {
+            hints->flags = USPosition | USSize | PPosition | PSize;
+            hints->x = at.x();
+            hints->y = at.y();
+            hints->width = at.width();
+            hints->height = at.height();
+            XSetWMNormalHints(_display, window, hints);
+            XFree(hints);
         }
+        XMoveResizeWindow(_display, window, at.x(), at.y(), unsigned(at.width()), unsigned(at.height()));
+    }
+
+    // A keyboard that came up elsewhere than it was put (a window manager that ignored the hints, a
+    // daemon that took the whole display's bottom) is moved back to the main window's monitor once.
+    void keepOnMainScreen(Window window)
+    {
+        const std::optional<QRect> shown = shownRect(window);
+        if (!shown)
+            return;
+        if (window == _fallbackWindow) {
+            if (_fallbackPlace && *shown != *_fallbackPlace)
+                place(window, *_fallbackPlace);
+            _fallbackPlace.reset();
+        } else if (!mainScreen().contains(shown->center())) {
+            if (const std::optional<QRect> at = placeFor(window))
+                place(window, *at);
+        }
+        XFlush(_display);
+    }
+
+    void placeFallback(Window window)
+    {
+        _fallbackWindow = window;
+        remember(window);
+        _fallbackPlace = placeFor(window);
+        if (_fallbackPlace)
+            place(window, *_fallbackPlace);
         XMapRaised(_display, window);
         XFlush(_display);
         drainLater();
@@ -397,6 +449,8 @@ private:
             }
             if (window == None || !_keyboards.contains(window))
                 continue;
+            if (event.type == MapNotify)
+                keepOnMainScreen(window);
             if (window == _fallbackWindow)
                 fallbackChanged = true;
             else
@@ -428,6 +482,8 @@ private:
     QByteArray _fallbackOutput;
     QList<Window> _keyboards;
     Window _fallbackWindow = None;
+    // Where the fall-back's window was put, until it is seen shown.
+    std::optional<QRect> _fallbackPlace;
     bool _paneShown = false;
     bool _drainQueued = false;
 };

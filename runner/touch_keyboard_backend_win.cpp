@@ -142,7 +142,7 @@ public:
     Names names() const override
     {
         return { QStringLiteral("tabtip"), QStringLiteral("TabTip.exe"), QStringLiteral("osk"),
-            QStringLiteral("osk.exe") };
+            QStringLiteral("osk.exe"), QStringLiteral("TabTip"), QStringLiteral("osk") };
     }
 
     void setEvents(Events* events) override { _events = events; }

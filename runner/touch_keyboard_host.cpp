@@ -21,7 +21,7 @@ public:
     Names names() const override
     {
         return { QStringLiteral("keyboard"), QStringLiteral("keyboard"), QStringLiteral("fallback"),
-            QStringLiteral("fallback keyboard") };
+            QStringLiteral("fallback keyboard"), QString(), QString() };
     }
     void setEvents(Events*) override { }
     bool hasPane() const override { return false; }
@@ -153,6 +153,7 @@ void TouchKeyboardHost::runShowStep()
     if (_request != Request::show)
         return;
     if (touchKeyboardVisible()) {
+        _toggledUp = false;
         log(_names.touch + QStringLiteral(": shown (step %1)").arg(_step));
         return;
     }
@@ -161,6 +162,7 @@ void TouchKeyboardHost::runShowStep()
         const TouchKeyboardBackend::Result result = _backend->toggleTouchKeyboard();
         _step = 1;
         if (result >= 0) {
+            _toggledUp = true;
             _timers->start(showStepTimer, stepMs);
             return;
         }
@@ -193,6 +195,8 @@ void TouchKeyboardHost::runShowStep()
         const TouchKeyboardBackend::Result result = _backend->toggleTouchKeyboard();
         if (result < 0)
             log(_names.touch + QStringLiteral(": toggle after start ") + code(result));
+        else
+            _toggledUp = true;
         _step = 14;
         _timers->start(showStepTimer, stepMs);
         return;
@@ -237,6 +241,7 @@ void TouchKeyboardHost::hide()
         updateInset();
     }
     _hideToggles = 0;
+    _hideWaits = 0;
     runHideStep();
 }
 
@@ -256,8 +261,17 @@ void TouchKeyboardHost::runHideStep()
         }
         return;
     }
-    if (_hideToggles > 0)
+    if (_hideToggles > 0) {
+        _toggledUp = false;
         log(_names.touch + QStringLiteral(": hidden after %1 toggle(s)").arg(_hideToggles));
+    } else if (_toggledUp && _hideWaits < hideToggles) {
+        // A show toggle may still be on its way (a keyboard that draws itself some time after it
+        // was asked): it is watched for a few steps and taken down when it comes.
+        ++_hideWaits;
+        _timers->start(hideStepTimer, stepMs);
+    } else {
+        _toggledUp = false;
+    }
     updateInset();
 }
 
@@ -273,6 +287,7 @@ QVariantMap TouchKeyboardHost::state()
         { QStringLiteral("tabtip"), !path.isEmpty() && _backend->programPresent(path) },
         { QStringLiteral("osk"), fallback },
         { QStringLiteral("inset"), _lastInset < 0 ? 0.0 : _lastInset },
+        { QStringLiteral("keyboard"), _method == methodFallback ? _names.fallbackTitle : _names.touchTitle },
     };
 }
 
@@ -320,9 +335,14 @@ void TouchKeyboardHost::paneShowing(const QRect& rect)
         return;
     _paneShowing = true;
     _paneRect = rect;
-    if (_request == Request::show)
+    if (_request == Request::show) {
+        _toggledUp = false;
         _timers->stop(showStepTimer);
+    }
     updateInset();
+    // Up after it was asked down: our own toggle arrived late.
+    if (_request == Request::hide && _toggledUp)
+        runHideStep();
 }
 
 void TouchKeyboardHost::paneHiding()

@@ -105,6 +105,10 @@ private:
     Request _request = Request::none;
     int _step = 0;
     int _hideToggles = 0;
+    // A show toggle was sent and the keyboard has not been seen since; the hide steps spent
+    // waiting for it.
+    bool _toggledUp = false;
+    int _hideWaits = 0;
     bool _fallbackStarted = false;
     bool _paneShowing = false;
     QRect _paneRect;

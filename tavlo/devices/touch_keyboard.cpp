@@ -196,8 +196,12 @@ void TouchKeyboard::_onPointer(const QPointerEvent* event, QWindow* window)
         return;
     const bool tap
         = QLineF(point.globalPosition(), _down->global).length() < TouchKeyboardPolicy::dragDistance;
-    // After the tap has been handled and the focus it gave has been applied.
-    QTimer::singleShot(0, this, [this, tap] { _decide(tap); });
+    // After the tap has been handled and the focus it gave has been applied. A tap that ran the
+    // keyboard test is the test's: its decision would take down what the test just brought up.
+    QTimer::singleShot(0, this, [this, tap, ticket = _tapTicket] {
+        if (ticket == _tapTicket)
+            _decide(tap);
+    });
 }
 
 void TouchKeyboard::_onFocus()
@@ -307,6 +311,8 @@ QFuture<void> TouchKeyboard::showNow()
 {
     _shown = true;
     _current = nullptr;
+    _down.reset();
+    ++_tapTicket;
     log(QStringLiteral("show (test button)"));
     if (!_channel)
         return QtFuture::makeReadyFuture();

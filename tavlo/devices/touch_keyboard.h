@@ -133,6 +133,8 @@ private:
     qreal _inset = 0;
     qreal _rawInset = 0;
     std::optional<Down> _down;
+    // Tap decisions still to run belong to the ticket they were taken with.
+    quint64 _tapTicket = 0;
     QPointer<QObject> _current;
     bool _shown = false;
     FocusNodes _keypad;

@@ -289,6 +289,14 @@ const Probe probes[] = {
             label->setGeometry(20, 220, 100, 24);
         },
         nullptr, nullptr },
+    // A button row left out of the layout lands on the heading.
+    { "ButtonOverAText", Qt::LeftToRight, false,
+        [](QWidget* w) {
+            auto* probe = new QPushButton(QStringLiteral("Copy"), w);
+            probe->setObjectName(QStringLiteral("probe"));
+            probe->setGeometry(0, 0, 120, 44);
+        },
+        rules::overlap, "probe" },
     { "ArabicInEnglish", Qt::LeftToRight, false,
         [](QWidget* w) {
             auto* label = new QLabel(QStringLiteral("مدفوع بالبطاقة: 1,500.00"), w);

@@ -66,7 +66,7 @@ public:
     Names names() const override
     {
         return { QStringLiteral("tabtip"), QStringLiteral("TabTip.exe"), QStringLiteral("osk"),
-            QStringLiteral("osk.exe") };
+            QStringLiteral("osk.exe"), QStringLiteral("TabTip"), QStringLiteral("osk") };
     }
     void setEvents(Events* events) override { _s->events = events; }
     bool hasPane() const override { return _s->pane; }
@@ -410,6 +410,55 @@ TEST_F(TouchKeyboardHostTest, AHideOrAShowingPaneEndsTheShowSteps)
     EXPECT_EQ(insets.last(), 0.0);
 }
 
+// A keyboard that draws itself some time after the show toggle, with a hide in between (the
+// policy changed its mind, or the setting went to "off"): it is taken down when it comes, by its
+// pane's notice or by the hide steps looking again; one that never comes is not toggled.
+TEST_F(TouchKeyboardHostTest, AKeyboardThatComesUpAfterTheHideIsTakenDown)
+{
+    for (const bool notice : { true, false }) {
+        SCOPED_TRACE(notice ? "pane notice" : "hide steps look again");
+        script->paneRect.reset();
+        script->calls.clear();
+        script->onToggle = {};
+        make();
+        host->show();
+        ASSERT_EQ(script->calls, QStringList({ QStringLiteral("toggle") }));
+        host->hide();
+        EXPECT_EQ(script->calls.count(QStringLiteral("toggle")), 1);
+        script->onToggle = [s = script.get()] { s->paneRect.reset(); };
+        script->paneRect = QRect(0, 700, 1000, 300);
+        if (notice)
+            script->events->paneShowing(*script->paneRect);
+        else
+            ASSERT_TRUE(clock->fire(TouchKeyboardHost::hideStepTimer));
+        EXPECT_EQ(script->calls.count(QStringLiteral("toggle")), 2);
+        while (clock->fire(TouchKeyboardHost::hideStepTimer)) { }
+        EXPECT_FALSE(script->paneRect.has_value());
+        EXPECT_EQ(script->calls.count(QStringLiteral("toggle")), 2);
+    }
+    // Never coming: the hide steps look a few times and stop, toggling nothing.
+    script->calls.clear();
+    make();
+    host->show();
+    host->hide();
+    int looks = 0;
+    while (clock->fire(TouchKeyboardHost::hideStepTimer))
+        ++looks;
+    EXPECT_EQ(looks, TouchKeyboardHost::hideToggles);
+    EXPECT_EQ(script->calls, QStringList({ QStringLiteral("toggle") }));
+}
+
+// The state names the keyboard that runs as the user knows it, for the keyboard test's message.
+TEST_F(TouchKeyboardHostTest, StateNamesTheKeyboardThatRuns)
+{
+    script->present = false;
+    script->toggles = { TouchKeyboardBackend::failed };
+    make();
+    EXPECT_EQ(host->state().value(QStringLiteral("keyboard")).toString(), QStringLiteral("TabTip"));
+    host->show();
+    EXPECT_EQ(host->state().value(QStringLiteral("keyboard")).toString(), QStringLiteral("osk"));
+}
+
 TEST_F(TouchKeyboardHostTest, StateBeforeAnyShow)
 {
     make();
@@ -417,7 +466,8 @@ TEST_F(TouchKeyboardHostTest, StateBeforeAnyShow)
     EXPECT_EQ(state,
         (QVariantMap { { QStringLiteral("visible"), false }, { QStringLiteral("method"), QString() },
             { QStringLiteral("paneApi"), true }, { QStringLiteral("tabtip"), true },
-            { QStringLiteral("osk"), false }, { QStringLiteral("inset"), 0.0 } }));
+            { QStringLiteral("osk"), false }, { QStringLiteral("inset"), 0.0 },
+            { QStringLiteral("keyboard"), QStringLiteral("TabTip") } }));
     EXPECT_FALSE(host->handleCall(QStringLiteral("resize")).has_value());
 }
 

@@ -18,6 +18,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -84,6 +85,21 @@ public:
             XMoveResizeWindow(_display, *w, 0, 1080 - height, 1920, unsigned(height));
             XSync(_display, False);
         }
+    }
+
+    // The place the shown keyboard asks a window manager for (its position and size hints).
+    std::optional<QRect> askedPlace()
+    {
+        std::optional<QRect> asked;
+        const std::optional<Window> w = shownKeyboardWindow();
+        XSizeHints* hints = XAllocSizeHints();
+        long supplied = 0;
+        if (w && hints && XGetWMNormalHints(_display, *w, hints, &supplied)
+            && (hints->flags & (USPosition | USSize)) == (USPosition | USSize))
+            asked = QRect(hints->x, hints->y, hints->width, hints->height);
+        if (hints)
+            XFree(hints);
+        return asked;
     }
 
     std::optional<QRect> shownKeyboard()
@@ -222,6 +238,9 @@ TEST(TouchKeyboardXvfb, ShowBringsTheKeyboardUpTheInsetFollowsItAndNothingOutliv
     EXPECT_EQ(keyboard.left(), 0);
     EXPECT_EQ(keyboard.width(), 1920);
     EXPECT_EQ(keyboard.bottom(), 1079);
+    // A window manager is told the place too: without it, it would put the window where it likes
+    // (the top of whichever monitor).
+    EXPECT_EQ(server.askedPlace(), std::optional<QRect>(keyboard));
     const double covered = expectedInset(viewOf(*window), keyboard);
     ASSERT_GT(covered, 0.0);
     ASSERT_TRUE(spinUntil([&] { return !heard->insets.isEmpty() && heard->insets.last() == covered; }))

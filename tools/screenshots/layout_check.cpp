@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -19,13 +20,16 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -265,6 +269,9 @@ public:
                 checkMirrored(w);
         }
         checkOverlaps();
+        checkControlsOverTexts();
+        checkCramped();
+        checkButtonOrder();
         return _faults;
     }
 
@@ -403,6 +410,116 @@ private:
                     QStringLiteral("%1 overlaps %2 at %3").arg(rectText(ra), widgetId(b), rectText(ra & rb)));
             }
         }
+    }
+
+    // A control laid over a text of another widget hides it (a button box left out of its
+    // dialog's layout sits on the heading).
+    void checkControlsOverTexts()
+    {
+        std::vector<std::pair<const QWidget*, QRect>> controls;
+        std::vector<std::pair<const QWidget*, QRect>> texts;
+        for (const QWidget* w : _shown) {
+            if (isFloating(w) || insideInteractive(w, _window))
+                continue;
+            const QRect r = visibleRect(w, _window).adjusted(slack, slack, -slack, -slack);
+            if (r.isEmpty())
+                continue;
+            if (isInteractive(w))
+                controls.emplace_back(w, r);
+            else if (const auto* label = qobject_cast<const QLabel*>(w);
+                     label && label->pixmap().isNull() && !plainOf(label->text()).trimmed().isEmpty())
+                texts.emplace_back(w, r);
+        }
+        for (const auto& [control, rc] : controls) {
+            for (const auto& [text, rt] : texts) {
+                if (control->isAncestorOf(text) || text->isAncestorOf(control) || !rc.intersects(rt))
+                    continue;
+                // A text placed inside the control's own frame by its parent (a field's label
+                // drawn in its border) lies under it on purpose only when it is the control's.
+                if (text->parentWidget() != control->parentWidget())
+                    continue;
+                fault(rules::overlap, control,
+                    QStringLiteral("%1 lies over the text %2 at %3")
+                        .arg(rectText(rc), widgetId(text), rectText(rc & rt)));
+            }
+        }
+    }
+
+    // A dialog whose text scrolls inside it although the screen leaves it room to grow: it was
+    // sized narrower or shorter than its content.
+    void checkCramped()
+    {
+        if (!qobject_cast<const QDialog*>(_window) || !_window->screen())
+            return;
+        const QRect room = _window->screen()->availableGeometry();
+        if (_window->frameGeometry().height() + 64 >= room.height())
+            return;
+        for (const QWidget* w : _shown) {
+            const auto* area = qobject_cast<const QScrollArea*>(w);
+            if (!area || !area->widget())
+                continue;
+            const QScrollBar* bar = area->verticalScrollBar();
+            if (bar && bar->isVisible() && bar->maximum() > 0)
+                fault(rules::cramped, w,
+                    QStringLiteral("scrolls %1 px inside a %2 dialog with room to grow")
+                        .arg(bar->maximum())
+                        .arg(rectText(_window->geometry())));
+        }
+    }
+
+    // Every dialog puts "Cancel" and its main (filled) button where a standard button box puts a
+    // reject and an accept button in the dialog's direction, so they never swap between dialogs.
+    void checkButtonOrder()
+    {
+        if (!qobject_cast<const QDialog*>(_window))
+            return;
+        const QAbstractButton* cancel = nullptr;
+        const QAbstractButton* main = nullptr;
+        for (const QWidget* w : _shown) {
+            const auto* button = qobject_cast<const QPushButton*>(w);
+            if (!button || insideInteractive(w, _window))
+                continue;
+            if (w->objectName().contains(QLatin1String("cancel"), Qt::CaseInsensitive))
+                cancel = button;
+            else if (w->property("quvKind").toString() == QLatin1String("filled"))
+                main = button;
+        }
+        if (!cancel || !main || cancel->parentWidget() != main->parentWidget())
+            return;
+        const bool mainFirst
+            = main->mapTo(_window, QPoint(0, 0)).x() < cancel->mapTo(_window, QPoint(0, 0)).x();
+        if (mainFirst != standardAcceptFirst(cancel->layoutDirection()))
+            fault(rules::buttonOrder, main,
+                QStringLiteral("\"%1\" stands %2 of \"%3\", a button box puts it on the other side")
+                    .arg(plainOf(main->text()), mainFirst ? QStringLiteral("left") : QStringLiteral("right"),
+                        plainOf(cancel->text())));
+    }
+
+    // Asked of a real button box once per direction, under the style in use.
+    static bool standardAcceptFirst(Qt::LayoutDirection direction)
+    {
+        static std::optional<bool> known[2];
+        std::optional<bool>& answer = known[direction == Qt::RightToLeft ? 1 : 0];
+        if (!answer)
+            answer = measureAcceptFirst(direction);
+        return *answer;
+    }
+
+    static bool measureAcceptFirst(Qt::LayoutDirection direction)
+    {
+        QWidget holder;
+        holder.setLayoutDirection(direction);
+        auto* column = new QVBoxLayout(&holder);
+        auto* box = new QDialogButtonBox(&holder);
+        column->addWidget(box);
+        QPushButton* reject = box->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+        QPushButton* accept = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+        holder.resize(400, 80);
+        holder.setAttribute(Qt::WA_DontShowOnScreen);
+        holder.show();
+        holder.layout()->activate();
+        box->layout()->activate();
+        return accept->x() < reject->x();
     }
 
     // Measured on what was painted: the commonest colour of the text's box is its background; the

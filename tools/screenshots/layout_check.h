@@ -60,13 +60,18 @@ inline constexpr char mirrored[] = "mirrored";
 inline constexpr char contrast[] = "contrast";
 inline constexpr char smallTarget[] = "small-target";
 inline constexpr char language[] = "language";
+inline constexpr char cramped[] = "cramped";
+inline constexpr char buttonOrder[] = "button-order";
 } // namespace rules
 
 // Walks every visible top-level window and its visible widgets and reports what a person would
 // see as broken: a widget cut off where it cannot be scrolled to, interactive widgets on top of
 // each other, a floating button something else covers, a text that does not fit, a row whose
 // text sits on the wrong side of its icon in right to left, text too faint to read, tap targets
-// too small for a finger, and texts in the other language. The windows must be shown and laid out.
+// too small for a finger, texts in the other language, a control drawn over a text, and a dialog
+// that scrolls its content while the screen has room for the whole of it, and a dialog whose
+// cancel and main buttons stand in another order than a standard button box puts them. The windows must be
+// shown and laid out.
 QList<LayoutFault> checkLayout(const LayoutCheckOptions& options);
 
 // The same over one window only (for tests of single widgets).

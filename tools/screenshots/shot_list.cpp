@@ -13,6 +13,7 @@
 #include "tavlo/devices/scale_live.h"
 #include "tavlo/devices/touch_keyboard.h"
 #include "tavlo/l10n/home_texts.h"
+#include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/backup_service.h"
 #include "tavlo/services/count_import.h"
 #include "tavlo/services/items_import_plan.h"
@@ -53,6 +54,7 @@
 #include "tavlo/ui/settings/olvane_import_dialog.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
+#include "tavlo/ui/shell/settings_lock.h"
 #include "tavlo/ui/stock_docs/damaged_list_page.h"
 #include "tavlo/ui/stock_docs/opening_import_dialog.h"
 #include "tavlo/ui/tiles/group_chips.h"
@@ -1357,6 +1359,20 @@ QList<Shot> makeShots()
                                                     : QStringLiteral("حذف هذه المادة وأسعارها؟"));
             },
             QStringLiteral("confirmDialog") },
+        // The settings' restore question: a short text whose warnings come as chips.
+        { QStringLiteral("confirm-restore"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dashboardPage"));
+                const ControlContext home = homeContext();
+                confirm(home, SettingsTexts::restoreAsk.of(*home.l));
+            },
+            QStringLiteral("confirmDialog") },
+        { QStringLiteral("recovery-code"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dashboardPage"));
+                SettingsLock::newRecoveryCode(homeContext().screen);
+            },
+            QStringLiteral("recoveryCodeDialog") },
         { QStringLiteral("transfers"), plain,
             [](ShotContext&) {
                 loadTransferSample();

@@ -1,5 +1,6 @@
 #include "tavlo/ui/controls/dialogs.h"
 
+#include "tavlo/ui/controls/fitting_scroll.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/short_body.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 QScrollArea* scrolling(QWidget* content, QWidget* parent)
 {
-    auto* area = new QScrollArea(parent);
+    auto* area = new FittingScroll(parent);
     area->setObjectName(QStringLiteral("dialogScroll"));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);

@@ -1,7 +1,8 @@
 #include "tavlo/ui/controls/import_dialog_parts.h"
+#include "tavlo/ui/controls/fitting_scroll.h"
 
 #include <QDialog>
-#include <QHBoxLayout>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -19,7 +20,7 @@ QPushButton* importDialogButton(const QString& key, const QString& text, const Q
 
 QVBoxLayout* addImportScrollColumn(QVBoxLayout* outer, const QString& scrollKey, int spacing)
 {
-    auto* scroll = new QScrollArea;
+    auto* scroll = new FittingScroll;
     scroll->setObjectName(scrollKey);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -39,16 +40,16 @@ QVBoxLayout* addImportScrollColumn(QVBoxLayout* outer, const QString& scrollKey,
 QPushButton* addCancelImportButtons(
     QDialog* dialog, QVBoxLayout* outer, const QString& cancelText, const QString& importText)
 {
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    // The box orders them as every other dialog's, by the layout direction.
+    auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* cancel
         = importDialogButton(QStringLiteral("cancelButton"), cancelText, QStringLiteral("text"));
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QPushButton* import
         = importDialogButton(QStringLiteral("importButton"), importText, QStringLiteral("filled"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(import);
-    outer->addLayout(buttons);
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    buttons->addButton(import, QDialogButtonBox::AcceptRole);
+    outer->addWidget(buttons);
     return import;
 }
 

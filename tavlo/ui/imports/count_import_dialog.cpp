@@ -1,4 +1,5 @@
 #include "tavlo/ui/imports/count_import_dialog.h"
+#include "tavlo/ui/controls/fitting_scroll.h"
 
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
@@ -64,7 +65,7 @@ CountImportDialog::CountImportDialog(const L& l, SheetData sheet, CountImportPla
     setLayoutDirection(l.isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
     setFixedWidth(countDialogWidth);
     auto* outer = new QVBoxLayout(this);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new FittingScroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,4 +1,5 @@
 #include "tavlo/ui/imports/invoice_import_dialog.h"
+#include "tavlo/ui/controls/fitting_scroll.h"
 
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
@@ -125,7 +126,7 @@ InvoiceImportDialog::InvoiceImportDialog(const ControlContext& ctx, SheetData sh
     _replan();
 
     auto* column = new QVBoxLayout(this);
-    _scroll = new QScrollArea(this);
+    _scroll = new FittingScroll(this);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

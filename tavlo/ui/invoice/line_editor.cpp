@@ -23,6 +23,7 @@
 #include "tavlo/ui/shell/error_report.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -299,7 +300,8 @@ LineEditor::LineEditor(const L* l, LineEditorSetup setup, QWidget* parent)
     }
     column->addStretch(1);
 
-    auto* actions = new QHBoxLayout;
+    // The box orders them as every other dialog's, by the layout direction.
+    auto* actions = new QDialogButtonBox(this);
     _delete = new QPushButton(inLang(l, InvoiceViewTexts::deleteLine), this);
     _delete->setObjectName(QStringLiteral("deleteButton"));
     _delete->setProperty("quvKind", QStringLiteral("text"));
@@ -314,11 +316,10 @@ LineEditor::LineEditor(const L* l, LineEditorSetup setup, QWidget* parent)
     _ok->setObjectName(QStringLiteral("okButton"));
     _ok->setProperty("quvKind", QStringLiteral("filled"));
     _ok->setDefault(true);
-    actions->addStretch(1);
-    actions->addWidget(_delete);
-    actions->addWidget(_cancel);
-    actions->addWidget(_ok);
-    outer->addLayout(actions);
+    actions->addButton(_delete, QDialogButtonBox::DestructiveRole);
+    actions->addButton(_cancel, QDialogButtonBox::RejectRole);
+    actions->addButton(_ok, QDialogButtonBox::AcceptRole);
+    outer->addWidget(actions);
     connect(_delete, &QPushButton::clicked, this, [this] { done(deleteCode); });
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_ok, &QPushButton::clicked, this, [this] {

@@ -15,7 +15,7 @@
 #include "tavlo/ui/shell/error_report.h"
 
 #include <QDialog>
-#include <QHBoxLayout>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
@@ -82,7 +82,8 @@ QDialog* makeGroupDialog(const ControlContext& ctx, const std::optional<db::Item
     QObject::connect(name, &QLineEdit::returnPressed, dialog, accept);
     QObject::connect(nameEn, &QLineEdit::returnPressed, dialog, accept);
 
-    auto* buttons = new QHBoxLayout;
+    // The box orders them as every other dialog's, by the layout direction.
+    auto* buttons = new QDialogButtonBox(dialog);
     if (group) {
         auto* remove = new QPushButton(GroupDialogT::remove.of(l), dialog);
         remove->setObjectName(QStringLiteral("groupDelete"));
@@ -92,22 +93,21 @@ QDialog* makeGroupDialog(const ControlContext& ctx, const std::optional<db::Item
                                   .arg(quv::tavloTheme().scheme.error.name(QColor::HexRgb)));
         QObject::connect(
             remove, &QPushButton::clicked, dialog, [dialog] { dialog->done(groupDialogDeleteCode); });
-        buttons->addWidget(remove);
+        buttons->addButton(remove, QDialogButtonBox::DestructiveRole);
     }
-    buttons->addStretch(1);
     auto* cancel = new QPushButton(GroupDialogT::cancel.of(l), dialog);
     cancel->setObjectName(QStringLiteral("groupCancel"));
     cancel->setProperty("quvKind", QStringLiteral("text"));
     cancel->setAutoDefault(false);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    buttons->addWidget(cancel);
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
     auto* save = new QPushButton(GroupDialogT::save.of(l), dialog);
     save->setObjectName(QStringLiteral("groupSave"));
     save->setProperty("quvKind", QStringLiteral("filled"));
     save->setAutoDefault(false);
     QObject::connect(save, &QPushButton::clicked, dialog, accept);
-    buttons->addWidget(save);
-    column->addLayout(buttons);
+    buttons->addButton(save, QDialogButtonBox::AcceptRole);
+    column->addWidget(buttons);
     name->setFocus();
     return dialog;
 }

@@ -131,10 +131,12 @@ void TouchKeyboardSection::testKeyboard()
                 Diag::log(QStringLiteral("keyboard"), QStringLiteral("test: ") + mapText(state));
                 const L& texts = l();
                 if (state.value(QStringLiteral("visible")).toBool()) {
-                    const QString name
-                        = state.value(QStringLiteral("method")).toString() == QLatin1String("osk")
-                        ? QStringLiteral("osk")
-                        : QStringLiteral("TabTip");
+                    // The host names what runs; one that does not runs Windows' own.
+                    QString name = state.value(QStringLiteral("keyboard")).toString();
+                    if (name.isEmpty())
+                        name = state.value(QStringLiteral("method")).toString() == QLatin1String("osk")
+                            ? QStringLiteral("osk")
+                            : QStringLiteral("TabTip");
                     ContextX::snack(this, SettingsTexts::keyboardUp.of(texts) + name + QLatin1Char(')'));
                 } else {
                     ContextX::snack(this, SettingsTexts::keyboardNotShown.of(texts));

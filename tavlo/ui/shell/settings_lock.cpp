@@ -369,6 +369,7 @@ QFuture<void> SettingsLock::newRecoveryCode(QWidget* context)
     ok->setObjectName(QStringLiteral("okButton"));
     ok->setProperty("quvKind", QStringLiteral("filled"));
     QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    column->addWidget(box);
     UiHost* host = scope.host();
     QObject::connect(copy, &QPushButton::clicked, dialog, [code, host, dialog] {
         QGuiApplication::clipboard()->setText(code);

@@ -1,4 +1,5 @@
 #include "tavlo/ui/stock_docs/opening_import_dialog.h"
+#include "tavlo/ui/controls/fitting_scroll.h"
 
 #include "quv_ui/src/palette.h"
 #include "tavlo/core/ui_texts.h"
@@ -57,7 +58,7 @@ OpeningImportDialog::OpeningImportDialog(const L& l, const CountImportPlan& plan
     heading->setFont(headingFont);
     outer->addWidget(heading);
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = new FittingScroll;
     scroll->setObjectName(QStringLiteral("dialogScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

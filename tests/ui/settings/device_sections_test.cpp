@@ -210,6 +210,9 @@ TEST_F(DeviceSectionsTest, TheKeyboardTestAsksTheStateAfterItsWaitAndSaysWhatCam
             QStringLiteral("test: {method: osk, visible: true}") },
         { { { "visible", true }, { "method", "tabtip" } }, QStringLiteral("The keyboard is up (TabTip)"),
             QStringLiteral("test: {method: tabtip, visible: true}") },
+        { { { "visible", true }, { "method", "tabtip" }, { "keyboard", "matchbox-keyboard" } },
+            QStringLiteral("The keyboard is up (matchbox-keyboard)"),
+            QStringLiteral("test: {keyboard: matchbox-keyboard, method: tabtip, visible: true}") },
         { { { "visible", false } }, notShown, QStringLiteral("test: {visible: false}") },
         { {}, notShown, QStringLiteral("test: {}") },
     };

@@ -22,11 +22,13 @@
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -337,6 +339,47 @@ TEST_F(TouchKeyboardScreen, AfterTheTestButtonAMouseClickOnAFieldHidesIt)
     EXPECT_FALSE(kb().shown());
     EXPECT_EQ(host.calls, (QStringList { "show", "hide" }));
     EXPECT_EQ(lines(), (QStringList { "show (test button)", "hide (focus moved without a tap)" }));
+}
+
+// The settings' keyboard test: the tap on its button must not take down what the button brought up,
+// from a field or from nothing, whatever the mode that lets taps decide.
+TEST_F(TouchKeyboardScreen, TheTapThatRunsTheKeyboardTestLeavesTheKeyboardUp)
+{
+    auto* test = new QPushButton(QStringLiteral("Test"), scroll->widget());
+    test->setObjectName("touchKeyboardTest");
+    scroll->widget()->layout()->addWidget(test);
+    QObject::connect(test, &QPushButton::clicked, &kb(), [this] { kb().showNow(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test->isVisible() && test->y() > last->y(); }));
+    struct Case {
+        const char* mode;
+        bool finger;
+        bool fromField;
+    };
+    for (const Case c : { Case { "always", false, false }, Case { "always", false, true },
+             Case { "touch", true, false }, Case { "always", true, true } }) {
+        SCOPED_TRACE(std::string(c.mode) + (c.finger ? " finger" : " mouse") + (c.fromField ? " field" : ""));
+        settings->setTouchKeyboard(c.mode);
+        if (c.fromField)
+            first->setFocus();
+        else if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        host.calls.clear();
+        scroll->ensureWidgetVisible(test);
+        const QPoint at = centreOf(test);
+        if (c.finger) {
+            QTest::touchEvent(handle(), touchScreen()).press(0, at, handle());
+            QTest::touchEvent(handle(), touchScreen()).release(0, at, handle());
+        } else {
+            QTest::mouseClick(handle(), Qt::LeftButton, Qt::NoModifier, at);
+        }
+        // Queued after the pointer-up's own decision: once this ran, that one had its turn.
+        bool settled = false;
+        QTimer::singleShot(0, &window, [&settled] { settled = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settled; }));
+        EXPECT_TRUE(kb().shown());
+        EXPECT_EQ(host.calls, (QStringList { "show" }));
+        kb()._hide(QStringLiteral("left the field"));
+    }
 }
 
 TEST_F(TouchKeyboardScreen, TheFieldIsTheDecoratedBoxOrTheInputItself)
