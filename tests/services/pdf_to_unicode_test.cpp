@@ -10,6 +10,7 @@
 #include "tavlo/services/report_table.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,22 @@ protected:
     std::shared_ptr<test::FakePrintService> printer = std::make_shared<test::FakePrintService>();
 };
 
+// The faces pdffonts lists, each embedded.
+QSet<QString> documentFaces(const QByteArray& pdf)
+{
+    QSet<QString> out;
+    const QStringList lines
+        = test::popplerText(QStringLiteral("pdffonts"), {}, pdf).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines.mid(2)) {
+        const QStringList cols = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (cols.size() < 5)
+            continue;
+        EXPECT_EQ(cols[cols.size() - 5], QStringLiteral("yes")) << line.toStdString();
+        out << cols[0].section(QLatin1Char('+'), -1);
+    }
+    return out;
+}
+
 TEST_F(PdfToUnicodeTest, LamAlefWordsCopyOutOfTheInvoiceTheVoucherAndATable)
 {
     ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
@@ -103,6 +120,10 @@ TEST_F(PdfToUnicodeTest, LamAlefWordsCopyOutOfTheInvoiceTheVoucherAndATable)
         { QStringLiteral("بلا بلأ بلإ بلآ"), QStringLiteral("1"), QStringLiteral("10.00") } };
     table.csvRows = table.rows;
 
+    // The Naskh pair sets the documents; the Latin face only what the pair lacks: the Latin
+    // letters of an item's name, the "-" of a date and the "/" of a page number.
+    const QSet<QString> naskhAndLatin = { QStringLiteral("NotoNaskhArabic-Regular"),
+        QStringLiteral("NotoNaskhArabic-Bold"), QStringLiteral("NotoSans-Regular") };
     const struct {
         const char* name;
         QByteArray pdf;
@@ -122,6 +143,7 @@ TEST_F(PdfToUnicodeTest, LamAlefWordsCopyOutOfTheInvoiceTheVoucherAndATable)
         expectSoundCrossReferences(c.pdf);
         PdfBytesDocument read(c.pdf);
         EXPECT_TRUE(read.readable());
+        EXPECT_EQ(documentFaces(c.pdf), naskhAndLatin);
         const QStringList words = extractedWords(c.pdf);
         for (const QString& want : lamAlefWords + c.also)
             EXPECT_TRUE(words.contains(want)) << want.toStdString() << "\n" << words.join(u' ').toStdString();
