@@ -2,6 +2,7 @@
 
 #include "tavlo/db/app_error.h"
 #include "tavlo/services/pdf_fonts.h"
+#include "tavlo/services/pdf_to_unicode.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -235,7 +236,14 @@ QByteArray PdfDocument::write(const std::vector<LaidPage>& pages) const
         }
         painter.end();
     }
-    return bytes;
+    std::vector<PdfToUnicode::Drawn> drawn;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        for (const LaidBox* box : pages[i].texts()) {
+            if (box->layout)
+                drawn.push_back({ int(i), box->rect.topLeft(), box->layout.get() });
+        }
+    }
+    return PdfToUnicode::complete(bytes, drawn);
 }
 
 } // namespace tavlo::pdf

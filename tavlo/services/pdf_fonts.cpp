@@ -22,15 +22,15 @@ struct PdfFaceFile {
     bool bold;
 };
 
-// In fallback order; one family per pair. The Latin face comes first: it has no Arabic, so
-// Arabic falls through to the Naskh pair, while Latin letters, digits and punctuation stay in
-// one face. (Set after Latin letters, the Naskh pair's punctuation takes alternate glyphs that
-// carry no text in the PDF, so "No." would copy out as "No".)
+// In fallback order; one family per pair. The Naskh pair sets every text: Arabic, digits,
+// spaces and the punctuation it has. It has no Latin letters and few signs, so those fall through
+// to the Latin pair and then to the symbol face, which a document embeds only when it holds such a
+// character.
 const PdfFaceFile pdfFaceFiles[] = {
-    { "NotoSans-Regular.ttf", false },
-    { "NotoSans-Bold.ttf", true },
     { "NotoNaskhArabic-Regular.ttf", false },
     { "NotoNaskhArabic-Bold.ttf", true },
+    { "NotoSans-Regular.ttf", false },
+    { "NotoSans-Bold.ttf", true },
     { "NotoSansMath-Regular.ttf", false },
 };
 

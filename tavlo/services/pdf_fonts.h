@@ -9,8 +9,8 @@
 namespace tavlo {
 
 // The faces of every printed document, loaded from the program's assets once per process and
-// kept. The Naskh pair sets Arabic; it has no Latin letters and lacks most symbols, so a Latin
-// pair sets everything that is not Arabic and a symbol face takes the few signs both lack
+// kept. The Naskh pair sets every character it has; it has no Latin letters and lacks most
+// symbols, so those fall through to a Latin pair and a symbol face takes the few signs both lack
 // ("−", "→"). Each text falls through the faces in that order, character by character.
 class PdfFonts {
 public:
@@ -29,7 +29,7 @@ public:
     // Reads and registers the faces of `dir`; throws as `get`.
     static PdfFonts read(const QString& dir);
 
-    // Latin, then Naskh, then symbols: the fallback order of every text.
+    // Naskh, then Latin, then symbols: the fallback order of every text.
     const QStringList& families() const { return _families; }
     QFont font(double size, bool bold) const;
 

@@ -104,9 +104,11 @@ double pdfCrossOffset(Cross cross, double room, double size, bool mirrored)
 }
 
 // Numbers, codes and dates inside right-to-left text keep their own order: each stretch from a
-// Latin letter or Western digit to the last one before the next right-to-left letter is isolated
-// as left-to-right. Left alone, digits after an Arabic letter count as Arabic numbers, whose
-// separators ("-" in 2024-03-05, the space before a time) flip the parts around.
+// Latin letter or Western digit to the last one before the next right-to-left letter is held
+// left-to-right between two left-to-right marks. Left alone, digits after an Arabic letter count
+// as Arabic numbers, whose separators ("-" in 2024-03-05, the space before a time) flip the parts
+// around. Marks rather than isolates: the Naskh pair has glyphs for the marks, so the isolates
+// would pull another face into every document.
 QString pdfIsolateLtrRuns(const QString& text)
 {
     static const QRegularExpression stretch(QStringLiteral(
@@ -116,7 +118,7 @@ QString pdfIsolateLtrRuns(const QString& text)
     for (auto it = stretch.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         out += QStringView(text).mid(at, m.capturedStart() - at);
-        out += QChar(0x2066) + m.captured() + QChar(0x2069);
+        out += QChar(0x200E) + m.captured() + QChar(0x200E);
         at = m.capturedEnd();
     }
     out += QStringView(text).mid(at);

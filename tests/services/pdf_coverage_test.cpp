@@ -66,7 +66,7 @@ TEST(PdfCoverageTest, TheNaskhPairAloneLacksLatinAndSymbols)
 {
     // Why the document faces carry a Latin and a symbol face behind the Naskh pair.
     const PdfFonts& fonts = PdfFonts::get();
-    const PdfFonts::Face* naskh = fonts.chain(false)[1];
+    const PdfFonts::Face* naskh = fonts.chain(false)[0];
     ASSERT_TRUE(naskh->asset.endsWith(QStringLiteral("NotoNaskhArabic-Regular.ttf")));
     for (QChar c : QStringLiteral("aZ-#/()×−→|<>"))
         EXPECT_FALSE(naskh->raw.supportsCharacter(c)) << int(c.unicode());

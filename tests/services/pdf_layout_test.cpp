@@ -76,11 +76,12 @@ TEST(PdfLayoutTest, BesideBreaksNoWordOfTheLabel)
             EXPECT_LE(label.lineCount, int(c.label.count(u' ')) + 1) << c.what << rtl;
             for (int i = 0; i < label.lineCount; ++i) {
                 const QTextLine line = label.layout->lineAt(i);
-                // Without the isolates a right-to-left page puts around Latin text.
-                const QString set = label.layout->text()
-                                        .mid(line.textStart(), line.textLength())
-                                        .remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}]")))
-                                        .trimmed();
+                // Without the marks a right-to-left page puts around Latin text.
+                const QString set
+                    = label.layout->text()
+                          .mid(line.textStart(), line.textLength())
+                          .remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{2066}-\\x{2069}]")))
+                          .trimmed();
                 EXPECT_TRUE(c.label.split(u' ').contains(set) || c.label == set) << c.what << rtl;
             }
             if (c.stacked) {

@@ -95,39 +95,52 @@ QList<EmbeddedFont> fontsOf(const QByteArray& pdf)
     return out;
 }
 
-TEST(PdfOutputTest, OnlyTheProgramsFacesAreEmbeddedAndNaskhSetsTheArabic)
+// The faces a PDF embeds, without the subset tags; each one must be embedded.
+QSet<QString> embeddedFaces(const QByteArray& pdf)
 {
-    const QStringList english = { QStringLiteral("Sale invoice No.: 12 - 2024-03-05 14:30"),
-        QStringLiteral("2 × 1,500.00  −250.00 (a/b) #1 → | <x>") };
-    PdfDocument doc(PdfFonts::get());
-    doc.add(section(PdfPageFormat::a4(), false, linesOf(english, false)));
-    doc.add(section(PdfPageFormat::a4(), false, linesOf(english, false, true)));
-    const QSet<QString> latinOnly = [&] {
-        QSet<QString> names;
-        for (const EmbeddedFont& f : fontsOf(doc.toPdf())) {
-            EXPECT_TRUE(f.embedded) << f.name.toStdString();
-            names << f.name.section(QLatin1Char('+'), -1);
-        }
-        return names;
-    }();
-    EXPECT_EQ(latinOnly,
-        (QSet<QString> { QStringLiteral("NotoSans-Regular"), QStringLiteral("NotoSans-Bold"),
-            QStringLiteral("NotoSansMath-Regular") }));
-
-    PdfDocument arabic(PdfFonts::get());
-    arabic.add(section(PdfPageFormat::a4(), true, linesOf({ QStringLiteral("زبون نقدي") }, true)));
-    arabic.add(section(PdfPageFormat::a4(), true, linesOf({ QStringLiteral("الصافي ل.س") }, true, true)));
     QSet<QString> names;
-    for (const EmbeddedFont& f : fontsOf(arabic.toPdf())) {
+    for (const EmbeddedFont& f : fontsOf(pdf)) {
         EXPECT_TRUE(f.embedded) << f.name.toStdString();
         names << f.name.section(QLatin1Char('+'), -1);
     }
-    EXPECT_TRUE(names.contains(QStringLiteral("NotoNaskhArabic-Regular")));
-    EXPECT_TRUE(names.contains(QStringLiteral("NotoNaskhArabic-Bold")));
-    const QSet<QString> ours = { QStringLiteral("NotoSans-Regular"), QStringLiteral("NotoSans-Bold"),
-        QStringLiteral("NotoNaskhArabic-Regular"), QStringLiteral("NotoNaskhArabic-Bold"),
-        QStringLiteral("NotoSansMath-Regular") };
-    EXPECT_TRUE(ours.contains(names)) << QStringList(names.values()).join(QLatin1Char(',')).toStdString();
+    return names;
+}
+
+TEST(PdfOutputTest, TheNaskhPairSetsEveryTextAndOtherFacesOnlyWhatItLacks)
+{
+    const QString regular = QStringLiteral("NotoNaskhArabic-Regular");
+    const QString bold = QStringLiteral("NotoNaskhArabic-Bold");
+    const QString latin = QStringLiteral("NotoSans-Regular");
+    const QString latinBold = QStringLiteral("NotoSans-Bold");
+    const QString math = QStringLiteral("NotoSansMath-Regular");
+    const struct {
+        const char* name;
+        QStringList regularLines;
+        QStringList boldLines;
+        bool rtl;
+        QSet<QString> faces;
+    } cases[] = {
+        // Digits, spaces, points, commas and colons are the Naskh pair's own.
+        { "arabic with figures", { QStringLiteral("زبون نقدي"), QStringLiteral("الصافي ل.س: 1,250.00") },
+            { QStringLiteral("فاتورة مبيع 12") }, true, { regular, bold } },
+        // The pair has no hyphen-minus.
+        { "a date", { QStringLiteral("التاريخ: 2024-03-05 14:30") }, {}, true, { regular, latin } },
+        { "a latin word", { QStringLiteral("كولا Cola 330") }, { QStringLiteral("الصافي 12") }, true,
+            { regular, bold, latin } },
+        { "english", { QStringLiteral("Sale invoice No.: 12") }, { QStringLiteral("Net 1,250.00") }, false,
+            { regular, bold, latin, latinBold } },
+        { "signs", { QStringLiteral("2 × 1,500.00  −250.00 (a/b) #1 → | <x>") }, {}, false,
+            { regular, latin, math } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfDocument doc(PdfFonts::get());
+        doc.add(section(PdfPageFormat::a4(), c.rtl, linesOf(c.regularLines, c.rtl)));
+        if (!c.boldLines.isEmpty())
+            doc.add(section(PdfPageFormat::a4(), c.rtl, linesOf(c.boldLines, c.rtl, true)));
+        const QSet<QString> faces = embeddedFaces(doc.toPdf());
+        EXPECT_EQ(faces, c.faces) << QStringList(faces.values()).join(QLatin1Char(',')).toStdString();
+    }
 }
 
 TEST(PdfOutputTest, EnglishTextComesBackAsWritten)

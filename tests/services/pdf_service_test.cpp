@@ -102,18 +102,19 @@ TEST(PdfFontsTest, LoadedOnceFromTheAssets)
     const PdfFonts& fonts = PdfService::_fonts();
     EXPECT_EQ(&fonts, &PdfService::_fonts());
     EXPECT_EQ(fonts.families(),
-        (QStringList { QStringLiteral("Noto Sans"), QStringLiteral("Noto Naskh Arabic"),
+        (QStringList { QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Noto Sans"),
             QStringLiteral("Noto Sans Math") }));
     EXPECT_TRUE(fonts.faces().front().asset.startsWith(QStringLiteral(":/assets/fonts/")));
-    // Arabic is set in the Naskh pair, in both weights.
+    // Every text is set in the Naskh pair first, in both weights; Latin letters fall through.
     for (bool bold : { false, true }) {
         const QList<const PdfFonts::Face*> chain = fonts.chain(bold);
         ASSERT_EQ(chain.size(), 3);
-        EXPECT_EQ(chain[1]->asset,
+        EXPECT_EQ(chain[0]->asset,
             bold ? QStringLiteral(":/assets/fonts/NotoNaskhArabic-Bold.ttf")
                  : QStringLiteral(":/assets/fonts/NotoNaskhArabic-Regular.ttf"));
-        EXPECT_FALSE(chain[0]->raw.supportsCharacter(QChar(0x0628)));
-        EXPECT_TRUE(chain[1]->raw.supportsCharacter(QChar(0x0628)));
+        EXPECT_TRUE(chain[0]->raw.supportsCharacter(QChar(0x0628)));
+        EXPECT_FALSE(chain[1]->raw.supportsCharacter(QChar(0x0628)));
+        EXPECT_TRUE(chain[1]->raw.supportsCharacter(QChar(u'a')));
     }
 }
 
@@ -123,7 +124,7 @@ TEST(PdfFontsTest, AMissingAssetFailsWithItsName)
         PdfFonts::read(QStringLiteral(":/no/such/dir"));
         FAIL() << "no error";
     } catch (const AppError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral(":/no/such/dir/NotoSans-Regular.ttf")))
+        EXPECT_TRUE(e.message().contains(QStringLiteral(":/no/such/dir/NotoNaskhArabic-Regular.ttf")))
             << e.message().toStdString();
     }
 }

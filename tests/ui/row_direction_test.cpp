@@ -419,3 +419,51 @@ TEST(RowDirection, ACartChipReadsTheNameThenTheQuantity)
 
 } // namespace
 } // namespace tavlo::test
+
+namespace tavlo::test {
+namespace {
+
+// A shown list in each direction: every title sits on the start side of its row whatever its
+// first letter, a Latin name and a name that starts with a digit as much as an Arabic one.
+TEST(RowDirection, ShownListRowsFollowTheListsDirectionNotTheirFirstLetter)
+{
+    const QStringList names = { QStringLiteral("Cola 330"), QStringLiteral("7Up"), QStringLiteral("كولا") };
+    for (Qt::LayoutDirection direction : { Qt::RightToLeft, Qt::LeftToRight }) {
+        SCOPED_TRACE(rowDirectionName(direction));
+        QStandardItemModel model;
+        for (const QString& name : names)
+            model.appendRow(new QStandardItem(name));
+        TwoLineDelegate::Look look;
+        look.centreLoneTitle = true;
+        TwoLineDelegate delegate(look, nullptr);
+        QListView view;
+        view.setLayoutDirection(direction);
+        view.setModel(&model);
+        view.setItemDelegate(&delegate);
+        view.resize(480, 240);
+        view.show();
+        const QImage image = view.viewport()->grab().toImage();
+        const bool rtl = direction == Qt::RightToLeft;
+        for (int row = 0; row < names.size(); ++row) {
+            SCOPED_TRACE(names[row].toStdString());
+            const QModelIndex index = model.index(row, 0);
+            QStyleOptionViewItem option = rowDirectionOption(view.visualRect(index), direction);
+            option.font = view.font();
+            option.widget = &view;
+            const TwoLineDelegate::Layout parts = delegate.layout(option, index);
+            const QRgb ground = image.pixel(parts.title.center().x(), parts.title.top());
+            const auto [first, last] = inkColumns(image, parts.title, ground);
+            ASSERT_GE(first, 0) << "no title drawn";
+            if (rtl) {
+                EXPECT_GT(first, parts.title.center().x());
+                EXPECT_GE(last, parts.title.right() - 4);
+            } else {
+                EXPECT_LT(last, parts.title.center().x());
+                EXPECT_LE(first, parts.title.left() + 4);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace tavlo::test

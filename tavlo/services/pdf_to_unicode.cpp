@@ -1,0 +1,810 @@
+#include "tavlo/services/pdf_to_unicode.h"
+
+#include <QGlyphRun>
+#include <QHash>
+#include <QMap>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QTextLayout>
+#include <QTransform>
+#include <QtEndian>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <set>
+
+namespace tavlo::pdf {
+
+namespace {
+
+// The writer places glyph origins on a grid of 1/64 point; the layout's are the same before that.
+constexpr double positionTolerance = 1.5 / 64;
+
+QByteArray inflate(const QByteArray& deflated)
+{
+    // qUncompress wants the inflated size up front; a guess too small is answered with nothing.
+    for (quint64 guess = std::max<quint64>(quint64(deflated.size()) * 4, 4096); guess < (1u << 30);
+         guess *= 4) {
+        QByteArray framed(4, Qt::Uninitialized);
+        qToBigEndian(quint32(guess), framed.data());
+        framed += deflated;
+        const QByteArray out = qUncompress(framed);
+        if (!out.isEmpty())
+            return out;
+    }
+    return {};
+}
+
+QByteArray deflate(const QByteArray& data)
+{
+    // qCompress frames a zlib stream with its size; the stream alone is what FlateDecode reads.
+    return qCompress(data).mid(4);
+}
+
+bool isPresentationForm(char16_t c)
+{
+    return (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+QString foldPresentationForms(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return isPresentationForm(c.unicode()); })
+        ? text.normalized(QString::NormalizationForm_KC)
+        : text;
+}
+
+// The objects of a PDF as its cross-reference table places them.
+class PdfObjects {
+public:
+    bool read(const QByteArray& pdf)
+    {
+        _pdf = &pdf;
+        const qsizetype start = pdf.lastIndexOf("startxref");
+        if (start < 0)
+            return false;
+        bool ok = false;
+        _xref = pdf.mid(start + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
+        if (!ok || _xref <= 0 || _xref >= pdf.size() || !pdf.mid(_xref).startsWith("xref"))
+            return false;
+        qsizetype at = pdf.indexOf('\n', _xref) + 1;
+        while (at > 0 && at < pdf.size() && !pdf.mid(at).startsWith("trailer")) {
+            const qsizetype eol = pdf.indexOf('\n', at);
+            if (eol < 0)
+                return false;
+            const QList<QByteArray> head = pdf.mid(at, eol - at).trimmed().split(' ');
+            if (head.size() != 2)
+                return false;
+            const int first = head[0].toInt();
+            const int count = head[1].toInt();
+            at = eol + 1;
+            for (int i = 0; i < count; ++i, at += 20) {
+                const QByteArray entry = pdf.mid(at, 20);
+                if (entry.size() < 18)
+                    return false;
+                if (entry[17] == 'n')
+                    _offsets[first + i] = entry.left(10).toLongLong();
+            }
+        }
+        _trailer = pdf.mid(at, start - at);
+        return !_offsets.isEmpty() && !_trailer.isEmpty();
+    }
+
+    const QMap<int, qsizetype>& offsets() const { return _offsets; }
+    qsizetype xrefOffset() const { return _xref; }
+    const QByteArray& trailer() const { return _trailer; }
+
+    // The object's text from "N 0 obj" to its "endobj".
+    QByteArray object(int number) const
+    {
+        const qsizetype at = _offsets.value(number, -1);
+        if (at < 0)
+            return {};
+        const qsizetype end = _pdf->indexOf("endobj", at);
+        return end < 0 ? QByteArray() : _pdf->mid(at, end + 6 - at);
+    }
+
+    // The object's dictionary text, before any stream.
+    QString dictionary(int number) const
+    {
+        const QByteArray body = object(number);
+        const qsizetype stream = body.indexOf("stream");
+        return QString::fromLatin1(stream < 0 ? body : body.left(stream));
+    }
+
+    // The object's stream, decoded when it is deflated.
+    QByteArray stream(int number) const
+    {
+        const QByteArray body = object(number);
+        qsizetype at = body.indexOf("stream");
+        if (at < 0)
+            return {};
+        const QString dict = QString::fromLatin1(body.left(at));
+        at += 6;
+        if (body.mid(at, 2) == "\r\n")
+            at += 2;
+        else if (body.mid(at, 1) == "\n")
+            at += 1;
+        qsizetype length = -1;
+        const QRegularExpressionMatch indirect
+            = QRegularExpression(QStringLiteral("/Length\\s+(\\d+)\\s+0\\s+R")).match(dict);
+        if (indirect.hasMatch()) {
+            const QRegularExpressionMatch value = QRegularExpression(QStringLiteral("obj\\s+(\\d+)"))
+                                                      .match(dictionary(indirect.captured(1).toInt()));
+            if (value.hasMatch())
+                length = value.captured(1).toLongLong();
+        } else {
+            const QRegularExpressionMatch direct
+                = QRegularExpression(QStringLiteral("/Length\\s+(\\d+)")).match(dict);
+            if (direct.hasMatch())
+                length = direct.captured(1).toLongLong();
+        }
+        if (length < 0 || at + length > body.size())
+            return {};
+        const QByteArray data = body.mid(at, length);
+        return dict.contains(QLatin1String("/FlateDecode")) ? inflate(data) : data;
+    }
+
+    static int reference(const QString& dict, const QString& key)
+    {
+        const QRegularExpressionMatch m
+            = QRegularExpression(QStringLiteral("/%1\\s+(\\d+)\\s+0\\s+R").arg(key)).match(dict);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+
+    static QList<int> references(const QString& text)
+    {
+        QList<int> out;
+        for (const QRegularExpressionMatch& m :
+            QRegularExpression(QStringLiteral("(\\d+)\\s+0\\s+R")).globalMatch(text))
+            out << m.captured(1).toInt();
+        return out;
+    }
+
+private:
+    const QByteArray* _pdf = nullptr;
+    QMap<int, qsizetype> _offsets;
+    qsizetype _xref = 0;
+    QByteArray _trailer;
+};
+
+// A font's map from glyph codes to text, as a ToUnicode CMap holds it.
+using CodeTexts = std::map<quint16, QString>;
+
+QString utf16FromHex(const QString& hex)
+{
+    QString out;
+    for (qsizetype i = 0; i + 4 <= hex.size(); i += 4)
+        out += QChar(char16_t(hex.mid(i, 4).toUShort(nullptr, 16)));
+    return out;
+}
+
+CodeTexts readCMap(const QByteArray& cmap)
+{
+    CodeTexts out;
+    const QString text = QString::fromLatin1(cmap);
+    const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]*)>"));
+    auto blocks = [&](const QString& name, auto each) {
+        const QRegularExpression block(
+            QStringLiteral("begin%1(.*?)end%1").arg(name), QRegularExpression::DotMatchesEverythingOption);
+        for (const QRegularExpressionMatch& m : block.globalMatch(text)) {
+            for (const QString& line : m.captured(1).split(QLatin1Char('\n'))) {
+                QStringList values;
+                for (const QRegularExpressionMatch& h : hex.globalMatch(line))
+                    values << h.captured(1);
+                if (values.size() >= 2)
+                    each(values, line.contains(QLatin1Char('[')));
+            }
+        }
+    };
+    blocks(QStringLiteral("bfchar"),
+        [&](const QStringList& v, bool) { out[quint16(v[0].toUShort(nullptr, 16))] = utf16FromHex(v[1]); });
+    blocks(QStringLiteral("bfrange"), [&](const QStringList& v, bool array) {
+        const uint from = v[0].toUInt(nullptr, 16);
+        const uint to = v.size() > 1 ? v[1].toUInt(nullptr, 16) : from;
+        if (v.size() < 3 || to < from)
+            return;
+        for (uint code = from; code <= to; ++code) {
+            if (array) {
+                if (qsizetype(code - from) + 2 < v.size())
+                    out[quint16(code)] = utf16FromHex(v[qsizetype(code - from) + 2]);
+                continue;
+            }
+            QString first = utf16FromHex(v[2]);
+            if (!first.isEmpty())
+                first.back() = QChar(char16_t(first.back().unicode() + (code - from)));
+            out[quint16(code)] = first;
+        }
+    });
+    return out;
+}
+
+QByteArray writeCMap(const CodeTexts& texts)
+{
+    QByteArray out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                     "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                     "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    std::vector<std::pair<quint16, QString>> entries;
+    for (const auto& [code, text] : texts) {
+        if (!text.isEmpty())
+            entries.emplace_back(code, text);
+    }
+    // A block holds at most a hundred entries.
+    for (size_t at = 0; at < entries.size(); at += 100) {
+        const size_t end = std::min(entries.size(), at + 100);
+        out += QByteArray::number(qulonglong(end - at)) + " beginbfchar\n";
+        for (size_t i = at; i < end; ++i) {
+            out += '<' + QByteArray::number(entries[i].first, 16).rightJustified(4, '0').toUpper() + "> <";
+            for (QChar c : entries[i].second)
+                out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+            out += ">\n";
+        }
+        out += "endbfchar\n";
+    }
+    out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return out;
+}
+
+// One glyph as the page stream draws it.
+struct StreamGlyph {
+    int font; // the font object
+    quint16 code;
+    int page;
+    QPointF at; // page points, top left origin
+};
+
+// Follows the stream's graphics and text state far enough to place each glyph code it shows.
+void readPageStream(const QByteArray& content, int page, double pageHeight, const QHash<QString, int>& fonts,
+    std::vector<StreamGlyph>& out)
+{
+    std::vector<double> numbers;
+    QString name;
+    QByteArray hex;
+    QTransform ctm;
+    std::vector<QTransform> saved;
+    QTransform tm, tlm;
+    int font = -1;
+    const qsizetype n = content.size();
+    auto isDelimiter = [](char c) {
+        return QByteArrayView("()<>[]{}/%").contains(c) || c == ' ' || c == '\n' || c == '\r' || c == '\t'
+            || c == '\f' || c == '\0';
+    };
+    auto matrix = [&]() {
+        const size_t k = numbers.size();
+        return k < 6 ? QTransform()
+                     : QTransform(numbers[k - 6], numbers[k - 5], numbers[k - 4], numbers[k - 3],
+                         numbers[k - 2], numbers[k - 1]);
+    };
+    for (qsizetype i = 0; i < n;) {
+        const char c = content[i];
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0') {
+            ++i;
+        } else if (c == '%') {
+            while (i < n && content[i] != '\n' && content[i] != '\r')
+                ++i;
+        } else if (c == '/') {
+            qsizetype j = i + 1;
+            while (j < n && !isDelimiter(content[j]))
+                ++j;
+            name = QString::fromLatin1(content.mid(i + 1, j - i - 1));
+            i = j;
+        } else if (c == '<' && i + 1 < n && content[i + 1] == '<') {
+            i += 2;
+        } else if (c == '>' && i + 1 < n && content[i + 1] == '>') {
+            i += 2;
+        } else if (c == '<') {
+            const qsizetype j = content.indexOf('>', i);
+            if (j < 0)
+                break;
+            hex = content.mid(i + 1, j - i - 1);
+            hex.replace(' ', QByteArray()).replace('\n', QByteArray());
+            i = j + 1;
+        } else if (c == '(') {
+            int depth = 0;
+            for (; i < n; ++i) {
+                if (content[i] == '\\')
+                    ++i;
+                else if (content[i] == '(')
+                    ++depth;
+                else if (content[i] == ')' && --depth == 0)
+                    break;
+            }
+            ++i;
+        } else if (c == '[' || c == ']' || c == '{' || c == '}') {
+            ++i;
+        } else if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
+            qsizetype j = i + 1;
+            while (j < n && !isDelimiter(content[j]))
+                ++j;
+            numbers.push_back(content.mid(i, j - i).toDouble());
+            i = j;
+        } else {
+            qsizetype j = i + 1;
+            while (j < n && !isDelimiter(content[j]))
+                ++j;
+            const QByteArray op = content.mid(i, j - i);
+            i = j;
+            if (op == "q") {
+                saved.push_back(ctm);
+            } else if (op == "Q") {
+                if (!saved.empty()) {
+                    ctm = saved.back();
+                    saved.pop_back();
+                }
+            } else if (op == "cm") {
+                ctm = matrix() * ctm;
+            } else if (op == "BT") {
+                tm = tlm = QTransform();
+            } else if (op == "Tf") {
+                font = fonts.value(name, -1);
+            } else if (op == "Tm") {
+                tm = tlm = matrix();
+            } else if (op == "Td" && numbers.size() >= 2) {
+                tlm = QTransform::fromTranslate(numbers[numbers.size() - 2], numbers.back()) * tlm;
+                tm = tlm;
+            } else if (op == "Tj" && font >= 0 && hex.size() == 4) {
+                // The writer shows one glyph at a time; a longer string would need the advances.
+                const QPointF at = (tm * ctm).map(QPointF(0, 0));
+                out.push_back(
+                    { font, quint16(hex.toUShort(nullptr, 16)), page, QPointF(at.x(), pageHeight - at.y()) });
+            }
+            numbers.clear();
+            hex.clear();
+        }
+    }
+}
+
+// One glyph as a laid text places it.
+struct LaidGlyph {
+    QPointF at;
+    int font; // into the list of faces met
+    quint32 glyph;
+    int drawn;
+};
+
+struct FontGlyph {
+    int font;
+    quint32 glyph;
+    auto operator<=>(const FontGlyph&) const = default;
+};
+
+// One face at any size: a code of the PDF font is the same glyph in every size it is set in.
+int faceIndex(std::vector<QRawFont>& faces, const QRawFont& face)
+{
+    for (size_t i = 0; i < faces.size(); ++i) {
+        const QRawFont& known = faces[i];
+        if (known.familyName() == face.familyName() && known.styleName() == face.styleName()
+            && known.weight() == face.weight() && known.style() == face.style())
+            return int(i);
+    }
+    faces.push_back(face);
+    return int(faces.size() - 1);
+}
+
+// Characters shaped together and the glyphs they became. Glyphs drawn at one spot belong to one
+// unit: the font sets lam-alef as a lam and an alef of no advance over it.
+struct Cluster {
+    QString text;
+    std::vector<FontGlyph> glyphs;
+    double advance = 0.0; // of the unit, in thousandths of the em
+};
+
+std::vector<Cluster> clustersOf(const QTextLayout& layout, std::vector<QRawFont>& faces)
+{
+    const QString text = layout.text();
+    const qsizetype n = text.size();
+    std::vector<qsizetype> parent(static_cast<size_t>(n));
+    std::iota(parent.begin(), parent.end(), 0);
+    auto root = [&](qsizetype i) {
+        while (parent[size_t(i)] != i)
+            i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+        return i;
+    };
+    struct Instance {
+        FontGlyph glyph;
+        double advance;
+    };
+    // A character's runs hold its glyphs; characters whose glyphs sit at one spot are one unit.
+    using Spot = std::tuple<int, qint64, qint64>;
+    std::map<Spot, qsizetype> firstChar;
+    std::vector<std::vector<Instance>> ofChar(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        for (const QGlyphRun& run : layout.glyphRuns(int(i), 1)) {
+            const int face = faceIndex(faces, run.rawFont());
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(glyphs);
+            const double em = run.rawFont().pixelSize();
+            for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+                const Spot spot { face, qRound64(positions[g].x() * 64), qRound64(positions[g].y() * 64) };
+                ofChar[size_t(i)].push_back(
+                    { { face, glyphs[g] }, em > 0 ? advances.value(g).x() * 1000 / em : 0.0 });
+                const auto [it, fresh] = firstChar.emplace(spot, i);
+                if (!fresh)
+                    parent[size_t(root(i))] = root(it->second);
+            }
+        }
+    }
+    std::map<qsizetype, Cluster> byRoot;
+    for (qsizetype i = 0; i < n; ++i) {
+        Cluster& cluster = byRoot[root(i)];
+        cluster.text += text[i];
+        for (const Instance& glyph : ofChar[size_t(i)]) {
+            if (std::find(cluster.glyphs.begin(), cluster.glyphs.end(), glyph.glyph)
+                == cluster.glyphs.end()) {
+                cluster.glyphs.push_back(glyph.glyph);
+                cluster.advance = std::max(cluster.advance, glyph.advance);
+            }
+        }
+    }
+    std::vector<Cluster> out;
+    for (auto& [r, cluster] : byRoot) {
+        if (!cluster.glyphs.empty())
+            out.push_back(std::move(cluster));
+    }
+    return out;
+}
+
+// What `whole` has beyond `part`, both decomposed, character by character.
+QString without(QString whole, const QString& part)
+{
+    for (QChar c : part) {
+        const qsizetype at = whole.indexOf(c);
+        if (at >= 0)
+            whole.remove(at, 1);
+    }
+    return whole;
+}
+
+// Text readers (poppler's among them) spread the characters of one glyph from its left edge and
+// keep them in that order when they are all right-to-left, so such a unit is written from its
+// left end: the page draws right-to-left text in reading order, glyph by glyph.
+QString inReadingPlaces(const QString& text)
+{
+    const bool rightToLeft = text.size() > 1 && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+    });
+    if (!rightToLeft)
+        return text;
+    QString out = text;
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+// The CIDFont object with the given advances set in its /W array.
+std::optional<QByteArray> withWidths(const QByteArray& object, const std::map<quint16, int>& codes)
+{
+    const qsizetype key = object.indexOf("/W [");
+    if (key < 0)
+        return std::nullopt;
+    qsizetype end = key + 3;
+    for (int depth = 0; end < object.size(); ++end) {
+        if (object[end] == '[')
+            ++depth;
+        else if (object[end] == ']' && --depth == 0)
+            break;
+    }
+    if (end >= object.size())
+        return std::nullopt;
+    // Either "first [w w ...]" or "first last w".
+    std::map<int, QByteArray> widths;
+    const QByteArray array = object.mid(key + 4, end - key - 4);
+    QList<QByteArray> tokens
+        = array.simplified().replace("[", " [ ").replace("]", " ] ").simplified().split(' ');
+    for (qsizetype t = 0; t < tokens.size();) {
+        const int first = tokens[t].toInt();
+        if (t + 1 < tokens.size() && tokens[t + 1] == "[") {
+            t += 2;
+            for (int code = first; t < tokens.size() && tokens[t] != "]"; ++t, ++code)
+                widths[code] = tokens[t];
+            ++t;
+        } else if (t + 2 < tokens.size()) {
+            for (int code = first; code <= tokens[t + 1].toInt(); ++code)
+                widths[code] = tokens[t + 2];
+            t += 3;
+        } else {
+            return std::nullopt;
+        }
+    }
+    for (const auto& [code, width] : codes)
+        widths[code] = QByteArray::number(width);
+    QByteArray out = "/W [";
+    int next = -2;
+    for (const auto& [code, width] : widths) {
+        if (code != next)
+            out += (next >= 0 ? "] " : "") + QByteArray::number(code) + " [";
+        else
+            out += ' ';
+        out += width;
+        next = code + 1;
+    }
+    out += widths.empty() ? "]" : "] ]";
+    return object.left(key) + out + object.mid(end + 1);
+}
+
+} // namespace
+
+QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn>& drawn)
+{
+    PdfObjects objects;
+    if (!objects.read(pdf))
+        return pdf;
+
+    // The fonts with a map, and the pages in order with the fonts they name.
+    struct FontMap {
+        int cmapObject;
+        CodeTexts texts;
+    };
+    std::map<int, FontMap> fontMaps;
+    std::vector<StreamGlyph> shown;
+    const int root = PdfObjects::reference(QString::fromLatin1(objects.trailer()), QStringLiteral("Root"));
+    const int pagesRoot = PdfObjects::reference(objects.dictionary(root), QStringLiteral("Pages"));
+    std::vector<int> pages;
+    std::vector<int> pending { pagesRoot };
+    std::set<int> visited;
+    while (!pending.empty()) {
+        const int node = pending.front();
+        pending.erase(pending.begin());
+        if (node < 0 || !visited.insert(node).second)
+            continue;
+        const QString dict = objects.dictionary(node);
+        const QRegularExpressionMatch kids
+            = QRegularExpression(QStringLiteral("/Kids\\s*\\[([^\\]]*)\\]")).match(dict);
+        if (kids.hasMatch()) {
+            const QList<int> refs = PdfObjects::references(kids.captured(1));
+            pending.insert(pending.begin(), refs.begin(), refs.end());
+        } else if (dict.contains(QRegularExpression(QStringLiteral("/Type\\s*/Page\\b")))) {
+            pages.push_back(node);
+        }
+    }
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const QString page = objects.dictionary(pages[p]);
+        const QStringList box = QRegularExpression(QStringLiteral("/MediaBox\\s*\\[([^\\]]*)\\]"))
+                                    .match(page)
+                                    .captured(1)
+                                    .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (box.size() != 4)
+            return pdf;
+        const double height = box[3].toDouble();
+        const int resources = PdfObjects::reference(page, QStringLiteral("Resources"));
+        const QString resourceDict = resources >= 0 ? objects.dictionary(resources) : page;
+        QHash<QString, int> fonts;
+        const QRegularExpressionMatch fontDict
+            = QRegularExpression(QStringLiteral("/Font\\s*<<([^>]*)>>")).match(resourceDict);
+        for (const QRegularExpressionMatch& m :
+            QRegularExpression(QStringLiteral("/(\\S+)\\s+(\\d+)\\s+0\\s+R"))
+                .globalMatch(fontDict.captured(1))) {
+            const int font = m.captured(2).toInt();
+            fonts.insert(m.captured(1), font);
+            if (fontMaps.count(font))
+                continue;
+            const int cmap = PdfObjects::reference(objects.dictionary(font), QStringLiteral("ToUnicode"));
+            if (cmap >= 0)
+                fontMaps[font] = { cmap, readCMap(objects.stream(cmap)) };
+        }
+        QList<int> contents;
+        const QRegularExpressionMatch array
+            = QRegularExpression(QStringLiteral("/Contents\\s*\\[([^\\]]*)\\]")).match(page);
+        contents = array.hasMatch() ? PdfObjects::references(array.captured(1))
+                                    : QList<int> { PdfObjects::reference(page, QStringLiteral("Contents")) };
+        for (int content : contents)
+            readPageStream(objects.stream(content), int(p), height, fonts, shown);
+    }
+
+    // Which codes lack text, and the same glyphs as the laid texts place them.
+    std::set<std::pair<int, quint16>> lacking;
+    for (const StreamGlyph& g : shown) {
+        auto it = fontMaps.find(g.font);
+        if (it != fontMaps.end() && g.code != 0 && !it->second.texts.count(g.code))
+            lacking.insert({ g.font, g.code });
+    }
+    bool folds = false;
+    for (auto& [font, map] : fontMaps) {
+        for (auto& [code, text] : map.texts) {
+            const QString folded = foldPresentationForms(text);
+            folds = folds || folded != text;
+            text = folded;
+        }
+    }
+    if (lacking.empty() && !folds)
+        return pdf;
+
+    std::vector<QRawFont> faces;
+    std::vector<std::vector<LaidGlyph>> laid(pages.size());
+    for (size_t d = 0; d < drawn.size(); ++d) {
+        const Drawn& text = drawn[d];
+        if (!text.layout || text.page < 0 || size_t(text.page) >= laid.size())
+            continue;
+        for (const QGlyphRun& run : text.layout->glyphRuns()) {
+            const int face = faceIndex(faces, run.rawFont());
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g)
+                laid[size_t(text.page)].push_back({ text.origin + positions[g], face, glyphs[g], int(d) });
+        }
+    }
+    for (auto& page : laid)
+        std::sort(page.begin(), page.end(),
+            [](const LaidGlyph& a, const LaidGlyph& b) { return a.at.x() < b.at.x(); });
+
+    // Each code is the glyph found where it is shown, most often; one glyph per code per font.
+    std::map<std::pair<int, quint16>, std::map<FontGlyph, int>> votes;
+    std::map<std::pair<int, quint16>, std::set<int>> drawnWith;
+    for (const StreamGlyph& g : shown) {
+        const std::vector<LaidGlyph>& page = laid[size_t(g.page)];
+        auto it = std::lower_bound(page.begin(), page.end(), g.at.x() - positionTolerance,
+            [](const LaidGlyph& a, double x) { return a.at.x() < x; });
+        for (; it != page.end() && it->at.x() <= g.at.x() + positionTolerance; ++it) {
+            if (std::abs(it->at.y() - g.at.y()) > positionTolerance)
+                continue;
+            ++votes[{ g.font, g.code }][{ it->font, it->glyph }];
+            if (lacking.count({ g.font, g.code }))
+                drawnWith[{ g.font, g.code }].insert(it->drawn);
+        }
+    }
+    struct Vote {
+        int count;
+        std::pair<int, quint16> code;
+        FontGlyph glyph;
+    };
+    std::vector<Vote> ranked;
+    for (const auto& [code, counts] : votes) {
+        for (const auto& [glyph, count] : counts)
+            ranked.push_back({ count, code, glyph });
+    }
+    std::stable_sort(
+        ranked.begin(), ranked.end(), [](const Vote& a, const Vote& b) { return a.count > b.count; });
+    std::map<std::pair<int, quint16>, FontGlyph> glyphOf;
+    std::map<FontGlyph, std::pair<int, quint16>> codeOf;
+    for (const Vote& v : ranked) {
+        if (glyphOf.count(v.code) || codeOf.count(v.glyph))
+            continue;
+        glyphOf[v.code] = v.glyph;
+        codeOf[v.glyph] = v.code;
+    }
+
+    // The text the writer gave a glyph's code.
+    auto knownText = [&](const FontGlyph& glyph) -> std::optional<QString> {
+        auto c = codeOf.find(glyph);
+        if (c == codeOf.end())
+            return std::nullopt;
+        auto f = fontMaps.find(c->second.first);
+        if (f == fontMaps.end())
+            return std::nullopt;
+        auto t = f->second.texts.find(c->second.second);
+        if (t == f->second.texts.end())
+            return std::nullopt;
+        return t->second;
+    };
+    std::set<int> layouts;
+    for (const auto& [code, with] : drawnWith)
+        layouts.insert(with.begin(), with.end());
+    std::map<FontGlyph, QString> learnt;
+    std::vector<Cluster> clusters;
+    for (int d : layouts) {
+        for (Cluster& cluster : clustersOf(*drawn[size_t(d)].layout, faces)) {
+            const bool needed
+                = std::any_of(cluster.glyphs.begin(), cluster.glyphs.end(), [&](const FontGlyph& g) {
+                      auto c = codeOf.find(g);
+                      return c != codeOf.end() && lacking.count(c->second);
+                  });
+            if (needed)
+                clusters.push_back(std::move(cluster));
+        }
+    }
+    // A unit's text, less what its known glyphs carry, goes to its one unknown glyph. Of several
+    // unknown glyphs, one that is met with no other text carries it, so that a lam shared by
+    // lam-alef and lam-hamza-alef stays silent and the alef says both letters; the others carry
+    // none. The glyph laid over the other is preferred and given the unit's advance: a reader
+    // that meets a second glyph at the spot of the last takes it for a copy and breaks the word.
+    struct Unit {
+        QString rest;
+        std::vector<FontGlyph> unknown;
+        double advance;
+    };
+    std::vector<Unit> units;
+    for (const Cluster& cluster : clusters) {
+        QString rest = cluster.text.normalized(QString::NormalizationForm_D);
+        std::vector<FontGlyph> unknown;
+        for (const FontGlyph& g : cluster.glyphs) {
+            if (const std::optional<QString> known = knownText(g))
+                rest = without(rest, known->normalized(QString::NormalizationForm_D));
+            else
+                unknown.push_back(g);
+        }
+        if (!unknown.empty() && !rest.isEmpty())
+            units.push_back({ rest.normalized(QString::NormalizationForm_C), unknown, cluster.advance });
+    }
+    std::map<FontGlyph, std::set<QString>> textsOf;
+    for (const Unit& unit : units) {
+        for (const FontGlyph& g : unit.unknown)
+            textsOf[g].insert(unit.rest);
+    }
+    auto advances = [&](const FontGlyph& g) {
+        return faces[size_t(g.font)].advancesForGlyphIndexes(QList<quint32> { g.glyph }).value(0).x() > 0;
+    };
+    std::map<FontGlyph, double> widths;
+    for (const Unit& unit : units) {
+        std::optional<FontGlyph> carrier;
+        for (const FontGlyph& g : unit.unknown) {
+            if (textsOf[g].size() == 1 && (!carrier || (!advances(g) && advances(*carrier))))
+                carrier = g;
+        }
+        if (!carrier) {
+            for (const FontGlyph& g : unit.unknown) {
+                if (!carrier && advances(g))
+                    carrier = g;
+            }
+        }
+        if (!carrier)
+            carrier = unit.unknown.front();
+        if (learnt[*carrier].isEmpty())
+            learnt[*carrier] = inReadingPlaces(unit.rest);
+        for (const FontGlyph& g : unit.unknown) {
+            if (!(g == *carrier))
+                learnt.emplace(g, QString());
+        }
+        if (!advances(*carrier) && unit.advance > 0)
+            widths[*carrier] = std::max(widths[*carrier], unit.advance);
+    }
+    std::map<int, std::map<quint16, int>> widened;
+    for (const auto& [glyph, text] : learnt) {
+        auto c = codeOf.find(glyph);
+        if (c == codeOf.end() || !lacking.count(c->second) || text.isEmpty())
+            continue;
+        fontMaps[c->second.first].texts[c->second.second] = text;
+        if (auto w = widths.find(glyph); w != widths.end())
+            widened[c->second.first][c->second.second] = qRound(w->second);
+    }
+
+    // The file again, with the maps replaced and the cross references counted anew.
+    std::map<int, QByteArray> replaced;
+    for (const auto& [font, map] : fontMaps) {
+        const QByteArray data = deflate(writeCMap(map.texts));
+        replaced[map.cmapObject] = QByteArray::number(map.cmapObject) + " 0 obj\n<< /Length "
+            + QByteArray::number(data.size()) + " /Filter /FlateDecode >>\nstream\n" + data
+            + "\nendstream\nendobj\n";
+    }
+    for (const auto& [font, codes] : widened) {
+        const int descendant
+            = PdfObjects::references(QRegularExpression(QStringLiteral("/DescendantFonts\\s*\\[([^\\]]*)\\]"))
+                                         .match(objects.dictionary(font))
+                                         .captured(1))
+                  .value(0, -1);
+        if (descendant < 0)
+            continue;
+        if (const std::optional<QByteArray> object = withWidths(objects.object(descendant), codes))
+            replaced[descendant] = *object + '\n';
+    }
+    std::vector<std::pair<qsizetype, int>> order;
+    for (auto it = objects.offsets().begin(); it != objects.offsets().end(); ++it)
+        order.emplace_back(it.value(), it.key());
+    std::sort(order.begin(), order.end());
+    if (order.empty() || order.back().first >= objects.xrefOffset())
+        return pdf;
+    QByteArray out = pdf.left(order.front().first);
+    std::map<int, qsizetype> at;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const auto [offset, number] = order[i];
+        const qsizetype end = i + 1 < order.size() ? order[i + 1].first : objects.xrefOffset();
+        at[number] = out.size();
+        auto r = replaced.find(number);
+        out += r != replaced.end() ? r->second : pdf.mid(offset, end - offset);
+    }
+    const int size = objects.offsets().lastKey() + 1;
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(size) + "\n0000000000 65535 f \n";
+    for (int number = 1; number < size; ++number) {
+        auto it = at.find(number);
+        out += it == at.end()
+            ? QByteArray("0000000000 65535 f \n")
+            : QByteArray::number(qlonglong(it->second)).rightJustified(10, '0') + " 00000 n \n";
+    }
+    out += objects.trailer();
+    out += "startxref\n" + QByteArray::number(qlonglong(xref)) + "\n%%EOF\n";
+    return out;
+}
+
+} // namespace tavlo::pdf

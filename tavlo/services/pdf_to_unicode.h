@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPointF>
+
+#include <vector>
+
+class QTextLayout;
+
+namespace tavlo::pdf {
+
+// Completes the text that a PDF from QPdfWriter carries for its glyphs. The writer maps a glyph
+// to text only when one character of the font's cmap reaches it, so a ligature (lam-alef), a mark
+// the ligature carries and a contextual alternate copy out as nothing, and a joining form copies
+// out as a presentation-form character. Knowing the laid texts that were painted, this finds each
+// unmapped glyph where the page draws it, learns its characters from the layout's clusters and
+// writes every font's map again, with the presentation forms folded to their letters.
+class PdfToUnicode {
+public:
+    // One text layout as painted: on `page` (counted from 0), drawn at `origin` in page points
+    // (top left origin).
+    struct Drawn {
+        int page = 0;
+        QPointF origin;
+        const QTextLayout* layout = nullptr;
+    };
+
+    // The PDF with its maps completed; the bytes as given when they are not the writer's usual
+    // shape or nothing needs completing.
+    static QByteArray complete(const QByteArray& pdf, const std::vector<Drawn>& drawn);
+};
+
+} // namespace tavlo::pdf
