@@ -30,7 +30,8 @@ QFuture<std::optional<QDate>> CalendarDatePicker::pick(
     // month's grid and its arrows.
     const bool english = _l && _l->isEnglish();
     dialog->setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
-    dialog->setLocale(QLocale(english ? QStringLiteral("en") : QStringLiteral("ar")));
+    // Arabic month and day names with Western digits, as every number the program shows.
+    dialog->setLocale(english ? QLocale(QLocale::English) : QLocale(QLocale::Arabic, QLocale::Libya));
     auto* calendar = new QCalendarWidget(dialog);
     calendar->setObjectName(QStringLiteral("datePickerCalendar"));
     calendar->setDateRange(first, last);

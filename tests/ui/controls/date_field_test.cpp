@@ -132,7 +132,7 @@ TEST(DateField, TheCalendarSpeaksTheProgramsLanguageNotTheSystems)
     };
     const Case cases[] = {
         { "Arabic on an English system", &ar, QLocale(QStringLiteral("en_US")), Qt::RightToLeft,
-            QLocale(QStringLiteral("ar")) },
+            QLocale(QLocale::Arabic, QLocale::Libya) },
         { "English on an Arabic system", &en, QLocale(QStringLiteral("ar_SY")), Qt::LeftToRight,
             QLocale(QStringLiteral("en")) },
     };
@@ -150,6 +150,8 @@ TEST(DateField, TheCalendarSpeaksTheProgramsLanguageNotTheSystems)
         auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
         ASSERT_NE(month, nullptr);
         EXPECT_EQ(month->text(), c.shown.standaloneMonthName(3));
+        // The days' numbers in Western digits, as every number the program shows.
+        EXPECT_EQ(calendar->locale().toString(24), QStringLiteral("24"));
         host.last()->reject();
         EXPECT_EQ(tavlo::test::await(answer), std::nullopt);
     }
