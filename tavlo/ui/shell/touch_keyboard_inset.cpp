@@ -33,7 +33,7 @@ TouchKeyboardInset::TouchKeyboardInset(QWidget* child, QWidget* parent)
     QInputMethod* method = QGuiApplication::inputMethod();
     connect(method, &QInputMethod::keyboardRectangleChanged, this, &TouchKeyboardInset::apply);
     connect(method, &QInputMethod::visibleChanged, this, &TouchKeyboardInset::apply);
-    _focusHook = connect(qApp, &QApplication::focusChanged, this, [this] { _liftDialog(); });
+    connect(qApp, &QApplication::focusChanged, this, [this] { _liftDialog(); });
     apply();
 }
 
@@ -45,7 +45,6 @@ TouchKeyboardInset::~TouchKeyboardInset()
     disconnect(QGuiApplication::inputMethod(), nullptr, this, nullptr);
     if (_keyboard)
         disconnect(_keyboard, nullptr, this, nullptr);
-    disconnect(_focusHook);
     if (_keyboard && _keyboard->screens() == this)
         _keyboard->setScreens(nullptr);
 }

@@ -57,7 +57,6 @@ private:
     std::optional<qreal> _windowInset;
     QPointer<QWidget> _lifted;
     // Cut in the destructor: the focus moves while the widget's own parts go.
-    QMetaObject::Connection _focusHook;
     QPoint _liftedFrom;
 };
 
