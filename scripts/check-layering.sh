@@ -72,6 +72,11 @@ AREA_FUNCTIONS = re.compile(r"^tavlo/db/(\w+)/\1\.h$")
 TABLE_STATEMENTS = re.compile(
     r"^tavlo/db/schema/(?:tables|\w+_table|table_macros|table_statements|table_description|app_database_schema)\.h$")
 
+# The facade and its area objects (tavlo/db/<area>/<area>_db.h): every screen includes them, so of
+# this program's headers they include the forward declarations alone.
+FACADE_HEADERS = re.compile(r"^tavlo/db/(?:app_database|\w+/\w+_db)\.h$")
+FACADE_MAY_INCLUDE = ["tavlo/db/db_fwd.h", "tavlo/db/failed_future.h"]
+
 # The db headers the screens include for rows and answers: they stay free of the statements too.
 DB_TYPES_HEADERS = re.compile(r"^tavlo/db/(?:.*_types|schema/\w+_row|item_view|invoice_head)\.h$")
 
@@ -484,6 +489,8 @@ def main():
                         report(path, number, f"{part[0]} includes the widget kit: {included}")
                     elif module == "QtWidgets" or base == "QtWidgets" or (module == "" and base in widgets):
                         report(path, number, f"{part[0]} includes a widget header: {included}")
+                if FACADE_HEADERS.match(path) and included.startswith("tavlo/") and included not in FACADE_MAY_INCLUDE:
+                    report(path, number, f"a facade header includes more than the forward declarations: {included}")
                 if DB_TYPES_HEADERS.match(path) and TABLE_STATEMENTS.match(included):
                     report(path, number, f"a types header includes the table statements: {included}")
                 if (in_ui or typed_header) and TABLE_STATEMENTS.match(included):

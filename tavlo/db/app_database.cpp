@@ -4,8 +4,15 @@
 #include "tavlo/db/app_database_call.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/db/catalogue/catalogue_cache.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/exchange/exchange_db.h"
+#include "tavlo/db/health/health_db.h"
+#include "tavlo/db/ledger/ledger_db.h"
+#include "tavlo/db/posting/posting_db.h"
+#include "tavlo/db/reports/reports_db.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/schema_setup/schema_setup.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/db/stock/stock_level_cache.h"
 
 #include <QDir>
@@ -40,7 +47,14 @@ AppDatabase::AppDatabase(QString path, QObject* parent)
     _worker = std::make_unique<DbWorker>(_path, migration());
     _memo = std::make_unique<AnswerMemo>(_worker.get(), this);
     _stockLevels = std::make_unique<StockLevelCache>(_worker.get(), this);
-    _catalogue = std::make_unique<CatalogueCache>(_worker.get(), this, _stockLevels.get());
+    _catalogueCache = std::make_unique<CatalogueCache>(_worker.get(), this, _stockLevels.get());
+    _catalogueArea.reset(new CatalogueDb(*this));
+    _stockArea.reset(new StockDb(*this));
+    _postingArea.reset(new PostingDb(*this));
+    _ledgerArea.reset(new LedgerDb(*this));
+    _reportsArea.reset(new ReportsDb(*this));
+    _healthArea.reset(new HealthDb(*this));
+    _exchangeArea.reset(new ExchangeDb(*this));
 }
 
 AppDatabase::~AppDatabase()

@@ -19,6 +19,14 @@
 namespace tavlo::db {
 
 class AnswerMemo;
+class AppDatabase;
+class CatalogueDb;
+class ExchangeDb;
+class HealthDb;
+class LedgerDb;
+class PostingDb;
+class ReportsDb;
+class StockDb;
 class CatalogueCache;
 class DbContext;
 class DbWorker;

@@ -1,6 +1,7 @@
 #include "tavlo/db/item_stream.h"
 
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/db_worker.h"
 #include "tavlo/db/schema/tables.h"
 
@@ -85,9 +86,9 @@ void ItemStream::send()
             return;
         }
         if (list)
-            _onAnswer(_db->filterItems(*list, _search, _group));
+            _onAnswer(_db->catalogue().filterItems(*list, _search, _group));
     });
-    watcher->setFuture(_db->catalog());
+    watcher->setFuture(_db->catalogue().catalog());
 }
 
 } // namespace tavlo::db

@@ -4,6 +4,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/db_context.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/posting/recost_owed.h"
 
 #include <QPromise>
@@ -55,7 +56,7 @@ QFuture<int> probeOpen(AppDatabase& database)
         // A re-cost the last run owed and never finished: the costs are made whole before the
         // shop works on them. Should it fail again, the mark stays for the next open and the data
         // check; the start goes on.
-        whenFinished(db->fifoRecost(), db, [promise, rows = p.rows](QFuture<int> recost) {
+        whenFinished(db->posting().fifoRecost(), db, [promise, rows = p.rows](QFuture<int> recost) {
             try {
                 recost.waitForFinished();
             } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/documents/flow_futures.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_texts.h"
@@ -114,7 +115,7 @@ QFuture<void> InvoiceLinesModel::_addByCode(const QString& code)
                                 if (choice.cancelled)
                                     throw Flow::Stop();
                                 if (choice.mid)
-                                    return _addFound(_db().itemById(*choice.mid));
+                                    return _addFound(_db().catalogue().itemById(*choice.mid));
                                 return _offerNewItem(code);
                             }));
 }
@@ -212,7 +213,7 @@ QFuture<void> InvoiceLinesModel::_search()
         _lineFlow().then([this] { return _pickItem(); }).then([this](const std::optional<qint64>& mid) {
             if (!mid)
                 throw Flow::Stop();
-            return _addFound(_db().itemById(*mid));
+            return _addFound(_db().catalogue().itemById(*mid));
         }));
 }
 
@@ -228,13 +229,14 @@ QString InvoiceLinesModel::sheetTitle(const QString& symbol) const
 
 QFuture<std::vector<db::UnitOption>> InvoiceLinesModel::_units(const db::ItemView& item)
 {
-    return cachedRead(_state.unitCache, item.mat.mid, this, [this, item] { return _db().unitOptions(item); });
+    return cachedRead(
+        _state.unitCache, item.mat.mid, this, [this, item] { return _db().catalogue().unitOptions(item); });
 }
 
 QFuture<std::vector<db::XCenterDef>> InvoiceLinesModel::_xdefs(const db::ItemView& item)
 {
-    return cachedRead(
-        _state.xdefCache, item.mat.mid, this, [this, item] { return _db().xCentersFor(item.mat); });
+    return cachedRead(_state.xdefCache, item.mat.mid, this,
+        [this, item] { return _db().catalogue().xCentersFor(item.mat); });
 }
 
 } // namespace tavlo

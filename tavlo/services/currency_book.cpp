@@ -1,6 +1,7 @@
 #include "tavlo/services/currency_book.h"
 
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/services/money.h"
 
 #include <cmath>
@@ -18,7 +19,7 @@ CurrencyBook::CurrencyBook(const std::vector<db::Currency>& rows)
 
 QFuture<CurrencyBook> CurrencyBook::load(db::AppDatabase& database)
 {
-    return database.allCurrencies().then(
+    return database.ledger().allCurrencies().then(
         [](const std::vector<db::Currency>& rows) { return CurrencyBook(rows); });
 }
 

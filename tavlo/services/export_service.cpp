@@ -3,6 +3,7 @@
 #include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/erp_export/export_date_text.h"
+#include "tavlo/db/exchange/exchange_db.h"
 #include "tavlo/services/file_job.h"
 #include "tavlo/services/olvane_link.h"
 #include "tavlo/services/settings.h"
@@ -73,7 +74,7 @@ QFuture<ExportBundle> ExportService::buildBundle()
             return std::nullopt;
         return link->toJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     };
-    return _db.erpExport(std::move(shop));
+    return _db.exchange().erpExport(std::move(shop));
 }
 
 QFuture<std::optional<QString>> ExportService::exportAndShare(std::shared_ptr<TableSaveDialogs> dialogs)

@@ -1,5 +1,6 @@
 // The writing of an items import plan, item after item.
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/services/csv_import.h"
 #include "tavlo/services/settings.h"
 
@@ -15,7 +16,7 @@ QFuture<ImportResult> CsvImport::apply(db::AppDatabase& database, const Settings
         terms.purchaseTax = settings.purchaseTaxRate();
     }
     // One job, outside any transaction: each item's save commits on its own.
-    return database.importItems(std::move(plan.adds), std::move(plan.updates), terms);
+    return database.catalogue().importItems(std::move(plan.adds), std::move(plan.updates), terms);
 }
 
 } // namespace tavlo

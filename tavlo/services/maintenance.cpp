@@ -6,7 +6,9 @@
 #include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/fifo_engine.h"
+#include "tavlo/db/health/health_db.h"
 #include "tavlo/db/maintenance/mnt_session.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/services/image_service.h"
 #include "tavlo/services/scale.h"
 #include "tavlo/services/settings.h"
@@ -447,7 +449,7 @@ QFuture<MntReport> Maintenance::scan(const Settings& settings, Progress progress
     // threads at once.
     const auto job = [database, state](auto fn) {
         return [database, state, fn] {
-            return database->maintenanceStep([state, fn](MntSession& c) { fn(c, *state); });
+            return database->health().maintenanceStep([state, fn](MntSession& c) { fn(c, *state); });
         };
     };
     run->steps = {
@@ -464,12 +466,12 @@ QFuture<MntReport> Maintenance::scan(const Settings& settings, Progress progress
             5.0 / 9 },
         { job([](MntSession& c, ScanState& s) { checkPictures(c, s); }), 6.0 / 9 },
         { [database, state] {
-            return thenOn(
-                database->fifoApplied(), database, [state](bool applied) { state->fifoApplied = applied; });
+            return thenOn(database->posting().fifoApplied(), database,
+                [state](bool applied) { state->fifoApplied = applied; });
         } },
         // A full re-cost that never reached its end counts as none run.
         { [database, state] {
-            return thenOn(database->recostOwed(), database, [state](bool owed) {
+            return thenOn(database->posting().recostOwed(), database, [state](bool owed) {
                 if (owed)
                     state->fifoApplied = false;
             });
@@ -479,7 +481,7 @@ QFuture<MntReport> Maintenance::scan(const Settings& settings, Progress progress
                  return QtFuture::makeReadyFuture();
              db::FifoRecostOptions options;
              options.dryRun = true;
-             return thenOn(database->fifoRecost(std::move(options)), database, [state](int lines) {
+             return thenOn(database->posting().fifoRecost(std::move(options)), database, [state](int lines) {
                  state->fifoLines = lines;
                  if (lines > 0)
                      state->add(MntKind::fifoCost, MntPlace::whole(), QString::number(lines), true);

@@ -2,7 +2,9 @@
 #include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/fifo_engine.h"
+#include "tavlo/db/health/health_db.h"
 #include "tavlo/db/maintenance/mnt_session.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/services/image_service.h"
 #include "tavlo/services/maintenance.h"
 
@@ -116,8 +118,8 @@ void shrinkNext(db::AppDatabase* database, const std::shared_ptr<ShrinkRun>& run
         return;
     }
     const qint64 id = run->ids[run->next++];
-    whenFinished(
-        database->pictureRow(id), database, [database, run, id](QFuture<std::optional<PictureTexts>> read) {
+    whenFinished(database->health().pictureRow(id), database,
+        [database, run, id](QFuture<std::optional<PictureTexts>> read) {
             std::optional<PictureTexts> texts;
             try {
                 texts = read.result();
@@ -147,8 +149,8 @@ void shrinkNext(db::AppDatabase* database, const std::shared_ptr<ShrinkRun>& run
                     }
                     PictureTexts row;
                     std::copy(after.begin(), after.end(), row.begin());
-                    whenFinished(
-                        database->writePictureRow(id, row), database, [database, run](QFuture<int> written) {
+                    whenFinished(database->health().writePictureRow(id, row), database,
+                        [database, run](QFuture<int> written) {
                             try {
                                 if (written.result() > 0)
                                     ++run->rewritten;
@@ -183,9 +185,9 @@ QFuture<int> Maintenance::fix(MntKind kind, const std::vector<MntIssue>& finding
             if (progress)
                 progress(total == 0 ? 1.0 : double(done) / double(total));
         };
-        return _db->fifoRecost(std::move(options));
+        return _db->posting().fifoRecost(std::move(options));
     }
-    return _db->maintenanceRepair(
+    return _db->health().maintenanceRepair(
         [kind, payloads = std::move(payloads)](MntSession& c) {
             const QDateTime now = QDateTime::currentDateTime();
             int changed = 0;
@@ -204,7 +206,7 @@ QFuture<int> Maintenance::shrinkPictures(Progress progress)
     run->progress = std::move(progress);
     QFuture<int> answer = run->promise.future();
     run->promise.start();
-    whenFinished(database->bigPictureIds(ImageService::bigLimit), database,
+    whenFinished(database->health().bigPictureIds(ImageService::bigLimit), database,
         [database, run](QFuture<std::vector<qint64>> read) {
             try {
                 run->ids = read.result();

@@ -2,6 +2,7 @@
 #include "tavlo/core/when_finished.h"
 
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/ledger_types.h"
 #include "tavlo/services/settings.h"
 
@@ -20,8 +21,8 @@ QString Money::symbol(const std::optional<db::Currency>& currency, const QString
 QFuture<void> Money::syncSymbol(db::AppDatabase& database, Settings& settings)
 {
     QPointer<Settings> keep(&settings);
-    return thenOn(database.currenciesKeptRead(), QCoreApplication::instance(),
-        [keep](db::AppDatabase::CurrencyList list) {
+    return thenOn(database.ledger().currenciesKeptRead(), QCoreApplication::instance(),
+        [keep](db::LedgerDb::CurrencyList list) {
             if (!list || !keep)
                 return;
             for (const db::Currency& c : *list) {
@@ -82,7 +83,7 @@ QFuture<std::optional<db::Currency>> Money::defaultFor(
     const qint64 byType = settings.defaultCurrency(docType);
     if (byType > 0)
         candidates.push_back(byType);
-    return database.firstLiveCurrency(std::move(candidates));
+    return database.ledger().firstLiveCurrency(std::move(candidates));
 }
 
 } // namespace tavlo

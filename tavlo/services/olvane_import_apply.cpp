@@ -6,6 +6,8 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_error.h"
 #include "tavlo/db/erp_import/erp_import_types.h"
+#include "tavlo/db/exchange/exchange_db.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/image_service.h"
 #include "tavlo/services/settings.h"
@@ -63,7 +65,7 @@ QFuture<OlvaneImportResult> OlvaneImport::apply(
         return ImageService::shrinkAllInBackground(std::move(list)).result();
     };
     input.note = [](const QString& line) { Diag::log(QStringLiteral("olvane"), line); };
-    QFuture<db::ErpImportWritten> written = db.erpImport(std::move(input));
+    QFuture<db::ErpImportWritten> written = db.exchange().erpImport(std::move(input));
 
     auto promise = std::make_shared<QPromise<OlvaneImportResult>>();
     promise->start();
@@ -85,7 +87,7 @@ QFuture<OlvaneImportResult> OlvaneImport::apply(
             return;
         }
         // The import stays committed whatever the re-cost does; only the settings wait for it.
-        whenFinished(database->fifoRecost(), app, [=](QFuture<int> recost) {
+        whenFinished(database->posting().fifoRecost(), app, [=](QFuture<int> recost) {
             try {
                 recost.waitForFinished();
                 if (first && keep)

@@ -4,6 +4,7 @@
 #include "tavlo/core/text_limits.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/erp_import/erp_import_types.h"
+#include "tavlo/db/exchange/exchange_db.h"
 #include "tavlo/l10n/app_localizations_ar.h"
 #include "tavlo/l10n/app_localizations_en.h"
 #include "tavlo/l10n/data_exchange_texts.h"
@@ -134,13 +135,14 @@ OlvaneImportPlan buildPlan(const db::ErpImportFacts& facts, std::shared_ptr<cons
 QFuture<OlvaneImportPlan> OlvaneImport::plan(db::AppDatabase& db, std::shared_ptr<const Json> data)
 {
     // The counting runs where the reads answer, on the worker, off the UI thread.
-    return db.erpImportFacts(QString::fromLatin1(OlvaneLink::metaKey))
+    return db.exchange()
+        .erpImportFacts(QString::fromLatin1(OlvaneLink::metaKey))
         .then([data = std::move(data)](const db::ErpImportFacts& facts) { return buildPlan(facts, data); });
 }
 
 QFuture<bool> OlvaneImport::hasOwnData(db::AppDatabase& db)
 {
-    return db.erpHasOwnData();
+    return db.exchange().erpHasOwnData();
 }
 
 } // namespace tavlo

@@ -4,6 +4,7 @@
 #include "tavlo/core/json_depth.h"
 #include "tavlo/core/ui_text.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 
 #include <QStringView>
 
@@ -334,7 +335,8 @@ QString ScaleBarcode::whyNotText(const L& l, const std::vector<ScalePattern>& pa
 
 QFuture<std::optional<db::ItemView>> ScaleBarcode::findItem(db::AppDatabase& database, const ScaleScan& scan)
 {
-    return scan.matchBy == 1 ? database.itemByNumber(scan.code) : database.itemByCode(scan.code);
+    return scan.matchBy == 1 ? database.catalogue().itemByNumber(scan.code)
+                             : database.catalogue().itemByCode(scan.code);
 }
 
 std::pair<double, double> ScaleBarcode::quantityFor(const ScaleScan& scan, int decimals, double unitPrice)

@@ -1,6 +1,7 @@
 #include "tavlo/services/store_defaults.h"
 
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/db/stock/stock_types.h"
 #include "tavlo/services/settings.h"
 
@@ -42,7 +43,7 @@ QFuture<qint64> defaultStoreFor(db::AppDatabase& database, const Settings& setti
     else if (docType == 22 || docType == 23)
         bySide = settings.saleStore();
     const qint64 returnStore = docType == 23 ? saleReturn : docType == 21 ? purchaseReturn : 0;
-    return database.documentStore(returnStore, bySide);
+    return database.stock().documentStore(returnStore, bySide);
 }
 
 } // namespace tavlo

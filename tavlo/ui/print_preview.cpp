@@ -4,6 +4,7 @@
 #include "quv_ui/src/shadow_effect.h"
 #include "tavlo/core/app_error.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/print_preview_texts.h"
@@ -169,7 +170,7 @@ void PrintPreviewPage::_render()
 {
     _stack->setCurrentIndex(0);
     _thermal = settings().printPaper() != QLatin1String("a4");
-    fetch(db().unitsList(), [this](const std::vector<db::Unit>& units) {
+    fetch(db().catalogue().unitsList(), [this](const std::vector<db::Unit>& units) {
         const Settings& s = settings();
         const ReceiptDoc doc = sampleReceipt(l(), s, previewSampleUnit(units, s.defaultUnit()));
         const bool rtl = s.locale() == QLatin1String("ar");

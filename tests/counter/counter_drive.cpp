@@ -5,6 +5,7 @@
 #include "tavlo/app_main.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/services/scale.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/doc_list/doc_list_model.h"
@@ -392,7 +393,7 @@ double CounterDay::partyBalance(qint64 mid) const
         ADD_FAILURE() << "home is not shown";
         return 0;
     }
-    QFuture<double> balance = AppScope::of(home).db().partyBalance(mid);
+    QFuture<double> balance = AppScope::of(home).db().ledger().partyBalance(mid);
     QDeadlineTimer deadline(10000);
     while (!balance.isFinished() && !deadline.hasExpired())
         shots::settle(20);

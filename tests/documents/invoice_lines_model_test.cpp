@@ -2,6 +2,7 @@
 
 #include "tavlo/core/app_error.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/start_probe.h"
 #include "tavlo/documents/invoice_lines.h"
 #include "tavlo/l10n/app_localizations_en.h"
@@ -117,11 +118,12 @@ protected:
         db::MatsCompanion row;
         row.aNa = aNa;
         row.code = code;
-        row.uid = await(database->unitIdByName(weighed ? QStringLiteral("كغ") : QStringLiteral("قطعة")));
+        row.uid = await(
+            database->catalogue().unitIdByName(weighed ? QStringLiteral("كغ") : QStringLiteral("قطعة")));
         if (weighed)
             row.scaleItem = 1;
-        const qint64 mid = await(database->saveItem(std::move(row), salePrice, 0));
-        return *await(database->itemById(mid));
+        const qint64 mid = await(database->catalogue().saveItem(std::move(row), salePrice, 0));
+        return *await(database->catalogue().itemById(mid));
     }
 
     std::unique_ptr<db::AppDatabase> database;

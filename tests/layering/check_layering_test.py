@@ -21,6 +21,8 @@ CLEAN = {
                          "    template <typename F> Flow& ask(F f);\n};\n",
     "tavlo/core/money_text.h": '#pragma once\n\n#include <QString>\n\nQString moneyText(double v);\n',
     "tavlo/db/app_database.h": "#pragma once\n\nclass AppDatabase {\npublic:\n    int stores();\n};\n",
+    "tavlo/db/db_fwd.h": "#pragma once\n\nclass AppDatabase;\n",
+    "tavlo/db/stock/stock_db.h": '#pragma once\n\n#include "tavlo/db/db_fwd.h"\n\n#include <QFuture>\n',
     "tavlo/db/stock/stock_types.h": "#pragma once\n\nstruct Store {\n    int wid = 0;\n};\n",
     "tavlo/db/stock/stock.h": '#pragma once\n\n#include "tavlo/db/stock/stock_types.h"\n',
     "tavlo/db/db_worker.h": "#pragma once\n\nclass DbWorker {};\n",
@@ -106,6 +108,9 @@ CLEAN = {
 
 # One probe per rule: the file added to the clean tree, its text, and what the failing line says.
 PROBES = [
+    ("an area header includes the worker", "tavlo/db/ledger/ledger_db.h",
+     '#pragma once\n\n#include "tavlo/db/db_fwd.h"\n#include "tavlo/db/db_worker.h"\n',
+     "a facade header includes more than the forward declarations"),
     ("core includes db", "tavlo/core/bad.h", '#include "tavlo/db/app_database.h"\n', "core includes db"),
     ("services includes documents", "tavlo/services/bad.h", '#include "tavlo/documents/invoice_doc.h"\n',
      "services includes documents"),

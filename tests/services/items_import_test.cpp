@@ -2,6 +2,7 @@
 
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_error.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/services/count_import.h"
@@ -311,7 +312,7 @@ protected:
             cells << row.cells;
             numbers << row.number;
         }
-        return CsvImport::plan(cells, await(database->allItems()), numbers);
+        return CsvImport::plan(cells, await(database->catalogue().allItems()), numbers);
     }
     ImportResult import(const QString& csv)
     {
@@ -319,13 +320,13 @@ protected:
     }
     db::ItemView item(const QString& code)
     {
-        const auto found = await(database->itemByCode(code));
+        const auto found = await(database->catalogue().itemByCode(code));
         EXPECT_TRUE(found) << code.toStdString();
         return found.value_or(db::ItemView {});
     }
     QString unitName(const std::optional<qint64>& uid)
     {
-        for (const db::Unit& u : await(database->unitsList())) {
+        for (const db::Unit& u : await(database->catalogue().unitsList())) {
             if (uid && u.uid == *uid)
                 return u.aNa;
         }
@@ -333,13 +334,13 @@ protected:
     }
     QString groupName(const std::optional<qint64>& id)
     {
-        for (const db::ItemGroup& g : await(database->groupsList())) {
+        for (const db::ItemGroup& g : await(database->catalogue().groupsList())) {
             if (id && g.catId == *id)
                 return g.aNa;
         }
         return {};
     }
-    qsizetype liveItems() { return qsizetype(await(database->allItems()).size()); }
+    qsizetype liveItems() { return qsizetype(await(database->catalogue().allItems()).size()); }
 };
 
 TEST_F(ItemsImportApplyTest, CreatesEachUnitAndGroupOnce)
@@ -350,10 +351,10 @@ TEST_F(ItemsImportApplyTest, CreatesEachUnitAndGroupOnce)
                    .arg(i)
                    .arg(i % 2 ? QStringLiteral("box") : QStringLiteral("كرتونة"),
                        i % 3 ? QStringLiteral("Fruit") : QString());
-    const qsizetype unitsBefore = qsizetype(await(database->unitsList()).size());
+    const qsizetype unitsBefore = qsizetype(await(database->catalogue().unitsList()).size());
     const ImportResult first = import(csv);
     EXPECT_EQ(first, (ImportResult { 30, 0, 2, 1 }));
-    EXPECT_EQ(qsizetype(await(database->unitsList()).size()), unitsBefore + 2);
+    EXPECT_EQ(qsizetype(await(database->catalogue().unitsList()).size()), unitsBefore + 2);
     EXPECT_EQ(unitName(item("C1").mat.uid), "box");
     EXPECT_EQ(unitName(item("C2").mat.uid), "كرتونة");
     EXPECT_EQ(groupName(item("C1").mat.catId), "Fruit");
@@ -370,7 +371,7 @@ TEST_F(ItemsImportApplyTest, CreatesEachUnitAndGroupOnce)
 
 TEST_F(ItemsImportApplyTest, NewItemsTakeTheDefaultUnitAndTheTaxRates)
 {
-    const qint64 piece = await(database->unitIdByName(QStringLiteral("حبة")));
+    const qint64 piece = await(database->catalogue().unitIdByName(QStringLiteral("حبة")));
     settings->setDefaultUnit(piece);
     settings->setTaxEnabled(true);
     settings->setSaleTaxRate(10);
@@ -452,11 +453,11 @@ TEST_F(ItemsImportApplyTest, AnErrorStopsTheWritingAndKeepsTheItemsBefore)
     }
     EXPECT_EQ(item("A").mat.aNa, "First");
     EXPECT_EQ(item("B").mat.aNa, "Second");
-    EXPECT_FALSE(await(database->itemByCode(QStringLiteral("X"))));
-    EXPECT_FALSE(await(database->itemByCode(QStringLiteral("C"))));
+    EXPECT_FALSE(await(database->catalogue().itemByCode(QStringLiteral("X"))));
+    EXPECT_FALSE(await(database->catalogue().itemByCode(QStringLiteral("C"))));
     EXPECT_EQ(liveItems(), 2);
     QStringList units;
-    for (const db::Unit& u : await(database->unitsList()))
+    for (const db::Unit& u : await(database->catalogue().unitsList()))
         units << u.aNa;
     EXPECT_FALSE(units.contains("u4"));
 }
@@ -497,7 +498,8 @@ TEST_F(ItemsImportApplyTest, ATextBeyondTheLimitLeavesItsRowOutAndALongOneIsWrit
 TEST_F(ItemsImportApplyTest, TheArabicTemplateMakesItsTwoItems)
 {
     const SheetData sheet = await(CountImport::load(CsvImport::templateFile(true)));
-    const ImportPlan plan = await(CsvImport::planInBackground(sheet.rows, await(database->allItems())));
+    const ImportPlan plan
+        = await(CsvImport::planInBackground(sheet.rows, await(database->catalogue().allItems())));
     EXPECT_EQ(await(CsvImport::apply(*database, *settings, plan)), (ImportResult { 2, 0, 2, 2 }));
     const db::ItemView tomatoes = item("6281000000010");
     EXPECT_EQ(tomatoes.mat.aNa, "بندورة");

@@ -4,6 +4,7 @@
 #include "support/test_support.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/services/currency_book.h"
 #include "tavlo/services/settings.h"
 
@@ -151,7 +152,7 @@ protected:
     void SetUp() override
     {
         ShopTest::SetUp();
-        mainId = await(database->mainCurrency())->cid;
+        mainId = await(database->ledger().mainCurrency())->cid;
     }
 
     qint64 addCurrency(const QString& aNa, const QString& code, double price)
@@ -160,7 +161,7 @@ protected:
         row.aNa = aNa;
         row.code = code;
         row.price = price;
-        return await(database->saveCurrency(row));
+        return await(database->ledger().saveCurrency(row));
     }
 
     qint64 mainId = 0;
@@ -176,7 +177,7 @@ TEST_F(MoneyDbTest, SyncSymbolWritesTheMainSymbolOnlyWhenItDiffers)
     db::CListCompanion main;
     main.cid = mainId;
     main.code = QString();
-    await(database->saveCurrency(main));
+    await(database->ledger().saveCurrency(main));
     await(Money::syncSymbol(*database, *settings));
     EXPECT_EQ(settings->currency(), QStringLiteral("ليرة سورية")) << "an empty code gives the Arabic name";
     EXPECT_EQ(notices.count(), 1);
@@ -195,10 +196,10 @@ TEST_F(MoneyDbTest, DefaultForTriesThePartyThenTheTypeThenTheMainCurrency)
     EXPECT_EQ(await(Money::defaultFor(*database, *settings, 22))->cid, euro);
     EXPECT_EQ(await(Money::defaultFor(*database, *settings, 20))->cid, mainId) << "per document type";
 
-    ASSERT_TRUE(await(database->deleteCurrency(dollar)));
+    ASSERT_TRUE(await(database->ledger().deleteCurrency(dollar)));
     EXPECT_EQ(await(Money::defaultFor(*database, *settings, 22, party))->cid, euro)
         << "a deleted party currency falls through to the type's default";
-    ASSERT_TRUE(await(database->deleteCurrency(euro)));
+    ASSERT_TRUE(await(database->ledger().deleteCurrency(euro)));
     EXPECT_EQ(await(Money::defaultFor(*database, *settings, 22, party))->cid, mainId);
     settings->setDefaultCurrency(22, 4242);
     EXPECT_EQ(await(Money::defaultFor(*database, *settings, 22))->cid, mainId) << "an unknown id";
@@ -207,7 +208,7 @@ TEST_F(MoneyDbTest, DefaultForTriesThePartyThenTheTypeThenTheMainCurrency)
 TEST_F(MoneyDbTest, TheBookLoadsDeletedCurrenciesToo)
 {
     const qint64 dollar = addCurrency(QStringLiteral("دولار"), QStringLiteral("$"), 13000);
-    ASSERT_TRUE(await(database->deleteCurrency(dollar)));
+    ASSERT_TRUE(await(database->ledger().deleteCurrency(dollar)));
     const CurrencyBook book = await(CurrencyBook::load(*database));
     EXPECT_EQ(book.mainId(), mainId);
     EXPECT_EQ(book.sym(dollar, QStringLiteral("?")), QStringLiteral("$"));

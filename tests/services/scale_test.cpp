@@ -2,6 +2,7 @@
 
 #include "support/test_support.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/l10n/app_localizations.h"
 
 #include <gtest/gtest.h>
@@ -373,7 +374,7 @@ TEST(ScaleBarcodeTest, FindItemByCodeOrByNumberAsThePatternSays)
         db::MatsCompanion row;
         row.aNa = name;
         row.code = code;
-        return await(database.saveItem(std::move(row), 10, 5));
+        return await(database.catalogue().saveItem(std::move(row), 10, 5));
     };
     const qint64 cheese = save(QStringLiteral("جبنة"), QStringLiteral("12345"));
     const qint64 olives = save(QStringLiteral("زيتون"), QStringLiteral("777"));

@@ -1,6 +1,7 @@
 #include "shop_fixture.h"
 
 #include "tavlo/db/schema/stocks_table.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/services/store_defaults.h"
 
 namespace tavlo::test {
@@ -13,18 +14,18 @@ protected:
         db::StocksCompanion s;
         s.aNa = name;
         s.isTransit = isTransit;
-        return await(database->saveStore(s));
+        return await(database->stock().saveStore(s));
     }
 };
 
 TEST_F(StoreDefaultsTest, ConfiguredStoreCountsOnlyWhenItIsALiveListedStore)
 {
-    const qint64 main = await(database->mainStoreId());
+    const qint64 main = await(database->stock().mainStoreId());
     const qint64 sale = addStore(QStringLiteral("صالة"));
     const qint64 back = addStore(QStringLiteral("مستودع"));
     const qint64 gone = addStore(QStringLiteral("قديم"));
-    ASSERT_TRUE(await(database->deleteStore(gone)));
-    const qint64 transit = await(database->transitStoreId());
+    ASSERT_TRUE(await(database->stock().deleteStore(gone)));
+    const qint64 transit = await(database->stock().transitStoreId());
 
     struct Case {
         const char* name;
@@ -58,7 +59,7 @@ TEST_F(StoreDefaultsTest, ConfiguredStoreCountsOnlyWhenItIsALiveListedStore)
         EXPECT_EQ(await(defaultStoreFor(*database, *settings, c.type)), c.expected);
     }
 
-    const std::vector<db::Store> live = await(database->stores());
+    const std::vector<db::Store> live = await(database->stock().stores());
     settings->setSaleReturnStore(back);
     EXPECT_EQ(returnStoreFor(*settings, 23, live), back);
     EXPECT_EQ(returnStoreFor(*settings, 22, live), std::nullopt);

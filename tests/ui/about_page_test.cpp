@@ -2,6 +2,7 @@
 
 #include "quv_ui/src/look.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/schema/mats_table.h"
 #include "tavlo/ui/about/build_number.h"
 #include "tavlo/ui/about/url_launcher.h"
@@ -48,7 +49,7 @@ protected:
     {
         db::MatsCompanion row;
         row.aNa = name;
-        return await(database->saveItem(std::move(row), 10, 5));
+        return await(database->catalogue().saveItem(std::move(row), 10, 5));
     }
 
     FakeUrlLauncher launcher;
@@ -63,7 +64,7 @@ TEST_F(AboutPageTest, TheCountsComeFromTheDatabaseWithoutDeletedRows)
     saveItem(QStringLiteral("شاي"));
     saveItem(QStringLiteral("سكر"));
     const qint64 gone = saveItem(QStringLiteral("قهوة"));
-    ASSERT_TRUE(await(database->deleteItem(gone)));
+    ASSERT_TRUE(await(database->catalogue().deleteItem(gone)));
     AboutPage* page = showPage();
     EXPECT_EQ(countsShown(page),
         QStringLiteral("This device holds: items 2  ·  parties 0  ·  sales 0  ·  purchases 0  ·  vouchers 0  "

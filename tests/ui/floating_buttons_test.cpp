@@ -2,6 +2,7 @@
 #include "ui/shell/navigator_on_screen.h"
 
 #include "support/screen_input.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/ui/doc_list/doc_list_page.h"
 #include "tavlo/ui/expenses/expenses_page.h"
 #include "tavlo/ui/invoice/invoice_page.h"
@@ -111,11 +112,11 @@ TEST_F(FloatingButtonsTest, EveryListsAddButtonTakesAClickAndATouchEmptyWithRows
                 db::TakePaymentsCompanion v;
                 v.guid = db::newGuid();
                 v.pType = 7;
-                v.pNum = await(database->nextVoucherNumber(7));
+                v.pNum = await(database->posting().nextVoucherNumber(7));
                 v.pDate = QDateTime::currentDateTime();
                 v.csId = nullptr;
                 v.total = 5;
-                await(database->saveVoucher(std::move(v)));
+                await(database->posting().saveVoucher(std::move(v)));
             } },
         { "items", [](QWidget* parent) -> QWidget* { return new ItemsPage(parent); },
             [](QWidget* w) { return static_cast<ItemsPage*>(w)->addButton(); },

@@ -1,5 +1,6 @@
 #include "page_fixture.h"
 
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/db/stock/stock_types.h"
 #include "tavlo/services/error_text.h"
 #include "tavlo/ui/editor_page.h"
@@ -92,7 +93,7 @@ protected:
         }
         if (followStores) {
             auto s = seen;
-            this->keep(db().watchStores(
+            this->keep(db().stock().watchStores(
                 this, [s](const std::vector<db::Store>& stores) { s->storeAnswers.push_back(stores.size()); },
                 this->streamFailure()));
         }
@@ -217,7 +218,7 @@ TYPED_TEST(PageBaseTest, WriteToAWatchedTableUpdatesThePageThroughItsKeptStream)
 
     db::StocksCompanion store;
     store.aNa = QStringLiteral("المستودع الثاني");
-    await(this->database->saveStore(store));
+    await(this->database->stock().saveStore(store));
     ASSERT_TRUE(spinUntil([&] { return seen->storeAnswers.size() == 2; }));
     EXPECT_EQ(seen->storeAnswers.back(), before + 1);
 
@@ -227,7 +228,7 @@ TYPED_TEST(PageBaseTest, WriteToAWatchedTableUpdatesThePageThroughItsKeptStream)
     EXPECT_EQ(page->keptCount(), 1);
     delete page;
     store.aNa = QStringLiteral("المستودع الثالث");
-    await(this->database->saveStore(store));
+    await(this->database->stock().saveStore(store));
     spinFor(50);
     EXPECT_EQ(seen->storeAnswers.size(), 3u);
 }

@@ -5,6 +5,7 @@
 
 #include "quv_ui/src/type.h"
 #include "tavlo/core/ltr_text.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/schema/mat_categories_table.h"
 #include "tavlo/documents/touch_sale_state.h"
 #include "tavlo/l10n/app_localizations.h"
@@ -176,11 +177,11 @@ TEST_F(RowDirectionPagesTest, ListRowsWithAnIconOrAHandlePutTheirTextsBesideItIn
     db::MatCategoriesCompanion group;
     group.aNa = QStringLiteral("مشروبات");
     group.eNa = QStringLiteral("Drinks");
-    await(database->saveGroup(group));
+    await(database->catalogue().saveGroup(group));
     db::XCentersCompanion attribute;
     attribute.aNa = QStringLiteral("اللون");
     attribute.type = 3;
-    await(database->saveXCenter(attribute, { QStringLiteral("أحمر") }));
+    await(database->catalogue().saveXCenter(attribute, { QStringLiteral("أحمر") }));
     for (const char* locale : { "ar", "en" }) {
         SCOPED_TRACE(locale);
         settings->setLocale(QString::fromLatin1(locale));

@@ -7,8 +7,11 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/catalogue/catalogue.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/invoice_head.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/schema/tables.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tools/support/wait_future.h"
 
 #include <QCoreApplication>
@@ -135,7 +138,7 @@ double stockIn(const ItemList& list, qint64 mid)
 // them on their own connection: the twenty sums, and the scanned item's row and sum.
 void afterSaveRows(AppDatabase& db, const QString& file, int rounds)
 {
-    const ItemList list = wait(db.catalog());
+    const ItemList list = wait(db.catalogue().catalog());
     if (list->size() < 40)
         return;
     RawSums raw(file);
@@ -153,7 +156,7 @@ void afterSaveRows(AppDatabase& db, const QString& file, int rounds)
         }
         head.total = head.matTotal;
         // Waited for without the event loop: its notice has not reached the catalogue yet.
-        db.saveInvoice(std::move(head), std::move(lines)).waitForFinished();
+        db.posting().saveInvoice(std::move(head), std::move(lines)).waitForFinished();
     };
     std::vector<double> currentMs;
     std::vector<double> currentFloorMs;
@@ -163,13 +166,13 @@ void afterSaveRows(AppDatabase& db, const QString& file, int rounds)
         std::vector<qint64> mids;
         for (size_t i = 0; i < 20; ++i)
             mids.push_back((*list)[(i * list->size() / 20 + size_t(r) * 7) % list->size()].mat.mid);
-        const ItemList before = wait(db.catalog());
+        const ItemList before = wait(db.catalogue().catalog());
         const double was = stockIn(before, mids.front());
         save(mids);
         QElapsedTimer t;
         t.start();
         QCoreApplication::processEvents();
-        const ItemList now = wait(db.catalog());
+        const ItemList now = wait(db.catalogue().catalog());
         currentMs.push_back(msSince(t));
         if (stockIn(now, mids.front()) != was - 1.0) {
             std::fprintf(stderr, "the catalogue missed the sale of round %d\n", r);
@@ -186,13 +189,13 @@ void afterSaveRows(AppDatabase& db, const QString& file, int rounds)
         const ItemView& scanned = (*list)[at];
         std::vector<qint64> withScanned = mids;
         withScanned.back() = scanned.mat.mid;
-        const double scannedWas = stockIn(wait(db.catalog()), scanned.mat.mid);
+        const double scannedWas = stockIn(wait(db.catalogue().catalog()), scanned.mat.mid);
         save(withScanned);
         QCoreApplication::processEvents();
         // What the tiles' stream does at the notice: the catalogue starts taking the new stock.
-        const QFuture<ItemList> restocking = db.catalog();
+        const QFuture<ItemList> restocking = db.catalogue().catalog();
         t.restart();
-        const ItemViews found = wait(db.itemsByCode(scanned.mat.code));
+        const ItemViews found = wait(db.catalogue().itemsByCode(scanned.mat.code));
         scanMs.push_back(msSince(t));
         const bool right = std::any_of(found.begin(), found.end(),
             [&](const ItemView& v) { return v.mat.mid == scanned.mat.mid && v.stock == scannedWas - 1.0; });
@@ -250,28 +253,28 @@ int main(int argc, char** argv)
         [](DbContext& c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM tblMats")).toInt(); }));
     std::printf("round trip to the worker: %.1f ms\n", msSince(t));
     t.restart();
-    wait(db.stockLevels());
+    wait(db.stock().stockLevels());
     std::printf("stock levels: %.1f ms\n", msSince(t));
 
     t.restart();
-    const ItemList list = wait(db.catalog());
+    const ItemList list = wait(db.catalogue().catalog());
     std::printf("catalogue, first load: %.1f ms (%zu items)\n", msSince(t), list->size());
 
     t.restart();
-    const ItemList kept = wait(db.catalog());
+    const ItemList kept = wait(db.catalogue().catalog());
     std::printf("catalogue, kept answer: %.3f ms (same list: %s)\n", msSince(t), kept == list ? "yes" : "no");
 
     t.restart();
-    const ItemList found = db.filterItems(list, QStringLiteral("item 99"), 0);
+    const ItemList found = db.catalogue().filterItems(list, QStringLiteral("item 99"), 0);
     std::printf("search, first (builds the keys): %.1f ms (%zu found)\n", msSince(t), found->size());
     t.restart();
-    const ItemList again = db.filterItems(list, QStringLiteral("صنف رقم 12"), 0);
+    const ItemList again = db.catalogue().filterItems(list, QStringLiteral("صنف رقم 12"), 0);
     std::printf("search, keys kept: %.1f ms (%zu found)\n", msSince(t), again->size());
 
     // The code index came with the catalogue: the first lookup costs what any other does.
     const QString firstCode = list->empty() ? QString() : (*list)[list->size() / 2].mat.code;
     t.restart();
-    wait(db.itemByCode(firstCode));
+    wait(db.catalogue().itemByCode(firstCode));
     std::printf("code lookup, first after the load: %.3f ms\n", msSince(t));
 
     const int lookups = 10000;
@@ -279,7 +282,7 @@ int main(int argc, char** argv)
     t.restart();
     for (int i = 0; i < lookups; ++i) {
         const int n = 1 + (i * 37) % count;
-        if (wait(db.itemByCode(QStringLiteral("62%1").arg(n, 10, 10, QLatin1Char('0')))))
+        if (wait(db.catalogue().itemByCode(QStringLiteral("62%1").arg(n, 10, 10, QLatin1Char('0')))))
             ++hits;
     }
     std::printf("code lookup: %.2f us each (%d of %d found)\n", msSince(t) * 1000.0 / lookups, hits, lookups);
@@ -287,7 +290,7 @@ int main(int argc, char** argv)
     hits = 0;
     t.restart();
     for (int i = 0; i < lookups; ++i) {
-        if (wait(db.itemByNumber(QString::number(1 + (i * 37) % count))))
+        if (wait(db.catalogue().itemByNumber(QString::number(1 + (i * 37) % count))))
             ++hits;
     }
     std::printf(
@@ -301,7 +304,7 @@ int main(int argc, char** argv)
             QStringLiteral("UPDATE tblMats SET ENa = ENa WHERE MID = 1"), {}, { QStringLiteral("tblMats") });
     }));
     t.restart();
-    wait(db.itemByCode(QStringLiteral("620000000002")));
+    wait(db.catalogue().itemByCode(QStringLiteral("620000000002")));
     std::printf("code lookup from the file: %.2f ms\n", msSince(t));
 
     wait(db.close());

@@ -16,6 +16,7 @@
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/start_probe.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/ui_host.h"
@@ -165,7 +166,7 @@ int main(int argc, char** argv)
         const QString file = QDir(support.path()).filePath(QStringLiteral("count%1.sqlite").arg(run));
         AppDatabase database(file);
         wait(probeOpen(database));
-        const qint64 store = wait(database.mainStoreId());
+        const qint64 store = wait(database.stock().mainStoreId());
         countBenchFill(database, items, store);
         floor.push_back(countBenchFloor(database, items, store));
 

@@ -7,6 +7,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/mat_categories_table.h"
@@ -53,7 +54,7 @@ void fill(AppDatabase& db, int count)
     for (int g = 1; g <= 40; ++g) {
         MatCategoriesCompanion row;
         row.aNa = QStringLiteral("مجموعة %1").arg(g);
-        ids.push_back(wait(db.saveGroup(row)));
+        ids.push_back(wait(db.catalogue().saveGroup(row)));
     }
     wait(db.transaction([count, ids](DbContext& c) {
         for (int i = 1; i <= count; ++i) {
@@ -123,9 +124,9 @@ int main(int argc, char** argv)
         };
         const auto floor = [&] {
             t.restart();
-            const ItemList items = wait(db.catalog());
-            const ItemUses uses = wait(db.itemUses());
-            const std::vector<ItemGroup> groups = wait(db.groupsList());
+            const ItemList items = wait(db.catalogue().catalog());
+            const ItemUses uses = wait(db.catalogue().itemUses());
+            const std::vector<ItemGroup> groups = wait(db.catalogue().groupsList());
             openingFloor.push_back(msSince(t));
             if (!items || items->empty() || uses.empty() || groups.empty())
                 std::fprintf(stderr, "the floor read nothing\n");

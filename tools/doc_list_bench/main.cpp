@@ -15,6 +15,8 @@
 #include "quv_ui/src/material.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/start_probe.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
@@ -191,7 +193,7 @@ int main(int argc, char** argv)
         std::shared_ptr<const std::vector<DocDay>> got;
         QElapsedTimer t;
         t.start();
-        auto daysStream = database.watchDocDays(
+        auto daysStream = database.ledger().watchDocDays(
             22, &receiver, [&](std::shared_ptr<const std::vector<DocDay>> v) { got = std::move(v); });
         while (!got)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -200,7 +202,7 @@ int main(int argc, char** argv)
             got->begin(), got->end(), [](const DocDay& a, const DocDay& b) { return a.count < b.count; });
         std::shared_ptr<const std::vector<DocSummary>> docsGot;
         t.restart();
-        auto dayStream = database.watchDocsOn(22, busiest.day, &receiver,
+        auto dayStream = database.ledger().watchDocsOn(22, busiest.day, &receiver,
             [&](std::shared_ptr<const std::vector<DocSummary>> v) { docsGot = std::move(v); });
         while (!docsGot)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -257,13 +259,13 @@ int main(int argc, char** argv)
             return 1;
         }
         t.restart();
-        QFuture<ItemList> items = database.catalog();
+        QFuture<ItemList> items = database.catalogue().catalog();
         if (!items.isFinished()) {
             std::fprintf(stderr, "doc_list_bench: the warm-up left no kept catalogue\n");
             return 1;
         }
         const ItemList list = items.result();
-        const std::vector<int> found = database.filterItemRows(list, QStringLiteral("1"), 0);
+        const std::vector<int> found = database.catalogue().filterItemRows(list, QStringLiteral("1"), 0);
         startSearch.push_back(msOf(t));
         if (found.empty())
             std::fprintf(stderr, "doc_list_bench: the item search found nothing\n");

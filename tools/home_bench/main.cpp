@@ -12,6 +12,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/db/report_types.h"
+#include "tavlo/db/reports/reports_db.h"
 #include "tavlo/db/start_probe.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
@@ -135,19 +136,19 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         t.start();
-        wait(db.today(now));
+        wait(db.reports().today(now));
         todayMs.push_back(msOf(t));
         t.restart();
         // Another day each run: the answer memo keeps a period it was asked before.
         const QDateTime day = now.addDays(-run);
-        wait(db.summary(day, day));
+        wait(db.reports().summary(day, day));
         dayMs.push_back(msOf(t));
         t.restart();
-        wait(db.summary(now.addYears(-1).addDays(-run), now));
+        wait(db.reports().summary(now.addYears(-1).addDays(-run), now));
         yearMs.push_back(msOf(t));
     }
     std::printf("queries on the worker:\n");
-    printRow("today's figures (AppDatabase::today)", todayMs);
+    printRow("today's figures (ReportsDb::today)", todayMs);
     printRow("daily summary of one day", dayMs);
     printRow("daily summary of the whole year", yearMs);
     wait(db.close());

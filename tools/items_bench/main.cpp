@@ -6,6 +6,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/mat_categories_table.h"
@@ -54,7 +55,7 @@ void fill(AppDatabase& db, int count, int groups)
     for (int g = 1; g <= groups; ++g) {
         MatCategoriesCompanion row;
         row.aNa = QStringLiteral("مجموعة %1").arg(g);
-        ids.push_back(wait(db.saveGroup(row)));
+        ids.push_back(wait(db.catalogue().saveGroup(row)));
     }
     wait(db.transaction([count, ids](DbContext& c) {
         for (int i = 1; i <= count; ++i) {

@@ -12,6 +12,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/start_probe.h"
@@ -253,7 +254,7 @@ int main(int argc, char** argv)
         wait(probeOpen(floorBase));
         importBenchFill(database, rows);
         importBenchFill(floorBase, rows);
-        const ItemViews items = wait(database.allItems());
+        const ItemViews items = wait(database.catalogue().allItems());
 
         ImportPlan plan;
         for (int i = 0; i < 3; ++i) {

@@ -3,6 +3,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/ledger/ledger.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/schema/tables.h"
 
 #include <QCoreApplication>
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
     for (int round = 1; round <= 3; ++round) {
         QElapsedTimer timer;
         timer.start();
-        const PartyBalanceMap balances = db.partyBalances().result();
+        const PartyBalanceMap balances = db.ledger().partyBalances().result();
         std::printf("partyBalances round %d: %lld ms, %lld entries\n", round, qint64(timer.elapsed()),
             qint64(balances.size()));
     }

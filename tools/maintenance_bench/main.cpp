@@ -12,6 +12,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/services/maintenance.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
@@ -156,7 +157,7 @@ int main(int argc, char** argv)
         AppDatabase c(costed);
         QElapsedTimer t;
         t.start();
-        const int changed = wait(c.fifoRecost());
+        const int changed = wait(c.posting().fifoRecost());
         std::printf("costed copy: %d moves changed in %.1f s\n", changed, t.elapsed() / 1000.0);
         wait(c.close());
     }

@@ -7,8 +7,10 @@
 // the split into the process's own memory and mapped files tells the two apart.
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/item_view.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/start_probe.h"
 #include "tools/support/wait_future.h"
 
@@ -90,11 +92,11 @@ int main(int argc, char** argv)
         }));
     }
     wait(tavlo::db::probeOpen(db));
-    wait(db.currenciesKeptRead());
+    wait(db.ledger().currenciesKeptRead());
     const long home = peakKiB();
-    const tavlo::db::ItemList list = wait(db.catalog());
+    const tavlo::db::ItemList list = wait(db.catalogue().catalog());
     const long loaded = peakKiB();
-    const size_t found = db.filterItemRows(list, QStringLiteral("i"), 0).size();
+    const size_t found = db.catalogue().filterItemRows(list, QStringLiteral("i"), 0).size();
     const long searched = peakKiB();
     const Resident now = residentNow();
     std::printf("cache %d KiB: peak %ld KiB at start, %ld KiB at home, %ld KiB with the catalogue of %zu "

@@ -14,6 +14,7 @@
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/db/db_context.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/start_probe.h"
 #include "tavlo/services/image_service.h"
 #include "tavlo/services/olvane_import.h"
@@ -261,7 +262,7 @@ int main(int argc, char** argv)
         const OlvaneImportResult made = wait(OlvaneImport::apply(database, *settings, first));
         firsts.push_back(msOf(t));
         t.restart();
-        wait(database.fifoRecost());
+        wait(database.posting().fifoRecost());
         firstRecosts.push_back(msOf(t));
         if (run % 2 == 1)
             floors.push_back(floorRun(floorPath, *file, mainStore));
@@ -271,7 +272,7 @@ int main(int argc, char** argv)
         const OlvaneImportResult updated = wait(OlvaneImport::apply(database, *settings, again));
         refreshes.push_back(msOf(t));
         t.restart();
-        wait(database.fifoRecost());
+        wait(database.posting().fifoRecost());
         refreshRecosts.push_back(msOf(t));
         wait(database.close());
         if (made.itemsNew != items || made.partiesNew != parties || updated.itemsUpdated != items

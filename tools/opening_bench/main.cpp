@@ -9,8 +9,10 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/start_probe.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -47,7 +49,7 @@ using tavlo::tools::printRow;
 // Items with a code and an English name, every third with an opening in the main store.
 void fill(AppDatabase& db, int count)
 {
-    const qint64 store = wait(db.mainStoreId());
+    const qint64 store = wait(db.stock().mainStoreId());
     wait(db.transaction([count, store](DbContext& c) {
         for (int i = 1; i <= count; ++i) {
             const qint64 mid = c.insert(
@@ -168,10 +170,10 @@ int main(int argc, char** argv)
         AppDatabase alone(file);
         wait(probeOpen(alone));
         t.restart();
-        wait(alone.catalog());
+        wait(alone.catalogue().catalog());
         catalogue.push_back(msOf(t));
         t.restart();
-        wait(alone.allItems());
+        wait(alone.catalogue().allItems());
         copy.push_back(msOf(t));
         wait(alone.close());
 
@@ -179,10 +181,10 @@ int main(int argc, char** argv)
         AppDatabase reads(file);
         wait(probeOpen(reads));
         t.restart();
-        wait(reads.stores());
-        const qint64 store = wait(reads.mainStoreId());
-        wait(reads.catalog());
-        wait(reads.openingsIn(store));
+        wait(reads.stock().stores());
+        const qint64 store = wait(reads.stock().mainStoreId());
+        wait(reads.catalogue().catalog());
+        wait(reads.stock().openingsIn(store));
         sequence.push_back(msOf(t));
         wait(reads.close());
     }

@@ -13,6 +13,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/start_probe.h"
 #include "tavlo/services/safe_prefs_store.h"
@@ -227,7 +228,7 @@ int main(int argc, char** argv)
                 { QStringLiteral("tblCustSupp") });
         }));
         t.restart();
-        wait(database.partyPeriods(from, to));
+        wait(database.ledger().partyPeriods(from, to));
         query.push_back(msOf(t));
         wait(database.close());
 

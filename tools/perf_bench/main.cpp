@@ -35,13 +35,17 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/catalogue/item_search.h"
 #include "tavlo/db/invoice_head.h"
 #include "tavlo/db/item_view.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/report_types.h"
+#include "tavlo/db/reports/reports_db.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/start_probe.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/app_localizations_en.h"
 #include "tavlo/services/pdf_service.h"
@@ -689,7 +693,7 @@ void catalogueRows(const QString& file, const char* label, int runs)
 
     AppDatabase db(file);
     applyCache(db);
-    ItemList list = wait(db.catalog());
+    ItemList list = wait(db.catalogue().catalog());
     const std::vector<qint64> mids = saleItems(*list);
     // A code scanned right after the sale is one of the items it sold.
     const QString code = (*list)[list->size() / 2].mat.code;
@@ -702,14 +706,14 @@ void catalogueRows(const QString& file, const char* label, int runs)
         runs, [&] { commitSale(db, mids); },
         [&] {
             QCoreApplication::processEvents();
-            wait(db.catalog());
+            wait(db.catalogue().catalog());
         },
         {}, [&] { floorSums(raw, mids); });
     printRow("  current after a sale of 20 lines (from its commit)", afterSale, sumsFloor);
     // The same with an older answer kept all along (a screen that keeps its own), each sale after
     // what the one before left to do in the background is done, as a shop's sales are seconds apart.
     {
-        const ItemList kept = wait(db.catalog());
+        const ItemList kept = wait(db.catalogue().catalog());
         const auto settle = [] {
             for (int turn = 0; turn < 3; ++turn)
                 QCoreApplication::processEvents();
@@ -725,7 +729,7 @@ void catalogueRows(const QString& file, const char* label, int runs)
             },
             [&] {
                 QCoreApplication::processEvents();
-                wait(db.catalog());
+                wait(db.catalogue().catalog());
             },
             {}, [&] { floorSums(raw, mids); });
         printRow("  the same, an older answer kept meanwhile", keptSale, keptFloor);
@@ -736,13 +740,13 @@ void catalogueRows(const QString& file, const char* label, int runs)
     const auto [scan, scanFloor] = timeRounds(
         runs,
         [&] {
-            wait(db.catalog());
+            wait(db.catalogue().catalog());
             commitSale(db, withScanned);
             QCoreApplication::processEvents();
-            db.catalog();
+            db.catalogue().catalog();
         },
-        [&] { wait(db.itemsByCode(code)); }, {}, [&] { floorSums(raw, { scanned }, true); });
-    wait(db.catalog());
+        [&] { wait(db.catalogue().itemsByCode(code)); }, {}, [&] { floorSums(raw, { scanned }, true); });
+    wait(db.catalogue().catalog());
     printRow("  a code scanned right after that sale", scan, scanFloor);
     wait(db.close());
 }
@@ -751,7 +755,7 @@ void searchRows(const QString& file, int runs)
 {
     AppDatabase db(file);
     applyCache(db);
-    const ItemList list = wait(db.catalog());
+    const ItemList list = wait(db.catalogue().catalog());
     // What a cashier types, a key at a time.
     const QStringList typed = { QStringLiteral("i"), QStringLiteral("it"), QStringLiteral("ite"),
         QStringLiteral("item"), QStringLiteral("item "), QStringLiteral("item 9"), QStringLiteral("item 99"),
@@ -771,14 +775,14 @@ void searchRows(const QString& file, int runs)
         runs,
         [&] {
             forgetCatalogue(db);
-            wait(db.catalog());
+            wait(db.catalogue().catalog());
         },
-        [&] { db.filterItemRows(wait(db.catalog()), typed.front(), 0); }, buildKeys,
+        [&] { db.catalogue().filterItemRows(wait(db.catalogue().catalog()), typed.front(), 0); }, buildKeys,
         [&] { floorScan(ItemSearch::needleOf(typed.front())); });
     printRow("first keystroke after a catalogue load, 100,000 items", firstTavlo, firstFloor);
 
     buildKeys();
-    db.filterItems(list, typed.front(), 0);
+    db.catalogue().filterItems(list, typed.front(), 0);
     std::vector<double> tavloMs;
     std::vector<double> floorMs;
     // Each keystroke narrows the program's search from the one before; the floor takes its turn
@@ -795,7 +799,7 @@ void searchRows(const QString& file, int runs)
                 floorTimed(needle);
             QElapsedTimer t;
             t.start();
-            const ItemList answer = db.filterItems(list, needle, 0);
+            const ItemList answer = db.catalogue().filterItems(list, needle, 0);
             tavloMs.push_back(double(t.nsecsElapsed()) / 1e6);
             if (r % 2 == 0)
                 floorTimed(needle);
@@ -816,7 +820,7 @@ void searchRows(const QString& file, int runs)
                 floorTimed(needle);
             QElapsedTimer t;
             t.start();
-            const std::vector<int> rows = db.filterItemRows(list, needle, 0);
+            const std::vector<int> rows = db.catalogue().filterItemRows(list, needle, 0);
             tavloMs.push_back(double(t.nsecsElapsed()) / 1e6);
             if (r % 2 == 0)
                 floorTimed(needle);
@@ -849,7 +853,7 @@ void growthRows(const QString& folder, int runs)
     {
         AppDatabase db(million);
         applyCache(db);
-        const ItemList list = wait(db.catalog());
+        const ItemList list = wait(db.catalogue().catalog());
         const ItemSearchKeys keys = ItemSearch::keysOf(*list);
         // None extends the one before: each is a pass over all keys.
         const QStringList needles
@@ -857,7 +861,7 @@ void growthRows(const QString& folder, int runs)
         int at = 0;
         int floorAt = 0;
         const auto [pass, passFloor] = timeRounds(
-            runs * 2, {}, [&] { db.filterItemRows(list, needles[at++ % needles.size()], 0); }, {},
+            runs * 2, {}, [&] { db.catalogue().filterItemRows(list, needles[at++ % needles.size()], 0); }, {},
             [&] { floorPass(*keys, ItemSearch::needleOf(needles[floorAt++ % needles.size()])); });
         printRow("full-pass keystroke, 1,000,000 items", pass, passFloor);
         wait(db.close());
@@ -1105,7 +1109,7 @@ void postCopies(const QString& year, const QStringList& files)
 // program took the file over.
 void keepEveryTail(AppDatabase& db)
 {
-    wait(db.fifoRecost());
+    wait(db.posting().fifoRecost());
 }
 
 // ---- The start to home, in fresh processes
@@ -1295,7 +1299,7 @@ void saveInvoiceRow(const QString& year, const QString& folder, int runs)
                 head.matTotal += b.quant * b.price;
             }
             head.total = head.matTotal;
-            wait(db.saveInvoice(std::move(head), std::move(lines)));
+            wait(db.posting().saveInvoice(std::move(head), std::move(lines)));
         };
     };
     QString journal;
@@ -1351,7 +1355,7 @@ void saveInvoiceRow(const QString& year, const QString& folder, int runs)
 // question (a question waits for a person, which no timing measures).
 void stockEveryItem(AppDatabase& db)
 {
-    const qint64 store = wait(db.mainStoreId());
+    const qint64 store = wait(db.stock().mainStoreId());
     wait(db.run([store](DbContext& c) {
         c.transaction([&] {
             const qint64 date
@@ -1444,7 +1448,7 @@ void counterRows(const QString& year, const QString& folder, int runs)
     for (int run = 0; run <= runs; ++run) {
         std::vector<db::ItemView> items;
         for (const BenchLine& b : benchLines(seed))
-            items.push_back(*wait(db.itemById(b.mid)));
+            items.push_back(*wait(db.catalogue().itemById(b.mid)));
         InvoiceState state(22);
         state.settings = settings.get();
         auto* screen = new QWidget(&root);
@@ -1504,7 +1508,7 @@ void comparisonRow(const QString& file, int runs)
     applyCache(db);
     const QDateTime to = QDateTime::currentDateTime();
     const QDateTime from = to.addYears(-1);
-    wait(db.comparison(from, to, QStringLiteral("m")));
+    wait(db.reports().comparison(from, to, QStringLiteral("m")));
     Raw raw(file);
     // The floor reads the rows the comparison has to read, each once and nothing joined or
     // grouped: the heads, the vouchers and the moves.
@@ -1518,7 +1522,7 @@ void comparisonRow(const QString& file, int runs)
             }));
             QCoreApplication::processEvents();
         },
-        [&] { wait(db.comparison(from, to, QStringLiteral("m"))); }, {},
+        [&] { wait(db.reports().comparison(from, to, QStringLiteral("m"))); }, {},
         [&] {
             raw.scan("SELECT Guid, IDate, IType, LTotal FROM tblSaleInvoice WHERE IsDelete = 0");
             raw.scan("SELECT Guid, IDate, IType, LTotal FROM tblBayInvoice WHERE IsDelete = 0");
@@ -1542,7 +1546,7 @@ int runChild(const QString& work, const QString& file)
         // The open (and what it checks) is no part of the load.
         wait(db.run([](DbContext& c) { return c.scalar(QStringLiteral("SELECT 1")).toInt(); }));
         t.start();
-        wait(db.catalog());
+        wait(db.catalogue().catalog());
         const double ms = double(t.nsecsElapsed()) / 1e6;
         wait(db.close());
         std::printf("%.3f\n", ms);
@@ -1552,7 +1556,7 @@ int runChild(const QString& work, const QString& file)
         t.start();
         AppDatabase db(file);
         applyCache(db);
-        wait(db.catalog());
+        wait(db.catalogue().catalog());
         const double ms = double(t.nsecsElapsed()) / 1e6;
         wait(db.close());
         std::printf("%.3f\n", ms);

@@ -2,6 +2,7 @@
 
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/l10n/app_localizations_en.h"
@@ -204,7 +205,7 @@ void sheetRows(const QString& file, int runs, int cacheKiB)
 {
     db::AppDatabase db(file);
     applySheetCache(db, cacheKiB);
-    const db::ItemList list = wait(db.catalog());
+    const db::ItemList list = wait(db.catalogue().catalog());
     AppItemSource source(&db);
     WidgetUiHost host;
     LEn en;
@@ -223,8 +224,9 @@ void sheetRows(const QString& file, int runs, int cacheKiB)
             openMs.push_back(t.wallMs);
             openCpu.push_back(t.threadMs);
         };
-        const auto openBare
-            = [&] { openFloor.push_back(timed([&] { db.filterItemRows(list, QString(), 0); }).wallMs); };
+        const auto openBare = [&] {
+            openFloor.push_back(timed([&] { db.catalogue().filterItemRows(list, QString(), 0); }).wallMs);
+        };
         if (floorFirst)
             openBare();
         openProgram();
@@ -236,14 +238,14 @@ void sheetRows(const QString& file, int runs, int cacheKiB)
             // Both start from the same last search: a needle that extends it looks among its
             // matches only, on both sides.
             const auto keyProgram = [&] {
-                db.filterItemRows(list, previous, 0);
+                db.catalogue().filterItemRows(list, previous, 0);
                 const Timed t = timed([&] { sheet->type(needle); });
                 keyMs.push_back(t.wallMs);
                 keyCpu.push_back(t.threadMs);
             };
             const auto keyBare = [&] {
-                db.filterItemRows(list, previous, 0);
-                keyFloor.push_back(timed([&] { db.filterItemRows(list, needle, 0); }).wallMs);
+                db.catalogue().filterItemRows(list, previous, 0);
+                keyFloor.push_back(timed([&] { db.catalogue().filterItemRows(list, needle, 0); }).wallMs);
             };
             if (floorFirst)
                 keyBare();
@@ -293,9 +295,9 @@ int sheetChild(const QString& work, const QString& file, int cacheKiB)
     applySheetCache(db, cacheKiB);
     wait(db.run([](db::DbContext& c) { return c.scalar(QStringLiteral("SELECT 1")).toInt(); }));
     const long beforeCatalogue = statusKiB("VmRSS:");
-    const db::ItemList list = wait(db.catalog());
+    const db::ItemList list = wait(db.catalogue().catalog());
     // The code index is part of the catalogue's own memory: it is made before the count starts.
-    wait(db.itemsByCode(QStringLiteral("0")));
+    wait(db.catalogue().itemsByCode(QStringLiteral("0")));
     const long withCatalogue = statusKiB("VmRSS:");
     AppItemSource source(&db);
     WidgetUiHost host;
@@ -311,9 +313,9 @@ int sheetChild(const QString& work, const QString& file, int cacheKiB)
     double openMs = 0;
     if (floor) {
         std::vector<int> rows;
-        openMs = timed([&] { rows = db.filterItemRows(list, QString(), 0); }).wallMs;
+        openMs = timed([&] { rows = db.catalogue().filterItemRows(list, QString(), 0); }).wallMs;
         for (const QString& needle : typedKeys())
-            rows = db.filterItemRows(list, needle, 0);
+            rows = db.catalogue().filterItemRows(list, needle, 0);
     } else {
         std::optional<ShownSheet> sheet;
         openMs = timed([&] { sheet.emplace(&window, &en, host, source); }).wallMs;

@@ -9,6 +9,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/reports/reports.h"
+#include "tavlo/db/reports/reports_db.h"
 #include "tavlo/db/sale_lines.h"
 #include "tavlo/db/schema/tables.h"
 #include "tools/support/wait_future.h"
@@ -223,19 +224,19 @@ int main(int argc, char** argv)
         AppDatabase timed(file);
         wait(timed.counts());
         t.start();
-        const PeriodSummary s = wait(timed.summary(from, to));
+        const PeriodSummary s = wait(timed.reports().summary(from, to));
         summaries.push_back(ms(t));
         t.start();
-        const auto rows = wait(timed.itemProfit(from, to));
+        const auto rows = wait(timed.reports().itemProfit(from, to));
         profits.push_back(ms(t));
         t.start();
-        const PeriodSummary d = wait(timed.summary(day, day));
+        const PeriodSummary d = wait(timed.reports().summary(day, day));
         const qint64 dayMs = ms(t);
         t.start();
-        const auto months = wait(timed.comparison(from, to, QStringLiteral("m")));
+        const auto months = wait(timed.reports().comparison(from, to, QStringLiteral("m")));
         const qint64 monthsMs = ms(t);
         t.start();
-        const auto stock = wait(timed.inventoryReport(from, to, 0, std::nullopt, 1, std::nullopt));
+        const auto stock = wait(timed.reports().inventoryReport(from, to, 0, std::nullopt, 1, std::nullopt));
         const qint64 stockMs = ms(t);
         std::printf("run %d: year summary %lld ms (sales %.0f, %lld invoices, profit %.0f); year item profit "
                     "%lld ms (%zu items); one day's summary %lld ms (%lld invoices); comparison by month "

@@ -29,8 +29,11 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/db/invoice_profit.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/ledger_types.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/report_types.h"
+#include "tavlo/db/reports/reports_db.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/start_probe.h"
 #include "tavlo/db/stock_move_list.h"
@@ -239,44 +242,49 @@ const std::vector<Report>& reports()
     using T = const QDateTime;
     // floor_pass(*) reads every column of the one table after FROM.
     static const std::vector<Report> all {
-        { "item profit, year", [](D& d, T& f, T& t) { return sized(d.itemProfit(f, t)); },
+        { "item profit, year", [](D& d, T& f, T& t) { return sized(d.reports().itemProfit(f, t)); },
             { kProfitHeads, kSaleLines, FLOOR "*) FROM tblMats" } },
-        { "invoice profits, year", [](D& d, T& f, T& t) { return sized(d.invoiceProfits(f, t)); },
+        { "invoice profits, year", [](D& d, T& f, T& t) { return sized(d.posting().invoiceProfits(f, t)); },
             { FLOOR "Guid, IType, INum, IDate, CSid, PrzWithTax, Dis, MatTotal, TaxTotal, Rate) FROM "
                     "tblSaleInvoice WHERE IsDelete = 0 AND IType IN (22, 23) AND IDate >= ?1 AND IDate <= ?2",
                 FLOOR "GUID_Mat, Quant, Price, Dis, TaxTotal, Price1) FROM tblMatMoves WHERE IsDelete = 0",
                 FLOOR "MID, ANa) FROM tblCustSupp" } },
         { "stock movements, year, all items",
-            [](D& d, T& f, T& t) { return sized(d.stockMovements(f, t, std::nullopt, std::nullopt)); },
+            [](D& d, T& f, T& t) {
+                return sized(d.reports().stockMovements(f, t, std::nullopt, std::nullopt));
+            },
             { FLOOR "MID, ANa) FROM tblMats",
                 FLOOR "VID, Vdate, IType, MID, Quant * Mode, WID) FROM tblMatMoves WHERE IsDelete = 0 AND "
                       "Mode <> 0 AND Vdate BETWEEN ?1 AND ?2 AND IType NOT IN (32, 33)" } },
         { "stock movements, year, one item",
-            [](D& d, T& f, T& t) { return sized(d.stockMovements(f, t, qint64(1), std::nullopt)); },
+            [](D& d, T& f, T& t) { return sized(d.reports().stockMovements(f, t, qint64(1), std::nullopt)); },
             { FLOOR "MID, ANa) FROM tblMats WHERE MID = 1",
                 FLOOR "VID, Vdate, IType, MID, Quant * Mode, WID) FROM tblMatMoves WHERE IsDelete = 0 AND "
                       "Mode <> 0 AND Vdate BETWEEN ?1 AND ?2 AND MID = 1 AND IType NOT IN (32, 33)" } },
         { "summary, year",
             [](D& d, T& f, T& t) {
-                return d.summary(f, t).then([](const PeriodSummary&) { return size_t(1); });
+                return d.reports().summary(f, t).then([](const PeriodSummary&) { return size_t(1); });
             },
             { kSaleSums, kPurchaseSums, kVoucherSums, kProfitHeads, kSaleLines, kSaleBalances,
                 kPurchaseBalances, kVoucherBalances, kParties, FLOOR "*) FROM tblCustSupp" } },
         { "comparison by month, year",
-            [](D& d, T& f, T& t) { return sized(d.comparison(f, t, QStringLiteral("m"))); },
+            [](D& d, T& f, T& t) { return sized(d.reports().comparison(f, t, QStringLiteral("m"))); },
             { kSaleSums, kPurchaseSums, kVoucherSums, kProfitHeads, kSaleLines } },
         { "inventory, year, cost price",
-            [](D& d, T& f, T& t) { return sized(d.inventoryReport(f, t, 0, std::nullopt, 1, std::nullopt)); },
+            [](D& d, T& f, T& t) {
+                return sized(d.reports().inventoryReport(f, t, 0, std::nullopt, 1, std::nullopt));
+            },
             { FLOOR
                 "MID, Vdate, Mode, Quant, Price1, IType) FROM tblMatMoves WHERE IsDelete = 0 AND Mode <> 0 "
                 "AND IType NOT IN (32, 33)",
                 FLOOR "*) FROM tblMats WHERE IsDelete = 0 AND IsMat <> 11",
                 FLOOR "MID, Price1, Price3, Price4) FROM tblMatPrices", FLOOR "UID, ANa) FROM tblUnits",
                 FLOOR "Key, Value) FROM tblTavloMeta" } },
-        { "accounting movements, year", [](D& d, T& f, T& t) { return sized(d.accountingMovements(f, t)); },
+        { "accounting movements, year",
+            [](D& d, T& f, T& t) { return sized(d.ledger().accountingMovements(f, t)); },
             { kSaleDocs, kPurchaseDocs, kVoucherDocs, FLOOR "MID, ANa) FROM tblCustSupp",
                 FLOOR "ExpID, ANa) FROM tblExpenses" } },
-        { "customer debts", [](D& d, T&, T&) { return sized(d.debts(1)); },
+        { "customer debts", [](D& d, T&, T&) { return sized(d.ledger().debts(1)); },
             { kSaleBalances, kPurchaseBalances, kVoucherBalances, kParties, FLOOR "*) FROM tblCustSupp" } },
         { "one scan of the moves", nullptr, { kAllMoves } },
     };
@@ -440,27 +448,29 @@ void dumpFigures(const QString& file, const QString& out, const QDateTime& from,
     }
     AppDatabase database(file);
     wait(probeOpen(database));
-    for (const ItemProfitRow& r : wait(database.itemProfit(from, to)))
+    for (const ItemProfitRow& r : wait(database.reports().itemProfit(from, to)))
         std::fprintf(f, "profit %lld %a %a %a\n", qint64(r.item.mid), r.quantity, r.revenue, r.cost);
-    for (const StockMoveRow& r : wait(database.stockMovements(from, to, std::nullopt, std::nullopt)))
+    for (const StockMoveRow& r :
+        wait(database.reports().stockMovements(from, to, std::nullopt, std::nullopt)))
         std::fprintf(f, "move %lld %d %s %a %lld\n", qint64(r.date.toSecsSinceEpoch()), r.type,
             qPrintable(r.itemName), r.quantity, r.wid ? qint64(*r.wid) : qint64(-1));
-    for (const InvoiceProfitRow& r : wait(database.invoiceProfits(from, to)))
+    for (const InvoiceProfitRow& r : wait(database.posting().invoiceProfits(from, to)))
         std::fprintf(f, "invoice %s %d %lld %lld %s %a %a\n", qPrintable(r.guid), r.type, r.number,
             qint64(r.date.toSecsSinceEpoch()), qPrintable(r.party), r.revenue, r.cost);
-    for (const InventoryRow& r : wait(database.inventoryReport(from, to, 0, std::nullopt, 1, std::nullopt)))
+    for (const InventoryRow& r :
+        wait(database.reports().inventoryReport(from, to, 0, std::nullopt, 1, std::nullopt)))
         std::fprintf(f, "stock %lld %s %a %a %a %a %a\n", qint64(r.item.mid), qPrintable(r.unitName),
             r.opening, r.before, r.qtyIn, r.qtyOut, r.unitValue);
-    for (const DocSummary& d : wait(database.accountingMovements(from, to)))
+    for (const DocSummary& d : wait(database.ledger().accountingMovements(from, to)))
         std::fprintf(f, "doc %s %d %lld %lld %s %a %a %d %lld %a\n", qPrintable(d.guid), d.type, d.number,
             qint64(d.date.toSecsSinceEpoch()), qPrintable(d.party), d.total, d.lTotal, d.howBill, d.cid,
             d.rate);
-    const PeriodSummary s = wait(database.summary(from, to));
+    const PeriodSummary s = wait(database.reports().summary(from, to));
     std::fprintf(f, "summary %a %a %a %a %a %a %a %a %a %a %a %a %a %lld %lld %lld\n", s.sales, s.saleReturns,
         s.purchases, s.purchaseReturns, s.expenses, s.receipts, s.payments, s.grossProfit, s.damaged,
         s.cashIn, s.cashOut, s.receivables, s.payables, qint64(s.saleCount), qint64(s.purchaseCount),
         qint64(s.voucherCount));
-    for (const PeriodBucket& b : wait(database.comparison(from, to, QStringLiteral("m"))))
+    for (const PeriodBucket& b : wait(database.reports().comparison(from, to, QStringLiteral("m"))))
         std::fprintf(f, "bucket %s %a %a %a %a %a\n", qPrintable(b.label), b.sales, b.saleReturns,
             b.netPurchases, b.grossProfit, b.expenses);
     wait(database.close());

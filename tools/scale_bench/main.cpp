@@ -7,6 +7,7 @@
 // Usage: scale_bench [items] (default 100000).
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/tables.h"
@@ -144,7 +145,7 @@ int main(int argc, char** argv)
     // Before the catalogue is kept every lookup is a query on the database thread.
     lookups("findItem by code, from the database", 2, 2000);
     lookups("findItem by number, from the database", 1, 2000);
-    wait(db.catalog());
+    wait(db.catalogue().catalog());
     // The code and number index of the kept catalogue is built on its first lookup.
     lookups("findItem by code, first on the kept catalogue", 2, 1);
     lookups("findItem by code, kept catalogue", 2, 200000);

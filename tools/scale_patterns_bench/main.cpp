@@ -12,6 +12,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/services/safe_prefs_store.h"
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
     t.start();
     fillItems(db, count);
     // The catalogue is kept, as the application warms it after its start.
-    wait(db.catalog());
+    wait(db.catalogue().catalog());
     std::printf("%d items, %zu patterns, catalogue kept, in %.0f ms; %s\n", count, patterns.size(),
         double(t.elapsed()), plain ? "Qt's own style" : "the program's theme");
 

@@ -4,9 +4,12 @@
 
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/item_view.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/schema/mats_row.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/db/stock_doc_types.h"
 #include "tavlo/devices/cust_display.h"
 #include "tavlo/devices/hw_probe.h"
@@ -213,12 +216,14 @@ void loadTransferSample()
             settle(20);
         return future.result();
     };
-    const qint64 main = wait(data.mainStoreId());
+    const qint64 main = wait(data.stock().mainStoreId());
     db::StocksCompanion branch;
     branch.aNa = QStringLiteral("فرع السوق");
-    const qint64 to = wait(data.saveStore(branch));
-    const std::optional<db::ItemView> first = wait(data.itemByCode(QStringLiteral("6281000000001")));
-    const std::optional<db::ItemView> second = wait(data.itemByCode(QStringLiteral("6281000000009")));
+    const qint64 to = wait(data.stock().saveStore(branch));
+    const std::optional<db::ItemView> first
+        = wait(data.catalogue().itemByCode(QStringLiteral("6281000000001")));
+    const std::optional<db::ItemView> second
+        = wait(data.catalogue().itemByCode(QStringLiteral("6281000000009")));
     if (!first || !second)
         qFatal("screenshots: the sample items are missing");
     for (const bool twoStage : { false, true }) {
@@ -229,7 +234,7 @@ void loadTransferSample()
         in.lines = { { .mid = first->mat.mid, .qty = 6.0 }, { .mid = second->mat.mid, .qty = 2.5 } };
         in.note = twoStage ? QStringLiteral("للعرض") : QString();
         in.twoStage = twoStage;
-        wait(data.saveTransfer(in));
+        wait(data.stock().saveTransfer(in));
     }
     settle(300);
 }
@@ -358,7 +363,7 @@ void openDeleteItems()
         db::MatsCompanion row;
         row.aNa = names[i];
         row.code = QStringLiteral("990000%1").arg(i + 1);
-        waitFor(scope.db().saveItem(std::move(row), 1, 1));
+        waitFor(scope.db().catalogue().saveItem(std::move(row), 1, 1));
     }
     if (Navigator* nav = Navigator::of(findShown(QStringLiteral("dashboardPage"))))
         nav->push(new DeleteItemsPage(nav));
@@ -488,9 +493,9 @@ std::vector<db::Currency> loadSampleWithDollar()
     dollar.eNa = QStringLiteral("Dollar");
     dollar.code = QStringLiteral("USD");
     dollar.price = 13000;
-    awaitShot(data.saveCurrency(std::move(dollar)));
+    awaitShot(data.ledger().saveCurrency(std::move(dollar)));
     settle(300);
-    return awaitShot(data.currencies());
+    return awaitShot(data.ledger().currencies());
 }
 
 // A count file of the sample items with the faults a shop's file has: a title row, a repeated
@@ -673,7 +678,7 @@ void openScalePatterns(bool editor)
     faulty.codeStart = 10;
     scope.settings().setScalePatterns(ScalePattern::encodeList({ weight, price, faulty }));
     const std::optional<db::ItemView> tomatoes
-        = awaitShot(scope.db().itemByCode(QStringLiteral("6281000000010")));
+        = awaitShot(scope.db().catalogue().itemByCode(QStringLiteral("6281000000010")));
     ScaleSettingsPage::open(home);
     waitShown(QStringLiteral("scalePatterns.test"));
     if (tomatoes) {
@@ -1007,7 +1012,7 @@ QList<Shot> makeShots()
                 auto* page = qobject_cast<StatementPage*>(findShown(QStringLiteral("statementPage")));
                 if (!page)
                     qFatal("screenshots: the statement is not shown");
-                QFuture<std::vector<db::Party>> parties = AppScope::of(page).db().allParties();
+                QFuture<std::vector<db::Party>> parties = AppScope::of(page).db().ledger().allParties();
                 while (!parties.isFinished())
                     settle(20);
                 for (const db::Party& party : parties.result()) {
@@ -1574,7 +1579,8 @@ QList<Shot> makeShots()
                 int number = 1;
                 for (const QStringList& row : cells)
                     sheet.rows.append({ number++, row });
-                InvoiceImportDialog::open(home, sheet, wait(data.allItems()), wait(data.unitsList()));
+                InvoiceImportDialog::open(
+                    home, sheet, wait(data.catalogue().allItems()), wait(data.catalogue().unitsList()));
             },
             QStringLiteral("invoiceImportDialog") },
         { QStringLiteral("supplier-balances"), plain,
@@ -1720,7 +1726,8 @@ QList<Shot> makeShots()
                     qFatal("screenshots: the opening stock is not shown");
                 const ControlContext ctx = ContextX::control(page);
                 db::AppDatabase& data = AppScope::of(page).db();
-                const db::ItemViews items = awaitShot(data.allItemsIn(awaitShot(data.mainStoreId())));
+                const db::ItemViews items
+                    = awaitShot(data.stock().allItemsIn(awaitShot(data.stock().mainStoreId())));
                 auto* dialog = new OpeningImportDialog(
                     *ctx.l, CountImport::plan(sampleCountSheet().rows, items), page);
                 dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -1772,7 +1779,8 @@ QList<Shot> makeShots()
                 if (!page)
                     qFatal("screenshots: the stock count is not shown");
                 db::AppDatabase& data = AppScope::of(page).db();
-                const db::ItemViews items = awaitShot(data.allItemsIn(awaitShot(data.mainStoreId())));
+                const db::ItemViews items
+                    = awaitShot(data.stock().allItemsIn(awaitShot(data.stock().mainStoreId())));
                 const SheetData sheet = sampleCountSheet();
                 CountImportPlan plan = CountImport::plan(sheet.rows, items);
                 // The count already holds the first item: a sum shows both numbers.

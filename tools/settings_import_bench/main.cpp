@@ -15,7 +15,9 @@
 #include "quv_ui/src/material.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/catalogue/catalogue_types.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/start_probe.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
@@ -79,7 +81,7 @@ Json catalogueFile(const QString& path, int& items, int& parties, int& groups)
         R"([{ "GUID": "cur-main", "ANa": "ليرة", "ENa": "Pound", "Code": "SYP", "IsMain": 1, "SubCnt": 0 }])");
     Json& units = file["tblUnits"] = Json::array();
     QHash<qint64, QString> unitGuid;
-    for (const Unit& u : wait(source.unitsList())) {
+    for (const Unit& u : wait(source.catalogue().unitsList())) {
         const QString guid = QStringLiteral("unit-%1").arg(u.uid);
         unitGuid.insert(u.uid, guid);
         units.push_back({ { "GUID", text(guid) }, { "UNo", std::to_string(u.uid) }, { "ANa", text(u.aNa) },
@@ -87,13 +89,13 @@ Json catalogueFile(const QString& path, int& items, int& parties, int& groups)
     }
     Json& cats = file["tblMatCategory"] = Json::array();
     QHash<qint64, QString> groupGuid;
-    for (const ItemGroup& g : wait(source.groupsList())) {
+    for (const ItemGroup& g : wait(source.catalogue().groupsList())) {
         groupGuid.insert(g.catId, g.guid);
         cats.push_back({ { "GUID", text(g.guid) }, { "CATNum", text(g.catNum) }, { "ANa", text(g.aNa) },
             { "ENa", text(g.eNa) } });
     }
     Json& mats = file["tblMats"] = Json::array();
-    for (const ItemView& item : wait(source.allItems())) {
+    for (const ItemView& item : wait(source.catalogue().allItems())) {
         Json row = { { "GUID", text(item.mat.guid) }, { "Code", text(item.mat.code) },
             { "ANa", text(item.mat.aNa) }, { "ENa", text(item.mat.eNa) }, { "FBalance", item.stock },
             { "Price1", item.price.price1 }, { "Price3", item.price.price3 },
@@ -105,7 +107,7 @@ Json catalogueFile(const QString& path, int& items, int& parties, int& groups)
         mats.push_back(std::move(row));
     }
     Json& people = file["tblCustSupp"] = Json::array();
-    for (const Party& p : wait(source.allParties())) {
+    for (const Party& p : wait(source.ledger().allParties())) {
         people.push_back({ { "GUID", text(p.guid) }, { "MType", p.mType }, { "ANa", text(p.aNa) },
             { "FBalance", p.fBalance } });
     }

@@ -5,6 +5,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/services/safe_prefs_store.h"
@@ -191,7 +192,7 @@ int main(int argc, char** argv)
     }
     // The panel's filter alone (on its worker in the panel), and for comparison the catalogue's
     // own filter, which copies every kept item.
-    const ItemList catalogue = wait(db.catalog());
+    const ItemList catalogue = wait(db.catalogue().catalog());
     const TileFilter::Keys keys = TileFilter::keysOf(*catalogue);
     for (int round = 0; round < rounds; ++round) {
         for (const QString& word : words) {
@@ -200,7 +201,7 @@ int main(int argc, char** argv)
                 const TileMatches matches = TileFilter::match(catalogue, keys, word.left(n), 0);
                 filterOnly.add(msSince(t));
                 t.restart();
-                const ItemList kept = db.filterItems(catalogue, word.left(n), 0);
+                const ItemList kept = db.catalogue().filterItems(catalogue, word.left(n), 0);
                 copyingFilter.add(msSince(t));
                 (void)matches;
                 (void)kept;

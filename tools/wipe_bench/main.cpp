@@ -8,6 +8,8 @@
 // Run report_gen first; the file is only read.
 #include "tavlo/core/local_zone.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/health/health_db.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/wipe/wipe_types.h"
 #include "tools/support/wait_future.h"
 
@@ -202,7 +204,7 @@ int main(int argc, char** argv)
         return 1;
     {
         AppDatabase db(base);
-        const int changed = wait(db.fifoRecost());
+        const int changed = wait(db.posting().fifoRecost());
         const AppDatabase::Counts counts = wait(db.counts());
         std::printf("base: costed in %.1f s (%d moves changed);", t.elapsed() / 1000.0, changed);
         for (const auto& [name, n] : counts)
@@ -223,10 +225,10 @@ int main(int argc, char** argv)
             AppDatabase db(work);
             wait(db.counts()); // opened, as the delete page finds it
             t.start();
-            n = wait(db.wipeCounts());
+            n = wait(db.health().wipeCounts());
             countsMs.push_back(wipeBenchMs(t));
             t.start();
-            removed = int(wipeRowTotal(wait(db.wipe(WipeKind::sales)), WipeKind::sales));
+            removed = int(wipeRowTotal(wait(db.health().wipe(WipeKind::sales)), WipeKind::sales));
             wipeMs.push_back(wipeBenchMs(t));
             wait(db.close());
         }

@@ -4,6 +4,7 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/attribute_texts.h"
@@ -125,7 +126,7 @@ QString XCenterPage::subtitle(const L& l, const db::XCenter& attribute)
 void XCenterPage::load()
 {
     QPointer<XCenterPage> self(this);
-    keep(db().watchXCenters(
+    keep(db().catalogue().watchXCenters(
         this,
         [self](const std::vector<db::XCenter>& rows) {
             if (self)
@@ -158,7 +159,7 @@ void XCenterPage::_edit(const std::optional<db::XCenter>& attribute)
         return;
     }
     const qint64 id = attribute->id;
-    act(db().xCenterDefs(), [openDialog, id](const std::vector<db::XCenterDef>& defs) {
+    act(db().catalogue().xCenterDefs(), [openDialog, id](const std::vector<db::XCenterDef>& defs) {
         QStringList names;
         for (const db::XCenterDef& def : defs) {
             if (def.attribute.id != id)
@@ -190,8 +191,8 @@ void XCenterPage::_delete(const db::XCenter& attribute)
 {
     QPointer<XCenterPage> self(this);
     confirmDelete(
-        AttrT::deleteRecord.of(l()), [self, id = attribute.id] { return self->db().deleteXCenter(id); },
-        AttrT::inUse.of(l()));
+        AttrT::deleteRecord.of(l()),
+        [self, id = attribute.id] { return self->db().catalogue().deleteXCenter(id); }, AttrT::inUse.of(l()));
 }
 
 void XCenterPage::_save(const std::optional<db::XCenter>& attribute, const XCenterEdit& edit)
@@ -209,7 +210,7 @@ void XCenterPage::_save(const std::optional<db::XCenter>& attribute, const XCent
     // Trimming, dropping blank lines and retiring the choices that are gone are the save's work.
     const QStringList names = edit.type == 1 ? edit.choices.split(QLatin1Char('\n')) : QStringList();
     QPointer<XCenterPage> self(this);
-    act(db().saveXCenter(row, names), [self](qint64) { self->done(); });
+    act(db().catalogue().saveXCenter(row, names), [self](qint64) { self->done(); });
 }
 
 } // namespace tavlo

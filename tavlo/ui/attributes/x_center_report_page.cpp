@@ -5,6 +5,7 @@
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/reports/reports_db.h"
 #include "tavlo/l10n/attribute_texts.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/services/diag.h"
@@ -186,7 +187,7 @@ QString XCenterReportPage::rowAmount(const db::XCenterReportRow& row, const QStr
 void XCenterReportPage::load()
 {
     QPointer<XCenterReportPage> self(this);
-    fetch(db().xCenterReport(_from, _to), [self](const std::vector<db::XCenterReportRow>& rows) {
+    fetch(db().reports().xCenterReport(_from, _to), [self](const std::vector<db::XCenterReportRow>& rows) {
         if (self)
             self->_show(rows);
     });

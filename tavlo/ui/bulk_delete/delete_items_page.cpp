@@ -5,6 +5,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/bulk_delete_texts.h"
 #include "tavlo/services/delete_undo.h"
@@ -233,11 +234,12 @@ void DeleteItemsPage::load()
         return;
     _loaded = true;
     db::AppDatabase& database = db();
-    fetch(database.catalog(), [this](const db::ItemList& items) {
-        fetch(db().itemUses(), [this, items](const db::ItemUses& uses) {
-            fetch(db().groupsList(), [this, items, uses](const std::vector<db::ItemGroup>& groups) {
-                _take(items, uses, groups);
-            });
+    fetch(database.catalogue().catalog(), [this](const db::ItemList& items) {
+        fetch(db().catalogue().itemUses(), [this, items](const db::ItemUses& uses) {
+            fetch(
+                db().catalogue().groupsList(), [this, items, uses](const std::vector<db::ItemGroup>& groups) {
+                    _take(items, uses, groups);
+                });
         });
     });
 }
@@ -483,7 +485,7 @@ void DeleteItemsPage::_delete(std::vector<qint64> chosen)
             *busy = true;
             db::AppDatabase& database = db();
             return DeleteUndo::guard<std::vector<qint64>>(database, settings(), db::WipeKind::items,
-                [&database, chosen] { return database.deleteItems(chosen); });
+                [&database, chosen] { return database.catalogue().deleteItems(chosen); });
         })
         .then([this, busy, asked = chosen.size()](const std::vector<qint64>& deleted) {
             // The answer names what went: an item that gained a use meanwhile is not in it.

@@ -9,6 +9,7 @@
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/health/health_db.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/bulk_delete_texts.h"
 #include "tavlo/services/delete_undo.h"
@@ -199,7 +200,7 @@ QLabel* DeleteTransactionsPage::keptLabel(db::WipeKind kind) const
 
 void DeleteTransactionsPage::load()
 {
-    fetch(db().wipeCounts(), [this](const db::WipeCounts& counts) {
+    fetch(db().health().wipeCounts(), [this](const db::WipeCounts& counts) {
         fetch(DeleteUndo::pending(settings()), [this, counts](const std::optional<db::WipeKind>& pending) {
             _counts = counts;
             _pending = pending;
@@ -292,7 +293,7 @@ void DeleteTransactionsPage::_delete(db::WipeKind kind)
             *busy = true;
             db::AppDatabase& database = db();
             return DeleteUndo::guard<db::WipeCounts>(
-                database, settings(), kind, [&database, kind] { return database.wipe(kind); });
+                database, settings(), kind, [&database, kind] { return database.health().wipe(kind); });
         })
         .then([this, kind](const db::WipeCounts& removed) {
             // What the delete itself counted: a party or item that gained a use since the counts
@@ -323,7 +324,7 @@ void DeleteTransactionsPage::_undoLast()
     _asking = true;
     auto busy = std::make_shared<bool>(false);
     flow()
-        .then([this, at] { return db().documentsChangedSince(at); })
+        .then([this, at] { return db().health().documentsChangedSince(at); })
         .ask([this](int later) {
             const L& texts = l();
             const QString text = later < 1

@@ -1,7 +1,9 @@
 #include "tavlo/ui/controls/app_item_source.h"
 
 #include "tavlo/db/app_error.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/catalogue/catalogue_types.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/db/stock/stock_types.h"
 #include "tavlo/ui/controls/ui_host.h"
 
@@ -58,24 +60,25 @@ QFuture<ItemMatches> AppItemSource::items(const QString& search)
     // The answer holds the list and the positions; an entry is made when the sheet paints its row.
     // The wait is the database's: should it go first, the promise is dropped unfinished and the
     // answer is cancelled.
-    whenFinished(database->catalog(), database, [database, search, promise](QFuture<db::ItemList> done) {
-        try {
-            const db::ItemList list = done.result();
-            if (!list) {
-                promise->addResult(ItemMatches());
-            } else {
-                auto rows
-                    = std::make_shared<const std::vector<int>>(database->filterItemRows(list, search, 0));
-                promise->addResult(ItemMatches { int(rows->size()), [list, rows](int i) {
-                                                    return AppItemSource::entryOf(
-                                                        (*list)[size_t((*rows)[size_t(i)])]);
-                                                } });
+    whenFinished(
+        database->catalogue().catalog(), database, [database, search, promise](QFuture<db::ItemList> done) {
+            try {
+                const db::ItemList list = done.result();
+                if (!list) {
+                    promise->addResult(ItemMatches());
+                } else {
+                    auto rows = std::make_shared<const std::vector<int>>(
+                        database->catalogue().filterItemRows(list, search, 0));
+                    promise->addResult(ItemMatches { int(rows->size()), [list, rows](int i) {
+                                                        return AppItemSource::entryOf(
+                                                            (*list)[size_t((*rows)[size_t(i)])]);
+                                                    } });
+                }
+            } catch (...) {
+                promise->setException(std::current_exception());
             }
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
+            promise->finish();
+        });
     return promise->future();
 }
 
@@ -83,7 +86,7 @@ QFuture<QList<qint64>> AppItemSource::storeIds()
 {
     if (!_db)
         return closedFuture<QList<qint64>>();
-    return _db->stores().then([](const std::vector<db::Store>& stores) {
+    return _db->stock().stores().then([](const std::vector<db::Store>& stores) {
         QList<qint64> ids;
         for (const db::Store& s : stores)
             ids << s.wid;
@@ -95,7 +98,7 @@ QFuture<QHash<qint64, double>> AppItemSource::stockLevelsIn(qint64 wid)
 {
     if (!_db)
         return closedFuture<QHash<qint64, double>>();
-    return _db->stockLevelsIn(wid).then([](const db::AppDatabase::StockMap& levels) {
+    return _db->stock().stockLevelsIn(wid).then([](const db::StockDb::StockMap& levels) {
         QHash<qint64, double> hash;
         hash.reserve(levels.size());
         for (auto it = levels.cbegin(); it != levels.cend(); ++it)
@@ -108,7 +111,8 @@ QFuture<QList<ItemEntry>> AppItemSource::itemsByCode(const QString& code)
 {
     if (!_db)
         return closedFuture<QList<ItemEntry>>();
-    return _db->itemsByCode(code).then([](const db::ItemViews& views) { return entriesOf(views); });
+    return _db->catalogue().itemsByCode(code).then(
+        [](const db::ItemViews& views) { return entriesOf(views); });
 }
 
 } // namespace tavlo

@@ -2,6 +2,7 @@
 
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_error.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/ledger_types.h"
 #include "tavlo/db/query_stream.h"
 
@@ -34,7 +35,7 @@ QFuture<QList<PartyEntry>> AppPartySource::parties(int mType, const QString& sea
         if (*handle)
             (*handle)->deleteLater();
     };
-    auto stream = _db->watchParties(
+    auto stream = _db->ledger().watchParties(
         mType, search, this,
         [promise, release](const std::vector<db::Party>& rows) {
             release();

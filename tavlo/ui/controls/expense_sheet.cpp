@@ -3,6 +3,7 @@
 #include "tavlo/core/flow.h"
 #include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -87,7 +88,7 @@ QFuture<std::optional<db::Expense>> pickExpense(QWidget* screen)
     auto chosen = std::make_shared<Result>();
     QFuture<void> ended
         = Flow(screen, {})
-              .then([scope] { return scope->db().expensesList(); })
+              .then([scope] { return scope->db().ledger().expensesList(); })
               .then([screen](std::vector<db::Expense> kinds) {
                   AppScope* found = AppScope::find(screen);
                   if (!found || !found->host())

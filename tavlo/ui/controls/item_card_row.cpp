@@ -2,6 +2,7 @@
 
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/l10n/item_card_texts.h"
 #include "tavlo/ui/controls/lang_text.h"
 
@@ -56,7 +57,7 @@ db::MatsCompanion itemCardRow(const ItemCardInput& in, const ItemCardTax& tax)
     row.taxRate2 = in.taxBuy ? *in.taxBuy : (tax.enabled ? tax.purchaseRate : 0.0);
     if (!in.perStore)
         row.fBalance = in.service ? 0.0 : in.opening.value_or(0.0);
-    row.xCenterList = db::AppDatabase::xCenterListJson(std::vector<qint64>(in.xIds.begin(), in.xIds.end()));
+    row.xCenterList = db::CatalogueDb::xCenterListJson(std::vector<qint64>(in.xIds.begin(), in.xIds.end()));
     row.scaleItem = qint64(in.scale && !in.service ? 1 : 0);
     row.scaleDigits = qint64(itemCardDigits(in.digits));
     row.catId = in.catId;

@@ -1,6 +1,7 @@
 #include "tavlo/ui/controls/pay_method_field.h"
 
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -71,7 +72,7 @@ void PayMethodField::load()
     AppScope* scope = AppScope::find(this);
     if (!scope)
         return;
-    whenFinished(scope->db().payMethods(), this, [this](QFuture<std::vector<db::PayMethod>> f) {
+    whenFinished(scope->db().ledger().payMethods(), this, [this](QFuture<std::vector<db::PayMethod>> f) {
         try {
             apply(f.result());
         } catch (...) {

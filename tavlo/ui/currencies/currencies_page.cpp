@@ -5,6 +5,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/l10n/currency_texts.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/settings.h"
@@ -181,7 +182,7 @@ qint64 CurrenciesPage::shownDefault(const Settings& settings, const std::vector<
 void CurrenciesPage::load()
 {
     QPointer<CurrenciesPage> self(this);
-    keep(db().watchCurrencies(
+    keep(db().ledger().watchCurrencies(
         this,
         [self](const std::vector<db::Currency>& rows) {
             if (self)
@@ -247,7 +248,7 @@ void CurrenciesPage::addClicked()
 void CurrenciesPage::_edit(const std::optional<db::Currency>& currency)
 {
     flow()
-        .then([this] { return db().mainCurrency(); })
+        .then([this] { return db().ledger().mainCurrency(); })
         .then([this, currency](const std::optional<db::Currency>& main) {
             AppScope* scope = AppScope::find(this);
             if (!scope || !scope->host() || !isVisible())
@@ -292,7 +293,7 @@ void CurrenciesPage::_delete(const db::Currency& currency)
         }
     }
     QPointer<CurrenciesPage> self(this);
-    act(db().deleteCurrency(currency.cid), [self](bool deleted) {
+    act(db().ledger().deleteCurrency(currency.cid), [self](bool deleted) {
         if (!deleted)
             ContextX::snack(self, CurrencyTexts::inUse.of(self->l()));
         self->done();
@@ -306,7 +307,7 @@ void CurrenciesPage::_setMain(const db::Currency& currency)
     const QString question
         = CurrencyTexts::setMain.of(l()) + QStringLiteral(": ") + currency.aNa + QChar(0x061F);
     flow()
-        .then([this] { return db().hasMainCurrencyData(); })
+        .then([this] { return db().ledger().hasMainCurrencyData(); })
         .then([this, question](bool held) {
             if (held) {
                 ContextX::snack(this, CurrencyTexts::mainLocked.of(l()));
@@ -320,7 +321,7 @@ void CurrenciesPage::_setMain(const db::Currency& currency)
                 done();
                 throw Flow::Stop();
             }
-            return db().setMainCurrency(cid);
+            return db().ledger().setMainCurrency(cid);
         })
         .then([this, cid](bool changed) {
             if (!changed) {
@@ -356,7 +357,7 @@ void CurrenciesPage::_save(const std::optional<db::Currency>& currency, const Cu
     const std::optional<double> decimals = Fmt::parse(edit.decimals);
     row.subCnt = decimals && std::abs(*decimals) <= 1e12 ? qint64(std::llround(*decimals)) : qint64(2);
     flow()
-        .then([this, row] { return db().saveCurrency(row); })
+        .then([this, row] { return db().ledger().saveCurrency(row); })
         .then([this, isMain](qint64) {
             if (!isMain) {
                 done();

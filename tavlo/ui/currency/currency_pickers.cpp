@@ -2,6 +2,7 @@
 
 #include "quv_ui/src/type.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/l10n/money_texts.h"
 #include "tavlo/services/money.h"
 #include "tavlo/ui/controls/lang_text.h"
@@ -91,7 +92,7 @@ void CurrencyField::_load()
         return;
     // Only the answer of the latest read is shown.
     const int load = ++_loads;
-    whenFinished(scope->db().currencies(), this, [this, load](QFuture<std::vector<db::Currency>> f) {
+    whenFinished(scope->db().ledger().currencies(), this, [this, load](QFuture<std::vector<db::Currency>> f) {
         if (load != _loads)
             return;
         try {

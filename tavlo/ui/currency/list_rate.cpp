@@ -4,6 +4,7 @@
 #include "tavlo/core/format.h"
 #include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/documents/foreign_text.h"
 #include "tavlo/l10n/money_texts.h"
 #include "tavlo/services/money.h"
@@ -77,8 +78,8 @@ void storeListRate(QWidget* context, qint64 cid, double price, const ListRatePro
     db::CListCompanion row;
     row.cid = cid;
     row.price = price;
-    listRateEnd(
-        AppScope::of(context).db().saveCurrency(row), promise, [promise] { listRateDone(promise, true); });
+    listRateEnd(AppScope::of(context).db().ledger().saveCurrency(row), promise,
+        [promise] { listRateDone(promise, true); });
 }
 
 // The dialog with the rate input; yields whether Save closed it and the last rate reported.
@@ -155,7 +156,9 @@ QFuture<bool> editListRate(QWidget* context, const db::Currency& currency)
         = Flow(context, {})
               .then([context] { return SettingsLock::allow(context, QStringLiteral("currencies")); })
               .onlyIf([](bool allowed) { return allowed; })
-              .then([context, currency] { return AppScope::of(context).db().currencyById(currency.cid); })
+              .then([context, currency] {
+                  return AppScope::of(context).db().ledger().currencyById(currency.cid);
+              })
               .then([context, currency, cid](const std::optional<db::Currency>& row) {
                   const db::Currency now = row.value_or(currency);
                   if (!listRateScreenReady(context) || now.isMain == 1)

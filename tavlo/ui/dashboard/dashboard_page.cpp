@@ -7,6 +7,7 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/db/stock/stock_types.h"
 #include "tavlo/db/stock_doc_types.h"
 #include "tavlo/l10n/home_texts.h"
@@ -193,14 +194,14 @@ QList<FoldSection*> DashboardPage::foldSections() const
 void DashboardPage::load()
 {
     QPointer<DashboardPage> self(this);
-    keep(db().watchStores(
+    keep(db().stock().watchStores(
         this,
         [self](const std::vector<db::Store>& stores) {
             if (self)
                 self->_setLists(stores.size() > 1, std::nullopt);
         },
         streamFailure()));
-    keep(db().watchTransfers(
+    keep(db().stock().watchTransfers(
         this,
         [self](const std::vector<db::TransferSummary>& transfers) {
             if (!self)

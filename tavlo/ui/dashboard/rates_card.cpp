@@ -6,6 +6,7 @@
 #include "tavlo/core/flow.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/documents/foreign_text.h"
 #include "tavlo/l10n/currency_texts.h"
 #include "tavlo/services/money.h"
@@ -136,7 +137,7 @@ void RatesCard::_takeDatabase()
     QPointer<RatesCard> self(this);
     ++_streams;
     // The memo's list, when it has one, comes at once; then every live answer.
-    _list = _db->watchCurrenciesKept(
+    _list = _db->ledger().watchCurrenciesKept(
         this,
         [self](std::shared_ptr<const std::vector<db::Currency>> rows) {
             if (self && rows)

@@ -4,6 +4,8 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/l10n/doc_list_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/doc_type_name.h"
@@ -138,9 +140,9 @@ void DocListPage::_takeDatabase()
     dbObject = now;
 
     daysSub.reset();
-    days = now->docDaysKept(_docType);
+    days = now->ledger().docDaysKept(_docType);
     QPointer<DocListPage> self(this);
-    daysSub = now->watchDocDays(
+    daysSub = now->ledger().watchDocDays(
         _docType, this,
         [self](std::shared_ptr<const std::vector<db::DocDay>> list) {
             if (self)
@@ -151,7 +153,7 @@ void DocListPage::_takeDatabase()
     docSubs.clear();
     docs.clear();
 
-    _currencies = now->watchAllCurrencies(
+    _currencies = now->ledger().watchAllCurrencies(
         this,
         [self](const std::vector<db::Currency>& rows) {
             if (!self)
@@ -167,8 +169,8 @@ void DocListPage::_takeDatabase()
             self->_heldRows = rows;
             self->_strip->setHeld(rows, self->l());
         };
-        _held = _docType == 22 ? now->watchTickets(22, this, onHeld, streamFailure())
-                               : now->watchHeld(_docType, this, onHeld, streamFailure());
+        _held = _docType == 22 ? now->posting().watchTickets(22, this, onHeld, streamFailure())
+                               : now->posting().watchHeld(_docType, this, onHeld, streamFailure());
     }
     rebuild();
 }
@@ -203,7 +205,7 @@ void DocListPage::_watch(const QDateTime& day)
     if (docSubs.count(day) || !dbObject)
         return;
     QPointer<DocListPage> self(this);
-    auto sub = db().watchDocsOn(
+    auto sub = db().ledger().watchDocsOn(
         _docType, day, this,
         [self, day](std::shared_ptr<const std::vector<db::DocSummary>> list) {
             if (!self)
@@ -239,7 +241,7 @@ std::vector<DocListEntry> DocListPage::_list()
             continue;
         auto& loaded = docs[day.day];
         if (!loaded && dbObject)
-            loaded = db().docsOnKept(_docType, day.day);
+            loaded = db().ledger().docsOnKept(_docType, day.day);
         if (!loaded) {
             DocListEntry waiting = header;
             waiting.pending = true;

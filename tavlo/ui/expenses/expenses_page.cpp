@@ -4,6 +4,7 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/l10n/expenses_texts.h"
 #include "tavlo/ui/controls/two_line_delegate.h"
 #include "tavlo/ui/expenses/expense_edit_dialog.h"
@@ -81,7 +82,7 @@ void ExpensesPage::open(QWidget* from)
 void ExpensesPage::load()
 {
     QPointer<ExpensesPage> self(this);
-    keep(db().watchExpenses(
+    keep(db().ledger().watchExpenses(
         this,
         [self](const std::vector<db::Expense>& rows) {
             if (self)
@@ -136,14 +137,15 @@ void ExpensesPage::_apply(const std::optional<db::Expense>& expense, const Expen
     row.aNa = aNa;
     row.eNa = edit.eNa.trimmed();
     QPointer<ExpensesPage> self(this);
-    act(db().saveExpense(row), [self](qint64) { self->done(); });
+    act(db().ledger().saveExpense(row), [self](qint64) { self->done(); });
 }
 
 void ExpensesPage::_delete(const db::Expense& expense)
 {
     QPointer<ExpensesPage> self(this);
     confirmDelete(
-        ExpT::deleteRecord.of(l()), [self, expId = expense.expId] { return self->db().deleteExpense(expId); },
+        ExpT::deleteRecord.of(l()),
+        [self, expId = expense.expId] { return self->db().ledger().deleteExpense(expId); },
         ExpT::inUse.of(l()));
 }
 

@@ -4,7 +4,11 @@
 #include "tavlo/core/discount.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/ledger_types.h"
+#include "tavlo/db/posting/posting_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/devices/cust_display.h"
 #include "tavlo/devices/hw_watch.h"
 #include "tavlo/devices/scale_live.h"
@@ -123,17 +127,17 @@ QFuture<void> InvoiceEditor::_load()
     if (!_shown())
         return QtFuture::makeReadyFuture();
     Flow flow(this, [this](std::exception_ptr error) { _loadFailed(error); });
-    flow.then([this] { return ContextX::db(_screen).currencies(); })
+    flow.then([this] { return ContextX::db(_screen).ledger().currencies(); })
         .then([this](const std::vector<db::Currency>& currencies) {
             if (!_shown())
                 throw Flow::Stop();
             _state.currencies = currencies;
             // The stored invoice's store is offered even when it is deleted or a transit store.
-            return _state.guid ? ContextX::db(_screen).invoiceByGuid(*_state.guid)
+            return _state.guid ? ContextX::db(_screen).posting().invoiceByGuid(*_state.guid)
                                : QtFuture::makeReadyFuture(std::optional<db::InvoiceHead>());
         })
         .then([this](const std::optional<db::InvoiceHead>& stored) {
-            return ContextX::db(_screen).storesWith(stored ? stored->wid : std::nullopt);
+            return ContextX::db(_screen).stock().storesWith(stored ? stored->wid : std::nullopt);
         })
         .then([this](const std::vector<db::Store>& stores) {
             if (!_shown())
@@ -144,7 +148,7 @@ QFuture<void> InvoiceEditor::_load()
         .onlyIf([this] { return _shown(); })
         .then([this] {
             _state.ticketId = _state.heldId;
-            return _state._saleSide() ? ContextX::db(_screen).deliveryMethods()
+            return _state._saleSide() ? ContextX::db(_screen).ledger().deliveryMethods()
                                       : QtFuture::makeReadyFuture(std::vector<db::PayMethod>());
         })
         .then([this](const std::vector<db::PayMethod>& methods) {
@@ -201,7 +205,7 @@ QFuture<void> InvoiceEditor::_loadDocument()
     }
     auto stored = std::make_shared<std::optional<db::InvoiceHead>>();
     return Flow(this, nullptr)
-        .then([this] { return ContextX::db(_screen).invoiceByGuid(*_state.guid); })
+        .then([this] { return ContextX::db(_screen).posting().invoiceByGuid(*_state.guid); })
         .then([this, stored](const std::optional<db::InvoiceHead>& found) {
             if (!_shown())
                 throw Flow::Stop();
@@ -211,27 +215,28 @@ QFuture<void> InvoiceEditor::_loadDocument()
             }
             *stored = found;
             _loadBack(*found);
-            return found->wid ? QtFuture::makeReadyFuture(*found->wid) : ContextX::db(_screen).mainStoreId();
+            return found->wid ? QtFuture::makeReadyFuture(*found->wid)
+                              : ContextX::db(_screen).stock().mainStoreId();
         })
         .then([this, stored](qint64 wid) {
             _state.wid = wid;
             const db::InvoiceHead& head = **stored;
             return head.cid < 1 ? QtFuture::makeReadyFuture(std::optional<db::Currency>())
-                                : ContextX::db(_screen).currencyById(head.cid);
+                                : ContextX::db(_screen).ledger().currencyById(head.cid);
         })
         .then([this, stored](const std::optional<db::Currency>& currency) {
             if (!_shown())
                 throw Flow::Stop();
             const db::InvoiceHead& head = **stored;
             _loadBackMoney(head, currency);
-            return head.csId ? ContextX::db(_screen).partyById(*head.csId)
+            return head.csId ? ContextX::db(_screen).ledger().partyById(*head.csId)
                              : QtFuture::makeReadyFuture(std::optional<db::Party>());
         })
         .then([this, stored](const std::optional<db::Party>& party) {
             const db::InvoiceHead& head = **stored;
             if (head.csId)
                 _state.party = party;
-            return ContextX::db(_screen).linesOf(head.guid);
+            return ContextX::db(_screen).posting().linesOf(head.guid);
         })
         .then([this](const std::vector<db::MatMove>& moves) {
             _state.lines.clear();
@@ -286,7 +291,7 @@ QFuture<void> InvoiceEditor::_loadBackLines(const std::vector<db::MatMove>& move
     auto item = std::make_shared<std::optional<db::ItemView>>();
     for (const db::MatMove& move : moves) {
         flow.onlyIf([this] { return _shown(); })
-            .then([this, mid = move.mid] { return ContextX::db(_screen).itemById(mid); })
+            .then([this, mid = move.mid] { return ContextX::db(_screen).catalogue().itemById(mid); })
             .then([this, item](const std::optional<db::ItemView>& found) {
                 *item = found;
                 // A line whose item is gone is dropped.
@@ -315,7 +320,7 @@ QFuture<void> InvoiceEditor::_loadBackLines(const std::vector<db::MatMove>& move
 QFuture<std::vector<db::UnitOption>> InvoiceEditor::_unitsOf(const db::ItemView& item)
 {
     return cachedRead(_state.unitCache, item.mat.mid, this,
-        [this, item] { return ContextX::db(_screen).unitOptions(item); });
+        [this, item] { return ContextX::db(_screen).catalogue().unitOptions(item); });
 }
 
 QFuture<void> InvoiceEditor::_defaults()
@@ -346,7 +351,7 @@ QFuture<void> InvoiceEditor::_defaults()
             _state.curManual = false;
             _state.netInCid.reset();
             _state._resetPaid();
-            return ContextX::db(_screen).defaultPayMethod();
+            return ContextX::db(_screen).ledger().defaultPayMethod();
         })
         .then([this](const std::optional<db::PayMethod>& method) {
             _state.payId = method ? method->natId : 0;
@@ -385,13 +390,13 @@ QFuture<void> InvoiceEditor::_loadStoreStock()
     // The main store, and the store whose stock is read.
     auto stores = std::make_shared<std::pair<qint64, qint64>>();
     return startSettled(Flow(this, [this](std::exception_ptr error) { _failed(error); })
-                            .then([this] { return ContextX::db(_screen).mainStoreId(); })
+                            .then([this] { return ContextX::db(_screen).stock().mainStoreId(); })
                             .then([this, stores](qint64 main) {
                                 const qint64 store = _state.wid.value_or(main);
                                 if (_state.storeStock && _state.storeStockWid == store)
                                     throw Flow::Stop();
                                 *stores = { main, store };
-                                return ContextX::db(_screen).stockLevelsIn(store);
+                                return ContextX::db(_screen).stock().stockLevelsIn(store);
                             })
                             .then([this, stores](const QMap<qint64, double>& levels) {
                                 // A reading for a store that is no longer the document's is dropped.
@@ -484,7 +489,7 @@ QFuture<void> InvoiceEditor::_pickReturnLink()
     return startSettled(
         Flow(this, [this](std::exception_ptr error) { _failed(error); })
             .then([this, partyId, linkedType] {
-                return ContextX::db(_screen).invoicesForParty(partyId, linkedType);
+                return ContextX::db(_screen).ledger().invoicesForParty(partyId, linkedType);
             })
             .then([this, guids](const std::vector<db::DocSummary>& candidates) {
                 const ControlContext ctx = _control();
@@ -521,7 +526,7 @@ QFuture<void> InvoiceEditor::_pickReturnLink()
                     throw Flow::Stop();
                 *guid = result == 1 ? QString() : guids->value(result - 2);
                 return guid->isEmpty() ? QtFuture::makeReadyFuture(std::optional<db::InvoiceHead>())
-                                       : ContextX::db(_screen).invoiceByGuid(*guid);
+                                       : ContextX::db(_screen).posting().invoiceByGuid(*guid);
             })
             .then([this, guid](const std::optional<db::InvoiceHead>& linked) {
                 if (!_shown())

@@ -7,6 +7,8 @@
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/devices/cust_display.h"
 #include "tavlo/documents/foreign_text.h"
 #include "tavlo/documents/invoice_state.h"
@@ -565,7 +567,7 @@ void InvoicePage::_pickParty()
         .then([this, source](const std::optional<PartyEntry>& picked) {
             if (!picked)
                 throw Flow::Stop();
-            return db().partyById(picked->mid);
+            return db().ledger().partyById(picked->mid);
         })
         .then([this](const std::optional<db::Party>& party) {
             if (party)
@@ -584,7 +586,7 @@ void InvoicePage::_lookUpLink()
     if (!link || link->isEmpty())
         return;
     const QString wanted = *link;
-    act(db().invoiceByGuid(wanted), [this, wanted](const std::optional<db::InvoiceHead>& head) {
+    act(db().posting().invoiceByGuid(wanted), [this, wanted](const std::optional<db::InvoiceHead>& head) {
         if (_state->retGuid != wanted)
             return;
         _linkText = head

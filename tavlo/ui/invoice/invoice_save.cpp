@@ -2,6 +2,8 @@
 #include "tavlo/core/doc_types.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/devices/cash_drawer.h"
 #include "tavlo/devices/cust_display.h"
@@ -186,7 +188,7 @@ QFuture<void> InvoiceEditor::_check(std::shared_ptr<SaveRun> run)
     return startSettled(
         _saveFlow(run)
             .then([this, ask = std::move(ask)]() mutable {
-                return ContextX::db(_screen).saveCheckFacts(std::move(ask));
+                return ContextX::db(_screen).posting().saveCheckFacts(std::move(ask));
             })
             .then([this, run](const db::SaveCheckFacts& facts) { return _judge(run, facts); }));
 }
@@ -200,8 +202,9 @@ QFuture<void> InvoiceEditor::_checkAndWrite(std::shared_ptr<SaveRun> run, db::Sa
                 auto rules = std::make_shared<const SaveRules>(SaveRules::of(_state));
                 db::SaveJudge passes
                     = [rules](const db::SaveCheckFacts& facts) { return judgeSave(*rules, facts).passes(); };
-                QFuture<db::CheckedSave> saved = ContextX::db(_screen).saveCheckedInvoice(std::move(ask),
-                    std::move(passes), _headToWrite(), _lineRows(), !_state.head, _state.ticketId);
+                QFuture<db::CheckedSave> saved
+                    = ContextX::db(_screen).posting().saveCheckedInvoice(std::move(ask), std::move(passes),
+                        _headToWrite(), _lineRows(), !_state.head, _state.ticketId);
                 // The screen shows the save while the worker checks and writes.
                 _state.saving = true;
                 emit changed();
@@ -289,7 +292,7 @@ QFuture<void> InvoiceEditor::_offerListRate()
       }).onlyIf([this] {
             return _shown();
         }).then([this] {
-              return ContextX::db(_screen).currencies();
+              return ContextX::db(_screen).ledger().currencies();
           }).then([this](const std::vector<db::Currency>& currencies) {
         _state.currencies = currencies;
         if (_state.cur) {
@@ -385,8 +388,9 @@ QFuture<void> InvoiceEditor::_write(std::shared_ptr<SaveRun> run)
     return startSettled(_saveFlow(run)
                             .then([this, run] {
                                 run->wasNew = !_state.head;
-                                QFuture<db::InvoiceHead> saved = ContextX::db(_screen).saveEditedInvoice(
-                                    _headToWrite(), _lineRows(), !_state.head, _state.ticketId);
+                                QFuture<db::InvoiceHead> saved
+                                    = ContextX::db(_screen).posting().saveEditedInvoice(
+                                        _headToWrite(), _lineRows(), !_state.head, _state.ticketId);
                                 // The screen shows the save while the worker writes.
                                 _state.saving = true;
                                 emit changed();
@@ -497,7 +501,7 @@ QFuture<void> InvoiceEditor::_delete()
     Flow(this, [this](std::exception_ptr error) { _failed(error); })
         .ask([this] { return confirm(_control(), _text(EditorTexts::deleteRecord)); })
         .onlyIf([this] { return _shown(); })
-        .then([this, guid] { return ContextX::db(_screen).deleteInvoice(guid); })
+        .then([this, guid] { return ContextX::db(_screen).posting().deleteInvoice(guid); })
         .then([this, done] {
             // The delete is over before the page is asked to close, which may take the editor.
             QPointer<InvoiceEditor> self(this);

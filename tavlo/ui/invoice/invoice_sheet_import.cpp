@@ -2,6 +2,7 @@
 
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/documents/flow_futures.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/invoice_import_texts.h"
@@ -179,11 +180,11 @@ QFuture<void> InvoiceSheetImport::_importExcel()
                     throw Flow::Stop();
                 }
                 run->sheet = sheet;
-                return ContextX::db(_screen).allItems();
+                return ContextX::db(_screen).catalogue().allItems();
             })
             .then([this, run](const db::ItemViews& items) {
                 run->items = items;
-                return ContextX::db(_screen).unitsList();
+                return ContextX::db(_screen).catalogue().unitsList();
             })
             .then([this, run](const std::vector<db::Unit>& units) {
                 run->units = units;
@@ -256,14 +257,14 @@ QFuture<void> InvoiceSheetImport::_settle(std::shared_ptr<Run> run)
             } else {
                 flow.onlyIf([this] { return _shown(); })
                     .then([this, unitText = line.unitText] {
-                        return ContextX::db(_screen).unitIdByName(unitText);
+                        return ContextX::db(_screen).catalogue().unitIdByName(unitText);
                     })
                     .then([uid](qint64 found) { *uid = found; });
             }
         }
         flow.onlyIf([this] { return _shown(); })
             .then([this, run, lineIndex, uid] { return _saveNew(run, lineIndex, *uid); })
-            .then([this](qint64 mid) { return ContextX::db(_screen).itemById(mid); })
+            .then([this](qint64 mid) { return ContextX::db(_screen).catalogue().itemById(mid); })
             .then([run, key = line.newKey()](const std::optional<db::ItemView>& item) {
                 if (item)
                     ++run->createdCount;
@@ -317,7 +318,7 @@ QFuture<qint64> InvoiceSheetImport::_saveNew(
     const double rate = _state.rate;
     const double salePrice = line.salePrice ? *line.salePrice * rate : 0.0;
     const double cost = line.price ? *line.price * rate : 0.0;
-    return ContextX::db(_screen).saveItem(std::move(row), salePrice, cost);
+    return ContextX::db(_screen).catalogue().saveItem(std::move(row), salePrice, cost);
 }
 
 void InvoiceSheetImport::_append(std::shared_ptr<Run> run)

@@ -2,6 +2,9 @@
 
 #include "tavlo/core/flow.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/ledger/ledger_db.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/x_answer.h"
 #include "tavlo/documents/doc_step.h"
 #include "tavlo/documents/invoice_state.h"
@@ -199,14 +202,16 @@ QFuture<void> InvoiceTickets::_fromJson(const TicketJson& object)
     std::optional<QFuture<std::optional<db::Party>>> partyRead;
     if (const auto it = object.find("partyId"); it != object.end() && !it->is_null()) {
         const std::optional<qint64> mid = db::jsonWholeNumber(*it);
-        partyRead = mid ? database.partyById(*mid) : QtFuture::makeReadyFuture(std::optional<db::Party>());
+        partyRead
+            = mid ? database.ledger().partyById(*mid) : QtFuture::makeReadyFuture(std::optional<db::Party>());
     }
     const qint64 cid = HeldTicket::whole(object, "cid").value_or(0);
-    QFuture<std::optional<db::Currency>> currencyRead
-        = cid >= 1 ? database.currencyById(cid) : QtFuture::makeReadyFuture(std::optional<db::Currency>());
+    QFuture<std::optional<db::Currency>> currencyRead = cid >= 1
+        ? database.ledger().currencyById(cid)
+        : QtFuture::makeReadyFuture(std::optional<db::Currency>());
     std::vector<QFuture<std::optional<db::ItemView>>> itemReads;
     for (const TicketJson& line : HeldTicket::lines(object))
-        itemReads.push_back(database.itemById(*HeldTicket::whole(line, "mid")));
+        itemReads.push_back(database.catalogue().itemById(*HeldTicket::whole(line, "mid")));
 
     struct Answers {
         std::optional<std::optional<db::Party>> party;
@@ -351,10 +356,10 @@ QFuture<void> InvoiceTickets::_writeTicket(const QString& label, const QString& 
 {
     db::AppDatabase& database = ContextX::db(_screen);
     if (_state.ticketId)
-        return database.updateHeld(*_state.ticketId, text, label);
+        return database.posting().updateHeld(*_state.ticketId, text, label);
     // A failure goes into the future: the caller shows it.
     return Flow(this, nullptr)
-        .then([hold = database.holdInvoice(_state.iType, label, text)] { return hold; })
+        .then([hold = database.posting().holdInvoice(_state.iType, label, text)] { return hold; })
         .then([this](qint64 hid) { _state.ticketId = hid; })
         .start();
 }
@@ -372,7 +377,7 @@ QFuture<void> InvoiceTickets::_persistTicket()
     const qint64 hid = *_state.ticketId;
     // A failure goes into the future: the caller shows it.
     return Flow(this, nullptr)
-        .then([this, hid] { return ContextX::db(_screen).deleteHeld(hid); })
+        .then([this, hid] { return ContextX::db(_screen).posting().deleteHeld(hid); })
         .then([this, hid] {
             if (_state.ticketId == hid)
                 _state.ticketId.reset();
@@ -466,9 +471,9 @@ void InvoiceTickets::parkOnLeave()
     const QString label = _label();
     db::AppDatabase& database = ContextX::db(_screen);
     if (s.ticketId)
-        reportTicketWrite(database.updateHeld(*s.ticketId, text, label));
+        reportTicketWrite(database.posting().updateHeld(*s.ticketId, text, label));
     else
-        reportTicketWrite(database.holdInvoice(s.iType, label, text));
+        reportTicketWrite(database.posting().holdInvoice(s.iType, label, text));
 }
 
 // ---- Reading and switching
@@ -480,7 +485,7 @@ QFuture<void> InvoiceTickets::loadTicket(qint64 hid)
     auto read = std::make_shared<bool>(false);
     auto done = docDone();
     Flow(this, [this, hid](std::exception_ptr error) { _sayUnreadable(hid, error); })
-        .then([this, hid] { return ContextX::db(_screen).heldById(hid); })
+        .then([this, hid] { return ContextX::db(_screen).posting().heldById(hid); })
         .then([this](const std::optional<db::HeldInvoice>& row) {
             // A missing ticket applies nothing.
             return row ? _fromJson(HeldTicket::parse(row->json)) : QtFuture::makeReadyFuture();
@@ -565,7 +570,7 @@ QFuture<void> InvoiceTickets::_deleteTicket(const db::HeldInvoice& row)
         .ask([ctx] { return confirm(ctx, inLang(ctx.l, TicketTexts::deleteRecord)); })
         // A save that began meanwhile deletes the bound ticket itself.
         .onlyIf([this] { return _shown() && !_state.saving; })
-        .then([this, hid] { return ContextX::db(_screen).deleteHeld(hid); })
+        .then([this, hid] { return ContextX::db(_screen).posting().deleteHeld(hid); })
         .onlyIf([this, hid] { return _shown() && _state.ticketId == hid && !_state.loading; })
         .then([this, run] {
             // A new empty ticket; the deleted one is not written again.

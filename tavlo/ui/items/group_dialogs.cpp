@@ -4,6 +4,7 @@
 #include "quv_ui/src/material.h"
 #include "tavlo/core/flow.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/query_stream.h"
 #include "tavlo/l10n/item_card_texts.h"
 #include "tavlo/l10n/items_texts.h"
@@ -166,7 +167,7 @@ QFuture<std::optional<qint64>> editGroup(const ControlContext& ctx, std::optiona
                 row.catId = group->catId;
             row.aNa = aNa;
             row.eNa = a.eNa.trimmed();
-            return database->saveGroup(row);
+            return database->catalogue().saveGroup(row);
         })
         .then([promise](qint64 id) { finishGroupPromise(promise, std::optional<qint64>(id)); })
         // Any other end (a cancel, a delete, a closed dialog, a failure) saved nothing.
@@ -190,20 +191,20 @@ QFuture<void> deleteGroupAsk(const ControlContext& ctx, const db::ItemGroup& gro
     const qint64 id = group.catId;
     const QString aNa = group.aNa;
     // The first answer of the counts stream gives the number; the stream then goes.
-    auto holder = std::make_shared<std::unique_ptr<db::QueryStream<db::AppDatabase::GroupCounts>>>();
+    auto holder = std::make_shared<std::unique_ptr<db::QueryStream<db::CatalogueDb::GroupCounts>>>();
     auto answered = std::make_shared<bool>(false);
     auto ask = [promise, ctx, database, id, aNa](qint64 items) {
         if (!ctx.shown())
             return promise->finish();
         Flow(database, [](std::exception_ptr error) { ErrorReport::report(error); })
             .ask([ctx, aNa, items] { return confirm(ctx, deleteGroupQuestion(*ctx.l, aNa, items)); })
-            .then([database, id] { return database->deleteGroup(id); })
+            .then([database, id] { return database->catalogue().deleteGroup(id); })
             .finally([promise] { promise->finish(); })
             .start();
     };
-    *holder = database->watchGroupItemCounts(
+    *holder = database->catalogue().watchGroupItemCounts(
         database,
-        [holder, answered, ask, id](const db::AppDatabase::GroupCounts& counts) {
+        [holder, answered, ask, id](const db::CatalogueDb::GroupCounts& counts) {
             if (*answered)
                 return;
             *answered = true;

@@ -8,6 +8,7 @@
 #include "tavlo/core/flow.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/l10n/items_texts.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/controls/two_line_delegate.h"
@@ -325,14 +326,14 @@ QString GroupsPage::rowSubtitle(
 void GroupsPage::load()
 {
     QPointer<GroupsPage> self(this);
-    keep(db().watchGroups(
+    keep(db().catalogue().watchGroups(
         this,
         [self](const std::vector<db::ItemGroup>& groups) {
             if (self)
                 self->_takeGroups(groups);
         },
         streamFailure()));
-    keep(db().watchGroupItemCounts(
+    keep(db().catalogue().watchGroupItemCounts(
         this,
         [self](const std::map<qint64, qint64>& counts) {
             if (self)
@@ -382,7 +383,7 @@ void GroupsPage::_reorder(const std::vector<db::ItemGroup>& groups, int from, in
     _render();
     // Not waited for; a failure reaches the error bar and the pending order stays.
     db::AppDatabase& database = db();
-    QFuture<void> write = database.reorderGroups(std::move(ids));
+    QFuture<void> write = database.catalogue().reorderGroups(std::move(ids));
     Flow(&database, [](std::exception_ptr error) {
         ErrorReport::report(error);
     }).then([write] {

@@ -6,6 +6,8 @@
 #include "tavlo/core/format.h"
 #include "tavlo/core/text_limits.h"
 #include "tavlo/core/ui_texts.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/l10n/item_card_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/dialogs.h"
@@ -108,7 +110,7 @@ ItemEditPage::ItemEditPage(ItemEditArgs args, QWidget* parent)
         _uid = m.uid;
         _uid2 = m.uid2;
         _uid3 = m.uid3;
-        const std::vector<qint64> ids = db::AppDatabase::xCenterIds(m.xCenterList);
+        const std::vector<qint64> ids = db::CatalogueDb::xCenterIds(m.xCenterList);
         _xIds = std::set<qint64>(ids.begin(), ids.end());
         _digits = QString::number(std::clamp<qint64>(m.scaleDigits, 0, 4));
     } else {
@@ -561,13 +563,13 @@ void ItemEditPage::load()
     _loadUnits();
     _loadGroups();
     // The stock by store is asked beside the openings; each applies once it answered.
-    auto stock = std::make_shared<QFuture<db::AppDatabase::StockMap>>();
+    auto stock = std::make_shared<QFuture<db::StockDb::StockMap>>();
     readFlow()
-        .then([this] { return db().stores(); })
+        .then([this] { return db().stock().stores(); })
         .then([this](const std::vector<db::Store>& stores) {
             _stores = stores;
             _fillStores();
-            return db().storeMap();
+            return db().stock().storeMap();
         })
         .then([this, stock](const std::map<qint64, db::Store>& map) {
             _storeMap = map;
@@ -576,11 +578,11 @@ void ItemEditPage::load()
                 throw Flow::Finish();
             }
             const qint64 mid = _args.item->mat.mid;
-            QFuture<db::AppDatabase::StockMap> openings = db().openingsOf(mid);
-            *stock = db().itemStockByStore(mid);
+            QFuture<db::StockDb::StockMap> openings = db().stock().openingsOf(mid);
+            *stock = db().stock().itemStockByStore(mid);
             return openings;
         })
-        .then([this, stock](const db::AppDatabase::StockMap& openings) {
+        .then([this, stock](const db::StockDb::StockMap& openings) {
             _openings = openings;
             // A field the user already typed in keeps the typing.
             for (auto& [wid, field] : _storeOpen) {
@@ -589,7 +591,7 @@ void ItemEditPage::load()
             }
             return *stock;
         })
-        .then([this](const db::AppDatabase::StockMap& stock) {
+        .then([this](const db::StockDb::StockMap& stock) {
             _stock = stock;
             _stockRows.clear();
             for (const db::Store& s : _stores)
@@ -603,12 +605,12 @@ void ItemEditPage::load()
             _redraw();
         })
         .start();
-    fetch(db().xCenterDefs(), [this](const std::vector<db::XCenterDef>& defs) {
+    fetch(db().catalogue().xCenterDefs(), [this](const std::vector<db::XCenterDef>& defs) {
         _xDefs = defs;
         _fillAttributes();
     });
     if (!_isNew()) {
-        fetch(db().itemPictures(_args.item->mat.mid), [this](const QStringList& pictures) {
+        fetch(db().catalogue().itemPictures(_args.item->mat.mid), [this](const QStringList& pictures) {
             if (!_picturesChanged)
                 _pictures = pictures;
             _picturesLoaded = true;
@@ -620,7 +622,7 @@ void ItemEditPage::load()
 
 void ItemEditPage::_loadUnits(std::optional<std::pair<int, qint64>> select)
 {
-    act(db().unitsList(), [this, select](const std::vector<db::Unit>& units) {
+    act(db().catalogue().unitsList(), [this, select](const std::vector<db::Unit>& units) {
         _units = units;
         if (select)
             (select->first == 1 ? _uid : select->first == 2 ? _uid2 : _uid3) = select->second;
@@ -640,7 +642,7 @@ void ItemEditPage::_loadUnits(std::optional<std::pair<int, qint64>> select)
 
 void ItemEditPage::_loadGroups(std::optional<qint64> select)
 {
-    act(db().groupsList(), [this, select](const std::vector<db::ItemGroup>& groups) {
+    act(db().catalogue().groupsList(), [this, select](const std::vector<db::ItemGroup>& groups) {
         _groups = groups;
         if (select)
             _catId = select;
@@ -717,7 +719,7 @@ void ItemEditPage::_newUnit(int which)
         .then([this](const QString& text) {
             if (text.isEmpty())
                 throw Flow::Stop();
-            return db().unitIdByName(text);
+            return db().catalogue().unitIdByName(text);
         })
         .then([this, which](qint64 uid) { _loadUnits(std::make_pair(which, uid)); })
         .start();
@@ -787,7 +789,7 @@ void ItemEditPage::_save()
     // After every answer the card goes on only while it is not closing.
     auto open = [this] { return !_closing; };
     flow()
-        .then([this, in] { return db().itemsByCode(in.code); })
+        .then([this, in] { return db().catalogue().itemsByCode(in.code); })
         .ask([this, in](const db::ItemViews& found) {
             if (_closing)
                 throw Flow::Stop();
@@ -806,7 +808,7 @@ void ItemEditPage::_save()
             const Settings& s = settings();
             const db::MatsCompanion row
                 = itemCardRow(in, { s.taxEnabled(), s.saleTaxRate(), s.purchaseTaxRate() });
-            return db().saveItem(row, _number(_sale).value_or(0.0), _number(_buy).value_or(0.0),
+            return db().catalogue().saveItem(row, _number(_sale).value_or(0.0), _number(_buy).value_or(0.0),
                 _number(_pU1).value_or(0.0), _number(_pU2).value_or(0.0));
         })
         .onlyIf(open)
@@ -814,7 +816,7 @@ void ItemEditPage::_save()
             *id = written;
             if (!in.perStore)
                 return QtFuture::makeReadyFuture();
-            db::AppDatabase::QuantityList byStore;
+            db::StockDb::QuantityList byStore;
             for (const db::Store& store : _stores) {
                 double qty = 0.0;
                 if (!in.service) {
@@ -824,17 +826,17 @@ void ItemEditPage::_save()
                 }
                 byStore.emplace_back(store.wid, qty);
             }
-            return db().saveOpenings(written, std::move(byStore));
+            return db().stock().saveOpenings(written, std::move(byStore));
         })
         .onlyIf(open)
         .then([this, id] {
             if (!_picturesChanged)
                 return QtFuture::makeReadyFuture();
             std::vector<std::optional<QString>> texts(_pictures.begin(), _pictures.end());
-            return db().saveItemPictures(*id, std::move(texts));
+            return db().catalogue().saveItemPictures(*id, std::move(texts));
         })
         .onlyIf(open)
-        .then([this, id] { return db().itemById(*id); })
+        .then([this, id] { return db().catalogue().itemById(*id); })
         .then([this](const std::optional<db::ItemView>& saved) {
             if (_closing)
                 return;
@@ -852,7 +854,7 @@ void ItemEditPage::_delete()
     flow()
         .ask([this] { return confirm(control(), CardT::deleteRecord.of(l())); })
         .onlyIf([this] { return !_closing; })
-        .then([this, mid] { return db().deleteItem(mid); })
+        .then([this, mid] { return db().catalogue().deleteItem(mid); })
         .then([this, mid](bool deleted) {
             if (_closing)
                 throw Flow::Stop();
@@ -860,7 +862,7 @@ void ItemEditPage::_delete()
                 _close(std::nullopt);
                 throw Flow::Finish();
             }
-            return db().itemUses(std::vector<qint64> { mid });
+            return db().catalogue().itemUses(std::vector<qint64> { mid });
         })
         .then([this, mid](const db::ItemUses& uses) {
             const auto found = uses.find(mid);

@@ -3,6 +3,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/db/item_view.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/db/stock/stock_types.h"
 #include "tavlo/ui/controls/item_card_row.h"
 #include "tavlo/ui/controls/ui_host.h"
@@ -104,11 +105,11 @@ public:
     std::vector<db::XCenterDef> _xDefs;
     std::vector<db::Store> _stores;
     std::map<qint64, db::Store> _storeMap;
-    db::AppDatabase::StockMap _openings;
+    db::StockDb::StockMap _openings;
     // Offered stores first (0 when none), then other stores holding stock.
     std::vector<std::pair<qint64, double>> _stockRows;
     std::map<qint64, NumField*> _storeOpen;
-    db::AppDatabase::StockMap _stock;
+    db::StockDb::StockMap _stock;
 
     bool _isNew() const { return !_args.item.has_value(); }
     quv::QuvAppBar* appBar() const { return _bar; }

@@ -4,6 +4,7 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/item_stream.h"
 #include "tavlo/l10n/items_texts.h"
 #include "tavlo/ui/controls/floating_button.h"
@@ -220,15 +221,15 @@ void ItemsPage::load()
     _built = {};
     QPointer<ItemsPage> self(this);
     // What the database still holds shows at once; the streams then follow the writes.
-    _items = db().catalogKept();
-    keep(db().watchGroupsKept(
+    _items = db().catalogue().catalogKept();
+    keep(db().catalogue().watchGroupsKept(
         this,
         [self](std::shared_ptr<const std::vector<db::ItemGroup>> groups) {
             if (self)
                 self->_takeGroups(groups);
         },
         streamFailure()));
-    keep(db().watchItems(
+    keep(db().catalogue().watchItems(
         this,
         [self](const db::ItemList& items) {
             if (self)
@@ -277,7 +278,7 @@ void ItemsPage::_render()
         const FlatKey key { _items, _search.trimmed(), group };
         if (_view == View::flat && _flatKey == key)
             return;
-        std::vector<int> rows = db().filterItemRows(_items, _search, group);
+        std::vector<int> rows = db().catalogue().filterItemRows(_items, _search, group);
         if (rows.empty()) {
             _flatKey.reset();
             _view = View::nothingFound;

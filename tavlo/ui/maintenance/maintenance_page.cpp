@@ -6,8 +6,11 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/fifo_engine.h"
+#include "tavlo/db/health/health_db.h"
 #include "tavlo/db/item_view.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/l10n/maintenance_texts.h"
 #include "tavlo/services/error_text_kind.h"
 #include "tavlo/services/maintenance.h"
@@ -352,7 +355,7 @@ void MaintenancePage::_applyFifo()
                 options.progress = [progress](int done, int total) {
                     progress(total <= 0 ? 1.0 : double(done) / double(total));
                 };
-                return database.fifoRecost(std::move(options));
+                return database.posting().fifoRecost(std::move(options));
             };
             return MntUndo::guard<int>(database, self->settings(), std::function<QFuture<int>()>(action));
         })
@@ -381,7 +384,7 @@ void MaintenancePage::_undoLast()
     const QString label = MntTexts::undoLast.of(l());
     _action(label,
         [self, at, swap, label](Flow& questions) {
-            questions.then([self, at] { return self->db().documentsChangedSince(*at); })
+            questions.then([self, at] { return self->db().health().documentsChangedSince(*at); })
                 .ask([self](int n) {
                     const L& texts = self->l();
                     const QString question = n < 1
@@ -441,7 +444,7 @@ void MaintenancePage::_open(const MntPlace& place)
     QPointer<MaintenancePage> self(this);
     Flow flow = this->flow();
     if (place.isItem()) {
-        flow.then([self, id = place.itemId] { return self->db().itemById(id); })
+        flow.then([self, id = place.itemId] { return self->db().catalogue().itemById(id); })
             .then([self](std::optional<db::ItemView> item) {
                 if (!item)
                     throw Flow::Stop();

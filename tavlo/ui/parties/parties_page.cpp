@@ -7,6 +7,7 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/l10n/party_texts.h"
 #include "tavlo/ui/controls/grid_export_button.h"
 #include "tavlo/ui/controls/range_bar.h"
@@ -221,7 +222,7 @@ void PartiesPage::load()
     if (first) {
         _memoTried = true;
         // The last answer for this period fills the grid before the first frame.
-        if (const std::optional<db::PartyPeriods> kept = db().partyPeriodsKept(_from, _to)) {
+        if (const std::optional<db::PartyPeriods> kept = db().ledger().partyPeriodsKept(_from, _to)) {
             _take(*kept);
             _redraw();
         }
@@ -243,7 +244,7 @@ void PartiesPage::_load(bool quiet)
     _askedFrom = _from;
     _askedTo = _to;
     // Not serialised: whichever answer arrives last is the one shown.
-    act(db().partyPeriods(_from, _to), [this](const db::PartyPeriods& answer) {
+    act(db().ledger().partyPeriods(_from, _to), [this](const db::PartyPeriods& answer) {
         ++_answered;
         _take(answer);
         _redraw();

@@ -6,6 +6,7 @@
 #include "tavlo/core/format.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/l10n/party_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/dialogs.h"
@@ -231,7 +232,8 @@ void PartyEditPage::_build()
 
 void PartyEditPage::load()
 {
-    fetch(db().currencies(), [this](const std::vector<db::Currency>& live) { _fillCurrencies(live); });
+    fetch(
+        db().ledger().currencies(), [this](const std::vector<db::Currency>& live) { _fillCurrencies(live); });
 }
 
 void PartyEditPage::_fillCurrencies(const std::vector<db::Currency>& live)
@@ -319,9 +321,9 @@ void PartyEditPage::_save()
     if (_closing || !_validate())
         return;
     flow()
-        .then([this] { return db().saveParty(_row()); })
+        .then([this] { return db().ledger().saveParty(_row()); })
         .onlyIf([this] { return !_closing; })
-        .then([this](qint64 mid) { return db().partyById(mid); })
+        .then([this](qint64 mid) { return db().ledger().partyById(mid); })
         .then([this](const std::optional<db::Party>& saved) {
             if (_closing)
                 return;
@@ -339,7 +341,7 @@ void PartyEditPage::_delete()
     flow()
         .ask([this] { return confirm(control(), PartyCardT::deleteRecord.of(l())); })
         .onlyIf([this] { return !_closing; })
-        .then([this, mid] { return db().deleteParty(mid); })
+        .then([this, mid] { return db().ledger().deleteParty(mid); })
         .then([this](bool deleted) {
             if (_closing)
                 return;

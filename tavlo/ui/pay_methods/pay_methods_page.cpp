@@ -4,6 +4,7 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/l10n/pay_methods_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/fold/fold_section.h"
@@ -209,7 +210,7 @@ QCheckBox* PayMethodsPage::switchOf(qint64 natId) const
 void PayMethodsPage::load()
 {
     QPointer<PayMethodsPage> self(this);
-    keep(db().watchPayMethods(
+    keep(db().ledger().watchPayMethods(
         this,
         [self](const std::vector<db::PayMethod>& rows) {
             if (self)
@@ -310,7 +311,7 @@ void PayMethodsPage::_setActive(qint64 natId, bool on)
     row.natId = natId;
     row.isActive = on ? 1 : 0;
     QPointer<PayMethodsPage> self(this);
-    act(db().savePayMethod(row), [self](qint64) { self->done(); });
+    act(db().ledger().savePayMethod(row), [self](qint64) { self->done(); });
 }
 
 void PayMethodsPage::_add()
@@ -329,13 +330,13 @@ void PayMethodsPage::_apply(const PayMethodAdd& add)
     row.aNa = aNa;
     row.tp = add.tp;
     QPointer<PayMethodsPage> self(this);
-    act(db().savePayMethod(row), [self](qint64) { self->done(); });
+    act(db().ledger().savePayMethod(row), [self](qint64) { self->done(); });
 }
 
 void PayMethodsPage::_addDefaults()
 {
     flow()
-        .then([this] { return db().payMethods(false); })
+        .then([this] { return db().ledger().payMethods(false); })
         .then([this](const std::vector<db::PayMethod>& live) {
             QSet<QString> taken;
             for (const db::PayMethod& m : live)
@@ -362,7 +363,7 @@ void PayMethodsPage::_insertDefaults(std::vector<DefaultMethod> rest)
     row.tp = next.tp;
     // One write after the other, in the order of the list.
     flow()
-        .then([this, row] { return db().savePayMethod(row); })
+        .then([this, row] { return db().ledger().savePayMethod(row); })
         .then([this, rest] { _insertDefaults(rest); })
         .start();
 }

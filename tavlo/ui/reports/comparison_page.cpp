@@ -4,6 +4,7 @@
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/reports/reports_db.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/error_text.h"
@@ -152,7 +153,7 @@ void ComparisonPage::load()
     _model->clear();
     _stack->setCurrentWidget(_table);
     QPointer<ComparisonPage> self(this);
-    fetch(db().comparison(_from, _to, _mode), [self](const std::vector<db::PeriodBucket>& buckets) {
+    fetch(db().reports().comparison(_from, _to, _mode), [self](const std::vector<db::PeriodBucket>& buckets) {
         if (!self)
             return;
         self->_model->setRows(buckets);

@@ -7,6 +7,7 @@
 #include "quv_ui/src/type.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/l10n/report_texts.h"
 #include "tavlo/services/diag.h"
@@ -110,7 +111,7 @@ void DebtsReportPage::load()
     _list->showWaiting();
     _footer->hide();
     QPointer<DebtsReportPage> self(this);
-    fetch(db().debts(_kind), [self](std::vector<db::PartyDebt> answer) {
+    fetch(db().ledger().debts(_kind), [self](std::vector<db::PartyDebt> answer) {
         if (self)
             self->_show(std::move(answer));
     });

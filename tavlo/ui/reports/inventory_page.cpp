@@ -4,6 +4,9 @@
 #include "quv_ui/src/material.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/reports/reports_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/l10n/report_texts.h"
 #include "tavlo/services/settings.h"
@@ -339,15 +342,15 @@ void InventoryReportPage::load()
     auto read = std::make_shared<Read>();
     readFlow()
         .then([this, askedGroup, mid] {
-            return db().inventoryReport(from, to, askedGroup, mid, priceKind, storeId);
+            return db().reports().inventoryReport(from, to, askedGroup, mid, priceKind, storeId);
         })
         .then([this, read](const std::vector<db::InventoryRow>& loaded) {
             read->rows = loaded;
-            return db().groupsList();
+            return db().catalogue().groupsList();
         })
         .then([this, read](const std::vector<db::ItemGroup>& groups) {
             read->groups = groups;
-            return db().stores();
+            return db().stock().stores();
         })
         .then([this, read](std::vector<db::Store> list) {
             _apply(std::move(read->rows), read->groups, std::move(list));
@@ -490,7 +493,7 @@ void InventoryReportPage::setGroup(qint64 id)
 void InventoryReportPage::_openItem(const db::InventoryRow& row)
 {
     QPointer<InventoryReportPage> self(this);
-    act(db().itemById(row.item.mid), [self](std::optional<db::ItemView> found) {
+    act(db().catalogue().itemById(row.item.mid), [self](std::optional<db::ItemView> found) {
         if (!self || !found)
             return;
         Navigator* nav = Navigator::of(self);

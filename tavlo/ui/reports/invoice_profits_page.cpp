@@ -4,6 +4,7 @@
 #include "quv_ui/src/material.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/l10n/report_texts.h"
 #include "tavlo/services/diag.h"
@@ -188,7 +189,7 @@ void InvoiceProfitPage::_reload()
 void InvoiceProfitPage::load()
 {
     try {
-        _rows = db().invoiceProfits(from, to);
+        _rows = db().posting().invoiceProfits(from, to);
     } catch (...) {
         _rows = QtFuture::makeExceptionalFuture<std::vector<ProfitRow>>(std::current_exception());
     }

@@ -3,6 +3,7 @@
 #include "quv_ui/src/look.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/reports/reports_db.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/l10n/report_texts.h"
 #include "tavlo/services/diag.h"
@@ -91,7 +92,7 @@ void ItemProfitPage::setPeriod(const QDateTime& newFrom, const QDateTime& newTo)
 void ItemProfitPage::load()
 {
     QPointer<ItemProfitPage> self(this);
-    fetch(db().itemProfit(from, to), [self](std::vector<db::ItemProfitRow> answer) {
+    fetch(db().reports().itemProfit(from, to), [self](std::vector<db::ItemProfitRow> answer) {
         if (self)
             self->_show(std::move(answer));
     });

@@ -3,6 +3,9 @@
 #include "quv_ui/src/look.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
+#include "tavlo/db/reports/reports_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/l10n/report_texts.h"
 #include "tavlo/services/diag.h"
@@ -199,7 +202,7 @@ void MovementsPage::load()
         QPointer<MovementsPage> self(this);
         // Not part of a load: the list is asked once for the life of the page, and its failure
         // takes the page's error route.
-        act(db().stores(), [self](std::vector<db::Store> list) {
+        act(db().stock().stores(), [self](std::vector<db::Store> list) {
             if (!self)
                 return;
             self->stores = std::move(list);
@@ -217,7 +220,7 @@ void MovementsPage::_loadStock()
     QPointer<MovementsPage> self(this);
     const std::optional<qint64> mid = item ? std::optional<qint64>(item->mat.mid) : std::nullopt;
     fetch(
-        db().stockMovements(from, to, mid, storeId),
+        db().reports().stockMovements(from, to, mid, storeId),
         [self](db::StockMoveList rows) {
             self->_stockAnswered = true;
             self->_showStock(std::move(rows));
@@ -246,7 +249,7 @@ void MovementsPage::_loadAccounts()
         .then([this, f, t, read](const CurrencyBook& book) {
             read->book = book;
             read->what = "accounting movements";
-            return db().accountingMovements(f, t);
+            return db().ledger().accountingMovements(f, t);
         })
         .then([this, read](std::vector<db::DocSummary> rows) {
             _showAccounts(read->book, std::make_shared<const std::vector<db::DocSummary>>(std::move(rows)));

@@ -2,6 +2,7 @@
 
 #include "tavlo/core/flow.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/ui/controls/app_item_source.h"
 #include "tavlo/ui/controls/pickers.h"
 
@@ -23,7 +24,7 @@ QFuture<std::optional<db::ItemView>> pickReportItem(
         .then([&database](const std::optional<ItemEntry>& entry) {
             if (!entry)
                 throw Flow::Stop();
-            return database.itemById(entry->mid);
+            return database.catalogue().itemById(entry->mid);
         })
         .then([answer](const std::optional<db::ItemView>& found) { answer->addResult(found); })
         .finally([answer] { answer->finish(); })

@@ -5,6 +5,7 @@
 #include "tavlo/core/doc_types.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/l10n/statement_texts.h"
 #include "tavlo/services/money.h"
@@ -262,7 +263,7 @@ void StatementPage::pickParty()
         .then([this](const std::optional<PartyEntry>& picked) {
             if (!picked)
                 throw Flow::Stop();
-            return db().partyById(picked->mid);
+            return db().ledger().partyById(picked->mid);
         })
         .then([this](const std::optional<db::Party>& party) {
             if (party)
@@ -284,9 +285,9 @@ void StatementPage::load()
     const QDateTime to(_to.date(), QTime(23, 59, 59));
     db::AppDatabase& database = db();
     const qint64 mid = _party->mid;
-    QFuture<std::vector<db::LedgerRow>> rows = database.statement(mid, to, from, _withCash);
-    QFuture<double> opening = database.balanceBefore(mid, from);
-    QFuture<std::vector<db::PayMethod>> methods = database.payMethods(false);
+    QFuture<std::vector<db::LedgerRow>> rows = database.ledger().statement(mid, to, from, _withCash);
+    QFuture<double> opening = database.ledger().balanceBefore(mid, from);
+    QFuture<std::vector<db::PayMethod>> methods = database.ledger().payMethods(false);
     QFuture<CurrencyBook> book = CurrencyBook::load(database);
     // Started together, taken in turn: each step goes on only while this load is the latest.
     // Plain steps rather than a joined future keep the futures free of continuations that would

@@ -6,6 +6,7 @@
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/reports/reports_db.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/error_text.h"
@@ -110,7 +111,7 @@ QFuture<db::PeriodSummary> SummaryPage::_summaryNow()
     _askedFor = period;
     ++_asked;
     try {
-        _query = db().summary(_from, _to);
+        _query = db().reports().summary(_from, _to);
     } catch (...) {
         _query = QtFuture::makeExceptionalFuture<db::PeriodSummary>(std::current_exception());
     }

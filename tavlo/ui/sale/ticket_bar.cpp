@@ -3,6 +3,7 @@
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/l10n/ticket_texts.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/theme_text.h"
@@ -138,7 +139,7 @@ void TicketBar::setTouchSized(bool on)
 void TicketBar::load()
 {
     QPointer<TicketBar> self(this);
-    keep(db().watchTickets(
+    keep(db().posting().watchTickets(
         _type, this,
         [self](const std::vector<db::HeldInvoice>& tickets) {
             if (self)

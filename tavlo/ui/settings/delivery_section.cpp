@@ -4,6 +4,7 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/settings.h"
@@ -118,12 +119,12 @@ void DeliverySection::setDeliveryActive(qint64 natId, bool active)
     db::EmpProfCompanion row;
     row.natId = natId;
     row.isActive = active ? 1 : 0;
-    _deliveryWrite(db().savePayMethod(row));
+    _deliveryWrite(db().ledger().savePayMethod(row));
 }
 
 void DeliverySection::deleteDelivery(qint64 natId)
 {
-    _deliveryWrite(db().deletePayMethod(natId));
+    _deliveryWrite(db().ledger().deletePayMethod(natId));
 }
 
 void DeliverySection::addDelivery()
@@ -169,7 +170,7 @@ void DeliverySection::addDelivery()
             db::EmpProfCompanion row;
             row.aNa = chosen;
             row.tp = 50;
-            _deliveryWrite(db().savePayMethod(row));
+            _deliveryWrite(db().ledger().savePayMethod(row));
         })
         .start();
 }

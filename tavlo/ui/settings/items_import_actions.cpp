@@ -1,6 +1,7 @@
 // The items section's actions: the import from a spreadsheet and its template file.
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/l10n/data_exchange_texts.h"
 #include "tavlo/services/count_import.h"
 #include "tavlo/services/csv_import.h"
@@ -103,7 +104,7 @@ void ItemsImportSection::importCsv()
 QFuture<void> ItemsImportSection::_planItems(
     const QString& file, bool english, std::shared_ptr<std::shared_ptr<const ImportPlan>> found)
 {
-    QFuture<db::ItemViews> catalogue = db().allItems();
+    QFuture<db::ItemViews> catalogue = db().catalogue().allItems();
     return busyFlow()
         .then([this, file, english, catalogue] {
             return refusedQuietly(runFileJob([file, catalogue] { return planItemsFile(file, catalogue); }),

@@ -2,6 +2,9 @@
 
 #include "quv_ui/src/look.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/ledger/ledger_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/devices/device_set.h"
 #include "tavlo/devices/serial_port_list.h"
 #include "tavlo/l10n/app_localizations.h"
@@ -394,11 +397,11 @@ void SettingsPage::load()
     _readsFor = &db();
     ++_readsMade;
     QPointer<SettingsPage> self(this);
-    fetch(db().unitsList(), [this](const std::vector<db::Unit>& units) {
+    fetch(db().catalogue().unitsList(), [this](const std::vector<db::Unit>& units) {
         _units = units;
         _rereadAll();
     });
-    keep(db().watchStores(
+    keep(db().stock().watchStores(
         this,
         [self](const std::vector<db::Store>& stores) {
             if (!self)
@@ -407,7 +410,7 @@ void SettingsPage::load()
             self->_rereadAll();
         },
         streamFailure()));
-    keep(db().watchDeliveryMethods(
+    keep(db().ledger().watchDeliveryMethods(
         this,
         [self](const std::vector<db::PayMethod>& methods) {
             if (!self)

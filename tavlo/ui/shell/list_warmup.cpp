@@ -2,6 +2,8 @@
 
 #include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/ledger_types.h"
 #include "tavlo/db/query_stream.h"
 
@@ -36,7 +38,7 @@ void ListWarmup::_catalogue()
     db::AppDatabase* database = _still();
     if (!database)
         return _end();
-    whenFinished(database->catalog(), this, [this](QFuture<db::ItemList> f) {
+    whenFinished(database->catalogue().catalog(), this, [this](QFuture<db::ItemList> f) {
         try {
             f.waitForFinished();
         } catch (...) {
@@ -51,9 +53,9 @@ void ListWarmup::_days()
     db::AppDatabase* database = _still();
     if (!database)
         return _end();
-    if (auto kept = database->docDaysKept(kSaleType))
+    if (auto kept = database->ledger().docDaysKept(kSaleType))
         return kept->empty() ? _end() : _sales(kept->front().day);
-    _stream = database->watchDocDays(
+    _stream = database->ledger().watchDocDays(
         kSaleType, this,
         [this](std::shared_ptr<const std::vector<db::DocDay>> days) {
             _dropStream();
@@ -70,9 +72,9 @@ void ListWarmup::_days()
 void ListWarmup::_sales(const QDateTime& day)
 {
     db::AppDatabase* database = _still();
-    if (!database || database->docsOnKept(kSaleType, day))
+    if (!database || database->ledger().docsOnKept(kSaleType, day))
         return _end();
-    _stream = database->watchDocsOn(
+    _stream = database->ledger().watchDocsOn(
         kSaleType, day, this,
         [this](std::shared_ptr<const std::vector<db::DocSummary>>) {
             _dropStream();

@@ -4,6 +4,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/l10n/count_texts.h"
 #include "tavlo/ui/controls/scroll_fit.h"
 #include "tavlo/ui/controls/store_widgets.h"
@@ -151,7 +152,7 @@ CountDraftsSheet::CountDraftsSheet(const L& l, db::AppDatabase& database, std::v
     setObjectName(QStringLiteral("countDraftsSheet"));
     _list = countSheetFrame(this, l, CountTexts::draftsTip.of(l));
     _render();
-    _stream = database.watchCountDrafts(
+    _stream = database.stock().watchCountDrafts(
         this,
         [this](const std::vector<db::CountDraftInfo>& drafts) {
             _drafts = drafts;
@@ -217,7 +218,7 @@ PostedCountsSheet::PostedCountsSheet(
     setObjectName(QStringLiteral("postedCountsSheet"));
     _list = countSheetFrame(this, l, CountTexts::postedCounts.of(l));
     _render();
-    _stream = database.watchSettlements(
+    _stream = database.stock().watchSettlements(
         0, this,
         [this](const std::vector<db::Settlement>& counts) {
             _counts = counts;

@@ -3,6 +3,7 @@
 #include "tavlo/core/format.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/l10n/count_texts.h"
 #include "tavlo/services/count_import.h"
 #include "tavlo/services/error_text.h"
@@ -61,7 +62,7 @@ void StockCountPage::_importFile()
                 throw Flow::Stop();
             }
             importing->sheet = sheet;
-            return db().allItemsIn(*_wid);
+            return db().stock().allItemsIn(*_wid);
         })
         .then([this, importing](const db::ItemViews& items) {
             importing->items = items;
@@ -71,7 +72,7 @@ void StockCountPage::_importFile()
             mids.reserve(importing->plan->lines.size());
             for (const CountImportLine& line : importing->plan->lines)
                 mids.push_back(line.item.mat.mid);
-            return db().overlappingDrafts(_draftId, std::move(mids), _wid);
+            return db().stock().overlappingDrafts(_draftId, std::move(mids), _wid);
         })
         .then([this, importing](const std::map<qint64, qint64>& overlapping) {
             const QString note = overlapping.empty()

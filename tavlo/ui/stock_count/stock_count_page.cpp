@@ -6,6 +6,8 @@
 #include "tavlo/core/format.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/l10n/count_texts.h"
 #include "tavlo/services/store_defaults.h"
 #include "tavlo/ui/controls/dialogs.h"
@@ -220,7 +222,7 @@ void StockCountPage::load()
     if (_loadStarted)
         return;
     _loadStarted = true;
-    keep(db().watchCountDrafts(
+    keep(db().stock().watchCountDrafts(
         this,
         [this](const std::vector<db::CountDraftInfo>& drafts) {
             _draftCount = int(drafts.size());
@@ -228,7 +230,7 @@ void StockCountPage::load()
             _renderDraftsCard();
         },
         streamFailure()));
-    keep(db().watchGroups(
+    keep(db().catalogue().watchGroups(
         this,
         [this](const std::vector<db::ItemGroup>& groups) {
             _groups = groups;
@@ -238,14 +240,14 @@ void StockCountPage::load()
         streamFailure()));
     auto wid = std::make_shared<qint64>(0);
     flow()
-        .then([this] { return db().stores(); })
+        .then([this] { return db().stock().stores(); })
         .then([this](std::vector<db::Store> stores) {
             _stores = std::move(stores);
             return _wid ? QtFuture::makeReadyFuture(*_wid) : defaultStoreFor(db(), settings(), countDocType);
         })
         .then([this, wid](qint64 store) {
             *wid = store;
-            return db().allItemsIn(store);
+            return db().stock().allItemsIn(store);
         })
         .then([this, wid](const db::ItemViews& items) {
             _wid = *wid;
@@ -522,11 +524,12 @@ void StockCountPage::_runSaves()
     auto saving = std::make_shared<Saving>();
     flow()
         .then([this] {
-            return db().saveCountDraft(_draftId, _state.listedEntries(), _note->text().trimmed(), _wid);
+            return db().stock().saveCountDraft(
+                _draftId, _state.listedEntries(), _note->text().trimmed(), _wid);
         })
         .then([this, saving](qint64 id) {
             saving->id = id;
-            return db().countDraftById(id);
+            return db().stock().countDraftById(id);
         })
         .then([this, save, generation, saving](const std::optional<db::CountDraft>& draft) {
             _draftId = saving->id;
@@ -611,7 +614,7 @@ void StockCountPage::_post()
         const qint64 cdid = *_draftId;
         flow()
             .ask([this] { return confirm(control(), CountTexts::deleteEmptyDraft.of(l())); })
-            .then([this, cdid] { return db().deleteCountDraft(cdid); })
+            .then([this, cdid] { return db().stock().deleteCountDraft(cdid); })
             .then([this] {
                 _dirty = false;
                 _close();
@@ -624,7 +627,7 @@ void StockCountPage::_post()
     for (const auto& [mid, qty] : diffs)
         mids.push_back(mid);
     flow()
-        .then([this, mids] { return db().overlappingDrafts(_draftId, mids, _wid); })
+        .then([this, mids] { return db().stock().overlappingDrafts(_draftId, mids, _wid); })
         .ask([this, diffs](const std::map<qint64, qint64>& overlapping) {
             QString text = CountTexts::postConfirm.of(l(), { QString::number(diffs.size()) });
             if (!overlapping.empty())
@@ -645,7 +648,7 @@ void StockCountPage::_postNow(const db::CountEntries& diffs)
     auto posted = std::make_shared<bool>(false);
     flow()
         .then([this, diffs] {
-            return db().postCount(
+            return db().stock().postCount(
                 _draftId, QDateTime::currentDateTime(), _note->text().trimmed(), diffs, _wid);
         })
         .then([this, posted](const QString&) {
@@ -679,7 +682,7 @@ void StockCountPage::_show(
     };
     auto showing = std::make_shared<Showing>();
     flow()
-        .then([this, id] { return db().countDraftById(id); })
+        .then([this, id] { return db().stock().countDraftById(id); })
         .then([this, id, done, showing](const std::optional<db::CountDraft>& draft) {
             if (!draft) {
                 _applyDraft(std::nullopt, {});
@@ -688,12 +691,12 @@ void StockCountPage::_show(
                 throw Flow::Finish();
             }
             showing->draft = draft;
-            return db().countDraftLinesOf(id);
+            return db().stock().countDraftLinesOf(id);
         })
         .then([this, showing](const std::vector<db::CountDraftLine>& lines) {
             showing->lines = lines;
             const std::optional<qint64> wid = showing->draft->wid;
-            return wid ? QtFuture::makeReadyFuture(*wid) : db().mainStoreId();
+            return wid ? QtFuture::makeReadyFuture(*wid) : db().stock().mainStoreId();
         })
         .then([this, done, showing](qint64 store) {
             if (store == _wid) {
@@ -703,7 +706,7 @@ void StockCountPage::_show(
                 throw Flow::Finish();
             }
             showing->store = store;
-            return db().allItemsIn(store);
+            return db().stock().allItemsIn(store);
         })
         .then([this, done, showing](const db::ItemViews& items) {
             _wid = showing->store;
@@ -769,7 +772,7 @@ void StockCountPage::_switchStore(qint64 wid)
     const auto go = [this, wid, stop] {
         auto shown = std::make_shared<bool>(false);
         flow()
-            .then([this, wid] { return db().allItemsIn(wid); })
+            .then([this, wid] { return db().stock().allItemsIn(wid); })
             .then([this, wid, stop, shown](const db::ItemViews& items) {
                 _wid = wid;
                 _setItems(items);
@@ -814,7 +817,7 @@ void StockCountPage::_deleteDraft(CountDraftsSheet*, const db::CountDraftInfo& i
     const qint64 cdid = info.draft.cdid;
     flow()
         .ask([this] { return confirm(control(), CountTexts::deleteConfirm.of(l())); })
-        .then([this, cdid] { return db().deleteCountDraft(cdid); })
+        .then([this, cdid] { return db().stock().deleteCountDraft(cdid); })
         .then([this, cdid] {
             if (_draftId == cdid)
                 _show(std::nullopt);
@@ -832,7 +835,7 @@ void StockCountPage::_history()
         const QString guid = count.guid;
         flow()
             .ask([this] { return confirm(control(), CountTexts::deleteConfirm.of(l())); })
-            .then([this, guid] { return db().deleteSettlement(guid); })
+            .then([this, guid] { return db().stock().deleteSettlement(guid); })
             .start();
     });
     QFuture<bool> closed = runDialog<bool>(
@@ -843,7 +846,7 @@ void StockCountPage::_history()
             // Deleted counts changed the book stock.
             if (!_wid)
                 throw Flow::Stop();
-            return db().allItemsIn(*_wid);
+            return db().stock().allItemsIn(*_wid);
         })
         .then([this](const db::ItemViews& items) {
             _setItems(items);

@@ -5,6 +5,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/l10n/stock_docs_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/services/store_defaults.h"
@@ -179,7 +180,7 @@ void DamagedEntryPage::load()
         return;
     auto stores = std::make_shared<std::vector<db::Store>>();
     readFlow()
-        .then([this] { return db().stores(); })
+        .then([this] { return db().stock().stores(); })
         .then([this, stores](const std::vector<db::Store>& found) {
             *stores = found;
             return defaultStoreFor(db(), settings(), damagedDocType);
@@ -350,7 +351,7 @@ void DamagedEntryPage::_refreshStock()
     if (_wid)
         return _readStock(mids, *_wid);
     flow()
-        .then([this] { return db().mainStoreId(); })
+        .then([this] { return db().stock().mainStoreId(); })
         .then([this, mids](qint64 main) { _readStock(mids, main); })
         .start();
 }
@@ -364,7 +365,7 @@ void DamagedEntryPage::_readStock(const std::vector<qint64>& mids, qint64 wid)
     }
     std::vector<QFuture<double>> reads;
     for (const qint64 mid : mids)
-        reads.push_back(db().stockOfIn(mid, wid));
+        reads.push_back(db().stock().stockOfIn(mid, wid));
     QFuture<std::vector<double>> figures = allOf(std::move(reads));
     flow()
         .then([figures] { return figures; })
@@ -399,7 +400,7 @@ void DamagedEntryPage::_save()
     // bar.
     flow()
         .then([this, quantities = std::move(quantities)]() mutable {
-            return db().saveDamaged(_date, _note->text().trimmed(), std::move(quantities), _wid);
+            return db().stock().saveDamaged(_date, _note->text().trimmed(), std::move(quantities), _wid);
         })
         .then([this, run](const QString&) {
             run->end();

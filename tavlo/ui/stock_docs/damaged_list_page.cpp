@@ -5,6 +5,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/l10n/stock_docs_texts.h"
 #include "tavlo/ui/controls/two_line_delegate.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -103,7 +104,7 @@ void DamagedListPage::open(QWidget* from)
 void DamagedListPage::load()
 {
     QPointer<DamagedListPage> self(this);
-    keep(db().watchSettlements(
+    keep(db().stock().watchSettlements(
         1, this,
         [self](const std::vector<db::Settlement>& rows) {
             if (self)

@@ -5,6 +5,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/l10n/stock_docs_texts.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/shell/error_report.h"
@@ -87,7 +88,7 @@ DamagedViewPage::DamagedViewPage(db::Settlement settlement, QWidget* parent)
 void DamagedViewPage::load()
 {
     QPointer<DamagedViewPage> self(this);
-    fetch(db().settlementLines(_settlement.guid),
+    fetch(db().stock().settlementLines(_settlement.guid),
         [self](const std::vector<db::SettlementLine>& lines) { self->_take(lines); });
 }
 
@@ -140,7 +141,7 @@ void DamagedViewPage::_deleteIt()
                 _done();
                 throw Flow::Stop();
             }
-            return db().deleteSettlement(_settlement.guid);
+            return db().stock().deleteSettlement(_settlement.guid);
         })
         .then([this] {
             QPointer<DamagedViewPage> self(this);

@@ -3,6 +3,8 @@
 #include "quv_ui/src/look.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/ui_texts.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/l10n/stock_docs_texts.h"
 #include "tavlo/services/count_import.h"
 #include "tavlo/services/error_text.h"
@@ -221,14 +223,14 @@ void OpeningStockPage::load()
     };
     auto reads = std::make_shared<Reads>();
     readFlow()
-        .then([this] { return db().stores(); })
+        .then([this] { return db().stock().stores(); })
         .then([this, reads](const std::vector<db::Store>& stores) {
             reads->stores = stores;
-            return db().mainStoreId();
+            return db().stock().mainStoreId();
         })
         .then([this, reads](qint64 mainStore) {
             reads->mainStore = mainStore;
-            return db().catalog();
+            return db().catalogue().catalog();
         })
         .then([this, reads](const db::ItemList& items) { _init(reads->stores, reads->mainStore, items); })
         .start();
@@ -260,7 +262,7 @@ void OpeningStockPage::_loadStore()
 {
     QPointer<OpeningStockPage> self(this);
     const qint64 wid = _wid;
-    fetch(db().openingsIn(wid), [self, wid](const db::AppDatabase::StockMap& openings) {
+    fetch(db().stock().openingsIn(wid), [self, wid](const db::StockDb::StockMap& openings) {
         // A switch made meanwhile loads its own store.
         if (wid != self->_wid)
             return;
@@ -310,7 +312,7 @@ void OpeningStockPage::_refilter()
     if (_search.isEmpty())
         return _rows->setShown(_goods);
     // The catalogue's own search, over the keys it keeps.
-    std::vector<int> shown = db().filterItemRows(_catalogue, _search, 0);
+    std::vector<int> shown = db().catalogue().filterItemRows(_catalogue, _search, 0);
     std::erase_if(shown, [this](int at) { return (*_catalogue)[size_t(at)].mat.isMat == 11; });
     _rows->setShown(std::move(shown));
 }
@@ -319,7 +321,7 @@ void OpeningStockPage::_save()
 {
     if (saveRunning() || _loading)
         return;
-    db::AppDatabase::QuantityList writes;
+    db::StockDb::QuantityList writes;
     for (const qint64 mid : _changed) {
         const QString text = _controller(mid).trimmed();
         double quantity = 0;
@@ -343,7 +345,7 @@ void OpeningStockPage::_save()
     const int written = int(writes.size());
     flow()
         .then([this, writes = std::move(writes)]() mutable {
-            return db().setOpenings(_wid, std::move(writes));
+            return db().stock().setOpenings(_wid, std::move(writes));
         })
         .then([this, run, written] {
             ContextX::snack(this, OpeningT::saved.of(l(), { QString::number(written) }));

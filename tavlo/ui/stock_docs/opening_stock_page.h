@@ -2,6 +2,7 @@
 
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/item_view.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/db/stock/stock_types.h"
 #include "tavlo/services/count_import_plan.h"
 #include "tavlo/ui/editor_page.h"
@@ -54,7 +55,7 @@ public:
     // The goods listed (no services), in catalogue order; a copy.
     db::ItemViews items() const;
     int itemCount() const { return int(_goods.size()); }
-    const db::AppDatabase::StockMap& openings() const { return _openings; }
+    const db::StockDb::StockMap& openings() const { return _openings; }
     // The changed items, in the order of their first change.
     const std::vector<qint64>& changed() const { return _changed; }
     bool loading() const { return _loading; }
@@ -108,7 +109,7 @@ private:
     db::ItemList _catalogue = std::make_shared<const db::ItemViews>();
     // Positions of the goods in the catalogue.
     std::vector<int> _goods;
-    db::AppDatabase::StockMap _openings;
+    db::StockDb::StockMap _openings;
     QHash<qint64, QString> _fields;
     std::vector<qint64> _changed;
     QSet<qint64> _changedSet;

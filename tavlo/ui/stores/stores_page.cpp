@@ -4,6 +4,7 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/l10n/stores_page_texts.h"
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/hint_text.h"
@@ -237,7 +238,7 @@ QRect StoresPage::deleteRect(int row) const
 void StoresPage::load()
 {
     QPointer<StoresPage> self(this);
-    keep(db().watchStores(
+    keep(db().stock().watchStores(
         this,
         [self](const std::vector<db::Store>& rows) {
             if (self)
@@ -303,7 +304,7 @@ void StoresPage::_apply(const std::optional<db::Store>& store, const StoreEdit& 
     if (!wNo.isEmpty())
         row.wNo = wNo;
     QPointer<StoresPage> self(this);
-    act(db().saveStore(row), [self](qint64) { self->done(); });
+    act(db().stock().saveStore(row), [self](qint64) { self->done(); });
 }
 
 void StoresPage::_refused(const QStringList& uses)
@@ -318,7 +319,7 @@ void StoresPage::_delete(const db::Store& store)
     const qint64 wid = store.wid;
     const QString name = store.aNa;
     flow()
-        .then([this, wid] { return db().storeUses(wid); })
+        .then([this, wid] { return db().stock().storeUses(wid); })
         .then([this, name](const QStringList& uses) {
             if (!isVisible()) {
                 done();
@@ -336,7 +337,7 @@ void StoresPage::_delete(const db::Store& store)
                 done();
                 throw Flow::Stop();
             }
-            return db().deleteStore(wid);
+            return db().stock().deleteStore(wid);
         })
         .then([this, wid](bool deleted) {
             if (deleted || !isVisible()) {
@@ -344,7 +345,7 @@ void StoresPage::_delete(const db::Store& store)
                 throw Flow::Finish();
             }
             // Something came to use the store meanwhile: say what.
-            return db().storeUses(wid);
+            return db().stock().storeUses(wid);
         })
         .then([this](const QStringList& now) { _refused(now); })
         .start();

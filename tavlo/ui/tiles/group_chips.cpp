@@ -2,6 +2,7 @@
 
 #include "quv_ui/src/palette.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -113,7 +114,7 @@ void GroupChips::setTouchSized(bool on)
 void GroupChips::load()
 {
     QPointer<GroupChips> self(this);
-    keep(db().watchGroups(
+    keep(db().catalogue().watchGroups(
         this,
         [self](const std::vector<db::ItemGroup>& groups) {
             if (self)
@@ -136,7 +137,7 @@ void GroupChips::onGroups(const std::vector<db::ItemGroup>& groups)
     if (!groups.empty() && !_countsStarted) {
         _countsStarted = true;
         QPointer<GroupChips> self(this);
-        keep(db().watchGroupItemCounts(
+        keep(db().catalogue().watchGroupItemCounts(
             this,
             [self](const Counts& counts) {
                 if (self)

@@ -3,6 +3,7 @@
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/services/image_service.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -148,7 +149,7 @@ void ItemTilePanel::load()
 
 void ItemTilePanel::loadPictures()
 {
-    fetch(db().itemImages(), [this](const std::map<qint64, QString>& texts) {
+    fetch(db().catalogue().itemImages(), [this](const std::map<qint64, QString>& texts) {
         fetch(ImageService::decodeAllInBackground(texts), [this](const std::map<qint64, QByteArray>& bytes) {
             _pictures->setBytes(bytes);
             _picturesLoaded = true;
@@ -203,7 +204,7 @@ void ItemTilePanel::render()
         if (!_itemsStream) {
             QPointer<ItemTilePanel> self(this);
             // The whole catalogue: the very list the database keeps, never a copy.
-            _itemsStream = db().watchItems(
+            _itemsStream = db().catalogue().watchItems(
                 this,
                 [self](const db::ItemList& list) {
                     if (self)
@@ -225,7 +226,7 @@ void ItemTilePanel::onCatalogue(const db::ItemList& catalogue)
 {
     // The database made the catalogue's keys with it; the filter only makes its own without them.
     if (catalogue != _catalogue)
-        _keys = db().searchKeysOf(catalogue);
+        _keys = db().catalogue().searchKeysOf(catalogue);
     _catalogue = catalogue;
     runFilter();
 }

@@ -6,6 +6,10 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/ledger/ledger_db.h"
+#include "tavlo/db/posting/posting_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/devices/cust_display.h"
 #include "tavlo/devices/hw_watch.h"
 #include "tavlo/devices/scale_live.h"
@@ -223,8 +227,8 @@ void TouchSalePage::_leave()
         return;
     // The screen is going: the write is started and not waited for.
     const QString text = HeldTicket::encode(_s._toJson());
-    QFuture<void> write = _s.ticketId ? db().updateHeld(*_s.ticketId, text)
-                                      : QFuture<void>(db().holdInvoice(22, QString(), text));
+    QFuture<void> write = _s.ticketId ? db().posting().updateHeld(*_s.ticketId, text)
+                                      : QFuture<void>(db().posting().holdInvoice(22, QString(), text));
     Flow(QCoreApplication::instance(), [](std::exception_ptr error) { ErrorReport::report(error); })
         .then([write] { return write; }) // a failure reaches the error bar; no answer failed nowhere
         .start();
@@ -247,7 +251,7 @@ std::vector<ScalePattern> TouchSalePage::_patterns() const
 
 QFuture<QString> TouchSalePage::_unitName(const db::ItemView& item)
 {
-    return thenOn(db().unitOptions(item), this, [](const std::vector<db::UnitOption>& units) {
+    return thenOn(db().catalogue().unitOptions(item), this, [](const std::vector<db::UnitOption>& units) {
         return units.empty() ? QString() : units.front().name;
     });
 }
@@ -342,7 +346,7 @@ QFuture<void> TouchSalePage::_addByCode(const QString& code)
                 ContextX::snack(this, TouchT::noItem.of(l()));
                 throw Flow::Finish();
             }
-            return db().itemById(choice.item->mid);
+            return db().catalogue().itemById(choice.item->mid);
         })
         .then([this](const std::optional<db::ItemView>& item) {
             if (!item) {
@@ -398,7 +402,7 @@ QFuture<void> TouchSalePage::_setDefaultCurrency()
 
 QFuture<void> TouchSalePage::_initCurrency()
 {
-    QFuture<std::vector<db::Currency>> list = db().currencies();
+    QFuture<std::vector<db::Currency>> list = db().ledger().currencies();
     QFuture<std::optional<db::Currency>> wanted = Money::defaultFor(db(), settings(), 22);
     auto currencies = std::make_shared<std::vector<db::Currency>>();
     return _partFlow()
@@ -421,7 +425,7 @@ QFuture<void> TouchSalePage::_loadStock()
 {
     auto stores = std::make_shared<std::vector<db::Store>>();
     return _partFlow()
-        .then([this] { return db().stores(); })
+        .then([this] { return db().stock().stores(); })
         .then([this, stores](const std::vector<db::Store>& all) {
             if (all.size() < 2) {
                 _s.stores = all;
@@ -434,8 +438,8 @@ QFuture<void> TouchSalePage::_loadStock()
                 return QtFuture::makeReadyFuture(*wid);
             return defaultStoreFor(db(), settings(), 22);
         })
-        .then([this](qint64 wid) { return db().stockLevelsIn(wid); })
-        .then([this, stores](const db::AppDatabase::StockMap& levels) {
+        .then([this](qint64 wid) { return db().stock().stockLevelsIn(wid); })
+        .then([this, stores](const db::StockDb::StockMap& levels) {
             _s.stores = *stores;
             _s.stock = levels;
             rebuild();

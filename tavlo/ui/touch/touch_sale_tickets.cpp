@@ -1,5 +1,8 @@
 #include "tavlo/core/app_error.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/ledger/ledger_db.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/l10n/ticket_texts.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/ui/controls/dialogs.h"
@@ -24,11 +27,11 @@ QFuture<void> TouchSalePage::_persist()
         const QString text = HeldTicket::encode(_s._toJson());
         if (_s.ticketId) {
             return _partFlow()
-                .then([this, hid = *_s.ticketId, text] { return db().updateHeld(hid, text); })
+                .then([this, hid = *_s.ticketId, text] { return db().posting().updateHeld(hid, text); })
                 .start();
         }
         return _partFlow()
-            .then([this, text] { return db().holdInvoice(22, QString(), text); })
+            .then([this, text] { return db().posting().holdInvoice(22, QString(), text); })
             .then([this](qint64 hid) {
                 _s.ticketId = hid;
                 rebuild();
@@ -41,7 +44,7 @@ QFuture<void> TouchSalePage::_persist()
     }
     const qint64 hid = *_s.ticketId;
     return _partFlow()
-        .then([this, hid] { return db().deleteHeld(hid); })
+        .then([this, hid] { return db().posting().deleteHeld(hid); })
         .then([this, hid] {
             if (_s.ticketId == hid)
                 _s.ticketId.reset();
@@ -97,7 +100,7 @@ QFuture<void> TouchSalePage::_loadTicket(std::optional<qint64> hid)
         return _setDefaultCurrency();
     auto read = std::make_shared<bool>(false);
     return _partFlow()
-        .then([this, hid] { return db().heldById(*hid); })
+        .then([this, hid] { return db().posting().heldById(*hid); })
         .then([this, hid](const std::optional<db::HeldInvoice>& row) {
             if (!row) {
                 if (_s.ticketId == hid)
@@ -130,10 +133,11 @@ QFuture<void> TouchSalePage::_readTicket(const TouchTicket& ticket)
     db::AppDatabase& database = db();
     std::vector<QFuture<std::optional<db::ItemView>>> reads;
     for (const TouchTicket::Line& line : ticket.lines)
-        reads.push_back(database.itemById(line.mid));
+        reads.push_back(database.catalogue().itemById(line.mid));
     const qint64 cid = ticket.cid();
-    QFuture<std::optional<db::Currency>> found
-        = cid >= 1 ? database.currencyById(cid) : QtFuture::makeReadyFuture(std::optional<db::Currency>());
+    QFuture<std::optional<db::Currency>> found = cid >= 1
+        ? database.ledger().currencyById(cid)
+        : QtFuture::makeReadyFuture(std::optional<db::Currency>());
     struct Currencies {
         std::optional<db::Currency> found;
         std::optional<db::Currency> main;
@@ -143,7 +147,8 @@ QFuture<void> TouchSalePage::_readTicket(const TouchTicket& ticket)
         .then([found] { return found; })
         .then([this, currencies](const std::optional<db::Currency>& currency) {
             currencies->found = currency;
-            return currency ? QtFuture::makeReadyFuture(std::optional<db::Currency>()) : db().mainCurrency();
+            return currency ? QtFuture::makeReadyFuture(std::optional<db::Currency>())
+                            : db().ledger().mainCurrency();
         })
         .then([reads, currencies](const std::optional<db::Currency>& main) {
             currencies->main = main;
@@ -177,7 +182,7 @@ QFuture<void> TouchSalePage::_deleteTicket(const db::HeldInvoice& ticket)
     const qint64 hid = ticket.hid;
     return flow()
         .ask([this] { return confirm(control(), TicketTexts::deleteRecord.of(l())); })
-        .then([this, hid] { return db().deleteHeld(hid); })
+        .then([this, hid] { return db().posting().deleteHeld(hid); })
         .then([this, hid] {
             if (_s.ticketId != hid)
                 throw Flow::Finish();

@@ -6,6 +6,8 @@
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/transfer_texts.h"
@@ -143,15 +145,15 @@ QFuture<void> TransferPage::_load()
     // The saved lines whose items are still there, with their items.
     auto kept = std::make_shared<std::vector<std::pair<db::TransferLineState, db::ItemView>>>();
     flow()
-        .then([this] { return db().storeMap(); })
+        .then([this] { return db().stock().storeMap(); })
         .then([this](const std::map<qint64, db::Store>& map) {
             _storeMap = map;
-            return db().stores();
+            return db().stock().stores();
         })
         .then([this](const std::vector<db::Store>& stores) {
             _stores = stores;
             _twoStage = settings().transferTwoStage();
-            return _guid ? db().transferByGuid(*_guid)
+            return _guid ? db().stock().transferByGuid(*_guid)
                          : QtFuture::makeReadyFuture(std::optional<db::Transfer>());
         })
         .then([this](const std::optional<db::Transfer>& transfer) {
@@ -163,14 +165,14 @@ QFuture<void> TransferPage::_load()
             _date = transfer->rDate;
             _note = transfer->rDoc;
             _twoStage = transfer->twoStage == 1;
-            return db().transferLines(_saved->guid);
+            return db().stock().transferLines(_saved->guid);
         })
         .then([this](const std::vector<db::TransferLineState>& states) {
             std::vector<QFuture<std::optional<db::ItemView>>> items;
             if (_saved) {
                 _states = states;
                 for (const db::TransferLineState& s : states)
-                    items.push_back(db().itemById(s.item.mid));
+                    items.push_back(db().catalogue().itemById(s.item.mid));
             }
             return allOf(std::move(items));
         })
@@ -181,7 +183,7 @@ QFuture<void> TransferPage::_load()
                 if (!found[i])
                     continue;
                 kept->emplace_back(_states[i], *found[i]);
-                options.push_back(db().unitOptions(*found[i]));
+                options.push_back(db().catalogue().unitOptions(*found[i]));
             }
             return allOf(std::move(options));
         })
@@ -252,7 +254,7 @@ QFuture<void> TransferPage::_refreshStock()
     }
     std::vector<QFuture<double>> reads;
     for (const qint64 mid : mids)
-        reads.push_back(db().stockOfIn(mid, source));
+        reads.push_back(db().stock().stockOfIn(mid, source));
     QFuture<std::vector<double>> figures = allOf(std::move(reads));
     flow()
         .then([figures] { return figures; })
@@ -330,7 +332,7 @@ QFuture<void> TransferPage::_add()
         .then([this](const std::optional<ItemEntry>& entry) {
             if (!entry || !_shown())
                 throw Flow::Stop();
-            return db().itemById(entry->mid);
+            return db().catalogue().itemById(entry->mid);
         })
         .then([this](const std::optional<db::ItemView>& item) {
             if (!item)
@@ -362,7 +364,7 @@ QFuture<void> TransferPage::_addItem(const db::ItemView& item)
         }
     }
     flow()
-        .then([this, item] { return db().unitOptions(item); })
+        .then([this, item] { return db().catalogue().unitOptions(item); })
         .then([this, item](const std::vector<db::UnitOption>& options) {
             _lines.emplace_back(item, options);
             _render();
@@ -402,7 +404,7 @@ QFuture<void> TransferPage::_save()
     const std::vector<TransferNeed> needs = transferNeeds(kept);
     std::vector<QFuture<double>> reads;
     for (const TransferNeed& need : needs)
-        reads.push_back(db().stockOfIn(need.mid, *_from));
+        reads.push_back(db().stock().stockOfIn(need.mid, *_from));
     QFuture<std::vector<double>> figures = allOf(std::move(reads));
     const qint64 source = *_from;
     struct Saving {
@@ -465,7 +467,7 @@ QFuture<void> TransferPage::_save()
                 throw Flow::Stop();
             _busy = true;
             _render();
-            return db().saveTransfer(std::move(input));
+            return db().stock().saveTransfer(std::move(input));
         })
         .then([this, saving](const QString&) {
             saving->run->end();
@@ -493,7 +495,7 @@ QFuture<void> TransferPage::_delete()
                 control(), UiTexts::deleteTransferConfirm.of(l()), QStringLiteral("deleteTransferConfirm"));
         })
         .onlyIf([this] { return _shown(); })
-        .then([this, guid] { return db().deleteTransfer(guid); })
+        .then([this, guid] { return db().stock().deleteTransfer(guid); })
         .then([this] {
             if (_shown())
                 _close(false);
@@ -539,7 +541,7 @@ QFuture<void> TransferPage::_receive()
                 _snack(TT::addLine.of(l()));
                 throw Flow::Stop();
             }
-            return db().receiveTransfer(guid, quantities, date);
+            return db().stock().receiveTransfer(guid, quantities, date);
         })
         .onlyIf([this] { return _shown(); })
         .then([this] {
@@ -563,7 +565,7 @@ QFuture<void> TransferPage::_returnRest()
     _uncaughtFlow()
         .ask([this, question] { return confirm(control(), question); })
         .onlyIf([this] { return _shown(); })
-        .then([this, guid] { return db().returnTransferRest(guid, QDateTime::currentDateTime()); })
+        .then([this, guid] { return db().stock().returnTransferRest(guid, QDateTime::currentDateTime()); })
         .onlyIf([this] { return _shown(); })
         .then([this] {
             _snack(TT::saved.of(l()));
@@ -585,10 +587,10 @@ QFuture<void> TransferPage::_reload()
     // The head applies together with its lines.
     auto head = std::make_shared<std::optional<db::Transfer>>();
     _uncaughtFlow()
-        .then([this, guid] { return db().transferByGuid(guid); })
+        .then([this, guid] { return db().stock().transferByGuid(guid); })
         .then([this, guid, head](const std::optional<db::Transfer>& transfer) {
             *head = transfer;
-            return db().transferLines(guid);
+            return db().stock().transferLines(guid);
         })
         .then([this, head](const std::vector<db::TransferLineState>& states) {
             if (*head)

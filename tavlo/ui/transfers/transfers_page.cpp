@@ -5,6 +5,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/transfer_texts.h"
 #include "tavlo/ui/controls/theme_text.h"
@@ -194,9 +195,9 @@ QString TransfersPage::rowSubtitle(const L& l, const db::TransferSummary& row)
 void TransfersPage::load()
 {
     QPointer<TransfersPage> self(this);
-    fetch(db().storeMap(), [self](const std::map<qint64, db::Store>& stores) {
+    fetch(db().stock().storeMap(), [self](const std::map<qint64, db::Store>& stores) {
         self->_stores = stores;
-        self->keep(self->db().watchTransfers(
+        self->keep(self->db().stock().watchTransfers(
             self,
             [self](const std::vector<db::TransferSummary>& rows) {
                 if (self)

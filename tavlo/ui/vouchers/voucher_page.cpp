@@ -7,7 +7,9 @@
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/invoice_head.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/ledger_types.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/app_localizations.h"
@@ -438,7 +440,7 @@ void VoucherPage::_lookUpLink()
     if (!link || link->isEmpty())
         return;
     const QString wanted = *link;
-    act(db().invoiceByGuid(wanted), [this, wanted](const std::optional<db::InvoiceHead>& head) {
+    act(db().posting().invoiceByGuid(wanted), [this, wanted](const std::optional<db::InvoiceHead>& head) {
         if (!_shown() || _state.invGuid != wanted)
             return;
         _linkFound = head && head->isDelete != 1
@@ -478,7 +480,7 @@ QFuture<void> VoucherPage::_load()
             throw Flow::Stop();
     };
     _shownFlow()
-        .then([this] { return db().currencies(); })
+        .then([this] { return db().ledger().currencies(); })
         .then([this, onScreen](std::vector<db::Currency> currencies) {
             onScreen();
             _state.currencies = std::move(currencies);
@@ -487,7 +489,7 @@ QFuture<void> VoucherPage::_load()
         .then([this, onScreen](const std::optional<db::Currency>& currency) {
             onScreen();
             _setCurrency(currency);
-            return db().defaultPayMethod();
+            return db().ledger().defaultPayMethod();
         })
         .then([this, onScreen, loading](const std::optional<db::PayMethod>& method) {
             onScreen();
@@ -501,7 +503,7 @@ QFuture<void> VoucherPage::_load()
                 loading->loaded = true;
                 throw Flow::Finish();
             }
-            return db().voucherByGuid(*_guid);
+            return db().posting().voucherByGuid(*_guid);
         })
         .then([this, onScreen, loading](const std::optional<db::Voucher>& found) {
             onScreen();
@@ -517,21 +519,21 @@ QFuture<void> VoucherPage::_load()
             _state.noteCtl = v.pDoc;
             _state.invGuid = v.invGuid;
             _state.payId = v.payId;
-            return v.cid >= 1 ? db().currencyById(v.cid)
+            return v.cid >= 1 ? db().ledger().currencyById(v.cid)
                               : QtFuture::makeReadyFuture(std::optional<db::Currency>());
         })
         .then([this](const std::optional<db::Currency>& currency) {
             // A voucher without a known currency shows in the main one.
             if (currency || !_shown())
                 return QtFuture::makeReadyFuture(currency);
-            return db().mainCurrency();
+            return db().ledger().mainCurrency();
         })
         .then([this, onScreen, loading](const std::optional<db::Currency>& currency) {
             onScreen();
             const db::Voucher& v = *loading->stored;
             _setCurrency(currency, v.rate);
             _state.curManual = true;
-            return v.expId ? db().expenseById(*v.expId)
+            return v.expId ? db().ledger().expenseById(*v.expId)
                            : QtFuture::makeReadyFuture(std::optional<db::Expense>());
         })
         .then([this, onScreen, loading](const std::optional<db::Expense>& kind) {
@@ -547,7 +549,7 @@ QFuture<void> VoucherPage::_load()
                 loading->loaded = true;
                 throw Flow::Finish();
             }
-            return db().partyById(*v.csId);
+            return db().ledger().partyById(*v.csId);
         })
         .then([this, onScreen, loading](const std::optional<db::Party>& party) {
             onScreen();
@@ -639,7 +641,7 @@ QFuture<void> VoucherPage::_pickParty()
         .then([this](const std::optional<PartyEntry>& picked) {
             if (!picked || !_shown())
                 throw Flow::Stop();
-            return db().partyById(picked->mid);
+            return db().ledger().partyById(picked->mid);
         })
         .then([this](const std::optional<db::Party>& party) {
             if (party && _shown())
@@ -679,7 +681,7 @@ QFuture<void> VoucherPage::_pickInvoice()
     // The GUIDs of the offered invoices, in the order of their options.
     auto guids = std::make_shared<QStringList>();
     _shownFlow()
-        .then([this, partyId, type] { return db().invoicesForParty(partyId, type); })
+        .then([this, partyId, type] { return db().ledger().invoicesForParty(partyId, type); })
         .then([this, guids](const std::vector<db::DocSummary>& candidates) {
             const ControlContext ctx = control();
             if (!_shown() || !ctx.host)
@@ -722,7 +724,7 @@ QFuture<void> VoucherPage::_pickInvoice()
             rebuild();
             if (!_state.amountCtl.trimmed().isEmpty())
                 throw Flow::Finish();
-            return db().invoiceByGuid(guid);
+            return db().posting().invoiceByGuid(guid);
         })
         .then([this](const std::optional<db::InvoiceHead>& head) {
             if (head && _shown() && _state.amountCtl.trimmed().isEmpty()) {
@@ -769,7 +771,7 @@ QFuture<void> VoucherPage::_save(bool printAfter)
         .onlyIf([this](bool stored) { return stored && _shown(); })
         .then([this, rereading] {
             *rereading = true;
-            return db().currencies();
+            return db().ledger().currencies();
         })
         .then([this](std::vector<db::Currency> currencies) {
             if (!_shown())
@@ -812,14 +814,14 @@ void VoucherPage::_write(std::shared_ptr<SaveRun> run)
                 return QtFuture::makeReadyFuture(_state.voucher->pNum);
             if (_writtenGuid)
                 return QtFuture::makeReadyFuture(_writtenNumber);
-            return db().nextVoucherNumber(_state.pType);
+            return db().posting().nextVoucherNumber(_state.pType);
         })
         .then([this, writing, pid, guid](qint64 number) {
             if (!_shown())
                 throw Flow::Stop();
             writing->guid = guid.isEmpty() ? db::newGuid() : guid;
             writing->number = number;
-            return db().saveVoucher(_state.row(writing->guid, number, pid));
+            return db().posting().saveVoucher(_state.row(writing->guid, number, pid));
         })
         .then([this, writing](qint64 written) {
             _writtenPid = written;
@@ -827,7 +829,7 @@ void VoucherPage::_write(std::shared_ptr<SaveRun> run)
             _writtenNumber = writing->number;
             if (!_shown())
                 throw Flow::Stop();
-            return db().voucherByGuid(writing->guid);
+            return db().posting().voucherByGuid(writing->guid);
         })
         .then([this, run](const std::optional<db::Voucher>& stored) {
             if (!_shown())
@@ -896,7 +898,7 @@ QFuture<void> VoucherPage::_delete()
     _shownFlow()
         .ask([this] { return confirm(control(), _text(T::deleteRecord)); })
         .onlyIf([this] { return _shown(); })
-        .then([this, guid] { return db().deleteVoucher(guid); })
+        .then([this, guid] { return db().posting().deleteVoucher(guid); })
         .then([this, done] {
             QPointer<VoucherPage> self(this);
             done->finish();

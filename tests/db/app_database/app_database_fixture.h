@@ -13,6 +13,7 @@
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/schema_setup/schema_setup.h"
 #include "tavlo/db/stock/stock.h"
+#include "tavlo/db/stock/stock_db.h"
 
 #include "support/test_support.h"
 
@@ -145,7 +146,7 @@ protected:
         StocksCompanion s;
         s.aNa = name;
         s.isTransit = isTransit;
-        return await(db().saveStore(s));
+        return await(db().stock().saveStore(s));
     }
 
     QTemporaryDir _dir;

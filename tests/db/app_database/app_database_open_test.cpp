@@ -2,6 +2,7 @@
 #include "db/expected_tables.h"
 #include "tavlo/db/file_access.h"
 #include "tavlo/db/schema/foreign_database_error.h"
+#include "tavlo/db/stock/stock_db.h"
 
 #include <unistd.h>
 
@@ -115,14 +116,14 @@ TEST_F(OpenTest, AFileThisUserMayNotWriteIsToldAtTheOpenAndStillReads)
 TEST_F(OpenTest, ReopeningSeedsNothingTwice)
 {
     openDb();
-    EXPECT_EQ(await(db().mainStoreId()), 1);
+    EXPECT_EQ(await(db().stock().mainStoreId()), 1);
     closeDb();
     openDb();
     EXPECT_EQ(count("tblStocks"), 1);
     EXPECT_EQ(count("tblCList"), 1);
     EXPECT_EQ(count("tblEmpProf"), 1);
     EXPECT_EQ(count("tblExpenses"), 10);
-    EXPECT_EQ(await(db().mainStoreId()), 1);
+    EXPECT_EQ(await(db().stock().mainStoreId()), 1);
 }
 
 TEST_F(OpenTest, SeedingSkipsTablesThatHoldOnlyDeletedRowsAndFillsEmptiedOnes)
@@ -138,7 +139,7 @@ TEST_F(OpenTest, SeedingSkipsTablesThatHoldOnlyDeletedRowsAndFillsEmptiedOnes)
     EXPECT_EQ(count("tblExpenses"), 10);
     EXPECT_EQ(count("tblEmpProf"), 1);
     EXPECT_EQ(count("tblStocks"), 2);
-    EXPECT_EQ(await(db().mainStoreId()), 2);
+    EXPECT_EQ(await(db().stock().mainStoreId()), 2);
 }
 
 TEST_F(OpenTest, NewerFileIsRefusedAndLeftByteForByteUnchanged)
@@ -291,14 +292,14 @@ TEST_F(OpenTest, EveryCallOnAClosedDatabaseFailsWithTheClosedError)
     openDb();
     const std::function<QFuture<int>()> compute = [] { return QtFuture::makeReadyFuture(1); };
     await(db().metaSet("k", "v"));
-    await(db().stockLevels());
+    await(db().stock().stockLevels());
     await(memo().keep<int>("k", { "tblCList" }, compute));
     await(db().close());
     EXPECT_TRUE(db().isClosed());
     EXPECT_THROW(await(db().metaGet("k")), DatabaseClosedError);
-    EXPECT_THROW(await(db().stockLevels()), DatabaseClosedError);
-    EXPECT_THROW(await(db().stores()), DatabaseClosedError);
-    EXPECT_THROW(await(db().reconcileOpenings()), DatabaseClosedError);
+    EXPECT_THROW(await(db().stock().stockLevels()), DatabaseClosedError);
+    EXPECT_THROW(await(db().stock().stores()), DatabaseClosedError);
+    EXPECT_THROW(await(db().stock().reconcileOpenings()), DatabaseClosedError);
     EXPECT_THROW(await(memo().keep<int>("k", { "tblCList" }, compute)), DatabaseClosedError);
     EXPECT_EQ(memo().keptNow<int>("k", { "tblCList" }), nullptr);
     // Closing twice is harmless.

@@ -1,5 +1,7 @@
 #include "app_database_fixture.h"
 
+#include "tavlo/db/posting/posting_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include <cmath>
 
 namespace tavlo::db::test {
@@ -11,7 +13,7 @@ protected:
     {
         AppDatabaseTest::SetUp();
         openDb();
-        main = await(db().mainStoreId());
+        main = await(db().stock().mainStoreId());
         branch = addStore("فرع");
     }
     double fBalance(qint64 mid)
@@ -26,31 +28,32 @@ protected:
 TEST_F(OpeningsTest, SaveOpeningsWritesEachStoreAndResumsTheItem)
 {
     const qint64 item = addItem("a");
-    await(db().saveOpenings(item, { { main, 6.0 }, { branch, 4.0 } }));
-    EXPECT_EQ(await(db().openingsOf(item)), (AppDatabase::StockMap { { main, 6.0 }, { branch, 4.0 } }));
+    await(db().stock().saveOpenings(item, { { main, 6.0 }, { branch, 4.0 } }));
+    EXPECT_EQ(await(db().stock().openingsOf(item)), (StockDb::StockMap { { main, 6.0 }, { branch, 4.0 } }));
     EXPECT_EQ(fBalance(item), 10.0);
 
     // 0 removes the row; the sum follows the rows that remain.
-    await(db().saveOpenings(item, { { main, 0.0 } }));
-    EXPECT_EQ(await(db().openingsOf(item)), (AppDatabase::StockMap { { branch, 4.0 } }));
+    await(db().stock().saveOpenings(item, { { main, 0.0 } }));
+    EXPECT_EQ(await(db().stock().openingsOf(item)), (StockDb::StockMap { { branch, 4.0 } }));
     EXPECT_EQ(fBalance(item), 4.0);
-    await(db().saveOpenings(item, { { branch, 0.0 } }));
-    EXPECT_TRUE(await(db().openingsOf(item)).isEmpty());
+    await(db().stock().saveOpenings(item, { { branch, 0.0 } }));
+    EXPECT_TRUE(await(db().stock().openingsOf(item)).isEmpty());
     EXPECT_EQ(fBalance(item), 0.0);
 
     // A tiny quantity that is not 0 is stored; negative ones too.
-    await(db().saveOpenings(item, { { main, 1e-12 }, { branch, -2.0 } }));
-    EXPECT_EQ(await(db().openingsOf(item)), (AppDatabase::StockMap { { main, 1e-12 }, { branch, -2.0 } }));
+    await(db().stock().saveOpenings(item, { { main, 1e-12 }, { branch, -2.0 } }));
+    EXPECT_EQ(
+        await(db().stock().openingsOf(item)), (StockDb::StockMap { { main, 1e-12 }, { branch, -2.0 } }));
 }
 
 TEST_F(OpeningsTest, SetOpeningsWritesOneStoreAndLeavesTheOthers)
 {
     const qint64 item = addItem("a");
     const qint64 other = addItem("b");
-    await(db().saveOpenings(item, { { main, 6.0 } }));
-    await(db().setOpenings(branch, { { item, 4.0 }, { other, 1.5 } }));
-    EXPECT_EQ(await(db().openingsIn(branch)), (AppDatabase::StockMap { { item, 4.0 }, { other, 1.5 } }));
-    EXPECT_EQ(await(db().openingsIn(main)), (AppDatabase::StockMap { { item, 6.0 } }));
+    await(db().stock().saveOpenings(item, { { main, 6.0 } }));
+    await(db().stock().setOpenings(branch, { { item, 4.0 }, { other, 1.5 } }));
+    EXPECT_EQ(await(db().stock().openingsIn(branch)), (StockDb::StockMap { { item, 4.0 }, { other, 1.5 } }));
+    EXPECT_EQ(await(db().stock().openingsIn(main)), (StockDb::StockMap { { item, 6.0 } }));
     EXPECT_EQ(fBalance(item), 10.0);
     EXPECT_EQ(fBalance(other), 1.5);
 }
@@ -60,7 +63,7 @@ TEST_F(OpeningsTest, EmptyMapWritesNothing)
     addItem("a");
     recordNotices();
     settleNotices();
-    await(db().setOpenings(branch, {}));
+    await(db().stock().setOpenings(branch, {}));
     EXPECT_TRUE(settleNotices().empty());
 }
 
@@ -69,18 +72,18 @@ TEST_F(OpeningsTest, WritesAreNamedInOneNoticeAfterCommit)
     const qint64 item = addItem("a");
     recordNotices();
     settleNotices();
-    await(db().saveOpenings(item, { { main, 2.0 } }));
+    await(db().stock().saveOpenings(item, { { main, 2.0 } }));
     EXPECT_EQ(settleNotices(), (std::vector<QSet<QString>> { { "tblMatBalance", "tblMats" } }));
 }
 
 TEST_F(OpeningsTest, FailingWriteRollsBackEveryEntry)
 {
     const qint64 item = addItem("a");
-    await(db().saveOpenings(item, { { main, 5.0 } }));
+    await(db().stock().saveOpenings(item, { { main, 5.0 } }));
     // The re-sum of FBalance fails after the rows were written.
     exec("CREATE TRIGGER stop BEFORE UPDATE OF FBalance ON tblMats BEGIN SELECT RAISE(ABORT, 'no'); END");
-    EXPECT_THROW(await(db().saveOpenings(item, { { main, 1.0 }, { branch, 2.0 } })), SqliteError);
-    EXPECT_EQ(await(db().openingsOf(item)), (AppDatabase::StockMap { { main, 5.0 } }));
+    EXPECT_THROW(await(db().stock().saveOpenings(item, { { main, 1.0 }, { branch, 2.0 } })), SqliteError);
+    EXPECT_EQ(await(db().stock().openingsOf(item)), (StockDb::StockMap { { main, 5.0 } }));
 }
 
 struct ReconcileCase {
@@ -103,12 +106,12 @@ TEST_P(ReconcileTest, MovesTheDifferenceIntoTheMainStore)
     exec("UPDATE tblMats SET FBalance = ? WHERE MID = ?", { rc.fBalance, item });
     recordNotices();
     settleNotices();
-    await(db().reconcileOpenings(item));
+    await(db().stock().reconcileOpenings(item));
     QSet<QString> noticed;
     for (const auto& n : settleNotices())
         noticed += n;
 
-    const AppDatabase::StockMap after = await(db().openingsIn(main));
+    const StockDb::StockMap after = await(db().stock().openingsIn(main));
     if (rc.mainAfter) {
         ASSERT_TRUE(after.contains(item));
         EXPECT_DOUBLE_EQ(after.value(item), *rc.mainAfter);
@@ -118,7 +121,7 @@ TEST_P(ReconcileTest, MovesTheDifferenceIntoTheMainStore)
     EXPECT_EQ(noticed.contains("tblMatBalance"), rc.written);
     if (rc.written) {
         double sum = 0;
-        for (double q : await(db().openingsOf(item)))
+        for (double q : await(db().stock().openingsOf(item)))
             sum += q;
         EXPECT_DOUBLE_EQ(fBalance(item), sum);
     }
@@ -141,10 +144,10 @@ TEST_F(OpeningsTest, ReconcilingAllItemsIncludesDeletedOnesAndLeavesOthersAlone)
     const qint64 deleted = addItem("b", 0.0, 1);
     const qint64 other = addItem("c", 0.0);
     exec("UPDATE tblMats SET FBalance = 7 WHERE MID IN (?, ?)", { live, deleted });
-    await(db().saveOpenings(other, { { branch, 2.0 } }));
-    await(db().reconcileOpenings());
-    EXPECT_EQ(await(db().openingsIn(main)), (AppDatabase::StockMap { { live, 7.0 }, { deleted, 7.0 } }));
-    EXPECT_EQ(await(db().openingsOf(other)), (AppDatabase::StockMap { { branch, 2.0 } }));
+    await(db().stock().saveOpenings(other, { { branch, 2.0 } }));
+    await(db().stock().reconcileOpenings());
+    EXPECT_EQ(await(db().stock().openingsIn(main)), (StockDb::StockMap { { live, 7.0 }, { deleted, 7.0 } }));
+    EXPECT_EQ(await(db().stock().openingsOf(other)), (StockDb::StockMap { { branch, 2.0 } }));
 }
 
 TEST_F(OpeningsTest, EveryOpenReconcilesOpeningsChangedByOtherMeans)
@@ -152,7 +155,7 @@ TEST_F(OpeningsTest, EveryOpenReconcilesOpeningsChangedByOtherMeans)
     const qint64 item = addItem("a");
     exec("UPDATE tblMats SET FBalance = 12 WHERE MID = ?", { item });
     openDb();
-    EXPECT_EQ(await(db().openingsIn(main)), (AppDatabase::StockMap { { item, 12.0 } }));
+    EXPECT_EQ(await(db().stock().openingsIn(main)), (StockDb::StockMap { { item, 12.0 } }));
 }
 
 TEST_F(OpeningsTest, AnOpenReconcilesOnlyAfterAWriteThatCanSetOpeningsApart)
@@ -201,11 +204,11 @@ TEST_F(OpeningsTest, AFileWithoutTheChangeTriggersIsReconciledAndGetsThem)
     // As another program, or this one before it kept the mark, would leave it.
     runScript("DROP TRIGGER TR_Openings_MatUpdate; UPDATE tblMats SET FBalance = 8;");
     openDb();
-    EXPECT_EQ(await(db().openingsIn(main)), (AppDatabase::StockMap { { item, 8.0 } }));
+    EXPECT_EQ(await(db().stock().openingsIn(main)), (StockDb::StockMap { { item, 8.0 } }));
     EXPECT_EQ(count("sqlite_master", "type = 'trigger' AND name LIKE 'TR_Openings_%'"), 5);
     exec("UPDATE tblMats SET FBalance = 9 WHERE MID = ?", { item });
     openDb();
-    EXPECT_EQ(await(db().openingsIn(main)), (AppDatabase::StockMap { { item, 9.0 } }));
+    EXPECT_EQ(await(db().stock().openingsIn(main)), (StockDb::StockMap { { item, 9.0 } }));
 }
 
 TEST_F(OpeningsTest, AnInfiniteQuantityIsLeftAloneAndEveryOpenStillSucceeds)
@@ -217,11 +220,11 @@ TEST_F(OpeningsTest, AnInfiniteQuantityIsLeftAloneAndEveryOpenStillSucceeds)
     exec("UPDATE tblMats SET FBalance = 3 WHERE MID = ?", { item });
     for (int open = 0; open < 2; ++open) {
         openDb();
-        EXPECT_EQ(await(db().openingsIn(main)), (AppDatabase::StockMap { { item, 3.0 } }));
+        EXPECT_EQ(await(db().stock().openingsIn(main)), (StockDb::StockMap { { item, 3.0 } }));
         EXPECT_TRUE(std::isinf(fBalance(infinite)));
     }
-    EXPECT_NO_THROW(await(db().reconcileOpenings(infinite)));
-    EXPECT_TRUE(await(db().openingsOf(infinite)).isEmpty());
+    EXPECT_NO_THROW(await(db().stock().reconcileOpenings(infinite)));
+    EXPECT_TRUE(await(db().stock().openingsOf(infinite)).isEmpty());
 }
 
 TEST_F(OpeningsTest, AQuantityStoredAsTextKeepsItsValueOrIsLeftAlone)
@@ -241,9 +244,9 @@ TEST_F(OpeningsTest, AQuantityStoredAsTextKeepsItsValueOrIsLeftAlone)
         const qint64 item = addItem(c.stored);
         exec("UPDATE tblMats SET FBalance = ? WHERE MID = ?", { QString::fromUtf8(c.stored), item });
         openDb();
-        const AppDatabase::StockMap openings = await(db().openingsOf(item));
+        const StockDb::StockMap openings = await(db().stock().openingsOf(item));
         if (c.opening) {
-            EXPECT_EQ(openings, (AppDatabase::StockMap { { main, *c.opening } })) << c.stored;
+            EXPECT_EQ(openings, (StockDb::StockMap { { main, *c.opening } })) << c.stored;
             EXPECT_EQ(fBalance(item), *c.opening) << c.stored;
         } else {
             EXPECT_TRUE(openings.isEmpty()) << c.stored;
@@ -254,7 +257,7 @@ TEST_F(OpeningsTest, AQuantityStoredAsTextKeepsItsValueOrIsLeftAlone)
     }
     // A store opening kept as text is never summed by SQLite's reading of it.
     const qint64 item = addItem("store text");
-    await(db().saveOpenings(item, { { branch, 3.0 } }));
+    await(db().stock().saveOpenings(item, { { branch, 3.0 } }));
     exec("UPDATE tblMatBalance SET FBalance = '1,500' WHERE MID = ?", { item });
     exec("UPDATE tblMats SET FBalance = 9 WHERE MID = ?", { item });
     openDb();
@@ -266,13 +269,13 @@ TEST_F(OpeningsTest, AQuantityStoredAsTextKeepsItsValueOrIsLeftAlone)
 TEST_F(OpeningsTest, TheStockValueReadsAQuantityStoredAsTextByTheProgramsRules)
 {
     const qint64 item = addItem("a");
-    await(db().saveOpenings(item, { { main, 2000.0 } }));
+    await(db().stock().saveOpenings(item, { { main, 2000.0 } }));
     // In line with its store openings, so no reconciliation rewrites it.
     exec("UPDATE tblMats SET FBalance = '2,000' WHERE MID = ?", { item });
     openDb();
     ASSERT_EQ(
         scalar("SELECT FBalance FROM tblMats WHERE MID = ?", { item }).toText(), QStringLiteral("2,000"));
-    const StockValueMap value = await(db().fifoStockValue(item, QDateTime::currentDateTime()));
+    const StockValueMap value = await(db().posting().fifoStockValue(item, QDateTime::currentDateTime()));
     ASSERT_TRUE(value.contains(item));
     EXPECT_EQ(value.value(item).first, 2000.0);
 }

@@ -2,8 +2,11 @@
 
 #include "tavlo/core/doc_types.h"
 #include "tavlo/db/catalogue/catalogue_cache.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/invoice_head.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/stock/stock.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/db/stock/stock_level_cache.h"
 
 #include <sqlite3.h>
@@ -23,7 +26,7 @@ protected:
     {
         AppDatabaseTest::SetUp();
         openDb();
-        main = await(db().mainStoreId());
+        main = await(db().stock().mainStoreId());
     }
     qint64 main = 0;
 };
@@ -39,7 +42,7 @@ std::vector<qint64> widsOf(const std::vector<Store>& stores)
 TEST_F(StockTest, NewStoresAreNumberedAfterEveryNonTransitRow)
 {
     const qint64 second = addStore("فرع");
-    const Store s = *await(db().storeById(second));
+    const Store s = *await(db().stock().storeById(second));
     EXPECT_EQ(s.wNo, "2");
     EXPECT_EQ(s.ord, 2);
     EXPECT_EQ(s.guid.size(), 36);
@@ -47,8 +50,8 @@ TEST_F(StockTest, NewStoresAreNumberedAfterEveryNonTransitRow)
 
     // A transit store does not count; a deleted store does.
     addStore("الطريق", 1);
-    ASSERT_TRUE(await(db().deleteStore(second)));
-    const Store third = *await(db().storeById(addStore("ثالث")));
+    ASSERT_TRUE(await(db().stock().deleteStore(second)));
+    const Store third = *await(db().stock().storeById(addStore("ثالث")));
     EXPECT_EQ(third.wNo, "3");
     EXPECT_EQ(third.ord, 3);
 }
@@ -59,14 +62,14 @@ TEST_F(StockTest, SavingWithAKeyUpdatesOnlyTheGivenColumns)
     StocksCompanion change;
     change.wid = wid;
     change.eNa = "Branch";
-    EXPECT_EQ(await(db().saveStore(change)), wid);
-    const Store s = *await(db().storeById(wid));
+    EXPECT_EQ(await(db().stock().saveStore(change)), wid);
+    const Store s = *await(db().stock().storeById(wid));
     EXPECT_EQ(s.eNa, "Branch");
     EXPECT_EQ(s.aNa, "فرع");
     EXPECT_EQ(s.wNo, "2");
     // An unknown key updates nothing and still answers that key.
     change.wid = 999;
-    EXPECT_EQ(await(db().saveStore(change)), 999);
+    EXPECT_EQ(await(db().stock().saveStore(change)), 999);
 }
 
 TEST_F(StockTest, StoreListsLeaveOutTransitAndDeletedStoresMainFirst)
@@ -74,28 +77,28 @@ TEST_F(StockTest, StoreListsLeaveOutTransitAndDeletedStoresMainFirst)
     StocksCompanion early;
     early.aNa = "أول";
     early.ord = 0;
-    const qint64 a = await(db().saveStore(early));
+    const qint64 a = await(db().stock().saveStore(early));
     const qint64 b = addStore("ثاني");
     const qint64 transit = addStore("الطريق", 1);
     const qint64 gone = addStore("مغلق");
-    ASSERT_TRUE(await(db().deleteStore(gone)));
+    ASSERT_TRUE(await(db().stock().deleteStore(gone)));
 
-    EXPECT_EQ(widsOf(await(db().stores())), (std::vector<qint64> { main, a, b }));
-    EXPECT_EQ(widsOf(await(db().storesWith(gone))), (std::vector<qint64> { main, a, b, gone }));
-    EXPECT_EQ(widsOf(await(db().storesWith(b))), (std::vector<qint64> { main, a, b }));
-    EXPECT_EQ(widsOf(await(db().storesWith(12345))), (std::vector<qint64> { main, a, b }));
-    EXPECT_EQ(widsOf(await(db().storesWith(std::nullopt))), (std::vector<qint64> { main, a, b }));
-    EXPECT_EQ(await(db().storeMap()).size(), 5u);
-    EXPECT_TRUE(await(db().storeById(transit)).has_value());
-    EXPECT_FALSE(await(db().storeById(777)).has_value());
+    EXPECT_EQ(widsOf(await(db().stock().stores())), (std::vector<qint64> { main, a, b }));
+    EXPECT_EQ(widsOf(await(db().stock().storesWith(gone))), (std::vector<qint64> { main, a, b, gone }));
+    EXPECT_EQ(widsOf(await(db().stock().storesWith(b))), (std::vector<qint64> { main, a, b }));
+    EXPECT_EQ(widsOf(await(db().stock().storesWith(12345))), (std::vector<qint64> { main, a, b }));
+    EXPECT_EQ(widsOf(await(db().stock().storesWith(std::nullopt))), (std::vector<qint64> { main, a, b }));
+    EXPECT_EQ(await(db().stock().storeMap()).size(), 5u);
+    EXPECT_TRUE(await(db().stock().storeById(transit)).has_value());
+    EXPECT_FALSE(await(db().stock().storeById(777)).has_value());
 }
 
 TEST_F(StockTest, WatchStoresAnswersAgainAfterAStoreIsSaved)
 {
     QObject receiver;
     std::vector<size_t> sizes;
-    auto stream
-        = db().watchStores(&receiver, [&](const std::vector<Store>& s) { sizes.push_back(s.size()); });
+    auto stream = db().stock().watchStores(
+        &receiver, [&](const std::vector<Store>& s) { sizes.push_back(s.size()); });
     ASSERT_TRUE(spinUntil([&] { return sizes.size() == 1; }));
     addStore("فرع");
     ASSERT_TRUE(spinUntil([&] { return sizes.size() == 2; }));
@@ -107,10 +110,10 @@ TEST_F(StockTest, MainStoreIsTheLowestLiveMarkedOne)
     StocksCompanion other;
     other.aNa = "رئيسي آخر";
     other.isMain = 1;
-    await(db().saveStore(other));
+    await(db().stock().saveStore(other));
     closeDb();
     openDb();
-    EXPECT_EQ(await(db().mainStoreId()), main);
+    EXPECT_EQ(await(db().stock().mainStoreId()), main);
 }
 
 // A main store read or made inside a transaction that rolls back is not remembered: the next
@@ -151,14 +154,14 @@ TEST_F(StockTest, MainStoreSeenInsideARolledBackTransactionIsForgotten)
         })),
             AppError)
             << k.what;
-        EXPECT_EQ(await(db().mainStoreId()), main) << k.what;
+        EXPECT_EQ(await(db().stock().mainStoreId()), main) << k.what;
         EXPECT_EQ(count("tblStocks", QStringLiteral("WID = %1 AND IsDelete = 0").arg(main)), 1) << k.what;
     }
 }
 
 TEST_F(StockTest, DeleteRefusesTheMainStoreAndStoresInUse)
 {
-    EXPECT_FALSE(await(db().deleteStore(main)));
+    EXPECT_FALSE(await(db().stock().deleteStore(main)));
     EXPECT_EQ(count("tblStocks", "IsDelete = 0"), 1);
 
     const qint64 item = addItem("a");
@@ -167,22 +170,22 @@ TEST_F(StockTest, DeleteRefusesTheMainStoreAndStoresInUse)
     exec("INSERT INTO tblMatTransfer (Guid, RNo, Rdate, Wid, Wid2, TwoStage, IsPending) VALUES ('t', 1, 0, "
          "?, ?, 1, 1)",
         { main, withMove });
-    EXPECT_EQ(await(db().storeUses(withMove)), (QStringList { "moves", "pending" }));
-    EXPECT_FALSE(await(db().deleteStore(withMove)));
+    EXPECT_EQ(await(db().stock().storeUses(withMove)), (QStringList { "moves", "pending" }));
+    EXPECT_FALSE(await(db().stock().deleteStore(withMove)));
 
     const qint64 withDraft = addStore("جرد");
     exec("INSERT INTO tblTavloCount (Num, Wid) VALUES (1, ?)", { withDraft });
     const qint64 withOpening = addStore("افتتاحي");
-    await(db().saveOpenings(item, { { withOpening, 3.0 } }));
-    EXPECT_EQ(await(db().storeUses(withDraft)), QStringList { "drafts" });
-    EXPECT_EQ(await(db().storeUses(withOpening)), QStringList { "opening" });
+    await(db().stock().saveOpenings(item, { { withOpening, 3.0 } }));
+    EXPECT_EQ(await(db().stock().storeUses(withDraft)), QStringList { "drafts" });
+    EXPECT_EQ(await(db().stock().storeUses(withOpening)), QStringList { "opening" });
 
     // Moves of deleted documents do not count; an opening row of 0 is removed with the store.
     const qint64 quiet = addStore("هادئ");
     addMove(item, quiet, 22, 1, -1, 1);
     exec("INSERT INTO tblMatBalance (MID, WID, FBalance) VALUES (?, ?, 0)", { item, quiet });
-    EXPECT_TRUE(await(db().storeUses(quiet)).isEmpty());
-    EXPECT_TRUE(await(db().deleteStore(quiet)));
+    EXPECT_TRUE(await(db().stock().storeUses(quiet)).isEmpty());
+    EXPECT_TRUE(await(db().stock().deleteStore(quiet)));
     EXPECT_EQ(count("tblMatBalance", QStringLiteral("WID = %1").arg(quiet)), 0);
     EXPECT_EQ(scalar("SELECT IsDelete FROM tblStocks WHERE WID = ?", { quiet }).toInt(), 1);
 }
@@ -193,11 +196,11 @@ TEST_F(StockTest, StockAddsOpeningsPerStoreAndSkipsDeletedMoves)
     const qint64 empty = addStore("فارغ");
     const qint64 item = addItem("a");
     const qint64 other = addItem("b");
-    await(db().saveOpenings(item, { { main, 10.0 } }));
+    await(db().stock().saveOpenings(item, { { main, 10.0 } }));
 
-    EXPECT_EQ(await(db().stockOf(item)), 0.0);
-    EXPECT_EQ(await(db().stockOfIn(item, main)), 10.0);
-    EXPECT_EQ(await(db().itemStockByStore(item)), (AppDatabase::StockMap { { main, 10.0 } }));
+    EXPECT_EQ(await(db().stock().stockOf(item)), 0.0);
+    EXPECT_EQ(await(db().stock().stockOfIn(item, main)), 10.0);
+    EXPECT_EQ(await(db().stock().itemStockByStore(item)), (StockDb::StockMap { { main, 10.0 } }));
 
     addMove(item, main, 20, 5, 1);
     addMove(item, main, 22, 2, -1);
@@ -206,18 +209,19 @@ TEST_F(StockTest, StockAddsOpeningsPerStoreAndSkipsDeletedMoves)
     addMove(item, std::nullopt, 23, 1, 1); // no store
     addMove(other, branch, 0, 9, 0); // no sign
 
-    EXPECT_EQ(await(db().stockOf(item)), 8.0);
-    EXPECT_EQ(await(db().stockOfIn(item, main)), 13.0);
-    EXPECT_EQ(await(db().stockOfIn(item, branch)), 4.0);
-    EXPECT_EQ(await(db().stockOfIn(other, main)), 0.0);
+    EXPECT_EQ(await(db().stock().stockOf(item)), 8.0);
+    EXPECT_EQ(await(db().stock().stockOfIn(item, main)), 13.0);
+    EXPECT_EQ(await(db().stock().stockOfIn(item, branch)), 4.0);
+    EXPECT_EQ(await(db().stock().stockOfIn(other, main)), 0.0);
     EXPECT_EQ(
-        await(db().itemStockByStore(item)), (AppDatabase::StockMap { { main, 13.0 }, { branch, 4.0 } }));
-    EXPECT_EQ(await(db().stockLevelsIn(main)), (AppDatabase::StockMap { { item, 13.0 } }));
-    EXPECT_EQ(await(db().stockLevelsIn(branch)), (AppDatabase::StockMap { { item, 4.0 }, { other, 0.0 } }));
-    EXPECT_TRUE(await(db().stockLevelsIn(empty)).isEmpty());
+        await(db().stock().itemStockByStore(item)), (StockDb::StockMap { { main, 13.0 }, { branch, 4.0 } }));
+    EXPECT_EQ(await(db().stock().stockLevelsIn(main)), (StockDb::StockMap { { item, 13.0 } }));
+    EXPECT_EQ(
+        await(db().stock().stockLevelsIn(branch)), (StockDb::StockMap { { item, 4.0 }, { other, 0.0 } }));
+    EXPECT_TRUE(await(db().stock().stockLevelsIn(empty)).isEmpty());
 
-    const AppDatabase::StockLevels levels = await(db().stockLevels());
-    EXPECT_EQ(*levels, (AppDatabase::StockMap { { item, 8.0 }, { other, 0.0 } }));
+    const StockDb::StockLevels levels = await(db().stock().stockLevels());
+    EXPECT_EQ(*levels, (StockDb::StockMap { { item, 8.0 }, { other, 0.0 } }));
 }
 
 TEST_F(StockTest, StockLevelsAreSharedUntilAMoveIsWritten)
@@ -226,14 +230,14 @@ TEST_F(StockTest, StockLevelsAreSharedUntilAMoveIsWritten)
     const qint64 item = addItem("a");
     addMove(item, main, 20, 5, 1);
     settleNotices();
-    const auto first = await(db().stockLevels());
-    const auto second = await(db().stockLevels());
+    const auto first = await(db().stock().stockLevels());
+    const auto second = await(db().stock().stockLevels());
     EXPECT_EQ(first.get(), second.get());
     EXPECT_EQ(second->value(item), 5.0);
 
     addMove(item, main, 22, 2, -1);
     settleNotices();
-    const auto third = await(db().stockLevels());
+    const auto third = await(db().stock().stockLevels());
     EXPECT_NE(third.get(), first.get());
     EXPECT_EQ(third->value(item), 3.0);
     // The old map is unchanged for whoever still holds it.
@@ -242,7 +246,7 @@ TEST_F(StockTest, StockLevelsAreSharedUntilAMoveIsWritten)
     // Writes to other tables leave the kept map alone.
     addItem("b");
     settleNotices();
-    EXPECT_EQ(await(db().stockLevels()).get(), third.get());
+    EXPECT_EQ(await(db().stock().stockLevels()).get(), third.get());
 }
 
 TEST_F(StockTest, StockLevelsReadWhileAMoveIsWrittenAreNotKept)
@@ -256,11 +260,11 @@ TEST_F(StockTest, StockLevelsReadWhileAMoveIsWrittenAreNotKept)
                   "?, 5, 1)",
             { newGuid(), item }, { "tblMatMoves" });
     });
-    const auto during = await(db().stockLevels());
+    const auto during = await(db().stock().stockLevels());
     EXPECT_EQ(during->value(item), 5.0);
     await(write);
     settleNotices();
-    EXPECT_NE(await(db().stockLevels()).get(), during.get());
+    EXPECT_NE(await(db().stock().stockLevels()).get(), during.get());
 }
 
 // After each kind of write the kept levels, in which only the items the write moved are summed
@@ -294,13 +298,13 @@ TEST_F(StockTest, StockSummedAgainForTheMovedItemsEqualsAFullRead)
         }
         InvoiceHead head(newGuid(), day, ++number, type);
         head.wid = wid;
-        return await(db().saveInvoice(std::move(head), std::move(lines))).guid;
+        return await(db().posting().saveInvoice(std::move(head), std::move(lines))).guid;
     };
     post(DocCode::Purchase, { { a, 20 }, { b, 30 }, { c, 50 }, { idle, 5 } });
     settleNotices();
-    const ItemList before = await(db().catalog());
+    const ItemList before = await(db().catalogue().catalog());
     ASSERT_EQ(before->size(), 4u);
-    await(db().stockLevels());
+    await(db().stock().stockLevels());
     moved.clear();
 
     QString sale;
@@ -331,12 +335,12 @@ TEST_F(StockTest, StockSummedAgainForTheMovedItemsEqualsAFullRead)
                 in.from = main;
                 in.to = branch;
                 in.lines = { { .mid = c, .qty = 5.0 } };
-                transfer = await(db().saveTransfer(in));
+                transfer = await(db().stock().saveTransfer(in));
             },
             { c } },
         { "count",
             [&] {
-                count = await(db().saveStockCount(day, {}, { { c, { 45.0, 41.0 } } }, main));
+                count = await(db().stock().saveStockCount(day, {}, { { c, { 45.0, 41.0 } } }, main));
             },
             { c } },
         { "sale from the branch",
@@ -350,11 +354,11 @@ TEST_F(StockTest, StockSummedAgainForTheMovedItemsEqualsAFullRead)
                 post(DocCode::Purchase, { { idle, 3 } }, branch);
             },
             { idle } },
-        { "branch sale deleted", [&] { await(db().deleteInvoice(branchSale)); }, { b, c } },
-        { "sale deleted", [&] { await(db().deleteInvoice(sale)); }, { a, b } },
-        { "return deleted", [&] { await(db().deleteInvoice(saleReturn)); }, { a } },
-        { "count deleted", [&] { await(db().deleteSettlement(count)); }, { c } },
-        { "transfer deleted", [&] { await(db().deleteTransfer(transfer)); }, { c } },
+        { "branch sale deleted", [&] { await(db().posting().deleteInvoice(branchSale)); }, { b, c } },
+        { "sale deleted", [&] { await(db().posting().deleteInvoice(sale)); }, { a, b } },
+        { "return deleted", [&] { await(db().posting().deleteInvoice(saleReturn)); }, { a } },
+        { "count deleted", [&] { await(db().stock().deleteSettlement(count)); }, { c } },
+        { "transfer deleted", [&] { await(db().stock().deleteTransfer(transfer)); }, { c } },
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -365,16 +369,16 @@ TEST_F(StockTest, StockSummedAgainForTheMovedItemsEqualsAFullRead)
             named.unite(keys);
         moved.clear();
         EXPECT_EQ(named, step.moves);
-        const AppDatabase::StockMap full
+        const StockDb::StockMap full
             = await(db().run([](DbContext& ctx) { return stock::stockLevels(ctx); }));
-        EXPECT_EQ(*await(db().stockLevels()), full);
-        const ItemList list = await(db().catalog());
+        EXPECT_EQ(*await(db().stock().stockLevels()), full);
+        const ItemList list = await(db().catalogue().catalog());
         ASSERT_EQ(list->size(), before->size());
         for (const ItemView& v : *list)
             EXPECT_DOUBLE_EQ(v.stock, v.mat.fBalance + full.value(v.mat.mid, 0.0)) << v.mat.aNa.toStdString();
     }
     // Back where the purchase left every item, but the one bought into the branch.
-    const ItemList after = await(db().catalog());
+    const ItemList after = await(db().catalogue().catalog());
     ASSERT_EQ(after->size(), before->size());
     for (size_t i = 0; i < after->size(); ++i) {
         EXPECT_DOUBLE_EQ((*after)[i].stock, (*before)[i].stock + ((*after)[i].mat.mid == idle ? 3.0 : 0.0))
@@ -396,7 +400,7 @@ TEST_F(StockTest, StockOfManyItemsTogetherIsEachItemsOwn)
     const std::vector<Item> kinds = {
         { "two stores and an opening",
             [&](qint64 mid) {
-                await(db().saveOpenings(mid, { { main, 7.0 } }));
+                await(db().stock().saveOpenings(mid, { { main, 7.0 } }));
                 addMove(mid, main, 20, 5, 1);
                 addMove(mid, main, 22, 2, -1);
                 addMove(mid, branch, 32, 4, 1);
@@ -411,7 +415,7 @@ TEST_F(StockTest, StockOfManyItemsTogetherIsEachItemsOwn)
             } },
         { "an opening in the branch only",
             [&](qint64 mid) {
-                await(db().saveOpenings(mid, { { branch, 2.5 } }));
+                await(db().stock().saveOpenings(mid, { { branch, 2.5 } }));
             } },
         { "no moves", [](qint64) {} },
     };
@@ -449,7 +453,7 @@ TEST_F(StockTest, StockOfManyItemsTogetherIsEachItemsOwn)
             = await(db().run([&asked, wid](DbContext& c) { return stock::stockOfEachIn(c, asked, wid); }));
         ASSERT_EQ(together.size(), asked.size());
         for (size_t i = 0; i < asked.size(); ++i) {
-            const double alone = await(db().stockOfIn(asked[i], wid));
+            const double alone = await(db().stock().stockOfIn(asked[i], wid));
             EXPECT_EQ(together[i], alone)
                 << (names.count(asked[i]) ? names.at(asked[i]) : "one of many") << " at " << i;
         }
@@ -457,7 +461,7 @@ TEST_F(StockTest, StockOfManyItemsTogetherIsEachItemsOwn)
     EXPECT_EQ(await(db().run([&](DbContext& c) { return stock::stockOfEachIn(c, { asked[0] }, main); })),
         std::vector<double> { 7.0 + 5 - 2 });
 
-    const AppDatabase::StockMap full = await(db().run([](DbContext& c) { return stock::stockLevels(c); }));
+    const StockDb::StockMap full = await(db().run([](DbContext& c) { return stock::stockLevels(c); }));
     const QSet<qint64> ids(asked.begin(), asked.end());
     const stock::StockSums sums
         = await(db().run([&ids](DbContext& c) { return stock::stockSumsOf(c, ids); }));
@@ -491,8 +495,8 @@ TEST_F(StockTest, MovesWrittenUnseenAreReadAgainWhole)
     const qint64 item = addItem("a");
     addMove(item, main, 20, 5, 1);
     settleNotices();
-    EXPECT_EQ(await(db().stockLevels())->value(item), 5.0);
-    EXPECT_DOUBLE_EQ(await(db().catalog())->front().stock, 5.0);
+    EXPECT_EQ(await(db().stock().stockLevels())->value(item), 5.0);
+    EXPECT_DOUBLE_EQ(await(db().catalogue().catalog())->front().stock, 5.0);
 
     // Written by a connection of its own, which the program's triggers do not see.
     const QString path = file();
@@ -517,15 +521,15 @@ TEST_F(StockTest, MovesWrittenUnseenAreReadAgainWhole)
         c.markWritten({ QStringLiteral("tblMatMoves") });
     }));
     settleNotices();
-    EXPECT_EQ(await(db().stockLevels())->value(item), 9.0);
-    EXPECT_DOUBLE_EQ(await(db().catalog())->front().stock, 9.0);
+    EXPECT_EQ(await(db().stock().stockLevels())->value(item), 9.0);
+    EXPECT_DOUBLE_EQ(await(db().catalogue().catalog())->front().stock, 9.0);
 
     // Two rows of one statement noted, then the statement fails on its last row; the next write
     // names only the moves of one other item, yet the first item's stock is read again too.
     const qint64 other = addItem("b");
     addMove(other, main, 20, 2, 1);
     settleNotices();
-    EXPECT_EQ(await(db().stockLevels())->value(other), 2.0);
+    EXPECT_EQ(await(db().stock().stockLevels())->value(other), 2.0);
     known.clear();
     await(db().run([item, other](DbContext& c) {
         c.transaction([&] {
@@ -545,13 +549,13 @@ TEST_F(StockTest, MovesWrittenUnseenAreReadAgainWhole)
     }));
     settleNotices();
     EXPECT_EQ(known, std::vector<bool> { false });
-    EXPECT_EQ(await(db().stockLevels())->value(item), 9.0);
-    EXPECT_EQ(await(db().stockLevels())->value(other), 3.0);
+    EXPECT_EQ(await(db().stock().stockLevels())->value(item), 9.0);
+    EXPECT_EQ(await(db().stock().stockLevels())->value(other), 3.0);
     // Once read again whole, the keys are known again.
     addMove(other, main, 20, 1, 1);
     settleNotices();
     EXPECT_EQ(known, (std::vector<bool> { false, true }));
-    EXPECT_EQ(await(db().stockLevels())->value(other), 4.0);
+    EXPECT_EQ(await(db().stock().stockLevels())->value(other), 4.0);
 }
 
 // A rolled back transaction takes its noted keys back with its rows: the next commit names only
@@ -640,18 +644,19 @@ TEST_F(StockTest, AfterASaleTheCatalogueAndALookupNeedNoWorker)
     addMove(sold, main, 20, 20, 1);
     addMove(other, main, 20, 30, 1);
     settleNotices();
-    ASSERT_EQ(await(db().catalog())->size(), 2u);
+    ASSERT_EQ(await(db().catalogue().catalog())->size(), 2u);
     addMove(sold, main, 22, 1, -1);
     settleNotices();
 
     auto gate = std::make_shared<std::promise<void>>();
     db().run([opened = gate->get_future().share()](DbContext&) { opened.wait(); });
-    const QFuture<ItemViews> soldByCode = db().itemsByCode(QStringLiteral("111"));
-    const QFuture<std::optional<ItemView>> soldByNumber = db().itemByNumber(QString::number(sold));
-    const QFuture<ItemViews> otherByCode = db().itemsByCode(QStringLiteral("222"));
+    const QFuture<ItemViews> soldByCode = db().catalogue().itemsByCode(QStringLiteral("111"));
+    const QFuture<std::optional<ItemView>> soldByNumber
+        = db().catalogue().itemByNumber(QString::number(sold));
+    const QFuture<ItemViews> otherByCode = db().catalogue().itemsByCode(QStringLiteral("222"));
     const bool lookupsAtOnce
         = soldByCode.isFinished() && soldByNumber.isFinished() && otherByCode.isFinished();
-    const QFuture<ItemList> refreshed = db().catalog();
+    const QFuture<ItemList> refreshed = db().catalogue().catalog();
     const bool refreshedHeld = spinUntil([&] { return refreshed.isFinished(); });
     gate->set_value();
 
@@ -672,14 +677,14 @@ TEST_F(StockTest, AfterASaleTheCatalogueAndALookupNeedNoWorker)
     addMove(sold, main, 22, 2, -1);
     addMove(sold, main, 22, 3, -1);
     settleNotices();
-    EXPECT_DOUBLE_EQ(await(db().itemsByCode(QStringLiteral("111"))).front().stock, 14.0);
-    EXPECT_DOUBLE_EQ(await(db().catalog())->front().stock, 14.0);
+    EXPECT_DOUBLE_EQ(await(db().catalogue().itemsByCode(QStringLiteral("111"))).front().stock, 14.0);
+    EXPECT_DOUBLE_EQ(await(db().catalogue().catalog())->front().stock, 14.0);
     // Sale after sale, each answer let go of at once (an earlier one is then brought up to date in
     // place): every answer is current, and one still held never changes.
     for (int sale = 1; sale <= 4; ++sale) {
         addMove(sale % 2 ? sold : other, main, 22, 1, -1);
         settleNotices();
-        const ItemList now = await(db().catalog());
+        const ItemList now = await(db().catalogue().catalog());
         EXPECT_DOUBLE_EQ((*now)[0].stock, 14.0 - double((sale + 1) / 2)) << sale;
         EXPECT_DOUBLE_EQ((*now)[1].stock, 30.0 - double(sale / 2)) << sale;
     }
@@ -707,14 +712,14 @@ TEST_F(StockTest, TheFirstSaleAfterALoadIsAnsweredAtOnceAndHeldAnswersKeepTheirS
         return stock;
     };
     const std::map<qint64, double> atLoad { { a, 20.0 }, { b, 30.0 }, { c, 50.0 } };
-    const ItemList loaded = await(db().catalog());
+    const ItemList loaded = await(db().catalogue().catalog());
     ASSERT_EQ(stockOf(loaded), atLoad);
 
     addMove(a, main, 22, 1, -1);
     addMove(b, main, 22, 1, -1);
     addMove(c, main, 22, 2, -1);
     settleNotices();
-    const QFuture<ItemList> asked = db().catalog();
+    const QFuture<ItemList> asked = db().catalogue().catalog();
     EXPECT_TRUE(asked.isFinished());
     const ItemList first = await(asked);
     const std::map<qint64, double> afterFirst { { a, 19.0 }, { b, 29.0 }, { c, 48.0 } };
@@ -726,7 +731,7 @@ TEST_F(StockTest, TheFirstSaleAfterALoadIsAnsweredAtOnceAndHeldAnswersKeepTheirS
         settleNotices();
         const std::map<qint64, double> expected { { a, 19.0 - double((sale + 1) / 2) }, { b, 29.0 },
             { c, 48.0 - double(sale / 2) } };
-        EXPECT_EQ(stockOf(await(db().catalog())), expected) << sale;
+        EXPECT_EQ(stockOf(await(db().catalogue().catalog())), expected) << sale;
     }
     EXPECT_EQ(stockOf(loaded), atLoad);
     EXPECT_EQ(stockOf(first), afterFirst);

@@ -1,4 +1,5 @@
 #include "app_database_fixture.h"
+#include "tavlo/db/stock/stock_db.h"
 
 namespace tavlo::db::test {
 namespace {
@@ -50,14 +51,14 @@ TEST_P(UpgradeTest, KeepsEveryRowAndEndsAtVersion11WithStoresFilledIn)
         EXPECT_EQ(count(table), n) << table;
 
     // Every document and move belongs to the main store now.
-    const qint64 main = await(db().mainStoreId());
+    const qint64 main = await(db().stock().mainStoreId());
     EXPECT_EQ(count("tblStocks"), 1);
     for (const char* table : { "tblSaleInvoice", "tblBayInvoice", "tblMatSettlement", "tblTavloCount" })
         EXPECT_EQ(count(table, QStringLiteral("Wid IS NULL OR Wid <> %1").arg(main)), 0) << table;
     EXPECT_EQ(count("tblMatMoves", QStringLiteral("WID IS NULL OR WID <> %1").arg(main)), 0);
 
     // The item openings moved into the main store, one row per item whose FBalance is not 0.
-    const AppDatabase::StockMap openings = await(db().openingsIn(main));
+    const StockDb::StockMap openings = await(db().stock().openingsIn(main));
     EXPECT_EQ(openings.size(), qsizetype(fx.openings.size()));
     for (const auto& [mid, quantity] : fx.openings)
         EXPECT_DOUBLE_EQ(openings.value(mid), quantity) << mid;
@@ -85,7 +86,7 @@ TEST_P(UpgradeTest, KeepsEveryRowAndEndsAtVersion11WithStoresFilledIn)
     for (const auto& [table, n] : fx.rows)
         EXPECT_EQ(count(table), n) << table;
     EXPECT_EQ(count("tblStocks"), 1);
-    EXPECT_EQ(await(db().openingsIn(main)).size(), qsizetype(fx.openings.size()));
+    EXPECT_EQ(await(db().stock().openingsIn(main)).size(), qsizetype(fx.openings.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, UpgradeTest, ::testing::ValuesIn(kFixtures),

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "../app_database/app_database_fixture.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/stock/stock_db.h"
 
 namespace tavlo::db::test {
 
@@ -11,7 +13,7 @@ protected:
     {
         AppDatabaseTest::SetUp();
         openDb();
-        main = await(db().mainStoreId());
+        main = await(db().stock().mainStoreId());
     }
 
     struct NewItem {
@@ -75,7 +77,7 @@ protected:
         }));
     }
 
-    ItemList catalog() { return await(db().catalog()); }
+    ItemList catalog() { return await(db().catalogue().catalog()); }
     static std::vector<qint64> midsOf(const ItemViews& views)
     {
         std::vector<qint64> mids;

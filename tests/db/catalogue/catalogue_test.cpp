@@ -1,5 +1,6 @@
 #include "catalogue_fixture.h"
 
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/catalogue/item_search.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ TEST_F(CatalogTest, ReadsEveryItemAsTheRowReaderDoesInCodePointOrder)
     const ItemList list = catalog();
     ASSERT_EQ(midsOf(list), (std::vector<qint64> { alef, form, face }));
     for (const ItemView& v : *list)
-        EXPECT_EQ(v, *await(db().itemById(v.mat.mid))) << v.mat.mid;
+        EXPECT_EQ(v, *await(db().catalogue().itemById(v.mat.mid))) << v.mat.mid;
     EXPECT_EQ((*list)[1].mat.scaleDigits, 2);
 }
 
@@ -86,7 +87,7 @@ TEST_F(CatalogTest, TextsThatRepeatFromItemToItemAreReadAsTheRowReaderReadsThem)
     const ItemList list = catalog();
     ASSERT_EQ(list->size(), 700u);
     for (const ItemView& v : *list)
-        ASSERT_EQ(v, *await(db().itemById(v.mat.mid))) << v.mat.mid;
+        ASSERT_EQ(v, *await(db().catalogue().itemById(v.mat.mid))) << v.mat.mid;
 }
 
 TEST_F(CatalogTest, DigitsAreTheScaleDigitsClampedToZeroToFour)
@@ -99,7 +100,7 @@ TEST_F(CatalogTest, DigitsAreTheScaleDigitsClampedToZeroToFour)
         NewItem n;
         n.scaleDigits = k.stored;
         const qint64 mid = item(n);
-        EXPECT_EQ(await(db().itemById(mid))->digits(), k.digits) << (k.stored ? *k.stored : -99);
+        EXPECT_EQ(await(db().catalogue().itemById(mid))->digits(), k.digits) << (k.stored ? *k.stored : -99);
     }
 }
 
@@ -147,9 +148,9 @@ TEST_F(CatalogTest, AMovesWriteAppliesTheStockAgainWithoutReadingTheItems)
     const qint64 bMid = item(b);
     const ItemList first = catalog();
     ASSERT_EQ(first->size(), 2u);
-    const ItemSearchKeys keys = db().searchKeysOf(first);
+    const ItemSearchKeys keys = db().catalogue().searchKeysOf(first);
     ASSERT_TRUE(keys);
-    ASSERT_TRUE(await(db().itemByCode(QStringLiteral("111"))).has_value());
+    ASSERT_TRUE(await(db().catalogue().itemByCode(QStringLiteral("111"))).has_value());
 
     move(a, 20, 5, 1);
     move(bMid, 22, 1.5, -1);
@@ -169,10 +170,10 @@ TEST_F(CatalogTest, AMovesWriteAppliesTheStockAgainWithoutReadingTheItems)
     EXPECT_EQ(stockOf(first, a), 0.0);
     EXPECT_EQ(stockOf(first, bMid), 2.0);
     EXPECT_EQ((*second)[0].mat.eNa, (*first)[0].mat.eNa);
-    EXPECT_EQ(db().searchKeysOf(second), keys);
+    EXPECT_EQ(db().catalogue().searchKeysOf(second), keys);
     EXPECT_EQ(catalog().get(), second.get());
     // The code index of the kept answer holds for the new one.
-    const auto found = await(db().itemByCode(QStringLiteral("111")));
+    const auto found = await(db().catalogue().itemByCode(QStringLiteral("111")));
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->stock, 5.0);
 
@@ -184,7 +185,7 @@ TEST_F(CatalogTest, AMovesWriteAppliesTheStockAgainWithoutReadingTheItems)
     for (const ItemView& v : *third)
         renamed = renamed || (v.mat.mid == a && v.mat.aNa == QStringLiteral("ج") && v.mat.eNa == "unseen");
     EXPECT_TRUE(renamed);
-    EXPECT_NE(db().searchKeysOf(third), keys);
+    EXPECT_NE(db().catalogue().searchKeysOf(third), keys);
 }
 
 TEST_F(CatalogTest, AnAnswerReadWhileAMoveIsWrittenIsReturnedButNotKept)
@@ -193,7 +194,7 @@ TEST_F(CatalogTest, AnAnswerReadWhileAMoveIsWrittenIsReturnedButNotKept)
     // Hold the worker so that the read and the write queue up behind each other.
     auto gate = std::make_shared<std::promise<void>>();
     db().run([opened = gate->get_future().share()](DbContext&) { opened.wait(); });
-    auto pending = db().catalog();
+    auto pending = db().catalogue().catalog();
     auto write = db().run([a](DbContext& c) {
         c.execute(QStringLiteral("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode) "
                                  "VALUES ('l1', 'doc', 20, ?, 4, 1)"),
@@ -213,7 +214,7 @@ TEST_F(CatalogTest, AllItemsIsACopyTheCallerMaySort)
 {
     item("أ");
     item("ب");
-    ItemViews copy = await(db().allItems());
+    ItemViews copy = await(db().catalogue().allItems());
     std::reverse(copy.begin(), copy.end());
     EXPECT_EQ((*catalog())[0].mat.aNa, "أ");
     EXPECT_EQ(copy[0].mat.aNa, "ب");
@@ -223,7 +224,7 @@ TEST_F(CatalogTest, LogicallyDeletingAnItemRemovesItAtOnce)
 {
     const qint64 a = item("أ");
     ASSERT_EQ(catalog()->size(), 1u);
-    EXPECT_TRUE(await(db().deleteItem(a)));
+    EXPECT_TRUE(await(db().catalogue().deleteItem(a)));
     EXPECT_TRUE(catalog()->empty());
 }
 
@@ -266,8 +267,8 @@ protected:
 
 TEST_F(FilterTest, EmptySearchAndGroupZeroGiveTheListItself)
 {
-    EXPECT_EQ(db().filterItems(list, "", 0).get(), list.get());
-    EXPECT_EQ(db().filterItems(list, "   ", 0).get(), list.get());
+    EXPECT_EQ(db().catalogue().filterItems(list, "", 0).get(), list.get());
+    EXPECT_EQ(db().catalogue().filterItems(list, "   ", 0).get(), list.get());
 }
 
 TEST_F(FilterTest, SearchAndGroupCombine)
@@ -295,27 +296,27 @@ TEST_F(FilterTest, SearchAndGroupCombine)
         { "778\nزيت", 0, {} },
     };
     for (const auto& k : cases) {
-        const ItemList got = db().filterItems(list, k.search, k.group);
+        const ItemList got = db().catalogue().filterItems(list, k.search, k.group);
         EXPECT_EQ(midsOf(got), k.expected) << k.search.toStdString() << " / " << k.group;
     }
 }
 
 TEST_F(FilterTest, TheCatalogueComesWithItsSearchKeysWhichGoWithIt)
 {
-    ItemSearchKeys keys = db().searchKeysOf(list);
+    ItemSearchKeys keys = db().catalogue().searchKeysOf(list);
     ASSERT_TRUE(keys);
     ASSERT_EQ(keys->size(), list->size());
     EXPECT_EQ(keys->key(1).toString(), "خبز\nbread\n778");
     // A list made from it has none until it is searched.
-    const ItemList copy = db().filterItems(list, "", 5);
-    EXPECT_FALSE(db().searchKeysOf(copy));
-    EXPECT_EQ(midsOf(db().filterItems(copy, "milk", 0)), (std::vector<qint64> { milk }));
+    const ItemList copy = db().catalogue().filterItems(list, "", 5);
+    EXPECT_FALSE(db().catalogue().searchKeysOf(copy));
+    EXPECT_EQ(midsOf(db().catalogue().filterItems(copy, "milk", 0)), (std::vector<qint64> { milk }));
 
     std::weak_ptr<const ItemKeys> held = keys;
     keys.reset();
     exec(QStringLiteral("UPDATE tblMats SET ENa = 'Toast' WHERE MID = ?"), { bread }, { "tblMats" });
     const ItemList fresh = catalog();
-    EXPECT_TRUE(db().searchKeysOf(fresh));
+    EXPECT_TRUE(db().catalogue().searchKeysOf(fresh));
     EXPECT_FALSE(held.expired());
     list.reset();
     EXPECT_TRUE(held.expired());
@@ -412,13 +413,13 @@ TEST(ItemSearchKeysTest, KeysOfEitherFormAnswerAsALoweredTextSearch)
 
 TEST_F(FilterTest, AFreshListIsSearchedByItsOwnKeys)
 {
-    ASSERT_EQ(midsOf(db().filterItems(list, "bread", 0)), (std::vector<qint64> { bread }));
+    ASSERT_EQ(midsOf(db().catalogue().filterItems(list, "bread", 0)), (std::vector<qint64> { bread }));
     exec(QStringLiteral("UPDATE tblMats SET ENa = 'Toast' WHERE MID = ?"), { bread }, { "tblMats" });
     const ItemList fresh = catalog();
-    EXPECT_TRUE(db().filterItems(fresh, "bread", 0)->empty());
-    EXPECT_EQ(midsOf(db().filterItems(fresh, "toast", 0)), (std::vector<qint64> { bread }));
+    EXPECT_TRUE(db().catalogue().filterItems(fresh, "bread", 0)->empty());
+    EXPECT_EQ(midsOf(db().catalogue().filterItems(fresh, "toast", 0)), (std::vector<qint64> { bread }));
     // The older list still answers by its own entries.
-    EXPECT_EQ(midsOf(db().filterItems(list, "bread", 0)), (std::vector<qint64> { bread }));
+    EXPECT_EQ(midsOf(db().catalogue().filterItems(list, "bread", 0)), (std::vector<qint64> { bread }));
 }
 
 TEST_F(FilterTest, RowsAreThePositionsOfTheFilteredItemsAsOneTypes)
@@ -436,18 +437,20 @@ TEST_F(FilterTest, RowsAreThePositionsOfTheFilteredItemsAsOneTypes)
     } steps[] = { { "l", 0 }, { "li", 0 }, { "l", 0 }, { "l", 6 }, { "li", 6 }, { "", -1 }, { "o", 0 },
         { "oi", 0 }, { "b", 0 } };
     for (const auto& s : steps) {
-        const std::vector<int> rows = db().filterItemRows(list, s.search, s.group);
+        const std::vector<int> rows = db().catalogue().filterItemRows(list, s.search, s.group);
         EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
-        EXPECT_EQ(midsAt(list, rows), midsOf(db().filterItems(list, s.search, s.group)))
+        EXPECT_EQ(midsAt(list, rows), midsOf(db().catalogue().filterItems(list, s.search, s.group)))
             << s.search.toStdString() << " / " << s.group;
     }
-    EXPECT_EQ(db().filterItemRows(list, "", 0).size(), list->size());
-    EXPECT_TRUE(db().filterItemRows(nullptr, "l", 0).empty());
+    EXPECT_EQ(db().catalogue().filterItemRows(list, "", 0).size(), list->size());
+    EXPECT_TRUE(db().catalogue().filterItemRows(nullptr, "l", 0).empty());
 
-    ASSERT_EQ(midsAt(list, db().filterItemRows(list, "bread", 0)), (std::vector<qint64> { bread }));
+    ASSERT_EQ(
+        midsAt(list, db().catalogue().filterItemRows(list, "bread", 0)), (std::vector<qint64> { bread }));
     exec(QStringLiteral("UPDATE tblMats SET ENa = 'Breadsticks' WHERE MID = ?"), { oil }, { "tblMats" });
     const ItemList fresh = catalog();
-    EXPECT_EQ(midsAt(fresh, db().filterItemRows(fresh, "breads", 0)), (std::vector<qint64> { oil }));
+    EXPECT_EQ(
+        midsAt(fresh, db().catalogue().filterItemRows(fresh, "breads", 0)), (std::vector<qint64> { oil }));
 }
 
 // ---- Lookups, answered from the kept catalogue and from the file alike
@@ -487,8 +490,8 @@ TEST_P(LookupTest, CodesMatchExactlyAfterTrimming)
         { "   ", {} }, { "", {} }, { "X1", {} }, // only live items
     };
     for (const auto& k : cases) {
-        EXPECT_EQ(midsOf(await(db().itemsByCode(k.code))), k.expected) << k.code.toStdString();
-        const auto one = await(db().itemByCode(k.code));
+        EXPECT_EQ(midsOf(await(db().catalogue().itemsByCode(k.code))), k.expected) << k.code.toStdString();
+        const auto one = await(db().catalogue().itemByCode(k.code));
         EXPECT_EQ(one.has_value(), !k.expected.empty());
         if (one) {
             EXPECT_EQ(one->mat.mid, k.expected.front());
@@ -514,11 +517,11 @@ TEST_P(LookupTest, ItemNumbersAreWholeDecimalNumbers)
         { QString::number(deleted), std::nullopt },
     };
     for (const auto& k : cases) {
-        const auto found = await(db().itemByNumber(k.text));
+        const auto found = await(db().catalogue().itemByNumber(k.text));
         EXPECT_EQ(found ? std::optional<qint64>(found->mat.mid) : std::nullopt, k.expected)
             << k.text.toStdString();
     }
-    EXPECT_EQ(await(db().itemByNumber(id))->stock, 3.0);
+    EXPECT_EQ(await(db().catalogue().itemByNumber(id))->stock, 3.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(KeptAndRead, LookupTest, ::testing::Bool(),
@@ -532,12 +535,12 @@ TEST_F(CatalogTest, ItemByIdAnswersDeletedItemsWithTheirStock)
     const qint64 mid = item(n);
     move(mid, 23, 1.5, 1);
     catalog();
-    const auto found = await(db().itemById(mid));
+    const auto found = await(db().catalogue().itemById(mid));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->mat.isDelete, 1);
     EXPECT_EQ(found->stock, 3.5);
     EXPECT_EQ(found->price.mid, mid);
-    EXPECT_FALSE(await(db().itemById(mid + 100)));
+    EXPECT_FALSE(await(db().catalogue().itemById(mid + 100)));
 }
 
 } // namespace

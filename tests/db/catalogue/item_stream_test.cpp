@@ -1,4 +1,5 @@
 #include "catalogue_fixture.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 
 namespace tavlo::db::test {
 namespace {
@@ -15,7 +16,7 @@ protected:
     }
     std::unique_ptr<ItemStream> listen(const QString& search = {}, qint64 group = 0)
     {
-        return db().watchItems(
+        return db().catalogue().watchItems(
             nullptr, [this](const ItemList& list) { answers.push_back(list); }, search, group);
     }
     // Lets every queued notice and answer arrive.
@@ -56,11 +57,11 @@ TEST_F(ItemStreamTest, AnUnfilteredStreamEmitsTheCatalogueItself)
 TEST_F(ItemStreamTest, TheKeptCatalogueIsAtHandUntilAWrite)
 {
     const qint64 milk = item("حليب");
-    EXPECT_EQ(db().catalogKept(), nullptr);
+    EXPECT_EQ(db().catalogue().catalogKept(), nullptr);
     const ItemList read = catalog();
-    EXPECT_EQ(db().catalogKept().get(), read.get());
+    EXPECT_EQ(db().catalogue().catalogKept().get(), read.get());
     price(milk, 0, 0, 4);
-    EXPECT_TRUE(spinUntil([&] { return db().catalogKept() == nullptr; }));
+    EXPECT_TRUE(spinUntil([&] { return db().catalogue().catalogKept() == nullptr; }));
 }
 
 TEST_F(ItemStreamTest, TwoWritesBeforeTheAnswerGiveOneListWithBoth)
@@ -105,7 +106,8 @@ TEST_F(ItemStreamTest, StopsWhenItsReceiverGoes)
 {
     const qint64 a = item("أ");
     auto receiver = std::make_unique<QObject>();
-    auto stream = db().watchItems(receiver.get(), [this](const ItemList& list) { answers.push_back(list); });
+    auto stream = db().catalogue().watchItems(
+        receiver.get(), [this](const ItemList& list) { answers.push_back(list); });
     ASSERT_TRUE(spinUntil([&] { return answers.size() == 1; }));
     receiver.reset();
     price(a, 0, 0, 1);
@@ -117,7 +119,7 @@ TEST_F(ItemStreamTest, AFailedReadIsReportedAndTheStreamKeepsItsLastList)
 {
     item("أ");
     std::vector<std::exception_ptr> errors;
-    auto stream = db().watchItems(
+    auto stream = db().catalogue().watchItems(
         nullptr, [this](const ItemList& list) { answers.push_back(list); }, {}, 0,
         [&](std::exception_ptr e) { errors.push_back(e); });
     ASSERT_TRUE(spinUntil([&] { return answers.size() == 1; }));

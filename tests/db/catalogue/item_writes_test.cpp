@@ -1,5 +1,7 @@
 #include "catalogue_fixture.h"
 
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include <sqlite3.h>
 
 namespace tavlo::db::test {
@@ -9,7 +11,7 @@ class ItemWritesTest : public CatalogueTest {
 protected:
     qint64 save(MatsCompanion row, double sale, double cost, double u2 = 0, double u3 = 0)
     {
-        return await(db().saveItem(std::move(row), sale, cost, u2, u3));
+        return await(db().catalogue().saveItem(std::move(row), sale, cost, u2, u3));
     }
     static MatsCompanion named(const QString& aNa)
     {
@@ -23,7 +25,7 @@ protected:
         m.mid = mid;
         return m;
     }
-    MatPrice priceOf(qint64 mid) { return await(db().itemById(mid))->price; }
+    MatPrice priceOf(qint64 mid) { return await(db().catalogue().itemById(mid))->price; }
     std::optional<QString> openingCost(qint64 mid)
     {
         return await(db().metaGet(QStringLiteral("fifoOpen:%1").arg(mid)));
@@ -46,7 +48,7 @@ protected:
 TEST_F(ItemWritesTest, ANewItemGetsAGuidItsPricesAndAnOpeningCostEvenOfZero)
 {
     const qint64 mid = save(named("صابون"), 5, 0, 50, 500);
-    const ItemView v = *await(db().itemById(mid));
+    const ItemView v = *await(db().catalogue().itemById(mid));
     EXPECT_EQ(v.mat.guid.size(), 36);
     EXPECT_EQ(v.mat.aNa, "صابون");
     EXPECT_EQ(v.price.price1, 0.0);
@@ -58,7 +60,7 @@ TEST_F(ItemWritesTest, ANewItemGetsAGuidItsPricesAndAnOpeningCostEvenOfZero)
 
     MatsCompanion given = named("ب");
     given.guid = QStringLiteral("g-1");
-    EXPECT_EQ(await(db().itemById(save(given, 0, 1)))->mat.guid, "g-1");
+    EXPECT_EQ(await(db().catalogue().itemById(save(given, 0, 1)))->mat.guid, "g-1");
 }
 
 TEST_F(ItemWritesTest, TheCostBasisSurvivesASaveThatKeepsTheCost)
@@ -73,7 +75,7 @@ TEST_F(ItemWritesTest, TheCostBasisSurvivesASaveThatKeepsTheCost)
     EXPECT_EQ(priceOf(mid).price1, 6.0);
     EXPECT_EQ(priceOf(mid).price4, 11.0);
     EXPECT_FALSE(openingCost(mid)) << "an unchanged cost records nothing";
-    EXPECT_EQ(await(db().itemById(mid))->mat.aNa, "أ") << "only the given columns are written";
+    EXPECT_EQ(await(db().catalogue().itemById(mid))->mat.aNa, "أ") << "only the given columns are written";
 
     // A changed cost replaces the basis and, for an item never bought, the opening cost.
     save(editing(mid), 11, 5);
@@ -113,19 +115,19 @@ TEST_F(ItemWritesTest, TheOpeningQuantityGoesToTheMainStoreOnlyWhenGiven)
     MatsCompanion row = named("أ");
     row.fBalance = 10.0;
     const qint64 mid = save(row, 1, 1);
-    EXPECT_EQ(await(db().openingsOf(mid)), (AppDatabase::StockMap { { main, 10.0 } }));
-    EXPECT_EQ(await(db().itemById(mid))->stock, 10.0);
+    EXPECT_EQ(await(db().stock().openingsOf(mid)), (StockDb::StockMap { { main, 10.0 } }));
+    EXPECT_EQ(await(db().catalogue().itemById(mid))->stock, 10.0);
 
     // Without FBalance the store rows stay as they are.
     const qint64 branch = addStore("فرع");
-    await(db().saveOpenings(mid, { { main, 4.0 }, { branch, 6.0 } }));
+    await(db().stock().saveOpenings(mid, { { main, 4.0 }, { branch, 6.0 } }));
     save(editing(mid), 2, 1);
-    EXPECT_EQ(await(db().openingsOf(mid)), (AppDatabase::StockMap { { main, 4.0 }, { branch, 6.0 } }));
+    EXPECT_EQ(await(db().stock().openingsOf(mid)), (StockDb::StockMap { { main, 4.0 }, { branch, 6.0 } }));
 
     MatsCompanion more = editing(mid);
     more.fBalance = 12.0;
     save(more, 2, 1);
-    EXPECT_EQ(await(db().openingsOf(mid)), (AppDatabase::StockMap { { main, 6.0 }, { branch, 6.0 } }));
+    EXPECT_EQ(await(db().stock().openingsOf(mid)), (StockDb::StockMap { { main, 6.0 }, { branch, 6.0 } }));
 }
 
 TEST_F(ItemWritesTest, AFailedSaveWritesNothing)
@@ -191,29 +193,29 @@ TEST_F(ItemUsesTest, EachSourceGivesItsReasonInOrder)
         { parked, { ItemUse::parked } },
         { everything, { ItemUse::documents, ItemUse::opening, ItemUse::countDraft, ItemUse::parked } },
     };
-    EXPECT_EQ(await(db().itemUses()), expected);
+    EXPECT_EQ(await(db().catalogue().itemUses()), expected);
     // A filter keeps only the asked ids.
-    EXPECT_EQ(await(db().itemUses(std::vector<qint64> { parked, loose, 999 })),
+    EXPECT_EQ(await(db().catalogue().itemUses(std::vector<qint64> { parked, loose, 999 })),
         (ItemUses { { parked, { ItemUse::parked } } }));
-    EXPECT_TRUE(await(db().itemUses(std::vector<qint64> {})).empty());
+    EXPECT_TRUE(await(db().catalogue().itemUses(std::vector<qint64> {})).empty());
 }
 
 TEST_F(ItemUsesTest, OnlyUnusedItemsAreDeletedEachOnce)
 {
     const std::vector<qint64> asked { moved, loose, deadMove, opened, loose, inStore, counted, parked,
         everything, 999 };
-    EXPECT_EQ(await(db().deleteItems(asked)), (std::vector<qint64> { loose, deadMove, 999 }));
+    EXPECT_EQ(await(db().catalogue().deleteItems(asked)), (std::vector<qint64> { loose, deadMove, 999 }));
     const struct {
         qint64 mid;
         int isDelete;
     } expected[] = { { moved, 0 }, { loose, 1 }, { deadMove, 1 }, { opened, 0 }, { inStore, 0 },
         { counted, 0 }, { parked, 0 }, { everything, 0 } };
     for (const auto& k : expected)
-        EXPECT_EQ(await(db().itemById(k.mid))->mat.isDelete, k.isDelete) << k.mid;
+        EXPECT_EQ(await(db().catalogue().itemById(k.mid))->mat.isDelete, k.isDelete) << k.mid;
 
-    EXPECT_FALSE(await(db().deleteItem(parked)));
+    EXPECT_FALSE(await(db().catalogue().deleteItem(parked)));
     // A refused delete is no error, and an unknown id is "not in use".
-    EXPECT_TRUE(await(db().deleteItem(12345)));
+    EXPECT_TRUE(await(db().catalogue().deleteItem(12345)));
 }
 
 TEST_F(CatalogueTest, DeletesRunInSlicesOfFiveHundred)
@@ -245,7 +247,7 @@ TEST_F(CatalogueTest, DeletesRunInSlicesOfFiveHundred)
     }));
     std::vector<qint64> asked = ids;
     asked.push_back(ids.front());
-    const auto deleted = await(db().deleteItems(asked));
+    const auto deleted = await(db().catalogue().deleteItems(asked));
     await(db().run([](DbContext& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); }));
     EXPECT_EQ(deleted, ids);
     EXPECT_EQ(trace->sizes, (std::vector<int> { 500, 500, 200 }));

@@ -1,4 +1,5 @@
 #include "catalogue_fixture.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 
 namespace tavlo::db::test {
 namespace {
@@ -26,22 +27,22 @@ protected:
 TEST_F(PicturesTest, ASaveKeepsOneRowOfAtMostFivePictures)
 {
     const std::vector<std::optional<QString>> seven { "p1", "p2", "p3", "p4", "p5", "p6", "p7" };
-    await(db().saveItemPictures(mid, seven));
+    await(db().catalogue().saveItemPictures(mid, seven));
     ASSERT_EQ(rows().size(), 1u);
-    EXPECT_EQ(await(db().itemPictures(mid)), (QStringList { "p1", "p2", "p3", "p4", "p5" }));
+    EXPECT_EQ(await(db().catalogue().itemPictures(mid)), (QStringList { "p1", "p2", "p3", "p4", "p5" }));
     EXPECT_EQ(rows()[0].value("pName").toText(), "Pic1");
 
     // Blanks and gaps are dropped; the slots after the last picture are NULL.
-    await(db().saveItemPictures(mid, { QString(), "a", std::nullopt, "b" }));
+    await(db().catalogue().saveItemPictures(mid, { QString(), "a", std::nullopt, "b" }));
     const SqlRows r = rows();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].value("Image").toText(), "a");
     EXPECT_EQ(r[0].value("Image2").toText(), "b");
     EXPECT_TRUE(r[0].value("Image3").isNull());
 
-    await(db().saveItemPictures(mid, {}));
+    await(db().catalogue().saveItemPictures(mid, {}));
     EXPECT_TRUE(rows().empty());
-    await(db().saveItemPictures(mid, { QString(), std::nullopt }));
+    await(db().catalogue().saveItemPictures(mid, { QString(), std::nullopt }));
     EXPECT_TRUE(rows().empty());
 }
 
@@ -55,13 +56,13 @@ TEST_F(PicturesTest, ReadersTakeEveryRowInIdOrder)
     const qint64 bare = item("ت");
     rawRow(bare, "", "");
 
-    EXPECT_EQ(await(db().itemPictures(mid)), (QStringList { "a1", "a2", "a3", "b2", "b3" }));
-    EXPECT_EQ(await(db().allItemPictures()),
+    EXPECT_EQ(await(db().catalogue().itemPictures(mid)), (QStringList { "a1", "a2", "a3", "b2", "b3" }));
+    EXPECT_EQ(await(db().catalogue().allItemPictures()),
         (std::map<qint64, QStringList> { { mid, { "a1", "a2", "a3", "b2", "b3" } }, { other, { "o3" } } }));
     // Only the first slot counts, and the lowest row that has one wins.
-    EXPECT_EQ(await(db().itemImages()), (std::map<qint64, QString> { { mid, "a1" } }));
+    EXPECT_EQ(await(db().catalogue().itemImages()), (std::map<qint64, QString> { { mid, "a1" } }));
     exec("UPDATE tblMatImage SET Image = '' WHERE Image = 'a1'", {}, { "tblMatImage" });
-    EXPECT_EQ(await(db().itemImages()), (std::map<qint64, QString> { { mid, "c1" } }));
+    EXPECT_EQ(await(db().catalogue().itemImages()), (std::map<qint64, QString> { { mid, "c1" } }));
 }
 
 TEST(PicturesOf, LeavesOutEmptyAndMissingSlots)
@@ -72,7 +73,7 @@ TEST(PicturesOf, LeavesOutEmptyAndMissingSlots)
     row.image3 = std::nullopt;
     row.image4 = "";
     row.image5 = "y";
-    EXPECT_EQ(AppDatabase::picturesOf(row), (QStringList { "x", "y" }));
+    EXPECT_EQ(CatalogueDb::picturesOf(row), (QStringList { "x", "y" }));
 }
 
 // ---- Attributes
@@ -86,7 +87,7 @@ protected:
             x.id = *id;
         else
             x.aNa = aNa;
-        return await(db().saveXCenter(x, names));
+        return await(db().catalogue().saveXCenter(x, names));
     }
     struct Choice {
         qint64 id;
@@ -106,7 +107,7 @@ protected:
     }
     std::vector<QString> liveNames(qint64 xid)
     {
-        for (const XCenterDef& d : await(db().xCenterDefs())) {
+        for (const XCenterDef& d : await(db().catalogue().xCenterDefs())) {
             if (d.attribute.id == xid) {
                 std::vector<QString> names;
                 for (const XCenterChoice& c : d.choices)
@@ -167,8 +168,8 @@ TEST_F(AttributesTest, AFailedSaveWritesNoChoice)
     XCentersCompanion x;
     x.aNa = "أ";
     x.guid = "dup";
-    await(db().saveXCenter(x, {}));
-    EXPECT_ANY_THROW(await(db().saveXCenter(x, { "a", "b" })));
+    await(db().catalogue().saveXCenter(x, {}));
+    EXPECT_ANY_THROW(await(db().catalogue().saveXCenter(x, { "a", "b" })));
     EXPECT_EQ(count("tblXCenter"), 1);
     EXPECT_EQ(count("tblXCenterDetails"), 0);
 }
@@ -186,14 +187,14 @@ TEST_F(AttributesTest, DeleteIsRefusedWhileLiveLinesAnswerTheAttribute)
     move(mid, 22, 1, -1, /*isDelete*/ 1, answers(5));
     // A text that only mentions the pattern inside an answer does not count.
     move(mid, 22, 1, -1, 0, XAnswer::encode({ { 15, 3, "\"Id\":6,", 0 } }));
-    EXPECT_TRUE(await(db().deleteXCenter(5)));
-    EXPECT_TRUE(await(db().deleteXCenter(6)));
+    EXPECT_TRUE(await(db().catalogue().deleteXCenter(5)));
+    EXPECT_TRUE(await(db().catalogue().deleteXCenter(6)));
 
     exec("UPDATE tblXCenter SET IsDelete = 0", {}, { "tblXCenter" });
     move(mid, 22, 1, -1, 0, answers(5));
-    EXPECT_FALSE(await(db().deleteXCenter(5)));
+    EXPECT_FALSE(await(db().catalogue().deleteXCenter(5)));
     EXPECT_EQ(scalar("SELECT IsDelete FROM tblXCenter WHERE Id = 5").toInt(), 0);
-    EXPECT_FALSE(await(db().deleteXCenter(15)));
+    EXPECT_FALSE(await(db().catalogue().deleteXCenter(15)));
 }
 
 TEST_F(AttributesTest, AnItemsAttributesAreTheLiveOnesItNames)
@@ -201,19 +202,20 @@ TEST_F(AttributesTest, AnItemsAttributesAreTheLiveOnesItNames)
     const qint64 a = saveX("أ", { "1", "2" });
     const qint64 b = saveX("ب", {});
     const qint64 c = saveX("ت", {});
-    await(db().deleteXCenter(c));
+    await(db().catalogue().deleteXCenter(c));
     Mat m;
-    m.xCenterList = AppDatabase::xCenterListJson({ c, b, 999, a });
-    const std::vector<XCenterDef> defs = await(db().xCentersFor(m));
+    m.xCenterList = CatalogueDb::xCenterListJson({ c, b, 999, a });
+    const std::vector<XCenterDef> defs = await(db().catalogue().xCentersFor(m));
     ASSERT_EQ(defs.size(), 2u);
     EXPECT_EQ(defs[0].attribute.id, a);
     EXPECT_EQ(defs[0].choices.size(), 2u);
     EXPECT_EQ(defs[1].attribute.id, b);
     m.xCenterList = "[]";
-    EXPECT_TRUE(await(db().xCentersFor(m)).empty());
+    EXPECT_TRUE(await(db().catalogue().xCentersFor(m)).empty());
 
     std::vector<std::vector<XCenter>> seen;
-    auto stream = db().watchXCenters(nullptr, [&](const std::vector<XCenter>& x) { seen.push_back(x); });
+    auto stream
+        = db().catalogue().watchXCenters(nullptr, [&](const std::vector<XCenter>& x) { seen.push_back(x); });
     ASSERT_TRUE(spinUntil([&] { return seen.size() == 1; }));
     EXPECT_EQ(seen[0].size(), 2u);
     saveX("ث", {});
@@ -238,9 +240,9 @@ TEST(XCenterList, ReadsOnlyAWellFormedList)
         { "[{", {} },
     };
     for (const auto& k : cases)
-        EXPECT_EQ(AppDatabase::xCenterIds(QString::fromUtf8(k.text)), k.ids) << k.text;
-    EXPECT_EQ(AppDatabase::xCenterListJson({ 3, 7 }), R"([{"Id":3},{"Id":7}])");
-    EXPECT_EQ(AppDatabase::xCenterListJson({}), "[]");
+        EXPECT_EQ(CatalogueDb::xCenterIds(QString::fromUtf8(k.text)), k.ids) << k.text;
+    EXPECT_EQ(CatalogueDb::xCenterListJson({ 3, 7 }), R"([{"Id":3},{"Id":7}])");
+    EXPECT_EQ(CatalogueDb::xCenterListJson({}), "[]");
 }
 
 } // namespace

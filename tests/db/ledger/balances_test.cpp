@@ -1,4 +1,5 @@
 #include "ledger_fixture.h"
+#include "tavlo/db/ledger/ledger_db.h"
 
 namespace tavlo::db::test {
 namespace {
@@ -10,7 +11,7 @@ TEST_F(BalancesTest, TwoIdenticalCreditSalesInTheSameSecondBothCount)
     const qint64 mid = addParty(PartyKind::Customer, "زبون");
     addInvoice(Doc().party(mid).lTotal(100));
     addInvoice(Doc().party(mid).lTotal(100));
-    EXPECT_DOUBLE_EQ(await(db().partyBalance(mid)), 200);
+    EXPECT_DOUBLE_EQ(await(db().ledger().partyBalance(mid)), 200);
 }
 
 TEST_F(BalancesTest, EachDocumentKindMovesTheBalanceByItsSide)
@@ -55,8 +56,8 @@ TEST_F(BalancesTest, EachDocumentKindMovesTheBalanceByItsSide)
     for (const Case& c : cases) {
         const qint64 mid = addParty(c.mType, QString::fromUtf8(c.what), c.opening);
         c.write(*this, mid);
-        EXPECT_DOUBLE_EQ(await(db().partyBalance(mid)), c.balance) << c.what;
-        EXPECT_DOUBLE_EQ(await(db().partyBalances()).value(mid, -999), c.balance) << c.what;
+        EXPECT_DOUBLE_EQ(await(db().ledger().partyBalance(mid)), c.balance) << c.what;
+        EXPECT_DOUBLE_EQ(await(db().ledger().partyBalances()).value(mid, -999), c.balance) << c.what;
     }
 }
 
@@ -69,7 +70,7 @@ TEST_F(BalancesTest, VouchersWithoutAPartyCountForNobody)
                         "INSERT INTO tblTakePayment (Guid, Ptype, Pnum, Pdate, CSid, Total, LTotal) "
                         "VALUES ('zero', 8, 2, 0, 0, 5, 5); PRAGMA foreign_keys = ON;");
     }));
-    const PartyBalanceMap all = await(db().partyBalances());
+    const PartyBalanceMap all = await(db().ledger().partyBalances());
     EXPECT_EQ(all.size(), 1);
     EXPECT_DOUBLE_EQ(all.value(mid, -1), 0);
 }
@@ -86,20 +87,20 @@ TEST_F(BalancesTest, DebtsKeepAmountsFromHalfACentEitherWayLargestFirst)
     exec("UPDATE tblCustSupp SET IsDelete = 1 WHERE MID = ?", { gone });
     const qint64 supplier = addParty(PartyKind::Supplier, "مورد", 100);
 
-    const std::vector<PartyDebt> customers = await(db().debts(PartyKind::Customer));
+    const std::vector<PartyDebt> customers = await(db().ledger().debts(PartyKind::Customer));
     ASSERT_EQ(customers.size(), 3u);
     EXPECT_EQ(customers[0].first.mid, big);
     EXPECT_EQ(customers[1].first.mid, small);
     EXPECT_EQ(customers[2].first.mid, owed);
     EXPECT_DOUBLE_EQ(customers[2].second, -0.005);
 
-    const std::vector<PartyDebt> suppliers = await(db().debts(PartyKind::Supplier));
+    const std::vector<PartyDebt> suppliers = await(db().ledger().debts(PartyKind::Supplier));
     ASSERT_EQ(suppliers.size(), 1u);
     EXPECT_EQ(suppliers[0].first.mid, supplier);
     EXPECT_DOUBLE_EQ(suppliers[0].second, 100);
 
     // A deleted party's documents still count under its id, without its opening.
-    EXPECT_DOUBLE_EQ(await(db().partyBalances()).value(gone, 0), 50);
+    EXPECT_DOUBLE_EQ(await(db().ledger().partyBalances()).value(gone, 0), 50);
 }
 
 TEST_F(BalancesTest, BalanceBeforeMidnightCountsTheLastSecondOfTheDayBefore)
@@ -108,9 +109,9 @@ TEST_F(BalancesTest, BalanceBeforeMidnightCountsTheLastSecondOfTheDayBefore)
     addInvoice(Doc().party(mid).lTotal(10).date(at(2024, 4, 30, 23, 59, 59)));
     addInvoice(Doc().party(mid).lTotal(1000).date(at(2024, 5, 1, 0, 0, 0)));
     addVoucher(DocCode::ReceiptVoucher, mid, 3, at(2024, 4, 2));
-    EXPECT_DOUBLE_EQ(await(db().balanceBefore(mid, at(2024, 5, 1, 0, 0, 0))), 12);
-    EXPECT_DOUBLE_EQ(await(db().balanceBefore(mid, at(2024, 4, 1, 0, 0, 0))), 5);
-    EXPECT_DOUBLE_EQ(await(db().balanceBefore(4242, at(2024, 5, 1))), 0);
+    EXPECT_DOUBLE_EQ(await(db().ledger().balanceBefore(mid, at(2024, 5, 1, 0, 0, 0))), 12);
+    EXPECT_DOUBLE_EQ(await(db().ledger().balanceBefore(mid, at(2024, 4, 1, 0, 0, 0))), 5);
+    EXPECT_DOUBLE_EQ(await(db().ledger().balanceBefore(4242, at(2024, 5, 1))), 0);
 }
 
 TEST_F(BalancesTest, StatementRowsRunFromTheOpeningToTheBalance)
@@ -123,7 +124,7 @@ TEST_F(BalancesTest, StatementRowsRunFromTheOpeningToTheBalance)
     addVoucher(DocCode::ReceiptVoucher, mid, 30, at(2024, 5, 6), std::nullopt, 3);
     addInvoice(Doc().party(mid).lTotal(999).date(at(2024, 6, 1)));
 
-    const std::vector<LedgerRow> plain = await(db().statement(mid, at(2024, 5, 31, 23, 59, 59)));
+    const std::vector<LedgerRow> plain = await(db().ledger().statement(mid, at(2024, 5, 31, 23, 59, 59)));
     ASSERT_EQ(plain.size(), 3u);
     EXPECT_EQ(plain[0].number, 7);
     EXPECT_EQ(plain[0].note, "آجل");
@@ -135,7 +136,7 @@ TEST_F(BalancesTest, StatementRowsRunFromTheOpeningToTheBalance)
     EXPECT_TRUE(plain[2].paidJson.isEmpty());
 
     const std::vector<LedgerRow> rows
-        = await(db().statement(mid, at(2024, 5, 31, 23, 59, 59), at(2024, 5, 2, 0, 0, 0), true));
+        = await(db().ledger().statement(mid, at(2024, 5, 31, 23, 59, 59), at(2024, 5, 2, 0, 0, 0), true));
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_TRUE(rows[0].isCash);
     EXPECT_DOUBLE_EQ(rows[0].cash, 60);
@@ -146,14 +147,14 @@ TEST_F(BalancesTest, StatementRowsRunFromTheOpeningToTheBalance)
         EXPECT_LE(rows[i - 1].date, rows[i].date);
 
     // The page's running balance: the balance before the first day, then row by row.
-    double running = await(db().balanceBefore(mid, at(2024, 5, 2, 0, 0, 0)));
+    double running = await(db().ledger().balanceBefore(mid, at(2024, 5, 2, 0, 0, 0)));
     EXPECT_DOUBLE_EQ(running, 50) << "the opening is no row but starts the balance";
     for (const LedgerRow& r : rows)
         running += r.debit - r.credit;
     EXPECT_DOUBLE_EQ(running, 100);
 
     const std::vector<LedgerRow> later
-        = await(db().statement(mid, at(2024, 5, 31), at(2024, 5, 4, 12, 0, 1)));
+        = await(db().ledger().statement(mid, at(2024, 5, 31), at(2024, 5, 4, 12, 0, 1)));
     EXPECT_EQ(later.size(), 1u) << "from is taken as given, not as its whole day";
 }
 
@@ -161,10 +162,10 @@ TEST_F(BalancesTest, KeptStatementGoesStaleWithTheNextDocument)
 {
     const qint64 mid = addParty(PartyKind::Customer, "زبون");
     addInvoice(Doc().party(mid).lTotal(10));
-    EXPECT_EQ(await(db().statement(mid, at(2024, 5, 31))).size(), 1u);
+    EXPECT_EQ(await(db().ledger().statement(mid, at(2024, 5, 31))).size(), 1u);
     addVoucher(DocCode::ReceiptVoucher, mid, 4, at(2024, 5, 2));
     settle();
-    EXPECT_EQ(await(db().statement(mid, at(2024, 5, 31))).size(), 2u);
+    EXPECT_EQ(await(db().ledger().statement(mid, at(2024, 5, 31))).size(), 2u);
 }
 
 TEST_F(BalancesTest, PartyPeriodsSplitBeforeAndInsideTheWholeDays)
@@ -179,8 +180,8 @@ TEST_F(BalancesTest, PartyPeriodsSplitBeforeAndInsideTheWholeDays)
     addInvoice(Doc().party(c).lTotal(1).date(at(2024, 5, 4, 0, 0, 0)));
     addInvoice(Doc().type(DocCode::Purchase).party(s).lTotal(60).date(at(2024, 5, 2)));
 
-    EXPECT_FALSE(db().partyPeriodsKept(at(2024, 5, 1, 9), at(2024, 5, 3, 9)).has_value());
-    const PartyPeriods periods = await(db().partyPeriods(at(2024, 5, 1, 9), at(2024, 5, 3, 9)));
+    EXPECT_FALSE(db().ledger().partyPeriodsKept(at(2024, 5, 1, 9), at(2024, 5, 3, 9)).has_value());
+    const PartyPeriods periods = await(db().ledger().partyPeriods(at(2024, 5, 1, 9), at(2024, 5, 3, 9)));
     ASSERT_EQ(periods.kinds.size(), 2u);
     EXPECT_EQ(periods.kinds[0].first, PartyKind::Supplier) << "kinds follow the first party by name";
 
@@ -204,15 +205,15 @@ TEST_F(BalancesTest, PartyPeriodsSplitBeforeAndInsideTheWholeDays)
     EXPECT_FALSE(customers[1].lastActivity().has_value());
 
     // Kept for the same whole days, whatever the hours given.
-    const auto kept = db().partyPeriodsKept(at(2024, 5, 1, 1), at(2024, 5, 3, 22));
+    const auto kept = db().ledger().partyPeriodsKept(at(2024, 5, 1, 1), at(2024, 5, 3, 22));
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(*kept, periods);
     for (const char* table : { "tblCustSupp", "tblSaleInvoice", "tblBayInvoice", "tblTakePayment" }) {
-        await(db().partyPeriods(at(2024, 5, 1), at(2024, 5, 3)));
-        ASSERT_TRUE(db().partyPeriodsKept(at(2024, 5, 1), at(2024, 5, 3)).has_value());
+        await(db().ledger().partyPeriods(at(2024, 5, 1), at(2024, 5, 3)));
+        ASSERT_TRUE(db().ledger().partyPeriodsKept(at(2024, 5, 1), at(2024, 5, 3)).has_value());
         exec("SELECT 1", {}, { QString::fromLatin1(table) });
         settle();
-        EXPECT_FALSE(db().partyPeriodsKept(at(2024, 5, 1), at(2024, 5, 3)).has_value()) << table;
+        EXPECT_FALSE(db().ledger().partyPeriodsKept(at(2024, 5, 1), at(2024, 5, 3)).has_value()) << table;
     }
 }
 

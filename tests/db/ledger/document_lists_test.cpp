@@ -1,4 +1,5 @@
 #include "ledger_fixture.h"
+#include "tavlo/db/ledger/ledger_db.h"
 
 namespace tavlo::db::test {
 namespace {
@@ -9,7 +10,7 @@ std::vector<DocDay> daysOf(LedgerTest& t, int type)
 {
     Answers<std::vector<DocDay>> answers;
     QObject receiver;
-    auto stream = t.db().watchDocDays(type, &receiver, answers.keptSink());
+    auto stream = t.db().ledger().watchDocDays(type, &receiver, answers.keptSink());
     EXPECT_TRUE(answers.waitFor(1));
     tavlo::test::spinFor(20);
     return answers.got.empty() ? std::vector<DocDay>() : answers.got.back();
@@ -19,7 +20,7 @@ std::vector<DocSummary> docsOf(LedgerTest& t, int type, const QDateTime& day)
 {
     Answers<std::vector<DocSummary>> answers;
     QObject receiver;
-    auto stream = t.db().watchDocsOn(type, day, &receiver, answers.keptSink());
+    auto stream = t.db().ledger().watchDocsOn(type, day, &receiver, answers.keptSink());
     EXPECT_TRUE(answers.waitFor(1));
     tavlo::test::spinFor(20);
     return answers.got.empty() ? std::vector<DocSummary>() : answers.got.back();
@@ -74,7 +75,7 @@ TEST_F(DocumentListsTest, DaysAcrossAClockChangeKeepTheirOwnDocuments)
 TEST_F(DocumentListsTest, VoucherListsNameThePartyElseTheExpenseKind)
 {
     const qint64 mid = addParty(PartyKind::Supplier, "مورد");
-    const Expense rent = await(db().expensesList()).front();
+    const Expense rent = await(db().ledger().expensesList()).front();
     addVoucher(DocCode::PaymentVoucher, mid, 10, at(2024, 5, 1, 9), rent.expId, 1);
     addVoucher(DocCode::PaymentVoucher, std::nullopt, 20, at(2024, 5, 1, 10), rent.expId, 2);
     addVoucher(DocCode::PaymentVoucher, std::nullopt, 30, at(2024, 5, 1, 11), std::nullopt, 3);
@@ -93,19 +94,19 @@ TEST_F(DocumentListsTest, KeptDayDocumentsGoStaleWithAPartyWriteAndComeBackFresh
     const qint64 mid = addParty(PartyKind::Customer, "زبون");
     addInvoice(Doc().party(mid).lTotal(10).date(at(2024, 5, 1, 9)));
     const QDateTime day = QDateTime(QDate(2024, 5, 1), QTime(0, 0));
-    EXPECT_EQ(db().docsOnKept(DocCode::Sale, day), nullptr);
+    EXPECT_EQ(db().ledger().docsOnKept(DocCode::Sale, day), nullptr);
 
     Answers<std::vector<DocSummary>> answers;
     auto receiver = std::make_unique<QObject>();
-    auto stream = db().watchDocsOn(DocCode::Sale, day, receiver.get(), answers.keptSink());
+    auto stream = db().ledger().watchDocsOn(DocCode::Sale, day, receiver.get(), answers.keptSink());
     ASSERT_TRUE(answers.waitFor(1));
-    ASSERT_NE(db().docsOnKept(DocCode::Sale, day), nullptr);
-    EXPECT_EQ(db().docsOnKept(DocCode::Sale, day)->front().party, "زبون");
+    ASSERT_NE(db().ledger().docsOnKept(DocCode::Sale, day), nullptr);
+    EXPECT_EQ(db().ledger().docsOnKept(DocCode::Sale, day)->front().party, "زبون");
     stream.reset();
 
     // A list that opens again shows the kept answer at once and no repeat of an equal one.
     Answers<std::vector<DocSummary>> again;
-    stream = db().watchDocsOn(DocCode::Sale, day, receiver.get(), again.keptSink());
+    stream = db().ledger().watchDocsOn(DocCode::Sale, day, receiver.get(), again.keptSink());
     EXPECT_EQ(again.got.size(), 1u);
     tavlo::test::spinFor(100);
     EXPECT_EQ(again.got.size(), 1u);
@@ -113,12 +114,12 @@ TEST_F(DocumentListsTest, KeptDayDocumentsGoStaleWithAPartyWriteAndComeBackFresh
 
     exec("UPDATE tblCustSupp SET ANa = 'زبون جديد'", {}, { "tblCustSupp" });
     settle();
-    EXPECT_EQ(db().docsOnKept(DocCode::Sale, day), nullptr);
-    EXPECT_EQ(db().docsOnKept(DocCode::Sale, day.addDays(1)), nullptr);
+    EXPECT_EQ(db().ledger().docsOnKept(DocCode::Sale, day), nullptr);
+    EXPECT_EQ(db().ledger().docsOnKept(DocCode::Sale, day.addDays(1)), nullptr);
     EXPECT_EQ(docsOf(*this, DocCode::Sale, day).front().party, "زبون جديد");
-    ASSERT_NE(db().docsOnKept(DocCode::Sale, day), nullptr);
-    EXPECT_EQ(db().docsOnKept(DocCode::Sale, day)->front().party, "زبون جديد");
-    EXPECT_EQ(db().docDaysKept(DocCode::Sale), nullptr);
+    ASSERT_NE(db().ledger().docsOnKept(DocCode::Sale, day), nullptr);
+    EXPECT_EQ(db().ledger().docsOnKept(DocCode::Sale, day)->front().party, "زبون جديد");
+    EXPECT_EQ(db().ledger().docDaysKept(DocCode::Sale), nullptr);
 }
 
 TEST_F(DocumentListsTest, SamenessLooksAtWhatTheListShows)
@@ -162,13 +163,13 @@ TEST_F(DocumentListsTest, InvoicesForPartyListTheTypeNewestFirst)
     addInvoice(Doc().party(mid).lTotal(3).isDelete(1));
     addInvoice(Doc().type(DocCode::SaleReturn).party(mid).lTotal(4));
 
-    const std::vector<DocSummary> all = await(db().invoicesForParty(std::nullopt, DocCode::Sale));
+    const std::vector<DocSummary> all = await(db().ledger().invoicesForParty(std::nullopt, DocCode::Sale));
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].guid, anonymous);
     EXPECT_EQ(all[0].howBill, 1);
     EXPECT_EQ(all[1].guid, mine);
     EXPECT_TRUE(all[1].party.isEmpty());
-    const std::vector<DocSummary> own = await(db().invoicesForParty(mid, DocCode::Sale));
+    const std::vector<DocSummary> own = await(db().ledger().invoicesForParty(mid, DocCode::Sale));
     ASSERT_EQ(own.size(), 1u);
     EXPECT_EQ(own[0].guid, mine);
 }
@@ -184,7 +185,7 @@ TEST_F(DocumentListsTest, AccountingMovementsListEveryDocumentOfTheWholeDays)
     addInvoice(Doc().lTotal(7).date(at(2024, 4, 30, 23, 59, 59)));
 
     const std::vector<DocSummary> list
-        = await(db().accountingMovements(at(2024, 5, 1, 15), at(2024, 5, 1, 6)));
+        = await(db().ledger().accountingMovements(at(2024, 5, 1, 15), at(2024, 5, 1, 6)));
     std::vector<int> types;
     for (const DocSummary& d : list)
         types.push_back(d.type);
@@ -240,7 +241,8 @@ TEST_F(DocumentListsTest, AccountingMovementsAgreeWithTheOrderedDefinition)
                 " WHERE d BETWEEN ? AND ? ORDER BY d DESC, src, r"),
             { at(2024, 5, 1, 0), at(2024, 5, 31, 23, 59, 59) });
     }));
-    const std::vector<DocSummary> list = await(db().accountingMovements(at(2024, 5, 1), at(2024, 5, 31)));
+    const std::vector<DocSummary> list
+        = await(db().ledger().accountingMovements(at(2024, 5, 1), at(2024, 5, 31)));
     ASSERT_EQ(list.size(), expected.size());
     ASSERT_GT(list.size(), 40u);
     for (size_t i = 0; i < list.size(); ++i) {
@@ -263,7 +265,7 @@ TEST_F(DocumentListsTest, MoneyTablesNoticeOnlyDocumentWrites)
 {
     int notices = 0;
     QObject receiver;
-    const auto connection = db().watchMoneyTables(&receiver, [&] { ++notices; });
+    const auto connection = db().ledger().watchMoneyTables(&receiver, [&] { ++notices; });
     addParty(PartyKind::Customer, "زبون");
     settle();
     EXPECT_EQ(notices, 0);

@@ -6,6 +6,7 @@
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/db/ledger/ledger.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/posting/posting.h"
 #include "tavlo/db/query_stream.h"
 #include "tavlo/db/schema/tables.h"
@@ -66,7 +67,7 @@ public:
         p.fBalance = fBalance;
         if (!tel.isEmpty())
             p.tel = tel;
-        return await(db().saveParty(p));
+        return await(db().ledger().saveParty(p));
     }
 
     // An invoice head to write; a credit sale of 0 on 1 May 2024 at noon unless told.

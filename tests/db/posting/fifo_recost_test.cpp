@@ -1,6 +1,7 @@
 #include "posting_fixture.h"
 
 #include "tavlo/core/doc_types.h"
+#include "tavlo/db/posting/posting_db.h"
 
 namespace tavlo::db::test {
 namespace {
@@ -52,10 +53,10 @@ TEST_F(FifoRecost, SinceLeavesEarlierMovesAlone)
     // An undated move is never rewritten by a dated re-cost.
     exec("UPDATE tblMatMoves SET Vdate = NULL WHERE VID = ?", { earlyVid });
 
-    EXPECT_EQ(await(db().fifoRecost(forItems({ a }, at(3, 20)))), 1);
+    EXPECT_EQ(await(db().posting().fifoRecost(forItems({ a }, at(3, 20)))), 1);
     EXPECT_DOUBLE_EQ(scalar("SELECT Price1 FROM tblMatMoves WHERE VID = ?", { earlyVid }).toReal(), 50);
     EXPECT_DOUBLE_EQ(scalar("SELECT Price1 FROM tblMatMoves WHERE VID = ?", { lateVid }).toReal(), 5);
-    EXPECT_EQ(await(db().fifoRecost(forItems({ a }))), 1);
+    EXPECT_EQ(await(db().posting().fifoRecost(forItems({ a }))), 1);
     EXPECT_DOUBLE_EQ(scalar("SELECT Price1 FROM tblMatMoves WHERE VID = ?", { earlyVid }).toReal(), 5);
 }
 
@@ -77,10 +78,10 @@ TEST_F(FifoRecost, RewriteThreshold)
         const InvoiceHead sale = save(head(DocCode::Sale, at(3, 1)), { line(a, 1, 9) });
         const qint64 vid = lines(sale.guid)[0].vid;
         setPrice1(vid, c.stored);
-        EXPECT_EQ(await(db().fifoRecost(forItems({ a }, std::nullopt, true))), c.rewritten ? 1 : 0)
+        EXPECT_EQ(await(db().posting().fifoRecost(forItems({ a }, std::nullopt, true))), c.rewritten ? 1 : 0)
             << c.stored;
         EXPECT_DOUBLE_EQ(scalar("SELECT Price1 FROM tblMatMoves WHERE VID = ?", { vid }).toReal(), c.stored);
-        EXPECT_EQ(await(db().fifoRecost(forItems({ a }))), c.rewritten ? 1 : 0) << c.stored;
+        EXPECT_EQ(await(db().posting().fifoRecost(forItems({ a }))), c.rewritten ? 1 : 0) << c.stored;
         EXPECT_DOUBLE_EQ(scalar("SELECT Price1 FROM tblMatMoves WHERE VID = ?", { vid }).toReal(),
             c.rewritten ? c.cost : c.stored);
     }
@@ -91,22 +92,22 @@ TEST_F(FifoRecost, NoChangeAnnouncesNoMoves)
     const qint64 a = item(5);
     save(head(DocCode::Sale, at(3, 1)), { line(a, 1, 9) });
     recordNotices();
-    EXPECT_EQ(await(db().fifoRecost(forItems({ a }))), 0);
+    EXPECT_EQ(await(db().posting().fifoRecost(forItems({ a }))), 0);
     for (const auto& n : settleNotices())
         EXPECT_FALSE(n.contains("tblMatMoves"));
 }
 
 TEST_F(FifoRecost, MarkerOnlyAfterAFullRealRun)
 {
-    EXPECT_EQ(await(db().fifoRecost(forItems({}))), 0);
-    EXPECT_FALSE(await(db().fifoApplied()));
+    EXPECT_EQ(await(db().posting().fifoRecost(forItems({}))), 0);
+    EXPECT_FALSE(await(db().posting().fifoApplied()));
     FifoRecostOptions dry;
     dry.dryRun = true;
-    EXPECT_EQ(await(db().fifoRecost(dry)), 0);
-    EXPECT_FALSE(await(db().fifoApplied()));
+    EXPECT_EQ(await(db().posting().fifoRecost(dry)), 0);
+    EXPECT_FALSE(await(db().posting().fifoApplied()));
     // An empty item table still records the full run.
-    EXPECT_EQ(await(db().fifoRecost()), 0);
-    EXPECT_TRUE(await(db().fifoApplied()));
+    EXPECT_EQ(await(db().posting().fifoRecost()), 0);
+    EXPECT_TRUE(await(db().posting().fifoApplied()));
     EXPECT_TRUE(QDateTime::fromString(*meta("fifo.applied"), Qt::ISODateWithMs).isValid());
 }
 
@@ -119,10 +120,10 @@ TEST_F(FifoRecost, DryRunWritesNothing)
     setPrice1(vid, 1);
     FifoRecostOptions dry;
     dry.dryRun = true;
-    EXPECT_EQ(await(db().fifoRecost(dry)), 1);
+    EXPECT_EQ(await(db().posting().fifoRecost(dry)), 1);
     EXPECT_DOUBLE_EQ(scalar("SELECT Price1 FROM tblMatMoves WHERE VID = ?", { vid }).toReal(), 1);
     EXPECT_FALSE(meta(QStringLiteral("fifoOpen:%1").arg(a)));
-    EXPECT_FALSE(await(db().fifoApplied()));
+    EXPECT_FALSE(await(db().posting().fifoApplied()));
 }
 
 TEST_F(FifoRecost, ChunksOf400ReportProgress)
@@ -139,9 +140,9 @@ TEST_F(FifoRecost, ChunksOf400ReportProgress)
     FifoRecostOptions all;
     all.progress = [&](int done, int total) { steps.emplace_back(done, total); };
     // The item on the last chunk is re-costed to its cost basis 0.
-    EXPECT_EQ(await(db().fifoRecost(all)), 1);
+    EXPECT_EQ(await(db().posting().fifoRecost(all)), 1);
     EXPECT_EQ(steps, (std::vector<std::pair<int, int>> { { 400, 401 }, { 401, 401 } }));
-    EXPECT_TRUE(await(db().fifoApplied()));
+    EXPECT_TRUE(await(db().posting().fifoApplied()));
 
     // The in-transaction form gives the same steps.
     exec("UPDATE tblMatMoves SET Price1 = 77");
@@ -157,7 +158,7 @@ TEST_F(FifoRecost, OpeningCosts)
 {
     const qint64 withPrice3 = item(4, 6, 10), withPrice1 = item(4, 0, 10),
                  noPrices = item(0, 0, 10, 1, false), noOpening = item(4, 6, 0);
-    await(db().ensureOpeningCosts({ withPrice3, withPrice1, noPrices, noOpening }));
+    await(db().posting().ensureOpeningCosts({ withPrice3, withPrice1, noPrices, noOpening }));
     EXPECT_EQ(meta(QStringLiteral("fifoOpen:%1").arg(withPrice3)), QStringLiteral("6.0"));
     EXPECT_EQ(meta(QStringLiteral("fifoOpen:%1").arg(withPrice1)), QStringLiteral("4.0"));
     EXPECT_EQ(meta(QStringLiteral("fifoOpen:%1").arg(noPrices)), QStringLiteral("0.0"));
@@ -165,14 +166,14 @@ TEST_F(FifoRecost, OpeningCosts)
 
     // Once written, only setOpeningCost replaces a cost.
     exec("UPDATE tblMatPrices SET Price3 = 9 WHERE MID = ?", { withPrice3 });
-    await(db().ensureOpeningCosts({ withPrice3 }));
+    await(db().posting().ensureOpeningCosts({ withPrice3 }));
     EXPECT_EQ(meta(QStringLiteral("fifoOpen:%1").arg(withPrice3)), QStringLiteral("6.0"));
-    await(db().setOpeningCost(withPrice3, 0.1 + 0.2));
+    await(db().posting().setOpeningCost(withPrice3, 0.1 + 0.2));
     EXPECT_EQ(meta(QStringLiteral("fifoOpen:%1").arg(withPrice3)), QStringLiteral("0.30000000000000004"));
 
     await(db().metaSet(QStringLiteral("fifoOpen:x"), QStringLiteral("2")));
     await(db().metaSet(QStringLiteral("fifoOpen:%1").arg(withPrice1), QStringLiteral("abc")));
-    const auto costs = await(db().fifoOpeningCosts());
+    const auto costs = await(db().posting().fifoOpeningCosts());
     EXPECT_DOUBLE_EQ(costs.at(withPrice3), 0.1 + 0.2);
     EXPECT_DOUBLE_EQ(costs.at(withPrice1), 0);
     EXPECT_DOUBLE_EQ(costs.at(noPrices), 0);
@@ -188,10 +189,10 @@ TEST_F(FifoRecost, FirstWalkRecordsTheCostBasisAndLaterWalksUseIt)
     EXPECT_DOUBLE_EQ(lines(sale.guid)[0].price1, 6);
     // A changed price does not move the recorded opening cost.
     exec("UPDATE tblMatPrices SET Price3 = 8 WHERE MID = ?", { a });
-    await(db().fifoRecost(forItems({ a })));
+    await(db().posting().fifoRecost(forItems({ a })));
     EXPECT_DOUBLE_EQ(lines(sale.guid)[0].price1, 6);
-    await(db().setOpeningCost(a, 8));
-    EXPECT_EQ(await(db().fifoRecost(forItems({ a, a, 999999 }))), 1);
+    await(db().posting().setOpeningCost(a, 8));
+    EXPECT_EQ(await(db().posting().fifoRecost(forItems({ a, a, 999999 }))), 1);
     EXPECT_DOUBLE_EQ(lines(sale.guid)[0].price1, 8);
 }
 

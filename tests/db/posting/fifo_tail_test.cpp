@@ -1,6 +1,7 @@
 #include "posting_fixture.h"
 
 #include "tavlo/core/doc_types.h"
+#include "tavlo/db/posting/posting_db.h"
 
 #include <atomic>
 #include <cstring>
@@ -107,7 +108,7 @@ TEST_F(FifoTailPosting, SalesCostedFromTailsMatchARecostFromTheHistory)
     // Nothing is left that a full re-cost would change.
     FifoRecostOptions dry;
     dry.dryRun = true;
-    EXPECT_EQ(await(db().fifoRecost(dry)), 0);
+    EXPECT_EQ(await(db().posting().fifoRecost(dry)), 0);
 
     // An edit, a delete, an opening balance and an opening cost changed, each followed by a sale.
     const auto afterEach = [&](const std::function<void(Pair&)>& change, const QDateTime& date) {
@@ -120,15 +121,15 @@ TEST_F(FifoTailPosting, SalesCostedFromTailsMatchARecostFromTheHistory)
     };
     afterEach(
         [&](Pair& p) {
-            InvoiceHead h = *await(db().invoiceByGuid(p.docs[7]));
+            InvoiceHead h = *await(db().posting().invoiceByGuid(p.docs[7]));
             save(h, { line(p.x, 2, 7), line(p.y, 1, 7) });
         },
         at(3, 8));
-    afterEach([&](Pair& p) { await(db().deleteInvoice(p.docs[3])); }, at(3, 9));
+    afterEach([&](Pair& p) { await(db().posting().deleteInvoice(p.docs[3])); }, at(3, 9));
     afterEach(
         [&](Pair& p) { exec(QStringLiteral("UPDATE tblMats SET FBalance = 9 WHERE MID = ?"), { p.x }); },
         at(3, 10));
-    afterEach([&](Pair& p) { await(db().setOpeningCost(p.y, 1.75)); }, at(3, 11));
+    afterEach([&](Pair& p) { await(db().posting().setOpeningCost(p.y, 1.75)); }, at(3, 11));
 
     ASSERT_EQ(kept.docs.size(), fresh.docs.size());
     for (size_t d = 0; d < kept.docs.size(); ++d) {

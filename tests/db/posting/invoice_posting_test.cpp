@@ -1,6 +1,8 @@
 #include "posting_fixture.h"
 
 #include "tavlo/core/doc_types.h"
+#include "tavlo/db/posting/posting_db.h"
+#include "tavlo/db/stock/stock_db.h"
 
 namespace tavlo::db::test {
 namespace {
@@ -16,7 +18,7 @@ TEST_F(InvoicePosting, NewSaleGetsOrderSignsDateStoreAndLocalTotal)
     EXPECT_DOUBLE_EQ(saved.lTotal, 250);
     ASSERT_TRUE(saved.iid);
 
-    const auto stored = await(db().invoiceByGuid(h.guid));
+    const auto stored = await(db().posting().invoiceByGuid(h.guid));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->wid, mainStore);
     EXPECT_DOUBLE_EQ(stored->lTotal, 250);
@@ -37,7 +39,7 @@ TEST_F(InvoicePosting, NewSaleGetsOrderSignsDateStoreAndLocalTotal)
     // No stock at all: each line leaves at the item's cost basis.
     EXPECT_DOUBLE_EQ(ls[0].price1, 4);
     EXPECT_DOUBLE_EQ(ls[1].price1, 6);
-    EXPECT_DOUBLE_EQ(await(db().stockOf(a)), -2);
+    EXPECT_DOUBLE_EQ(await(db().stock().stockOf(a)), -2);
 }
 
 TEST_F(InvoicePosting, StockSignPerType)
@@ -93,22 +95,22 @@ TEST_F(InvoicePosting, ServiceLineHasNoStockSignAndKeepsItsPostedCost)
     const InvoiceHead h = head(DocCode::Sale, at(3, 10));
     save(h, { line(service, 2, 30) });
     exec("UPDATE tblMatPrices SET Price1 = 99 WHERE MID = ?", { service });
-    EXPECT_EQ(await(db().fifoRecost()), 0);
+    EXPECT_EQ(await(db().posting().fifoRecost()), 0);
     const auto ls = lines(h.guid);
     ASSERT_EQ(ls.size(), 1u);
     EXPECT_EQ(ls[0].mode, 0);
     EXPECT_DOUBLE_EQ(price1Of(ls[0]), 12);
-    EXPECT_DOUBLE_EQ(await(db().stockOf(service)), 0);
+    EXPECT_DOUBLE_EQ(await(db().stock().stockOf(service)), 0);
 }
 
 TEST_F(InvoicePosting, PostingCostsTheSaleByFifo)
 {
     const qint64 a = item(5, 5);
-    await(db().saveOpenings(a, { { mainStore, 10 } }));
+    await(db().stock().saveOpenings(a, { { mainStore, 10 } }));
     save(head(DocCode::Purchase, at(3, 1)), { line(a, 10, 7) });
     const InvoiceHead sale = save(head(DocCode::Sale, at(3, 2)), { line(a, 15, 9) });
     EXPECT_DOUBLE_EQ(lines(sale.guid)[0].price1, 85.0 / 15);
-    const auto value = await(db().fifoStockValue(a, at(12, 31)));
+    const auto value = await(db().posting().fifoStockValue(a, at(12, 31)));
     ASSERT_TRUE(value.contains(a));
     EXPECT_DOUBLE_EQ(value[a].first, 5);
     EXPECT_NEAR(value[a].second, 35, 1e-9);
@@ -175,10 +177,10 @@ TEST_F(InvoicePosting, NumberingCountsDeletedInvoicesPerType)
     std::vector<QString> guids;
     for (int i = 0; i < 3; ++i)
         guids.push_back(save(head(DocCode::Sale, at(3, 10)), { line(a, 1, 1) }).guid);
-    await(db().deleteInvoice(guids[2]));
-    EXPECT_EQ(await(db().nextInvoiceNumber(DocCode::Sale)), 4);
-    EXPECT_EQ(await(db().nextInvoiceNumber(DocCode::SaleReturn)), 1);
-    EXPECT_EQ(await(db().nextInvoiceNumber(DocCode::Purchase)), 1);
+    await(db().posting().deleteInvoice(guids[2]));
+    EXPECT_EQ(await(db().posting().nextInvoiceNumber(DocCode::Sale)), 4);
+    EXPECT_EQ(await(db().posting().nextInvoiceNumber(DocCode::SaleReturn)), 1);
+    EXPECT_EQ(await(db().posting().nextInvoiceNumber(DocCode::Purchase)), 1);
 }
 
 TEST_F(InvoicePosting, InvoicesNumberedBeforeEitherIsSavedGetDifferentNumbers)
@@ -191,14 +193,14 @@ TEST_F(InvoicePosting, InvoicesNumberedBeforeEitherIsSavedGetDifferentNumbers)
     const InvoiceHead savedSecond = save(second, { line(a, 1, 1) });
     EXPECT_EQ(savedFirst.iNum, 1);
     EXPECT_EQ(savedSecond.iNum, 2);
-    EXPECT_EQ(await(db().invoiceByGuid(second.guid))->iNum, 2);
+    EXPECT_EQ(await(db().posting().invoiceByGuid(second.guid))->iNum, 2);
 
     // A re-save keeps the number, although a live invoice of the type holds it (itself).
     InvoiceHead edited = savedSecond;
     edited.total = 5;
     EXPECT_EQ(save(edited, { line(a, 2, 1) }).iNum, 2);
     // The next free number counts deleted invoices; another type's numbers do not clash.
-    await(db().deleteInvoice(savedSecond.guid));
+    await(db().posting().deleteInvoice(savedSecond.guid));
     EXPECT_EQ(save(InvoiceHead(newGuid(), at(3, 11), 1, DocCode::Sale), { line(a, 1, 1) }).iNum, 3);
     EXPECT_EQ(save(InvoiceHead(newGuid(), at(3, 11), 1, DocCode::SaleReturn), { line(a, 1, 1) }).iNum, 1);
     EXPECT_EQ(count("tblSaleInvoice", "IType = 22 AND INum = 1"), 1);
@@ -222,7 +224,7 @@ TEST_F(InvoicePosting, FailingLineLeavesNothing)
         // Dated before the first purchase, so it would have changed the sale's cost.
         const InvoiceHead h = head(DocCode::Purchase, at(2, 28));
         EXPECT_ANY_THROW(save(h, lineSet));
-        EXPECT_FALSE(await(db().invoiceByGuid(h.guid)));
+        EXPECT_FALSE(await(db().posting().invoiceByGuid(h.guid)));
         EXPECT_EQ(count("tblMatMoves", QStringLiteral("GUID_Mat = '%1'").arg(h.guid)), 0);
         EXPECT_EQ(prices(a), std::make_pair(4.0, 4.0));
         EXPECT_DOUBLE_EQ(scalar("SELECT Price1 FROM tblMatMoves WHERE VID = ?", { sale }).toReal(), saleCost);
@@ -244,7 +246,7 @@ TEST_F(InvoicePosting, DeletedInvoiceIsNotSavedAgain)
 {
     const qint64 a = item(1);
     InvoiceHead h = save(head(DocCode::Sale, at(3, 10)), { line(a, 1, 1) });
-    await(db().deleteInvoice(h.guid));
+    await(db().posting().deleteInvoice(h.guid));
     for (const bool withKey : { true, false }) {
         InvoiceHead again = h;
         if (!withKey)
@@ -253,7 +255,7 @@ TEST_F(InvoicePosting, DeletedInvoiceIsNotSavedAgain)
     }
     EXPECT_EQ(count("tblMatMoves", QStringLiteral("GUID_Mat = '%1' AND IsDelete = 0").arg(h.guid)), 0);
     EXPECT_EQ(count("tblMatMoves", QStringLiteral("GUID_Mat = '%1'").arg(h.guid)), 1);
-    EXPECT_DOUBLE_EQ(await(db().stockOf(a)), 0);
+    EXPECT_DOUBLE_EQ(await(db().stock().stockOf(a)), 0);
 }
 
 TEST_F(InvoicePosting, DeleteFlagsHeadAndLinesAndRecosts)
@@ -263,8 +265,8 @@ TEST_F(InvoicePosting, DeleteFlagsHeadAndLinesAndRecosts)
     const InvoiceHead sale = save(head(DocCode::Sale, at(3, 2)), { line(a, 2, 9) });
     EXPECT_DOUBLE_EQ(lines(sale.guid)[0].price1, 7);
 
-    await(db().deleteInvoice(purchase.guid));
-    const auto stored = await(db().invoiceByGuid(purchase.guid));
+    await(db().posting().deleteInvoice(purchase.guid));
+    const auto stored = await(db().posting().invoiceByGuid(purchase.guid));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->isDelete, 1);
     EXPECT_TRUE(lines(purchase.guid).empty());
@@ -274,9 +276,9 @@ TEST_F(InvoicePosting, DeleteFlagsHeadAndLinesAndRecosts)
 
     // A head without lines is flagged too; an unknown GUID changes nothing.
     const InvoiceHead empty = save(head(DocCode::SaleReturn, at(3, 3)), {});
-    await(db().deleteInvoice(empty.guid));
-    EXPECT_EQ(await(db().invoiceByGuid(empty.guid))->isDelete, 1);
-    await(db().deleteInvoice(newGuid()));
+    await(db().posting().deleteInvoice(empty.guid));
+    EXPECT_EQ(await(db().posting().invoiceByGuid(empty.guid))->isDelete, 1);
+    await(db().posting().deleteInvoice(newGuid()));
 }
 
 TEST_F(InvoicePosting, HeadRoundTripsThroughBothTables)
@@ -298,14 +300,14 @@ TEST_F(InvoicePosting, HeadRoundTripsThroughBothTables)
         h.totDelivery = 2.5;
         h.paidJson = QStringLiteral("{\"paid\":[]}");
         const InvoiceHead saved = save(h, {});
-        const auto stored = await(db().invoiceByGuid(h.guid));
+        const auto stored = await(db().posting().invoiceByGuid(h.guid));
         ASSERT_TRUE(stored);
         EXPECT_EQ(*stored, saved);
         EXPECT_EQ(count(type == DocCode::Sale ? "tblSaleInvoice" : "tblBayInvoice",
                       QStringLiteral("Guid = '%1'").arg(h.guid)),
             1);
     }
-    EXPECT_FALSE(await(db().invoiceByGuid(newGuid())));
+    EXPECT_FALSE(await(db().posting().invoiceByGuid(newGuid())));
     EXPECT_TRUE(lines(newGuid()).empty());
 }
 

@@ -1,6 +1,8 @@
 #include "posting_fixture.h"
 
 #include "tavlo/core/doc_types.h"
+#include "tavlo/db/posting/posting_db.h"
+#include "tavlo/db/stock/stock_db.h"
 
 namespace tavlo::db::test {
 namespace {
@@ -33,7 +35,7 @@ TEST_F(InvoiceProfits, RevenueCostAndMarginPerInvoice)
     free.matTotal = 20;
     save(free, { line(a, 2, 10) });
 
-    const auto rows = await(db().invoiceProfits(at(3, 10), at(3, 10)));
+    const auto rows = await(db().posting().invoiceProfits(at(3, 10), at(3, 10)));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].guid, sale.guid);
     EXPECT_EQ(rows[0].party, QStringLiteral("زبون"));
@@ -63,14 +65,15 @@ TEST_F(InvoiceProfits, OnlyLiveInvoicesWithLiveLinesOfWholeDays)
     save(head(DocCode::Sale, QDateTime(QDate(2024, 3, 12), QTime(0, 0))), { line(a, 1, 5) });
     save(head(DocCode::Sale, QDateTime(QDate(2024, 3, 9), QTime(23, 59, 59))), { line(a, 1, 5) });
     const InvoiceHead deleted = save(head(DocCode::Sale, at(3, 10)), { line(a, 1, 5) });
-    await(db().deleteInvoice(deleted.guid));
+    await(db().posting().deleteInvoice(deleted.guid));
     const InvoiceHead deadLines = save(head(DocCode::Sale, at(3, 10)), { line(a, 1, 5) });
     exec("UPDATE tblMatMoves SET IsDelete = 1 WHERE GUID_Mat = ?", { deadLines.guid });
     save(head(DocCode::Sale, at(3, 10)), {});
     save(head(DocCode::Purchase, at(3, 10)), { line(a, 1, 5) });
 
     // Any time of the first and last day stands for the whole day.
-    const auto rows = await(db().invoiceProfits(at(3, 10, 18), QDateTime(QDate(2024, 3, 11), QTime(1, 0))));
+    const auto rows
+        = await(db().posting().invoiceProfits(at(3, 10, 18), QDateTime(QDate(2024, 3, 11), QTime(1, 0))));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].guid, last.guid);
     EXPECT_EQ(rows[1].guid, first.guid);
@@ -81,7 +84,7 @@ TEST_F(InvoiceProfits, SameTimeHigherNumberFirst)
     const qint64 a = item(1);
     const InvoiceHead one = save(head(DocCode::Sale, at(3, 10)), { line(a, 1, 5) });
     const InvoiceHead two = save(head(DocCode::Sale, at(3, 10)), { line(a, 1, 5) });
-    const auto rows = await(db().invoiceProfits(at(3, 10), at(3, 10)));
+    const auto rows = await(db().posting().invoiceProfits(at(3, 10), at(3, 10)));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].guid, two.guid);
     EXPECT_EQ(rows[1].guid, one.guid);
@@ -92,7 +95,7 @@ using FifoStockValue = PostingTest;
 TEST_F(FifoStockValue, ValueAtAMoment)
 {
     const qint64 a = item(5, 5);
-    await(db().saveOpenings(a, { { mainStore, 10 } }));
+    await(db().stock().saveOpenings(a, { { mainStore, 10 } }));
     save(head(DocCode::Purchase, at(3, 1)), { line(a, 10, 7) });
     save(head(DocCode::Sale, at(3, 2)), { line(a, 15, 9) });
 
@@ -103,7 +106,7 @@ TEST_F(FifoStockValue, ValueAtAMoment)
     };
     for (const Case& c :
         { Case { at(2, 1), 10, 50 }, Case { at(3, 1), 20, 120 }, Case { at(3, 2), 5, 35 } }) {
-        const auto v = await(db().fifoStockValue(a, c.at));
+        const auto v = await(db().posting().fifoStockValue(a, c.at));
         ASSERT_EQ(v.size(), 1);
         EXPECT_DOUBLE_EQ(v[a].first, c.qty) << c.at.toString().toStdString();
         EXPECT_NEAR(v[a].second, c.value, 1e-9) << c.at.toString().toStdString();
@@ -111,19 +114,19 @@ TEST_F(FifoStockValue, ValueAtAMoment)
 
     // An undated move always counts.
     exec("UPDATE tblMatMoves SET Vdate = NULL WHERE IType = 22");
-    EXPECT_DOUBLE_EQ(await(db().fifoStockValue(a, at(2, 1)))[a].first, -5);
+    EXPECT_DOUBLE_EQ(await(db().posting().fifoStockValue(a, at(2, 1)))[a].first, -5);
 }
 
 TEST_F(FifoStockValue, GoodsItemsOnly)
 {
     const qint64 goods = item(2, 0, 3), service = item(4, 0, 3, 11), bare = item(0, 0, 0, 1, false);
-    await(db().setOpeningCost(goods, 6));
-    const auto all = await(db().fifoStockValue(std::nullopt, at(3, 1)));
+    await(db().posting().setOpeningCost(goods, 6));
+    const auto all = await(db().posting().fifoStockValue(std::nullopt, at(3, 1)));
     EXPECT_FALSE(all.contains(service));
     EXPECT_EQ(all.value(goods), std::make_pair(3.0, 18.0));
     EXPECT_EQ(all.value(bare), std::make_pair(0.0, 0.0));
-    EXPECT_TRUE(await(db().fifoStockValue(service, at(3, 1))).isEmpty());
-    EXPECT_TRUE(await(db().fifoStockValue(987654, at(3, 1))).isEmpty());
+    EXPECT_TRUE(await(db().posting().fifoStockValue(service, at(3, 1))).isEmpty());
+    EXPECT_TRUE(await(db().posting().fifoStockValue(987654, at(3, 1))).isEmpty());
 }
 
 } // namespace

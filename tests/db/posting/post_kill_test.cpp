@@ -3,6 +3,7 @@
 
 #include "tavlo/core/doc_types.h"
 #include "tavlo/db/invoice_head.h"
+#include "tavlo/db/posting/posting_db.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -42,7 +43,7 @@ TEST(PostKillChild, PostsUntilKilled)
         InvoiceHead head(newGuid(), QDateTime::currentDateTime(), n, DocCode::Sale);
         head.matTotal = head.total = 100;
         const QString guid = head.guid;
-        await(db.saveInvoice(std::move(head), saleLines(n)));
+        await(db.posting().saveInvoice(std::move(head), saleLines(n)));
         std::printf("saved %s\n", qPrintable(guid));
         std::fflush(stdout);
     }

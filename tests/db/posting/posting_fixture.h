@@ -2,7 +2,9 @@
 
 #include "db/app_database/app_database_fixture.h"
 
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/schema/guid.h"
+#include "tavlo/db/stock/stock_db.h"
 
 namespace tavlo::db::test {
 
@@ -13,7 +15,7 @@ protected:
     {
         AppDatabaseTest::SetUp();
         openDb();
-        mainStore = await(db().mainStoreId());
+        mainStore = await(db().stock().mainStoreId());
     }
 
     static QDateTime at(int month, int day, int hour = 12)
@@ -47,7 +49,7 @@ protected:
 
     InvoiceHead head(int type, const QDateTime& date, double total = 0, double rate = 1)
     {
-        InvoiceHead h(newGuid(), date, await(db().nextInvoiceNumber(type)), type);
+        InvoiceHead h(newGuid(), date, await(db().posting().nextInvoiceNumber(type)), type);
         h.total = total;
         h.rate = rate;
         return h;
@@ -55,10 +57,10 @@ protected:
 
     InvoiceHead save(InvoiceHead h, std::vector<MatMovesCompanion> lines)
     {
-        return await(db().saveInvoice(std::move(h), std::move(lines)));
+        return await(db().posting().saveInvoice(std::move(h), std::move(lines)));
     }
 
-    std::vector<MatMove> lines(const QString& guid) { return await(db().linesOf(guid)); }
+    std::vector<MatMove> lines(const QString& guid) { return await(db().posting().linesOf(guid)); }
 
     double price1Of(const MatMove& m)
     {

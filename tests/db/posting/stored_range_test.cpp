@@ -2,6 +2,8 @@
 
 #include "tavlo/core/doc_types.h"
 #include "tavlo/db/db_worker.h"
+#include "tavlo/db/ledger/ledger_db.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/schema/schema_errors.h"
 #include "tavlo/db/stock/stock.h"
 
@@ -50,7 +52,7 @@ protected:
         CustSuppCompanion customer;
         customer.aNa = QStringLiteral("زبون");
         customer.mType = qint64(PartyKind::Customer);
-        party = await(db().saveParty(customer));
+        party = await(db().ledger().saveParty(customer));
         sale = save(head(DocCode::Sale, at(3, 1)), { line(mid, 1, 5) }).guid;
         purchase = save(head(DocCode::Purchase, at(2, 1)), { line(mid, 3, 2) }).guid;
         TakePaymentsCompanion v;
@@ -60,7 +62,7 @@ protected:
         v.pDate = at(3, 2);
         v.csId = party;
         v.total = 4.0;
-        await(db().saveVoucher(v));
+        await(db().posting().saveVoucher(v));
         exec(
             QStringLiteral("INSERT INTO tblMatTransfer (Guid, RNo, Rdate, Wid, Wid2) VALUES (?, 1, ?, ?, ?)"),
             { newGuid(), at(3, 3), mainStore, mainStore }, { QStringLiteral("tblMatTransfer") });
@@ -83,19 +85,20 @@ TEST_F(StoredRangeDb, OutOfRangeIntegersFailEveryReaderAsUnreadable)
         std::function<void()> read;
     };
     const Reader readers[] = {
-        { "invoice number", "tblSaleInvoice", "INum", [&] { await(db().nextInvoiceNumber(DocCode::Sale)); } },
+        { "invoice number", "tblSaleInvoice", "INum",
+            [&] { await(db().posting().nextInvoiceNumber(DocCode::Sale)); } },
         { "voucher number", "tblTakePayment", "Pnum",
-            [&] { await(db().nextVoucherNumber(DocCode::ReceiptVoucher)); } },
+            [&] { await(db().posting().nextVoucherNumber(DocCode::ReceiptVoucher)); } },
         { "transfer number", "tblMatTransfer", "RNo",
             [&] { await(db().run([](DbContext& c) { return stock::nextTransferNumber(c); })); } },
         { "item facts", "tblMats", "IsMat",
             [&] { save(head(DocCode::Sale, at(4, 1)), { line(mid, 1, 5) }); } },
         { "FIFO mode", "tblMatMoves", "Mode",
-            [&] { await(db().fifoRecost({ .mids = std::vector<qint64> { mid } })); } },
+            [&] { await(db().posting().fifoRecost({ .mids = std::vector<qint64> { mid } })); } },
         { "FIFO date", "tblMatMoves", "Vdate",
-            [&] { await(db().fifoRecost({ .mids = std::vector<qint64> { mid } })); } },
+            [&] { await(db().posting().fifoRecost({ .mids = std::vector<qint64> { mid } })); } },
         { "pay method of a statement row", "tblSaleInvoice", "PayID",
-            [&] { await(db().statement(party, at(12, 31))); } },
+            [&] { await(db().ledger().statement(party, at(12, 31))); } },
     };
     for (const Reader& r : readers) {
         const QString table = QString::fromLatin1(r.table);

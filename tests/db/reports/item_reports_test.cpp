@@ -1,5 +1,8 @@
 #include "report_fixture.h"
 
+#include "tavlo/db/posting/posting_db.h"
+#include "tavlo/db/reports/reports_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/db/x_answer.h"
 
 namespace tavlo::db::test {
@@ -17,7 +20,7 @@ protected:
     std::vector<InventoryRow> inventory(int priceType = 0, std::optional<qint64> wid = std::nullopt,
         qint64 group = 0, std::optional<qint64> mid = std::nullopt)
     {
-        return await(db().inventoryReport(from, to, group, mid, priceType, wid));
+        return await(db().reports().inventoryReport(from, to, group, mid, priceType, wid));
     }
     static const InventoryRow* rowOf(const std::vector<InventoryRow>& rows, qint64 mid)
     {
@@ -43,7 +46,7 @@ TEST_F(ItemReportTest, ItemProfitNetsReturnsAndOrdersByProfit)
     addLine({ .doc = r, .type = 23, .mid = good, .quant = 1, .price = 10, .price1 = 6 });
     addLine({ .doc = sale(22, at(2024, 4, 30, 23, 59, 59)), .mid = early, .quant = 1, .price = 100 });
 
-    const auto rows = await(db().itemProfit(from, to));
+    const auto rows = await(db().reports().itemProfit(from, to));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].item.mid, good);
     EXPECT_DOUBLE_EQ(rows[0].quantity, 2);
@@ -69,7 +72,7 @@ TEST_F(ItemReportTest, ItemProfitReadsItemsInChunks)
                 { newGuid(), s, mid, double(i), at(2024, 5, 5) });
         }
     }));
-    const auto rows = await(db().itemProfit(from, to));
+    const auto rows = await(db().reports().itemProfit(from, to));
     ASSERT_EQ(rows.size(), 1203u);
     EXPECT_DOUBLE_EQ(rows.front().revenue, 1202);
     EXPECT_DOUBLE_EQ(rows.back().revenue, 0);
@@ -116,7 +119,7 @@ TEST_F(ItemReportTest, AttributeReportNamesChoicesAndSkipsDeletedAttributes)
         .xCenter = answers({ { colour, 2, "أحمر", 0 } }) });
     addLine({ .doc = s, .mid = mid, .quant = 9, .price = 9, .xCenter = QStringLiteral("not json") });
 
-    const auto rows = await(db().xCenterReport(from, to));
+    const auto rows = await(db().reports().xCenterReport(from, to));
     ASSERT_EQ(rows.size(), 3u);
     // "اللون" sorts before "المقاس"; within one attribute the larger quantity first.
     EXPECT_EQ(rows[0].attribute, "اللون");
@@ -134,10 +137,10 @@ TEST_F(ItemReportTest, AttributeReportNamesChoicesAndSkipsDeletedAttributes)
 // Opening 10 at cost 5 (stored), a purchase of 10 at 7, a sale of 15 at 17/3: 5 left worth 35.
 TEST_F(ItemReportTest, InventoryValuesByItemWideFifoAtThePeriodEnd)
 {
-    const qint64 branch = await(db().saveStore({ .aNa = QStringLiteral("فرع") }));
+    const qint64 branch = await(db().stock().saveStore({ .aNa = QStringLiteral("فرع") }));
     const qint64 mid = addItem(ItemSpec { .fBalance = 10 });
     setPrices(mid, 4, 6, 9);
-    await(db().setOpeningCost(mid, 5));
+    await(db().posting().setOpeningCost(mid, 5));
     addLine({ .type = 20, .mid = mid, .quant = 10, .price1 = 7, .date = at(2024, 4, 20), .wid = branch });
     addLine({ .type = 22, .mid = mid, .quant = 15, .price1 = 17.0 / 3, .date = at(2024, 5, 10) });
     // After the period: not in the value.
@@ -169,7 +172,7 @@ TEST_F(ItemReportTest, InventoryValuesByItemWideFifoAtThePeriodEnd)
 // deleted moves, moves without stock effect, and per store.
 TEST_F(ItemReportTest, InventorySumsAgreeWithTheGroupedDefinition)
 {
-    const qint64 branch = await(db().saveStore({ .aNa = QStringLiteral("فرع") }));
+    const qint64 branch = await(db().stock().saveStore({ .aNa = QStringLiteral("فرع") }));
     const qint64 a = addItem(ItemSpec { .fBalance = 3 });
     const qint64 b = addItem();
     setPrices(a, 4, 6, 9);
@@ -272,7 +275,7 @@ TEST_F(ItemReportTest, InventoryOpeningCostFallsBackToLastPurchasePrice)
 
 TEST_F(ItemReportTest, InventoryLeavesTransfersOutWithoutAStore)
 {
-    const qint64 branch = await(db().saveStore({ .aNa = QStringLiteral("فرع") }));
+    const qint64 branch = await(db().stock().saveStore({ .aNa = QStringLiteral("فرع") }));
     const qint64 mid = addItem();
     addLine({ .type = 20, .mid = mid, .quant = 8, .date = at(2024, 4, 1) });
     addLine({ .type = 33, .mid = mid, .quant = 3, .date = at(2024, 5, 2) });
@@ -325,7 +328,7 @@ TEST_F(ItemReportTest, InventoryPicksItemsByGroupAndItemAndNamesUnits)
 
 TEST_F(ItemReportTest, StockMovementsListDatedMovesNewestFirst)
 {
-    const qint64 branch = await(db().saveStore({ .aNa = QStringLiteral("فرع") }));
+    const qint64 branch = await(db().stock().saveStore({ .aNa = QStringLiteral("فرع") }));
     const qint64 mid = addItem(QStringLiteral("سكر"));
     const qint64 other = addItem(QStringLiteral("أرز"));
     addLine({ .type = 20, .mid = mid, .quant = 8, .date = at(2024, 5, 1) });
@@ -343,14 +346,14 @@ TEST_F(ItemReportTest, StockMovementsListDatedMovesNewestFirst)
         return out;
     };
     using Moves = std::vector<std::pair<int, double>>;
-    const auto all = await(db().stockMovements(from, to, std::nullopt, std::nullopt));
+    const auto all = await(db().reports().stockMovements(from, to, std::nullopt, std::nullopt));
     EXPECT_EQ(summary(all), (Moves { { 22, -2 }, { 20, 8 } }));
     EXPECT_EQ(all[0].itemName, "أرز");
     EXPECT_EQ(all[0].date, at(2024, 5, 3));
     EXPECT_EQ(all[0].wid, mainStore);
-    EXPECT_EQ(
-        summary(await(db().stockMovements(from, to, mid, mainStore))), (Moves { { 33, -3 }, { 20, 8 } }));
-    EXPECT_EQ(summary(await(db().stockMovements(from, to, mid, branch))), (Moves { { 32, 3 } }));
+    EXPECT_EQ(summary(await(db().reports().stockMovements(from, to, mid, mainStore))),
+        (Moves { { 33, -3 }, { 20, 8 } }));
+    EXPECT_EQ(summary(await(db().reports().stockMovements(from, to, mid, branch))), (Moves { { 32, 3 } }));
 }
 
 // The movements come out of the dated index for all items and out of the item's index for one
@@ -397,7 +400,7 @@ protected:
 
 TEST_F(StockMovementsOrderTest, EveryReadGivesTheNewestFirstThenTheLastWritten)
 {
-    const qint64 branch = await(db().saveStore({ .aNa = QStringLiteral("فرع") }));
+    const qint64 branch = await(db().stock().saveStore({ .aNa = QStringLiteral("فرع") }));
     const qint64 a = addItem(QStringLiteral("سكر"));
     const qint64 b = addItem(QStringLiteral("أرز"));
     // Written out of date order: back-dated documents, lines sharing one date on both items, a
@@ -440,10 +443,10 @@ TEST_F(StockMovementsOrderTest, EveryReadGivesTheNewestFirstThenTheLastWritten)
         SCOPED_TRACE(k.name);
         const Seen expected = bySql(from, to, k.mid, k.wid);
         ASSERT_EQ(expected.size(), k.rows);
-        EXPECT_EQ(seenOf(await(db().stockMovements(from, to, k.mid, k.wid))), expected);
+        EXPECT_EQ(seenOf(await(db().reports().stockMovements(from, to, k.mid, k.wid))), expected);
     }
     // The second after noon comes before noon, and on noon the last written line first.
-    const auto all = await(db().stockMovements(from, to, std::nullopt, std::nullopt));
+    const auto all = await(db().reports().stockMovements(from, to, std::nullopt, std::nullopt));
     ASSERT_EQ(all.size(), 7u);
     const Seen seen = seenOf(all);
     const Seen top(seen.begin(), seen.begin() + 5);

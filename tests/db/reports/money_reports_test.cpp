@@ -1,4 +1,5 @@
 #include "report_fixture.h"
+#include "tavlo/db/reports/reports_db.h"
 
 namespace tavlo::db::test {
 namespace {
@@ -29,7 +30,7 @@ TEST_F(MoneyReportTest, LineProfitFollowsTheNetRevenueRuleAndTurnsOnReturns)
             .price1 = 30 });
         EXPECT_NEAR(await(profit(at(2024, 5, 5, 0), at(2024, 5, 5, 23, 59, 59))), k.profit, 1e-9);
         EXPECT_NEAR(await(freshSummary(at(2024, 5, 5), at(2024, 5, 5))).grossProfit, k.profit, 1e-9);
-        const auto rows = await(db().itemProfit(at(2024, 5, 5), at(2024, 5, 5)));
+        const auto rows = await(db().reports().itemProfit(at(2024, 5, 5), at(2024, 5, 5)));
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_NEAR(rows[0].revenue, k.revenue, 1e-9);
         EXPECT_NEAR(rows[0].profit(), k.profit, 1e-9);
@@ -115,16 +116,16 @@ TEST_F(MoneyReportTest, PeriodTakesWholeDaysBothEndsIncluded)
 TEST_F(MoneyReportTest, SummaryIsKeptUntilOneOfItsTablesIsWritten)
 {
     addInvoice({ .lTotal = 10 });
-    EXPECT_DOUBLE_EQ(await(db().summary(at(2024, 5, 5), at(2024, 5, 5))).sales, 10);
+    EXPECT_DOUBLE_EQ(await(db().reports().summary(at(2024, 5, 5), at(2024, 5, 5))).sales, 10);
     // A change no notice names is not seen: the kept answer is given.
     exec("UPDATE tblSaleInvoice SET LTotal = 20", {}, {});
-    EXPECT_DOUBLE_EQ(await(db().summary(at(2024, 5, 5), at(2024, 5, 5))).sales, 10);
+    EXPECT_DOUBLE_EQ(await(db().reports().summary(at(2024, 5, 5), at(2024, 5, 5))).sales, 10);
     // Another period is its own key.
-    EXPECT_DOUBLE_EQ(await(db().summary(at(2024, 5, 4), at(2024, 5, 5))).sales, 20);
+    EXPECT_DOUBLE_EQ(await(db().reports().summary(at(2024, 5, 4), at(2024, 5, 5))).sales, 20);
     // A write to any of its tables drops it.
     exec("UPDATE tblCustSupp SET ANa = ANa", {}, { "tblCustSupp" });
     exec("UPDATE tblSaleInvoice SET LTotal = 30", {}, {});
-    EXPECT_DOUBLE_EQ(await(db().summary(at(2024, 5, 5), at(2024, 5, 5))).sales, 30);
+    EXPECT_DOUBLE_EQ(await(db().reports().summary(at(2024, 5, 5), at(2024, 5, 5))).sales, 30);
 }
 
 TEST_F(MoneyReportTest, TodayCountsTheDayAndTheCashBoxOfAllDates)
@@ -141,15 +142,15 @@ TEST_F(MoneyReportTest, TodayCountsTheDayAndTheCashBoxOfAllDates)
     addInvoice({ .type = 22, .date = at(2024, 5, 1), .lTotal = 999, .isDelete = 1 });
     const double box = 100 - 10 - 30 + 3 + 40 - 15;
 
-    const TodaySummary quiet = await(db().today(at(2024, 6, 1, 9)));
+    const TodaySummary quiet = await(db().reports().today(at(2024, 6, 1, 9)));
     EXPECT_EQ(quiet.netSales, 0);
     EXPECT_EQ(quiet.saleCount, 0);
     EXPECT_DOUBLE_EQ(quiet.cashBox, box);
 
-    const TodaySummary first = await(db().today(at(2024, 5, 1, 23, 59, 59)));
+    const TodaySummary first = await(db().reports().today(at(2024, 5, 1, 23, 59, 59)));
     EXPECT_DOUBLE_EQ(first.netSales, 170);
     EXPECT_EQ(first.saleCount, 2);
-    const TodaySummary second = await(db().today(at(2024, 5, 2, 0)));
+    const TodaySummary second = await(db().reports().today(at(2024, 5, 2, 0)));
     EXPECT_DOUBLE_EQ(second.netSales, -10);
     EXPECT_EQ(second.saleCount, 0);
     EXPECT_DOUBLE_EQ(second.cashBox, box);
@@ -185,7 +186,8 @@ TEST_F(MoneyReportTest, ComparisonBucketsByDayWeekAndMonthNewestFirst)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.step);
-        const auto got = await(db().comparison(at(2024, 5, 1), at(2024, 5, 31), QString::fromLatin1(k.step)));
+        const auto got
+            = await(db().reports().comparison(at(2024, 5, 1), at(2024, 5, 31), QString::fromLatin1(k.step)));
         ASSERT_EQ(got.size(), k.buckets.size());
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].label, k.buckets[i].label);
@@ -204,14 +206,15 @@ TEST_F(MoneyReportTest, ComparisonListsOnlyBucketsThatReceivedSomething)
 {
     addVoucher(8, at(2024, 3, 10), 12, 1);
     addVoucher(8, at(2024, 1, 2), 8, 1);
-    const auto got = await(db().comparison(at(2024, 1, 1), at(2024, 12, 31), QStringLiteral("m")));
+    const auto got = await(db().reports().comparison(at(2024, 1, 1), at(2024, 12, 31), QStringLiteral("m")));
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].label, "2024-03");
     EXPECT_EQ(got[1].label, "2024-01");
     EXPECT_DOUBLE_EQ(got[0].expenses, 12);
     EXPECT_EQ(got[0].sales, 0);
     EXPECT_EQ(got[0].grossProfit, 0);
-    EXPECT_TRUE(await(db().comparison(at(2025, 1, 1), at(2025, 1, 31), QStringLiteral("d"))).empty());
+    EXPECT_TRUE(
+        await(db().reports().comparison(at(2025, 1, 1), at(2025, 1, 31), QStringLiteral("d"))).empty());
 }
 
 } // namespace

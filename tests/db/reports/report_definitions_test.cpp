@@ -2,6 +2,9 @@
 
 #include "tavlo/db/invoice_profit.h"
 #include "tavlo/db/line_revenue.h"
+#include "tavlo/db/posting/posting_db.h"
+#include "tavlo/db/reports/reports_db.h"
+#include "tavlo/db/stock/stock_db.h"
 
 namespace tavlo::db::test {
 namespace {
@@ -93,7 +96,7 @@ TEST_F(ReportDefinitionTest, InvoiceProfitsAgreeWithTheGroupedDefinition)
                                 .arg(lineRevenueSql(QStringLiteral("m"), QStringLiteral("h"))),
                 bounds);
         }));
-        const auto rows = await(db().invoiceProfits(p.from, p.to));
+        const auto rows = await(db().posting().invoiceProfits(p.from, p.to));
         ASSERT_EQ(rows.size(), expected.size());
         ASSERT_GE(rows.size(), 3u);
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -117,7 +120,7 @@ TEST_F(ReportDefinitionTest, InvoiceProfitsAgreeWithTheGroupedDefinition)
 // grouping sort), the order the report adds them in.
 TEST_F(ReportDefinitionTest, ItemProfitAgreesWithTheGroupedDefinition)
 {
-    const qint64 branch = await(db().saveStore({ .aNa = QStringLiteral("فرع") }));
+    const qint64 branch = await(db().stock().saveStore({ .aNa = QStringLiteral("فرع") }));
     std::vector<qint64> items { addItem(QStringLiteral("سكر")), addItem(QStringLiteral("أرز")),
         addItem(ItemSpec { .name = QStringLiteral("محذوف"), .isDelete = 1 }),
         insert(QStringLiteral("INSERT INTO tblMats (MID, GUID, ANa) VALUES (-3, ?, 'سالب')"), { newGuid() },
@@ -182,7 +185,7 @@ TEST_F(ReportDefinitionTest, ItemProfitAgreesWithTheGroupedDefinition)
                     .arg(sign, lineRevenueSql(QStringLiteral("m"), QStringLiteral("h"))),
                 { at(2024, 5, 1, 0), at(2024, 5, 31, 23, 59, 59) });
         }));
-        const auto rows = await(db().itemProfit(at(2024, 5, 1), at(2024, 5, 31)));
+        const auto rows = await(db().reports().itemProfit(at(2024, 5, 1), at(2024, 5, 31)));
         ASSERT_EQ(rows.size(), expected.size());
         ASSERT_GE(rows.size(), 4u);
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -210,7 +213,7 @@ TEST_F(ReportDefinitionTest, ItemProfitAgreesWithTheGroupedDefinition)
 
 TEST_F(ReportDefinitionTest, StockMovementsAgreeWithTheOrderedDefinition)
 {
-    const qint64 branch = await(db().saveStore({ .aNa = QStringLiteral("فرع") }));
+    const qint64 branch = await(db().stock().saveStore({ .aNa = QStringLiteral("فرع") }));
     const qint64 a = addItem(QStringLiteral("سكر"));
     const qint64 b = addItem(ItemSpec { .name = QStringLiteral("أرز"), .isDelete = 1 });
     const struct {
@@ -268,7 +271,7 @@ TEST_F(ReportDefinitionTest, StockMovementsAgreeWithTheOrderedDefinition)
             args.push_back(*f.wid);
         sql += QStringLiteral(" ORDER BY mv.Vdate DESC, mv.VID DESC");
         const SqlRows expected = await(db().run([=](DbContext& c) { return c.select(sql, args); }));
-        const auto rows = await(db().stockMovements(from, to, f.mid, f.wid));
+        const auto rows = await(db().reports().stockMovements(from, to, f.mid, f.wid));
         ASSERT_EQ(rows.size(), expected.size());
         ASSERT_FALSE(rows.empty());
         for (size_t i = 0; i < rows.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "tavlo/db/reports/reports.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock.h"
+#include "tavlo/db/stock/stock_db.h"
 
 #include "db/local_time_at.h"
 #include "support/test_support.h"
@@ -27,7 +28,7 @@ protected:
         ASSERT_TRUE(_dir.isValid());
         AppDirs::setSupportDir(_dir.path());
         _db = std::make_unique<AppDatabase>(AppDirs::databaseFile());
-        mainStore = await(_db->mainStoreId());
+        mainStore = await(_db->stock().mainStoreId());
     }
     void TearDown() override
     {

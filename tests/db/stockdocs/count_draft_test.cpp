@@ -1,4 +1,5 @@
 #include "stock_docs_fixture.h"
+#include "tavlo/db/stock/stock_db.h"
 
 namespace tavlo::db::test {
 namespace {
@@ -8,9 +9,9 @@ protected:
     qint64 saveDraft(std::optional<qint64> id, CountDraftEntries entries,
         std::optional<qint64> wid = std::nullopt, const QString& note = {})
     {
-        return await(db().saveCountDraft(id, std::move(entries), note, wid));
+        return await(db().stock().saveCountDraft(id, std::move(entries), note, wid));
     }
-    CountDraft draft(qint64 id) { return *await(db().countDraftById(id)); }
+    CountDraft draft(qint64 id) { return *await(db().stock().countDraftById(id)); }
     // Pushes a draft's change time back, so that the list order does not hang on the clock.
     void age(qint64 id, int seconds)
     {
@@ -34,7 +35,7 @@ TEST_F(CountDraftTest, SavingAgainKeepsIdAndNumberAndReplacesTheLines)
 
     std::vector<std::vector<CountDraftInfo>> answers;
     QObject receiver;
-    auto stream = db().watchCountDrafts(
+    auto stream = db().stock().watchCountDrafts(
         &receiver, [&](const std::vector<CountDraftInfo>& l) { answers.push_back(l); });
     const auto order = [&] {
         std::vector<std::pair<qint64, qint64>> got;
@@ -53,7 +54,7 @@ TEST_F(CountDraftTest, SavingAgainKeepsIdAndNumberAndReplacesTheLines)
     EXPECT_EQ(after.createdAt, before.createdAt);
     EXPECT_EQ(after.note, "ثان");
     EXPECT_EQ(after.wid, main);
-    const auto lines = await(db().countDraftLinesOf(first));
+    const auto lines = await(db().stock().countDraftLinesOf(first));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].mid, a);
     EXPECT_EQ(lines[0].bookQty, 10.0);
@@ -70,18 +71,18 @@ TEST_F(CountDraftTest, NumbersFollowTheHighestDraftLeft)
     saveDraft(std::nullopt, {});
     saveDraft(std::nullopt, {});
     const qint64 third = saveDraft(std::nullopt, { { a, { 1.0, 2.0, counted } } });
-    await(db().deleteCountDraft(third));
+    await(db().stock().deleteCountDraft(third));
     EXPECT_EQ(count("tblTavloCountLine"), 0);
-    EXPECT_FALSE(await(db().countDraftById(third)).has_value());
+    EXPECT_FALSE(await(db().stock().countDraftById(third)).has_value());
     EXPECT_EQ(draft(saveDraft(std::nullopt, {})).num, 3);
 }
 
 TEST_F(CountDraftTest, AnUnknownIdMakesANewDraftAndFindsNothing)
 {
-    EXPECT_FALSE(await(db().countDraftById(77)).has_value());
-    EXPECT_TRUE(await(db().countDraftLinesOf(77)).empty());
+    EXPECT_FALSE(await(db().stock().countDraftById(77)).has_value());
+    EXPECT_TRUE(await(db().stock().countDraftLinesOf(77)).empty());
     const qint64 keep = saveDraft(std::nullopt, { { a, { 1.0, 1.0, counted } } });
-    await(db().deleteCountDraft(77));
+    await(db().stock().deleteCountDraft(77));
     EXPECT_EQ(count("tblTavloCount"), 1);
 
     const qint64 made = saveDraft(77, { { b, { 1.0, 1.0, QDateTime() } } });
@@ -89,7 +90,7 @@ TEST_F(CountDraftTest, AnUnknownIdMakesANewDraftAndFindsNothing)
     EXPECT_NE(made, keep);
     EXPECT_EQ(draft(made).num, 2);
     // A line without a counting time takes the time of saving.
-    const auto lines = await(db().countDraftLinesOf(made));
+    const auto lines = await(db().stock().countDraftLinesOf(made));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].countedAt.isValid());
 }
@@ -98,22 +99,22 @@ TEST_F(CountDraftTest, PostingACountRemovesItsDraftInTheSameTransaction)
 {
     const qint64 id = saveDraft(std::nullopt, { { a, { 10.0, 8.0, counted } } }, branch);
     const QString guid
-        = await(db().postCount(id, day, QStringLiteral("جرد"), { { a, { 10.0, 8.0 } } }, branch));
-    EXPECT_FALSE(await(db().countDraftById(id)).has_value());
+        = await(db().stock().postCount(id, day, QStringLiteral("جرد"), { { a, { 10.0, 8.0 } } }, branch));
+    EXPECT_FALSE(await(db().stock().countDraftById(id)).has_value());
     EXPECT_EQ(count("tblTavloCountLine"), 0);
-    EXPECT_EQ(await(db().settlementLines(guid)).size(), 1u);
+    EXPECT_EQ(await(db().stock().settlementLines(guid)).size(), 1u);
     EXPECT_EQ(stock(a, branch), -2.0);
 
     // A posting that fails leaves the draft as it was.
     const qint64 kept = saveDraft(std::nullopt, { { a, { 10.0, 8.0, counted } } });
-    EXPECT_ANY_THROW(
-        await(db().postCount(kept, day, {}, { { a, { 10.0, 8.0 } }, { 9999, { 0.0, 1.0 } } }, std::nullopt)));
-    EXPECT_TRUE(await(db().countDraftById(kept)).has_value());
-    EXPECT_EQ(await(db().countDraftLinesOf(kept)).size(), 1u);
+    EXPECT_ANY_THROW(await(db().stock().postCount(
+        kept, day, {}, { { a, { 10.0, 8.0 } }, { 9999, { 0.0, 1.0 } } }, std::nullopt)));
+    EXPECT_TRUE(await(db().stock().countDraftById(kept)).has_value());
+    EXPECT_EQ(await(db().stock().countDraftLinesOf(kept)).size(), 1u);
     EXPECT_EQ(count("tblMatSettlement"), 1);
 
     // Without a draft, postCount is a plain count.
-    await(db().postCount(std::nullopt, day, {}, { { b, { 10.0, 11.0 } } }, std::nullopt));
+    await(db().stock().postCount(std::nullopt, day, {}, { { b, { 10.0, 11.0 } } }, std::nullopt));
     EXPECT_EQ(stock(b, main), 11.0);
     EXPECT_EQ(count("tblTavloCount"), 1);
 }
@@ -148,7 +149,7 @@ TEST_F(CountDraftTest, OverlapsCountOtherDraftsOfTheSameStore)
     ASSERT_EQ(draft(editing).num, 4);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        EXPECT_EQ(await(db().overlappingDrafts(k.leaveOut, k.mids, k.wid)), k.expected);
+        EXPECT_EQ(await(db().stock().overlappingDrafts(k.leaveOut, k.mids, k.wid)), k.expected);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "stock_docs_fixture.h"
+#include "tavlo/db/stock/stock_db.h"
 
 namespace tavlo::db::test {
 namespace {
@@ -17,7 +18,7 @@ protected:
 TEST_F(StockCountTest, DifferencesBecomeSurplusAndShortageLines)
 {
     const qint64 c = addItem("c");
-    const QString guid = await(db().saveStockCount(day, QStringLiteral("جرد"),
+    const QString guid = await(db().stock().saveStockCount(day, QStringLiteral("جرد"),
         { { a, { 10.0, 7.0 } }, { c, { 4.0, 4.0 } }, { b, { 10.0, 12.5 } } }, branch));
 
     const Settlement s = settlement(guid);
@@ -35,7 +36,7 @@ TEST_F(StockCountTest, DifferencesBecomeSurplusAndShortageLines)
         { a, 122, -1, 0, 3.0, 10.0, 7.0, 4.0 },
         { b, 120, 1, 1, 2.5, 10.0, 12.5, 0.0 },
     };
-    const auto lines = await(db().settlementLines(guid));
+    const auto lines = await(db().stock().settlementLines(guid));
     ASSERT_EQ(lines.size(), expected.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(i);
@@ -61,9 +62,9 @@ TEST_F(StockCountTest, DifferencesBecomeSurplusAndShortageLines)
 
 TEST_F(StockCountTest, AnItemGivenTwiceKeepsItsFirstPlaceAndLastValue)
 {
-    const QString guid = await(
-        db().saveStockCount(day, {}, { { a, { 10.0, 9.0 } }, { b, { 10.0, 8.0 } }, { a, { 10.0, 6.0 } } }));
-    const auto lines = await(db().settlementLines(guid));
+    const QString guid = await(db().stock().saveStockCount(
+        day, {}, { { a, { 10.0, 9.0 } }, { b, { 10.0, 8.0 } }, { a, { 10.0, 6.0 } } }));
+    const auto lines = await(db().stock().settlementLines(guid));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].first.mid, a);
     EXPECT_EQ(lines[0].first.quant, 4.0);
@@ -75,16 +76,16 @@ TEST_F(StockCountTest, AnItemGivenTwiceKeepsItsFirstPlaceAndLastValue)
 
 TEST_F(StockCountTest, CountsAndWriteOffsShareOneNumberSequence)
 {
-    const QString count1 = await(db().saveStockCount(day, {}, { { a, { 10.0, 10.0 } } }));
-    const QString damaged = await(
-        db().saveDamaged(day, QStringLiteral("تالف"), { { a, 2.0 }, { b, 0.0 }, { b, -1.0 } }, branch));
+    const QString count1 = await(db().stock().saveStockCount(day, {}, { { a, { 10.0, 10.0 } } }));
+    const QString damaged = await(db().stock().saveDamaged(
+        day, QStringLiteral("تالف"), { { a, 2.0 }, { b, 0.0 }, { b, -1.0 } }, branch));
     EXPECT_EQ(settlement(count1).sNum, 1);
     EXPECT_EQ(count("tblMatMoves", QStringLiteral("GUID_Mat = '%1'").arg(count1)), 0);
 
     const Settlement s = settlement(damaged);
     EXPECT_EQ(s.sNum, 2);
     EXPECT_EQ(s.setKind, 1);
-    const auto lines = await(db().settlementLines(damaged));
+    const auto lines = await(db().stock().settlementLines(damaged));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].first.iType, 122);
     EXPECT_EQ(lines[0].first.mode, -1);
@@ -95,46 +96,47 @@ TEST_F(StockCountTest, CountsAndWriteOffsShareOneNumberSequence)
     EXPECT_EQ(stock(a, branch), -2.0);
 
     // A deleted settlement keeps its number.
-    await(db().deleteSettlement(damaged));
-    EXPECT_EQ(await(db().nextSettlementNumber()), 3);
+    await(db().stock().deleteSettlement(damaged));
+    EXPECT_EQ(await(db().stock().nextSettlementNumber()), 3);
 }
 
 TEST_F(StockCountTest, DeletingASettlementTakesItsLinesOutOfStock)
 {
-    const QString guid = await(db().saveDamaged(day, {}, { { a, 3.0 }, { b, 1.0 } }));
+    const QString guid = await(db().stock().saveDamaged(day, {}, { { a, 3.0 }, { b, 1.0 } }));
     EXPECT_EQ(stock(a, main), 7.0);
-    await(db().deleteSettlement(guid));
+    await(db().stock().deleteSettlement(guid));
     EXPECT_EQ(settlement(guid).isDelete, 1);
     EXPECT_EQ(stock(a, main), 10.0);
     EXPECT_EQ(stock(b, main), 10.0);
-    EXPECT_TRUE(await(db().settlementLines(guid)).empty());
+    EXPECT_TRUE(await(db().stock().settlementLines(guid)).empty());
     EXPECT_EQ(count("tblMatMoves", "IsDelete = 1"), 2);
 }
 
 TEST_F(StockCountTest, AFailedPostingWritesNothing)
 {
     // The second item does not exist: its line breaks the item reference.
-    EXPECT_ANY_THROW(await(db().saveStockCount(day, {}, { { a, { 10.0, 8.0 } }, { 9999, { 0.0, 1.0 } } })));
+    EXPECT_ANY_THROW(
+        await(db().stock().saveStockCount(day, {}, { { a, { 10.0, 8.0 } }, { 9999, { 0.0, 1.0 } } })));
     EXPECT_EQ(count("tblMatSettlement"), 0);
     EXPECT_EQ(count("tblMatMoves"), 0);
-    EXPECT_EQ(await(db().nextSettlementNumber()), 1);
+    EXPECT_EQ(await(db().stock().nextSettlementNumber()), 1);
 }
 
 TEST_F(StockCountTest, SettlementListsFollowTheirKind)
 {
     std::vector<std::vector<Settlement>> counts, writeOffs;
     QObject receiver;
-    auto countStream
-        = db().watchSettlements(0, &receiver, [&](const std::vector<Settlement>& l) { counts.push_back(l); });
-    auto damagedStream = db().watchSettlements(
+    auto countStream = db().stock().watchSettlements(
+        0, &receiver, [&](const std::vector<Settlement>& l) { counts.push_back(l); });
+    auto damagedStream = db().stock().watchSettlements(
         1, &receiver, [&](const std::vector<Settlement>& l) { writeOffs.push_back(l); });
     ASSERT_TRUE(tavlo::test::spinUntil([&] { return !counts.empty() && !writeOffs.empty(); }));
     EXPECT_TRUE(counts.back().empty());
 
-    const QString older = await(db().saveStockCount(day.addDays(-1), {}, {}));
-    const QString newer = await(db().saveStockCount(day, {}, {}));
-    const QString damaged = await(db().saveDamaged(day, {}, { { a, 1.0 } }));
-    await(db().deleteSettlement(older));
+    const QString older = await(db().stock().saveStockCount(day.addDays(-1), {}, {}));
+    const QString newer = await(db().stock().saveStockCount(day, {}, {}));
+    const QString damaged = await(db().stock().saveDamaged(day, {}, { { a, 1.0 } }));
+    await(db().stock().deleteSettlement(older));
     const auto only = [](const std::vector<Settlement>& l, const QString& guid) {
         return l.size() == 1 && l[0].guid == guid;
     };
@@ -158,13 +160,13 @@ TEST_F(StockCountTest, PostingAndDeletingReCostTheItemsByFifo)
     };
     buy(2, 2.0, 6.0);
     buy(1, 5.0, 9.0);
-    const QString damaged = await(db().saveDamaged(day, {}, { { c, 2.0 } }));
-    const QString counted = await(db().saveStockCount(day.addSecs(60), {}, { { c, { 5.0, 3.0 } } }));
+    const QString damaged = await(db().stock().saveDamaged(day, {}, { { c, 2.0 } }));
+    const QString counted = await(db().stock().saveStockCount(day.addSecs(60), {}, { { c, { 5.0, 3.0 } } }));
     EXPECT_EQ(movesOf(damaged).at(0).price1, 6.0);
     EXPECT_EQ(movesOf(counted).at(0).price1, 9.0);
 
     // Without the write-off the count takes the first layer.
-    await(db().deleteSettlement(damaged));
+    await(db().stock().deleteSettlement(damaged));
     EXPECT_EQ(movesOf(counted).at(0).price1, 6.0);
 }
 
@@ -216,7 +218,7 @@ TEST_F(StockCountTest, ABigCountKeepsEveryLineInPlaceWithItsOwnCost)
     for (int i = kItems - 1; i >= 0; --i)
         entries.push_back({ mids[size_t(i)], { 5.0, i % 3 == 0 ? 5.0 : i % 3 == 1 ? 3.0 : 8.5 } });
     entries.push_back({ mids[size_t(kItems - 1)], { 5.0, 1.0 } });
-    const QString guid = await(db().saveStockCount(day, {}, entries, branch));
+    const QString guid = await(db().stock().saveStockCount(day, {}, entries, branch));
 
     struct Line {
         qint64 mid, iType, mode;
@@ -258,10 +260,10 @@ TEST_F(StockCountTest, ABigCountKeepsEveryLineInPlaceWithItsOwnCost)
 
 TEST_F(StockCountTest, ItemsInAStoreCarryThatStoresStock)
 {
-    await(db().saveDamaged(day, {}, { { a, 2.0 } }, branch));
+    await(db().stock().saveDamaged(day, {}, { { a, 2.0 } }, branch));
     const auto stocks = [&](std::optional<qint64> wid) {
         std::map<qint64, double> byItem;
-        for (const ItemView& item : await(db().allItemsIn(wid)))
+        for (const ItemView& item : await(db().stock().allItemsIn(wid)))
             byItem[item.mat.mid] = item.stock;
         return byItem;
     };

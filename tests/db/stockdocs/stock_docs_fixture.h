@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/app_database/app_database_fixture.h"
+#include "tavlo/db/stock/stock_db.h"
 
 namespace tavlo::db::test {
 
@@ -12,16 +13,16 @@ protected:
     {
         AppDatabaseTest::SetUp();
         openDb();
-        main = await(db().mainStoreId());
+        main = await(db().stock().mainStoreId());
         branch = addStore("فرع");
         a = addItem("a");
         b = addItem("b");
         exec(QStringLiteral("INSERT INTO tblMatPrices (MID, Price1) VALUES (?, 4.0)"), { a },
             { QStringLiteral("tblMatPrices") });
-        await(db().setOpenings(main, { { a, 10.0 }, { b, 10.0 } }));
+        await(db().stock().setOpenings(main, { { a, 10.0 }, { b, 10.0 } }));
     }
 
-    double stock(qint64 mid, qint64 wid) { return await(db().stockOfIn(mid, wid)); }
+    double stock(qint64 mid, qint64 wid) { return await(db().stock().stockOfIn(mid, wid)); }
 
     // The live moves of a document in VID order.
     std::vector<MatMove> movesOf(const QString& guid, bool liveOnly = true)

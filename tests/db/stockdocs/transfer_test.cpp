@@ -1,4 +1,5 @@
 #include "stock_docs_fixture.h"
+#include "tavlo/db/stock/stock_db.h"
 
 namespace tavlo::db::test {
 namespace {
@@ -19,10 +20,11 @@ protected:
     // 5 of item a from the main store to the branch.
     QString sendFive(bool twoStage)
     {
-        return await(db().saveTransfer(transferOf({ { .mid = a, .qty = 5.0 } }, twoStage, main, branch)));
+        return await(
+            db().stock().saveTransfer(transferOf({ { .mid = a, .qty = 5.0 } }, twoStage, main, branch)));
     }
-    Transfer head(const QString& guid) { return *await(db().transferByGuid(guid)); }
-    qint64 transit() { return await(db().transitStoreId()); }
+    Transfer head(const QString& guid) { return *await(db().stock().transferByGuid(guid)); }
+    qint64 transit() { return await(db().stock().transitStoreId()); }
 };
 
 TEST_F(TransferTest, SameSourceAndTargetFailsAndWritesNothing)
@@ -30,7 +32,7 @@ TEST_F(TransferTest, SameSourceAndTargetFailsAndWritesNothing)
     for (bool twoStage : { false, true }) {
         TransferInput in = transferOf({ { .mid = a, .qty = 5.0 } }, twoStage, main, main);
         try {
-            await(db().saveTransfer(in));
+            await(db().stock().saveTransfer(in));
             ADD_FAILURE() << "saved";
         } catch (const TransferArgumentError& e) {
             EXPECT_EQ(e.message(), "from == to");
@@ -49,7 +51,7 @@ TEST_F(TransferTest, SameSourceAndTargetFailsAndWritesNothing)
 
 TEST_F(TransferTest, OneStageWritesAnOutAndAnInLegPerLine)
 {
-    const QString guid = await(db().saveTransfer(transferOf(
+    const QString guid = await(db().stock().saveTransfer(transferOf(
         {
             { .mid = a, .qty = 5.0, .unit = 2, .factor = 12.0, .unitId = 7 },
             { .mid = b, .qty = 0.0 },
@@ -102,10 +104,10 @@ TEST_F(TransferTest, OneStageWritesAnOutAndAnInLegPerLine)
     EXPECT_EQ(stock(a, branch), 5.0);
     EXPECT_EQ(stock(b, main), 7.0);
     EXPECT_EQ(stock(b, branch), 3.0);
-    EXPECT_EQ(await(db().stockOf(a)), 0.0);
+    EXPECT_EQ(await(db().stock().stockOf(a)), 0.0);
 
     // A one-stage line is received in full as it is sent.
-    const auto lines = await(db().transferLines(guid));
+    const auto lines = await(db().stock().transferLines(guid));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].item.mid, a);
     EXPECT_EQ(lines[0].unit, 2);
@@ -127,7 +129,7 @@ TEST_F(TransferTest, SavingAgainKeepsNumberAndGuidAndReplacesTheMoves)
     TransferInput edit = transferOf({ { .mid = b, .qty = 2.0 } }, false, branch, main);
     edit.guid = guid;
     edit.note = QStringLiteral("edited");
-    EXPECT_EQ(await(db().saveTransfer(edit)), guid);
+    EXPECT_EQ(await(db().stock().saveTransfer(edit)), guid);
 
     const Transfer t = head(guid);
     EXPECT_EQ(t.rNo, 2);
@@ -140,7 +142,7 @@ TEST_F(TransferTest, SavingAgainKeepsNumberAndGuidAndReplacesTheMoves)
 
     // A guid that names no transfer is not used: the transfer is new.
     edit.guid = QStringLiteral("no-such-guid");
-    const QString fresh = await(db().saveTransfer(edit));
+    const QString fresh = await(db().stock().saveTransfer(edit));
     EXPECT_NE(fresh, "no-such-guid");
     EXPECT_EQ(head(fresh).rNo, 3);
 }
@@ -149,7 +151,7 @@ TEST_F(TransferTest, TwoStageGoesThroughTransitAndReceivingIsCutToTheOpenRest)
 {
     const QString guid = sendFive(true);
     const qint64 way = transit();
-    const Store transitStore = *await(db().storeById(way));
+    const Store transitStore = *await(db().stock().storeById(way));
     EXPECT_EQ(transitStore.aNa, "بضاعة في الطريق");
     EXPECT_EQ(transitStore.eNa, "Goods on the way");
     EXPECT_EQ(transitStore.wNo, "0");
@@ -158,17 +160,17 @@ TEST_F(TransferTest, TwoStageGoesThroughTransitAndReceivingIsCutToTheOpenRest)
     EXPECT_EQ(stock(a, main), 5.0);
     EXPECT_EQ(stock(a, branch), 0.0);
     EXPECT_EQ(stock(a, way), 5.0);
-    EXPECT_EQ(await(db().storeUses(branch)), QStringList { "pending" });
-    EXPECT_EQ(await(db().storeUses(main)), (QStringList { "moves", "opening", "pending" }));
+    EXPECT_EQ(await(db().stock().storeUses(branch)), QStringList { "pending" });
+    EXPECT_EQ(await(db().stock().storeUses(main)), (QStringList { "moves", "opening", "pending" }));
     // The transit store is not listed and the next two-stage transfer reuses it.
-    for (const Store& s : await(db().stores()))
+    for (const Store& s : await(db().stock().stores()))
         EXPECT_NE(s.wid, way);
     sendFive(true);
     EXPECT_EQ(count("tblStocks", "IsTransit = 1"), 1);
 
     const QDateTime later = day.addDays(1);
-    await(db().receiveTransfer(guid, { { 0, 7.0 }, { 9, 3.0 } }, later));
-    const auto lines = await(db().transferLines(guid));
+    await(db().stock().receiveTransfer(guid, { { 0, 7.0 }, { 9, 3.0 } }, later));
+    const auto lines = await(db().stock().transferLines(guid));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].sent, 5.0);
     EXPECT_EQ(lines[0].received, 5.0);
@@ -185,8 +187,8 @@ TEST_F(TransferTest, TwoStageGoesThroughTransitAndReceivingIsCutToTheOpenRest)
     EXPECT_EQ(moves[3].price1, 4.0);
 
     // Closed: receiving and returning write nothing.
-    await(db().receiveTransfer(guid, { { 0, 1.0 } }, later));
-    await(db().returnTransferRest(guid, later));
+    await(db().stock().receiveTransfer(guid, { { 0, 1.0 } }, later));
+    await(db().stock().returnTransferRest(guid, later));
     EXPECT_EQ(movesOf(guid).size(), 4u);
 }
 
@@ -195,17 +197,17 @@ TEST_F(TransferTest, ReceivePartThenReturnTheRestThenItCanOnlyBeDeleted)
     const QString guid = sendFive(true);
     const qint64 way = transit();
     // Negative and missing quantities count as 0.
-    await(db().receiveTransfer(guid, { { 0, -3.0 } }, day));
-    await(db().receiveTransfer(guid, {}, day));
+    await(db().stock().receiveTransfer(guid, { { 0, -3.0 } }, day));
+    await(db().stock().receiveTransfer(guid, {}, day));
     EXPECT_EQ(movesOf(guid).size(), 2u);
 
-    await(db().receiveTransfer(guid, { { 0, 2.0 } }, day));
+    await(db().stock().receiveTransfer(guid, { { 0, 2.0 } }, day));
     EXPECT_EQ(head(guid).isPending, 1);
     EXPECT_EQ(stock(a, branch), 2.0);
     EXPECT_EQ(stock(a, way), 3.0);
 
-    await(db().returnTransferRest(guid, day));
-    const auto lines = await(db().transferLines(guid));
+    await(db().stock().returnTransferRest(guid, day));
+    const auto lines = await(db().stock().transferLines(guid));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].sent, 5.0);
     EXPECT_EQ(lines[0].received, 2.0);
@@ -220,7 +222,7 @@ TEST_F(TransferTest, ReceivePartThenReturnTheRestThenItCanOnlyBeDeleted)
     TransferInput again = transferOf({ { .mid = b, .qty = 1.0 } }, false, main, branch);
     again.guid = guid;
     try {
-        await(db().saveTransfer(again));
+        await(db().stock().saveTransfer(again));
         ADD_FAILURE() << "saved";
     } catch (const TransferStateError& e) {
         EXPECT_EQ(e.message(), "received");
@@ -229,7 +231,7 @@ TEST_F(TransferTest, ReceivePartThenReturnTheRestThenItCanOnlyBeDeleted)
     EXPECT_EQ(movesOf(guid).size(), 6u);
 
     // Deleting takes every move with it, receipts and returns included.
-    await(db().deleteTransfer(guid));
+    await(db().stock().deleteTransfer(guid));
     const Transfer gone = head(guid);
     EXPECT_EQ(gone.isDelete, 1);
     EXPECT_EQ(gone.isPending, 0);
@@ -237,27 +239,27 @@ TEST_F(TransferTest, ReceivePartThenReturnTheRestThenItCanOnlyBeDeleted)
     EXPECT_EQ(movesOf(guid, false).size(), 6u);
     EXPECT_EQ(stock(a, main), 10.0);
     EXPECT_EQ(stock(a, branch), 0.0);
-    EXPECT_TRUE(await(db().transferLines(guid)).empty());
+    EXPECT_TRUE(await(db().stock().transferLines(guid)).empty());
 }
 
 TEST_F(TransferTest, ARestBelowTheToleranceCountsAsClosed)
 {
     const QString guid = sendFive(true);
-    await(db().receiveTransfer(guid, { { 0, 5.0 - 5e-10 } }, day));
+    await(db().stock().receiveTransfer(guid, { { 0, 5.0 - 5e-10 } }, day));
     EXPECT_EQ(head(guid).isPending, 0);
-    await(db().returnTransferRest(guid, day));
+    await(db().stock().returnTransferRest(guid, day));
     EXPECT_EQ(movesOf(guid).size(), 4u);
 }
 
 TEST_F(TransferTest, ADeletedTransferIsNotSavedAgain)
 {
     const QString guid = sendFive(false);
-    await(db().deleteTransfer(guid));
+    await(db().stock().deleteTransfer(guid));
     const Transfer before = head(guid);
 
     TransferInput again = transferOf({ { .mid = a, .qty = 1.0 } }, false, main, branch);
     again.guid = guid;
-    EXPECT_THROW(await(db().saveTransfer(again)), TransferDeletedError);
+    EXPECT_THROW(await(db().stock().saveTransfer(again)), TransferDeletedError);
     EXPECT_EQ(head(guid), before);
     EXPECT_TRUE(movesOf(guid).empty());
     EXPECT_EQ(stock(a, main), 10.0);
@@ -268,11 +270,11 @@ TEST_F(TransferTest, ReceivingOrReturningWithoutATwoStageTransferWritesNothing)
 {
     const QString oneStage = sendFive(false);
     const QString twoStage = sendFive(true);
-    await(db().deleteTransfer(twoStage));
+    await(db().stock().deleteTransfer(twoStage));
     const Transfer deleted = head(twoStage);
     for (const QString& guid : { oneStage, twoStage, QStringLiteral("unknown") }) {
-        await(db().receiveTransfer(guid, { { 0, 5.0 } }, day));
-        await(db().returnTransferRest(guid, day));
+        await(db().stock().receiveTransfer(guid, { { 0, 5.0 } }, day));
+        await(db().stock().returnTransferRest(guid, day));
     }
     EXPECT_EQ(count("tblMatMoves"), 4);
     EXPECT_EQ(head(twoStage), deleted);
@@ -284,7 +286,7 @@ TEST_F(TransferTest, TheListShowsLiveTransfersNewestFirstAndNumbersStayTaken)
     const auto save = [&](const QDateTime& date, std::vector<TransferLineInput> lines) {
         TransferInput in = transferOf(std::move(lines), false, main, branch);
         in.date = date;
-        return await(db().saveTransfer(in));
+        return await(db().stock().saveTransfer(in));
     };
     const QString one = save(day, { { .mid = a, .qty = 1.0 }, { .mid = b, .qty = 1.0 } });
     const QString two = save(day, { { .mid = a, .qty = 1.0 } });
@@ -293,7 +295,7 @@ TEST_F(TransferTest, TheListShowsLiveTransfersNewestFirstAndNumbersStayTaken)
 
     std::vector<std::vector<TransferSummary>> answers;
     QObject receiver;
-    auto stream = db().watchTransfers(
+    auto stream = db().stock().watchTransfers(
         &receiver, [&](const std::vector<TransferSummary>& list) { answers.push_back(list); });
     ASSERT_TRUE(tavlo::test::spinUntil([&] { return !answers.empty(); }));
     std::vector<std::pair<QString, qint64>> got;
@@ -304,7 +306,7 @@ TEST_F(TransferTest, TheListShowsLiveTransfersNewestFirstAndNumbersStayTaken)
 
     // Deleting the highest number: it leaves the list, its number stays taken.
     answers.clear();
-    await(db().deleteTransfer(four));
+    await(db().stock().deleteTransfer(four));
     ASSERT_TRUE(tavlo::test::spinUntil([&] { return !answers.empty() && answers.back().size() == 3; }));
     EXPECT_EQ(head(save(day, { { .mid = a, .qty = 1.0 } })).rNo, 5);
     settle(stream);

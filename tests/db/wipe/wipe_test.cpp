@@ -1,5 +1,8 @@
 #include "db/app_database/app_database_fixture.h"
 #include "tavlo/db/app_error.h"
+#include "tavlo/db/health/health_db.h"
+#include "tavlo/db/posting/posting_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/db/wipe/wipe_types.h"
 
 #include <QFile>
@@ -79,7 +82,7 @@ protected:
     // sample registry.
     void makeFixture()
     {
-        mainStore = await(db().mainStoreId());
+        mainStore = await(db().stock().mainStoreId());
         const qint64 otherStore = addStore(QStringLiteral("فرع"));
         id["itSold"] = item(QStringLiteral("itSold"));
         id["itBought"] = item(QStringLiteral("itBought"));
@@ -207,7 +210,7 @@ TEST_F(WipeTest, CountsEveryKindOnTheFixture)
     want.customersInUse = 2; // on a live invoice and on a live voucher
     want.items = 8;
     want.itemsInUse = 7; // all but itFree: moves, openings, the draft and the parked ticket
-    const WipeCounts got = await(db().wipeCounts());
+    const WipeCounts got = await(db().health().wipeCounts());
     const auto fields = [](const WipeCounts& n) {
         return std::vector<qint64> { n.sales, n.saleReturns, n.parkedSales, n.purchases, n.purchaseReturns,
             n.parkedPurchases, n.counts, n.damaged, n.transfers, n.openingItems, n.countDrafts, n.receipts,
@@ -217,7 +220,7 @@ TEST_F(WipeTest, CountsEveryKindOnTheFixture)
     EXPECT_EQ(fields(got), fields(want));
 
     reopenEmpty();
-    EXPECT_EQ(await(db().wipeCounts()), WipeCounts {});
+    EXPECT_EQ(await(db().health().wipeCounts()), WipeCounts {});
 }
 
 TEST_F(WipeTest, EachKindRemovesItsRowsAndNothingElse)
@@ -332,12 +335,12 @@ TEST_F(WipeTest, EachKindRemovesItsRowsAndNothingElse)
         reopenEmpty();
         makeFixture();
         const QStringList before = content();
-        const qint64 nextSale = await(db().nextInvoiceNumber(22));
-        const qint64 nextBuy = await(db().nextInvoiceNumber(20));
+        const qint64 nextSale = await(db().posting().nextInvoiceNumber(22));
+        const qint64 nextBuy = await(db().posting().nextInvoiceNumber(20));
         recordNotices();
         settleNotices();
 
-        const WipeCounts removed = await(db().wipe(k.kind));
+        const WipeCounts removed = await(db().health().wipe(k.kind));
         EXPECT_EQ(wipeRowTotal(removed, k.kind), k.returned) << name.toStdString();
 
         QSet<QString> announced;
@@ -357,9 +360,9 @@ TEST_F(WipeTest, EachKindRemovesItsRowsAndNothingElse)
             EXPECT_EQ(rowsOf(after), rowsOf(before)) << name.toStdString() << " changed " << table;
         }
         // A type whose documents are gone numbers from 1 again; the other keeps its sequence.
-        EXPECT_EQ(await(db().nextInvoiceNumber(22)), k.kind == WipeKind::sales ? 1 : nextSale)
+        EXPECT_EQ(await(db().posting().nextInvoiceNumber(22)), k.kind == WipeKind::sales ? 1 : nextSale)
             << name.toStdString();
-        EXPECT_EQ(await(db().nextInvoiceNumber(20)), k.kind == WipeKind::purchases ? 1 : nextBuy)
+        EXPECT_EQ(await(db().posting().nextInvoiceNumber(20)), k.kind == WipeKind::purchases ? 1 : nextBuy)
             << name.toStdString();
     }
 }
@@ -371,8 +374,8 @@ TEST_F(WipeTest, AfterADeleteItsCountersAreZero)
     makeFixture();
     for (WipeKind kind : { WipeKind::sales, WipeKind::purchases, WipeKind::warehouse, WipeKind::accounting,
              WipeKind::suppliers, WipeKind::customers, WipeKind::items }) {
-        await(db().wipe(kind));
-        const WipeCounts n = await(db().wipeCounts());
+        await(db().health().wipe(kind));
+        const WipeCounts n = await(db().health().wipeCounts());
         const QString name = wipeKindName(kind);
         switch (kind) {
         case WipeKind::sales:
@@ -399,9 +402,9 @@ TEST_F(WipeTest, AfterADeleteItsCountersAreZero)
             EXPECT_EQ(n.items, n.itemsInUse);
             break;
         }
-        EXPECT_EQ(wipeRowTotal(await(db().wipe(kind)), kind), 0) << name.toStdString() << " again";
+        EXPECT_EQ(wipeRowTotal(await(db().health().wipe(kind)), kind), 0) << name.toStdString() << " again";
     }
-    EXPECT_EQ(await(db().wipeCounts()), WipeCounts {});
+    EXPECT_EQ(await(db().health().wipeCounts()), WipeCounts {});
 }
 
 TEST_F(WipeTest, NothingToRemoveStillReCostsTheDocumentKinds)
@@ -410,10 +413,10 @@ TEST_F(WipeTest, NothingToRemoveStillReCostsTheDocumentKinds)
              WipeKind::suppliers, WipeKind::customers, WipeKind::items }) {
         reopenEmpty();
         const QStringList before = content();
-        EXPECT_EQ(await(db().wipe(kind)), WipeCounts {}) << wipeKindName(kind).toStdString();
+        EXPECT_EQ(await(db().health().wipe(kind)), WipeCounts {}) << wipeKindName(kind).toStdString();
         const bool document
             = kind == WipeKind::sales || kind == WipeKind::purchases || kind == WipeKind::warehouse;
-        EXPECT_EQ(await(db().fifoApplied()), document) << wipeKindName(kind).toStdString();
+        EXPECT_EQ(await(db().posting().fifoApplied()), document) << wipeKindName(kind).toStdString();
         QStringList after = content();
         after.removeIf([](const QString& row) { return row.contains(QStringLiteral("'fifo.applied'")); });
         EXPECT_EQ(after, before) << wipeKindName(kind).toStdString();
@@ -448,7 +451,7 @@ TEST_F(WipeTest, AFailureRollsEverythingBack)
         recordNotices();
         settleNotices();
         try {
-            await(db().wipe(k.kind));
+            await(db().health().wipe(k.kind));
             ADD_FAILURE() << what << ": no error";
         } catch (const SqliteError& e) {
             EXPECT_TRUE(e.sqliteMessage().contains(QStringLiteral("refused"))) << what;
@@ -463,9 +466,9 @@ TEST_F(WipeTest, DocumentsChangedSinceCountsWholeSecondsAfterTheTime)
     makeFixture();
     // The document rows of kWipeFixtureTime: 6 sales, 2 purchases, 3 vouchers, 3 settlements, 1 transfer.
     const QDateTime sameSecond = kWipeFixtureTime.addMSecs(600);
-    EXPECT_EQ(await(db().documentsChangedSince(sameSecond)), 0);
-    EXPECT_EQ(await(db().documentsChangedSince(kWipeFixtureTime)), 0);
-    EXPECT_EQ(await(db().documentsChangedSince(kWipeFixtureTime.addSecs(-1))), 15);
+    EXPECT_EQ(await(db().health().documentsChangedSince(sameSecond)), 0);
+    EXPECT_EQ(await(db().health().documentsChangedSince(kWipeFixtureTime)), 0);
+    EXPECT_EQ(await(db().health().documentsChangedSince(kWipeFixtureTime.addSecs(-1))), 15);
 
     // One row of each table changed a second later, deleted rows too, and one created later;
     // parties, items, parked tickets and drafts never count.
@@ -477,11 +480,11 @@ TEST_F(WipeTest, DocumentsChangedSinceCountsWholeSecondsAfterTheTime)
     exec(QStringLiteral("UPDATE tblMatTransfer SET UpdatedAt = ? WHERE Guid = 'tr1'"), { later });
     exec(QStringLiteral("UPDATE tblMats SET UpdatedAt = ?"), { later.addSecs(60) });
     exec(QStringLiteral("UPDATE tblCustSupp SET UpdatedAt = ?"), { later.addSecs(60) });
-    EXPECT_EQ(await(db().documentsChangedSince(later)), 0);
-    EXPECT_EQ(await(db().documentsChangedSince(later.addMSecs(999))), 0);
-    EXPECT_EQ(await(db().documentsChangedSince(kWipeFixtureTime.addMSecs(999))), 5);
-    EXPECT_EQ(await(db().documentsChangedSince(kWipeFixtureTime)), 5);
-    EXPECT_EQ(await(db().documentsChangedSince(kWipeFixtureTime.addSecs(-1))), 15);
+    EXPECT_EQ(await(db().health().documentsChangedSince(later)), 0);
+    EXPECT_EQ(await(db().health().documentsChangedSince(later.addMSecs(999))), 0);
+    EXPECT_EQ(await(db().health().documentsChangedSince(kWipeFixtureTime.addMSecs(999))), 5);
+    EXPECT_EQ(await(db().health().documentsChangedSince(kWipeFixtureTime)), 5);
+    EXPECT_EQ(await(db().health().documentsChangedSince(kWipeFixtureTime.addSecs(-1))), 15);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "tavlo/core/doc_types.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/invoice_head.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/schema/guid.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/db/stock_doc_types.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/backup_service.h"
@@ -73,7 +75,7 @@ protected:
             l.quant = 1;
             l.price = 10;
         }
-        return database->saveInvoice(std::move(head), std::move(lines));
+        return database->posting().saveInvoice(std::move(head), std::move(lines));
     }
     // The rows of a sale in the file: its head and its lines.
     std::pair<qint64, qint64> rowsOf(const QString& guid)
@@ -148,7 +150,7 @@ TEST_F(FaultSeamTest, FailingWritesAndSyncsLeaveTheFileWholeAndKeepWhatWasAcknow
                     break;
                 }
                 case Action::postCount:
-                    await(database->postCount(std::nullopt, QDateTime(QDate(2026, 3, 2), QTime(9, 0)),
+                    await(database->stock().postCount(std::nullopt, QDateTime(QDate(2026, 3, 2), QTime(9, 0)),
                         QStringLiteral("جرد"), { { mid, { 5.0, 3.0 } } }, std::nullopt));
                     break;
                 case Action::backupTo:

@@ -2,6 +2,7 @@
 // is offered when the action committed, and gone (with its copy) when it had not.
 #include "services/backup/backup_files.h"
 #include "tavlo/db/app_database_work.h"
+#include "tavlo/db/health/health_db.h"
 #include "tavlo/db/stop_point.h"
 #include "tavlo/db/wipe/wipe_types.h"
 #include "tavlo/services/delete_undo.h"
@@ -56,8 +57,8 @@ TEST_F(UndoKillTest, ChildRunsAnActionInsideItsPointUntilKilled)
             std::raise(SIGKILL);
     });
     if (qEnvironmentVariable(kChildPoint) == QLatin1String("delete")) {
-        await(DeleteUndo::guard<db::WipeCounts>(
-            database, *settings, db::WipeKind::sales, [&] { return database.wipe(db::WipeKind::sales); }));
+        await(DeleteUndo::guard<db::WipeCounts>(database, *settings, db::WipeKind::sales,
+            [&] { return database.health().wipe(db::WipeKind::sales); }));
     } else {
         await(MntUndo::guard<int>(database, *settings, [&] {
             return database.run([](db::DbContext& c) {

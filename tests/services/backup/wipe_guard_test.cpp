@@ -1,6 +1,7 @@
 #include "services/backup/backup_files.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_error.h"
+#include "tavlo/db/health/health_db.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/wipe/wipe_types.h"
 #include "tavlo/services/delete_undo.h"
@@ -44,7 +45,7 @@ protected:
     QFuture<qint64> guardedWipe()
     {
         return DeleteUndo::guard<qint64>(*database, *settings, db::WipeKind::sales, [this] {
-            return database->wipe(db::WipeKind::sales).then([](const db::WipeCounts& n) {
+            return database->health().wipe(db::WipeKind::sales).then([](const db::WipeCounts& n) {
                 return db::wipeRowTotal(n, db::WipeKind::sales);
             });
         });
@@ -66,7 +67,7 @@ TEST_F(WipeGuardTest, ASuccessRecordsThePointWithTheRowsBeforeTheDelete)
     EXPECT_EQ(salesIn(copy), 1);
     await(copy.close());
     ASSERT_TRUE(settings->deleteUndoAt().has_value());
-    EXPECT_EQ(await(database->documentsChangedSince(*settings->deleteUndoAt())), 0);
+    EXPECT_EQ(await(database->health().documentsChangedSince(*settings->deleteUndoAt())), 0);
 }
 
 TEST_F(WipeGuardTest, AFailureLeavesNoPointAndNoCopy)

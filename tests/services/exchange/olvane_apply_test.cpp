@@ -1,6 +1,8 @@
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/db_context.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/image_service.h"
 #include "tavlo/services/olvane_import.h"
@@ -139,7 +141,10 @@ protected:
         return found.empty() ? db::SqlRow() : found.front();
     }
     qint64 unitId(const QString& guid) { return row(QStringLiteral("tblUnits"), guid).value("UID").toInt(); }
-    QStringList pictures(const QString& guid) { return await(database->itemPictures(itemId(guid))); }
+    QStringList pictures(const QString& guid)
+    {
+        return await(database->catalogue().itemPictures(itemId(guid)));
+    }
     QStringList guids(const QString& table)
     {
         QStringList out;
@@ -152,7 +157,7 @@ protected:
 TEST_F(OlvaneApplyTest, AFirstImportReplacesTheCatalogueAndDocumentsAndLinksTheShop)
 {
     await(SampleData::load(*database, *settings));
-    await(database->holdInvoice(20, QStringLiteral("parked"), QStringLiteral("{}")));
+    await(database->posting().holdInvoice(20, QStringLiteral("parked"), QStringLiteral("{}")));
     ASSERT_GT(count("tblSaleInvoice"), 0);
     ASSERT_GT(count("tblTavloSample"), 0);
     const db::SqlRow mainBefore = rows("SELECT * FROM tblCList WHERE IsMain = 1 AND IsDelete = 0").at(0);
@@ -229,7 +234,7 @@ TEST_F(OlvaneApplyTest, AFirstImportReplacesTheCatalogueAndDocumentsAndLinksTheS
     // Openings spread into the main store, opening costs from the cost price.
     EXPECT_EQ(
         value("SELECT SUM(FBalance) FROM tblMatBalance WHERE MID = ?", { itemId("M-1") }).toReal(), 40.0);
-    const std::map<qint64, double> costs = await(database->fifoOpeningCosts());
+    const std::map<qint64, double> costs = await(database->posting().fifoOpeningCosts());
     EXPECT_EQ(costs.at(itemId("M-1")), 100.0);
     EXPECT_EQ(costs.at(itemId("M-2")), 50.0);
 
@@ -412,7 +417,7 @@ TEST_F(OlvaneApplyTest, TheReadersClampAndFallBackAsTheFileNeeds)
         else
             EXPECT_EQ(got.toReal(), c.expected) << c.what;
     }
-    const std::map<qint64, double> costs = await(database->fifoOpeningCosts());
+    const std::map<qint64, double> costs = await(database->posting().fifoOpeningCosts());
     EXPECT_EQ(costs.at(itemId("case-10")), 12.5) << "the opening cost follows the fallback";
     EXPECT_EQ(row("tblCList", "c-9").value("SubCnt").toInt(), 6);
     EXPECT_EQ(row("tblCList", "c-neg").value("SubCnt").toInt(), 0);

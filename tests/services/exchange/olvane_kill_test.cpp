@@ -3,6 +3,7 @@
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/db/db_context.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/start_probe.h"
 #include "tavlo/db/stop_point.h"
 #include "tavlo/services/maintenance.h"
@@ -95,7 +96,7 @@ TEST_F(OlvaneKillTest, AnImportKilledInItsRecostHasTheRecostFinishedAtTheNextOpe
             "Vdate, IsDelete) SELECT 'line-1', 'sale-1', MID, 22, -1, 2, 150, 0, 1767225600, 0 "
             "FROM tblMats WHERE GUID = 'M-1'"));
     }));
-    await(database->fifoRecost());
+    await(database->posting().fifoRecost());
     ASSERT_EQ(saleCost(*database), 100.0);
     await(database->close());
 
@@ -114,10 +115,10 @@ TEST_F(OlvaneKillTest, AnImportKilledInItsRecostHasTheRecostFinishedAtTheNextOpe
 
         // The refresh committed (the new cost is the item's), its re-cost did not run.
         database = std::make_unique<db::AppDatabase>(db::AppDirs::databaseFile());
-        EXPECT_EQ(await(database->fifoOpeningCosts()).begin()->second, 300.0);
+        EXPECT_EQ(await(database->posting().fifoOpeningCosts()).begin()->second, 300.0);
         EXPECT_EQ(saleCost(*database), 100.0);
-        EXPECT_TRUE(await(database->fifoApplied()));
-        EXPECT_TRUE(await(database->recostOwed()));
+        EXPECT_TRUE(await(database->posting().fifoApplied()));
+        EXPECT_TRUE(await(database->posting().recostOwed()));
         EXPECT_TRUE(fifoCostNamed(*database, *settings)) << "the data check counts what the re-cost owes";
 
         // The start's open finishes it.
@@ -125,7 +126,7 @@ TEST_F(OlvaneKillTest, AnImportKilledInItsRecostHasTheRecostFinishedAtTheNextOpe
         database = std::make_unique<db::AppDatabase>(db::AppDirs::databaseFile());
         await(db::probeOpen(*database));
         EXPECT_EQ(saleCost(*database), 300.0);
-        EXPECT_FALSE(await(database->recostOwed()));
+        EXPECT_FALSE(await(database->posting().recostOwed()));
         EXPECT_FALSE(fifoCostNamed(*database, *settings));
 
         // Back to the old cost for the next moment.

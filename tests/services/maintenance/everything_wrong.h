@@ -6,7 +6,9 @@
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/fifo_engine.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/schema/guid.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/services/maintenance.h"
 #include "tavlo/services/scale.h"
 #include "tavlo/services/settings.h"
@@ -77,7 +79,7 @@ public:
     {
         return await(this->database->run([=](DbContext& c) { return c.scalar(sql, args); }));
     }
-    double openingIn(qint64 mid) { return await(this->database->openingsOf(mid)).value(mainStore); }
+    double openingIn(qint64 mid) { return await(this->database->stock().openingsOf(mid)).value(mainStore); }
 
     qint64 item(const QString& aNa, const QString& code = {}, const QString& eNa = {}, bool priceRow = true)
     {
@@ -146,7 +148,7 @@ public:
             = [&](MntKind kind, const MntPlace& place, const QString& detail = {}, MntPayload payload = {}) {
                   e.push_back({ kind, place, detail, std::move(payload) });
               };
-        mainStore = await(this->database->mainStoreId());
+        mainStore = await(this->database->stock().mainStoreId());
         mainCid = value(QStringLiteral("SELECT CID FROM tblCList WHERE IsMain = 1")).toInt();
         const qint64 liveUnit
             = ins(QStringLiteral("INSERT INTO tblUnits (GUID, ANa) VALUES (?, 'كرتونة')"), { db::newGuid() });
@@ -351,7 +353,7 @@ public:
         // Step 7: never re-costed, and the sale line's cost is not the purchase's.
         db::FifoRecostOptions dry;
         dry.dryRun = true;
-        fifoLines = await(this->database->fifoRecost(dry));
+        fifoLines = await(this->database->posting().fifoRecost(dry));
         add(MntKind::fifoCost, MntPlace::whole(), QString::number(fifoLines), true);
         if (expected)
             *expected = std::move(e);

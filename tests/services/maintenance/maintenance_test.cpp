@@ -5,7 +5,9 @@
 #include "tavlo/db/app_error.h"
 #include "tavlo/db/db_worker.h"
 #include "tavlo/db/fifo_engine.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/schema/guid.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/services/image_service.h"
 #include "tavlo/services/maintenance.h"
 #include "tavlo/services/scale.h"
@@ -205,7 +207,7 @@ TEST(MaintenanceKinds, NamesOrderAndFixable)
 
 TEST_F(MaintenanceTest, HealthyDatabaseHasNoFindings)
 {
-    mainStore = await(database->mainStoreId());
+    mainStore = await(database->stock().mainStoreId());
     mainCid = value(QStringLiteral("SELECT CID FROM tblCList WHERE IsMain = 1")).toInt();
     const qint64 a = item(QStringLiteral("سكر"), QStringLiteral("1001"), QStringLiteral("Sugar"));
     item(QStringLiteral("شاي"), QStringLiteral("1002"));
@@ -221,7 +223,7 @@ TEST_F(MaintenanceTest, HealthyDatabaseHasNoFindings)
     exec(QStringLiteral("INSERT INTO tblMatImage (Mid, Image) VALUES (?, ?)"), { a, pictureText(64) });
     settings->setScalePatterns(
         ScalePattern::encodeList({ ScalePattern::weightPreset(QStringLiteral("ميزان")) }));
-    await(database->fifoRecost());
+    await(database->posting().fifoRecost());
 
     std::vector<double> progress;
     const MntReport report = scan(&progress);
@@ -263,7 +265,7 @@ TEST_F(MaintenanceTest, TheCheckOnlyReads)
 
 TEST_F(MaintenanceTest, DamagedFileIsAFindingAndAnUnreadableOneAnError)
 {
-    await(database->mainStoreId());
+    await(database->stock().mainStoreId());
     await(database->close());
     database.reset();
     // A NULL where the table's declaration now refuses one: quick_check reports it, every table
@@ -503,7 +505,7 @@ TEST_F(MaintenanceTest, FifoRepairRecostsAndIsRemembered)
     EXPECT_EQ(fix(MntKind::fifoCost, report.issues, &progress), fifoLines);
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), 1.0);
-    EXPECT_TRUE(await(database->fifoApplied()));
+    EXPECT_TRUE(await(database->posting().fifoApplied()));
     const MntReport after = scan();
     EXPECT_EQ(after.fifoLines, 0);
     for (const MntIssue& issue : after.issues)

@@ -1,6 +1,7 @@
 #include "ui/page_fixture.h"
 
 #include "quv_ui/src/look.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/x_answer.h"
@@ -59,11 +60,11 @@ protected:
         row.aNa = name;
         row.type = type;
         row.required = required ? 1 : 0;
-        return await(database->saveXCenter(row, choices));
+        return await(database->catalogue().saveXCenter(row, choices));
     }
     std::optional<db::XCenterDef> defOf(qint64 id)
     {
-        for (const db::XCenterDef& d : await(database->xCenterDefs())) {
+        for (const db::XCenterDef& d : await(database->catalogue().xCenterDefs())) {
             if (d.attribute.id == id)
                 return d;
         }

@@ -1,6 +1,7 @@
 #include "ui/page_fixture.h"
 
 #include "db/local_time_at.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/x_answer.h"
@@ -32,11 +33,11 @@ protected:
         db::XCentersCompanion row;
         row.aNa = name;
         row.type = type;
-        return await(database->saveXCenter(row, choices));
+        return await(database->catalogue().saveXCenter(row, choices));
     }
     qint64 choiceId(qint64 attribute, const QString& name)
     {
-        for (const db::XCenterDef& d : await(database->xCenterDefs())) {
+        for (const db::XCenterDef& d : await(database->catalogue().xCenterDefs())) {
             for (const db::XCenterChoice& c : d.choices) {
                 if (d.attribute.id == attribute && c.aNa == name)
                     return c.id;
@@ -158,7 +159,7 @@ TEST_F(XCenterReportPageTest, OnlyTheLatestPeriodsAnswerIsShown)
     EXPECT_EQ((*page->shown())[0].answer, QStringLiteral("آذار"));
     releaseWorker();
     ASSERT_TRUE(spinUntil([&] { return page->applied() > before; }));
-    await(database->xCenterDefs());
+    await(database->catalogue().xCenterDefs());
     QCoreApplication::processEvents();
     EXPECT_EQ(page->applied(), before + 1);
     ASSERT_EQ(page->shown()->size(), 1u);

@@ -1,5 +1,6 @@
 #include "ui/page_fixture.h"
 
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/l10n/app_localizations_en.h"
@@ -56,7 +57,7 @@ protected:
             }));
         }
         source = std::make_unique<AppItemSource>(database.get());
-        catalogue = await(database->catalog());
+        catalogue = await(database->catalogue().catalog());
         ASSERT_TRUE(catalogue);
     }
 

@@ -1,5 +1,6 @@
 #include "ui/page_fixture.h"
 
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/schema/emp_prof_table.h"
 #include "tavlo/db/schema/expenses_table.h"
 #include "tavlo/ui/controls/expense_sheet.h"
@@ -22,7 +23,7 @@ protected:
         row.aNa = name;
         row.tp = kind;
         row.isActive = active;
-        return await(database->savePayMethod(row));
+        return await(database->ledger().savePayMethod(row));
     }
     PayMethodField* showField(qint64 natId)
     {
@@ -37,7 +38,7 @@ protected:
 
 TEST_F(PayMethodFieldTest, WithOneActiveMethodItTakesNoRoom)
 {
-    const qint64 cash = await(database->payMethods()).front().natId;
+    const qint64 cash = await(database->ledger().payMethods()).front().natId;
     addMethod(QString::fromUtf8("بطاقة قديمة"), 27, 0); // switched off: not offered
     PayMethodField* field = showField(cash);
     ASSERT_TRUE(field->loaded());
@@ -49,7 +50,7 @@ TEST_F(PayMethodFieldTest, WithOneActiveMethodItTakesNoRoom)
 
 TEST_F(PayMethodFieldTest, OffersEveryActiveMethodAndShowsTheFirstForAMissingOneWithoutReporting)
 {
-    const qint64 cash = await(database->payMethods()).front().natId;
+    const qint64 cash = await(database->ledger().payMethods()).front().natId;
     const qint64 off = addMethod(QString::fromUtf8("محفظة موقوفة"), 7, 0);
     const qint64 card = addMethod(QString::fromUtf8("فيزا"), 27);
     const qint64 delivery = addMethod(QString::fromUtf8("توصيل سريع"), 50);
@@ -86,7 +87,7 @@ protected:
     {
         db::ExpensesCompanion row;
         row.aNa = name;
-        return await(database->saveExpense(row));
+        return await(database->ledger().saveExpense(row));
     }
     QWidget* screen()
     {
@@ -110,8 +111,8 @@ TEST_F(PickExpenseTest, ShowsTheLiveKindsByArabicNameAndGivesTheTappedOne)
 {
     const qint64 rent = addKind(QString::fromUtf8("إيجار المحل"));
     const qint64 gone = addKind(QString::fromUtf8("محذوف"));
-    ASSERT_TRUE(await(database->deleteExpense(gone)));
-    const std::vector<db::Expense> live = await(database->expensesList());
+    ASSERT_TRUE(await(database->ledger().deleteExpense(gone)));
+    const std::vector<db::Expense> live = await(database->ledger().expensesList());
 
     QFuture<std::optional<db::Expense>> chosen = pickExpense(screen());
     ExpenseSheet* sheet = waitSheet();

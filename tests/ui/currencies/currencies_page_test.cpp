@@ -1,6 +1,7 @@
 #include "ui/page_fixture.h"
 
 #include "quv_ui/src/look.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/schema/c_list_table.h"
 #include "tavlo/db/schema/cust_supp_table.h"
 #include "tavlo/services/money.h"
@@ -48,10 +49,10 @@ protected:
         row.aNa = aNa;
         row.code = code;
         row.price = price;
-        return *await(database->currencyById(await(database->saveCurrency(row))));
+        return *await(database->ledger().currencyById(await(database->ledger().saveCurrency(row))));
     }
-    db::Currency currency(qint64 cid) { return *await(database->currencyById(cid)); }
-    db::Currency mainCurrency() { return *await(database->mainCurrency()); }
+    db::Currency currency(qint64 cid) { return *await(database->ledger().currencyById(cid)); }
+    db::Currency mainCurrency() { return *await(database->ledger().mainCurrency()); }
     void addParty(qint64 cid, double balance)
     {
         db::CustSuppCompanion row;
@@ -59,7 +60,7 @@ protected:
         row.aNa = QStringLiteral("زبون");
         row.cid = cid;
         row.fBalance = balance;
-        await(database->saveParty(row));
+        await(database->ledger().saveParty(row));
     }
     // Carries out one dialog answer on the page and waits until it is done.
     void apply(CurrenciesPage* page, const std::optional<db::Currency>& c, CurrencyEdit::Action action)
@@ -283,7 +284,7 @@ TEST_F(CurrenciesPageTest, SavingANewCurrencyTakesTheDialogsInputs)
     d->nameField()->setText(QStringLiteral("   "));
     d->symbolField()->setText(QStringLiteral("X"));
     pressAndWait(page, d, "currency.save");
-    EXPECT_EQ(await(database->currencies()).size(), 3u);
+    EXPECT_EQ(await(database->ledger().currencies()).size(), 3u);
     EXPECT_TRUE(snack().isEmpty());
 }
 
@@ -347,7 +348,7 @@ TEST_F(CurrenciesPageTest, TheDefaultsShowLiveForeignCurrenciesAndStoreAChoiceAt
     const db::Currency gone = addCurrency(QStringLiteral("مارك"), QStringLiteral("DM"), 7000);
     settings->setDefaultCurrency(20, gone.cid);
     settings->setDefaultCurrency(21, mainCurrency().cid);
-    ASSERT_TRUE(await(database->deleteCurrency(gone.cid)));
+    ASSERT_TRUE(await(database->ledger().deleteCurrency(gone.cid)));
     CurrenciesPage* page = start();
     waitRows(page, 2);
     ASSERT_TRUE(page->defaultsSection()->isVisible());

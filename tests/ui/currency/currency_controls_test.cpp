@@ -1,5 +1,6 @@
 #include "currency_fixture.h"
 
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/l10n/app_localizations_ar.h"
 #include "tavlo/l10n/app_localizations_en.h"
 #include "tavlo/ui/controls/doc_amount.h"
@@ -69,7 +70,7 @@ TEST_F(CurrencyPickersTest, FieldShowsNothingUntilTwoLiveCurrenciesExist)
     CurrencyField alone(0, {}, screen);
     alone.show();
     // The worker answers in order: once a later read is back, so is the field's.
-    await(database->currencies());
+    await(database->ledger().currencies());
     spinFor(20);
     EXPECT_TRUE(alone.combo()->isHidden());
     EXPECT_TRUE(alone.currencies().size() == 1) << "read, and one is too few";
@@ -200,7 +201,7 @@ TEST_F(ListRateTest, EditStoresTheTypedRateOnly)
     retype(field->field()->input(), QStringLiteral("14250"));
     press(d, QStringLiteral("rate.save"));
     EXPECT_TRUE(await(edited));
-    const db::Currency after = *await(database->currencyById(dollar.cid));
+    const db::Currency after = *await(database->ledger().currencyById(dollar.cid));
     EXPECT_DOUBLE_EQ(after.price, 14250);
     EXPECT_EQ(after.aNa, dollar.aNa);
     EXPECT_EQ(after.code, dollar.code);

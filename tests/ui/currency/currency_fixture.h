@@ -4,6 +4,7 @@
 
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/schema/c_list_table.h"
 
 #include <QLineEdit>
@@ -20,7 +21,7 @@ protected:
         settings = loadSettings();
         settings->setLocale(QStringLiteral("en"));
         database = std::make_unique<db::AppDatabase>(db::AppDirs::databaseFile());
-        main = *await(database->mainCurrency());
+        main = *await(database->ledger().mainCurrency());
         root = std::make_unique<QWidget>();
         scope = new AppScope(database.get(), settings.get(), root.get());
         scope->setHost(&host);
@@ -42,9 +43,9 @@ protected:
         row.code = code;
         row.price = price;
         row.eNa = eNa;
-        return *await(database->currencyById(await(database->saveCurrency(row))));
+        return *await(database->ledger().currencyById(await(database->ledger().saveCurrency(row))));
     }
-    double listRate(qint64 cid) { return await(database->currencyById(cid))->price; }
+    double listRate(qint64 cid) { return await(database->ledger().currencyById(cid))->price; }
 
     // Waits for the host to be asked for a dialog with the key.
     QDialog* waitDialog(const QString& key)

@@ -3,6 +3,7 @@
 #include "quv_ui/src/dash.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/stocks_table.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/ui/dashboard/dashboard_page.h"
 #include "tavlo/ui/dashboard/today_card.h"
 #include "tavlo/ui/doc_list/doc_list_page.h"
@@ -79,11 +80,11 @@ protected:
     {
         db::StocksCompanion store;
         store.aNa = name;
-        await(database->saveStore(store));
+        await(database->stock().saveStore(store));
     }
     void addTransfer(bool pending)
     {
-        const qint64 main = await(database->mainStoreId());
+        const qint64 main = await(database->stock().mainStoreId());
         await(database->transaction([main, pending](db::DbContext& c) {
             c.execute(
                 QStringLiteral("INSERT INTO tblMatTransfer (Guid, RNo, Rdate, Wid, Wid2, TwoStage, IsPending)"
@@ -323,7 +324,7 @@ TEST_F(DashboardTest, ADifferentDatabaseObjectBringsNewStreams)
     await(db::probeOpen(second));
     db::StocksCompanion store;
     store.aNa = QStringLiteral("فرع");
-    await(second.saveStore(store));
+    await(second.stock().saveStore(store));
     scope->setDb(&second);
     ASSERT_TRUE(spinUntil([&] { return page->multiStore(); }));
     EXPECT_GT(page->loads(), loads);

@@ -1,5 +1,6 @@
 #include "ui/page_fixture.h"
 
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/schema/c_list_table.h"
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/currencies/currencies_page.h"
@@ -59,7 +60,7 @@ protected:
         row.code = code;
         row.price = price;
         row.eNa = eNa;
-        return *await(database->currencyById(await(database->saveCurrency(row))));
+        return *await(database->ledger().currencyById(await(database->ledger().saveCurrency(row))));
     }
     // Sets when a currency row was last changed, as if saved then.
     void setUpdatedAt(qint64 cid, const QDateTime& at)
@@ -192,7 +193,7 @@ TEST_F(RatesCardTest, MidnightComesRightOnADayWhoseMidnightIsSkipped)
         ASSERT_TRUE(card->midnightDue());
         EXPECT_EQ(card->midnightDue()->date(), next.addDays(1));
         EXPECT_EQ(card->midnightDue()->time(), QTime(0, 0, 1));
-        ASSERT_TRUE(await(database->deleteCurrency(row.cid)));
+        ASSERT_TRUE(await(database->ledger().deleteCurrency(row.cid)));
     }
 }
 
@@ -229,7 +230,7 @@ TEST_F(RatesCardTest, AfterTheMainCurrencyChangesEveryTileWasSetToday)
     RatesCard* card = makeCard();
     waitTiles(card, 2);
     ASSERT_TRUE(spinUntil([&] { return card->warned(0) && card->warned(1); }));
-    ASSERT_TRUE(await(database->setMainCurrency(dollar.cid)));
+    ASSERT_TRUE(await(database->ledger().setMainCurrency(dollar.cid)));
     ASSERT_TRUE(spinUntil([&] {
         return card->tiled().size() == 2 && card->tiled()[0].isMain == 0 && card->tile(1) && !card->warned(0)
             && !card->warned(1);

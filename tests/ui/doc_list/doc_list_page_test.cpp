@@ -2,6 +2,8 @@
 
 #include "quv_ui/src/look.h"
 #include "tavlo/core/format.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/start_probe.h"
 #include "tavlo/documents/invoice_state.h"
@@ -56,7 +58,7 @@ protected:
         int howBill = 1, db::AppDatabase* into = nullptr)
     {
         db::AppDatabase& target = into ? *into : *database;
-        db::InvoiceHead h(db::newGuid(), date, await(target.nextInvoiceNumber(type)), type);
+        db::InvoiceHead h(db::newGuid(), date, await(target.posting().nextInvoiceNumber(type)), type);
         h.howBill = howBill;
         h.csId = partyId;
         h.total = total;
@@ -65,7 +67,7 @@ protected:
         m.mid = item.mat.mid;
         m.quant = 1;
         m.price = total;
-        return await(target.saveInvoice(h, { m }));
+        return await(target.posting().saveInvoice(h, { m }));
     }
 
     QString voucherOn(int type, const QDateTime& date, double total, std::optional<qint64> partyId = {})
@@ -74,14 +76,14 @@ protected:
         db::TakePaymentsCompanion v;
         v.guid = guid;
         v.pType = type;
-        v.pNum = await(database->nextVoucherNumber(type));
+        v.pNum = await(database->posting().nextVoucherNumber(type));
         v.pDate = date;
         if (partyId)
             v.csId = *partyId;
         else
             v.csId = nullptr;
         v.total = total;
-        await(database->saveVoucher(std::move(v)));
+        await(database->posting().saveVoucher(std::move(v)));
         return guid;
     }
 
@@ -287,11 +289,11 @@ TEST_F(DocListTest, ASaleSavedInTheEditorShowsInTheOpenListAndADeleteTakesItAway
     ASSERT_TRUE(waitFor([&] { return kindCount(Kind::Doc) == 2; }));
     const QString first = list->model()->index(2).data(DocListModel::GuidRole).toString();
     ASSERT_NE(first, other.guid);
-    await(database->deleteInvoice(first));
+    await(database->posting().deleteInvoice(first));
     ASSERT_TRUE(waitFor([&] { return kindCount(Kind::Doc) == 1; }));
     EXPECT_EQ(list->model()->index(1).data(DocListModel::GuidRole).toString(), other.guid);
     EXPECT_TRUE(rows().value(0).contains(QStringLiteral(" 1 3.00"))) << rows().value(0).toStdString();
-    await(database->deleteInvoice(other.guid));
+    await(database->posting().deleteInvoice(other.guid));
     ASSERT_TRUE(waitFor([&] { return !list->emptyText().isEmpty(); }));
 }
 
@@ -336,10 +338,10 @@ TEST_F(DocListTest, ANewDatabaseObjectIsWatchedInsteadOfTheOldOne)
     await(db::probeOpen(other));
     db::MatsCompanion row;
     row.aNa = QStringLiteral("شاي");
-    row.uid = await(other.unitIdByName(QStringLiteral("قطعة")));
-    const qint64 mid = await(other.saveItem(std::move(row), 10, 0, 0));
+    row.uid = await(other.catalogue().unitIdByName(QStringLiteral("قطعة")));
+    const qint64 mid = await(other.catalogue().saveItem(std::move(row), 10, 0, 0));
     const db::ItemView mine = item;
-    item = *await(other.itemById(mid));
+    item = *await(other.catalogue().itemById(mid));
     const QDateTime day = QDateTime(QDate(2025, 4, 2), QTime(8, 5));
     postOn(22, day, 8, std::nullopt, 1, &other);
     postOn(22, day.addSecs(60), 9, std::nullopt, 1, &other);
@@ -419,10 +421,10 @@ TEST_F(DocListTest, RowsSayWhoAndHowInBothLanguages)
 
 TEST_F(DocListTest, TheStripListsWaitingCartsAndEveryRowOpensItsEditor)
 {
-    const qint64 t1 = await(database->holdInvoice(22, QString(), QStringLiteral("{}")));
-    await(database->holdInvoice(22, QStringLiteral("طاولة 4"), QStringLiteral("{}")));
-    await(database->holdInvoice(22, QString(), QStringLiteral("{}")));
-    const qint64 p1 = await(database->holdInvoice(20, QString(), QStringLiteral("{}")));
+    const qint64 t1 = await(database->posting().holdInvoice(22, QString(), QStringLiteral("{}")));
+    await(database->posting().holdInvoice(22, QStringLiteral("طاولة 4"), QStringLiteral("{}")));
+    await(database->posting().holdInvoice(22, QString(), QStringLiteral("{}")));
+    const qint64 p1 = await(database->posting().holdInvoice(20, QString(), QStringLiteral("{}")));
     const db::InvoiceHead sale = postOn(22, at(10, 9), 4);
 
     openList(22);
@@ -453,7 +455,7 @@ TEST_F(DocListTest, TheStripListsWaitingCartsAndEveryRowOpensItsEditor)
     openList(20);
     ASSERT_TRUE(waitFor([&] { return list->heldStrip()->isVisible(); }));
     EXPECT_EQ(list->heldStrip()->labelText(), QStringLiteral("Held:"));
-    const db::HeldInvoice held = *await(database->heldById(p1));
+    const db::HeldInvoice held = *await(database->posting().heldById(p1));
     EXPECT_EQ(list->heldStrip()->chipTexts(), QStringList { Fmt::dateTime(held.createdAt) });
     nav->pop();
     QCoreApplication::processEvents();
@@ -499,8 +501,8 @@ TEST_F(DocListTest, ScreenshotsInBothLanguages)
         for (int k = 0; k < (d == 9 ? 6 : 2); ++k)
             postOn(22, at(d, 8 + k, 5 * k), 10 + d + k, k % 2 ? std::optional<qint64>(ali) : std::nullopt,
                 1 + k % 2);
-    await(database->holdInvoice(22, QString(), QStringLiteral("{}")));
-    await(database->holdInvoice(22, QStringLiteral("طاولة 4"), QStringLiteral("{}")));
+    await(database->posting().holdInvoice(22, QString(), QStringLiteral("{}")));
+    await(database->posting().holdInvoice(22, QStringLiteral("طاولة 4"), QStringLiteral("{}")));
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
     QDir().mkpath(folder);
     for (const QString& locale : { QStringLiteral("ar"), QStringLiteral("en") }) {

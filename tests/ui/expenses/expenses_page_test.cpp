@@ -3,6 +3,7 @@
 #include "quv_ui/src/look.h"
 #include "tavlo/l10n/app_localizations_en.h"
 
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/ui/expenses/expense_edit_dialog.h"
 #include "tavlo/ui/expenses/expenses_page.h"
@@ -106,8 +107,8 @@ TEST_F(ExpensesPageTest, OnlyAnEnglishNameOrACancelSavesNothing)
         closedWith(ExpenseEdit::Action::save, QStringLiteral("  "), QStringLiteral("Rent")));
     apply(page, std::nullopt, closedWith(ExpenseEdit::Action::cancel, QStringLiteral("ملغى")));
     apply(page, page->expenses().front(), closedWith(ExpenseEdit::Action::cancel, QStringLiteral("ملغى")));
-    EXPECT_EQ(await(database->expensesList()).size(), 10u);
-    EXPECT_NE(await(database->expensesList()).front().aNa, QStringLiteral("ملغى"));
+    EXPECT_EQ(await(database->ledger().expensesList()).size(), 10u);
+    EXPECT_NE(await(database->ledger().expensesList()).front().aNa, QStringLiteral("ملغى"));
     EXPECT_TRUE(snack().isEmpty());
 }
 
@@ -122,7 +123,7 @@ TEST_F(ExpensesPageTest, AKindALiveVoucherNamesIsRefusedUntilThatVoucherIsDelete
 
     remove(page, used);
     EXPECT_EQ(snack(), QStringLiteral("Cannot delete: used on vouchers"));
-    EXPECT_EQ(await(database->expensesList()).size(), 10u);
+    EXPECT_EQ(await(database->ledger().expensesList()).size(), 10u);
 
     // Named only by a deleted voucher: it goes quietly.
     snackBar->hide();
@@ -133,7 +134,7 @@ TEST_F(ExpensesPageTest, AKindALiveVoucherNamesIsRefusedUntilThatVoucherIsDelete
     deleteVouchers();
     remove(page, used);
     waitRows(page, 8);
-    EXPECT_EQ(await(database->expenseById(used.expId))->isDelete, 1);
+    EXPECT_EQ(await(database->ledger().expenseById(used.expId))->isDelete, 1);
 }
 
 TEST_F(ExpensesPageTest, TheDialogOffersDeleteOnlyForAStoredKind)

@@ -6,6 +6,8 @@
 
 #include "tavlo/core/app_error.h"
 #include "tavlo/db/failed_future.h"
+#include "tavlo/db/ledger/ledger_db.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/ui/invoice/invoice_editor.h"
 
@@ -68,7 +70,7 @@ public:
     }
 
     // The number the next invoice of the type gets: 1 while none was ever written.
-    qint64 nextNumber(int type) { return await(database->nextInvoiceNumber(type)); }
+    qint64 nextNumber(int type) { return await(database->posting().nextInvoiceNumber(type)); }
 
     // Posts a document of one base-unit line straight through the database.
     db::InvoiceHead post(int type, const db::ItemView& item, double quant, double price,
@@ -83,7 +85,7 @@ public:
         m.mid = item.mat.mid;
         m.quant = quant;
         m.price = price;
-        return await(database->saveInvoice(h, { m }));
+        return await(database->posting().saveInvoice(h, { m }));
     }
 
     qint64 party(const QString& name, double maxBalance = 0, qint64 cid = 0, int mType = 1)
@@ -93,9 +95,9 @@ public:
         row.mType = mType;
         row.maxBalance = maxBalance;
         row.cid = cid;
-        return await(database->saveParty(std::move(row)));
+        return await(database->ledger().saveParty(std::move(row)));
     }
-    db::Party partyRow(qint64 mid) { return *await(database->partyById(mid)); }
+    db::Party partyRow(qint64 mid) { return *await(database->ledger().partyById(mid)); }
 
     qint64 addCurrency(const QString& code, double price)
     {
@@ -103,7 +105,7 @@ public:
         row.aNa = code;
         row.code = code;
         row.price = price;
-        return await(database->saveCurrency(std::move(row)));
+        return await(database->ledger().saveCurrency(std::move(row)));
     }
 
     // Waits until the host shows a dialog with that name.

@@ -2,6 +2,10 @@
 
 #include "devices/device_fakes.h"
 #include "tavlo/core/format.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/ledger/ledger_db.h"
+#include "tavlo/db/posting/posting_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/services/paid_info.h"
 
 #include <QPromise>
@@ -17,13 +21,13 @@ protected:
         db::MatsCompanion row;
         row.aNa = QStringLiteral("علبة");
         row.code = QStringLiteral("box");
-        row.uid = await(database->unitIdByName(QStringLiteral("قطعة")));
-        row.uid2 = await(database->unitIdByName(QStringLiteral("كرتونة")));
+        row.uid = await(database->catalogue().unitIdByName(QStringLiteral("قطعة")));
+        row.uid2 = await(database->catalogue().unitIdByName(QStringLiteral("كرتونة")));
         row.cu2 = 12;
         return saveItem(std::move(row), 10, 0, 120);
     }
 
-    db::Currency currencyRow(qint64 cid) { return *await(database->currencyById(cid)); }
+    db::Currency currencyRow(qint64 cid) { return *await(database->ledger().currencyById(cid)); }
 };
 
 TEST_F(InvoiceEditorTest, ANewDocumentStartsWithTheDefaultsOfItsType)
@@ -40,7 +44,7 @@ TEST_F(InvoiceEditorTest, ANewDocumentStartsWithTheDefaultsOfItsType)
     EXPECT_FALSE(state->curManual);
     ASSERT_EQ(state->paidRows.size(), 1u);
     EXPECT_EQ(state->paidRows[0].cid, state->cur->cid);
-    EXPECT_EQ(state->wid, await(database->mainStoreId()));
+    EXPECT_EQ(state->wid, await(database->stock().mainStoreId()));
     EXPECT_FALSE(state->currencies.empty());
     EXPECT_FALSE(state->stores.empty());
     EXPECT_TRUE(state->deliveryMethods.empty()) << "the purchase side has none";
@@ -108,7 +112,7 @@ TEST_F(InvoiceEditorTest, AStoredInvoiceLoadsBackInItsUnitsCurrencyAndDiscount)
     m.price = 10;
     m.unit = 2;
     m.cu = 12;
-    const db::InvoiceHead stored = await(database->saveInvoice(h, { m }));
+    const db::InvoiceHead stored = await(database->posting().saveInvoice(h, { m }));
 
     InvoiceEditor& e = openEditor(23, stored.guid);
     EXPECT_FALSE(e.readOnly());
@@ -133,11 +137,11 @@ TEST_F(InvoiceEditorTest, AStoredInvoiceLoadsBackInItsUnitsCurrencyAndDiscount)
     EXPECT_EQ(state->noteCtl, "a note");
     EXPECT_EQ(state->deliveryFeeCtl, Fmt::qty(3));
     EXPECT_EQ(state->date, h.iDate);
-    EXPECT_EQ(state->wid, await(database->mainStoreId()));
+    EXPECT_EQ(state->wid, await(database->stock().mainStoreId()));
 
     // A party in another currency leaves the stored currency as it is.
     const qint64 other = party(QStringLiteral("آخر"), 0, addCurrency("EUR", 3));
-    state->currencies = await(database->currencies());
+    state->currencies = await(database->ledger().currencies());
     e._setParty(partyRow(other));
     EXPECT_EQ(state->cur->cid, usd);
     EXPECT_EQ(snack(), "Currency kept as chosen (USD).");
@@ -151,7 +155,7 @@ TEST_F(InvoiceEditorTest, AnAmountDiscountOfZeroLeavesTheFieldEmptyInTheDefaultM
     m.mid = boxItem().mat.mid;
     m.quant = 1;
     m.price = 10;
-    const db::InvoiceHead stored = await(database->saveInvoice(h, { m }));
+    const db::InvoiceHead stored = await(database->posting().saveInvoice(h, { m }));
     openEditor(22, stored.guid);
     EXPECT_TRUE(state->invDisPct);
     EXPECT_EQ(state->invDisCtl, "");
@@ -191,7 +195,7 @@ TEST_F(InvoiceEditorTest, ACurrencyChangeRepricesAndMovesTheEmptyPaymentRows)
     const qint64 two = addCurrency("TWO", 2);
     const qint64 four = addCurrency("FOUR", 4);
     InvoiceEditor& e = openEditor(22);
-    state->currencies = await(database->currencies());
+    state->currencies = await(database->ledger().currencies());
     state->_setCurrency(currencyRow(two));
     addLine(boxItem(), 1, 10, 3);
     state->invDisCtl = "6";
@@ -226,7 +230,7 @@ TEST_F(InvoiceEditorTest, ThePartyCurrencyIsFollowedUntilOneIsChosenByHand)
     const qint64 inTwo = party(QStringLiteral("زبون"), 0, two);
     const qint64 inFour = party(QStringLiteral("زبون 2"), 0, four);
     InvoiceEditor& e = openEditor(22);
-    state->currencies = await(database->currencies());
+    state->currencies = await(database->ledger().currencies());
     addLine(boxItem(), 1, 8);
 
     e._setParty(partyRow(inTwo));
@@ -280,7 +284,7 @@ TEST_F(InvoiceEditorTest, TheReturnLinkIsChosenClearedOrKept)
     db::StocksCompanion store;
     store.guid = db::newGuid();
     store.aNa = QStringLiteral("مستودع 2");
-    const qint64 second = await(database->saveStore(std::move(store)));
+    const qint64 second = await(database->stock().saveStore(std::move(store)));
     const db::ItemView box = boxItem();
     db::InvoiceHead sale(db::newGuid(), QDateTime::currentDateTime(), 1, 22);
     sale.wid = second;
@@ -289,11 +293,11 @@ TEST_F(InvoiceEditorTest, TheReturnLinkIsChosenClearedOrKept)
     m.mid = box.mat.mid;
     m.quant = 1;
     m.price = 10;
-    const db::InvoiceHead linked = await(database->saveInvoice(sale, { m }));
+    const db::InvoiceHead linked = await(database->posting().saveInvoice(sale, { m }));
 
     InvoiceEditor& e = openEditor(23);
     ASSERT_EQ(state->stores.size(), 2u);
-    const qint64 main = await(database->mainStoreId());
+    const qint64 main = await(database->stock().mainStoreId());
     EXPECT_EQ(state->wid, main);
     spinUntil([&] { return state->storeStockWid == main; });
 
@@ -404,7 +408,7 @@ TEST_F(InvoiceEditorTest, TheReceiptCarriesTheDocumentAndItsPayment)
     const db::ItemView box = boxItem();
     settings->setShopName("Shop");
     InvoiceEditor& e = openEditor(22);
-    state->currencies = await(database->currencies());
+    state->currencies = await(database->ledger().currencies());
     state->_setCurrency(currencyRow(usd));
     addLine(box, 2, 10, 1);
     state->lines[0].answers = { db::XAnswer { 1, 2, "red", 0 } };

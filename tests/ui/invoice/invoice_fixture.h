@@ -2,6 +2,7 @@
 
 #include "documents/hand_items.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/ui/invoice/invoice_lines.h"
 #include "ui/page_fixture.h"
@@ -48,15 +49,16 @@ protected:
     // A saved item read back as every screen sees it.
     db::ItemView saveItem(db::MatsCompanion row, double salePrice, double cost = 0, double unit2Price = 0)
     {
-        const qint64 mid = await(database->saveItem(std::move(row), salePrice, cost, unit2Price));
-        return *await(database->itemById(mid));
+        const qint64 mid = await(database->catalogue().saveItem(std::move(row), salePrice, cost, unit2Price));
+        return *await(database->catalogue().itemById(mid));
     }
     db::ItemView saveItem(const QString& aNa, const QString& code, double salePrice, bool weighed = false)
     {
         db::MatsCompanion row;
         row.aNa = aNa;
         row.code = code;
-        row.uid = await(database->unitIdByName(weighed ? QStringLiteral("كغ") : QStringLiteral("قطعة")));
+        row.uid = await(
+            database->catalogue().unitIdByName(weighed ? QStringLiteral("كغ") : QStringLiteral("قطعة")));
         if (weighed)
             row.scaleItem = 1;
         return saveItem(std::move(row), salePrice);

@@ -2,6 +2,7 @@
 #include "invoice_fixture.h"
 
 #include "tavlo/core/format.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/l10n/app_localizations.h"
 
 #include <QLabel>
@@ -17,8 +18,8 @@ protected:
         db::MatsCompanion row;
         row.aNa = QStringLiteral("علبة");
         row.code = QStringLiteral("box");
-        row.uid = await(database->unitIdByName(QStringLiteral("قطعة")));
-        row.uid2 = await(database->unitIdByName(QStringLiteral("كرتونة")));
+        row.uid = await(database->catalogue().unitIdByName(QStringLiteral("قطعة")));
+        row.uid2 = await(database->catalogue().unitIdByName(QStringLiteral("كرتونة")));
         row.cu2 = factor;
         return saveItem(std::move(row), price4, price3, unit2Price);
     }
@@ -62,7 +63,7 @@ TEST_F(InvoiceLinesTest, RepeatedCountedItemsMergeWeighedItemsAndOtherUnitsDoNot
     db::MatsCompanion taxed;
     taxed.aNa = QStringLiteral("صابون");
     taxed.code = QStringLiteral("111");
-    taxed.uid = await(database->unitIdByName(QStringLiteral("قطعة")));
+    taxed.uid = await(database->catalogue().unitIdByName(QStringLiteral("قطعة")));
     taxed.taxRate = 15.0;
     taxed.taxRate2 = 5.0;
     const db::ItemView soap = saveItem(std::move(taxed), 10);
@@ -137,7 +138,7 @@ TEST_F(InvoiceLinesTest, TapOnATileEmptiesTheCodeField)
 TEST_F(InvoiceLinesTest, PricesFollowTheDocumentTypeAndRate)
 {
     const db::ItemView box = packedItem(10000, 4.5, 12, 110000);
-    const std::vector<db::UnitOption> units = await(database->unitOptions(box));
+    const std::vector<db::UnitOption> units = await(database->catalogue().unitOptions(box));
     ASSERT_EQ(units.size(), 2u);
     struct Case {
         int type;
@@ -160,7 +161,7 @@ TEST_F(InvoiceLinesTest, PricesFollowTheDocumentTypeAndRate)
     // A second unit without its own price is the sale price times the factor.
     const db::ItemView plain = packedItem(3, 1, 6, 0);
     InvoiceState& sale = open(22);
-    EXPECT_DOUBLE_EQ(sale._priceFor(plain, await(database->unitOptions(plain))[1]), 18);
+    EXPECT_DOUBLE_EQ(sale._priceFor(plain, await(database->catalogue().unitOptions(plain))[1]), 18);
 
     // Tiles show the sale price over the rate whatever the type.
     InvoiceState& purchase = open(20);

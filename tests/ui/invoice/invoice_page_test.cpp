@@ -4,7 +4,10 @@
 
 #include "quv_ui/src/look.h"
 #include "tavlo/core/format.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/ledger_types.h"
+#include "tavlo/db/posting/posting_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/invoice/invoice_editor.h"
 #include "tavlo/ui/invoice/invoice_page.h"
@@ -65,7 +68,10 @@ protected:
         screenPage->rebuildNow();
     }
 
-    std::vector<db::DocSummary> sales() { return await(database->invoicesForParty(std::nullopt, 22)); }
+    std::vector<db::DocSummary> sales()
+    {
+        return await(database->ledger().invoicesForParty(std::nullopt, 22));
+    }
 
     InvoicePage* screenPage = nullptr;
     int prints = 0;
@@ -221,7 +227,7 @@ TEST_F(InvoicePageTest, ShortcutsKeepTheirGuards)
     QTest::keyClick(screenPage->codeField(), Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(screenPage->codeField(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(spinUntil([this] { return !screenPage || screenPage->state().head.has_value(); }));
-    EXPECT_EQ(await(database->invoicesForParty(std::nullopt, 20)).size(), 1u);
+    EXPECT_EQ(await(database->ledger().invoicesForParty(std::nullopt, 20)).size(), 1u);
 }
 
 TEST_F(InvoicePageTest, ASaleTypedThroughTheScreenPostsOneInvoice)
@@ -266,15 +272,15 @@ TEST_F(InvoicePageTest, ASaleTypedThroughTheScreenPostsOneInvoice)
     ASSERT_TRUE(spinUntil([&] { return saved; }))
         << snack().toStdString() << " lines " << screenPage->state().lines.size();
 
-    EXPECT_DOUBLE_EQ(await(database->stockOf(tea.mat.mid)), 7);
+    EXPECT_DOUBLE_EQ(await(database->stock().stockOf(tea.mat.mid)), 7);
     const std::vector<db::DocSummary> posted = sales();
     ASSERT_EQ(posted.size(), 1u);
-    const std::optional<db::InvoiceHead> head = await(database->invoiceByGuid(posted[0].guid));
+    const std::optional<db::InvoiceHead> head = await(database->posting().invoiceByGuid(posted[0].guid));
     ASSERT_TRUE(head);
     EXPECT_DOUBLE_EQ(head->total, 40.5);
     EXPECT_EQ(head->howBill, 1);
     EXPECT_TRUE(head->paidJson.contains(QStringLiteral("50")));
-    const std::vector<db::MatMove> lines = await(database->linesOf(posted[0].guid));
+    const std::vector<db::MatMove> lines = await(database->posting().linesOf(posted[0].guid));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].mid, tea.mat.mid);
     EXPECT_DOUBLE_EQ(lines[0].quant, 3);
@@ -392,7 +398,7 @@ TEST_F(InvoicePageTest, AWholeSaleByKeyboardOnly)
     ASSERT_TRUE(spinUntil([&] { return saved; })) << snack().toStdString();
     const std::vector<db::DocSummary> posted = sales();
     ASSERT_EQ(posted.size(), 1u);
-    const std::optional<db::InvoiceHead> head = await(database->invoiceByGuid(posted[0].guid));
+    const std::optional<db::InvoiceHead> head = await(database->posting().invoiceByGuid(posted[0].guid));
     ASSERT_TRUE(head);
     EXPECT_DOUBLE_EQ(head->total, 3 * 12.5 + 3);
     EXPECT_TRUE(head->paidJson.contains(QStringLiteral("50")));

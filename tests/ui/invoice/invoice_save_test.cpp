@@ -3,6 +3,9 @@
 #include "devices/device_fakes.h"
 #include "support/frozen_scheduler.h"
 #include "tavlo/core/format.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/ledger/ledger_db.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/services/paid_info.h"
 #include "tavlo/services/pdf_service.h"
 #include "tavlo/services/print_service.h"
@@ -29,7 +32,7 @@ public:
             db::MatsCompanion row;
             row.aNa = QStringLiteral("خدمة");
             row.code = QStringLiteral("srv");
-            row.uid = await(database->unitIdByName(QStringLiteral("قطعة")));
+            row.uid = await(database->catalogue().unitIdByName(QStringLiteral("قطعة")));
             row.isMat = 11;
             _service = saveItem(std::move(row), 10);
         }
@@ -43,11 +46,11 @@ public:
         attribute.aNa = QStringLiteral("اللون");
         attribute.type = 2;
         attribute.required = 1;
-        const qint64 id = await(database->saveXCenter(std::move(attribute), {}));
+        const qint64 id = await(database->catalogue().saveXCenter(std::move(attribute), {}));
         db::MatsCompanion row;
         row.aNa = QStringLiteral("قلم");
         row.code = QStringLiteral("pen");
-        row.uid = await(database->unitIdByName(QStringLiteral("قطعة")));
+        row.uid = await(database->catalogue().unitIdByName(QStringLiteral("قطعة")));
         row.isMat = 11;
         row.xCenterList = QStringLiteral(R"([{"Id":%1}])").arg(id);
         _colour = id;
@@ -59,8 +62,8 @@ public:
         db::MatsCompanion row;
         row.aNa = QStringLiteral("علبة");
         row.code = QStringLiteral("box");
-        row.uid = await(database->unitIdByName(QStringLiteral("قطعة")));
-        row.uid2 = await(database->unitIdByName(QStringLiteral("كرتونة")));
+        row.uid = await(database->catalogue().unitIdByName(QStringLiteral("قطعة")));
+        row.uid2 = await(database->catalogue().unitIdByName(QStringLiteral("كرتونة")));
         row.cu2 = 12;
         const db::ItemView item = saveItem(std::move(row), price, 0, cartonPrice);
         post(20, item, stock, cost);
@@ -264,7 +267,7 @@ TEST_F(InvoiceSaveTest, LimitsOfTheChecksLetTheSaveThrough)
         EXPECT_EQ(state->head->iNum, number++);
         EXPECT_EQ(closes, std::vector<bool> { true });
         EXPECT_EQ(snack(), "Saved");
-        const db::InvoiceHead stored = *await(database->invoiceByGuid(state->head->guid));
+        const db::InvoiceHead stored = *await(database->posting().invoiceByGuid(state->head->guid));
         EXPECT_EQ(stored.paidJson.isEmpty(), edge.paidJson.isEmpty()) << stored.paidJson.toStdString();
         delete page;
     }
@@ -287,7 +290,7 @@ TEST_F(InvoiceSaveTest, WritesTheHeadAndLinesInBaseUnitsAndReopensTheSame)
     state->invDisCtl = "5";
     await(e._save());
     ASSERT_TRUE(state->head);
-    const db::InvoiceHead h = *await(database->invoiceByGuid(state->head->guid));
+    const db::InvoiceHead h = *await(database->posting().invoiceByGuid(state->head->guid));
     EXPECT_EQ(h.howBill, 2);
     EXPECT_EQ(h.payId, 0) << "a credit document has no cash box";
     EXPECT_EQ(h.csId, customer);
@@ -296,7 +299,7 @@ TEST_F(InvoiceSaveTest, WritesTheHeadAndLinesInBaseUnitsAndReopensTheSame)
     EXPECT_EQ(h.taxRate, 15.0);
     EXPECT_EQ(h.paidJson, "") << "only a cash sale carries a breakdown";
     EXPECT_DOUBLE_EQ(h.total, state->_total());
-    const std::vector<db::MatMove> lines = await(database->linesOf(h.guid));
+    const std::vector<db::MatMove> lines = await(database->posting().linesOf(h.guid));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].quant, 24.0);
     EXPECT_EQ(lines[0].price, 10.0);
@@ -315,7 +318,7 @@ TEST_F(InvoiceSaveTest, WritesTheHeadAndLinesInBaseUnitsAndReopensTheSame)
     EXPECT_EQ(state->lines[0].lnGuid, lnGuid);
     await(editor->_save());
     EXPECT_EQ(nextNumber(22), 2);
-    const std::vector<db::MatMove> again = await(database->linesOf(h.guid));
+    const std::vector<db::MatMove> again = await(database->posting().linesOf(h.guid));
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].lnGuid, lnGuid);
 }
@@ -329,7 +332,7 @@ TEST_F(InvoiceSaveTest, ResavingACreditSaleDoesNotCountItsOwnAmountTwice)
     state->party = partyRow(customer);
     await(first._save());
     ASSERT_EQ(closes, std::vector<bool> { true });
-    ASSERT_EQ(await(database->partyBalance(customer)), 80.0);
+    ASSERT_EQ(await(database->ledger().partyBalance(customer)), 80.0);
     const QString guid = state->head->guid;
     delete page;
 
@@ -391,8 +394,8 @@ TEST_F(InvoiceSaveTest, TheGuardIsLiftedOnEveryWayOut)
     state->lines.clear();
     addLine(service(), 1, 10);
     db::InvoiceHead gone = post(22, service(), 1, 10);
-    await(database->deleteInvoice(gone.guid));
-    state->head = *await(database->invoiceByGuid(gone.guid));
+    await(database->posting().deleteInvoice(gone.guid));
+    state->head = *await(database->posting().invoiceByGuid(gone.guid));
     await(e._save());
     EXPECT_FALSE(e.saveRunning());
     EXPECT_FALSE(state->saving);
@@ -565,7 +568,7 @@ TEST_F(InvoiceSaveTest, TheDrawerOnDemandAsksForThePasswordWhenOneIsSet)
 TEST_F(InvoiceSaveTest, ADeletedInvoiceOpensForViewingAndPrintingOnly)
 {
     const db::InvoiceHead stored = post(22, service(), 2, 10);
-    await(database->deleteInvoice(stored.guid));
+    await(database->posting().deleteInvoice(stored.guid));
 
     InvoiceEditor& e = openEditor(22, stored.guid);
     EXPECT_TRUE(e.readOnly());
@@ -600,13 +603,13 @@ TEST_F(InvoiceSaveTest, DeleteAsksAndClosesWithoutResult)
     ASSERT_NE(question, nullptr);
     press(question, "cancelButton");
     await(no);
-    EXPECT_FALSE(await(database->invoiceByGuid(stored.guid))->isDelete);
+    EXPECT_FALSE(await(database->posting().invoiceByGuid(stored.guid))->isDelete);
 
     QFuture<void> yes = e._delete();
     spinUntil([&] { return host.dialogs.size() == 2; });
     press(host.last(), "okButton");
     await(yes);
-    EXPECT_EQ(await(database->invoiceByGuid(stored.guid))->isDelete, 1);
+    EXPECT_EQ(await(database->posting().invoiceByGuid(stored.guid))->isDelete, 1);
     EXPECT_EQ(closes, std::vector<bool> { false });
 }
 
@@ -614,8 +617,8 @@ TEST_F(InvoiceSaveTest, ATypedRateIsOfferedAsTheListRateAndTheSaveGoesOn)
 {
     const qint64 usd = addCurrency("USD", 2);
     InvoiceEditor& e = openEditor(22);
-    state->currencies = await(database->currencies());
-    e._changeCurrency(*await(database->currencyById(usd)));
+    state->currencies = await(database->ledger().currencies());
+    e._changeCurrency(*await(database->ledger().currencyById(usd)));
     addLine(service(), 1, 10);
     e._rateTyped(2.5);
     QFuture<void> saving = e._save();
@@ -624,20 +627,20 @@ TEST_F(InvoiceSaveTest, ATypedRateIsOfferedAsTheListRateAndTheSaveGoesOn)
     press(question, "okButton");
     await(saving);
     EXPECT_EQ(closes, std::vector<bool> { true });
-    EXPECT_EQ(await(database->currencyById(usd))->price, 2.5);
+    EXPECT_EQ(await(database->ledger().currencyById(usd))->price, 2.5);
     EXPECT_EQ(state->cur->price, 2.5) << "the document currency is read again";
-    EXPECT_EQ(await(database->invoiceByGuid(state->head->guid))->rate, 2.5);
+    EXPECT_EQ(await(database->posting().invoiceByGuid(state->head->guid))->rate, 2.5);
 }
 
 TEST_F(InvoiceSaveTest, ABoundTicketIsDeletedByTheSave)
 {
-    const qint64 hid = await(database->holdInvoice(22, QStringLiteral("1"), QStringLiteral("{}")));
+    const qint64 hid = await(database->posting().holdInvoice(22, QStringLiteral("1"), QStringLiteral("{}")));
     InvoiceEditor& e = openEditor(22, std::nullopt, hid);
     EXPECT_EQ(state->ticketId, hid);
     addLine(service(), 1, 10);
     await(e._save());
     EXPECT_FALSE(state->ticketId);
-    EXPECT_FALSE(await(database->heldById(hid)));
+    EXPECT_FALSE(await(database->posting().heldById(hid)));
 }
 
 // The checks that read the file ask in their order: the required answers, then the credit limit,
@@ -709,7 +712,7 @@ TEST_F(InvoiceSaveTest, TheChecksThatReadTheFileAskInTheirOrder)
         if (c.outcome == Case::Saved) {
             EXPECT_EQ(closes, std::vector<bool> { true });
             EXPECT_EQ(nextNumber(22), 2);
-            EXPECT_EQ(await(database->partyBalance(customer)), state->_total());
+            EXPECT_EQ(await(database->ledger().partyBalance(customer)), state->_total());
         } else {
             EXPECT_TRUE(closes.empty());
             EXPECT_FALSE(state->head);
@@ -742,8 +745,8 @@ TEST_F(InvoiceSaveTest, OnlyASaleWithNothingToAskIsWrittenByTheJobItsSaveStarts)
             Case::StockQuestion, {} },
         { "a typed rate to offer as the list rate",
             [this, usd](InvoiceEditor& e) {
-                state->currencies = await(database->currencies());
-                e._changeCurrency(*await(database->currencyById(usd)));
+                state->currencies = await(database->ledger().currencies());
+                e._changeCurrency(*await(database->ledger().currencyById(usd)));
                 addLine(service(), 1, 10);
                 e._rateTyped(2.5);
             },
@@ -762,15 +765,16 @@ TEST_F(InvoiceSaveTest, OnlyASaleWithNothingToAskIsWrittenByTheJobItsSaveStarts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         closes.clear();
-        const qint64 hid = await(database->holdInvoice(22, QStringLiteral("1"), QStringLiteral("{}")));
+        const qint64 hid
+            = await(database->posting().holdInvoice(22, QStringLiteral("1"), QStringLiteral("{}")));
         const qint64 number = nextNumber(22);
         InvoiceEditor& e = openEditor(22, std::nullopt, hid);
         c.arrange(e);
         const int asked = host.dialogs.size();
         QFuture<void> saving = e._save();
         // The worker runs its jobs in the order they came.
-        QFuture<qint64> numberThen = database->nextInvoiceNumber(22);
-        QFuture<std::optional<db::HeldInvoice>> ticketThen = database->heldById(hid);
+        QFuture<qint64> numberThen = database->posting().nextInvoiceNumber(22);
+        QFuture<std::optional<db::HeldInvoice>> ticketThen = database->posting().heldById(hid);
         const bool atOnce = c.outcome == Case::AtOnce;
         EXPECT_EQ(await(numberThen), atOnce ? number + 1 : number);
         EXPECT_EQ(await(ticketThen).has_value(), !atOnce);
@@ -795,7 +799,7 @@ TEST_F(InvoiceSaveTest, OnlyASaleWithNothingToAskIsWrittenByTheJobItsSaveStarts)
             EXPECT_TRUE(closes.empty());
             EXPECT_FALSE(state->head);
             EXPECT_EQ(state->ticketId, hid);
-            EXPECT_TRUE(await(database->heldById(hid))) << "the ticket stays";
+            EXPECT_TRUE(await(database->posting().heldById(hid))) << "the ticket stays";
             EXPECT_EQ(nextNumber(22), number) << "nothing was written";
         } else {
             EXPECT_EQ(snack(), "Saved");
@@ -803,9 +807,9 @@ TEST_F(InvoiceSaveTest, OnlyASaleWithNothingToAskIsWrittenByTheJobItsSaveStarts)
             ASSERT_TRUE(state->head);
             EXPECT_EQ(state->head->iNum, number);
             EXPECT_FALSE(state->ticketId);
-            EXPECT_FALSE(await(database->heldById(hid)));
+            EXPECT_FALSE(await(database->posting().heldById(hid)));
             EXPECT_EQ(nextNumber(22), number + 1);
-            EXPECT_EQ(await(database->linesOf(state->head->guid)).size(), state->lines.size());
+            EXPECT_EQ(await(database->posting().linesOf(state->head->guid)).size(), state->lines.size());
         }
         delete page;
     }
@@ -824,7 +828,8 @@ TEST_F(InvoiceSaveTest, AWriteThatFailsAtAnyStepLeavesTheTicketAndNoSale)
     for (const auto& [step, when] : steps) {
         SCOPED_TRACE(step);
         closes.clear();
-        const qint64 hid = await(database->holdInvoice(22, QStringLiteral("1"), QStringLiteral("{}")));
+        const qint64 hid
+            = await(database->posting().holdInvoice(22, QStringLiteral("1"), QStringLiteral("{}")));
         const qint64 movesBefore = rowsOf(QStringLiteral("tblMatMoves"));
         const qint64 number = nextNumber(22);
         await(database->run([when = when](db::DbContext& c) {
@@ -838,7 +843,7 @@ TEST_F(InvoiceSaveTest, AWriteThatFailsAtAnyStepLeavesTheTicketAndNoSale)
         await(e._save());
         EXPECT_FALSE(state->head);
         EXPECT_EQ(state->ticketId, hid);
-        EXPECT_TRUE(await(database->heldById(hid)));
+        EXPECT_TRUE(await(database->posting().heldById(hid)));
         EXPECT_EQ(nextNumber(22), number) << "nothing was posted";
         EXPECT_EQ(rowsOf(QStringLiteral("tblMatMoves")), movesBefore);
         EXPECT_TRUE(closes.empty());
@@ -851,7 +856,7 @@ TEST_F(InvoiceSaveTest, AWriteThatFailsAtAnyStepLeavesTheTicketAndNoSale)
         EXPECT_EQ(closes, std::vector<bool> { true });
         EXPECT_EQ(nextNumber(22), number + 1);
         EXPECT_EQ(rowsOf(QStringLiteral("tblMatMoves")), movesBefore + 2);
-        EXPECT_FALSE(await(database->heldById(hid)));
+        EXPECT_FALSE(await(database->posting().heldById(hid)));
         delete page;
     }
 }

@@ -1,5 +1,6 @@
 #include "editor_fixture.h"
 
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/l10n/app_localizations_ar.h"
 #include "tavlo/l10n/app_localizations_en.h"
 #include "tavlo/services/count_file_error.h"
@@ -44,7 +45,7 @@ protected:
         db::UnitsCompanion row;
         row.aNa = aNa;
         row.eNa = eNa;
-        return await(database->saveUnit(std::move(row)));
+        return await(database->catalogue().saveUnit(std::move(row)));
     }
 
     // A purchase editor at the rate, with an import whose file and dialogs the test answers: the
@@ -99,8 +100,11 @@ protected:
         EXPECT_FALSE(state->importing);
     }
 
-    std::optional<db::ItemView> itemByCode(const QString& code) { return await(database->itemByCode(code)); }
-    int itemCount() { return int(await(database->allItems()).size()); }
+    std::optional<db::ItemView> itemByCode(const QString& code)
+    {
+        return await(database->catalogue().itemByCode(code));
+    }
+    int itemCount() { return int(await(database->catalogue().allItems()).size()); }
 
     qint64 piece = 0;
     qint64 box = 0;

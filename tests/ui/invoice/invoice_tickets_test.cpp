@@ -1,5 +1,8 @@
 #include "invoice_fixture.h"
 
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/ledger/ledger_db.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/documents/held_ticket_json.h"
 #include "tavlo/documents/touch_ticket.h"
 #include "tavlo/l10n/ticket_texts.h"
@@ -19,24 +22,24 @@ protected:
     void SetUp() override
     {
         InvoiceTest::SetUp();
-        mainCur = *await(database->mainCurrency());
+        mainCur = *await(database->ledger().mainCurrency());
         db::CListCompanion row;
         row.aNa = QStringLiteral("دولار");
         row.code = QStringLiteral("USD");
         row.price = 5.0;
-        usd = *await(database->currencyById(await(database->saveCurrency(row))));
-        const std::optional<db::PayMethod> pay = await(database->defaultPayMethod());
+        usd = *await(database->ledger().currencyById(await(database->ledger().saveCurrency(row))));
+        const std::optional<db::PayMethod> pay = await(database->ledger().defaultPayMethod());
         defaultPay = pay ? pay->natId : 0;
         defaultStore = await(defaultStoreFor(*database, *settings, 22));
-        pieceUid = await(database->unitIdByName(QStringLiteral("قطعة")));
-        cartonUid = await(database->unitIdByName(QStringLiteral("كرتونة")));
+        pieceUid = await(database->catalogue().unitIdByName(QStringLiteral("قطعة")));
+        cartonUid = await(database->catalogue().unitIdByName(QStringLiteral("كرتونة")));
     }
 
     // A new document with the defaults of a new document of its type, as the editor starts it.
     InvoiceState& openNew(int type = 22)
     {
         InvoiceState& s = open(type);
-        s.currencies = await(database->currencies());
+        s.currencies = await(database->ledger().currencies());
         resetToDefaults();
         return s;
     }
@@ -116,13 +119,13 @@ protected:
         db::CustSuppCompanion row;
         row.aNa = name;
         row.mType = 1;
-        return *await(database->partyById(await(database->saveParty(row))));
+        return *await(database->ledger().partyById(await(database->ledger().saveParty(row))));
     }
 
     std::vector<db::HeldInvoice> held(int type = 22)
     {
         std::optional<std::vector<db::HeldInvoice>> answer;
-        auto stream = database->watchTickets(
+        auto stream = database->posting().watchTickets(
             type, root(), [&answer](const std::vector<db::HeldInvoice>& rows) { answer = rows; });
         spinUntil([&answer] { return answer.has_value(); });
         return answer.value_or(std::vector<db::HeldInvoice>());
@@ -130,7 +133,7 @@ protected:
 
     qint64 hold(const QString& json, const QString& label = {})
     {
-        return await(database->holdInvoice(22, label, json));
+        return await(database->posting().holdInvoice(22, label, json));
     }
 
     // The cart the touch sale screen makes of a ticket's text, its items looked up.
@@ -144,13 +147,13 @@ protected:
     {
         TouchCart c { TouchTicket::read(text), {}, std::nullopt, 1 };
         for (const TouchTicket::Line& l : c.ticket.lines) {
-            if (const std::optional<db::ItemView> item = await(database->itemById(l.mid)))
+            if (const std::optional<db::ItemView> item = await(database->catalogue().itemById(l.mid)))
                 c.cart.push_back({ *item, l.qty, l.price, l.disAmt, l.disPct, l.xcenter });
         }
         std::optional<db::Currency> found;
         if (c.ticket.cid() >= 1)
-            found = await(database->currencyById(c.ticket.cid()));
-        c.cur = found ? found : await(database->mainCurrency());
+            found = await(database->ledger().currencyById(c.ticket.cid()));
+        c.cur = found ? found : await(database->ledger().mainCurrency());
         const std::optional<double> given = found ? c.ticket.rate() : std::nullopt;
         c.rate = given && *given > 0 ? *given : (c.cur && c.cur->price > 0 ? c.cur->price : 1);
         return c;
@@ -347,7 +350,7 @@ TEST_F(InvoiceTicketsTest, HeaderFieldsPaymentsAndUnknownKeysSurviveTheTouchScre
     touch.cur = usd;
     touch.rate = usd.price;
     touchCurrencyChanged(touch.cart, touch.ticket.extra, oldRate, touch.rate);
-    await(database->updateHeld(hid, touchWrite(touch)));
+    await(database->posting().updateHeld(hid, touchWrite(touch)));
 
     resetToDefaults();
     editorOpens(hid);
@@ -484,8 +487,8 @@ TEST_F(InvoiceTicketsTest, DamagedTicketOpensEmptyWithAMessageAndStaysForDeletio
         EXPECT_TRUE(s.noteCtl.isEmpty()) << "nothing of it is applied";
         EXPECT_FALSE(s.ticketId) << "not bound: nothing overwrites or deletes it";
         EXPECT_EQ(snack(), TicketTexts::damaged.of(scope->l())) << text.toStdString();
-        ASSERT_TRUE(await(database->heldById(hid))) << text.toStdString();
-        EXPECT_EQ(await(database->heldById(hid))->json, text);
+        ASSERT_TRUE(await(database->posting().heldById(hid))) << text.toStdString();
+        EXPECT_EQ(await(database->posting().heldById(hid))->json, text);
     }
 
     // Switched to from the strip: the cart shown is parked, the damaged ticket is left alone.
@@ -499,7 +502,7 @@ TEST_F(InvoiceTicketsTest, DamagedTicketOpensEmptyWithAMessageAndStaysForDeletio
     EXPECT_FALSE(s.ticketId);
     EXPECT_EQ(snack(),
         QStringLiteral("هذه الفاتورة المعلقة تالفة ولا يمكن فتحها. تبقى في القائمة لتتمكن من حذفها."));
-    EXPECT_EQ(await(database->heldById(bad))->json, QStringLiteral("{broken"));
+    EXPECT_EQ(await(database->posting().heldById(bad))->json, QStringLiteral("{broken"));
     EXPECT_EQ(held().size(), std::size(damaged) + 2) << "the cart left got its own ticket";
 
     // A damaged object handed in directly fails and changes nothing.
@@ -520,12 +523,12 @@ TEST_F(InvoiceTicketsTest, PersistCreatesUpdatesAndDeletesAnEmptiedTicket)
     await(tickets()._persistTicket());
     ASSERT_TRUE(s.ticketId);
     const qint64 hid = *s.ticketId;
-    EXPECT_EQ(await(database->heldById(hid))->label, QStringLiteral("زبون"));
+    EXPECT_EQ(await(database->posting().heldById(hid))->label, QStringLiteral("زبون"));
 
     s.party.reset();
     s.lines[0].qty = 4;
     await(tickets()._persistTicket());
-    const db::HeldInvoice row = *await(database->heldById(hid));
+    const db::HeldInvoice row = *await(database->posting().heldById(hid));
     EXPECT_EQ(row.label, QStringLiteral("زبون")) << "an empty label keeps the old one";
     EXPECT_EQ(HeldTicket::parse(row.json)["lines"][0]["qty"].dump(), "4.0");
     EXPECT_EQ(s.ticketId, hid);
@@ -533,7 +536,7 @@ TEST_F(InvoiceTicketsTest, PersistCreatesUpdatesAndDeletesAnEmptiedTicket)
     s.lines.clear();
     await(tickets()._persistTicket());
     EXPECT_FALSE(s.ticketId);
-    EXPECT_FALSE(await(database->heldById(hid)));
+    EXPECT_FALSE(await(database->posting().heldById(hid)));
     await(tickets()._persistTicket());
     EXPECT_TRUE(held().empty()) << "an empty unbound cart writes nothing";
 }
@@ -578,7 +581,7 @@ TEST_F(InvoiceTicketsTest, HoldAsksForANameWritesTheTicketAndClosesThePage)
     fill(ask, QStringLiteral("holdName"), QString());
     press(ask, QStringLiteral("holdButton"));
     await(held2);
-    const db::HeldInvoice again = *await(database->heldById(rows[0].hid));
+    const db::HeldInvoice again = *await(database->posting().heldById(rows[0].hid));
     EXPECT_EQ(again.label, QStringLiteral("Table 4"));
     EXPECT_EQ(HeldTicket::parse(again.json)["lines"][0]["qty"].dump(), "3.0");
     EXPECT_EQ(held(20).size(), 1u);
@@ -613,7 +616,7 @@ TEST_F(InvoiceTicketsTest, LeavingWhileASaveWritesParksNothing)
     // The save's write waits behind the held worker while the page is left.
     holdWorker();
     s.saving = true;
-    QFuture<qint64> saveWrite = database->nextInvoiceNumber(22);
+    QFuture<qint64> saveWrite = database->posting().nextInvoiceNumber(22);
     tickets().parkOnLeave();
     closeScreen();
     releaseWorker();
@@ -665,7 +668,7 @@ TEST_F(InvoiceTicketsTest, ParkOnLeavingWritesOnlyAnUnparkedNewSaleWithLines)
     };
     for (const Case& c : cases) {
         for (const db::HeldInvoice& row : held(c.type))
-            await(database->deleteHeld(row.hid));
+            await(database->posting().deleteHeld(row.hid));
         openNew(c.type);
         closeScreen();
         addLine(box, 1, 5);
@@ -681,15 +684,16 @@ TEST_F(InvoiceTicketsTest, ParkOnLeavingWritesOnlyAnUnparkedNewSaleWithLines)
     addLine(box, 2, 5);
     await(tickets()._persistTicket());
     const qint64 hid = *state->ticketId;
-    const QString written = await(database->heldById(hid))->json;
+    const QString written = await(database->posting().heldById(hid))->json;
     state->lines.clear();
     tickets().parkOnLeave();
-    EXPECT_EQ(await(database->heldById(hid))->json, written);
+    EXPECT_EQ(await(database->posting().heldById(hid))->json, written);
 
     // Bound with lines: the ticket is updated, no second one made.
     addLine(box, 7, 5);
     tickets().parkOnLeave();
-    EXPECT_EQ(HeldTicket::parse(await(database->heldById(hid))->json)["lines"][0]["qty"].dump(), "7.0");
+    EXPECT_EQ(
+        HeldTicket::parse(await(database->posting().heldById(hid))->json)["lines"][0]["qty"].dump(), "7.0");
     EXPECT_EQ(held().size(), 1u);
 }
 
@@ -752,11 +756,12 @@ TEST_F(InvoiceTicketsTest, SwitchingKeepsTheTicketLeftAndOpensTheOtherOne)
     EXPECT_EQ(s.ticketId, left);
     ASSERT_EQ(s.lines.size(), 1u);
     EXPECT_EQ(s.lines[0].qty, 2.0);
-    EXPECT_EQ(HeldTicket::parse(await(database->heldById(other))->json)["lines"][0]["qty"].dump(), "10.0");
-    EXPECT_EQ(await(database->heldById(other))->label, QStringLiteral("Table 4"));
+    EXPECT_EQ(HeldTicket::parse(await(database->posting().heldById(other))->json)["lines"][0]["qty"].dump(),
+        "10.0");
+    EXPECT_EQ(await(database->posting().heldById(other))->label, QStringLiteral("Table 4"));
 
     // A ticket gone meanwhile: an empty new ticket bound to its id.
-    await(database->deleteHeld(other));
+    await(database->posting().deleteHeld(other));
     await(tickets()._switchTicket(other));
     EXPECT_TRUE(s.lines.empty());
     EXPECT_EQ(s.ticketId, other);
@@ -782,23 +787,23 @@ TEST_F(InvoiceTicketsTest, DeletingTheShownTicketLeavesAnEmptyNewSale)
     const qint64 shown = *s.ticketId;
 
     // Another ticket: only the table changes.
-    const db::HeldInvoice other = *await(database->heldById(otherHid));
+    const db::HeldInvoice other = *await(database->posting().heldById(otherHid));
     QFuture<void> f = tickets()._deleteTicket(other);
     QDialog* question = waitDialog(QStringLiteral("confirmDialog"));
     ASSERT_NE(question, nullptr);
     press(question, QStringLiteral("okButton"));
     await(f);
-    EXPECT_FALSE(await(database->heldById(otherHid)));
+    EXPECT_FALSE(await(database->posting().heldById(otherHid)));
     EXPECT_EQ(s.lines.size(), 2u);
     EXPECT_EQ(s.ticketId, shown);
 
     // Declined: nothing.
-    const db::HeldInvoice row = *await(database->heldById(shown));
+    const db::HeldInvoice row = *await(database->posting().heldById(shown));
     f = tickets()._deleteTicket(row);
     question = waitDialog(QStringLiteral("confirmDialog"));
     press(question, QStringLiteral("cancelButton"));
     await(f);
-    EXPECT_TRUE(await(database->heldById(shown)));
+    EXPECT_TRUE(await(database->posting().heldById(shown)));
     EXPECT_EQ(s.lines.size(), 2u);
 
     const int runs = defaultsRuns;
@@ -806,7 +811,7 @@ TEST_F(InvoiceTicketsTest, DeletingTheShownTicketLeavesAnEmptyNewSale)
     question = waitDialog(QStringLiteral("confirmDialog"));
     press(question, QStringLiteral("okButton"));
     await(f);
-    EXPECT_FALSE(await(database->heldById(shown)));
+    EXPECT_FALSE(await(database->posting().heldById(shown)));
     EXPECT_TRUE(s.lines.empty());
     EXPECT_FALSE(s.ticketId);
     EXPECT_EQ(s.cur->cid, mainCur.cid);
@@ -842,7 +847,8 @@ TEST_F(InvoiceTicketsTest, AFailedWriteOrResetIsShownAndLeavesTheDocumentUsable)
             [this] { return tickets()._switchTicket(std::nullopt); }, 0, 1 },
         { "deleting the shown ticket with a failing reset leaves no lines", false, true, true,
             [this] {
-                QFuture<void> f = tickets()._deleteTicket(*await(database->heldById(*state->ticketId)));
+                QFuture<void> f
+                    = tickets()._deleteTicket(*await(database->posting().heldById(*state->ticketId)));
                 press(waitDialog(QStringLiteral("confirmDialog")), QStringLiteral("okButton"));
                 return f;
             },
@@ -858,7 +864,7 @@ TEST_F(InvoiceTicketsTest, AFailedWriteOrResetIsShownAndLeavesTheDocumentUsable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const db::HeldInvoice& row : held())
-            await(database->deleteHeld(row.hid));
+            await(database->posting().deleteHeld(row.hid));
         InvoiceState& s = openNew();
         snackBar->hide();
         host.dialogs.clear();

@@ -3,6 +3,7 @@
 #include "quv_ui/src/look.h"
 #include "tavlo/core/ltr_text.h"
 
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/schema/mat_categories_table.h"
 #include "tavlo/db/schema/mats_table.h"
 #include "tavlo/l10n/app_localizations.h"
@@ -104,7 +105,7 @@ protected:
         db::MatCategoriesCompanion row;
         row.aNa = aNa;
         row.eNa = eNa;
-        return await(database->saveGroup(row));
+        return await(database->catalogue().saveGroup(row));
     }
     qint64 item(const QString& aNa, std::optional<qint64> group)
     {
@@ -112,13 +113,13 @@ protected:
         row.aNa = aNa;
         if (group)
             row.catId = *group;
-        return await(database->saveItem(std::move(row), 1, 1));
+        return await(database->catalogue().saveItem(std::move(row), 1, 1));
     }
-    std::vector<qint64> storedOrder() { return groupIdsOf(await(database->groupsList())); }
+    std::vector<qint64> storedOrder() { return groupIdsOf(await(database->catalogue().groupsList())); }
     std::vector<qint64> storedOrds()
     {
         std::vector<qint64> out;
-        for (const db::ItemGroup& g : await(database->groupsList()))
+        for (const db::ItemGroup& g : await(database->catalogue().groupsList()))
             out.push_back(g.ord);
         return out;
     }
@@ -194,10 +195,10 @@ TEST_F(GroupsPageTest, ADragByTheHandleReordersAndWritesTheOrder)
     ASSERT_TRUE(spinUntil([&] { return storedOrder() == std::vector<qint64> { a, b, c }; }));
 
     // A drop at the old place writes nothing.
-    const QDateTime before = await(database->groupsList()).front().updatedAt;
+    const QDateTime before = await(database->catalogue().groupsList()).front().updatedAt;
     page->_reorder(page->shown(), 1, 1);
     EXPECT_FALSE(page->pending());
-    EXPECT_EQ(await(database->groupsList()).front().updatedAt, before);
+    EXPECT_EQ(await(database->catalogue().groupsList()).front().updatedAt, before);
 }
 
 TEST_F(GroupsPageTest, ThePendingOrderStaysUntilAnAnswerMatchesIt)
@@ -211,7 +212,7 @@ TEST_F(GroupsPageTest, ThePendingOrderStaysUntilAnAnswerMatchesIt)
     page->_reorder(page->shown(), 0, 2);
     db::MatCategoriesCompanion other;
     other.aNa = QStringLiteral("ث");
-    QFuture<qint64> added = database->saveGroup(other);
+    QFuture<qint64> added = database->catalogue().saveGroup(other);
     releaseWorker();
     const qint64 d = await(added);
     ASSERT_TRUE(spinUntil([&] { return storedOrder() == std::vector<qint64> { b, c, a, d }; }));
@@ -221,7 +222,7 @@ TEST_F(GroupsPageTest, ThePendingOrderStaysUntilAnAnswerMatchesIt)
     ASSERT_TRUE(page->pending());
 
     // Once the order the page holds comes back (here after the other group went), it shows.
-    await(database->deleteGroup(d));
+    await(database->catalogue().deleteGroup(d));
     ASSERT_TRUE(spinUntil([&] { return !page->pending(); }));
     EXPECT_EQ(groupIdsOf(page->shown()), (std::vector<qint64> { b, c, a }));
 }
@@ -252,7 +253,7 @@ TEST_F(GroupsPageTest, DeletingAGroupAsksWithItsItemCountAndReleasesTheItems)
     press(dialog(QStringLiteral("confirmDialog")), QStringLiteral("okButton"));
     waitIds(page, { kept });
     for (const qint64 mid : mids)
-        EXPECT_FALSE(await(database->itemById(mid))->mat.catId.has_value());
+        EXPECT_FALSE(await(database->catalogue().itemById(mid))->mat.catId.has_value());
     EXPECT_TRUE(host.snacks.isEmpty());
 }
 
@@ -276,7 +277,7 @@ TEST_F(GroupsPageTest, TheDialogStaysOpenOnANameBeyondTheTextLimitAndKeepsALongO
         press(d, QStringLiteral("groupSave"));
         QTest::keyClick(d->findChild<QLineEdit*>(QString::fromLatin1(field)), Qt::Key_Return);
         EXPECT_FALSE(result.isFinished()) << "the dialog stays open";
-        EXPECT_TRUE(await(database->groupsList()).empty());
+        EXPECT_TRUE(await(database->catalogue().groupsList()).empty());
         fill(d, QString::fromLatin1(field), longName);
         EXPECT_TRUE(message->isHidden());
         press(d, QStringLiteral("groupCancel"));
@@ -289,7 +290,7 @@ TEST_F(GroupsPageTest, TheDialogStaysOpenOnANameBeyondTheTextLimitAndKeepsALongO
     press(d, QStringLiteral("groupSave"));
     ASSERT_TRUE(spinUntil([&] { return result.isFinished(); }));
     ASSERT_TRUE(result.result());
-    const std::vector<db::ItemGroup> stored = await(database->groupsList());
+    const std::vector<db::ItemGroup> stored = await(database->catalogue().groupsList());
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].aNa, longName);
     EXPECT_EQ(stored[0].eNa, longName);
@@ -320,14 +321,14 @@ TEST_F(GroupsPageTest, TheDialogSavesTrimmedNamesAndRefusesABlankOne)
     // Blank or cancelled: nothing saved, nothing said.
     EXPECT_FALSE(run(std::nullopt, QStringLiteral("   "), QStringLiteral("x"), "groupSave"));
     EXPECT_FALSE(run(std::nullopt, QStringLiteral("أ"), QString(), "groupCancel"));
-    EXPECT_TRUE(await(database->groupsList()).empty());
+    EXPECT_TRUE(await(database->catalogue().groupsList()).empty());
 
     const std::optional<qint64> first
         = run(std::nullopt, QStringLiteral("  مشروبات "), QStringLiteral(" Drinks "), "groupSave");
     ASSERT_TRUE(first);
     const std::optional<qint64> second = run(std::nullopt, QStringLiteral("خبز"), QString(), "enter");
     ASSERT_TRUE(second);
-    std::vector<db::ItemGroup> stored = await(database->groupsList());
+    std::vector<db::ItemGroup> stored = await(database->catalogue().groupsList());
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].aNa, QStringLiteral("مشروبات"));
     EXPECT_EQ(stored[0].eNa, QStringLiteral("Drinks"));
@@ -336,7 +337,7 @@ TEST_F(GroupsPageTest, TheDialogSavesTrimmedNamesAndRefusesABlankOne)
     // An edit keeps the order; a blank English name is stored empty.
     const qint64 ord = stored[0].ord;
     EXPECT_EQ(run(stored[0], QStringLiteral("مشروبات باردة"), QStringLiteral("  "), "groupSave"), first);
-    stored = await(database->groupsList());
+    stored = await(database->catalogue().groupsList());
     EXPECT_EQ(stored[0].aNa, QStringLiteral("مشروبات باردة"));
     EXPECT_EQ(stored[0].eNa, QString());
     EXPECT_EQ(stored[0].ord, ord);

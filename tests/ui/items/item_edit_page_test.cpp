@@ -1,6 +1,8 @@
 #include "support/screen_input.h"
 #include "tavlo/core/text_limits.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/db_context.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/ui/controls/hint_text.h"
@@ -123,7 +125,7 @@ TEST(ItemCardRow, ColumnsFromInputs)
             [](const db::MatsCompanion& r) {
                 EXPECT_EQ(r.aNa.value(), QStringLiteral("شاي"));
                 EXPECT_EQ(r.code.value(), QStringLiteral("12"));
-                EXPECT_EQ(r.xCenterList.value(), db::AppDatabase::xCenterListJson({ 2, 5 }));
+                EXPECT_EQ(r.xCenterList.value(), db::CatalogueDb::xCenterListJson({ 2, 5 }));
                 EXPECT_TRUE(r.mid.isAbsent());
                 EXPECT_TRUE(r.guid.isAbsent());
                 EXPECT_TRUE(r.unit.isAbsent());
@@ -222,8 +224,8 @@ protected:
         row.aNa = aNa;
         row.code = code;
         row.fBalance = opening;
-        const qint64 mid = await(database->saveItem(std::move(row), sale, buy));
-        return *await(database->itemById(mid));
+        const qint64 mid = await(database->catalogue().saveItem(std::move(row), sale, buy));
+        return *await(database->catalogue().itemById(mid));
     }
 
     QString confirmText()
@@ -292,7 +294,7 @@ TEST_F(ItemCardTest, Price1FollowsOnlyAChangedPurchasePrice)
         c.execute(QStringLiteral("UPDATE tblMatPrices SET Price1 = 3.5 WHERE MID = ?"), { db::SqlValue(mid) },
             { QStringLiteral("tblMatPrices") });
     }));
-    const db::ItemView before = *await(database->itemById(stored.mat.mid));
+    const db::ItemView before = *await(database->catalogue().itemById(stored.mat.mid));
     ASSERT_EQ(before.price.price1, 3.5);
 
     QFuture<std::optional<db::ItemView>> first;
@@ -329,7 +331,7 @@ TEST_F(ItemCardTest, ASharedBarcodeIsAskedWithTheOtherNames)
     EXPECT_EQ(confirmText(), QStringLiteral("Barcode already on: أول، ثان. Save anyway?"));
     press(dialog(QStringLiteral("confirmDialog")), QStringLiteral("cancelButton"));
     settle();
-    EXPECT_EQ(await(database->itemsByCode(QStringLiteral("555"))).size(), 2u);
+    EXPECT_EQ(await(database->catalogue().itemsByCode(QStringLiteral("555"))).size(), 2u);
     EXPECT_FALSE(result.isFinished());
 
     host.dialogs.clear();
@@ -337,7 +339,7 @@ TEST_F(ItemCardTest, ASharedBarcodeIsAskedWithTheOtherNames)
     ASSERT_TRUE(spinUntil([&] { return dialog(QStringLiteral("confirmDialog")) != nullptr; }));
     press(dialog(QStringLiteral("confirmDialog")), QStringLiteral("okButton"));
     ASSERT_TRUE(await(result));
-    EXPECT_EQ(await(database->itemsByCode(QStringLiteral("555"))).size(), 3u);
+    EXPECT_EQ(await(database->catalogue().itemsByCode(QStringLiteral("555"))).size(), 3u);
 }
 
 TEST_F(ItemCardTest, TheArabicBarcodeQuestionAndOwnCodeAsksNothing)
@@ -353,7 +355,7 @@ TEST_F(ItemCardTest, TheArabicBarcodeQuestionAndOwnCodeAsksNothing)
     ASSERT_TRUE(await(result));
     EXPECT_TRUE(host.dialogs.isEmpty());
 
-    page = card({ *await(database->itemById(own.mat.mid)), {}, {} });
+    page = card({ *await(database->catalogue().itemById(own.mat.mid)), {}, {} });
     page->_code->setText(QStringLiteral("78"));
     page->_save();
     ASSERT_TRUE(spinUntil([&] { return dialog(QStringLiteral("confirmDialog")) != nullptr; }));
@@ -477,11 +479,11 @@ TEST_F(ItemCardTest, ATextBeyondTheLimitIsRefusedAndALongOneIsKeptWhole)
         EXPECT_TRUE(message->isVisibleTo(page));
         EXPECT_EQ(message->text(), QLatin1String(c.text));
 
-        const int items = int(await(database->allItems()).size());
+        const int items = int(await(database->catalogue().allItems()).size());
         page->_save();
         settle();
         EXPECT_EQ(nav->top(), page) << "the save is refused";
-        EXPECT_EQ(int(await(database->allItems()).size()), items);
+        EXPECT_EQ(int(await(database->catalogue().allItems()).size()), items);
         EXPECT_TRUE(message->isVisibleTo(page));
 
         // Back within the limit, the message goes and the long text is saved whole.
@@ -513,7 +515,7 @@ TEST_F(ItemCardTest, ATextBeyondTheLimitIsRefusedAndALongOneIsKeptWhole)
 TEST_F(ItemCardTest, TheNewUnitDialogRefusesANameBeyondTheTextLimitAndKeepsALongOneWhole)
 {
     ItemEditPage* page = card({});
-    const size_t units = await(database->unitsList()).size();
+    const size_t units = await(database->catalogue().unitsList()).size();
     page->_newUnit(2);
     QDialog* d = dialog(QStringLiteral("newUnitDialog"));
     ASSERT_NE(d, nullptr);
@@ -525,15 +527,15 @@ TEST_F(ItemCardTest, TheNewUnitDialogRefusesANameBeyondTheTextLimitAndKeepsALong
     press(d, QStringLiteral("saveButton"));
     settle();
     EXPECT_EQ(d->result(), 0) << "the dialog stays open";
-    EXPECT_EQ(await(database->unitsList()).size(), units);
+    EXPECT_EQ(await(database->catalogue().unitsList()).size(), units);
 
     const QString longName(3'000, QChar(0x0643));
     fill(d, QStringLiteral("newUnitName"), longName);
     EXPECT_TRUE(message->isHidden());
     press(d, QStringLiteral("saveButton"));
-    ASSERT_TRUE(spinUntil([&] { return await(database->unitsList()).size() == units + 1; }));
+    ASSERT_TRUE(spinUntil([&] { return await(database->catalogue().unitsList()).size() == units + 1; }));
     bool found = false;
-    for (const db::Unit& unit : await(database->unitsList()))
+    for (const db::Unit& unit : await(database->catalogue().unitsList()))
         found = found || unit.aNa == longName;
     EXPECT_TRUE(found);
 }
@@ -563,7 +565,7 @@ TEST_F(ItemCardTest, ARefusedDeleteSaysWhy)
     ASSERT_TRUE(spinUntil([&] { return !snack().isEmpty(); }));
     EXPECT_EQ(snack(), QStringLiteral("Cannot delete: it has an opening quantity"));
     EXPECT_EQ(nav->top(), page);
-    EXPECT_EQ(await(database->itemById(stored.mat.mid))->mat.isDelete, 0);
+    EXPECT_EQ(await(database->catalogue().itemById(stored.mat.mid))->mat.isDelete, 0);
 }
 
 TEST_F(ItemCardTest, AnUnusedItemIsDeletedAndTheCardCloses)
@@ -575,13 +577,14 @@ TEST_F(ItemCardTest, AnUnusedItemIsDeletedAndTheCardCloses)
     ASSERT_TRUE(spinUntil([&] { return dialog(QStringLiteral("confirmDialog")) != nullptr; }));
     press(dialog(QStringLiteral("confirmDialog")), QStringLiteral("okButton"));
     EXPECT_FALSE(await(result).has_value());
-    EXPECT_EQ(await(database->itemById(stored.mat.mid))->mat.isDelete, 1);
+    EXPECT_EQ(await(database->catalogue().itemById(stored.mat.mid))->mat.isDelete, 1);
 }
 
 TEST_F(ItemCardTest, PicturesWaitForTheStoredOnes)
 {
     const db::ItemView stored = item(QStringLiteral("شاي"), QStringLiteral("1"), 1, 0);
-    await(database->saveItemPictures(stored.mat.mid, { QStringLiteral("QUJD"), QStringLiteral("REVG") }));
+    await(database->catalogue().saveItemPictures(
+        stored.mat.mid, { QStringLiteral("QUJD"), QStringLiteral("REVG") }));
     holdWorker();
     auto future = ItemEditPage::open(nav, { stored, {}, {} });
     auto* page = qobject_cast<ItemEditPage*>(nav->top());
@@ -597,13 +600,13 @@ TEST_F(ItemCardTest, PicturesWaitForTheStoredOnes)
     EXPECT_TRUE(page->_changePictures({ QStringLiteral("REVG"), QStringLiteral("WFla") }));
     page->_save();
     ASSERT_TRUE(await(future));
-    EXPECT_EQ(await(database->itemPictures(stored.mat.mid)),
+    EXPECT_EQ(await(database->catalogue().itemPictures(stored.mat.mid)),
         (QStringList { QStringLiteral("REVG"), QStringLiteral("WFla") }));
 }
 
 TEST_F(ItemCardTest, NewItemTakesTheDefaultUnitAndTaxRowFollowsTheSetting)
 {
-    const qint64 box = await(database->unitIdByName(QStringLiteral("علبة")));
+    const qint64 box = await(database->catalogue().unitIdByName(QStringLiteral("علبة")));
     settings->setDefaultUnit(box);
     settings->setTaxEnabled(false);
     ItemEditPage* page = card({});
@@ -622,11 +625,11 @@ TEST_F(ItemCardTest, TwoStoresGetOneOpeningFieldEach)
 {
     db::StocksCompanion second;
     second.aNa = QStringLiteral("الثاني");
-    const qint64 wid = await(database->saveStore(second));
+    const qint64 wid = await(database->stock().saveStore(second));
     const db::ItemView stored = item(QStringLiteral("شاي"), QStringLiteral("1"), 1, 0);
-    await(database->saveOpenings(stored.mat.mid, { { wid, 2.5 } }));
+    await(database->stock().saveOpenings(stored.mat.mid, { { wid, 2.5 } }));
     QFuture<std::optional<db::ItemView>> result;
-    ItemEditPage* page = card({ *await(database->itemById(stored.mat.mid)), {}, {} }, &result);
+    ItemEditPage* page = card({ *await(database->catalogue().itemById(stored.mat.mid)), {}, {} }, &result);
     ASSERT_EQ(page->_stores.size(), 2u);
     EXPECT_TRUE(page->_open->isHidden());
     ASSERT_EQ(page->_storeOpen.size(), 2u);
@@ -638,7 +641,7 @@ TEST_F(ItemCardTest, TwoStoresGetOneOpeningFieldEach)
     page->_save();
     const std::optional<db::ItemView> saved = await(result);
     ASSERT_TRUE(saved);
-    const auto openings = await(database->openingsOf(stored.mat.mid));
+    const auto openings = await(database->stock().openingsOf(stored.mat.mid));
     EXPECT_FALSE(openings.contains(wid));
     EXPECT_EQ(saved->mat.fBalance, 4.0);
 }

@@ -3,6 +3,7 @@
 #include "quv_ui/src/look.h"
 
 #include "tavlo/core/format.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/schema/mat_categories_table.h"
 #include "tavlo/db/schema/mats_table.h"
 #include "tavlo/l10n/app_localizations.h"
@@ -147,7 +148,7 @@ protected:
     {
         db::MatCategoriesCompanion row;
         row.aNa = aNa;
-        return await(database->saveGroup(row));
+        return await(database->catalogue().saveGroup(row));
     }
     qint64 item(
         const QString& aNa, std::optional<qint64> group, const QString& code = {}, const QString& eNa = {})
@@ -158,7 +159,7 @@ protected:
         row.code = code;
         if (group)
             row.catId = *group;
-        return await(database->saveItem(std::move(row), 1, 1));
+        return await(database->catalogue().saveItem(std::move(row), 1, 1));
     }
     // Many items in one transaction.
     void items(int n, std::optional<qint64> group, const QString& prefix)

@@ -1,5 +1,7 @@
 #include "services/maintenance/everything_wrong.h"
 #include "support/screen_input.h"
+#include "tavlo/db/posting/posting_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/maintenance_undo.h"
 #include "tavlo/ui/controls/doc_type_name.h"
@@ -258,7 +260,7 @@ TEST_F(MaintenancePageTest, SectionsInKindOrderWithTitlesHintsPlacesAndCounts)
 
 TEST_F(MaintenancePageTest, ThirtyRowsUntilShowAllAndAgainAfterANewCheck)
 {
-    mainStore = await(database->mainStoreId());
+    mainStore = await(database->stock().mainStoreId());
     for (int i = 0; i < 31; ++i)
         item(QStringLiteral("  مادة %1").arg(i));
     MaintenancePage* page = open();
@@ -525,7 +527,7 @@ TEST_F(MaintenancePageTest, NoCallbackOnceThePageIsGoneDuringACheck)
 
 TEST_F(MaintenancePageTest, HealthyDataShowsTheClearCardAndNoCopy)
 {
-    await(database->fifoRecost());
+    await(database->posting().fifoRecost());
     MaintenancePage* page = open();
     EXPECT_TRUE(page->report()->issues.empty());
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("mntSummaryText"))->text(),

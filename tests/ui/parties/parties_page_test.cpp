@@ -1,5 +1,6 @@
 #include "quv_ui/src/look.h"
 #include "tavlo/db/db_context.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/ui/controls/grid_export_button.h"
 #include "tavlo/ui/controls/range_bar.h"
@@ -43,7 +44,7 @@ protected:
         row.aNa = aNa;
         row.fBalance = opening;
         row.maxBalance = limit;
-        return await(database->saveParty(row));
+        return await(database->ledger().saveParty(row));
     }
 
     // A live on-account sale (type 22) of the customer, dated `at`.

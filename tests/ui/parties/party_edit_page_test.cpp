@@ -1,5 +1,6 @@
 #include "quv_ui/src/look.h"
 #include "tavlo/db/db_context.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/num_field.h"
@@ -58,7 +59,7 @@ protected:
         row.fBalance = opening;
         row.maxBalance = limit;
         row.cid = cid;
-        return *await(database->partyById(await(database->saveParty(row))));
+        return *await(database->ledger().partyById(await(database->ledger().saveParty(row))));
     }
 
     qint64 addCurrency(const QString& aNa)
@@ -66,7 +67,7 @@ protected:
         db::CListCompanion row;
         row.aNa = aNa;
         row.price = 15000.0;
-        return await(database->saveCurrency(row));
+        return await(database->ledger().saveCurrency(row));
     }
 
     void purchaseOf(qint64 mid, int isDelete)
@@ -150,12 +151,12 @@ TEST_F(PartyCardTest, BadInputStopsTheSaveAtItsField)
         nav->pop();
         QCoreApplication::processEvents();
     }
-    EXPECT_TRUE(await(database->allParties()).empty());
+    EXPECT_TRUE(await(database->ledger().allParties()).empty());
 }
 
 TEST_F(PartyCardTest, FieldsLeftAloneSaveTheirStoredValues)
 {
-    const qint64 mainCid = (*await(database->mainCurrency())).cid;
+    const qint64 mainCid = (*await(database->ledger().mainCurrency())).cid;
     struct Case {
         const char* what;
         int kind;
@@ -199,10 +200,10 @@ TEST_F(PartyCardTest, FieldsLeftAloneSaveTheirStoredValues)
 
 TEST_F(PartyCardTest, TheCurrencyDropDownOffersTheOtherLiveCurrencies)
 {
-    const qint64 mainCid = (*await(database->mainCurrency())).cid;
+    const qint64 mainCid = (*await(database->ledger().mainCurrency())).cid;
     const qint64 usd = addCurrency(QStringLiteral("دولار"));
     const qint64 gone = addCurrency(QStringLiteral("يورو"));
-    ASSERT_TRUE(await(database->deleteCurrency(gone)));
+    ASSERT_TRUE(await(database->ledger().deleteCurrency(gone)));
     struct Case {
         qint64 stored;
         QString shown;
@@ -245,7 +246,7 @@ TEST_F(PartyCardTest, DeleteIsRefusedWhileALiveDocumentNamesTheParty)
     ASSERT_TRUE(spinUntil([&] { return !snack().isEmpty(); }));
     EXPECT_EQ(snack(), QStringLiteral("Cannot delete: there are documents on this record"));
     EXPECT_EQ(nav->top(), page);
-    EXPECT_EQ(await(database->partyById(stored.mid))->isDelete, 0);
+    EXPECT_EQ(await(database->ledger().partyById(stored.mid))->isDelete, 0);
 }
 
 TEST_F(PartyCardTest, APartyWithOnlyDeletedDocumentsIsDeletedAndTheCardCloses)
@@ -257,7 +258,7 @@ TEST_F(PartyCardTest, APartyWithOnlyDeletedDocumentsIsDeletedAndTheCardCloses)
     page->_delete();
     confirmDelete();
     EXPECT_FALSE(await(result).has_value());
-    EXPECT_EQ(await(database->partyById(stored.mid))->isDelete, 1);
+    EXPECT_EQ(await(database->ledger().partyById(stored.mid))->isDelete, 1);
 }
 
 TEST_F(PartyCardTest, TheStatementOpensOverTheCardForItsParty)

@@ -3,6 +3,7 @@
 #include "quv_ui/src/look.h"
 #include "tavlo/l10n/app_localizations_en.h"
 
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/pay_methods/pay_method_add_dialog.h"
 #include "tavlo/ui/pay_methods/pay_methods_page.h"
@@ -46,13 +47,13 @@ protected:
         row.aNa = aNa;
         row.tp = tp;
         row.isActive = active;
-        return await(database->savePayMethod(row));
+        return await(database->ledger().savePayMethod(row));
     }
     // Live methods as (Arabic name, kind, active), by NatID.
     std::vector<std::tuple<QString, int, int>> stored()
     {
         std::vector<std::tuple<QString, int, int>> out;
-        for (const db::PayMethod& m : await(database->payMethods(false)))
+        for (const db::PayMethod& m : await(database->ledger().payMethods(false)))
             out.emplace_back(m.aNa, int(m.tp), int(m.isActive));
         return out;
     }
@@ -133,7 +134,7 @@ TEST_F(PayMethodsPageTest, DefaultsAreAddedOncePerArabicNameAlsoAgainstASwitched
             { QStringLiteral("MTN كاش"), 7, 1 },
             { QStringLiteral("ماستركارد"), 27, 1 },
         }));
-    EXPECT_EQ(await(database->payMethods(false))[1].natId, visa);
+    EXPECT_EQ(await(database->ledger().payMethods(false))[1].natId, visa);
     waitRows(page, 6);
 }
 

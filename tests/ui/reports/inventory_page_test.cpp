@@ -6,6 +6,7 @@
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
 #include "tavlo/core/format.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/ui/controls/store_widgets.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/reports/inventory_page.h"
@@ -212,7 +213,7 @@ TEST_F(InventoryPageTest, GroupsUnlessOneGroupOrAnItemIsChosenAndTheItemForcesGr
     EXPECT_TRUE(page->_summary().endsWith(QStringLiteral("  \u00B7  No group")));
 
     // The item is asked with group 0 whatever group was selected, and the chips go.
-    page->setItem(await(database->itemById(tea)));
+    page->setItem(await(database->catalogue().itemById(tea)));
     settle(page);
     EXPECT_EQ(page->group, -1) << "the filter is kept for later";
     EXPECT_EQ(names(page), QStringList { "tea" });
@@ -349,7 +350,7 @@ TEST_F(InventoryPageTest, StoreFilterOnlyWithSeveralStoresAndTheExportSubtitle)
 
     const qint64 side = addStore(QStringLiteral("Side"));
     addMove(QStringLiteral("t1"), 20, soap, 3, at(2024, 5, 2), side);
-    page->setItem(await(database->itemById(soap)));
+    page->setItem(await(database->catalogue().itemById(soap)));
     settle(page);
     ASSERT_NE(page->storeFilter(), nullptr);
     page->setStore(side);

@@ -1,5 +1,6 @@
 #include "ui/reports/report_data.h"
 
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/documents/voucher_state.h"
 #include "tavlo/ui/controls/store_widgets.h"
@@ -170,7 +171,7 @@ TEST_F(MovementsPageTest, PresetItemPeriodAndStoreAndClearingTheItemShowsAllItem
     addMove(QStringLiteral("b"), 20, salt, 2, at(2024, 5, 3), side);
     addMove(QStringLiteral("c"), 20, soap, 4, at(2024, 5, 4));
     addMove(QStringLiteral("d"), 20, soap, 8, at(2024, 6, 4), side);
-    MovementsPage* page = open(await(database->itemById(soap)), side);
+    MovementsPage* page = open(await(database->catalogue().itemById(soap)), side);
     EXPECT_EQ(page->from, from);
     EXPECT_EQ(page->to, to);
     EXPECT_EQ(page->storeId, side);

@@ -4,6 +4,7 @@
 
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/tables.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/shell/navigator.h"
 
@@ -21,7 +22,7 @@ protected:
     {
         PageTest::SetUp();
         FoldSection::setAnimationMs(0);
-        mainStore = await(database->mainStoreId());
+        mainStore = await(database->stock().mainStoreId());
         nav = new Navigator(new QWidget, root());
         nav->resize(1000, 760);
         nav->show();

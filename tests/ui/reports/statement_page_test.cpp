@@ -5,6 +5,7 @@
 #include "db/local_time_at.h"
 #include "quv_ui/src/look.h"
 #include "tavlo/core/doc_types.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/services/paid_info.h"
 #include "tavlo/ui/controls/grid_export_button.h"
@@ -73,7 +74,7 @@ protected:
         p.mType = mType;
         p.aNa = name;
         p.fBalance = fBalance;
-        return *await(database->partyById(await(database->saveParty(p))));
+        return *await(database->ledger().partyById(await(database->ledger().saveParty(p))));
     }
 
     void addInvoice(const StatementDoc& d)
@@ -96,7 +97,7 @@ protected:
             { db::newGuid(), type, number, date, party, payId, lTotal, lTotal }, { "tblTakePayment" });
     }
 
-    qint64 cashBox() { return await(database->payMethods()).at(0).natId; }
+    qint64 cashBox() { return await(database->ledger().payMethods()).at(0).natId; }
 
     qint64 addCurrency(const QString& code, double price)
     {
@@ -104,7 +105,7 @@ protected:
         row.aNa = code;
         row.code = code;
         row.price = price;
-        return await(database->saveCurrency(row));
+        return await(database->ledger().saveCurrency(row));
     }
 
     StatementPage* open(
@@ -517,7 +518,7 @@ TEST_F(StatementPageTest, AnotherKindClearsThePartyAndDropsTheLoadUnderway)
     page->setKind(2);
     releaseWorker();
     // Whatever was still on its way is done by the time a fresh read comes back.
-    await(database->payMethods());
+    await(database->ledger().payMethods());
     QCoreApplication::processEvents();
     EXPECT_EQ(page->applied(), before);
     EXPECT_FALSE(page->party().has_value());

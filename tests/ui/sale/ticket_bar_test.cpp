@@ -1,5 +1,6 @@
 #include "ui/page_fixture.h"
 
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/ui/sale/ticket_bar.h"
 
 #include <QAbstractButton>
@@ -22,7 +23,7 @@ protected:
     }
     qint64 hold(const QString& label = {}, int type = 22)
     {
-        return await(database->holdInvoice(type, label, QStringLiteral("{}")));
+        return await(database->posting().holdInvoice(type, label, QStringLiteral("{}")));
     }
     // Waits for the stream to show `n` tickets.
     void waitTickets(size_t n)
@@ -68,10 +69,10 @@ TEST_F(TicketBarTest, UnlabelledTicketsAreNumberedByTheirPlaceAndTheCurrentOneIs
     EXPECT_TRUE(bar->ticketChip(second)->isChecked()) << "the owner's choice shows, not the tap's";
     bar->deleteMark(first)->click();
     EXPECT_EQ(deletes, (std::vector<qint64> { first }));
-    EXPECT_TRUE(await(database->heldById(first))) << "the bar never writes";
+    EXPECT_TRUE(await(database->posting().heldById(first))) << "the bar never writes";
 
     // Deleting the first renumbers the second.
-    await(database->deleteHeld(first));
+    await(database->posting().deleteHeld(first));
     waitTickets(1);
     EXPECT_EQ(bar->chipTexts(), (QStringList { QStringLiteral("New ticket"), QStringLiteral("#1") }));
     EXPECT_TRUE(bar->ticketChip(second)->isChecked());

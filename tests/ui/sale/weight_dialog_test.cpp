@@ -4,6 +4,7 @@
 #include "devices/serial_pty.h"
 #include "quv_ui/src/fx.h"
 #include "tavlo/core/format.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/services/error_text.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/num_field.h"
@@ -60,11 +61,11 @@ protected:
         row.aNa = aNa;
         row.eNa = aNa + QStringLiteral(" en");
         row.code = code;
-        row.uid = await(database->unitIdByName(QStringLiteral("كغ")));
+        row.uid = await(database->catalogue().unitIdByName(QStringLiteral("كغ")));
         row.scaleItem = 1;
         row.scaleDigits = digits;
-        const qint64 mid = await(database->saveItem(std::move(row), price, 0, 0));
-        return *await(database->itemById(mid));
+        const qint64 mid = await(database->catalogue().saveItem(std::move(row), price, 0, 0));
+        return *await(database->catalogue().itemById(mid));
     }
 
     ControlContext ctx() { return ContextX::control(screen); }

@@ -1,6 +1,7 @@
 #include "ui/page_fixture.h"
 
 #include "support/screen_input.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/l10n/app_localizations_ar.h"
 #include "tavlo/l10n/app_localizations_en.h"
 #include "tavlo/services/safe_prefs_store.h"
@@ -106,7 +107,7 @@ protected:
         row.code = code;
         row.scaleItem = byWeight ? 1 : 0;
         row.scaleDigits = digits;
-        return await(database->saveItem(std::move(row), 10, 5));
+        return await(database->catalogue().saveItem(std::move(row), 10, 5));
     }
     static QString title(ScaleSettingsPage* page, int row)
     {

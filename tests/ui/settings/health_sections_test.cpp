@@ -2,6 +2,7 @@
 #include "ui/shell/shell_app_fixture.h"
 
 #include "tavlo/db/start_probe.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/l10n/settings_texts.h"
 #include "tavlo/services/backup_service.h"
 #include "tavlo/services/data_repair.h"
@@ -116,10 +117,10 @@ protected:
     {
         db::StocksCompanion store;
         store.aNa = name;
-        await(database->saveStore(store));
+        await(database->stock().saveStore(store));
     }
 
-    std::size_t storeCount() { return await(database->stores()).size(); }
+    std::size_t storeCount() { return await(database->stock().stores()).size(); }
 
     // The three undo points of a shop, each recorded with a file.
     void recordUndoPoints()
@@ -277,7 +278,7 @@ TEST_F(HealthSectionsTest, BackUpNowRefusesTheLiveFilesAndWritesANewPath)
     ASSERT_TRUE(spinUntil([&] { return !page->busy(); }));
     EXPECT_TRUE(DataRepair::usable(fresh));
     db::AppDatabase copy(fresh);
-    EXPECT_EQ(await(copy.stores()).size(), 2u);
+    EXPECT_EQ(await(copy.stock().stores()).size(), 2u);
     await(copy.close());
     EXPECT_TRUE(snack().isEmpty()) << "no message follows a backup: " << snack().toStdString();
 
@@ -601,13 +602,13 @@ TEST_F(ShellRestoreTest, TheRestoredFileReachesTheWholeApplication)
 {
     db::StocksCompanion branch;
     branch.aNa = QStringLiteral("فرع");
-    await(app->db().saveStore(branch));
+    await(app->db().stock().saveStore(branch));
     const QString backup = QDir(outside.path()).filePath(QStringLiteral("shop.sqlite"));
     await(app->db().backupTo(backup));
     db::StocksCompanion later;
     later.aNa = QStringLiteral("مخزن");
-    await(app->db().saveStore(later));
-    ASSERT_EQ(await(app->db().stores()).size(), 3u);
+    await(app->db().stock().saveStore(later));
+    ASSERT_EQ(await(app->db().stock().stores()).size(), 3u);
 
     auto* page = new SettingsPage(LockLevel::admin, app->navigator());
     app->navigator()->push(page);
@@ -632,7 +633,7 @@ TEST_F(ShellRestoreTest, TheRestoredFileReachesTheWholeApplication)
         return app->snackBar()->text() == QStringLiteral("Restored. The app will reload.");
     })) << app->snackBar()->text().toStdString();
     EXPECT_NE(&app->db(), before) << "the shell reopened the file";
-    EXPECT_EQ(await(app->db().stores()).size(), 2u);
+    EXPECT_EQ(await(app->db().stock().stores()).size(), 2u);
     ASSERT_TRUE(spinUntil([&] { return !page->busy() && page->stores() && page->stores()->size() == 2; }));
 }
 

@@ -1,6 +1,7 @@
 #include "ui/settings/data_exchange_fixture.h"
 #include "ui/settings/settings_page_fixture.h"
 
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/services/csv_import.h"
 #include "tavlo/ui/settings/items_import_dialog.h"
 #include "tavlo/ui/settings/items_import_section.h"
@@ -22,7 +23,7 @@ protected:
     {
         return writeFile(files.path(), name, bytes);
     }
-    int itemCount() { return int(await(database->allItems()).size()); }
+    int itemCount() { return int(await(database->catalogue().allItems()).size()); }
 
     // The import button pressed where it stands and the sheet picked in its dialog.
     void importFile(const QString& path)

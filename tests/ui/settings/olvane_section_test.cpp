@@ -2,6 +2,7 @@
 #include "ui/settings/settings_page_fixture.h"
 
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/services/export_service.h"
 #include "tavlo/services/olvane_link.h"
 #include "tavlo/services/undo_restore.h"
@@ -26,7 +27,7 @@ protected:
     {
         return QDir(db::AppDirs::supportDir()).filePath(UndoRestore::importFileName());
     }
-    int itemCount() { return int(await(database->allItems()).size()); }
+    int itemCount() { return int(await(database->catalogue().allItems()).size()); }
     QString file(const QString& name, const QByteArray& bytes)
     {
         return writeFile(files.path(), name, bytes);
@@ -136,7 +137,7 @@ TEST_F(OlvaneSectionTest, ABlockedPlanSaysWhyAndChangesNothing)
     db::MatsCompanion own;
     own.aNa = QStringLiteral("صابون");
     own.code = QStringLiteral("555");
-    await(database->saveItem(own, 10, 5));
+    await(database->catalogue().saveItem(own, 10, 5));
     importFile(path);
     expectSnack(QStringLiteral("First Olvane import needs an empty QUV Tavlo"));
     EXPECT_EQ(shownDialog(host, QStringLiteral("olvaneImportDialog")), nullptr);

@@ -4,6 +4,7 @@
 #include "support/screen_input.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/services/delete_undo.h"
 #include "tavlo/services/maintenance_undo.h"
 #include "tavlo/services/olvane_link.h"
@@ -68,7 +69,7 @@ protected:
     QStringList itemGuids()
     {
         QStringList guids;
-        for (const db::ItemView& item : await(app->db().allItems()))
+        for (const db::ItemView& item : await(app->db().catalogue().allItems()))
             guids << item.mat.guid;
         guids.sort();
         return guids;

@@ -1,6 +1,8 @@
 #include "ui/settings/settings_page_fixture.h"
 
 #include "support/screen_input.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/db/stock/stock_types.h"
 #include "tavlo/l10n/settings_texts.h"
 #include "tavlo/ui/controls/store_widgets.h"
@@ -443,10 +445,10 @@ TEST_F(SettingsPageTest, TheSwitchesAndTheDefaultUnitStoreAtOnce)
 {
     db::UnitsCompanion piece;
     piece.aNa = QStringLiteral("قطعة");
-    await(database->saveUnit(piece));
+    await(database->catalogue().saveUnit(piece));
     db::UnitsCompanion kg;
     kg.aNa = QStringLiteral("كغ");
-    const qint64 kgId = await(database->saveUnit(kg));
+    const qint64 kgId = await(database->catalogue().saveUnit(kg));
     settings->setDefaultUnit(999); // a unit that is gone
     open(LockLevel::admin);
     unfold(QStringLiteral("theme"));
@@ -481,7 +483,7 @@ TEST_F(SettingsPageTest, TheStoreDefaultsShowWithASecondStore)
 
     db::StocksCompanion branch;
     branch.aNa = QStringLiteral("فرع");
-    const qint64 second = await(database->saveStore(branch));
+    const qint64 second = await(database->stock().saveStore(branch));
     ASSERT_TRUE(spinUntil([&] { return page->stores() && page->stores()->size() == 2; }));
     EXPECT_FALSE(section->oneStoreHint()->isVisible());
     StoreField* sale = section->field(0);
@@ -558,14 +560,14 @@ TEST_F(SettingsPageTest, ADatabaseSwapMakesTheReadsAgain)
     await(db::probeOpen(second));
     db::StocksCompanion store;
     store.aNa = QStringLiteral("فرع");
-    await(second.saveStore(store));
+    await(second.stock().saveStore(store));
     scope->setDb(&second);
     ASSERT_TRUE(spinUntil([&] { return page->stores() && page->stores()->size() == 2; }));
     EXPECT_EQ(page->readsMade(), reads + 1);
     // Writes to the new file reach the page's streams.
     db::StocksCompanion third;
     third.aNa = QStringLiteral("مخزن");
-    await(second.saveStore(third));
+    await(second.stock().saveStore(third));
     ASSERT_TRUE(spinUntil([&] { return page->stores()->size() == 3; }));
     scope->setDb(database.get());
     ASSERT_TRUE(spinUntil([&] { return page->stores()->size() == 1; }));

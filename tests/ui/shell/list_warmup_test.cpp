@@ -2,6 +2,8 @@
 
 #include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database_work.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/ledger_types.h"
 #include "tavlo/ui/shell/bootstrap.h"
 #include "tavlo/ui/shell/list_warmup.h"
@@ -64,23 +66,24 @@ TEST_F(ListWarmupTest, FillsTheCatalogueTheSaleDaysAndTheNewestDaysSales)
     const QDateTime today(QDate::currentDate(), QTime(10, 0));
     addSale(app->db(), QStringLiteral("older"), 1, today.addDays(-3));
     addSale(app->db(), QStringLiteral("newest"), 2, today);
-    ASSERT_EQ(app->db().catalogKept(), nullptr);
-    ASSERT_EQ(app->db().docDaysKept(kSale), nullptr);
+    ASSERT_EQ(app->db().catalogue().catalogKept(), nullptr);
+    ASSERT_EQ(app->db().ledger().docDaysKept(kSale), nullptr);
 
     timers.advance(TavloApp::warmMs - 1);
     EXPECT_EQ(app->findChild<ListWarmup*>(), nullptr) << "nothing before the 3 s";
     ASSERT_TRUE(warm(app));
 
-    EXPECT_NE(app->db().catalogKept(), nullptr);
-    auto days = app->db().docDaysKept(kSale);
+    EXPECT_NE(app->db().catalogue().catalogKept(), nullptr);
+    auto days = app->db().ledger().docDaysKept(kSale);
     ASSERT_NE(days, nullptr);
     ASSERT_EQ(days->size(), 2u);
     const QDateTime newest(today.date(), QTime(0, 0));
     EXPECT_EQ(days->front().day, newest);
-    auto sales = app->db().docsOnKept(kSale, newest);
+    auto sales = app->db().ledger().docsOnKept(kSale, newest);
     ASSERT_NE(sales, nullptr);
     EXPECT_EQ(sales->size(), 1u);
-    EXPECT_EQ(app->db().docsOnKept(kSale, days->back().day), nullptr) << "only the newest day is warmed";
+    EXPECT_EQ(app->db().ledger().docsOnKept(kSale, days->back().day), nullptr)
+        << "only the newest day is warmed";
 }
 
 TEST_F(ListWarmupTest, AShopWithoutSalesReadsOnlyTheDays)
@@ -88,10 +91,10 @@ TEST_F(ListWarmupTest, AShopWithoutSalesReadsOnlyTheDays)
     TavloApp* app = start();
     ASSERT_NE(app, nullptr);
     ASSERT_TRUE(warm(app));
-    auto days = app->db().docDaysKept(kSale);
+    auto days = app->db().ledger().docDaysKept(kSale);
     ASSERT_NE(days, nullptr);
     EXPECT_TRUE(days->empty());
-    EXPECT_NE(app->db().catalogKept(), nullptr);
+    EXPECT_NE(app->db().catalogue().catalogKept(), nullptr);
 }
 
 TEST_F(ListWarmupTest, AFailingReadEndsSilentlyWithoutTheErrorBar)
@@ -113,8 +116,8 @@ TEST_F(ListWarmupTest, ADatabaseSwappedBeforeTheTimerIsWarmedAsTheNewObject)
     await(app->reopenDatabase());
     ASSERT_NE(&app->db(), old);
     ASSERT_TRUE(warm(app));
-    EXPECT_NE(app->db().catalogKept(), nullptr);
-    EXPECT_NE(app->db().docDaysKept(kSale), nullptr);
+    EXPECT_NE(app->db().catalogue().catalogKept(), nullptr);
+    EXPECT_NE(app->db().ledger().docDaysKept(kSale), nullptr);
 }
 
 TEST_F(ListWarmupTest, ADatabaseSwappedDuringTheWarmUpIsNotWarmedFurther)
@@ -129,8 +132,8 @@ TEST_F(ListWarmupTest, ADatabaseSwappedDuringTheWarmUpIsNotWarmedFurther)
     auto* warmup = ListWarmup::start([&] { return asked++ == 0 ? &app->db() : &other; }, app);
     QSignalSpy ended(warmup, &ListWarmup::finished);
     ASSERT_TRUE(spinUntil([&] { return ended.count() == 1; }));
-    EXPECT_EQ(other.docDaysKept(kSale), nullptr);
-    EXPECT_EQ(app->db().docDaysKept(kSale), nullptr);
+    EXPECT_EQ(other.ledger().docDaysKept(kSale), nullptr);
+    EXPECT_EQ(app->db().ledger().docDaysKept(kSale), nullptr);
     await(other.close());
 }
 
@@ -145,11 +148,11 @@ TEST_F(ListWarmupTest, AScreensReadAskedDuringTheWarmUpIsAnsweredBeforeItsNextRe
     std::optional<bool> daysKeptWhenAnswered;
     QObject context;
     whenFinished(app->db().metaGet(QStringLiteral("k")), &context, [&](QFuture<std::optional<QString>>) {
-        daysKeptWhenAnswered = app->db().docDaysKept(kSale) != nullptr;
+        daysKeptWhenAnswered = app->db().ledger().docDaysKept(kSale) != nullptr;
     });
     ASSERT_TRUE(spinUntil([&] { return daysKeptWhenAnswered.has_value(); }));
     EXPECT_FALSE(*daysKeptWhenAnswered);
-    EXPECT_TRUE(spinUntil([&] { return app->db().docDaysKept(kSale) != nullptr; }));
+    EXPECT_TRUE(spinUntil([&] { return app->db().ledger().docDaysKept(kSale) != nullptr; }));
 }
 
 } // namespace tavlo::test

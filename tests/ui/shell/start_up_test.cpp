@@ -3,6 +3,7 @@
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/stocks_table.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/dashboard/dashboard_page.h"
 #include "tavlo/ui/dashboard/today_card.h"
@@ -202,7 +203,7 @@ TEST_F(StartUpTest, AReopenedDatabaseReachesHomeWithoutARestart)
 
     db::StocksCompanion store;
     store.aNa = QStringLiteral("فرع");
-    await(app->db().saveStore(store));
+    await(app->db().stock().saveStore(store));
     EXPECT_TRUE(spinUntil([&] { return home->multiStore(); }));
     await(app->db().transaction([](db::DbContext& c) {
         c.execute(

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/services/sheet_file_dialog.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/short_body.h"
@@ -35,7 +37,7 @@ protected:
     {
         PageTest::SetUp();
         FoldSection::setAnimationMs(0);
-        mainStore = await(database->mainStoreId());
+        mainStore = await(database->stock().mainStoreId());
     }
 
     qint64 item(
@@ -44,8 +46,8 @@ protected:
         db::MatsCompanion row;
         row.aNa = aNa;
         row.code = code;
-        row.uid = await(database->unitIdByName(QStringLiteral("قطعة")));
-        const qint64 mid = await(database->saveItem(std::move(row), 1.0, 0.0, 0.0));
+        row.uid = await(database->catalogue().unitIdByName(QStringLiteral("قطعة")));
+        const qint64 mid = await(database->catalogue().saveItem(std::move(row), 1.0, 0.0, 0.0));
         if (stock != 0)
             addStock(mid, stock, wid);
         return mid;
@@ -53,12 +55,12 @@ protected:
     // A posted count moving the item's stock by `delta`.
     void addStock(qint64 mid, double delta, std::optional<qint64> wid = std::nullopt)
     {
-        await(database->saveStockCount(QDateTime::currentDateTime().addSecs(-3600), QString(),
+        await(database->stock().saveStockCount(QDateTime::currentDateTime().addSecs(-3600), QString(),
             { { mid, db::CountQty { 0.0, delta } } }, wid ? wid : std::optional<qint64>(mainStore)));
     }
     double stockOf(qint64 mid, qint64 wid)
     {
-        for (const db::ItemView& item : await(database->allItemsIn(wid)))
+        for (const db::ItemView& item : await(database->stock().allItemsIn(wid)))
             if (item.mat.mid == mid)
                 return item.stock;
         return -1;

@@ -1,5 +1,6 @@
 #include "stock_count_fixture.h"
 
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/ui/imports/count_import_dialog.h"
 
 #include <QDir>
@@ -79,7 +80,7 @@ TEST_F(StockCountImportTest, MergesRepeatsIntoTheCountAndSavesItsDraft)
         EXPECT_FALSE(page->changed());
         EXPECT_TRUE(
             snackShows(QStringLiteral("2 items in draft #%1. Review, then post").arg(*page->openDraftNum())));
-        const auto lines = await(database->countDraftLinesOf(*page->openDraftId()));
+        const auto lines = await(database->stock().countDraftLinesOf(*page->openDraftId()));
         EXPECT_EQ(lines.size(), 2U);
         delete page;
         addStock(x, 1);
@@ -119,7 +120,7 @@ TEST_F(StockCountImportTest, CancellingLeavesEverythingAsItWas)
     EXPECT_EQ(page->state().fieldText(x), QStringLiteral("9"));
     EXPECT_FALSE(page->changed());
     EXPECT_EQ(draftRows(), 1);
-    EXPECT_EQ(await(database->countDraftLinesOf(*page->openDraftId()))[0].countQty, 9.0);
+    EXPECT_EQ(await(database->stock().countDraftLinesOf(*page->openDraftId()))[0].countQty, 9.0);
 
     // No file chosen: nothing at all.
     files->path.reset();
@@ -132,7 +133,7 @@ TEST_F(StockCountImportTest, CancellingLeavesEverythingAsItWas)
 TEST_F(StockCountImportTest, ShowsTheOverlapInTheDialogAndStillImports)
 {
     const qint64 x = item(QStringLiteral("زيت"), QStringLiteral("500"), 2);
-    await(database->saveCountDraft(
+    await(database->stock().saveCountDraft(
         std::nullopt, { { x, { 2, 1, QDateTime::currentDateTime() } } }, QString(), mainStore));
     start();
     file("500,6\n");

@@ -2,6 +2,8 @@
 
 #include "quv_ui/src/fx.h"
 
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/l10n/app_localizations_ar.h"
 #include "tavlo/ui/stock_count/count_rows_model.h"
 #include "tavlo/ui/stock_count/count_sheets.h"
@@ -52,7 +54,7 @@ TEST_F(StockCountPageTest, PostsAgainstTheBookStockWhenCounted)
     delete page;
 
     // A sale of one meanwhile: the book is 9 now.
-    await(database->saveDamaged(QDateTime::currentDateTime(), QString(), { { x, 1.0 } }, mainStore));
+    await(database->stock().saveDamaged(QDateTime::currentDateTime(), QString(), { { x, 1.0 } }, mainStore));
     start();
     page->setSearch(QStringLiteral("صابون"));
     page->_switchTo(draft);
@@ -67,7 +69,7 @@ TEST_F(StockCountPageTest, PostsAgainstTheBookStockWhenCounted)
     EXPECT_EQ(answer(before, true), QStringLiteral("Post count: 1"));
     ASSERT_TRUE(spinUntil([&] { return page->closed(); }));
     EXPECT_TRUE(snackShows(QStringLiteral("Saved")));
-    const auto lines = await(database->settlementLines(lastSettlementGuid()));
+    const auto lines = await(database->stock().settlementLines(lastSettlementGuid()));
     ASSERT_EQ(lines.size(), 1U);
     EXPECT_EQ(lines[0].first.iType, 122);
     EXPECT_DOUBLE_EQ(lines[0].first.quant, 2.0);
@@ -144,17 +146,17 @@ TEST_F(StockCountPageTest, PostingNamesTheOtherDraftsOfTheStoreThatHoldTheItems)
 {
     db::StocksCompanion branchRow;
     branchRow.aNa = QStringLiteral("فرع");
-    const qint64 branch = await(database->saveStore(branchRow));
+    const qint64 branch = await(database->stock().saveStore(branchRow));
     const qint64 x = item(QStringLiteral("ص"), QStringLiteral("7"), 4);
     const qint64 y = item(QStringLiteral("ض"), QStringLiteral("8"), 4);
     const QDateTime at = QDateTime::currentDateTime();
     // Draft 1 (this one) and draft 2 hold x in the main store; draft 3 holds x in the branch;
     // draft 4 holds only y.
-    const qint64 mine
-        = await(database->saveCountDraft(std::nullopt, { { x, { 4, 2, at } } }, QString(), mainStore));
-    await(database->saveCountDraft(std::nullopt, { { x, { 4, 3, at } } }, QString(), mainStore));
-    await(database->saveCountDraft(std::nullopt, { { x, { 4, 1, at } } }, QString(), branch));
-    await(database->saveCountDraft(std::nullopt, { { y, { 4, 1, at } } }, QString(), mainStore));
+    const qint64 mine = await(
+        database->stock().saveCountDraft(std::nullopt, { { x, { 4, 2, at } } }, QString(), mainStore));
+    await(database->stock().saveCountDraft(std::nullopt, { { x, { 4, 3, at } } }, QString(), mainStore));
+    await(database->stock().saveCountDraft(std::nullopt, { { x, { 4, 1, at } } }, QString(), branch));
+    await(database->stock().saveCountDraft(std::nullopt, { { y, { 4, 1, at } } }, QString(), mainStore));
     start();
     page->_switchTo(mine);
     settle();
@@ -234,7 +236,7 @@ TEST_F(StockCountPageTest, TwoQuickSavesMakeOneDraft)
     releaseWorker();
     settle();
     EXPECT_EQ(draftRows(), 1);
-    const auto lines = await(database->countDraftLinesOf(*page->openDraftId()));
+    const auto lines = await(database->stock().countDraftLinesOf(*page->openDraftId()));
     ASSERT_EQ(lines.size(), 1U);
     EXPECT_EQ(lines[0].countQty, 3.0);
     EXPECT_FALSE(page->changed());
@@ -286,7 +288,7 @@ TEST_F(StockCountPageTest, LeavingSavesQuietly)
     EXPECT_TRUE(page->changed());
     page->_leave();
     ASSERT_TRUE(spinUntil([&] { return page->closed(); }));
-    const auto draft = await(database->countDraftById(*page->openDraftId()));
+    const auto draft = await(database->stock().countDraftById(*page->openDraftId()));
     ASSERT_TRUE(draft.has_value());
     EXPECT_EQ(draft->note, QStringLiteral("رف ٣"));
     EXPECT_EQ(draftRows(), 1);
@@ -296,7 +298,7 @@ TEST_F(StockCountPageTest, SwitchingTheStoreSavesTheOldCountFirst)
 {
     db::StocksCompanion branchRow;
     branchRow.aNa = QStringLiteral("فرع");
-    const qint64 branch = await(database->saveStore(branchRow));
+    const qint64 branch = await(database->stock().saveStore(branchRow));
     const qint64 x = item(QStringLiteral("ق"), QStringLiteral("3"), 6);
     addStock(x, 2, branch);
     start();
@@ -329,7 +331,7 @@ TEST_F(StockCountPageTest, RowsAreGroupedUntilASearchOrAGroupIsChosen)
 {
     db::MatCategoriesCompanion groupRow;
     groupRow.aNa = QStringLiteral("منظفات");
-    const qint64 group = await(database->saveGroup(groupRow));
+    const qint64 group = await(database->catalogue().saveGroup(groupRow));
     const qint64 a = item(QStringLiteral("صابون"), QStringLiteral("11"), 1);
     const qint64 b = item(QStringLiteral("شامبو"), QStringLiteral("12"), 1);
     item(QStringLiteral("خبز"), QStringLiteral("13"), 1);
@@ -340,8 +342,8 @@ TEST_F(StockCountPageTest, RowsAreGroupedUntilASearchOrAGroupIsChosen)
     db::MatsCompanion service;
     service.aNa = QStringLiteral("توصيل");
     service.isMat = 11;
-    service.uid = await(database->unitIdByName(QStringLiteral("قطعة")));
-    await(database->saveItem(std::move(service), 1.0, 0.0, 0.0));
+    service.uid = await(database->catalogue().unitIdByName(QStringLiteral("قطعة")));
+    await(database->catalogue().saveItem(std::move(service), 1.0, 0.0, 0.0));
     start();
     EXPECT_EQ(page->state().items().size(), 3U); // the service is not listed
     ASSERT_TRUE(spinUntil([&] { return page->sections().size() == 2; }));
@@ -382,7 +384,7 @@ TEST_F(StockCountPageTest, TypingIntoARowEntersItsQuantity)
 TEST_F(StockCountPageTest, PostedCountsCanBeDeletedAndTheBookFollows)
 {
     const qint64 x = item(QStringLiteral("ل"), QStringLiteral("31"), 4);
-    await(database->saveCountDraft(
+    await(database->stock().saveCountDraft(
         std::nullopt, { { x, { 4, 1, QDateTime::currentDateTime() } } }, QStringLiteral("رف"), mainStore));
     start();
     ASSERT_TRUE(spinUntil([&] { return page->draftCount() == 1; }));

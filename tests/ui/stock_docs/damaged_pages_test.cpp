@@ -6,6 +6,7 @@
 #include "tavlo/db/schema/mat_moves_table.h"
 #include "tavlo/db/schema/mats_table.h"
 #include "tavlo/db/schema/stocks_table.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/db/stock_doc_types.h"
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/controls/store_widgets.h"
@@ -58,9 +59,9 @@ protected:
     {
         db::StocksCompanion row;
         row.aNa = name;
-        return await(database->saveStore(row));
+        return await(database->stock().saveStore(row));
     }
-    qint64 mainStore() { return await(database->mainStoreId()); }
+    qint64 mainStore() { return await(database->stock().mainStoreId()); }
 
     DamagedEntryPage* startEntry()
     {
@@ -207,7 +208,7 @@ TEST_F(DamagedPagesTest, SavePostsOneMoveForEachPositiveLineInOrderAndCloses)
     ASSERT_EQ(heads.size(), 1u);
     EXPECT_EQ(heads[0].sDoc, QStringLiteral("broken in transport"));
     EXPECT_EQ(heads[0].wid, std::optional<qint64>(mainStore()));
-    const auto lines = await(database->settlementLines(heads[0].guid));
+    const auto lines = await(database->stock().settlementLines(heads[0].guid));
     ASSERT_EQ(lines.size(), 2u);
     const struct {
         qint64 mid;
@@ -222,7 +223,7 @@ TEST_F(DamagedPagesTest, SavePostsOneMoveForEachPositiveLineInOrderAndCloses)
         EXPECT_EQ(lines[i].first.mode, -1) << i;
         EXPECT_EQ(lines[i].first.vDate, when) << i;
     }
-    EXPECT_EQ(await(database->stockOfIn(b.mid, mainStore())), -2.0) << "a store may go below zero";
+    EXPECT_EQ(await(database->stock().stockOfIn(b.mid, mainStore())), -2.0) << "a store may go below zero";
 }
 
 TEST_F(DamagedPagesTest, AFailedPostingLeavesTheScreenOpenWithItsLinesAndNothingWritten)
@@ -255,8 +256,8 @@ TEST_F(DamagedPagesTest, TheStoreComesFromTheSettingAndItsStockIsShownOnEveryLin
     nav->pop();
 
     const qint64 second = addStore(QStringLiteral("الفرع"));
-    await(database->setOpenings(wid, { { soap.mid, 5 } }));
-    await(database->setOpenings(second, { { soap.mid, 2 } }));
+    await(database->stock().setOpenings(wid, { { soap.mid, 5 } }));
+    await(database->stock().setOpenings(second, { { soap.mid, 2 } }));
     const struct {
         qint64 stockStore;
         qint64 expected;
@@ -284,15 +285,15 @@ TEST_F(DamagedPagesTest, TheStoreComesFromTheSettingAndItsStockIsShownOnEveryLin
     page->fieldOf(soap.mid)->setText(QStringLiteral("3"));
     page->_save();
     ASSERT_TRUE(spinUntil([&] { return alive.isNull(); }));
-    EXPECT_EQ(await(database->stockOfIn(soap.mid, second)), -1.0);
-    EXPECT_EQ(await(database->stockOfIn(soap.mid, wid)), 5.0);
+    EXPECT_EQ(await(database->stock().stockOfIn(soap.mid, second)), -1.0);
+    EXPECT_EQ(await(database->stock().stockOfIn(soap.mid, wid)), 5.0);
 }
 
 TEST_F(DamagedPagesTest, TheListFollowsSavesAndDeletesAndNumbersFollowTheCountsSequence)
 {
     const ItemEntry soap = addItem(QStringLiteral("100"), QStringLiteral("صابون"));
     const qint64 wid = mainStore();
-    await(database->setOpenings(wid, { { soap.mid, 10 } }));
+    await(database->stock().setOpenings(wid, { { soap.mid, 10 } }));
     auto* list = new DamagedListPage(nav);
     nav->push(list);
     ASSERT_TRUE(spinUntil([&] { return list->answered(); }));
@@ -304,11 +305,11 @@ TEST_F(DamagedPagesTest, TheListFollowsSavesAndDeletesAndNumbersFollowTheCountsS
     // A stock count takes number 1, so the first write-off is number 2.
     db::CountEntries count;
     count.push_back({ soap.mid, db::CountQty { 10, 9 } });
-    await(database->saveStockCount(QDateTime(QDate(2026, 1, 1), QTime(9, 0)), QString(), count, wid));
+    await(database->stock().saveStockCount(QDateTime(QDate(2026, 1, 1), QTime(9, 0)), QString(), count, wid));
     const QDateTime first(QDate(2026, 2, 1), QTime(8, 5));
     const QDateTime second(QDate(2026, 2, 3), QTime(17, 45));
-    await(database->saveDamaged(first, QStringLiteral("spoiled"), { { soap.mid, 2 } }, wid));
-    await(database->saveDamaged(second, QString(), { { soap.mid, 1.25 } }, wid));
+    await(database->stock().saveDamaged(first, QStringLiteral("spoiled"), { { soap.mid, 2 } }, wid));
+    await(database->stock().saveDamaged(second, QString(), { { soap.mid, 1.25 } }, wid));
     ASSERT_TRUE(spinUntil([&] { return list->rows().size() == 2; }));
     EXPECT_TRUE(list->emptyLabel()->isHidden());
     const struct {
@@ -333,7 +334,7 @@ TEST_F(DamagedPagesTest, TheListFollowsSavesAndDeletesAndNumbersFollowTheCountsS
     ASSERT_NE(view->noteLabel(), nullptr);
     EXPECT_EQ(view->noteLabel()->text(), QStringLiteral("Note: spoiled"));
     EXPECT_EQ(view->shownLines(), (QStringList { QStringLiteral("صابون: 2") }));
-    EXPECT_EQ(await(database->stockOfIn(soap.mid, wid)), 10.0 - 1 - 2 - 1.25);
+    EXPECT_EQ(await(database->stock().stockOfIn(soap.mid, wid)), 10.0 - 1 - 2 - 1.25);
 
     acted(view, [&] {
         view->_deleteIt();
@@ -347,10 +348,10 @@ TEST_F(DamagedPagesTest, TheListFollowsSavesAndDeletesAndNumbersFollowTheCountsS
     EXPECT_EQ(nav->top(), list);
     ASSERT_TRUE(spinUntil([&] { return list->rows().size() == 1; }));
     EXPECT_EQ(list->rows()[0].sNum, 3);
-    EXPECT_EQ(await(database->stockOfIn(soap.mid, wid)), 10.0 - 1 - 1.25) << "the quantity is back";
+    EXPECT_EQ(await(database->stock().stockOfIn(soap.mid, wid)), 10.0 - 1 - 1.25) << "the quantity is back";
 
     // A deleted number is not given again; a view without a note shows none.
-    await(database->saveDamaged(second, QString(), { { soap.mid, 1 } }, wid));
+    await(database->stock().saveDamaged(second, QString(), { { soap.mid, 1 } }, wid));
     ASSERT_TRUE(spinUntil([&] { return list->rows().size() == 2; }));
     const auto heads = settlements(1);
     ASSERT_EQ(heads.size(), 3u);

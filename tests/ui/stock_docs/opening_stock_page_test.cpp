@@ -3,6 +3,7 @@
 #include "quv_ui/src/look.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/stocks_table.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/ui/controls/store_widgets.h"
 #include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/shell/error_report.h"
@@ -35,9 +36,9 @@ protected:
     {
         db::StocksCompanion row;
         row.aNa = name;
-        return await(database->saveStore(row));
+        return await(database->stock().saveStore(row));
     }
-    qint64 mainStore() { return await(database->mainStoreId()); }
+    qint64 mainStore() { return await(database->stock().mainStoreId()); }
 
     OpeningStockPage* start()
     {
@@ -60,7 +61,7 @@ protected:
         QDialog* question = dialog(QStringLiteral("confirmDialog"));
         press(question, ok ? QStringLiteral("okButton") : QStringLiteral("cancelButton"));
     }
-    db::AppDatabase::StockMap openingsIn(qint64 wid) { return await(database->openingsIn(wid)); }
+    db::StockDb::StockMap openingsIn(qint64 wid) { return await(database->stock().openingsIn(wid)); }
 
     // The page's import fed with `bytes`; the summary is answered with `merge` (none: Cancel).
     void importWith(OpeningStockPage* page, const QByteArray& bytes, std::optional<CountMerge> merge,
@@ -95,8 +96,8 @@ TEST_F(OpeningStockPageTest, OpensOnTheConfiguredStoreWithGoodsOnlyAndMakesField
     const qint64 soap = addItem(QStringLiteral("100"), QStringLiteral("صابون"));
     const qint64 rice = addItem(QStringLiteral("200"), QStringLiteral("أرز"));
     const qint64 repair = addItem(QStringLiteral("300"), QStringLiteral("تصليح"), 11);
-    await(database->setOpenings(second, { { soap, 4 } }));
-    await(database->setOpenings(mainStore(), { { rice, 2.5 } }));
+    await(database->stock().setOpenings(second, { { soap, 4 } }));
+    await(database->stock().setOpenings(mainStore(), { { rice, 2.5 } }));
 
     const struct {
         qint64 stockStore;
@@ -166,7 +167,7 @@ TEST_F(OpeningStockPageTest, SaveWritesOnlyReadableChangedValuesThatDiffer)
     const qint64 soap = addItem(QStringLiteral("100"), QStringLiteral("صابون"));
     const qint64 rice = addItem(QStringLiteral("200"), QStringLiteral("أرز"));
     const qint64 wid = mainStore();
-    await(database->setOpenings(wid, { { soap, 7 }, { rice, 3 } }));
+    await(database->stock().setOpenings(wid, { { soap, 7 }, { rice, 3 } }));
 
     const struct {
         const char* name;
@@ -185,7 +186,7 @@ TEST_F(OpeningStockPageTest, SaveWritesOnlyReadableChangedValuesThatDiffer)
         { "Arabic digits", "١٢", "Opening stock saved for 1 item", 12.0, false },
     };
     for (const auto& c : cases) {
-        await(database->setOpenings(wid, { { soap, 7 }, { rice, 3 } }));
+        await(database->stock().setOpenings(wid, { { soap, 7 }, { rice, 3 } }));
         OpeningStockPage* page = start();
         page->_edit(soap, QString::fromUtf8(c.soapText));
         EXPECT_EQ(page->saveButton()->text(), QStringLiteral("Save (1)")) << c.name;
@@ -212,7 +213,7 @@ TEST_F(OpeningStockPageTest, SwitchingTheStoreOrLeavingWithChangesAsksFirst)
     const qint64 soap = addItem(QStringLiteral("100"), QStringLiteral("صابون"));
     const qint64 second = addStore(QStringLiteral("الفرع"));
     const qint64 wid = mainStore();
-    await(database->setOpenings(second, { { soap, 9 } }));
+    await(database->stock().setOpenings(second, { { soap, 9 } }));
     auto* home = new QWidget;
     auto* nav = new Navigator(home, root());
     nav->resize(700, 700);
@@ -280,7 +281,7 @@ TEST_F(OpeningStockPageTest, AnImportFillsTheFieldsFromTheFileAloneAndWritesNoth
     const qint64 rice = addItem(QStringLiteral("200"), QStringLiteral("أرز"));
     addItem(QStringLiteral("300"), QStringLiteral("تصليح"), 11);
     const qint64 wid = mainStore();
-    await(database->setOpenings(wid, { { soap, 10 } }));
+    await(database->stock().setOpenings(wid, { { soap, 10 } }));
     const QByteArray file("Barcode,Quantity\n100,2\n200,0.33333\n100,3\n300,4\n999,1\n");
 
     const struct {

@@ -4,6 +4,7 @@
 #include "tavlo/l10n/app_localizations_en.h"
 
 #include "tavlo/db/schema/guid.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/l10n/app_localizations_ar.h"
 #include "tavlo/l10n/app_localizations_en.h"
 #include "tavlo/ui/controls/hint_text.h"
@@ -188,7 +189,7 @@ TEST_F(StoresPageTest, AnEmptyNameOrACancelWritesNothing)
     apply(page, std::nullopt, cancelled);
     await(database->run([](db::DbContext&) {}));
     spinFor(50);
-    EXPECT_EQ(await(database->stores()).size(), 1u);
+    EXPECT_EQ(await(database->stock().stores()).size(), 1u);
 
     // Through the dialog: Cancel yields nothing, Save yields its fields.
     page->_edit(std::nullopt);
@@ -217,7 +218,7 @@ TEST_F(StoresPageTest, AStoreInUseIsRefusedWithItsUsesInOrder)
     const db::Store counted = named(page, QStringLiteral("جرد"));
     const db::Store onTheWay = named(page, QStringLiteral("طريق"));
     const qint64 item = addItem();
-    await(database->saveOpenings(item, { { moved.wid, 3.0 } }));
+    await(database->stock().saveOpenings(item, { { moved.wid, 3.0 } }));
     addMove(item, moved.wid);
     await(database->run([wid = counted.wid](db::DbContext& c) {
         c.execute(QStringLiteral("INSERT INTO tblTavloCount (Num, Wid) VALUES (1, ?)"), { wid });
@@ -245,7 +246,7 @@ TEST_F(StoresPageTest, AStoreInUseIsRefusedWithItsUsesInOrder)
         // Refused before any question.
         EXPECT_EQ(host.dialogs.size(), dialogs);
     }
-    EXPECT_EQ(await(database->stores()).size(), 4u);
+    EXPECT_EQ(await(database->stock().stores()).size(), 4u);
 }
 
 TEST_F(StoresPageTest, TheQuestionNamesTheStoreAndOnlyOkDeletes)
@@ -258,7 +259,7 @@ TEST_F(StoresPageTest, TheQuestionNamesTheStoreAndOnlyOkDeletes)
     remove(page, branch, QStringLiteral("cancelButton"));
     auto* question = dialog(QStringLiteral("confirmDialog"));
     ASSERT_NE(question, nullptr);
-    EXPECT_EQ(await(database->stores()).size(), 2u);
+    EXPECT_EQ(await(database->stock().stores()).size(), 2u);
 
     // The question names the store.
     const int dialogs = host.dialogs.size();
@@ -272,7 +273,7 @@ TEST_F(StoresPageTest, TheQuestionNamesTheStoreAndOnlyOkDeletes)
     press(host.last(), QStringLiteral("okButton"));
     ASSERT_TRUE(spinUntil([&] { return page->actionsDone() > before; }));
     waitRows(page, 1);
-    EXPECT_EQ(await(database->storeById(branch.wid))->isDelete, 1);
+    EXPECT_EQ(await(database->stock().storeById(branch.wid))->isDelete, 1);
 }
 
 TEST_F(StoresPageTest, ATapOnTheDeleteButtonAsksOnlyTheQuestionAndATapOnTheCardOpensItsDialog)

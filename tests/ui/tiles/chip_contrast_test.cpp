@@ -3,6 +3,7 @@
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/palette.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/ui/sale/ticket_bar.h"
 #include "tavlo/ui/tiles/group_chip_label.h"
 #include "tavlo/ui/tiles/group_chips.h"
@@ -127,8 +128,9 @@ TEST_F(ChipContrastTest, SelectedAndPlainChipsAreReadableInEveryPalette)
     const qint64 drinks = addGroup(QStringLiteral("مشروبات"));
     addItem(QStringLiteral("شاي"), drinks);
     addItem(QStringLiteral("ماء"));
-    const qint64 first = await(database->holdInvoice(22, QString(), QStringLiteral("{}")));
-    const qint64 second = await(database->holdInvoice(22, QStringLiteral("Table 4"), QStringLiteral("{}")));
+    const qint64 first = await(database->posting().holdInvoice(22, QString(), QStringLiteral("{}")));
+    const qint64 second
+        = await(database->posting().holdInvoice(22, QStringLiteral("Table 4"), QStringLiteral("{}")));
 
     auto* groups = add<GroupChips>(
         drinks, [](qint64) {}, QMargins(8, 0, 8, 0), false);

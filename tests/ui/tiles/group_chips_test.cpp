@@ -1,5 +1,6 @@
 #include "tiles_fixture.h"
 
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/ui/tiles/group_chip_label.h"
 #include "tavlo/ui/tiles/group_chips.h"
 
@@ -96,7 +97,7 @@ TEST_F(GroupChipsTest, ADeletedGroupFallsBackToAll)
     spinFor(20);
     EXPECT_TRUE(picks.empty());
 
-    await(database->deleteGroup(sweets));
+    await(database->catalogue().deleteGroup(sweets));
     ASSERT_TRUE(spinUntil([&] { return !picks.empty(); }));
     EXPECT_EQ(picks, std::vector<qint64>({ 0 }));
     // Its item is released: it has no group now.
@@ -139,7 +140,7 @@ TEST_F(GroupChipsTest, GoodsOnlyCountsLeaveServicesOut)
     service.aNa = QStringLiteral("delivery");
     service.catId = drinks;
     service.isMat = 11;
-    await(database->saveItem(std::move(service), 1.0, 0.0));
+    await(database->catalogue().saveItem(std::move(service), 1.0, 0.0));
     GroupChips* chips = strip(0, true);
     ASSERT_TRUE(showsChips(chips, { 0, drinks }));
     EXPECT_EQ(chips->chipLabel(drinks)->countText(), QStringLiteral("(1)"));

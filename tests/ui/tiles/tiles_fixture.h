@@ -2,6 +2,7 @@
 
 #include "tavlo/ui/tiles/item_tile_panel.h"
 
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/schema/mat_categories_table.h"
 #include "tavlo/db/schema/mats_table.h"
 #include "ui/page_fixture.h"
@@ -25,22 +26,25 @@ protected:
         m.code = code;
         if (group)
             m.catId = *group;
-        return await(database->saveItem(std::move(m), price, 0.0));
+        return await(database->catalogue().saveItem(std::move(m), price, 0.0));
     }
     void setGroup(qint64 mid, std::optional<qint64> group)
     {
         db::MatsCompanion m;
         m.mid = mid;
         m.catId = group;
-        await(database->saveItem(std::move(m), 1.0, 0.0));
+        await(database->catalogue().saveItem(std::move(m), 1.0, 0.0));
     }
     qint64 addGroup(const QString& name)
     {
         db::MatCategoriesCompanion g;
         g.aNa = name;
-        return await(database->saveGroup(std::move(g)));
+        return await(database->catalogue().saveGroup(std::move(g)));
     }
-    void setPicture(qint64 mid, const QString& text) { await(database->saveItemPictures(mid, { text })); }
+    void setPicture(qint64 mid, const QString& text)
+    {
+        await(database->catalogue().saveItemPictures(mid, { text }));
+    }
 
     // A small PNG picture as stored picture text.
     static QString pngText(int width, int height)

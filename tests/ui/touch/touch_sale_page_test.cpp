@@ -6,7 +6,11 @@
 #include "support/screen_input.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
+#include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/ledger_types.h"
+#include "tavlo/db/posting/posting_db.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/services/scale.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/num_field.h"
@@ -50,8 +54,8 @@ protected:
         nav = new Navigator(home, root());
         nav->resize(1024, 768);
         nav->show();
-        pieceUid = await(database->unitIdByName(QStringLiteral("قطعة")));
-        cartonUid = await(database->unitIdByName(QStringLiteral("كرتونة")));
+        pieceUid = await(database->catalogue().unitIdByName(QStringLiteral("قطعة")));
+        cartonUid = await(database->catalogue().unitIdByName(QStringLiteral("كرتونة")));
     }
 
     // The touch screen pushed over home, its currencies and stock read.
@@ -82,7 +86,7 @@ protected:
     std::vector<db::HeldInvoice> held()
     {
         std::optional<std::vector<db::HeldInvoice>> answer;
-        auto stream = database->watchTickets(
+        auto stream = database->posting().watchTickets(
             22, root(), [&answer](const std::vector<db::HeldInvoice>& rows) { answer = rows; });
         spinUntil([&answer] { return answer.has_value(); });
         return answer.value_or(std::vector<db::HeldInvoice>());
@@ -215,20 +219,22 @@ TEST_F(TouchSaleTest, TappedAndScannedCartChecksOutThroughTheEditorInTwoCurrenci
     EXPECT_FALSE(touch->checkoutButton()->isEnabled());
     EXPECT_TRUE(held().empty());
 
-    const std::vector<db::DocSummary> sales = await(database->invoicesForParty(std::nullopt, 22));
+    const std::vector<db::DocSummary> sales = await(database->ledger().invoicesForParty(std::nullopt, 22));
     ASSERT_EQ(sales.size(), 1u);
-    const std::optional<db::InvoiceHead> head = await(database->invoiceByGuid(sales[0].guid));
+    const std::optional<db::InvoiceHead> head = await(database->posting().invoiceByGuid(sales[0].guid));
     ASSERT_TRUE(head);
     EXPECT_DOUBLE_EQ(head->total, 34);
     EXPECT_TRUE(head->paidJson.contains(QStringLiteral("20"))) << head->paidJson.toStdString();
-    const std::vector<db::MatMove> lines = await(database->linesOf(sales[0].guid));
+    const std::vector<db::MatMove> lines = await(database->posting().linesOf(sales[0].guid));
     ASSERT_EQ(lines.size(), 4u);
     const std::pair<const db::ItemView*, double> expected[]
         = { { &tea, 2 }, { &salt, 1 }, { &rice, 1 }, { &soap, 1 } };
     for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].mid, expected[i].first->mat.mid) << i;
         EXPECT_DOUBLE_EQ(lines[i].quant, expected[i].second) << i;
-        EXPECT_DOUBLE_EQ(await(database->stockOf(expected[i].first->mat.mid)), 10 - expected[i].second) << i;
+        EXPECT_DOUBLE_EQ(
+            await(database->stock().stockOf(expected[i].first->mat.mid)), 10 - expected[i].second)
+            << i;
     }
 }
 
@@ -244,7 +250,7 @@ TEST_F(TouchSaleTest, TheTilesShowTheStockLeftByACheckout)
         post(20, *item, quantity, 1);
     openTouch();
     ASSERT_TRUE(spinUntil([this] { return touch->tilePanel()->hasAnswer(); }));
-    await(database->catalog());
+    await(database->catalogue().catalog());
 
     for (const db::ItemView& item : { tea, salt, rice, rice })
         touch->tilePanel()->tap(item);
@@ -257,7 +263,7 @@ TEST_F(TouchSaleTest, TheTilesShowTheStockLeftByACheckout)
     QTest::mouseClick(editor->totalsPanel()->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([this] { return nav->top() == touch && !touch->state().busy; }))
         << snack().toStdString();
-    ASSERT_EQ(await(database->invoicesForParty(std::nullopt, 22)).size(), 1u);
+    ASSERT_EQ(await(database->ledger().invoicesForParty(std::nullopt, 22)).size(), 1u);
 
     const std::map<qint64, double> left { { tea.mat.mid, 19 }, { salt.mat.mid, 29 }, { rice.mat.mid, 48 } };
     const auto shown = [this] {
@@ -272,7 +278,7 @@ TEST_F(TouchSaleTest, TheTilesShowTheStockLeftByACheckout)
     EXPECT_TRUE(spinUntil([&] { return shown() == left; }));
     EXPECT_EQ(shown(), left);
     std::map<qint64, double> kept;
-    for (const db::ItemView& v : *await(database->catalog()))
+    for (const db::ItemView& v : *await(database->catalogue().catalog()))
         kept[v.mat.mid] = v.stock;
     EXPECT_EQ(kept, left);
 }
@@ -425,7 +431,7 @@ TEST_F(TouchSaleTest, ACurrencyChangeRepricesTheCartAndTheKeptAmounts)
     const qint64 usd = addCurrency(QStringLiteral("USD"), 5);
     openTouch();
     const db::Currency main = *touch->state().cur;
-    const db::Currency dollar = *await(database->currencyById(usd));
+    const db::Currency dollar = *await(database->ledger().currencyById(usd));
     ASSERT_TRUE(touch->currencyDropdown()->isVisibleTo(touch));
     EXPECT_FALSE(touch->foreignTag()->isVisibleTo(touch));
 
@@ -551,11 +557,11 @@ TEST_F(TouchSaleTest, TicketsParkSwitchAndDelete)
     // Cleared and left for another ticket: the emptied one goes.
     touch->_clear();
     run(touch->_switch(second));
-    EXPECT_FALSE(await(database->heldById(first)));
+    EXPECT_FALSE(await(database->posting().heldById(first)));
     EXPECT_EQ(touch->state().ticketId, second);
 
     // Deleting the current ticket after confirming empties the cart.
-    QFuture<void> f = touch->_deleteTicket(*await(database->heldById(second)));
+    QFuture<void> f = touch->_deleteTicket(*await(database->posting().heldById(second)));
     QDialog* question = waitDialog(QStringLiteral("confirmDialog"));
     ASSERT_NE(question, nullptr);
     press(question, QStringLiteral("okButton"));
@@ -576,12 +582,12 @@ TEST_F(TouchSaleTest, TroubleLoadingATicketNeverLeavesTheScreenBusy)
     const db::ItemView tea = saveItem(QStringLiteral("شاي"), QStringLiteral("6201"), 10);
     openTouch();
     const qint64 damaged
-        = await(database->holdInvoice(22, QString(), QStringLiteral(R"({"lines":[{"mid":"x"}]})")));
+        = await(database->posting().holdInvoice(22, QString(), QStringLiteral(R"({"lines":[{"mid":"x"}]})")));
     run(touch->_switch(damaged));
     EXPECT_FALSE(touch->state().busy);
     EXPECT_FALSE(touch->state().ticketId) << "nothing may overwrite what could not be read";
     EXPECT_TRUE(snack().contains(QStringLiteral("damaged")));
-    EXPECT_TRUE(await(database->heldById(damaged)));
+    EXPECT_TRUE(await(database->posting().heldById(damaged)));
 
     // A gone ticket: an empty cart in the default currency.
     run(touch->_add(tea));
@@ -610,7 +616,7 @@ TEST_F(TouchSaleTest, TroubleLoadingATicketNeverLeavesTheScreenBusy)
     // ticket and the unread one keeps its lines.
     const QString text
         = QStringLiteral(R"({"cid":null,"lines":[{"mid":%1,"qty":4,"price":10}]})").arg(tea.mat.mid);
-    const qint64 kept = await(database->holdInvoice(22, QString(), text));
+    const qint64 kept = await(database->posting().holdInvoice(22, QString(), text));
     touch->_clear();
     run(touch->_switch(std::nullopt));
     await(database->run([](db::DbContext& c) {
@@ -627,13 +633,13 @@ TEST_F(TouchSaleTest, TroubleLoadingATicketNeverLeavesTheScreenBusy)
     run(touch->_add(tea));
     run(touch->_persist());
     EXPECT_NE(touch->state().ticketId, kept);
-    EXPECT_EQ(await(database->heldById(kept))->json, text);
+    EXPECT_EQ(await(database->posting().heldById(kept))->json, text);
 }
 
 TEST_F(TouchSaleTest, NothingHappensOnceTheScreenIsGone)
 {
     const db::ItemView tea = saveItem(QStringLiteral("شاي"), QStringLiteral("6201"), 10);
-    const qint64 hid = await(database->holdInvoice(
+    const qint64 hid = await(database->posting().holdInvoice(
         22, QString(), QStringLiteral(R"({"lines":[{"mid":%1,"qty":4,"price":10}]})").arg(tea.mat.mid)));
     openTouch();
     holdWorker();
@@ -644,7 +650,7 @@ TEST_F(TouchSaleTest, NothingHappensOnceTheScreenIsGone)
     releaseWorker();
     EXPECT_TRUE(spinUntil([&] { return switching.isFinished() && stock.isFinished(); }));
     spinFor(20);
-    EXPECT_TRUE(await(database->heldById(hid)));
+    EXPECT_TRUE(await(database->posting().heldById(hid)));
 }
 
 TEST_F(TouchSaleTest, StockPerStoreOnTheTiles)
@@ -656,7 +662,7 @@ TEST_F(TouchSaleTest, StockPerStoreOnTheTiles)
     const db::ItemView delivery = saveItem(std::move(service), 5);
     post(20, tea, 7, 1);
     openTouch();
-    EXPECT_EQ(touch->_stockOf(*await(database->itemById(tea.mat.mid))), 7);
+    EXPECT_EQ(touch->_stockOf(*await(database->catalogue().itemById(tea.mat.mid))), 7);
     EXPECT_FALSE(touch->_stockOf(delivery));
     EXPECT_EQ(touch->summary()->text(), QStringLiteral("Cart: 0  ·  0.00") + QChar(0xA0) + touch->symbol());
 }
@@ -773,7 +779,7 @@ TEST_F(TouchSaleTest, EveryTapTargetTakesAFinger)
 {
     db::MatCategoriesCompanion groupRow;
     groupRow.aNa = QStringLiteral("مشروبات");
-    const qint64 group = await(database->saveGroup(groupRow));
+    const qint64 group = await(database->catalogue().saveGroup(groupRow));
     db::MatsCompanion row;
     row.aNa = QStringLiteral("شاي");
     row.code = QStringLiteral("6201");

@@ -1,5 +1,6 @@
 #include "ui/transfers/transfer_fixture.h"
 
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/transfers/receive_dialog.h"
 #include "tavlo/ui/transfers/transfer_status.h"
@@ -76,7 +77,7 @@ protected:
 TEST_F(ReceiveTest, MoreThanIsOnTheWayReceivesOnlyTheRestAndEndsThePending)
 {
     const QString guid = send({ { .mid = a, .qty = 10.0 } }, true, main, branch);
-    await(database->receiveTransfer(guid, { { 0, 4.0 } }, QDateTime::currentDateTime()));
+    await(database->stock().receiveTransfer(guid, { { 0, 4.0 } }, QDateTime::currentDateTime()));
     TransferPage* page = open(guid);
     ASSERT_NE(page->receiveButton(), nullptr);
     ASSERT_NE(page->returnButton(), nullptr);
@@ -138,7 +139,7 @@ TEST_F(ReceiveTest, APartReceiptLeavesTheRestOnTheWayAndLocksTheDocument)
 
 TEST_F(ReceiveTest, ALineInALargerUnitIsOfferedAndReceivedInThatUnit)
 {
-    await(database->setOpenings(main, { { a, 30.0 } }));
+    await(database->stock().setOpenings(main, { { a, 30.0 } }));
     const QString guid = send({ { .mid = a, .qty = 24.0, .unit = 2, .factor = 12.0 } }, true, main, branch);
     TransferPage* page = open(guid);
     EXPECT_EQ(page->_lines[0].unit.index, 2);
@@ -161,7 +162,7 @@ TEST_F(ReceiveTest, ReceivingWhatIsOfferedTakesTheExactRestNotItsRoundedText)
     EXPECT_EQ(offered, QStringList { QStringLiteral("1.2345") });
     EXPECT_EQ(lines(guid)[0].received, 1.23454);
     EXPECT_EQ(head(guid).isPending, 0);
-    EXPECT_EQ(await(database->storeUses(branch)).contains(QStringLiteral("pending")), false);
+    EXPECT_EQ(await(database->stock().storeUses(branch)).contains(QStringLiteral("pending")), false);
 }
 
 TEST_F(ReceiveTest, AOneStageTransferHasNoReceiveOrReturn)

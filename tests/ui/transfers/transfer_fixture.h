@@ -3,10 +3,12 @@
 #include "quv_ui/src/look.h"
 #include "ui/page_fixture.h"
 
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/schema/mats_table.h"
 #include "tavlo/db/schema/stocks_table.h"
 #include "tavlo/db/schema/units_table.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/db/stock_doc_types.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/transfers/transfer_page.h"
@@ -23,21 +25,21 @@ protected:
     void SetUp() override
     {
         PageTest::SetUp();
-        main = await(database->mainStoreId());
+        main = await(database->stock().mainStoreId());
         branch = addStore(QStringLiteral("الفرع"));
         db::UnitsCompanion piece;
         piece.aNa = QStringLiteral("قطعة");
-        const qint64 pieceId = await(database->saveUnit(piece));
+        const qint64 pieceId = await(database->catalogue().saveUnit(piece));
         db::UnitsCompanion box;
         box.aNa = QStringLiteral("علبة");
-        const qint64 boxId = await(database->saveUnit(box));
+        const qint64 boxId = await(database->catalogue().saveUnit(box));
         a = addItem(QStringLiteral("مادة أ"), [&](db::MatsCompanion& row) {
             row.uid = pieceId;
             row.uid2 = boxId;
             row.cu2 = 12.0;
         });
         b = addItem(QStringLiteral("مادة ب"));
-        await(database->setOpenings(main, { { a, 10.0 }, { b, 10.0 } }));
+        await(database->stock().setOpenings(main, { { a, 10.0 }, { b, 10.0 } }));
         home = new QWidget;
         nav = new Navigator(home, root());
         nav->resize(800, 600);
@@ -48,7 +50,7 @@ protected:
     {
         db::StocksCompanion store;
         store.aNa = name;
-        return await(database->saveStore(store));
+        return await(database->stock().saveStore(store));
     }
     qint64 addItem(const QString& name, const std::function<void(db::MatsCompanion&)>& more = {})
     {
@@ -57,10 +59,10 @@ protected:
         row.code = QStringLiteral("C-") + name;
         if (more)
             more(row);
-        return await(database->saveItem(row, 5.0, 4.0));
+        return await(database->catalogue().saveItem(row, 5.0, 4.0));
     }
-    db::ItemView item(qint64 mid) { return *await(database->itemById(mid)); }
-    double stock(qint64 mid, qint64 wid) { return await(database->stockOfIn(mid, wid)); }
+    db::ItemView item(qint64 mid) { return *await(database->catalogue().itemById(mid)); }
+    double stock(qint64 mid, qint64 wid) { return await(database->stock().stockOfIn(mid, wid)); }
 
     QString send(std::vector<db::TransferLineInput> lines, bool twoStage, qint64 from, qint64 to)
     {
@@ -70,12 +72,12 @@ protected:
         in.to = to;
         in.lines = std::move(lines);
         in.twoStage = twoStage;
-        return await(database->saveTransfer(in));
+        return await(database->stock().saveTransfer(in));
     }
-    db::Transfer head(const QString& guid) { return *await(database->transferByGuid(guid)); }
+    db::Transfer head(const QString& guid) { return *await(database->stock().transferByGuid(guid)); }
     std::vector<db::TransferLineState> lines(const QString& guid)
     {
-        return await(database->transferLines(guid));
+        return await(database->stock().transferLines(guid));
     }
 
     // Opens the document and waits until it has loaded.

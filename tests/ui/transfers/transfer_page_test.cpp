@@ -1,6 +1,7 @@
 #include "ui/transfers/transfer_fixture.h"
 
 #include "quv_ui/src/look.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/documents/transfer_line.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
@@ -205,7 +206,7 @@ TEST_F(TransferPageTest, SaveChecksTheStoresAndTheLines)
         await(page->_save());
         EXPECT_EQ(snack(), QStringLiteral("Add at least one line")) << text;
     }
-    EXPECT_EQ(await(database->transferLines(QStringLiteral("x"))).size(), 0u);
+    EXPECT_EQ(await(database->stock().transferLines(QStringLiteral("x"))).size(), 0u);
     EXPECT_EQ(nav->depth(), 2);
 
     // A line left at 0 is dropped; the others are saved in order.
@@ -235,8 +236,8 @@ TEST_F(TransferPageTest, TwoLinesOfOneItemAreSummedForTheStockQuestion)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // Each saving case starts from 10 in the main store.
-        const double opening = await(database->openingsIn(main)).value(a);
-        await(database->setOpenings(main, { { a, opening + 10.0 - stock(a, main) } }));
+        const double opening = await(database->stock().openingsIn(main)).value(a);
+        await(database->stock().setOpenings(main, { { a, opening + 10.0 - stock(a, main) } }));
         ASSERT_NEAR(stock(a, main), 10.0, 1e-12);
         TransferPage* page = open();
         await(page->_addItem(item(a)));
@@ -290,9 +291,9 @@ TEST_F(TransferPageTest, TheSentQuantityIsAddedBackOnlyWhenEditableFromTheSameSo
     EXPECT_EQ(stock(a, branch), 10.0);
 
     // A two-stage transfer partly received is no longer editable: nothing is added back.
-    await(database->setOpenings(main, { { b, 10.0 } }));
+    await(database->stock().setOpenings(main, { { b, 10.0 } }));
     const QString twoStage = send({ { .mid = b, .qty = 10.0 } }, true, main, branch);
-    await(database->receiveTransfer(twoStage, { { 0, 4.0 } }, QDateTime::currentDateTime()));
+    await(database->stock().receiveTransfer(twoStage, { { 0, 4.0 } }, QDateTime::currentDateTime()));
     page = open(twoStage);
     EXPECT_FALSE(page->_editable());
     EXPECT_EQ(page->_stock.at(b), 0.0);
@@ -307,7 +308,7 @@ TEST_F(TransferPageTest, ASaveRefusedAfterAReceiptKeepsTheEdits)
     ASSERT_TRUE(page->_editable());
     EXPECT_EQ(page->saveButton()->text(), QStringLiteral("Save"));
     EXPECT_EQ(page->_lines[0].qty, QStringLiteral("5"));
-    await(database->receiveTransfer(guid, { { 0, 1.0 } }, QDateTime::currentDateTime()));
+    await(database->stock().receiveTransfer(guid, { { 0, 1.0 } }, QDateTime::currentDateTime()));
     page->_setQty(0, QStringLiteral("4"));
     await(page->_save());
     EXPECT_EQ(snack(), QStringLiteral("Partly received: cannot be changed, only deleted"));
@@ -320,7 +321,7 @@ TEST_F(TransferPageTest, ASaveRefusedAfterAReceiptKeepsTheEdits)
 
 TEST_F(TransferPageTest, AReopenedQuantityLeftAloneSavesItsExactValue)
 {
-    await(database->setOpenings(main, { { a, 10.0 } }));
+    await(database->stock().setOpenings(main, { { a, 10.0 } }));
     const QString guid = send({ { .mid = a, .qty = 1.23454 } }, true, main, branch);
     TransferPage* page = open(guid);
     EXPECT_EQ(page->_lines[0].qty, QStringLiteral("1.2345"));
@@ -333,7 +334,7 @@ TEST_F(TransferPageTest, AReopenedQuantityLeftAloneSavesItsExactValue)
 TEST_F(TransferPageTest, ASavedTransferFromADeletedStoreStillShowsItsName)
 {
     const qint64 gone = addStore(QStringLiteral("المحذوف"));
-    await(database->setOpenings(gone, { { a, 5.0 } }));
+    await(database->stock().setOpenings(gone, { { a, 5.0 } }));
     const QString guid = send({ { .mid = a, .qty = 5.0 } }, false, gone, branch);
     await(database->transaction([gone](db::DbContext& c) {
         c.execute(QStringLiteral("UPDATE tblStocks SET IsDelete = 1 WHERE WID = ?"), { gone },
@@ -371,9 +372,9 @@ TEST_F(TransferPageTest, ThePrintedSheetListsTheSavedLines)
     const QString two
         = send({ { .mid = a, .qty = 24.0, .unit = 2, .factor = 12.0 }, { .mid = b, .qty = 3.0 } }, true, main,
             branch);
-    await(database->receiveTransfer(two, { { 0, 12.0 } }, QDateTime::currentDateTime()));
+    await(database->stock().receiveTransfer(two, { { 0, 12.0 } }, QDateTime::currentDateTime()));
     const QString one = send({ { .mid = b, .qty = 2.0 } }, false, main, branch);
-    const std::map<qint64, db::Store> stores = await(database->storeMap());
+    const std::map<qint64, db::Store> stores = await(database->stock().storeMap());
     const std::unique_ptr<L> ar = lookupL(QStringLiteral("ar"));
 
     const ReportTable sheet = transferTable(scope->l(), head(two), lines(two), stores);

@@ -1,6 +1,7 @@
 #include "ui/transfers/transfer_fixture.h"
 
 #include "quv_ui/src/look.h"
+#include "tavlo/db/stock/stock_db.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/ui/transfers/transfer_status.h"
 #include "tavlo/ui/transfers/transfers_page.h"
@@ -50,7 +51,7 @@ TEST_F(TransfersPageTest, NothingYetShowsNothingFoundAndTheNewButtonOpensANewTra
 TEST_F(TransfersPageTest, CardsShowTheRouteTheCountsAndTheStatusNewestFirst)
 {
     const qint64 gone = addStore(QStringLiteral("المحذوف"));
-    await(database->setOpenings(gone, { { a, 5.0 } }));
+    await(database->stock().setOpenings(gone, { { a, 5.0 } }));
     const QString first = send({ { .mid = a, .qty = 1.0 }, { .mid = b, .qty = 1.0 } }, false, main, branch);
     const QString second = send({ { .mid = a, .qty = 2.0 } }, true, gone, branch);
     await(database->transaction([gone](db::DbContext& c) {
@@ -59,7 +60,7 @@ TEST_F(TransfersPageTest, CardsShowTheRouteTheCountsAndTheStatusNewestFirst)
         c.execute(QStringLiteral("UPDATE tblMatTransfer SET RDoc = ? WHERE RNo = 2"),
             { QStringLiteral("للفرع") }, { QStringLiteral("tblMatTransfer") });
     }));
-    const std::map<qint64, db::Store> stores = await(database->storeMap());
+    const std::map<qint64, db::Store> stores = await(database->stock().storeMap());
     TransfersPage* page = start();
     ASSERT_EQ(page->transfers().size(), 2u);
     // Same date and time: the higher number first.
@@ -76,7 +77,7 @@ TEST_F(TransfersPageTest, CardsShowTheRouteTheCountsAndTheStatusNewestFirst)
         = page->model()->index(0, 0).data(TransfersPage::statusColourRole).value<QColor>();
 
     // The list follows the database: the rest returned, the status becomes "Received".
-    await(database->returnTransferRest(second, QDateTime::currentDateTime()));
+    await(database->stock().returnTransferRest(second, QDateTime::currentDateTime()));
     ASSERT_TRUE(
         spinUntil([&] { return cell(page, 0, TransfersPage::statusRole) == QStringLiteral("Received"); }));
     EXPECT_NE(page->model()->index(0, 0).data(TransfersPage::statusColourRole).value<QColor>(), highlighted);

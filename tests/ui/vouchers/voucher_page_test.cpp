@@ -3,6 +3,8 @@
 #include "quv_ui/src/look.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/ledger/ledger_db.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/documents/voucher_state.h"
 #include "tavlo/ui/controls/expense_sheet.h"
@@ -56,7 +58,7 @@ protected:
         row.cid = cid;
         row.rate = rate;
         row.total = total;
-        await(database->saveVoucher(row));
+        await(database->posting().saveVoucher(row));
         return guid;
     }
 
@@ -64,10 +66,10 @@ protected:
     {
         db::ExpensesCompanion row;
         row.aNa = name;
-        return await(database->saveExpense(row));
+        return await(database->ledger().saveExpense(row));
     }
 
-    db::Voucher stored(const QString& guid) { return *await(database->voucherByGuid(guid)); }
+    db::Voucher stored(const QString& guid) { return *await(database->posting().voucherByGuid(guid)); }
 
     VoucherPage* vp = nullptr;
     std::vector<ReceiptDoc> docs;
@@ -116,7 +118,7 @@ TEST_F(VoucherPageTest, SaveChecksRunInOrderWithTheirMessagesInBothLanguages)
             VoucherState& s = vp->state();
             vp->_setTarget(c.target);
             if (c.withCounterparty && c.target == VoucherTarget::expense)
-                s.expenseKind = *await(database->expenseById(rent));
+                s.expenseKind = *await(database->ledger().expenseById(rent));
             else if (c.withCounterparty)
                 s.party = partyRow(customer);
             s.amountCtl = c.amount;
@@ -130,8 +132,8 @@ TEST_F(VoucherPageTest, SaveChecksRunInOrderWithTheirMessagesInBothLanguages)
         }
     }
     // Nothing was written by any of them.
-    EXPECT_EQ(await(database->nextVoucherNumber(7)), 1);
-    EXPECT_EQ(await(database->nextVoucherNumber(8)), 1);
+    EXPECT_EQ(await(database->posting().nextVoucherNumber(7)), 1);
+    EXPECT_EQ(await(database->posting().nextVoucherNumber(8)), 1);
 }
 
 TEST_F(VoucherPageTest, TargetsOfferedAndTheirStartValues)
@@ -203,7 +205,7 @@ TEST_F(VoucherPageTest, NumbersFollowEachTypeDeletedOnesIncluded)
     for (qint64 n = 1; n <= 41; ++n) {
         const QString guid = storeVoucher(8, n, supplier, 1);
         if (n == 41)
-            await(database->deleteVoucher(guid));
+            await(database->posting().deleteVoucher(guid));
     }
     storeVoucher(7, 1, supplier, 1);
     storeVoucher(7, 2, supplier, 1);
@@ -258,14 +260,14 @@ TEST_F(VoucherPageTest, AStoredVoucherOpensAsItWasAndKeepsGuidAndNumberOnSave)
     EXPECT_DOUBLE_EQ(after.total, 5);
     EXPECT_DOUBLE_EQ(after.lTotal, 12000);
     EXPECT_EQ(after.pDoc, QStringLiteral("دفعة"));
-    EXPECT_EQ(await(database->nextVoucherNumber(7)), 10);
+    EXPECT_EQ(await(database->posting().nextVoucherNumber(7)), 10);
 }
 
 TEST_F(VoucherPageTest, OpeningByGuidTakesTheStoredCounterpartyAndCurrency)
 {
     const qint64 rent = kind(QStringLiteral("إيجار"));
     const qint64 supplier = party(QStringLiteral("مورد"), 0, 0, 2);
-    const std::optional<db::Currency> main = await(database->mainCurrency());
+    const std::optional<db::Currency> main = await(database->ledger().mainCurrency());
     ASSERT_TRUE(main);
     db::TakePaymentsCompanion toRent;
     toRent.guid = db::newGuid();
@@ -275,7 +277,7 @@ TEST_F(VoucherPageTest, OpeningByGuidTakesTheStoredCounterpartyAndCurrency)
     toRent.csId = nullptr;
     toRent.expId = rent;
     toRent.total = 30;
-    await(database->saveVoucher(toRent));
+    await(database->posting().saveVoucher(toRent));
     struct Case {
         const char* name;
         QString guid;
@@ -383,22 +385,22 @@ TEST_F(VoucherPageTest, SavedVouchersMoveThePartyBalance)
     for (const Case& c : { Case { "receipt from the customer", 7, customer, -1 },
              Case { "payment to the supplier", 8, supplier, +1 } }) {
         SCOPED_TRACE(c.name);
-        const double before = await(database->partyBalance(c.mid));
+        const double before = await(database->ledger().partyBalance(c.mid));
         openVoucher(c.type);
         vp->_setParty(partyRow(c.mid));
         vp->state().amountCtl = QStringLiteral("40");
         await(vp->_save());
-        EXPECT_DOUBLE_EQ(await(database->partyBalance(c.mid)), before + c.sign * 40);
+        EXPECT_DOUBLE_EQ(await(database->ledger().partyBalance(c.mid)), before + c.sign * 40);
         delete vp;
     }
-    EXPECT_DOUBLE_EQ(await(database->partyBalance(customer)), 60);
+    EXPECT_DOUBLE_EQ(await(database->ledger().partyBalance(customer)), 60);
 }
 
 TEST_F(VoucherPageTest, ADeletedVoucherOpensReadOnlyAndPrintsButIsNeverWrittenAgain)
 {
     const qint64 customer = party(QStringLiteral("سامر"));
     const QString guid = storeVoucher(7, 3, customer, 70);
-    await(database->deleteVoucher(guid));
+    await(database->posting().deleteVoucher(guid));
     const db::Voucher before = stored(guid);
     for (const char* locale : { "en", "ar" }) {
         SCOPED_TRACE(locale);
@@ -471,7 +473,7 @@ TEST_F(VoucherPageTest, SavePressedAgainWhileTheFirstWaitsWritesOneVoucher)
     await(first);
     await(second);
     await(third);
-    EXPECT_EQ(await(database->nextVoucherNumber(7)), 2);
+    EXPECT_EQ(await(database->posting().nextVoucherNumber(7)), 2);
     EXPECT_EQ(finishes, std::vector<bool> { true });
     // Saved and printed once, with the number the save gave.
     ASSERT_EQ(docs.size(), 1u);

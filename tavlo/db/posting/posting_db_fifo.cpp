@@ -2,6 +2,7 @@
 #include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database_call.h"
 #include "tavlo/db/posting/posting.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/posting/recost_owed.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stop_point.h"
@@ -70,21 +71,21 @@ void recostNext(DbWorker* worker, QObject* context, std::shared_ptr<RecostRun> r
 
 } // namespace
 
-QFuture<int> AppDatabase::fifoRecost()
+QFuture<int> PostingDb::fifoRecost()
 {
     return fifoRecost(FifoRecostOptions());
 }
 
-QFuture<int> AppDatabase::fifoRecost(FifoRecostOptions options)
+QFuture<int> PostingDb::fifoRecost(FifoRecostOptions options)
 {
-    if (isClosed())
+    if (_db.isClosed())
         return failedFuture<int>(std::make_exception_ptr(DatabaseClosedError()));
     stop_point::reach("fifo.recost.start");
     auto run = std::make_shared<RecostRun>();
     run->options = std::move(options);
     run->promise.start();
     QFuture<int> answer = run->promise.future();
-    DbWorker* worker = _worker.get();
+    DbWorker* worker = _db._worker.get();
     whenFinished(worker->run([full = !run->options.mids && !run->options.dryRun, mids = run->options.mids](
                                  DbContext& c) {
         // A full run cut off midway leaves items costed two ways; the mark has it finished.
@@ -92,7 +93,7 @@ QFuture<int> AppDatabase::fifoRecost(FifoRecostOptions options)
             posting::markRecostOwed(c);
         return posting::recostIds(c, mids);
     }),
-        this, [worker, this, run](QFuture<std::vector<qint64>> f) {
+        &_db, [worker, db = &_db, run](QFuture<std::vector<qint64>> f) {
             try {
                 const std::vector<qint64> ids = f.result();
                 run->all = int(ids.size());
@@ -107,34 +108,34 @@ QFuture<int> AppDatabase::fifoRecost(FifoRecostOptions options)
                 run->promise.finish();
                 return;
             }
-            recostNext(worker, this, run);
+            recostNext(worker, db, run);
         });
     return answer;
 }
 
-QFuture<void> AppDatabase::ensureOpeningCosts(std::vector<qint64> mids)
+QFuture<void> PostingDb::ensureOpeningCosts(std::vector<qint64> mids)
 {
-    return call<&posting::ensureOpeningCosts>(std::move(mids));
+    return _db.call<&posting::ensureOpeningCosts>(std::move(mids));
 }
 
-QFuture<void> AppDatabase::setOpeningCost(qint64 mid, double cost)
+QFuture<void> PostingDb::setOpeningCost(qint64 mid, double cost)
 {
-    return call<&posting::setOpeningCost>(mid, cost);
+    return _db.call<&posting::setOpeningCost>(mid, cost);
 }
 
-QFuture<bool> AppDatabase::recostOwed()
+QFuture<bool> PostingDb::recostOwed()
 {
-    return call<&posting::recostOwed>();
+    return _db.call<&posting::recostOwed>();
 }
 
-QFuture<bool> AppDatabase::fifoApplied()
+QFuture<bool> PostingDb::fifoApplied()
 {
-    return call<&posting::fifoApplied>();
+    return _db.call<&posting::fifoApplied>();
 }
 
-QFuture<std::map<qint64, double>> AppDatabase::fifoOpeningCosts()
+QFuture<std::map<qint64, double>> PostingDb::fifoOpeningCosts()
 {
-    return call<&posting::fifoOpeningCosts>();
+    return _db.call<&posting::fifoOpeningCosts>();
 }
 
 } // namespace tavlo::db
