@@ -11,10 +11,9 @@
 #include "tavlo/core/local_zone.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
-#include "tavlo/db/app_dirs.h"
 #include "tavlo/services/maintenance.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -22,7 +21,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -135,12 +133,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s is missing: run report_gen first\n", qPrintable(year));
         return 1;
     }
-    QTemporaryDir dir;
+    tavlo::tools::BenchSupport dir;
     if (!dir.isValid())
         return 1;
-    AppDirs::setSupportDir(dir.path());
-    SafePrefsStore::install();
-    std::shared_ptr<Settings> settings = wait(Settings::load());
+    std::shared_ptr<Settings> settings = dir.sharedSettings();
 
     // Two shops: the year as generated (never re-costed as a whole, so the check runs the FIFO dry
     // run), and the same year once costed (the check reads FIFO's marker only).

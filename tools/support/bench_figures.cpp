@@ -6,7 +6,7 @@ namespace tavlo::tools {
 
 double Figures::median() const
 {
-    return percentile(0.5);
+    return percentile(50);
 }
 
 double Figures::worst() const
@@ -14,14 +14,26 @@ double Figures::worst() const
     return _samples.empty() ? 0 : *std::max_element(_samples.begin(), _samples.end());
 }
 
-double Figures::percentile(double fraction) const
+double Figures::percentile(int percent) const
 {
     if (_samples.empty())
         return 0;
     std::vector<double> sorted = _samples;
     std::sort(sorted.begin(), sorted.end());
-    const auto at = std::min(sorted.size() - 1, std::size_t(double(sorted.size()) * fraction));
+    const auto at = std::min(sorted.size() - 1, sorted.size() * std::size_t(percent) / 100);
     return sorted[at];
+}
+
+Figures timeRuns(int runs, const std::function<void()>& work)
+{
+    Figures figures;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        figures.add(msSince(t));
+    }
+    return figures;
 }
 
 double PairedFigures::ratio() const
@@ -30,19 +42,29 @@ double PairedFigures::ratio() const
     return below > 0 ? program.median() / below : 0;
 }
 
+void takeTurns(int rounds, const std::function<void()>& program, const std::function<void()>& floor,
+    GoesFirst first, const std::function<void()>& betweenRounds)
+{
+    for (int round = 0; round < rounds; ++round) {
+        const bool programFirst = (round % 2 == 0) == (first == GoesFirst::program);
+        if (programFirst) {
+            program();
+            floor();
+        } else {
+            floor();
+            program();
+        }
+        if (betweenRounds)
+            betweenRounds();
+    }
+}
+
 PairedFigures pairedRounds(
-    int rounds, const std::function<double()>& program, const std::function<double()>& floor)
+    int rounds, const std::function<double()>& program, const std::function<double()>& floor, GoesFirst first)
 {
     PairedFigures figures;
-    for (int round = 0; round < rounds; ++round) {
-        if (round % 2 == 0) {
-            figures.program.add(program());
-            figures.floor.add(floor());
-        } else {
-            figures.floor.add(floor());
-            figures.program.add(program());
-        }
-    }
+    takeTurns(
+        rounds, [&] { figures.program.add(program()); }, [&] { figures.floor.add(floor()); }, first);
     return figures;
 }
 

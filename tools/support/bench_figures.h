@@ -30,12 +30,15 @@ public:
     // The middle run, the upper one of an even count; 0 without runs.
     double median() const;
     double worst() const;
-    // The run that `fraction` (0 to 1) of the runs do not exceed, the upper one between two.
-    double percentile(double fraction) const;
+    // The run at `percent` of the sorted runs (the one at index count * percent / 100); 0 without runs.
+    double percentile(int percent) const;
 
 private:
     std::vector<double> _samples;
 };
+
+// `runs` runs of `work`, each timed in milliseconds.
+Figures timeRuns(int runs, const std::function<void()>& work);
 
 // The program's runs beside its floor's, measured in the same rounds.
 struct PairedFigures {
@@ -45,9 +48,16 @@ struct PairedFigures {
     double ratio() const;
 };
 
-// `rounds` rounds of the program's step and its floor, each answering its time; the two take turns
-// at going first (the program in even rounds), so the order decides nothing.
-PairedFigures pairedRounds(
-    int rounds, const std::function<double()>& program, const std::function<double()>& floor);
+enum class GoesFirst { program, floor };
+
+// `rounds` rounds of the program's work and its floor's, each noting its own figures; the two take
+// turns at going first (`first` in the first round), so the order decides nothing. `betweenRounds`
+// runs after each round, outside both.
+void takeTurns(int rounds, const std::function<void()>& program, const std::function<void()>& floor,
+    GoesFirst first = GoesFirst::program, const std::function<void()>& betweenRounds = {});
+
+// The same for a step and its floor that each answer their time.
+PairedFigures pairedRounds(int rounds, const std::function<double()>& program,
+    const std::function<double()>& floor, GoesFirst first = GoesFirst::program);
 
 } // namespace tavlo::tools
