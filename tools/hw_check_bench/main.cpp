@@ -16,13 +16,13 @@
 #include "tavlo/devices/message_channel.h"
 #include "tavlo/devices/serial_port.h"
 #include "tavlo/services/diag.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/services/win_printers.h"
 #include "tools/support/bench_figures.h"
 #include "tools/support/bench_probe.h"
 #include "tools/support/bench_pty.h"
 #include "tools/support/bench_scale.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -30,7 +30,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
@@ -167,11 +166,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QTemporaryDir work;
-    SafePrefsStore::Options options;
-    options.directory = [dir = work.path()] { return dir; };
-    SafePrefsStore store(std::move(options));
-    std::shared_ptr<Settings> settings = wait(Settings::load(&store));
+    tavlo::tools::BenchPrefs work;
+    std::shared_ptr<Settings> settings = work.sharedSettings();
     Diag::initAt(work.path());
     DeviceSet devices;
 

@@ -11,14 +11,13 @@
 #include "tavlo/services/pdf_service.h"
 #include "tavlo/services/printing.h"
 #include "tavlo/services/report_table.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tools/support/bench_figures.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/wait_future.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -111,11 +110,8 @@ int main(int argc, char** argv)
     const int lines = argc > 2 ? std::max(1, atoi(argv[2])) : 300;
     const int rows = argc > 3 ? std::max(1, atoi(argv[3])) : 5000;
 
-    QTemporaryDir dir;
-    SafePrefsStore::Options options;
-    options.directory = [path = dir.path()] { return path; };
-    SafePrefsStore store(std::move(options));
-    const std::shared_ptr<Settings> settings = tools::wait(Settings::load(&store));
+    tavlo::tools::BenchPrefs dir;
+    const std::shared_ptr<Settings> settings = dir.sharedSettings();
     const PdfService service(*settings);
 
     const ReceiptDoc invoice = longInvoice(lines);

@@ -19,17 +19,22 @@ void prepareBenchProcess()
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 }
 
-int intArg(const QStringList& args, int index, int fallback)
-{
-    return args.size() > index ? args[index].toInt() : fallback;
-}
-
 BenchSupport::BenchSupport()
 {
     db::AppDirs::setSupportDir(_dir.path());
     SafePrefsStore::install();
     _settings = wait(Settings::load());
 }
+
+BenchPrefs::BenchPrefs()
+{
+    SafePrefsStore::Options options;
+    options.directory = [path = _dir.path()] { return path; };
+    _store = std::make_unique<SafePrefsStore>(std::move(options));
+    _settings = wait(Settings::load(_store.get()));
+}
+
+BenchPrefs::~BenchPrefs() = default;
 
 void BenchSupport::dressScreens(QApplication& app) const
 {

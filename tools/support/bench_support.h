@@ -3,21 +3,21 @@
 #include "tavlo/services/settings.h"
 
 #include <QString>
-#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
 
 class QApplication;
 
+namespace tavlo {
+class SafePrefsStore;
+}
+
 namespace tavlo::tools {
 
 // Before the application is made: the offscreen platform unless one is named, and stdout
 // flushed at each line, so a figure shows as soon as it is measured.
 void prepareBenchProcess();
-
-// The number argument `index` of `args`, or `fallback` when it is missing.
-int intArg(const QStringList& args, int index, int fallback);
 
 // A fresh support folder in the temporary folder, as the program's own would be: the preferences
 // store installed and the settings loaded from it. Files made in it go with it.
@@ -36,6 +36,24 @@ public:
 
 private:
     QTemporaryDir _dir;
+    std::shared_ptr<Settings> _settings;
+};
+
+// A temporary folder with a preferences store of its own, which is not installed (the support
+// folder stays the platform's), and the settings loaded from it: for the programs that need
+// settings but no database.
+class BenchPrefs {
+public:
+    BenchPrefs();
+    ~BenchPrefs();
+
+    QString path() const { return _dir.path(); }
+    QString filePath(const QString& name) const { return _dir.filePath(name); }
+    const std::shared_ptr<Settings>& sharedSettings() const { return _settings; }
+
+private:
+    QTemporaryDir _dir;
+    std::unique_ptr<SafePrefsStore> _store;
     std::shared_ptr<Settings> _settings;
 };
 
