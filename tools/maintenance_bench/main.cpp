@@ -13,6 +13,7 @@
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/services/maintenance.h"
 #include "tavlo/services/settings.h"
+#include "tools/support/bench_figures.h"
 #include "tools/support/bench_support.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
@@ -222,15 +223,10 @@ int main(int argc, char** argv)
     printRow("  longest UI-thread wait meanwhile", rawUi);
     printRow("repair of 10,000 main-currency totals", totalFixMs);
     printRow("repair of 10,000 item names", nameFixMs);
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
+    const tavlo::tools::Figures costedRuns(costedMs), rawRuns(rawMs), floorRuns(floorMs);
     std::printf("  check / floor (FIFO applied): median %.2f, worst %.2f\n",
-        median(costedMs) / median(floorMs),
-        *std::max_element(costedMs.begin(), costedMs.end())
-            / *std::max_element(floorMs.begin(), floorMs.end()));
-    std::printf("  check / floor (FIFO dry run): median %.2f, worst %.2f\n", median(rawMs) / median(floorMs),
-        *std::max_element(rawMs.begin(), rawMs.end()) / *std::max_element(floorMs.begin(), floorMs.end()));
+        costedRuns.median() / floorRuns.median(), costedRuns.worst() / floorRuns.worst());
+    std::printf("  check / floor (FIFO dry run): median %.2f, worst %.2f\n",
+        rawRuns.median() / floorRuns.median(), rawRuns.worst() / floorRuns.worst());
     return 0;
 }

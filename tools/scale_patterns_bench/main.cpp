@@ -17,6 +17,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/scale_labels/scale_settings_page.h"
 #include "tavlo/ui/shell/access_scope.h"
+#include "tools/support/bench_figures.h"
 #include "tools/support/bench_support.h"
 #include "tools/support/wait_future.h"
 
@@ -78,11 +79,11 @@ std::vector<ScalePattern> tenPatterns()
 // Median, the 99th percentile and the worst, in microseconds.
 void printRow(const char* what, std::vector<double> values)
 {
-    if (values.empty())
+    const tavlo::tools::Figures figures(std::move(values));
+    if (figures.empty())
         return;
-    std::sort(values.begin(), values.end());
-    std::printf("  %-52s median %9.3f us   p99 %9.3f us   worst %9.3f us\n", what, values[values.size() / 2],
-        values[std::min(values.size() - 1, values.size() * 99 / 100)], values.back());
+    std::printf("  %-52s median %9.3f us   p99 %9.3f us   worst %9.3f us\n", what, figures.median(),
+        figures.percentile(99), figures.worst());
 }
 
 } // namespace
