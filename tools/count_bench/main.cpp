@@ -8,27 +8,24 @@
 //   count_bench [items] [runs]   (defaults: 20000, 5)
 //
 // Runs offscreen on a database made in a temporary folder.
-#include "quv_ui/src/fx.h"
-#include "quv_ui/src/material.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
-#include "tavlo/db/app_dirs.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/start_probe.h"
 #include "tavlo/db/stock/stock_db.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/stock_count/stock_count_page.h"
+#include "tools/support/bench_figures.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/wait_future.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -45,15 +42,10 @@ namespace {
 
 using tavlo::tools::wait;
 
-double countBenchMs(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 void countBenchRow(const char* what, std::vector<double> values)
 {
-    std::sort(values.begin(), values.end());
-    std::printf("  %-44s median %9.2f ms   worst %9.2f ms\n", what, values[values.size() / 2], values.back());
+    const tools::Figures figures(std::move(values));
+    std::printf("  %-44s median %9.2f ms   worst %9.2f ms\n", what, figures.median(), figures.worst());
 }
 
 void countBenchSpin(const std::function<bool()>& done)
@@ -137,7 +129,7 @@ double countBenchFloor(AppDatabase& database, int rows, qint64 store)
             sqlite3_reset(st);
         }
         sqlite3_finalize(st);
-        const double ms = countBenchMs(t);
+        const double ms = tools::msSince(t);
         sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
         return ms;
     }));
@@ -147,19 +139,14 @@ double countBenchFloor(AppDatabase& database, int rows, qint64 store)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tavlo::tools::prepareBenchProcess();
     QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
     const int items = args.size() > 1 ? std::max(100, args[1].toInt()) : 20000;
     const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
-    QTemporaryDir support;
-    AppDirs::setSupportDir(support.path());
-    SafePrefsStore::install();
-    std::shared_ptr<Settings> settings = wait(Settings::load());
-    settings->setLocale(QStringLiteral("ar"));
-    quv::tavloTheme().applyTo(app);
+    tavlo::tools::BenchSupport support;
+    support.dressScreens(app);
+    std::shared_ptr<Settings> settings = support.sharedSettings();
 
     std::vector<double> load, search, grouped, diffs, post, floor;
     for (int run = 0; run < runs; ++run) {
@@ -185,7 +172,7 @@ int main(int argc, char** argv)
         page->show();
         countBenchSpin([&] { return !page->loading() && !page->sections().empty(); });
         page->repaint();
-        load.push_back(countBenchMs(t));
+        load.push_back(tools::msSince(t));
         if (int(page->state().items().size()) != items) {
             std::fprintf(
                 stderr, "count_bench: %zu items listed, %d expected\n", page->state().items().size(), items);
@@ -197,16 +184,16 @@ int main(int argc, char** argv)
         t.restart();
         page->setSearch(QStringLiteral("صنف 1"));
         page->repaint();
-        search.push_back(countBenchMs(t));
+        search.push_back(tools::msSince(t));
         t.restart();
         page->setSearch(QString());
         page->repaint();
-        grouped.push_back(countBenchMs(t));
+        grouped.push_back(tools::msSince(t));
 
         for (int i = 0; i < 5; ++i) {
             t.restart();
             const CountEntries found = page->_diffs();
-            diffs.push_back(countBenchMs(t));
+            diffs.push_back(tools::msSince(t));
             if (int(found.size()) != items) {
                 std::fprintf(stderr, "count_bench: %zu differences, %d expected\n", found.size(), items);
                 return 1;
@@ -215,7 +202,7 @@ int main(int argc, char** argv)
 
         page->_post();
         countBenchSpin([&] { return page->closed(); });
-        post.push_back(countBenchMs(CountBenchHost::accepted));
+        post.push_back(tools::msSince(CountBenchHost::accepted));
         delete page;
         wait(database.close());
     }

@@ -13,10 +13,10 @@
 #include "tavlo/app_main.h"
 #include "tavlo/devices/cust_display.h"
 #include "tavlo/devices/device_set.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/custdisplay/cust_display_view.h"
 #include "tavlo/ui/custdisplay/customer_display_app.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/thread_clock.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
@@ -116,11 +116,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.toLocal8Bit());
     std::unique_ptr<QApplication> app(createApplication(argc, argv));
 
-    QTemporaryDir prefsDir;
-    SafePrefsStore::Options options;
-    options.directory = [dir = prefsDir.path()] { return dir; };
-    SafePrefsStore store(std::move(options));
-    std::shared_ptr<Settings> settings = tools::wait(Settings::load(&store));
+    tavlo::tools::BenchPrefs prefsDir;
+    std::shared_ptr<Settings> settings = prefsDir.sharedSettings();
 
     auto [appEnd, runnerEnd] = MessageChannel::pair(runner::CustomerDisplayHost::channelName());
     runner::CustomerDisplayHost host(runnerEnd, [](const AppHost& display) { return appMain(display) == 0; });

@@ -5,17 +5,15 @@
 // looking for the typed text. Usage: delete_items_bench [items] [rounds] (defaults 100000 and
 // 20). Runs offscreen.
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/app_database_work.h"
-#include "tavlo/db/app_dirs.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
-#include "tavlo/db/db_context.h"
-#include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/mat_categories_table.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/bulk_delete/delete_items_page.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
+#include "tools/support/bench_figures.h"
+#include "tools/support/bench_support.h"
+#include "tools/support/shop_items.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -23,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <vector>
@@ -33,17 +30,13 @@ using namespace tavlo::db;
 
 namespace {
 
+using tavlo::tools::msSince;
 using tavlo::tools::wait;
 
 template <typename F> void spinUntil(F done)
 {
     while (!done())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-}
-
-double msSince(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 // `count` items over 40 groups, every seventh without one; every fifth has an opening quantity,
@@ -56,43 +49,32 @@ void fill(AppDatabase& db, int count)
         row.aNa = QStringLiteral("مجموعة %1").arg(g);
         ids.push_back(wait(db.catalogue().saveGroup(row)));
     }
-    wait(db.transaction([count, ids](DbContext& c) {
-        for (int i = 1; i <= count; ++i) {
-            const SqlValue group = i % 7 == 0 ? SqlValue() : SqlValue(ids[size_t(i) % ids.size()]);
-            c.insert(
-                QStringLiteral(
-                    "INSERT INTO tblMats (GUID, Code, ANa, ENa, FBalance, CATID) VALUES (?, ?, ?, ?, ?, ?)"),
-                { newGuid(), QStringLiteral("62%1").arg(i, 10, 10, QLatin1Char('0')),
-                    QStringLiteral("صنف رقم %1").arg((i * 7919) % count), QStringLiteral("Item %1").arg(i),
-                    i % 5 == 0 ? 3.0 : 0.0, group },
-                { QStringLiteral("tblMats") });
-        }
-    }));
+    tools::ShopItems items;
+    items.count = count;
+    items.balance = [](int i) { return i % 5 == 0 ? 3.0 : 0.0; };
+    items.group = [ids](int i) { return i % 7 == 0 ? SqlValue() : SqlValue(ids[size_t(i) % ids.size()]); };
+    tools::fillItems(db, items);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tavlo::tools::prepareBenchProcess();
     QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 20;
     if (count <= 0 || rounds <= 0) {
         std::fprintf(stderr, "usage: delete_items_bench [items] [rounds]\n");
         return 2;
     }
-    QTemporaryDir dir;
-    if (!dir.isValid()) {
+    tavlo::tools::BenchSupport support;
+    if (!support.isValid()) {
         std::fprintf(stderr, "no temporary directory\n");
         return 1;
     }
-    AppDirs::setSupportDir(dir.path());
-    SafePrefsStore::install();
-    std::shared_ptr<Settings> settings = wait(Settings::load());
-    AppDatabase db(dir.filePath(QStringLiteral("bench.sqlite")));
+    std::shared_ptr<Settings> settings = support.sharedSettings();
+    AppDatabase db(support.filePath(QStringLiteral("bench.sqlite")));
 
     QElapsedTimer t;
     t.start();
@@ -110,35 +92,27 @@ int main(int argc, char** argv)
     root.show();
 
     std::vector<double> opening, openingFloor, keystroke, keystrokeFloor;
-    for (int round = 0; round < rounds; ++round) {
-        // The two sides take turns at going first.
-        const auto page = [&] {
-            t.restart();
-            auto* p = new DeleteItemsPage(nav);
-            nav->push(p);
-            spinUntil([&] { return !p->loading(); });
-            p->repaint();
-            opening.push_back(msSince(t));
-            nav->pop();
-            QCoreApplication::processEvents();
-        };
-        const auto floor = [&] {
-            t.restart();
-            const ItemList items = wait(db.catalogue().catalog());
-            const ItemUses uses = wait(db.catalogue().itemUses());
-            const std::vector<ItemGroup> groups = wait(db.catalogue().groupsList());
-            openingFloor.push_back(msSince(t));
-            if (!items || items->empty() || uses.empty() || groups.empty())
-                std::fprintf(stderr, "the floor read nothing\n");
-        };
-        if (round % 2) {
-            page();
-            floor();
-        } else {
-            floor();
-            page();
-        }
-    }
+    const auto openPage = [&] {
+        t.restart();
+        auto* p = new DeleteItemsPage(nav);
+        nav->push(p);
+        spinUntil([&] { return !p->loading(); });
+        p->repaint();
+        opening.push_back(msSince(t));
+        nav->pop();
+        QCoreApplication::processEvents();
+    };
+    const auto readFloor = [&] {
+        t.restart();
+        const ItemList items = wait(db.catalogue().catalog());
+        const ItemUses uses = wait(db.catalogue().itemUses());
+        const std::vector<ItemGroup> groups = wait(db.catalogue().groupsList());
+        openingFloor.push_back(msSince(t));
+        if (!items || items->empty() || uses.empty() || groups.empty())
+            std::fprintf(stderr, "the floor read nothing\n");
+    };
+    // The two sides take turns at going first.
+    tools::takeTurns(rounds, openPage, readFloor, tools::GoesFirst::floor);
 
     auto* page = new DeleteItemsPage(nav);
     nav->push(page);

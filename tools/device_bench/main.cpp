@@ -6,14 +6,13 @@
 #include "tavlo/devices/cash_drawer.h"
 #include "tavlo/devices/device_set.h"
 #include "tavlo/devices/scale_device.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tools/support/bench_pty.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -46,11 +45,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
 
-    QTemporaryDir prefsDir;
-    SafePrefsStore::Options options;
-    options.directory = [dir = prefsDir.path()] { return dir; };
-    SafePrefsStore store(std::move(options));
-    std::shared_ptr<Settings> settings = wait(Settings::load(&store));
+    tavlo::tools::BenchPrefs prefsDir;
+    std::shared_ptr<Settings> settings = prefsDir.sharedSettings();
     DeviceSet devices;
 
     BenchPty drawerPty;

@@ -11,19 +11,16 @@
 //   doc_list_bench [file] [runs]   (defaults: report_gen.sqlite in the temporary folder, 5)
 //
 // Run report_gen first to make the file. Runs offscreen.
-#include "quv_ui/src/fx.h"
-#include "quv_ui/src/material.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/app_dirs.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/start_probe.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/doc_list/doc_list_page.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/list_warmup.h"
 #include "tavlo/ui/shell/navigator.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/wait_future.h"
 
 #include "tools/support/bench_screen.h"
@@ -35,7 +32,6 @@
 #include <QFileInfo>
 #include <QListView>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -80,10 +76,8 @@ void spin(DocListPage& page, const std::function<bool()>& done)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tavlo::tools::prepareBenchProcess();
     QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
     const QString file
         = args.size() > 1 ? args[1] : QDir::temp().filePath(QStringLiteral("report_gen.sqlite"));
@@ -92,12 +86,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "doc_list_bench: %s is missing; run report_gen first\n", qPrintable(file));
         return 2;
     }
-    QTemporaryDir support;
-    AppDirs::setSupportDir(support.path());
-    SafePrefsStore::install();
-    std::shared_ptr<Settings> settings = wait(Settings::load());
-    settings->setLocale(QStringLiteral("ar"));
-    quv::tavloTheme().applyTo(app);
+    tavlo::tools::BenchSupport support;
+    support.dressScreens(app);
+    std::shared_ptr<Settings> settings = support.sharedSettings();
 
     std::vector<double> cold, memo, busy, stall, scroll;
     int busiestCount = 0;

@@ -5,6 +5,8 @@
 // worst of several runs. Usage: grid_bench [rows] [runs] (defaults 20000 and 7). Runs offscreen.
 #include "tavlo/ui/grid/data_grid.h"
 #include "tavlo/ui/grid/grid_paint.h"
+#include "tools/support/bench_figures.h"
+#include "tools/support/bench_support.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -119,11 +121,8 @@ struct Figures {
 
     void print() const
     {
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        const double median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
-        const double worst = sorted.empty() ? 0 : sorted.back();
-        std::printf("%-36s median %8.2f ms   worst %8.2f ms\n", name, median, worst);
+        const tavlo::tools::Figures figures(ms);
+        std::printf("%-36s median %8.2f ms   worst %8.2f ms\n", name, figures.median(), figures.worst());
     }
 };
 
@@ -147,8 +146,7 @@ std::unique_ptr<DataGrid<BenchRow>> makeGrid(const std::vector<BenchRow>& rows, 
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tavlo::tools::prepareBenchProcess();
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 20000;

@@ -16,12 +16,13 @@
 #include "tavlo/devices/message_channel.h"
 #include "tavlo/devices/serial_port.h"
 #include "tavlo/services/diag.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/services/win_printers.h"
+#include "tools/support/bench_figures.h"
 #include "tools/support/bench_probe.h"
 #include "tools/support/bench_pty.h"
 #include "tools/support/bench_scale.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -29,7 +30,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
@@ -166,11 +166,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QTemporaryDir work;
-    SafePrefsStore::Options options;
-    options.directory = [dir = work.path()] { return dir; };
-    SafePrefsStore store(std::move(options));
-    std::shared_ptr<Settings> settings = wait(Settings::load(&store));
+    tavlo::tools::BenchPrefs work;
+    std::shared_ptr<Settings> settings = work.sharedSettings();
     Diag::initAt(work.path());
     DeviceSet devices;
 
@@ -224,26 +221,28 @@ int main(int argc, char** argv)
     // One of each, unmeasured: the first spooler connection and thread starts.
     runAll(*settings, false, turns);
     runAll(*settings, true, turns);
-    for (int i = 0; i < runs; ++i) {
-        const bool floorFirst = i % 2 == 1;
-        for (int side = 0; side < 2; ++side) {
-            if ((side == 0) == floorFirst) {
-                fullFloor.push_back(rawFloor(false, terminals, scalePty, raw, a4, folder));
-                quickFloor.push_back(rawFloor(true, terminals, scalePty, raw, a4, folder));
-                idle.push_back(idleFloor(turns, 50));
-            } else {
-                const Run full = runAll(*settings, false, turns);
-                const Run quick = runAll(*settings, true, turns);
-                fullTotal.push_back(full.totalMs);
-                fullPause.push_back(full.pauseMs);
-                quickTotal.push_back(quick.totalMs);
-                quickPause.push_back(quick.pauseMs);
-                bad += (full.results != 8 || full.failed != 0) + (quick.results != 8 || quick.failed != 0);
-            }
-        }
-        polePty.drain();
-        drawerPty.drain();
-    }
+    // The two sides take turns at going first.
+    tavlo::tools::takeTurns(
+        runs,
+        [&] {
+            const Run full = runAll(*settings, false, turns);
+            const Run quick = runAll(*settings, true, turns);
+            fullTotal.push_back(full.totalMs);
+            fullPause.push_back(full.pauseMs);
+            quickTotal.push_back(quick.totalMs);
+            quickPause.push_back(quick.pauseMs);
+            bad += (full.results != 8 || full.failed != 0) + (quick.results != 8 || quick.failed != 0);
+        },
+        [&] {
+            fullFloor.push_back(rawFloor(false, terminals, scalePty, raw, a4, folder));
+            quickFloor.push_back(rawFloor(true, terminals, scalePty, raw, a4, folder));
+            idle.push_back(idleFloor(turns, 50));
+        },
+        tavlo::tools::GoesFirst::program,
+        [&] {
+            polePty.drain();
+            drawerPty.drain();
+        });
 
     std::printf("HwCheck::all over eight devices, %d runs each\n", runs);
     printRow("full: call until the stream closes", fullTotal);

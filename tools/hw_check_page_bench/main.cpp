@@ -13,23 +13,23 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/material.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/app_dirs.h"
 #include "tavlo/db/start_probe.h"
 #include "tavlo/devices/cust_display.h"
 #include "tavlo/devices/device_set.h"
 #include "tavlo/devices/hw_probe.h"
 #include "tavlo/devices/message_channel.h"
 #include "tavlo/services/diag.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/hardware/hardware_check_page.h"
 #include "tavlo/ui/hardware/hw_device_card.h"
 #include "tavlo/ui/hardware/hw_state_chip.h"
 #include "tavlo/ui/shell/access_scope.h"
+#include "tools/support/bench_figures.h"
 #include "tools/support/bench_probe.h"
 #include "tools/support/bench_pty.h"
 #include "tools/support/bench_scale.h"
 #include "tools/support/bench_screen.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -38,7 +38,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantList>
@@ -147,19 +146,15 @@ double idleFloor(int ms)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tavlo::tools::prepareBenchProcess();
     QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     const QString raw = qEnvironmentVariable("TAVLO_TEST_PRINTER");
     const QString a4 = qEnvironmentVariable("TAVLO_TEST_PRINTER_A4");
 
-    QTemporaryDir work;
-    db::AppDirs::setSupportDir(work.path());
-    SafePrefsStore::install();
+    tavlo::tools::BenchSupport work;
     Diag::initAt(work.path());
-    std::shared_ptr<Settings> settings = wait(Settings::load());
+    std::shared_ptr<Settings> settings = work.sharedSettings();
     settings->setLocale(QStringLiteral("ar"));
     std::unique_ptr<db::AppDatabase> database = db::AppDatabase::open();
     wait(db::probeOpen(*database));
@@ -216,23 +211,25 @@ int main(int argc, char** argv)
     // One unmeasured run: the first spooler connection, thread starts and fonts.
     const PageRun first = pageRun(screen);
     (void)emptyPageFloor(screen);
-    for (int i = 0; i < runs; ++i) {
-        const bool floorFirst = i % 2 == 1;
-        for (int side = 0; side < 2; ++side) {
-            if ((side == 0) == floorFirst) {
-                emptyFloor.push_back(emptyPageFloor(screen));
-                idle.push_back(idleFloor(int(first.allIn)));
-            } else {
-                const PageRun run = pageRun(screen);
-                painted.push_back(run.painted);
-                started.push_back(run.started);
-                pause.push_back(run.pause);
-                allInMs.push_back(run.allIn);
-            }
-        }
-        polePty.drain();
-        drawerPty.drain();
-    }
+    // The two sides take turns at going first.
+    tavlo::tools::takeTurns(
+        runs,
+        [&] {
+            const PageRun run = pageRun(screen);
+            painted.push_back(run.painted);
+            started.push_back(run.started);
+            pause.push_back(run.pause);
+            allInMs.push_back(run.allIn);
+        },
+        [&] {
+            emptyFloor.push_back(emptyPageFloor(screen));
+            idle.push_back(idleFloor(int(first.allIn)));
+        },
+        tavlo::tools::GoesFirst::program,
+        [&] {
+            polePty.drain();
+            drawerPty.drain();
+        });
 
     std::printf("device check page, 8 devices (%s), %d runs, 1280 x 720, Arabic; %d rows failing\n",
         cups ? "printers on the CUPS test queues" : "printers not installed", runs, first.failed);

@@ -4,6 +4,7 @@
 // invoice_import_bench [lines] [items] [runs] (defaults 2000, 20000 and 9). Build in Release.
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/services/invoice_import.h"
+#include "tools/support/bench_figures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -76,24 +77,6 @@ QList<SheetRow> benchSheet(int lines, int items)
     return rows;
 }
 
-struct BenchTimes {
-    double median = 0;
-    double worst = 0;
-};
-
-BenchTimes benchRun(int runs, const std::function<void()>& work)
-{
-    std::vector<double> ms;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return { ms[ms.size() / 2], ms.back() };
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,18 +91,18 @@ int main(int argc, char** argv)
     const QList<SheetRow> rows = benchSheet(lines, itemCount);
 
     InvPlan plan;
-    const BenchTimes columns = benchRun(runs, [&] {
+    const tools::Figures columns = tools::timeRuns(runs, [&] {
         const auto found = InvoiceImport::findTitles(rows);
         const InvColumns guessed = InvoiceImport::guess(rows, items);
         if (!found || guessed.empty())
             std::fprintf(stderr, "columns not found\n");
     });
     const auto titles = InvoiceImport::findTitles(rows);
-    const BenchTimes planning = benchRun(
+    const tools::Figures planning = tools::timeRuns(
         runs, [&] { plan = InvoiceImport::plan(rows, titles->first, items, units, titles->second); });
 
     double total = 0;
-    const BenchTimes append = benchRun(runs, [&] {
+    const tools::Figures append = tools::timeRuns(runs, [&] {
         InvoiceState state(20);
         state.loading = false;
         state.rate = 1;
@@ -138,11 +121,13 @@ int main(int argc, char** argv)
     std::printf("invoice import: %d sheet lines, %d items, %d runs\n", lines, itemCount, runs);
     std::printf("  plan: %zu lines, %zu issues, %d new items (total %.2f)\n", plan.lines.size(),
         plan.issues.size(), plan.newItems(), total);
-    std::printf("  columns (titles + guess): median %.2f ms, worst %.2f ms\n", columns.median, columns.worst);
     std::printf(
-        "  plan:                     median %.2f ms, worst %.2f ms\n", planning.median, planning.worst);
-    std::printf("  append lines + totals:    median %.2f ms, worst %.2f ms\n", append.median, append.worst);
+        "  columns (titles + guess): median %.2f ms, worst %.2f ms\n", columns.median(), columns.worst());
+    std::printf(
+        "  plan:                     median %.2f ms, worst %.2f ms\n", planning.median(), planning.worst());
+    std::printf(
+        "  append lines + totals:    median %.2f ms, worst %.2f ms\n", append.median(), append.worst());
     std::printf("  plan + append:            median %.2f ms, worst %.2f ms\n",
-        planning.median + append.median, planning.worst + append.worst);
+        planning.median() + append.median(), planning.worst() + append.worst());
     return 0;
 }

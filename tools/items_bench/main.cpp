@@ -4,19 +4,16 @@
 // open (one step and one paint). Usage: items_bench [items] [rounds] [groups] (defaults 100000,
 // 20 and 40). Runs offscreen.
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/app_database_work.h"
-#include "tavlo/db/app_dirs.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
-#include "tavlo/db/db_context.h"
-#include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/mat_categories_table.h"
-#include "tavlo/services/safe_prefs_store.h"
-#include "tavlo/services/settings.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/items/item_rows_model.h"
 #include "tavlo/ui/items/items_page.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
+#include "tools/support/bench_figures.h"
+#include "tools/support/bench_support.h"
+#include "tools/support/shop_items.h"
 #include "tools/support/wait_future.h"
 
 #include <QApplication>
@@ -24,7 +21,6 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,17 +31,14 @@ using namespace tavlo::db;
 
 namespace {
 
+using tavlo::tools::Figures;
+using tavlo::tools::msSince;
 using tavlo::tools::wait;
 
 template <typename F> void spinUntil(F done)
 {
     while (!done())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-}
-
-double msSince(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 // `count` items spread over `groups` groups, every seventh without a group, with prices and codes.
@@ -57,45 +50,30 @@ void fill(AppDatabase& db, int count, int groups)
         row.aNa = QStringLiteral("مجموعة %1").arg(g);
         ids.push_back(wait(db.catalogue().saveGroup(row)));
     }
-    wait(db.transaction([count, ids](DbContext& c) {
-        for (int i = 1; i <= count; ++i) {
-            const SqlValue group
-                = ids.empty() || i % 7 == 0 ? SqlValue() : SqlValue(ids[size_t(i) % ids.size()]);
-            const qint64 mid = c.insert(
-                QStringLiteral(
-                    "INSERT INTO tblMats (GUID, Code, ANa, ENa, FBalance, CATID) VALUES (?, ?, ?, ?, ?, ?)"),
-                { newGuid(), QStringLiteral("62%1").arg(i, 10, 10, QLatin1Char('0')),
-                    QStringLiteral("صنف رقم %1").arg((i * 7919) % count), QStringLiteral("Item %1").arg(i),
-                    double(i % 13) - 2, group },
-                { QStringLiteral("tblMats") });
-            c.execute(QStringLiteral("INSERT INTO tblMatPrices (MID, Price3, Price4) VALUES (?, ?, ?)"),
-                { mid, 1.25, 1.5 }, { QStringLiteral("tblMatPrices") });
-        }
-    }));
+    tools::ShopItems items;
+    items.count = count;
+    items.balance = [](int i) { return double(i % 13) - 2; };
+    items.group = [ids](int i) {
+        return ids.empty() || i % 7 == 0 ? SqlValue() : SqlValue(ids[size_t(i) % ids.size()]);
+    };
+    items.price3 = 1.25;
+    items.price4 = 1.5;
+    tools::fillItems(db, items);
 }
 
-struct Figures {
-    std::vector<double> samples;
-    void add(double ms) { samples.push_back(ms); }
-    void print(const char* what)
-    {
-        if (samples.empty())
-            return;
-        std::sort(samples.begin(), samples.end());
-        const double median = samples[samples.size() / 2];
-        std::printf(
-            "%-48s n=%5zu  median %8.3f ms  worst %8.3f ms\n", what, samples.size(), median, samples.back());
-    }
-};
+void print(const char* what, const tools::Figures& figures)
+{
+    if (!figures.empty())
+        std::printf("%-48s n=%5zu  median %8.3f ms  worst %8.3f ms\n", what, figures.count(),
+            figures.median(), figures.worst());
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tools::prepareBenchProcess();
     QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 20;
     const int groups = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 40;
@@ -103,15 +81,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: items_bench [items] [rounds] [groups]\n");
         return 2;
     }
-    QTemporaryDir dir;
-    if (!dir.isValid()) {
+    tools::BenchSupport support;
+    if (!support.isValid()) {
         std::fprintf(stderr, "no temporary directory\n");
         return 1;
     }
-    AppDirs::setSupportDir(dir.path());
-    SafePrefsStore::install();
-    std::shared_ptr<Settings> settings = wait(Settings::load());
-    AppDatabase db(dir.filePath(QStringLiteral("bench.sqlite")));
+    AppDatabase db(support.filePath(QStringLiteral("bench.sqlite")));
     FoldSection::setAnimationMs(0);
 
     QElapsedTimer t;
@@ -121,7 +96,7 @@ int main(int argc, char** argv)
 
     QWidget root;
     root.resize(1024, 768);
-    auto* scope = new AppScope(&db, settings.get(), &root);
+    auto* scope = new AppScope(&db, &support.settings(), &root);
     WidgetUiHost host;
     scope->setHost(&host);
     auto* home = new QWidget;
@@ -221,11 +196,11 @@ int main(int argc, char** argv)
     }
 
     std::printf("\n%d items, %d groups, %d rounds\n", count, groups, rounds);
-    opening.print("opening the page from what is kept (+paint)");
-    keystroke.print("search keystroke (filter, rows, paint)");
-    clearing.print("clearing the search (grouped view back, paint)");
-    openAll.print("opening every section (bodies built, paint)");
-    scrolling.print("grouped view scroll step (600 px, paint)");
+    print("opening the page from what is kept (+paint)", opening);
+    print("search keystroke (filter, rows, paint)", keystroke);
+    print("clearing the search (grouped view back, paint)", clearing);
+    print("opening every section (bodies built, paint)", openAll);
+    print("grouped view scroll step (600 px, paint)", scrolling);
 
     delete nav;
     wait(db.close());

@@ -8,10 +8,10 @@
 #include "tavlo/devices/device_set.h"
 #include "tavlo/devices/touch_keyboard.h"
 #include "tavlo/l10n/app_localizations_en.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/shell/touch_keyboard_inset.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -64,11 +63,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20000;
 
-    QTemporaryDir prefsDir;
-    SafePrefsStore::Options options;
-    options.directory = [dir = prefsDir.path()] { return dir; };
-    SafePrefsStore store(std::move(options));
-    std::shared_ptr<Settings> settings = tools::wait(Settings::load(&store));
+    tavlo::tools::BenchPrefs prefsDir;
+    std::shared_ptr<Settings> settings = prefsDir.sharedSettings();
 
     DeviceSet devices;
     auto owned = std::make_unique<ProbedKeyboard>();

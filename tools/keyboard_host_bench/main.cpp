@@ -93,7 +93,7 @@ private:
 // A keyboard that never comes up and answers every call at once.
 class InstantKeyboard : public TouchKeyboardBackend {
 public:
-    Names names() const override { return { "tabtip", "TabTip.exe", "osk", "osk.exe" }; }
+    Names names() const override { return { "tabtip", "TabTip.exe", "osk", "osk.exe", "TabTip", "osk" }; }
     void setEvents(Events*) override { }
     bool hasPane() const override { return true; }
     std::optional<QRect> paneRect() override { return std::nullopt; }

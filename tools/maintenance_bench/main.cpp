@@ -11,11 +11,11 @@
 #include "tavlo/core/local_zone.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
-#include "tavlo/db/app_dirs.h"
 #include "tavlo/db/posting/posting_db.h"
 #include "tavlo/services/maintenance.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
+#include "tools/support/bench_figures.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -23,7 +23,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -136,12 +135,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s is missing: run report_gen first\n", qPrintable(year));
         return 1;
     }
-    QTemporaryDir dir;
+    tavlo::tools::BenchSupport dir;
     if (!dir.isValid())
         return 1;
-    AppDirs::setSupportDir(dir.path());
-    SafePrefsStore::install();
-    std::shared_ptr<Settings> settings = wait(Settings::load());
+    std::shared_ptr<Settings> settings = dir.sharedSettings();
 
     // Two shops: the year as generated (never re-costed as a whole, so the check runs the FIFO dry
     // run), and the same year once costed (the check reads FIFO's marker only).
@@ -227,15 +224,10 @@ int main(int argc, char** argv)
     printRow("  longest UI-thread wait meanwhile", rawUi);
     printRow("repair of 10,000 main-currency totals", totalFixMs);
     printRow("repair of 10,000 item names", nameFixMs);
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
+    const tavlo::tools::Figures costedRuns(costedMs), rawRuns(rawMs), floorRuns(floorMs);
     std::printf("  check / floor (FIFO applied): median %.2f, worst %.2f\n",
-        median(costedMs) / median(floorMs),
-        *std::max_element(costedMs.begin(), costedMs.end())
-            / *std::max_element(floorMs.begin(), floorMs.end()));
-    std::printf("  check / floor (FIFO dry run): median %.2f, worst %.2f\n", median(rawMs) / median(floorMs),
-        *std::max_element(rawMs.begin(), rawMs.end()) / *std::max_element(floorMs.begin(), floorMs.end()));
+        costedRuns.median() / floorRuns.median(), costedRuns.worst() / floorRuns.worst());
+    std::printf("  check / floor (FIFO dry run): median %.2f, worst %.2f\n",
+        rawRuns.median() / floorRuns.median(), rawRuns.worst() / floorRuns.worst());
     return 0;
 }

@@ -3,8 +3,6 @@
 // beside the floor of a bare list view given the same number of rows in one reset. Usage:
 // maintenance_page_bench [findings] [bigKind] [runs] (defaults 50000, 20000 and 9). Runs offscreen.
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/app_dirs.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/fold/fold_section.h"
@@ -12,6 +10,7 @@
 #include "tavlo/ui/maintenance/maintenance_page.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -19,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QListView>
 #include <QStringListModel>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <vector>
@@ -76,10 +74,8 @@ MntReport bigReport(int total, int big)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tavlo::tools::prepareBenchProcess();
     QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int total = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
     const int big = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 20000;
     const int runs = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 9;
@@ -87,12 +83,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: maintenance_page_bench [findings] [bigKind > 30] [runs]\n");
         return 2;
     }
-    QTemporaryDir dir;
+    tavlo::tools::BenchSupport dir;
     if (!dir.isValid())
         return 1;
-    db::AppDirs::setSupportDir(dir.path());
-    SafePrefsStore::install();
-    std::shared_ptr<Settings> settings = tools::wait(Settings::load());
+    std::shared_ptr<Settings> settings = dir.sharedSettings();
     db::AppDatabase database(dir.filePath(QStringLiteral("bench.sqlite")));
     FoldSection::setAnimationMs(0);
 

@@ -4,20 +4,17 @@
 // keystroke over all items. Each figure is given as median and worst over the runs.
 //
 //   opening_bench [items] [runs]   (defaults: 100000, 7). Runs offscreen.
-#include "quv_ui/src/fx.h"
-#include "quv_ui/src/material.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
-#include "tavlo/db/app_dirs.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/start_probe.h"
 #include "tavlo/db/stock/stock_db.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/stock_docs/opening_rows.h"
 #include "tavlo/ui/stock_docs/opening_stock_page.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/wait_future.h"
 
 #include "tools/support/timing_rows.h"
@@ -26,7 +23,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -92,10 +88,8 @@ OpeningStockPage* openPage(QWidget& root, double* listed = nullptr)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tavlo::tools::prepareBenchProcess();
     QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
     const int count = args.size() > 1 ? args[1].toInt() : 100000;
     const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 7;
@@ -103,16 +97,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: opening_bench [items] [runs]\n");
         return 2;
     }
-    QTemporaryDir support;
+    tavlo::tools::BenchSupport support;
     if (!support.isValid()) {
         std::fprintf(stderr, "no temporary directory\n");
         return 1;
     }
-    AppDirs::setSupportDir(support.path());
-    SafePrefsStore::install();
-    std::shared_ptr<Settings> settings = wait(Settings::load());
-    settings->setLocale(QStringLiteral("ar"));
-    quv::tavloTheme().applyTo(app);
+    support.dressScreens(app);
+    std::shared_ptr<Settings> settings = support.sharedSettings();
     const QString file = support.filePath(QStringLiteral("opening_bench.sqlite"));
     {
         AppDatabase db(file);

@@ -8,19 +8,16 @@
 //   parties_bench [parties] [documents] [runs]   (defaults 10000, 200000, 5)
 //
 // Runs offscreen.
-#include "quv_ui/src/fx.h"
-#include "quv_ui/src/material.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
-#include "tavlo/db/app_dirs.h"
 #include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/start_probe.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/parties/parties_page.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/wait_future.h"
 
 #include "tools/support/bench_screen.h"
@@ -28,7 +25,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -152,10 +148,8 @@ double rawFloor(const QString& file, qint64 start, qint64 end)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tavlo::tools::prepareBenchProcess();
     QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
     const int parties = args.size() > 1 ? args[1].toInt() : 10000;
     const int documents = args.size() > 2 ? args[2].toInt() : 200000;
@@ -164,16 +158,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: parties_bench [parties >= 5] [documents] [runs]\n");
         return 2;
     }
-    QTemporaryDir support;
+    tavlo::tools::BenchSupport support;
     if (!support.isValid()) {
         std::fprintf(stderr, "parties_bench: no temporary folder\n");
         return 1;
     }
-    AppDirs::setSupportDir(support.path());
-    SafePrefsStore::install();
-    std::shared_ptr<Settings> settings = wait(Settings::load());
-    settings->setLocale(QStringLiteral("ar"));
-    quv::tavloTheme().applyTo(app);
+    support.dressScreens(app);
+    std::shared_ptr<Settings> settings = support.sharedSettings();
     const QString file = support.filePath(QStringLiteral("parties_bench.sqlite"));
     {
         AppDatabase database(file);

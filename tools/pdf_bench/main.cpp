@@ -11,13 +11,13 @@
 #include "tavlo/services/pdf_service.h"
 #include "tavlo/services/printing.h"
 #include "tavlo/services/report_table.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
+#include "tools/support/bench_figures.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/wait_future.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,24 +27,6 @@
 using namespace tavlo;
 
 namespace {
-
-struct Figures {
-    double median = 0;
-    double worst = 0;
-};
-
-Figures timeRuns(int runs, const std::function<void()>& work)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return { ms[ms.size() / 2], ms.back() };
-}
 
 ReceiptDoc longInvoice(int lines)
 {
@@ -128,19 +110,17 @@ int main(int argc, char** argv)
     const int lines = argc > 2 ? std::max(1, atoi(argv[2])) : 300;
     const int rows = argc > 3 ? std::max(1, atoi(argv[3])) : 5000;
 
-    QTemporaryDir dir;
-    SafePrefsStore::Options options;
-    options.directory = [path = dir.path()] { return path; };
-    SafePrefsStore store(std::move(options));
-    const std::shared_ptr<Settings> settings = tools::wait(Settings::load(&store));
+    tavlo::tools::BenchPrefs dir;
+    const std::shared_ptr<Settings> settings = dir.sharedSettings();
     const PdfService service(*settings);
 
     const ReceiptDoc invoice = longInvoice(lines);
     const pdf::PdfDocument invoiceDoc = service._a4Document(invoice, true, 1, {});
     std::vector<pdf::LaidPage> invoicePages;
-    const Figures invoiceLayout = timeRuns(runs, [&] { invoicePages = invoiceDoc.layout(); });
+    const tools::Figures invoiceLayout = tools::timeRuns(runs, [&] { invoicePages = invoiceDoc.layout(); });
     QByteArray invoiceBytes;
-    const Figures invoiceWrite = timeRuns(runs, [&] { invoiceBytes = invoiceDoc.write(invoicePages); });
+    const tools::Figures invoiceWrite
+        = tools::timeRuns(runs, [&] { invoiceBytes = invoiceDoc.write(invoicePages); });
     // The item column stands at the right edge: the last cell of a right-to-left row.
     const bool invoiceOk = rowsOnceInOrder(
         invoicePages, QStringLiteral("المادة"), false, lines,
@@ -149,9 +129,9 @@ int main(int argc, char** argv)
     const ReportTable table = longTable(rows);
     const pdf::PdfDocument tableDoc = service._tableDocument(table, true, QDateTime::currentDateTime());
     std::vector<pdf::LaidPage> tablePages;
-    const Figures tableLayout = timeRuns(runs, [&] { tablePages = tableDoc.layout(); });
+    const tools::Figures tableLayout = tools::timeRuns(runs, [&] { tablePages = tableDoc.layout(); });
     QByteArray tableBytes;
-    const Figures tableWrite = timeRuns(runs, [&] { tableBytes = tableDoc.write(tablePages); });
+    const tools::Figures tableWrite = tools::timeRuns(runs, [&] { tableBytes = tableDoc.write(tablePages); });
     const bool tableOk = rowsOnceInOrder(
         tablePages, QStringLiteral("المادة"), true, rows,
         [](int i) { return QStringLiteral("مادة رقم %1").arg(i); }, 4);
@@ -160,12 +140,13 @@ int main(int argc, char** argv)
     std::printf(
         "invoice %d lines: %zu pages, %lld KiB; layout median %.1f ms worst %.1f ms; write median %.1f ms "
         "worst %.1f ms; every line once: %s\n",
-        lines, invoicePages.size(), static_cast<long long>(invoiceBytes.size() / 1024), invoiceLayout.median,
-        invoiceLayout.worst, invoiceWrite.median, invoiceWrite.worst, invoiceOk ? "yes" : "NO");
+        lines, invoicePages.size(), static_cast<long long>(invoiceBytes.size() / 1024),
+        invoiceLayout.median(), invoiceLayout.worst(), invoiceWrite.median(), invoiceWrite.worst(),
+        invoiceOk ? "yes" : "NO");
     std::printf(
         "table %d rows: %zu pages, %lld KiB; layout median %.1f ms worst %.1f ms; write median %.1f ms "
         "worst %.1f ms; every row once, heading on every page: %s\n",
-        rows, tablePages.size(), static_cast<long long>(tableBytes.size() / 1024), tableLayout.median,
-        tableLayout.worst, tableWrite.median, tableWrite.worst, tableOk ? "yes" : "NO");
+        rows, tablePages.size(), static_cast<long long>(tableBytes.size() / 1024), tableLayout.median(),
+        tableLayout.worst(), tableWrite.median(), tableWrite.worst(), tableOk ? "yes" : "NO");
     return invoiceOk && tableOk ? 0 : 1;
 }

@@ -23,13 +23,12 @@
 #include "tavlo/devices/cust_display.h"
 #include "tavlo/devices/device_set.h"
 #include "tavlo/devices/pole_display.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tools/support/bench_pty.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/wait_future.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -234,11 +233,8 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
     restMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 0;
 
-    QTemporaryDir prefsDir;
-    SafePrefsStore::Options options;
-    options.directory = [dir = prefsDir.path()] { return dir; };
-    SafePrefsStore store(std::move(options));
-    std::shared_ptr<Settings> settings = wait(Settings::load(&store));
+    tavlo::tools::BenchPrefs prefsDir;
+    std::shared_ptr<Settings> settings = prefsDir.sharedSettings();
     DeviceSet devices;
     BenchPty pty;
     if (pty.path.isEmpty()) {

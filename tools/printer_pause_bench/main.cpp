@@ -10,16 +10,15 @@
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/app_dirs.h"
 #include "tavlo/db/start_probe.h"
 #include "tavlo/services/picture_files_dialog.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/wait_future.h"
 
 #include "tools/support/timing_rows.h"
@@ -205,10 +204,8 @@ int main(int argc, char** argv)
     }
     const int queues = int(WinPrinters::installedSync().size());
 
-    QTemporaryDir support;
-    AppDirs::setSupportDir(support.path());
-    SafePrefsStore::install();
-    std::shared_ptr<Settings> settings = wait(Settings::load());
+    tavlo::tools::BenchSupport support;
+    std::shared_ptr<Settings> settings = support.sharedSettings();
     settings->setLocale(QStringLiteral("ar"));
     settings->setReceiptPrinter(raw, raw);
     FoldSection::setAnimationMs(0);

@@ -28,6 +28,7 @@
 #include "tavlo/ui/shell/access_scope.h"
 #include "tools/support/bench_pty.h"
 #include "tools/support/bench_screen.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/event_spin.h"
 #include "tools/support/thread_clock.h"
 #include "tools/support/timing_rows.h"
@@ -184,10 +185,8 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tavlo::tools::prepareBenchProcess();
     QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 50;
     const int recordings = argc > 2 ? std::max(0, QString::fromLocal8Bit(argv[2]).toInt()) : 3;
     quv::QuvFonts::ensureLoaded();

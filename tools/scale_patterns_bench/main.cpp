@@ -11,22 +11,21 @@
 #include "quv_ui/src/material.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
-#include "tavlo/db/app_dirs.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/schema/guid.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/scale.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/scale_labels/scale_settings_page.h"
 #include "tavlo/ui/shell/access_scope.h"
+#include "tools/support/bench_figures.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/wait_future.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -81,19 +80,18 @@ std::vector<ScalePattern> tenPatterns()
 // Median, the 99th percentile and the worst, in microseconds.
 void printRow(const char* what, std::vector<double> values)
 {
-    if (values.empty())
+    const tavlo::tools::Figures figures(std::move(values));
+    if (figures.empty())
         return;
-    std::sort(values.begin(), values.end());
-    std::printf("  %-52s median %9.3f us   p99 %9.3f us   worst %9.3f us\n", what, values[values.size() / 2],
-        values[std::min(values.size() - 1, values.size() * 99 / 100)], values.back());
+    std::printf("  %-52s median %9.3f us   p99 %9.3f us   worst %9.3f us\n", what, figures.median(),
+        figures.percentile(99), figures.worst());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tavlo::tools::prepareBenchProcess();
     QApplication app(argc, argv);
     // The program's fonts and theme, as its start sets them: the Arabic names shape in its own font.
     quv::QuvFonts::ensureLoaded();
@@ -109,14 +107,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: scale_patterns_bench [items] [rounds]\n");
         return 2;
     }
-    QTemporaryDir dir;
+    tavlo::tools::BenchSupport dir;
     if (!dir.isValid()) {
         std::fprintf(stderr, "no temporary directory\n");
         return 1;
     }
-    AppDirs::setSupportDir(dir.path());
-    SafePrefsStore::install();
-    std::shared_ptr<Settings> settings = wait(Settings::load());
+    std::shared_ptr<Settings> settings = dir.sharedSettings();
     const std::vector<ScalePattern> patterns = tenPatterns();
     settings->setScalePatterns(ScalePattern::encodeList(patterns));
     AppDatabase db(dir.filePath(QStringLiteral("bench.sqlite")));

@@ -11,15 +11,14 @@
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/app_dirs.h"
 #include "tavlo/db/start_probe.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/settings/shop_section.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/thread_clock.h"
 #include "tools/support/wait_future.h"
 
@@ -31,7 +30,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -66,10 +64,8 @@ void typeKey(QWidget* field, QChar c)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tavlo::tools::prepareBenchProcess();
     QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
     const QString file
         = args.size() > 1 ? args[1] : QDir::temp().filePath(QStringLiteral("report_gen.sqlite"));
@@ -79,10 +75,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "settings_bench: %s is missing; run report_gen first\n", qPrintable(file));
         return 2;
     }
-    QTemporaryDir support;
-    AppDirs::setSupportDir(support.path());
-    SafePrefsStore::install();
-    std::shared_ptr<Settings> settings = wait(Settings::load());
+    tavlo::tools::BenchSupport support;
+    std::shared_ptr<Settings> settings = support.sharedSettings();
     settings->setLocale(QStringLiteral("ar"));
     // The first sections open, as a shop that uses them leaves them.
     for (const char* key : { "shop", "theme", "lists", "stores", "delivery" })

@@ -14,12 +14,10 @@
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/app_dirs.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/catalogue/catalogue_types.h"
 #include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/start_probe.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/services/tavlo_file.h"
 #include "tavlo/ui/controls/ui_host.h"
@@ -29,6 +27,7 @@
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/snack_bar.h"
 #include "tools/support/bench_screen.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -233,10 +232,8 @@ int main(int argc, char** argv)
     std::vector<double> total, longest, floor;
     std::vector<double> over, pageLongest, pageOver, dialogClose;
     for (int run = 0; run < runs; ++run) {
-        QTemporaryDir support;
-        AppDirs::setSupportDir(support.path());
-        SafePrefsStore::install();
-        std::shared_ptr<Settings> settings = wait(Settings::load());
+        tools::BenchSupport support;
+        std::shared_ptr<Settings> settings = support.sharedSettings();
         settings->setLocale(QStringLiteral("ar"));
         wait(settings->setFoldOpen(QStringLiteral("settings.olvaneData"), true));
         std::unique_ptr<AppDatabase> db = AppDatabase::open();

@@ -19,12 +19,11 @@
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/app_dirs.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/settings/settings_page.h"
 #include "tools/support/bench_screen.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/event_spin.h"
 #include "tools/support/thread_clock.h"
 #include "tools/support/timing_rows.h"
@@ -36,7 +35,6 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -161,12 +159,10 @@ int main(int argc, char** argv)
     quv::TavloThemes::setDefaults();
     quv::tavloTheme().applyTo(app);
 
-    QTemporaryDir dir;
+    tavlo::tools::BenchSupport dir;
     if (!dir.isValid())
         return 1;
-    db::AppDirs::setSupportDir(dir.path());
-    SafePrefsStore::install();
-    std::shared_ptr<Settings> settings = wait(Settings::load());
+    std::shared_ptr<Settings> settings = dir.sharedSettings();
     settings->setLocale(english ? QStringLiteral("en") : QStringLiteral("ar"));
     if (devices) {
         settings->setScaleMode(QStringLiteral("device"));

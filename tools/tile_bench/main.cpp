@@ -3,24 +3,20 @@
 // search (the filter over the catalogue, the grid's new list and one paint of the visible
 // tiles). Usage: tile_bench [items] [rounds] (defaults 100000 and 10). Runs offscreen.
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/app_database_work.h"
-#include "tavlo/db/app_dirs.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
-#include "tavlo/db/db_context.h"
-#include "tavlo/db/schema/guid.h"
-#include "tavlo/services/safe_prefs_store.h"
-#include "tavlo/services/settings.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/shell_timers.h"
 #include "tavlo/ui/tiles/item_tile_grid.h"
 #include "tavlo/ui/tiles/item_tile_panel.h"
 #include "tavlo/ui/tiles/tile_filter.h"
+#include "tools/support/bench_figures.h"
+#include "tools/support/bench_support.h"
+#include "tools/support/shop_items.h"
 #include "tools/support/wait_future.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -33,17 +29,14 @@ using namespace tavlo::db;
 
 namespace {
 
+using tavlo::tools::Figures;
+using tavlo::tools::msSince;
 using tavlo::tools::wait;
 
 template <typename F> void spinUntil(F done)
 {
     while (!done())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-}
-
-double msSince(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 // Timers that fire when the bench says so: the 200 ms debounce is not part of the figures.
@@ -72,59 +65,39 @@ private:
 
 void fill(AppDatabase& db, int count)
 {
-    wait(db.transaction([count](DbContext& c) {
-        for (int i = 1; i <= count; ++i) {
-            const qint64 mid = c.insert(
-                QStringLiteral(
-                    "INSERT INTO tblMats (GUID, Code, ANa, ENa, FBalance, CATID) VALUES (?, ?, ?, ?, ?, ?)"),
-                { newGuid(), QStringLiteral("62%1").arg(i, 10, 10, QLatin1Char('0')),
-                    QStringLiteral("صنف رقم %1").arg((i * 7919) % count), QStringLiteral("Item %1").arg(i),
-                    double(i % 13), i % 3 == 0 ? SqlValue() : SqlValue(qint64(i % 40)) },
-                { QStringLiteral("tblMats") });
-            c.execute(QStringLiteral("INSERT INTO tblMatPrices (MID, Price1) VALUES (?, ?)"), { mid, 1.5 },
-                { QStringLiteral("tblMatPrices") });
-        }
-    }));
+    tools::ShopItems items;
+    items.count = count;
+    items.balance = [](int i) { return double(i % 13); };
+    items.group = [](int i) { return i % 3 == 0 ? SqlValue() : SqlValue(qint64(i % 40)); };
+    items.price1 = 1.5;
+    tools::fillItems(db, items);
 }
 
-struct Figures {
-    std::vector<double> samples;
-    void add(double ms) { samples.push_back(ms); }
-    void print(const char* what)
-    {
-        if (samples.empty())
-            return;
-        std::sort(samples.begin(), samples.end());
-        const double median = samples[samples.size() / 2];
-        const double p95 = samples[std::min(samples.size() - 1, samples.size() * 95 / 100)];
-        std::printf("%-44s n=%4zu  median %8.3f ms  p95 %8.3f ms  worst %8.3f ms\n", what, samples.size(),
-            median, p95, samples.back());
-    }
-};
+void print(const char* what, const tools::Figures& figures)
+{
+    if (!figures.empty())
+        std::printf("%-44s n=%4zu  median %8.3f ms  p95 %8.3f ms  worst %8.3f ms\n", what, figures.count(),
+            figures.median(), figures.percentile(95), figures.worst());
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tools::prepareBenchProcess();
     QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10;
     if (count <= 0 || rounds <= 0) {
         std::fprintf(stderr, "usage: tile_bench [items] [rounds]\n");
         return 2;
     }
-    QTemporaryDir dir;
-    if (!dir.isValid()) {
+    tools::BenchSupport support;
+    if (!support.isValid()) {
         std::fprintf(stderr, "no temporary directory\n");
         return 1;
     }
-    AppDirs::setSupportDir(dir.path());
-    SafePrefsStore::install();
-    std::shared_ptr<Settings> settings = wait(Settings::load());
-    AppDatabase db(dir.filePath(QStringLiteral("bench.sqlite")));
+    AppDatabase db(support.filePath(QStringLiteral("bench.sqlite")));
     BenchTimers timers;
     ShellTimers::setCurrent(&timers);
 
@@ -135,7 +108,7 @@ int main(int argc, char** argv)
 
     QWidget root;
     root.resize(1024, 768);
-    new AppScope(&db, settings.get(), &root);
+    new AppScope(&db, &support.settings(), &root);
     TileInputs inputs;
     inputs.qtyOf = [](const ItemView&) { return 0.0; };
     inputs.priceOf = [](const ItemView& v) { return v.price.price1; };
@@ -211,11 +184,11 @@ int main(int argc, char** argv)
 
     std::printf("\n%d items, %d rounds of %lld words typed one keystroke at a time\n", count, rounds,
         static_cast<long long>(words.size()));
-    keystroke.print("keystroke (field change, debounce restart)");
-    applied.print("applied search (filter, new list, paint)");
-    clearing.print("clearing the field (all items, paint)");
-    filterOnly.print("panel filter alone (positions, worker)");
-    copyingFilter.print("catalogue filterItems alone (copies)");
+    print("keystroke (field change, debounce restart)", keystroke);
+    print("applied search (filter, new list, paint)", applied);
+    print("clearing the field (all items, paint)", clearing);
+    print("panel filter alone (positions, worker)", filterOnly);
+    print("catalogue filterItems alone (copies)", copyingFilter);
 
     delete panel;
     ShellTimers::setCurrent(nullptr);

@@ -3,6 +3,7 @@
 // xlsx_bench [rows] [runs] [plain] (defaults 50000 and 7; "plain" leaves the hostile files out).
 // Build in Release.
 #include "tavlo/services/count_import.h"
+#include "tools/support/bench_figures.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -102,18 +103,14 @@ QByteArray repeated(const QByteArray& unit, qsizetype times)
 }
 
 struct Timing {
-    double median = 0;
-    double worst = 0;
+    tavlo::tools::Figures ms;
     QString outcome;
 };
 
 Timing timeRuns(const QByteArray& bytes, int runs)
 {
-    std::vector<double> ms;
     Timing t;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+    t.ms = tavlo::tools::timeRuns(runs, [&] {
         try {
             QFuture<SheetData> future = CountImport::load(bytes);
             const SheetData sheet = future.result();
@@ -123,11 +120,7 @@ Timing timeRuns(const QByteArray& bytes, int runs)
         } catch (const std::exception& e) {
             t.outcome = QString::fromUtf8(e.what());
         }
-        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    t.median = ms[ms.size() / 2];
-    t.worst = ms.back();
+    });
     return t;
 }
 
@@ -135,7 +128,7 @@ void report(const char* what, const QByteArray& bytes, int runs)
 {
     const Timing t = timeRuns(bytes, runs);
     std::printf("%-44s %9.1f KiB  median %8.1f ms  worst %8.1f ms  (%s)\n", what, bytes.size() / 1024.0,
-        t.median, t.worst, qPrintable(t.outcome));
+        t.ms.median(), t.ms.worst(), qPrintable(t.outcome));
 }
 
 } // namespace

@@ -1,0 +1,45 @@
+#include "tools/support/bench_support.h"
+
+#include "quv_ui/src/fx.h"
+#include "quv_ui/src/material.h"
+#include "tavlo/db/app_dirs.h"
+#include "tavlo/services/safe_prefs_store.h"
+#include "tools/support/wait_future.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace tavlo::tools {
+
+void prepareBenchProcess()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+}
+
+BenchSupport::BenchSupport()
+{
+    db::AppDirs::setSupportDir(_dir.path());
+    SafePrefsStore::install();
+    _settings = wait(Settings::load());
+}
+
+BenchPrefs::BenchPrefs()
+{
+    SafePrefsStore::Options options;
+    options.directory = [path = _dir.path()] { return path; };
+    _store = std::make_unique<SafePrefsStore>(std::move(options));
+    _settings = wait(Settings::load(_store.get()));
+}
+
+BenchPrefs::~BenchPrefs() = default;
+
+void BenchSupport::dressScreens(QApplication& app) const
+{
+    _settings->setLocale(QStringLiteral("ar"));
+    quv::tavloTheme().applyTo(app);
+}
+
+} // namespace tavlo::tools
