@@ -5,6 +5,7 @@
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/fitting_scroll.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/ui_host.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -532,7 +532,8 @@ QFuture<void> SettingsLock::pickLocks(QWidget* context)
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     column->addWidget(line);
-    auto* scroll = new QScrollArea;
+    // As tall as the screen lets it: the whole list in view where it fits.
+    auto* scroll = new FittingScroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(lines);
