@@ -26,6 +26,10 @@ inline constexpr UiText adminHint { u"Locks chosen sections; separate from the l
     u"تقفل أقساماً تختارها، وهي غير كلمة مرور الدخول" };
 inline constexpr UiText whatToLockHint { u"Ticked sections need the admin password",
     u"المؤشَّر يحتاج كلمة مرور المدير" };
+inline constexpr UiText locksThese { u"Save locks: {0}", u"الحفظ يقفل: {0}" };
+inline constexpr UiText locksEverything { u"Save locks every section", u"الحفظ يقفل كل الأقسام" };
+inline constexpr UiText locksNothing { u"Save locks nothing but the admin password's own section",
+    u"الحفظ لا يقفل شيئاً غير قسم كلمة مرور المدير نفسه" };
 inline constexpr UiText settingsPasswordHint { u"Login password, or admin password for everything",
     u"كلمة مرور الدخول، أو المدير لفتح كل شيء" };
 inline constexpr UiText recoveryCodeHint { u"Write it down, keep it safe: shown once",

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -308,6 +310,86 @@ const Probe probes[] = {
 
 INSTANTIATE_TEST_SUITE_P(Probes, LayoutCheckTest, ::testing::ValuesIn(probes),
     [](const ::testing::TestParamInfo<Probe>& info) { return std::string(info.param.name); });
+
+// A combo box's list, opened as a person opens it, is walked like a window: an entry cut by a
+// list narrower than it, a list that scrolls with the screen's room below it, an entry in the
+// other language.
+TEST(LayoutCheckPopupTest, AComboBoxListFailsWithItsRuleAndACleanOnePasses)
+{
+    struct Case {
+        const char* name;
+        Qt::LayoutDirection direction;
+        QStringList entries;
+        std::function<void(QComboBox*)> spoil; // before the list opens
+        std::function<void(QWidget*)> squeeze; // on the open list's window
+        const char* rule; // null: no fault
+    };
+    QStringList many;
+    for (int i = 1; i <= 30; ++i)
+        many.append(QStringLiteral("COM%1").arg(i));
+    const Case cases[] = {
+        { "clean", Qt::RightToLeft, { QStringLiteral("العربية"), QStringLiteral("English") }, nullptr,
+            nullptr, nullptr },
+        { "an entry wider than the list", Qt::LeftToRight,
+            { QStringLiteral("Main store"),
+                QStringLiteral("The second store across the road from the bus station") },
+            nullptr, [](QWidget* popup) { popup->resize(90, popup->height()); }, rules::cutText },
+        { "a list that scrolls with room to grow", Qt::LeftToRight, many, nullptr,
+            [](QWidget* popup) { popup->resize(popup->width(), 120); }, rules::cramped },
+        { "an Arabic list's entries held at the left", Qt::RightToLeft,
+            { QStringLiteral("المستودع الرئيسي"), QStringLiteral("المستودع الثاني") },
+            [](QComboBox* combo) {
+                for (int i = 0; i < combo->count(); ++i)
+                    combo->setItemData(
+                        i, int(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter), Qt::TextAlignmentRole);
+            },
+            nullptr, rules::mirrored },
+        { "a list of ports left to right as its field", Qt::RightToLeft,
+            { QStringLiteral("COM3"), QStringLiteral("/dev/ttyUSB0") },
+            [](QComboBox* combo) { combo->setLayoutDirection(Qt::LeftToRight); }, nullptr, nullptr },
+        { "an English entry in Arabic", Qt::RightToLeft,
+            { QStringLiteral("المجموع"), QStringLiteral("Total") }, nullptr, nullptr, rules::language },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.setLayoutDirection(c.direction);
+        window.resize(400, 300);
+        auto* combo = new QComboBox(&window);
+        combo->setObjectName(QStringLiteral("probe"));
+        combo->addItems(c.entries);
+        combo->setGeometry(20, 20, 200, 36);
+        // The list drops below the field, as the program's style has it.
+        combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+        if (c.spoil)
+            c.spoil(combo);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, combo->rect().center());
+        QWidget* popup = combo->view()->window();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); })) << "the list did not open";
+        if (c.squeeze)
+            c.squeeze(popup);
+        QApplication::processEvents();
+        LayoutCheckOptions options;
+        options.arabic = c.direction == Qt::RightToLeft;
+        options.catalogue = std::make_shared<TextCatalogue>(
+            QList<QPair<QString, QString>> { { QStringLiteral("Total"), QStringLiteral("المجموع") } });
+        const QList<LayoutFault> faults = checkWindow(popup, options);
+        QString all;
+        for (const LayoutFault& f : faults)
+            all += f.rule + QStringLiteral(" ") + f.widget + QStringLiteral(": ") + f.detail + u'\n';
+        if (!c.rule) {
+            EXPECT_TRUE(faults.isEmpty()) << all.toStdString();
+        } else {
+            bool found = false;
+            for (const LayoutFault& f : faults)
+                found = found || f.rule == QLatin1String(c.rule);
+            EXPECT_TRUE(found) << "expected " << c.rule << ", got:\n" << all.toStdString();
+        }
+        combo->hidePopup();
+    }
+}
 
 TEST(ContrastRatioTest, FollowsTheWcagFormula)
 {

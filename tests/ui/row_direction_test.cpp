@@ -11,19 +11,28 @@
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/ui/attributes/x_center_page.h"
 #include "tavlo/ui/controls/doc_amount.h"
+#include "tavlo/ui/controls/home_labels.h"
 #include "tavlo/ui/controls/two_line_delegate.h"
 #include "tavlo/ui/currencies/currencies_page.h"
+#include "tavlo/ui/dashboard/rates_card.h"
 #include "tavlo/ui/dashboard/today_card.h"
+#include "tavlo/ui/doc_list/doc_list_delegate.h"
+#include "tavlo/ui/doc_list/doc_list_model.h"
 #include "tavlo/ui/grid/grid_paint.h"
 #include "tavlo/ui/items/groups_page.h"
 #include "tavlo/ui/items/item_row_delegate.h"
 #include "tavlo/ui/items/item_rows_model.h"
+#include "tavlo/ui/maintenance/finding_list.h"
+#include "tavlo/ui/reports/reports_page.h"
+#include "tavlo/ui/settings/settings_tile.h"
+#include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/stock_count/count_row_delegate.h"
 #include "tavlo/ui/stock_count/count_rows_model.h"
 #include "tavlo/ui/stores/stores_page.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QListView>
 #include <QLocale>
@@ -201,6 +210,114 @@ TEST_F(RowDirectionPagesTest, ListRowsWithAnIconOrAHandlePutTheirTextsBesideItIn
         {
             SCOPED_TRACE("attributes");
             checkFirstRow(add<XCenterPage>(), QStringLiteral("xCenter.list"), direction);
+        }
+    }
+}
+
+// Every chevron that leads on from a row or a card points forward, to the end side, in Arabic
+// (to the left) and in English (to the right): the lists and menus whose rows open something
+// (settings tiles, the reports menu, a data-check finding, a day of the document lists) and
+// the home cards. The item, party, store, currency, pay-method and held-ticket lists draw none.
+TEST_F(RowDirectionPagesTest, EveryChevronPointsForwardInBothLanguages)
+{
+    // Each case shows its widget under `holder`, in the holder's direction, and gives the picture
+    // of its chevron alone.
+    using Chevron = std::function<QImage(QWidget * holder, Qt::LayoutDirection direction)>;
+    const auto lastDirectedGlyph = [](QWidget* in) -> QImage {
+        const QList<DirectedGlyph*> glyphs = in->findChildren<DirectedGlyph*>();
+        return glyphs.isEmpty() ? QImage() : glyphs.last()->grab().toImage();
+    };
+    // A delegate's row painted on white, cut to the chevron's square (placed left to right).
+    const auto paintedRow = [](const QAbstractItemDelegate& delegate, const QStandardItemModel& model,
+                                int height, Qt::LayoutDirection direction, const QRect& chevronLtr) {
+        const QStyleOptionViewItem option = rowDirectionOption(QRect(0, 0, 480, height), direction);
+        const QImage row = rowDirectionPainted(delegate, option, model.index(0, 0));
+        return row.copy(QStyle::visualRect(direction, option.rect, chevronLtr));
+    };
+    const struct {
+        const char* what;
+        Chevron chevron;
+    } cases[] = {
+        { "settings tile",
+            [](QWidget* holder, Qt::LayoutDirection) {
+                auto* tile = new SettingsTile(0xE8B8, QStringLiteral("Tax"), holder);
+                tile->resize(420, 56);
+                tile->show();
+                auto* glyph = tile->findChild<QWidget*>(QStringLiteral("tileTrailing"));
+                return glyph ? glyph->grab().toImage() : QImage();
+            } },
+        { "reports menu entry",
+            [this, lastDirectedGlyph](QWidget* holder, Qt::LayoutDirection) {
+                auto* nav = new Navigator(new QWidget, holder);
+                nav->resize(900, 800);
+                nav->show();
+                auto* page = new ReportsPage(nav);
+                nav->push(page);
+                for (QAbstractButton* row : page->findChildren<QAbstractButton*>()) {
+                    if (row->objectName().startsWith(QStringLiteral("rep.")))
+                        return lastDirectedGlyph(row);
+                }
+                return QImage();
+            } },
+        { "today card",
+            [lastDirectedGlyph](QWidget* holder, Qt::LayoutDirection) {
+                auto* card = new TodayCard(holder);
+                card->resize(600, 200);
+                card->show();
+                return lastDirectedGlyph(card);
+            } },
+        { "rates card",
+            [lastDirectedGlyph](QWidget* holder, Qt::LayoutDirection) {
+                auto* card = new RatesCard(holder);
+                card->resize(600, 200);
+                card->show();
+                return lastDirectedGlyph(card);
+            } },
+        { "a closed day of a document list",
+            [paintedRow](QWidget*, Qt::LayoutDirection direction) {
+                const DocListDelegate delegate;
+                QStandardItemModel model(1, 1);
+                const QModelIndex index = model.index(0, 0);
+                model.setData(index, int(DocListEntry::Kind::Header), DocListModel::KindRole);
+                model.setData(index, false, DocListModel::OpenRole);
+                model.setData(index, int(DocListPiece::Whole), DocListModel::PieceRole);
+                model.setData(index, QStringLiteral("2025-03-10"), DocListModel::DateRole);
+                model.setData(index, QStringLiteral("1,250.00"), DocListModel::TotalRole);
+                model.setData(index, QStringLiteral("3"), DocListModel::CountRole);
+                const int height = delegate.sizeHint(QStyleOptionViewItem(), index).height();
+                const QRect card
+                    = DocListDelegate::cardRect(QRect(0, 0, 480, height), index).adjusted(12, 6, -12, -6);
+                return paintedRow(
+                    delegate, model, height, direction, QRect(card.left(), card.center().y() - 11, 22, 22));
+            } },
+        { "a data-check finding that opens its item",
+            [paintedRow](QWidget* holder, Qt::LayoutDirection direction) {
+                auto* list = new FindingList(new FindingModel(nullptr, nullptr, {}), holder);
+                QStandardItemModel model(1, 1);
+                const QModelIndex index = model.index(0, 0);
+                model.setData(index, QStringLiteral("Tea"), Qt::DisplayRole);
+                model.setData(index, QStringLiteral("1002"), FindingModel::subtitleRole);
+                model.setData(index, true, FindingModel::chevronRole);
+                // The end of the row less its margin.
+                const QRect content
+                    = QRect(0, 0, 480, FindingList::rowHeight).marginsRemoved(QMargins(12, 4, 12, 4));
+                return paintedRow(*list->itemDelegate(), model, FindingList::rowHeight, direction,
+                    QRect(content.right() - 19, content.center().y() - 10, 20, 20));
+            } },
+    };
+    for (const auto& c : cases) {
+        for (const Qt::LayoutDirection direction : { Qt::RightToLeft, Qt::LeftToRight }) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << rowDirectionName(direction));
+            settings->setLocale(direction == Qt::RightToLeft ? QStringLiteral("ar") : QStringLiteral("en"));
+            auto* holder = new QWidget(root());
+            // As the program sets it for the language.
+            holder->setLayoutDirection(direction);
+            holder->resize(root()->size());
+            holder->show();
+            const QImage chevron = c.chevron(holder, direction);
+            ASSERT_FALSE(chevron.isNull()) << "no chevron";
+            EXPECT_EQ(chevronPoints(chevron, chevron.pixel(0, 0)), direction == Qt::RightToLeft ? -1 : 1);
+            delete holder;
         }
     }
 }

@@ -272,6 +272,13 @@ public:
         checkControlsOverTexts();
         checkCramped();
         checkButtonOrder();
+        if (isPopup(_window)) {
+            checkPopupRoom();
+            for (QWidget* w : _shown) {
+                if (auto* view = qobject_cast<QAbstractItemView*>(w))
+                    checkPopupRows(view);
+            }
+        }
         return _faults;
     }
 
@@ -467,6 +474,113 @@ private:
         }
     }
 
+    // A popup that drops a list (a combo box's): not a menu, whose entries the menu rules of the
+    // style lay out.
+    static bool isPopup(const QWidget* window)
+    {
+        return window->windowType() == Qt::Popup && !qobject_cast<const QMenu*>(window);
+    }
+
+    // A popup list that scrolls although the screen has room for more of it.
+    void checkPopupRoom()
+    {
+        if (!_window->screen())
+            return;
+        const QRect room = _window->screen()->availableGeometry();
+        if (_window->height() + 64 >= room.height())
+            return;
+        for (const QWidget* w : _shown) {
+            const auto* view = qobject_cast<const QAbstractItemView*>(w);
+            const QScrollBar* bar = view ? view->verticalScrollBar() : nullptr;
+            if (bar && bar->maximum() > 0)
+                fault(rules::cramped, w,
+                    QStringLiteral("scrolls %1 px inside a %2 popup with room to grow")
+                        .arg(bar->maximum())
+                        .arg(rectText(_window->geometry())));
+        }
+    }
+
+    // Each entry of a popup list fits its row and is in the program's language: a person reads
+    // them all to choose one.
+    void checkPopupRows(QAbstractItemView* view)
+    {
+        QAbstractItemModel* model = view->model();
+        if (!model)
+            return;
+        const auto* list = qobject_cast<const QListView*>(view);
+        const int column = list ? list->modelColumn() : 0;
+        const int rows = std::min(200, model->rowCount(view->rootIndex()));
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex index = model->index(r, column, view->rootIndex());
+            const QString text = index.data(Qt::DisplayRole).toString().trimmed();
+            if (text.isEmpty())
+                continue;
+            // What of the row the list shows, against the text and a little room each side.
+            const QRect place = view->visualRect(index) & view->viewport()->rect();
+            const int needed = QFontMetrics(view->font()).horizontalAdvance(text) + 8;
+            const int room = place.width();
+            if (!place.isEmpty() && needed > room + slack)
+                fault(rules::cutText, view,
+                    QStringLiteral("entry %1 needs %2 px, the list is %3 wide: \"%4\"")
+                        .arg(r)
+                        .arg(needed)
+                        .arg(room)
+                        .arg(text.left(60)));
+            if (!_options.catalogue)
+                continue;
+            if (_options.arabic && _options.catalogue->isEnglishText(text))
+                fault(rules::language, view,
+                    QStringLiteral("the English entry in the Arabic program: \"%1\"").arg(text.left(60)));
+            else if (!_options.arabic && _options.catalogue->isArabicText(text))
+                fault(rules::language, view,
+                    QStringLiteral("the Arabic entry in the English program: \"%1\"").arg(text.left(60)));
+        }
+    }
+
+    // A popup list's delegate (a combo box's) takes its direction from the list, not from the
+    // row's option, so its rows cannot be painted the other way round to compare: the entries as
+    // painted start at the start side of their rows instead.
+    void checkPopupSides(QAbstractItemView* view)
+    {
+        QAbstractItemModel* model = view->model();
+        // A list that runs left to right follows its field, laid out so on purpose (ports, codes).
+        if (!model || view->layoutDirection() != Qt::RightToLeft)
+            return;
+        const QImage painted = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto* list = qobject_cast<const QListView*>(view);
+        const int column = list ? list->modelColumn() : 0;
+        const int rows = std::min(3, model->rowCount(view->rootIndex()));
+        for (int r = 0; r < rows; ++r) {
+            const QRect place = view->visualRect(model->index(r, column, view->rootIndex())) & painted.rect();
+            if (place.width() < 40)
+                continue;
+            const QImage row = painted.copy(place);
+            const QRgb ground = commonest(colourCounts(row, row.rect(), 0xF0F0F0));
+            int first = -1, last = -1;
+            for (int x = 0; x < row.width(); ++x) {
+                for (int y = 0; y < row.height(); ++y) {
+                    if ((row.pixel(x, y) & 0xF0F0F0) != ground) {
+                        if (first < 0)
+                            first = x;
+                        last = x;
+                        break;
+                    }
+                }
+            }
+            if (first < 0)
+                continue;
+            const int fromLeft = first;
+            const int fromRight = row.width() - 1 - last;
+            if (fromRight > fromLeft + 8)
+                fault(rules::mirrored, view,
+                    QStringLiteral(
+                        "row %1 starts at the left in right to left (%2 px from the left, %3 from the right)")
+                        .arg(r)
+                        .arg(fromLeft)
+                        .arg(fromRight));
+        }
+    }
+
     // Every dialog puts "Cancel" and its main (filled) button where a standard button box puts a
     // reject and an accept button in the dialog's direction, so they never swap between dialogs.
     void checkButtonOrder()
@@ -638,6 +752,10 @@ private:
         // A list: a list view, or a table of one column that draws a list (so that its rows are
         // laid out without a step per row).
         auto* table = qobject_cast<QTableView*>(w);
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && isPopup(_window)) {
+            checkPopupSides(view);
+            return;
+        }
         if (qobject_cast<QListView*>(w)
             || (table && table->model() && table->model()->columnCount(table->rootIndex()) == 1)) {
             checkRows(static_cast<QAbstractItemView*>(w));

@@ -70,8 +70,10 @@ inline constexpr char buttonOrder[] = "button-order";
 // text sits on the wrong side of its icon in right to left, text too faint to read, tap targets
 // too small for a finger, texts in the other language, a control drawn over a text, and a dialog
 // that scrolls its content while the screen has room for the whole of it, and a dialog whose
-// cancel and main buttons stand in another order than a standard button box puts them. The windows must be
-// shown and laid out.
+// cancel and main buttons stand in another order than a standard button box puts them. A popup
+// list (a combo box's, open) is walked as a window of its own: an entry its list cuts, a list
+// that scrolls while the screen has room for it, an entry in the other language, and in right
+// to left an entry that starts at the left. The windows must be shown and laid out.
 QList<LayoutFault> checkLayout(const LayoutCheckOptions& options);
 
 // The same over one window only (for tests of single widgets).

@@ -65,6 +65,8 @@
 #include "tavlo/ui/touch/touch_sale_page.h"
 #include "tavlo/ui/transfers/transfers_page.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
@@ -694,6 +696,55 @@ void openScalePatterns(bool editor)
     if (!page)
         qFatal("screenshots: the label pattern page is not shown");
     page->_edit(2);
+}
+
+// Clicks the button `button` of the shown dialog `dialog`: several dialogs of a flow name their
+// buttons alike. False when either is not shown.
+bool clickIn(const QString& dialog, const QString& button)
+{
+    if (!waitShown(dialog))
+        return false;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top->objectName() != dialog)
+            continue;
+        if (auto* target = top->findChild<QAbstractButton*>(button); target && target->isVisible()) {
+            target->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Drops the list of the combo box `name` with a tap on it, as a person does, and names the list
+// "comboList", the shot's ready widget.
+void openComboList(const QString& name)
+{
+    if (!waitShown(name))
+        return;
+    auto* combo = qobject_cast<QComboBox*>(findShown(name));
+    if (!combo)
+        return;
+    // What loads after the screen shows (ports, monitors, groups) fills the list first.
+    waitLayoutStill();
+    tap(name);
+    if (!waitUntil([combo] { return combo->view()->isVisible(); }, 5000))
+        return;
+    combo->view()->setObjectName(QStringLiteral("comboList"));
+}
+
+// From "Delete transactions" on a shop without an admin password: the first admin password set,
+// its recovery code noted, up to the lock picker that the first password brings.
+void openFirstLockPicker()
+{
+    openSettingsSections({ QStringLiteral("deleteItems") });
+    waitShown(QStringLiteral("set.deleteTransactions"));
+    click(QStringLiteral("set.deleteTransactions"));
+    clickIn(QStringLiteral("deleteGateDialog"), QStringLiteral("okButton"));
+    waitShown(QStringLiteral("setAdminDialog"));
+    typeInto(QStringLiteral("adminPassword"), QStringLiteral("boss1"), false);
+    typeInto(QStringLiteral("adminConfirm"), QStringLiteral("boss1"), false);
+    clickIn(QStringLiteral("setAdminDialog"), QStringLiteral("okButton"));
+    clickIn(QStringLiteral("recoveryCodeDialog"), QStringLiteral("okButton"));
 }
 
 // The machine as the device check sees it in the pictures: the receipt printer ready, the A4
@@ -1425,6 +1476,78 @@ QList<Shot> makeShots()
                 home.host->showDialog(sheet);
             },
             QStringLiteral("searchList") },
+        // The pickers as the screens open them: the invoice editor's item and party sheets, and the
+        // lock picker after the first admin password.
+        { QStringLiteral("item-picker"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                openNewInvoice(QStringLiteral("dash.tile.sale"));
+                waitShown(QStringLiteral("invoiceAddItem"));
+                click(QStringLiteral("invoiceAddItem"));
+            },
+            QStringLiteral("searchSheet") },
+        { QStringLiteral("party-picker"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                openNewInvoice(QStringLiteral("dash.tile.sale"));
+                if (!findShown(QStringLiteral("invoiceParty")))
+                    tap(QStringLiteral("invoiceStrip"));
+                waitShown(QStringLiteral("invoiceParty"));
+                click(QStringLiteral("invoiceParty"));
+            },
+            QStringLiteral("searchSheet") },
+        { QStringLiteral("lock-picker"), plain, [](ShotContext&) { openFirstLockPicker(); },
+            QStringLiteral("pickLocksDialog") },
+        // Combo boxes with their lists dropped.
+        { QStringLiteral("combo-language"), plain,
+            [](ShotContext&) {
+                openSettingsSections({ QStringLiteral("shop") });
+                openComboList(QStringLiteral("set.language"));
+            },
+            QStringLiteral("comboList") },
+        { QStringLiteral("combo-group"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                waitShown(QStringLiteral("dash.tile.items"));
+                click(QStringLiteral("dash.tile.items"));
+                waitShown(QStringLiteral("items.add"));
+                click(QStringLiteral("items.add"));
+                openComboList(QStringLiteral("item.group"));
+            },
+            QStringLiteral("comboList") },
+        { QStringLiteral("combo-port"),
+            [](const ShotContext& ctx) {
+                QJsonObject values;
+                values.insert(Settings::scaleModeKey(), QStringLiteral("device"));
+                values.insert(Settings::scalePortKey(), QStringLiteral("COM4"));
+                writeSettings(ctx, values);
+            },
+            [](ShotContext&) {
+                openSettingsSections({ QStringLiteral("scale") });
+                openComboList(QStringLiteral("scalePort"));
+            },
+            QStringLiteral("comboList") },
+        { QStringLiteral("combo-screen"),
+            [](const ShotContext& ctx) {
+                QJsonObject values;
+                values.insert(Settings::custDispEnabledKey(), true);
+                writeSettings(ctx, values);
+            },
+            [](ShotContext&) {
+                openSettingsSections({ QStringLiteral("custDisplay") });
+                openComboList(QStringLiteral("custDispScreen"));
+            },
+            QStringLiteral("comboList") },
+        { QStringLiteral("combo-currency"), plain,
+            [](ShotContext&) {
+                loadSampleWithDollar();
+                waitShown(QStringLiteral("dash.tile.parties"));
+                click(QStringLiteral("dash.tile.parties"));
+                waitShown(QStringLiteral("parties.add"));
+                click(QStringLiteral("parties.add"));
+                openComboList(QStringLiteral("party.currency"));
+            },
+            QStringLiteral("comboList") },
         { QStringLiteral("touch-sale"), writeTouchSettings, [](ShotContext&) { openTouchSale({}); },
             QStringLiteral("touchSalePage"), true },
         { QStringLiteral("touch-sale-cart"), writeTouchSettings,

@@ -14,7 +14,7 @@ namespace {
 
 constexpr char32_t repairMark = 59497;
 constexpr char32_t infoMark = 59534;
-constexpr char32_t chevronLtr = 58827;
+constexpr char32_t chevronLtr = 0xE5CC; // chevron_right: forward in left to right
 constexpr int chevronSize = 20;
 
 class FindingDelegate : public TwoLineDelegate {

@@ -16,7 +16,8 @@
 namespace tavlo {
 
 namespace {
-constexpr char32_t tileChevronForward = 0xE5CC;
+constexpr char32_t tileChevronForward = 0xE5CC; // chevron_right
+constexpr char32_t tileChevronForwardRtl = 0xE5CB; // chevron_left
 } // namespace
 
 SettingsTile::SettingsTile(char32_t icon, const QString& title, QWidget* parent)
@@ -89,8 +90,10 @@ void SettingsTile::setLocked(bool locked)
 
 char32_t SettingsTile::trailingGlyph() const
 {
-    // The glyph mirrors itself right to left, so the forward chevron points to the end there too.
-    return _locked ? SettingsFrame::lockGlyph : tileChevronForward;
+    // A glyph does not mirror itself: right to left, forward is the chevron pointing left.
+    if (_locked)
+        return SettingsFrame::lockGlyph;
+    return layoutDirection() == Qt::RightToLeft ? tileChevronForwardRtl : tileChevronForward;
 }
 
 void SettingsTile::setLeading(QWidget* leading)
@@ -123,6 +126,13 @@ void SettingsTile::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 10, 10);
     painter.fillPath(shape, quv::withOpacity(quv::C::ink(), isDown() ? 0.10 : 0.05));
+}
+
+void SettingsTile::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        _renderTrailing();
 }
 
 void SettingsTile::_renderTrailing()

@@ -5,6 +5,7 @@
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/fitting_scroll.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/ui_host.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -98,6 +98,28 @@ QDialog* newDialog(
     column->addWidget(heading);
     return dialog;
 }
+
+// The sentence under the picker's chips, in the language of `l`: the sections Save locks.
+struct LockSummary {
+    explicit LockSummary(const L& l)
+        : these(UiTexts::locksThese.pick(l))
+        , everything(UiTexts::locksEverything.of(l))
+        , nothing(UiTexts::locksNothing.of(l))
+        , comma(l.isEnglish() ? QStringLiteral(", ") : QStringLiteral("، "))
+    {
+    }
+    // `names` are the labels of the ticked sections in list order, out of `of` sections.
+    QString text(const QStringList& names, qsizetype of) const
+    {
+        if (names.isEmpty())
+            return nothing;
+        if (names.size() == of)
+            return everything;
+        return fillArgs(these, { names.join(comma) });
+    }
+    QStringView these;
+    QString everything, nothing, comma;
+};
 
 QLineEdit* passwordField(const QString& label, const QString& key, QVBoxLayout* column)
 {
@@ -449,6 +471,12 @@ QFuture<void> SettingsLock::pickLocks(QWidget* context)
     auto* chips = new QHBoxLayout;
     chips->setSpacing(6);
     column->addLayout(chips);
+    // What Save will lock, named: a chip changes many ticks at once, most of them out of sight
+    // below the list's fold.
+    auto* summary = new QLabel;
+    summary->setObjectName(QStringLiteral("lockSummary"));
+    summary->setWordWrap(true);
+    column->addWidget(summary);
     auto* lines = new QWidget;
     auto* rows = new QVBoxLayout(lines);
     rows->setSpacing(0);
@@ -471,13 +499,17 @@ QFuture<void> SettingsLock::pickLocks(QWidget* context)
             (*redraw)();
         });
     }
-    *redraw = [boxes, list, chosen] {
+    *redraw = [boxes, list, chosen, summary, words = LockSummary(l)] {
+        QStringList names;
         for (int i = 0; i < boxes.size(); ++i) {
             const bool on = chosen->contains(list[i].first);
             QSignalBlocker block(boxes[i].first);
             boxes[i].first->setChecked(on);
             boxes[i].second->setCodePoint(on ? 0xE897 : 0xE898);
+            if (on)
+                names.append(list[i].second);
         }
+        summary->setText(words.text(names, list.size()));
     };
     auto chip = [&](const QString& key, const QString& label, QSet<QString> set) {
         auto* button = new QPushButton(label);
@@ -500,7 +532,8 @@ QFuture<void> SettingsLock::pickLocks(QWidget* context)
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     column->addWidget(line);
-    auto* scroll = new QScrollArea;
+    // As tall as the screen lets it: the whole list in view where it fits.
+    auto* scroll = new FittingScroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(lines);

@@ -1,9 +1,12 @@
 #include "shell_fixture.h"
 
+#include "support/screen_input.h"
 #include "tavlo/ui/shell/settings_lock.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QTest>
 
 namespace tavlo::test {
 
@@ -291,6 +294,104 @@ TEST_F(SettingsLockTest, PickerWritesOnlyOnSave)
     d->accept();
     await(saved);
     EXPECT_EQ(settings->lockedSections().size(), 31);
+}
+
+// The picker says in words what Save locks, whichever way the set was chosen: a chip (tapped,
+// or reached with Tab and pressed with Space) changes ticks far below the list's fold, and the
+// first admin password shows the picker with the suggested set already ticked.
+TEST_F(SettingsLockTest, ThePickerNamesWhatSaveLocks)
+{
+    struct Step {
+        const char* what;
+        std::function<void(QDialog*)> act;
+        QStringList named; // labels the sentence names (English, Arabic)
+        QStringList unnamed;
+        QString whole; // the whole sentence, when it is a fixed one
+    };
+    struct Lang {
+        const char* locale;
+        QString shop, stores, tax, login, theme, about, nothing, everything;
+    };
+    const Lang langs[] = {
+        { "en", "Shop name", "Stores", "Tax", "Login", "Appearance", "About",
+            "Save locks nothing but the admin password's own section", "Save locks every section" },
+        { "ar", "اسم المحل", "المستودعات", "الضريبة", "تسجيل الدخول", "المظهر", "حول",
+            "الحفظ لا يقفل شيئاً غير قسم كلمة مرور المدير نفسه", "الحفظ يقفل كل الأقسام" },
+    };
+    const auto tapChip = [](const char* key) {
+        return [key](QDialog* d) {
+            auto* chip = d->findChild<QPushButton*>(QString::fromLatin1(key));
+            ASSERT_NE(chip, nullptr) << key;
+            ASSERT_TRUE(clickAt(chip)) << coveredBy(chip).toStdString();
+        };
+    };
+    const auto keyChip = [](const char* key) {
+        return [key](QDialog* d) {
+            auto* chip = d->findChild<QPushButton*>(QString::fromLatin1(key));
+            ASSERT_NE(chip, nullptr) << key;
+            QWidget* start = d->findChild<QPushButton*>(QStringLiteral("lockSuggested"));
+            start->setFocus(Qt::TabFocusReason);
+            for (int i = 0; i < 4 && QApplication::focusWidget() != chip; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), chip) << "Tab does not reach " << key;
+            QTest::keyClick(chip, Qt::Key_Space);
+        };
+    };
+    const auto tick = [](const char* key) {
+        return [key](QDialog* d) {
+            auto* box = d->findChild<QCheckBox*>(QStringLiteral("lock.") + QString::fromLatin1(key));
+            ASSERT_NE(box, nullptr) << key;
+            // On its box and label, where a row's check box takes a click.
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect hit = box->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, box);
+            ASSERT_TRUE(clickAt(box, hit.center())) << coveredBy(box).toStdString();
+        };
+    };
+    for (const Lang& lang : langs) {
+        SCOPED_TRACE(lang.locale);
+        settings->setLocale(QString::fromLatin1(lang.locale));
+        settings->clearAdmin();
+        settings->setAdmin("boss1");
+        settings->setLockedSections(SettingsLock::suggested());
+        const QStringList suggestedNamed { lang.shop, lang.stores, lang.tax, lang.login };
+        const QStringList suggestedUnnamed { lang.theme, lang.about };
+        const Step steps[] = {
+            { "as it opens, the suggested set", nullptr, suggestedNamed, suggestedUnnamed, {} },
+            { "None tapped", tapChip("lockNone"), {}, {}, lang.nothing },
+            { "All tapped", tapChip("lockAll"), {}, {}, lang.everything },
+            { "Suggested by the keyboard", keyChip("lockSuggested"), suggestedNamed, suggestedUnnamed, {} },
+            { "None by the keyboard", keyChip("lockNone"), {}, {}, lang.nothing },
+            { "Appearance ticked", tick("theme"), { lang.theme }, { lang.shop, lang.tax }, {} },
+        };
+        auto picked = SettingsLock::pickLocks(screen->screen);
+        QDialog* d = dialog(QStringLiteral("pickLocksDialog"));
+        ASSERT_NE(d, nullptr);
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        auto* summary = d->findChild<QLabel*>(QStringLiteral("lockSummary"));
+        ASSERT_NE(summary, nullptr);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            if (step.act)
+                step.act(d);
+            QApplication::processEvents();
+            const QString said = summary->text();
+            if (!step.whole.isEmpty()) {
+                EXPECT_EQ(said, step.whole);
+            }
+            for (const QString& name : step.named)
+                EXPECT_TRUE(said.contains(name)) << said.toStdString() << " lacks " << name.toStdString();
+            for (const QString& name : step.unnamed)
+                EXPECT_FALSE(said.contains(name)) << said.toStdString() << " names " << name.toStdString();
+            // Shown whole, where nothing covers it.
+            EXPECT_EQ(widgetAtCentre(summary), summary) << coveredBy(summary).toStdString();
+            EXPECT_LE(summary->heightForWidth(summary->width()), summary->height());
+        }
+        press(d, QStringLiteral("okButton"));
+        await(picked);
+        EXPECT_EQ(settings->lockedSections(), QSet<QString> { QStringLiteral("theme") });
+    }
 }
 
 } // namespace
