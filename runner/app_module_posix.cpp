@@ -38,14 +38,17 @@ std::vector<std::string> programSearchPath()
 
 void* loadModuleEntry(const char* symbol, QString* why)
 {
+    // A call of the module into a library is bound the first time it is made: binding every one
+    // at load held up each start for thousands that a run never makes.
+    constexpr int mode = RTLD_LAZY | RTLD_GLOBAL;
     void* module = nullptr;
     for (const std::string& dir : programSearchPath()) {
-        module = ::dlopen((dir + "/libapp.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
+        module = ::dlopen((dir + "/libapp.so").c_str(), mode);
         if (module)
             break;
     }
     if (!module)
-        module = ::dlopen("libapp.so", RTLD_NOW | RTLD_GLOBAL);
+        module = ::dlopen("libapp.so", mode);
     if (!module) {
         *why = QString::fromLocal8Bit(::dlerror());
         return nullptr;

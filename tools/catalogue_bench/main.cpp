@@ -1,8 +1,11 @@
 // Times the item catalogue over a database of many items: the first load, a kept answer, a search
 // and the lookups by code and by item number; then, after each Save of a 20-line sale through the
 // posting path, the catalogue current with its stock and a code of the sale scanned right after it,
-// beside the same SQL run raw. Usage: catalogue_bench [items | file.sqlite] [rounds] (defaults
-// 100000 items, 15 rounds); a file (the generated year, say) is copied and the copy used.
+// beside the same SQL run raw; and what the Saves cost the process in CPU (every thread: the
+// worker's post, the pool's copies) and in resident memory, a Save each. Usage: catalogue_bench [items |
+// file.sqlite] [rounds] (defaults 100000 items, 15 rounds); a file (the generated year, say) is copied and
+// the copy used.
+#include "tavlo/core/background_pool.h"
 #include "tavlo/core/doc_types.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
@@ -21,6 +24,7 @@
 #include <QThread>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,6 +72,35 @@ struct Figures {
     double median = 0;
     double worst = 0;
 };
+
+// The process's CPU time so far, every thread's, in ms.
+double cpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The process's own resident memory now (not its mapped files), in KiB.
+long ownResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+long peakKiB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 Figures figuresOf(std::vector<double> ms)
 {
@@ -135,8 +168,10 @@ double stockIn(const ItemList& list, qint64 mid)
 // spread each round) through the posting path. From the Save's answer (its commit): until the
 // catalogue answers with the stock the sale left; and, in the next round's sale, a code of one of
 // its items scanned at once, while the catalogue takes the new stock. The floors run in turns with
-// them on their own connection: the twenty sums, and the scanned item's row and sum.
-void afterSaveRows(AppDatabase& db, const QString& file, int rounds)
+// them on their own connection: the twenty sums, and the scanned item's row and sum. With
+// `holdBefore` the answer before each Save is held on across the next one (a screen that keeps an
+// older list); without, each answer is let go of once the next is taken, as the screens' streams do.
+void afterSaveRows(AppDatabase& db, const QString& file, int rounds, bool holdBefore)
 {
     const ItemList list = wait(db.catalogue().catalog());
     if (list->size() < 40)
@@ -162,12 +197,17 @@ void afterSaveRows(AppDatabase& db, const QString& file, int rounds)
     std::vector<double> currentFloorMs;
     std::vector<double> scanMs;
     std::vector<double> scanFloorMs;
+    const double cpuBefore = cpuMs();
+    const long residentBefore = ownResidentKiB();
+    const long peakBefore = peakKiB();
     for (int r = 0; r < rounds; ++r) {
         std::vector<qint64> mids;
         for (size_t i = 0; i < 20; ++i)
             mids.push_back((*list)[(i * list->size() / 20 + size_t(r) * 7) % list->size()].mat.mid);
-        const ItemList before = wait(db.catalogue().catalog());
+        ItemList before = wait(db.catalogue().catalog());
         const double was = stockIn(before, mids.front());
+        if (!holdBefore)
+            before.reset();
         save(mids);
         QElapsedTimer t;
         t.start();
@@ -208,8 +248,20 @@ void afterSaveRows(AppDatabase& db, const QString& file, int rounds)
         scanFloorMs.push_back(msSince(t));
         wait(restocking);
     }
+    // What is left to do in the background is part of the Saves' cost.
+    tavlo::backgroundPool().waitForDone();
+    const int saves = 2 * rounds;
+    const double cpu = cpuMs() - cpuBefore;
+    std::printf("%s:\n",
+        holdBefore ? "the answer before each Save held across the next"
+                   : "each answer let go of once the next is taken");
     printRow("catalogue current after a Save of 20 lines", figuresOf(currentMs), figuresOf(currentFloorMs));
     printRow("a code of that sale scanned right after it", figuresOf(scanMs), figuresOf(scanFloorMs));
+    std::printf(
+        "%d Saves: %.1f ms of CPU a Save (every thread); resident memory %+.1f MB over them, peak %+.1f "
+        "MB\n",
+        saves, cpu / saves, double(ownResidentKiB() - residentBefore) / 1024.0,
+        double(peakKiB() - peakBefore) / 1024.0);
 }
 
 } // namespace
@@ -296,7 +348,8 @@ int main(int argc, char** argv)
     std::printf(
         "item-number lookup: %.2f us each (%d of %d found)\n", msSince(t) * 1000.0 / lookups, hits, lookups);
 
-    afterSaveRows(db, file, rounds);
+    afterSaveRows(db, file, rounds, false);
+    afterSaveRows(db, file, rounds, true);
 
     // Without a kept catalogue a lookup reads the file.
     wait(db.run([](DbContext& c) {

@@ -13,15 +13,38 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 namespace tavlo::db {
+
+struct CatalogueCache::Recycler {
+    std::mutex mutex;
+    // The serial of the answer whose storage is wanted back; 0: none is.
+    quint64 wanted = 0;
+    std::unique_ptr<Held> back;
+};
+
+namespace {
+
+// Freeing a big catalogue takes milliseconds: its items on the pool, off whichever thread let go
+// of it. Its keys go at once, as they go with the list.
+void releaseOnPool(std::unique_ptr<std::pair<ItemViews, ItemSearchKeys>> owned)
+{
+    if (!owned)
+        return;
+    owned->second.reset();
+    backgroundPool().start([raw = owned.release()] { delete raw; });
+}
+
+} // namespace
 
 CatalogueCache::CatalogueCache(DbWorker* worker, QObject* context, StockLevelCache* levels)
     : _worker(worker)
     , _context(context)
     , _levels(levels)
     , _thread(QThread::currentThread())
+    , _recycler(std::make_shared<Recycler>())
 {
     _subscription = QObject::connect(_worker, &DbWorker::committed, _context,
         [this](
@@ -31,6 +54,7 @@ CatalogueCache::CatalogueCache(DbWorker* worker, QObject* context, StockLevelCac
 CatalogueCache::~CatalogueCache()
 {
     QObject::disconnect(_subscription);
+    wantBack(0, {});
 }
 
 void CatalogueCache::assertThread() const
@@ -49,6 +73,46 @@ ItemList CatalogueCache::keptNow() const
     return kept() ? _answer : ItemList();
 }
 
+ItemList CatalogueCache::answerOf(
+    std::unique_ptr<Held> held, quint64 serial, const std::weak_ptr<Recycler>& recycler)
+{
+    const std::shared_ptr<const Held> owner(held.release(), [serial, recycler](const Held* last) {
+        std::unique_ptr<Held> owned(const_cast<Held*>(last));
+        const std::shared_ptr<Recycler> to = recycler.lock();
+        if (!to)
+            return;
+        {
+            std::lock_guard lock(to->mutex);
+            if (to->wanted == serial && !to->back) {
+                to->back = std::move(owned);
+                return;
+            }
+        }
+        releaseOnPool(std::move(owned));
+    });
+    // The list owns its keys: they live exactly as long as it does.
+    return ItemList(owner, &owner->first);
+}
+
+void CatalogueCache::wantBack(quint64 serial, QSet<qint64> moved)
+{
+    std::unique_ptr<Held> older;
+    {
+        std::lock_guard lock(_recycler->mutex);
+        _recycler->wanted = serial;
+        older = std::move(_recycler->back);
+    }
+    _backMoved = std::move(moved);
+    releaseOnPool(std::move(older));
+}
+
+std::unique_ptr<CatalogueCache::Held> CatalogueCache::takeBack()
+{
+    std::lock_guard lock(_recycler->mutex);
+    _recycler->wanted = 0;
+    return std::move(_recycler->back);
+}
+
 void CatalogueCache::onCommitted(const QSet<QString>& tables, const DbContext::ChangedKeys& keys)
 {
     assertThread();
@@ -60,10 +124,9 @@ void CatalogueCache::onCommitted(const QSet<QString>& tables, const DbContext::C
         return;
     ++_generation;
     if (items) {
+        wantBack(0, {});
         _answer.reset();
         _index.reset();
-        _spare.reset();
-        _makingFrom = nullptr;
         _stale.reset();
         _staleKeys.reset();
         _staleMoved.reset();
@@ -95,74 +158,38 @@ void CatalogueCache::onCommitted(const QSet<QString>& tables, const DbContext::C
 std::shared_ptr<const CatalogueCache::CatalogIndex> CatalogueCache::indexOf(const ItemViews& list)
 {
     auto index = std::make_shared<CatalogIndex>();
-    index->byCode.reserve(qsizetype(list.size()));
-    index->byMid.reserve(qsizetype(list.size()));
-    for (int i = 0; i < int(list.size()); ++i) {
-        index->byCode[list[size_t(i)].mat.code].push_back(i);
-        index->byMid.insert(list[size_t(i)].mat.mid, i);
+    const int count = int(list.size());
+    index->byCode.reserve(count);
+    index->byMid.reserve(count);
+    index->nextOfCode.assign(size_t(count), -1);
+    // Positions are kept one up while the index is made, so that a new code's 0 tells it apart.
+    std::vector<std::pair<int, int>> repeats; // (first position of a code, a later one)
+    for (int i = 0; i < count; ++i) {
+        const ItemView& v = list[size_t(i)];
+        int& first = index->byCode[v.mat.code];
+        if (first == 0)
+            first = i + 1;
+        else
+            repeats.emplace_back(first - 1, i);
+        index->byMid.insert(v.mat.mid, i);
     }
-    for (auto& positions : index->byCode) {
-        if (positions.size() > 1) {
-            std::sort(positions.begin(), positions.end(),
-                [&](int a, int b) { return list[size_t(a)].mat.mid < list[size_t(b)].mat.mid; });
-        }
+    for (int& first : index->byCode)
+        --first;
+    // Items that share a code, chained by MID.
+    std::sort(repeats.begin(), repeats.end());
+    std::vector<int> chain;
+    for (size_t from = 0; from < repeats.size();) {
+        const int first = repeats[from].first;
+        chain.assign(1, first);
+        for (; from < repeats.size() && repeats[from].first == first; ++from)
+            chain.push_back(repeats[from].second);
+        std::sort(chain.begin(), chain.end(),
+            [&](int a, int b) { return list[size_t(a)].mat.mid < list[size_t(b)].mat.mid; });
+        index->byCode[list[size_t(first)].mat.code] = chain.front();
+        for (size_t k = 0; k + 1 < chain.size(); ++k)
+            index->nextOfCode[size_t(chain[k])] = chain[k + 1];
     }
     return index;
-}
-
-void CatalogueCache::retire(ItemList list)
-{
-    // The last hold of a big catalogue lets go of every item: on the pool, off the screens' thread.
-    if (list && list.use_count() == 1) {
-        const QFuture<void> released
-            = QtConcurrent::run(&backgroundPool(), [list = std::move(list)]() mutable { list.reset(); });
-        Q_UNUSED(released);
-    }
-}
-
-bool CatalogueCache::spareFree() const
-{
-    const ItemList& kept = lookupList();
-    return kept && _spare && _spare.use_count() == 1 && _spare->size() == kept->size();
-}
-
-void CatalogueCache::prepareSpare()
-{
-    const ItemList source = lookupList();
-    if (!source || spareFree() || _makingFrom == source.get())
-        return;
-    _makingFrom = source.get();
-    _spareMaking = thenOn(QtConcurrent::run(&backgroundPool(),
-                              [source] { return ItemList(std::make_shared<ItemViews>(*source)); }),
-        _context, [this, source](QFuture<ItemList> made) {
-            if (_makingFrom == source.get())
-                _makingFrom = nullptr;
-            ItemList copy;
-            try {
-                copy = made.result();
-            } catch (...) {
-                // Without a spare the next sale makes its own copy.
-                return;
-            }
-            // It is the spare only while its items are the ones kept.
-            if (_answer != source && _stale != source)
-                return retire(std::move(copy));
-            retire(std::exchange(_spare, std::move(copy)));
-            _spareMoved.clear();
-        });
-}
-
-void CatalogueCache::prepareSpareLater()
-{
-    // Whoever re-asked on the notice takes the new answer on the next turn, letting go of the one
-    // before; a spare still held after that stays held (a screen keeping its own), and is replaced.
-    QMetaObject::invokeMethod(
-        _context,
-        [this] {
-            QMetaObject::invokeMethod(
-                _context, [this] { prepareSpare(); }, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
 }
 
 QFuture<ItemList> CatalogueCache::restocked(qint64 generation)
@@ -170,91 +197,91 @@ QFuture<ItemList> CatalogueCache::restocked(qint64 generation)
     // The copy of a big catalogue takes milliseconds: made on the pool, off the screens' thread
     // and the worker's. Only the items that moved take their stock again, when they are known;
     // when the notices brought their sums too, nothing is asked of the worker.
-    if (_staleSums && _staleMoved && _index && spareFree()) {
-        // The answer before the last one, held by no one else now: it takes, in place, the stock of
-        // the items moved since it was answered, instead of a copy of every item being made. Only
-        // this thread could reach it again; it was made as a plain list, so it may change.
-        auto& views = const_cast<ItemViews&>(*_spare);
-        const auto at = [this](qint64 mid) {
-            const auto found = _index->byMid.constFind(mid);
-            return found == _index->byMid.constEnd() ? -1 : *found;
-        };
-        for (const qint64 mid : std::as_const(_spareMoved)) {
-            if (const int i = at(mid); i >= 0 && !_staleSums->contains(mid))
-                views[size_t(i)].stock = (*_stale)[size_t(i)].stock;
+    if (_staleSums && _staleMoved && _index) {
+        if (std::unique_ptr<Held> back = takeBack(); back && back->first.size() == _stale->size()) {
+            // The answer before the last one, let go of by everyone: it takes, in place, the stock
+            // of the items moved since it was answered, instead of a copy of every item being made.
+            ItemViews& views = back->first;
+            const auto at = [this](qint64 mid) {
+                const auto found = _index->byMid.constFind(mid);
+                return found == _index->byMid.constEnd() ? -1 : *found;
+            };
+            for (const qint64 mid : std::as_const(_backMoved)) {
+                if (const int i = at(mid); i >= 0 && !_staleSums->contains(mid))
+                    views[size_t(i)].stock = (*_stale)[size_t(i)].stock;
+            }
+            for (auto it = _staleSums->cbegin(); it != _staleSums->cend(); ++it) {
+                if (const int i = at(it.key()); i >= 0)
+                    views[size_t(i)].stock = views[size_t(i)].mat.fBalance + it.value();
+            }
+            const quint64 serial = ++_serials;
+            ItemList list = answerOf(std::move(back), serial, _recycler);
+            _catalogueKeys = { list, _staleKeys };
+            _answer = list;
+            wantBack(std::exchange(_answerSerial, serial), *_staleMoved);
+            _stale.reset();
+            _staleKeys.reset();
+            _staleMoved.reset();
+            _staleSums.reset();
+            return QtFuture::makeReadyFuture(list);
+        } else {
+            releaseOnPool(std::move(back));
         }
-        for (auto it = _staleSums->cbegin(); it != _staleSums->cend(); ++it) {
-            if (const int i = at(it.key()); i >= 0)
-                views[size_t(i)].stock = views[size_t(i)].mat.fBalance + it.value();
-        }
-        ItemList list = std::exchange(_spare, ItemList());
-        _catalogueKeys = { list, _staleKeys };
-        _answer = list;
-        _spare = std::exchange(_stale, ItemList());
-        _spareMoved = *_staleMoved;
-        _staleKeys.reset();
-        _staleMoved.reset();
-        _staleSums.reset();
-        prepareSpareLater();
-        return QtFuture::makeReadyFuture(list);
     }
-    if (_staleSums && _staleMoved && _index && _makingFrom == _stale.get()) {
-        // A spare of these items is on its way: waiting for it costs less than a copy of its own.
-        return thenOn(_spareMaking, _context, [this](const QFuture<void>&) { return catalog(); }).unwrap();
-    }
+    const quint64 serial = ++_serials;
+    const std::weak_ptr<Recycler> recycler = _recycler;
     QFuture<ItemList> copied;
     if (_staleSums && _index) {
-        copied = QtConcurrent::run(
-            &backgroundPool(), [base = _stale, keys = _staleKeys, index = _index, sums = *_staleSums] {
-                auto held = std::make_shared<std::pair<ItemViews, ItemSearchKeys>>(*base, keys);
+        copied = QtConcurrent::run(&backgroundPool(),
+            [base = _stale, keys = _staleKeys, index = _index, sums = *_staleSums, serial, recycler] {
+                auto held = std::make_unique<Held>(*base, keys);
                 ItemViews& views = held->first;
                 for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
                     const auto at = index->byMid.constFind(it.key());
                     if (at != index->byMid.constEnd())
                         views[size_t(*at)].stock = views[size_t(*at)].mat.fBalance + it.value();
                 }
-                return ItemList(held, &views);
+                return answerOf(std::move(held), serial, recycler);
             });
     } else {
         copied = thenOn(_levels->levels(), _context,
-            [base = _stale, keys = _staleKeys, index = _index, moved = _staleMoved](
+            [base = _stale, keys = _staleKeys, index = _index, moved = _staleMoved, serial, recycler](
                 const StockLevelCache::StockLevels& levels) {
-                return QtConcurrent::run(&backgroundPool(), [base, keys, index, moved, levels] {
-                    auto held = std::make_shared<std::pair<ItemViews, ItemSearchKeys>>(*base, keys);
-                    ItemViews& views = held->first;
-                    const auto apply
-                        = [&](ItemView& v) { v.stock = v.mat.fBalance + levels->value(v.mat.mid, 0.0); };
-                    if (moved && index) {
-                        for (const qint64 mid : *moved) {
-                            const auto at = index->byMid.constFind(mid);
-                            if (at != index->byMid.constEnd())
-                                apply(views[size_t(*at)]);
+                return QtConcurrent::run(
+                    &backgroundPool(), [base, keys, index, moved, levels, serial, recycler] {
+                        auto held = std::make_unique<Held>(*base, keys);
+                        ItemViews& views = held->first;
+                        const auto apply
+                            = [&](ItemView& v) { v.stock = v.mat.fBalance + levels->value(v.mat.mid, 0.0); };
+                        if (moved && index) {
+                            for (const qint64 mid : *moved) {
+                                const auto at = index->byMid.constFind(mid);
+                                if (at != index->byMid.constEnd())
+                                    apply(views[size_t(*at)]);
+                            }
+                        } else {
+                            for (ItemView& v : views)
+                                apply(v);
                         }
-                    } else {
-                        for (ItemView& v : views)
-                            apply(v);
-                    }
-                    return ItemList(held, &views);
-                });
+                        return answerOf(std::move(held), serial, recycler);
+                    });
             }).unwrap();
     }
-    return thenOn(copied, _context, [this, generation, keys = _staleKeys](ItemList list) {
+    return thenOn(copied, _context, [this, generation, serial, keys = _staleKeys](ItemList list) {
         _catalogueKeys = { list, keys };
         if (_generation == generation && !_worker->isClosed()) {
             _answer = list;
-            // The answer before stays as the spare the next sale may bring up to date in place,
+            // The answer before comes back to be brought up to date in place by the next sale,
             // when which items it differs in is known.
-            if (_staleMoved) {
-                retire(std::exchange(_spare, std::exchange(_stale, ItemList())));
-                _spareMoved = *_staleMoved;
-            } else {
-                retire(std::exchange(_spare, ItemList()));
-                retire(std::exchange(_stale, ItemList()));
-            }
+            const quint64 before = std::exchange(_answerSerial, serial);
+            if (_staleMoved)
+                wantBack(before, *_staleMoved);
+            else
+                wantBack(0, {});
+            _stale.reset();
             _staleKeys.reset();
             _staleMoved.reset();
             _staleSums.reset();
-            prepareSpareLater();
         }
         return list;
     });
@@ -272,54 +299,50 @@ QFuture<ItemList> CatalogueCache::catalog()
         return restocked(generation);
     struct Read {
         std::shared_ptr<ItemViews> views;
-        std::shared_ptr<ItemViews> spare;
         ItemSearchKeys keys;
         std::shared_ptr<const CatalogIndex> index;
     };
-    // The keys, the index and the spare are made with the list, on the worker and beside it on the
-    // pool: the first keystroke, the first scan and the first sale cost what any other does.
+    // The keys and the index are made with the list, on the worker and beside it on the pool: the
+    // first keystroke and the first scan cost what any other does. The stock levels are asked at
+    // once, so that their read follows the items' on the worker without a turn of this thread
+    // between; an answer is kept only when no write was noticed meanwhile.
+    const QFuture<StockLevelCache::StockLevels> levels = _levels->levels();
     return thenOn(_worker->run([](DbContext& c) {
         Read read;
         read.views = catalogue::readCatalogue(c);
         QFuture<std::shared_ptr<const CatalogIndex>> indexing
             = QtConcurrent::run(&backgroundPool(), [views = read.views] { return indexOf(*views); });
-        QFuture<std::shared_ptr<ItemViews>> copying = QtConcurrent::run(
-            &backgroundPool(), [views = read.views] { return std::make_shared<ItemViews>(*views); });
         read.keys = ItemSearch::keysOf(*read.views);
         read.index = indexing.result();
-        read.spare = copying.result();
         return read;
     }),
         _context,
-        [this, generation](Read read) {
-            // Read only now: every notice that arrived meanwhile has already dropped old levels.
-            return thenOn(_levels->levels(), _context,
+        [this, generation, levels](Read read) {
+            return thenOn(levels, _context,
                 [this, generation, read = std::move(read)](
                     const StockLevelCache::StockLevels& levels) mutable {
+                    // Only the items that have moves are looked up.
                     ItemViews& views = *read.views;
-                    ItemViews& spare = *read.spare;
-                    for (size_t i = 0; i < views.size(); ++i) {
-                        ItemView& v = views[i];
-                        v.stock = v.mat.fBalance + levels->value(v.mat.mid, 0.0);
-                        spare[i].stock = v.stock;
+                    for (ItemView& v : views)
+                        v.stock = v.mat.fBalance + 0.0;
+                    for (auto it = levels->cbegin(); it != levels->cend(); ++it) {
+                        const auto at = read.index->byMid.constFind(it.key());
+                        if (at != read.index->byMid.constEnd())
+                            views[size_t(*at)].stock = views[size_t(*at)].mat.fBalance + it.value();
                     }
-                    // The list owns its keys: they live exactly as long as it does.
-                    auto held = std::make_shared<std::pair<ItemViews, ItemSearchKeys>>(
-                        std::move(*read.views), read.keys);
-                    ItemList list(held, &held->first);
-                    _catalogueKeys = { list, held->second };
+                    const quint64 serial = ++_serials;
+                    ItemList list
+                        = answerOf(std::make_unique<Held>(std::move(views), read.keys), serial, _recycler);
+                    _catalogueKeys = { list, read.keys };
                     if (_generation == generation && !_worker->isClosed()) {
                         _answer = list;
+                        _answerSerial = serial;
                         _index = read.index;
-                        retire(std::exchange(_spare, std::move(read.spare)));
-                        _spareMoved.clear();
-                        _makingFrom = nullptr;
+                        wantBack(0, {});
                         _stale.reset();
                         _staleKeys.reset();
                         _staleMoved.reset();
                         _staleSums.reset();
-                    } else {
-                        retire(std::move(read.spare));
                     }
                     return list;
                 });
@@ -430,7 +453,7 @@ std::optional<QFuture<ItemViews>> CatalogueCache::keptByCode(const QString& code
     ItemViews found;
     const auto it = _index->byCode.constFind(code);
     if (it != _index->byCode.constEnd()) {
-        for (int i : *it)
+        for (int i = *it; i >= 0; i = _index->nextOfCode[size_t(i)])
             found.push_back((*list)[size_t(i)]);
     }
     return withStock(std::move(found));

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QObject;
@@ -26,16 +27,15 @@ class StockLevelCache;
 // kept until the next committed write to tblMats or tblMatPrices. A write to tblMatMoves changes the
 // stock only: the next answer is the same items with the stock applied again, without reading the
 // items, and when the worker names the items the write moved only theirs. When the notice brings
-// those items' sums as well (a sale's does), nothing is asked of the worker: a spare list of the
-// same items, held by no one else, takes them in place, else a copy is made on the pool; an answer
-// someone holds never changes. The spare is made with the first load, and after a sale it is the
-// answer before; when that one is still held once its holders have had their turn to take the new
-// one, a fresh spare is copied on the pool, so a sale after it need not wait for a copy. Its search keys and
-// its code and MID index are made with it on the worker, so no search or lookup waits for them; lookups by
+// those items' sums as well (a sale's does), nothing is asked of the worker: the answer before the
+// current one, once every holder has let go of it, comes back to the cache and takes, in place, the
+// stock of the items moved since; only when it is still held is a copy made on the pool. An answer
+// someone holds never changes, and no second list is made with the load. Its search keys and its
+// code and MID index are made with it on the worker, so no search or lookup waits for them; lookups by
 // code or MID keep answering from the index while the stock is applied again, with the notice's sums at once.
 // It follows the worker's committed notice, which goes out before tablesUpdated: a stream that re-asks on
 // tablesUpdated finds what the write changed already set aside. It lives on the thread that made it
-// (the UI thread) and is used from there only.
+// (the UI thread) and is used from there only; a list it handed out may be let go of on any thread.
 class CatalogueCache {
 public:
     // Follows the worker's table notices, received in `context`, from the first read on; the stock
@@ -63,9 +63,12 @@ public:
     // is kept. Ready as keptByCode is.
     std::optional<QFuture<std::optional<ItemView>>> keptByMid(qint64 mid);
 
-    // Code and MID positions of a catalogue answer.
+    // Code and MID positions of a catalogue answer. A code's items are a chain by MID ascending:
+    // the first position in `byCode`, each next one in `nextOfCode` (-1 ends it), so that the
+    // index holds no list of its own per code.
     struct CatalogIndex {
-        QHash<QString, std::vector<int>> byCode; // positions by MID ascending
+        QHash<QString, int> byCode;
+        std::vector<int> nextOfCode;
         QHash<qint64, int> byMid;
     };
     static std::shared_ptr<const CatalogIndex> indexOf(const ItemViews& list);
@@ -80,16 +83,19 @@ private:
     // The search keys of a list; made here, once per list object, for a list that is no catalogue.
     ItemSearchKeys keysOf(const ItemList& list);
     void onCommitted(const QSet<QString>& tables, const DbContext::ChangedKeys& keys);
-    // Lets go of a list the cache no longer keeps.
-    static void retire(ItemList list);
     // The kept items with the stock levels applied again, as a new list sharing their keys.
     QFuture<ItemList> restocked(qint64 generation);
-    // Whether the spare may be brought up to date in place.
-    bool spareFree() const;
-    // A copy of the kept answer made on the pool to be the spare, unless a free one is kept.
-    void prepareSpare();
-    // prepareSpare, once whoever was handed the answer before has had a turn to take the new one.
-    void prepareSpareLater();
+    // The list that hands out `held` as answer `serial`: its storage comes back to `recycler` when
+    // the last holder lets go, should the cache want that answer's storage then.
+    struct Recycler;
+    using Held = std::pair<ItemViews, ItemSearchKeys>;
+    static ItemList answerOf(
+        std::unique_ptr<Held> held, quint64 serial, const std::weak_ptr<Recycler>& recycler);
+    // From now on the storage of the answer `serial` is the one wanted back (0: none), differing
+    // from the kept answer in the stock of `moved`; one that came back before is let go of.
+    void wantBack(quint64 serial, QSet<qint64> moved);
+    // The storage wanted back, when it has come back; the wish ends either way.
+    std::unique_ptr<Held> takeBack();
 
     DbWorker* _worker;
     QObject* _context;
@@ -105,13 +111,13 @@ private:
     // Of the items in `_staleMoved`, their moves summed right after the last commit that moved
     // each (the notices carry them); none when a notice came without them.
     std::optional<QHash<qint64, double>> _staleSums;
-    // The answer before `_answer` (or `_stale`), of the same read, and the items whose stock it
-    // differs in from it: a sale brings it up to date in place once no one else holds it.
-    ItemList _spare;
-    QSet<qint64> _spareMoved;
-    // A spare being copied on the pool from `_makingFrom`: finished once it is kept (or dropped).
-    QFuture<void> _spareMaking;
-    const ItemViews* _makingFrom = nullptr;
+    // Where the storage of the answer before `_answer` (or `_stale`) comes back, and the items whose
+    // stock it differs in from that one: a sale brings it up to date in place.
+    std::shared_ptr<Recycler> _recycler;
+    QSet<qint64> _backMoved;
+    // Each answer's number, for the recycler; the serials of `_answer` (or `_stale`).
+    quint64 _serials = 0;
+    quint64 _answerSerial = 0;
     qint64 _generation = 0;
     QMetaObject::Connection _subscription;
     // The index of `_answer`, or of `_stale` while that waits for its stock.

@@ -213,8 +213,8 @@ TEST_F(StockTest, StockAddsOpeningsPerStoreAndSkipsDeletedMoves)
     EXPECT_EQ(await(db().stock().stockOfIn(item, main)), 13.0);
     EXPECT_EQ(await(db().stock().stockOfIn(item, branch)), 4.0);
     EXPECT_EQ(await(db().stock().stockOfIn(other, main)), 0.0);
-    EXPECT_EQ(
-        await(db().stock().itemStockByStore(item)), (StockDb::StockMap { { main, 13.0 }, { branch, 4.0 } }));
+    EXPECT_EQ(await(db().stock().itemStockByStore(item)),
+        (StockDb::StockMap { { main, 13.0 }, { branch, 4.0 } }));
     EXPECT_EQ(await(db().stock().stockLevelsIn(main)), (StockDb::StockMap { { item, 13.0 } }));
     EXPECT_EQ(
         await(db().stock().stockLevelsIn(branch)), (StockDb::StockMap { { item, 4.0 }, { other, 0.0 } }));
@@ -692,10 +692,11 @@ TEST_F(StockTest, AfterASaleTheCatalogueAndALookupNeedNoWorker)
     EXPECT_DOUBLE_EQ((*held)[1].stock, 30.0);
 }
 
-// The first sale after a load finds a spare made with the load: its answer is ready at once and
-// carries the sale, and the answer held from before keeps its stock. Later sales, with both those
-// answers still held, are current too and change neither.
-TEST_F(StockTest, TheFirstSaleAfterALoadIsAnsweredAtOnceAndHeldAnswersKeepTheirStock)
+// No second list is made with the load: the first sale's answer is a copy carrying the sale, and the
+// answer held from before keeps its stock. Once the answer before a sale's is let go of, it comes
+// back and takes that sale's stock in place: the answer is ready at once. One still held never
+// changes, and the next sale then makes a copy again.
+TEST_F(StockTest, ASaleAfterTheAnswerBeforeIsLetGoOfIsAnsweredAtOnceAndHeldAnswersKeepTheirStock)
 {
     recordNotices();
     const qint64 a = addItem("a");
@@ -715,26 +716,51 @@ TEST_F(StockTest, TheFirstSaleAfterALoadIsAnsweredAtOnceAndHeldAnswersKeepTheirS
     const ItemList loaded = await(db().catalogue().catalog());
     ASSERT_EQ(stockOf(loaded), atLoad);
 
-    addMove(a, main, 22, 1, -1);
-    addMove(b, main, 22, 1, -1);
-    addMove(c, main, 22, 2, -1);
-    settleNotices();
-    const QFuture<ItemList> asked = db().catalogue().catalog();
-    EXPECT_TRUE(asked.isFinished());
-    const ItemList first = await(asked);
-    const std::map<qint64, double> afterFirst { { a, 19.0 }, { b, 29.0 }, { c, 48.0 } };
-    EXPECT_EQ(stockOf(first), afterFirst);
-    EXPECT_EQ(stockOf(loaded), atLoad);
-
-    for (int sale = 1; sale <= 4; ++sale) {
-        addMove(sale % 2 ? a : c, main, 22, 1, -1);
+    std::map<qint64, double> expected = atLoad;
+    const auto sell = [&](qint64 mid, double quantity) {
+        addMove(mid, main, 22, quantity, -1);
+        expected[mid] -= quantity;
         settleNotices();
-        const std::map<qint64, double> expected { { a, 19.0 - double((sale + 1) / 2) }, { b, 29.0 },
-            { c, 48.0 - double(sale / 2) } };
-        EXPECT_EQ(stockOf(await(db().catalogue().catalog())), expected) << sale;
+    };
+    sell(a, 1);
+    sell(b, 1);
+    sell(c, 2);
+    ItemList current = await(db().catalogue().catalog());
+    EXPECT_EQ(stockOf(current), expected);
+    // The answer before this one is held here: the next is a copy.
+    sell(a, 1);
+    current = await(db().catalogue().catalog());
+    EXPECT_EQ(stockOf(current), expected);
+
+    const struct {
+        qint64 mid;
+        double quantity;
+        bool keepAnswer; // the answer is held on past the next sale
+        bool atOnce;
+    } sales[] = {
+        { c, 1, false, true },
+        { a, 1, false, true },
+        { b, 3, true, true },
+        { c, 1, false, true },
+        { a, 2, false, false }, // the answer before it is still held: a copy
+        { b, 1, false, true },
+    };
+    ItemList kept;
+    std::map<qint64, double> keptStock;
+    for (const auto& s : sales) {
+        sell(s.mid, s.quantity);
+        const QFuture<ItemList> asked = db().catalogue().catalog();
+        EXPECT_EQ(asked.isFinished(), s.atOnce) << s.mid << " " << s.quantity;
+        current = await(asked);
+        EXPECT_EQ(stockOf(current), expected) << s.mid << " " << s.quantity;
+        if (s.keepAnswer) {
+            kept = current;
+            keptStock = expected;
+        }
     }
     EXPECT_EQ(stockOf(loaded), atLoad);
-    EXPECT_EQ(stockOf(first), afterFirst);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(stockOf(kept), keptStock);
 }
 
 TEST_F(StockTest, HasPurchasesCountsOnlyLivePurchaseMoves)

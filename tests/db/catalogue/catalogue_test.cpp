@@ -1,5 +1,6 @@
 #include "catalogue_fixture.h"
 
+#include "tavlo/db/catalogue/catalogue_cache.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/catalogue/item_search.h"
 
@@ -526,6 +527,50 @@ TEST_P(LookupTest, ItemNumbersAreWholeDecimalNumbers)
 
 INSTANTIATE_TEST_SUITE_P(KeptAndRead, LookupTest, ::testing::Bool(),
     [](const auto& info) { return info.param ? "FromCatalogue" : "FromFile"; });
+
+// The code index chains the items of a code by MID, whatever their order in the list: codes of one
+// item, of two, of many (the empty code of items without one), among each other.
+TEST(CatalogIndexTest, EachCodeGivesItsPositionsByMidAscending)
+{
+    const struct {
+        qint64 mid;
+        const char* code;
+    } items[] = { { 40, "" }, { 7, "A" }, { 3, "" }, { 12, "B" }, { 5, "A" }, { 90, "" }, { 1, "C" },
+        { 8, "" }, { 2, "A" }, { 60, "B" }, { 4, "" } };
+    ItemViews list;
+    for (const auto& i : items) {
+        ItemView v;
+        v.mat.mid = i.mid;
+        v.mat.code = QString::fromLatin1(i.code);
+        list.push_back(v);
+    }
+    const auto index = CatalogueCache::indexOf(list);
+    const auto chainOf = [&](const QString& code) {
+        std::vector<qint64> mids;
+        const auto first = index->byCode.constFind(code);
+        if (first == index->byCode.constEnd())
+            return mids;
+        for (int i = *first; i >= 0 && mids.size() <= list.size(); i = index->nextOfCode[size_t(i)])
+            mids.push_back(list[size_t(i)].mat.mid);
+        return mids;
+    };
+    const struct {
+        QString code;
+        std::vector<qint64> mids;
+    } codes[] = {
+        { "", { 3, 4, 8, 40, 90 } },
+        { "A", { 2, 5, 7 } },
+        { "B", { 12, 60 } },
+        { "C", { 1 } },
+        { "D", {} },
+    };
+    for (const auto& c : codes)
+        EXPECT_EQ(chainOf(c.code), c.mids) << c.code.toStdString();
+    EXPECT_EQ(index->byCode.size(), 4);
+    ASSERT_EQ(index->byMid.size(), qsizetype(list.size()));
+    for (size_t i = 0; i < list.size(); ++i)
+        EXPECT_EQ(index->byMid.value(list[i].mat.mid, -1), int(i));
+}
 
 TEST_F(CatalogTest, ItemByIdAnswersDeletedItemsWithTheirStock)
 {
