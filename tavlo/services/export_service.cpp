@@ -4,17 +4,21 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/erp_export/export_date_text.h"
 #include "tavlo/services/file_job.h"
+#include "tavlo/services/file_ops.h"
 #include "tavlo/services/olvane_link.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/services/table_export.h"
 #include "tavlo/services/table_save_dialogs.h"
 #include "tavlo/services/tavlo_file.h"
+#include "tavlo/services/tavlo_file_writer.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPromise>
+#include <QTemporaryFile>
 
 #include <chrono>
 #include <string>
@@ -28,6 +32,13 @@ qint64 systemMicros()
     using namespace std::chrono;
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
+
+// The exchange file on its way: the archive's own file and the writer filling it, which goes
+// first (an unfinished archive is never closed onto a file that is gone).
+struct Archive {
+    QTemporaryFile file { QDir(QDir::tempPath()).filePath(QStringLiteral("tavlo-data-XXXXXX.zip")) };
+    std::unique_ptr<TavloFileWriter> writer;
+};
 
 template <typename T> void failPromise(const std::shared_ptr<QPromise<T>>& promise, std::exception_ptr error)
 {
@@ -53,7 +64,7 @@ QByteArray ExportService::dateText(qint64 microsSinceEpoch)
     return db::erp_export::exportDateText(microsSinceEpoch);
 }
 
-QFuture<ExportBundle> ExportService::buildBundle()
+db::ExportRequest ExportService::_request() const
 {
     db::ExportRequest shop;
     // Read here, on the settings' thread; the installation id is made on its first read.
@@ -73,7 +84,12 @@ QFuture<ExportBundle> ExportService::buildBundle()
             return std::nullopt;
         return link->toJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     };
-    return _db.erpExport(std::move(shop));
+    return shop;
+}
+
+QFuture<ExportBundle> ExportService::buildBundle()
+{
+    return _db.erpExport(_request());
 }
 
 QFuture<std::optional<QString>> ExportService::exportAndShare(std::shared_ptr<TableSaveDialogs> dialogs)
@@ -87,11 +103,23 @@ QFuture<std::optional<QString>> ExportService::exportAndShare(std::shared_ptr<Ta
     const auto clock = _clock;
     const auto now
         = [clock] { return QDateTime::fromMSecsSinceEpoch((clock ? clock() : systemMicros()) / 1000); };
-    const auto write = [promise, app](const QString& path, const QByteArray& archive) {
+    // The archive is written while the text is read, into a file of its own until the user has
+    // chosen where it goes: a year's text would take hundreds of megabytes held whole.
+    auto archive = std::make_shared<Archive>();
+    if (!archive->file.open()) {
+        failPromise(promise,
+            std::make_exception_ptr(FileSystemError(
+                QStringLiteral("open"), archive->file.fileTemplate(), archive->file.errorString())));
+        return out;
+    }
+    db::ExportRequest request = _request();
+    archive->writer = std::make_unique<TavloFileWriter>(&archive->file, now());
+    request.sink = [writer = archive->writer.get()](QByteArrayView json) { writer->append(json); };
+    const auto write = [promise, app, archive](const QString& path) {
         // QSaveFile: the bytes go to a file beside the target, which takes its name only once
         // they are complete and flushed.
-        whenFinished(runFileJob([path, archive] { TableExport::writeFile(path, archive); }), app,
-            [promise, path](QFuture<void> done) {
+        whenFinished(runFileJob([path, file = &archive->file] { TableExport::writeFile(path, *file); }), app,
+            [promise, path, archive](QFuture<void> done) {
                 try {
                     done.waitForFinished();
                     promise->addResult(Result(path));
@@ -101,29 +129,22 @@ QFuture<std::optional<QString>> ExportService::exportAndShare(std::shared_ptr<Ta
                 }
             });
     };
-    whenFinished(buildBundle(), app, [=](QFuture<ExportBundle> built) {
+    whenFinished(_db.erpExport(std::move(request)), app, [=](QFuture<ExportBundle> built) {
         try {
             built.waitForFinished();
         } catch (...) {
             failPromise(promise, std::current_exception());
             return;
         }
-        auto bundle = std::make_shared<ExportBundle>(built.takeResult());
-        const QDateTime packedAt = now();
-        // Deflate and SHA-256 over the whole text: off the UI thread.
-        whenFinished(runFileJob([bundle, packedAt] {
-            QByteArray json = std::move(bundle->json);
-            *bundle = {};
-            return TavloFile::packUtf8(json, packedAt);
-        }),
-            app, [=](QFuture<QByteArray> packed) {
+        // The last pieces' deflate, the digest and the archive's directory: off the UI thread.
+        whenFinished(runFileJob([writer = archive->writer.get()] { writer->finish(); }), app,
+            [=](QFuture<void> packed) {
                 try {
                     packed.waitForFinished();
                 } catch (...) {
                     failPromise(promise, std::current_exception());
                     return;
                 }
-                const QByteArray archive = packed.takeResult();
                 const QString name = TavloFile::fileName(shopName, now());
                 whenFinished(
                     dialogs->chooseSavePath(QString::fromLatin1(dialogTitle), name, QStringLiteral("zip")),
@@ -141,7 +162,7 @@ QFuture<std::optional<QString>> ExportService::exportAndShare(std::shared_ptr<Ta
                             return;
                         }
                         if (!QFileInfo::exists(*path)) {
-                            write(*path, archive);
+                            write(*path);
                             return;
                         }
                         whenFinished(dialogs->confirmReplace(*path), app, [=](QFuture<bool> replace) {
@@ -152,7 +173,7 @@ QFuture<std::optional<QString>> ExportService::exportAndShare(std::shared_ptr<Ta
                                 return;
                             }
                             if (replace.resultCount() > 0 && replace.result()) {
-                                write(*path, archive);
+                                write(*path);
                             } else {
                                 promise->addResult(Result());
                                 promise->finish();

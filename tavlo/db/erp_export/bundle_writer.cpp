@@ -10,9 +10,11 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tavlo::db {
 
@@ -58,6 +60,14 @@ struct DocHead {
     qsizetype size = 0;
 };
 
+// A table of documents with lines, and the key that orders it.
+struct DocTable {
+    enum Kind { invoices, settlements, transfers };
+    const char* name;
+    const char* key;
+    Kind kind;
+};
+
 // One live stock move of an exported document, held until every line of its document is known.
 struct Line {
     qint64 vid = 0;
@@ -90,10 +100,12 @@ struct Line {
 
 class BundleWriter {
 public:
-    explicit BundleWriter(DbContext& c)
+    explicit BundleWriter(DbContext& c, std::function<void(QByteArrayView)> sink)
         : _c(c)
         , _w(qsizetype(1) << 20)
     {
+        if (sink)
+            _w.setSink(std::move(sink));
     }
 
     ExportBundle build(const ExportRequest& shop);
@@ -166,9 +178,9 @@ private:
     void writeGroups();
     void writeItems();
     void writeParties();
-    void readDocuments();
-    void readLines();
-    void writeDocuments(const char* table, qint32 first, qint32 end);
+    qint64 readHeads(const DocTable& table, qint64 after);
+    void readLines(const DocTable& table, qint64 after, qint64 last);
+    void writeDocuments(const DocTable& table);
     void writeVouchers();
     void writeSettlements();
     void writeStores();
@@ -191,15 +203,14 @@ private:
     Guids _parties;
     Guids _stores; // deleted ones included
 
-    // The documents with lines, in the order written: sale invoices, purchase invoices,
-    // settlements, transfers.
+    // The GUIDs of every document with lines written so far, in the order written: sale
+    // invoices, purchase invoices, settlements, transfers.
+    std::unordered_set<std::string, StringHash, std::equal_to<>> _claimed;
+    // The batch of documents being written: their heads and the lines of each.
     CompactJsonWriter _heads;
     QByteArray _headText;
     std::vector<DocHead> _docs;
-    std::unordered_map<std::string, qint32, StringHash, std::equal_to<>> _docByGuid;
-    qint32 _saleEnd = 0;
-    qint32 _purchaseEnd = 0;
-    qint32 _settlementEnd = 0;
+    std::unordered_map<std::string, qint32, StringHash, std::equal_to<>> _docOf;
     // Lines grouped by document, then by Ord and key: those of document d are
     // _lines[_lineStart[d]] up to _lines[_lineStart[d + 1]].
     std::vector<Line> _lines;
@@ -461,12 +472,23 @@ void BundleWriter::writeParties()
     endMember();
 }
 
-void BundleWriter::readDocuments()
+// The documents of one table in key order, a batch at a time: the heads of a batch, then the
+// lines of those documents only, so that a year of documents is never held at once.
+constexpr qint64 kDocBatch = 2000;
+
+qint64 BundleWriter::readHeads(const DocTable& table, qint64 after)
 {
+    _headText.clear();
+    _docs.clear();
+    _docOf.clear();
+    qint64 last = after;
     const auto begin = [&](std::string_view guid) {
         _w.beginObject();
+        // Lines go to the first document of a GUID, as a lookup by GUID finds it.
+        const bool first = _claimed.emplace(guid).second;
         _docs.push_back({ _w.size() - 1, 0 });
-        _docByGuid.emplace(std::string(guid), qint32(_docs.size() - 1));
+        if (first)
+            _docOf.emplace(std::string(guid), qint32(_docs.size() - 1));
     };
     const auto end = [&] {
         _docs.back().size = _w.size() - _docs.back().begin;
@@ -474,14 +496,17 @@ void BundleWriter::readDocuments()
     };
     // The helpers write to _w: it holds the heads' text while they are read.
     std::swap(_w, _heads);
-    for (const char* table : { "tblSaleInvoice", "tblBayInvoice" }) {
-        _c.each(
-            QStringLiteral("SELECT Guid, IType, INum, IDate, HowBill, CSid, IDoc, CID, Rate, LTotal, PayID, "
-                           "MatTotal, Dis, TaxRate, TaxTotal, Total, PrzWithTax, Ret_Guid, DeliveryID, "
-                           "TotDelivery, PaidJson, Wid FROM %1 WHERE IsDelete = 0 ORDER BY IID")
-                .arg(QLatin1String(table)),
-            {}, [&](const SqlCursor& r) {
-                row(table, r.utf8(0));
+    const SqlArgs args { after, kDocBatch };
+    if (table.kind == DocTable::invoices) {
+        _c.each(QStringLiteral(
+                    "SELECT Guid, IType, INum, IDate, HowBill, CSid, IDoc, CID, Rate, LTotal, PayID, "
+                    "MatTotal, Dis, TaxRate, TaxTotal, Total, PrzWithTax, Ret_Guid, DeliveryID, "
+                    "TotDelivery, PaidJson, Wid, IID FROM %1 WHERE IsDelete = 0 AND IID > ? ORDER BY IID "
+                    "LIMIT ?")
+                    .arg(QLatin1String(table.name)),
+            args, [&](const SqlCursor& r) {
+                last = r.integer(22);
+                row(table.name, r.utf8(0));
                 begin(r.utf8(0));
                 text("Guid", r.utf8(0));
                 integer("IType", r.integer(1));
@@ -509,52 +534,57 @@ void BundleWriter::readDocuments()
                     ref("StoreGuid", _stores, r.integer(21), false);
                 end();
             });
-        (std::string_view(table) == "tblSaleInvoice" ? _saleEnd : _purchaseEnd) = qint32(_docs.size());
+    } else if (table.kind == DocTable::settlements) {
+        _c.each(QStringLiteral("SELECT Guid, SNum, SDate, SDoc, SetKind, Wid, SID FROM tblMatSettlement "
+                               "WHERE IsDelete = 0 AND SID > ? ORDER BY SID LIMIT ?"),
+            args, [&](const SqlCursor& r) {
+                last = r.integer(6);
+                begin(r.utf8(0));
+                text("Guid", r.utf8(0));
+                integer("SNum", r.integer(1));
+                date("SDate", r.integer(2));
+                text("SDoc", r.utf8(3));
+                integer("SetKind", r.integer(4));
+                if (!r.isNull(5))
+                    ref("StoreGuid", _stores, r.integer(5), false);
+                end();
+            });
+    } else {
+        _c.each(QStringLiteral("SELECT Guid, RNo, Rdate, RDoc, Wid, Wid2, TwoStage, IsPending, RID "
+                               "FROM tblMatTransfer WHERE IsDelete = 0 AND RID > ? ORDER BY RID LIMIT ?"),
+            args, [&](const SqlCursor& r) {
+                last = r.integer(8);
+                begin(r.utf8(0));
+                text("Guid", r.utf8(0));
+                integer("RNo", r.integer(1));
+                date("Rdate", r.integer(2));
+                text("RDoc", r.utf8(3));
+                ref("StoreGuid", _stores, r.integer(4), r.isNull(4));
+                ref("Store2Guid", _stores, r.integer(5), r.isNull(5));
+                integer("TwoStage", r.integer(6));
+                integer("IsPending", r.integer(7));
+                end();
+            });
     }
-    _c.each(QStringLiteral(
-                "SELECT Guid, SNum, SDate, SDoc, SetKind, Wid FROM tblMatSettlement WHERE IsDelete = 0 "
-                "ORDER BY SID"),
-        {}, [&](const SqlCursor& r) {
-            begin(r.utf8(0));
-            text("Guid", r.utf8(0));
-            integer("SNum", r.integer(1));
-            date("SDate", r.integer(2));
-            text("SDoc", r.utf8(3));
-            integer("SetKind", r.integer(4));
-            if (!r.isNull(5))
-                ref("StoreGuid", _stores, r.integer(5), false);
-            end();
-        });
-    _settlementEnd = qint32(_docs.size());
-    _c.each(
-        QStringLiteral("SELECT Guid, RNo, Rdate, RDoc, Wid, Wid2, TwoStage, IsPending FROM tblMatTransfer "
-                       "WHERE IsDelete = 0 ORDER BY RID"),
-        {}, [&](const SqlCursor& r) {
-            begin(r.utf8(0));
-            text("Guid", r.utf8(0));
-            integer("RNo", r.integer(1));
-            date("Rdate", r.integer(2));
-            text("RDoc", r.utf8(3));
-            ref("StoreGuid", _stores, r.integer(4), r.isNull(4));
-            ref("Store2Guid", _stores, r.integer(5), r.isNull(5));
-            integer("TwoStage", r.integer(6));
-            integer("IsPending", r.integer(7));
-            end();
-        });
     std::swap(_w, _heads);
     _headText = _heads.take();
+    return last;
 }
 
-void BundleWriter::readLines()
+void BundleWriter::readLines(const DocTable& table, qint64 after, qint64 last)
 {
-    std::vector<Line> read;
+    _lines.clear();
+    _lineTexts.clear();
+    // The live moves whose document is one of the batch; each move once, whatever the plan.
     _c.each(QStringLiteral("SELECT VID, GUID_Mat, LnGuid, IType, MID, Ord, Quant, Price, Unit, CU, UID, Dis, "
                            "TaxRateLn, TaxTotal, Mode, Price1, XCenter, BookQty, CountQty, WID "
-                           "FROM tblMatMoves WHERE IsDelete = 0"),
-        {}, [&](const SqlCursor& r) {
-            const auto doc = _docByGuid.find(r.utf8(1));
-            if (doc == _docByGuid.end())
-                return; // a line of a document that is not exported
+                           "FROM tblMatMoves WHERE IsDelete = 0 AND GUID_Mat IN (SELECT Guid FROM %1 "
+                           "WHERE IsDelete = 0 AND %2 > ? AND %2 <= ?)")
+                .arg(QLatin1String(table.name), QLatin1String(table.key)),
+        { after, last }, [&](const SqlCursor& r) {
+            const auto doc = _docOf.find(r.utf8(1));
+            if (doc == _docOf.end())
+                return; // its GUID's lines went to an earlier document
             Line line;
             line.vid = r.integer(0);
             line.doc = doc->second;
@@ -586,27 +616,21 @@ void BundleWriter::readLines()
             line.countQty = r.real(18);
             line.widNull = r.isNull(19);
             line.wid = r.integer(19);
-            read.push_back(line);
+            _lines.push_back(line);
         });
-    // Grouped by document keeping the key order, then each document's lines by Ord.
-    const size_t docs = _docs.size();
-    _lineStart.assign(docs + 1, 0);
-    for (const Line& line : read)
+    // Each document's lines by Ord, then in the order of their keys.
+    std::sort(_lines.begin(), _lines.end(), [](const Line& a, const Line& b) {
+        if (a.doc != b.doc)
+            return a.doc < b.doc;
+        if (a.ord != b.ord)
+            return a.ord < b.ord;
+        return a.vid < b.vid;
+    });
+    _lineStart.assign(_docs.size() + 1, 0);
+    for (const Line& line : _lines)
         ++_lineStart[size_t(line.doc) + 1];
-    for (size_t d = 0; d < docs; ++d)
+    for (size_t d = 0; d < _docs.size(); ++d)
         _lineStart[d + 1] += _lineStart[d];
-    std::vector<qsizetype> next(_lineStart.begin(), _lineStart.end() - 1);
-    _lines.resize(read.size());
-    for (Line& line : read)
-        _lines[size_t(next[size_t(line.doc)]++)] = line;
-    read = {};
-    const auto byOrd = [](const Line& a, const Line& b) { return a.ord < b.ord; };
-    for (size_t d = 0; d < docs; ++d) {
-        const auto first = _lines.begin() + _lineStart[d];
-        const auto last = _lines.begin() + _lineStart[d + 1];
-        if (!std::is_sorted(first, last, byOrd))
-            std::stable_sort(first, last, byOrd);
-    }
 }
 
 void BundleWriter::writeLines(qint32 doc)
@@ -648,15 +672,25 @@ void BundleWriter::writeLines(qint32 doc)
     _w.endArray();
 }
 
-void BundleWriter::writeDocuments(const char* table, qint32 first, qint32 end)
+void BundleWriter::writeDocuments(const DocTable& table)
 {
-    beginMember(table);
+    beginMember(table.name);
     _w.beginArray();
-    for (qint32 d = first; d < end; ++d) {
-        const DocHead& head = _docs[size_t(d)];
-        _w.raw(std::string_view(_headText.constData() + head.begin, size_t(head.size)));
-        writeLines(d);
-        _w.endObject();
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        const qint64 last = readHeads(table, after);
+        if (_docs.empty())
+            break;
+        readLines(table, after, last);
+        for (qint32 d = 0; d < qint32(_docs.size()); ++d) {
+            const DocHead& head = _docs[size_t(d)];
+            _w.raw(std::string_view(_headText.constData() + head.begin, size_t(head.size)));
+            writeLines(d);
+            _w.endObject();
+        }
+        if (qint64(_docs.size()) < kDocBatch)
+            break;
+        after = last;
     }
     _w.endArray();
     endMember();
@@ -779,16 +813,15 @@ ExportBundle BundleWriter::build(const ExportRequest& shop)
     writeGroups();
     writeItems();
     writeParties();
-    readDocuments();
-    readLines();
-    writeDocuments("tblSaleInvoice", 0, _saleEnd);
-    writeDocuments("tblBayInvoice", _saleEnd, _purchaseEnd);
+    writeDocuments({ "tblSaleInvoice", "IID", DocTable::invoices });
+    writeDocuments({ "tblBayInvoice", "IID", DocTable::invoices });
     writeVouchers();
-    writeDocuments("tblMatSettlement", _purchaseEnd, _settlementEnd);
+    writeDocuments({ "tblMatSettlement", "SID", DocTable::settlements });
     writeStores();
     writeOpenings();
-    writeDocuments("tblMatTransfer", _settlementEnd, qint32(_docs.size()));
+    writeDocuments({ "tblMatTransfer", "RID", DocTable::transfers });
     _w.endObject();
+    _w.flush();
 
     ExportBundle bundle;
     bundle.json = _w.take();
@@ -853,7 +886,7 @@ QByteArray exportDateText(qint64 microsSinceEpoch)
 ExportBundle buildExport(DbContext& c, const ExportRequest& request)
 {
     // One read transaction: every table from the same moment.
-    return c.transaction([&] { return bundle_writer::BundleWriter(c).build(request); });
+    return c.transaction([&] { return bundle_writer::BundleWriter(c, request.sink).build(request); });
 }
 
 } // namespace erp_export
