@@ -36,28 +36,36 @@ struct Piece {
 
 } // namespace
 
+// The text is cut into pieces on the caller's thread; the pieces are deflated side by side on the
+// deflate threads; one more thread takes them in order, adds them to the digest and writes them,
+// so that the caller only copies the text.
 struct TavloFileWriter::State {
     QIODevice* out = nullptr;
     QDateTime time;
-    // The text not yet cut into a piece, and how much of it came before.
+    // The piece being filled, and how much of the text went into pieces before it.
     QByteArray pending;
     qint64 cut = 0;
-    Sha256::Stream digest;
+    QByteArray window;
 
+    // Touched by the writing thread only, until it is joined.
+    Sha256::Stream digest;
     std::optional<QuaZip> zip;
     std::optional<RawEntry> entry;
     quint32 crc = 0;
-    bool first = true;
+    qint64 written = 0;
 
-    // Pieces cut and not yet written, oldest first; the threads take them from `next` on.
     std::mutex mutex;
     std::condition_variable changed;
+    // Pieces cut and not yet written, oldest first; `waiting` those not yet taken to deflate.
     std::deque<std::shared_ptr<Piece>> queue;
     std::deque<std::shared_ptr<Piece>> waiting;
     std::vector<std::thread> threads;
+    std::thread writing;
     bool stopping = false;
+    bool lastCut = false;
+    std::exception_ptr failure;
 
-    void work()
+    void deflateLoop()
     {
         for (;;) {
             std::shared_ptr<Piece> piece;
@@ -83,65 +91,84 @@ struct TavloFileWriter::State {
                 piece->deflated = std::move(deflated);
                 piece->crc = crc;
                 piece->failed = failed;
-                piece->text = {};
                 piece->done = true;
             }
             changed.notify_all();
         }
     }
 
-    void open()
+    void writeLoop()
     {
-        zip.emplace(out);
-        startArchive(*zip);
-        entry.emplace(*zip, QString(TavloFile::jsonEntry), time);
+        try {
+            zip.emplace(out);
+            startArchive(*zip);
+            entry.emplace(*zip, QString(TavloFile::jsonEntry), time);
+            for (;;) {
+                std::shared_ptr<Piece> piece;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return stopping || (!queue.empty() && queue.front()->done); });
+                    if (stopping)
+                        return;
+                    piece = queue.front();
+                }
+                if (piece->failed)
+                    throw AppError(QStringLiteral("Could not compress the archive entry"));
+                digest.add(piece->text);
+                entry->write(piece->deflated);
+                const qint64 size = piece->text.size();
+                crc = written == 0 ? piece->crc : quint32(crc32_combine(crc, piece->crc, z_off_t(size)));
+                written += size;
+                {
+                    std::lock_guard lock(mutex);
+                    queue.pop_front();
+                }
+                changed.notify_all();
+                if (piece->last)
+                    return;
+            }
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            failure = std::current_exception();
+            stopping = true;
+            waiting.clear();
+        }
+        changed.notify_all();
     }
 
-    // Writes the oldest piece once it is deflated.
-    void writeOldest()
+    void rethrow()
     {
-        std::shared_ptr<Piece> piece;
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return queue.front()->done; });
-            piece = std::move(queue.front());
-            queue.pop_front();
-        }
-        if (piece->failed)
-            throw AppError(QStringLiteral("Could not compress the archive entry"));
-        entry->write(piece->deflated);
-        crc = first ? piece->crc : quint32(crc32_combine(crc, piece->crc, z_off_t(kPiece)));
-        first = false;
+        std::lock_guard lock(mutex);
+        if (failure)
+            std::rethrow_exception(failure);
     }
 
     void dispatch(QByteArray text, bool last)
     {
-        if (!zip)
-            open();
-        digest.add(text);
+        rethrow();
         auto piece = std::make_shared<Piece>();
         if (cut > 0)
-            piece->dictionary = pendingWindow;
-        pendingWindow = text.right(kWindow);
+            piece->dictionary = window;
+        window = text.right(kWindow);
         cut += text.size();
         piece->text = std::move(text);
         piece->last = last;
         const int limit = deflateThreads();
-        if (threads.empty())
+        if (threads.empty()) {
             for (int i = 0; i < limit; ++i)
-                threads.emplace_back([this] { work(); });
-        {
-            std::lock_guard lock(mutex);
-            queue.push_back(piece);
-            waiting.push_back(piece);
+                threads.emplace_back([this] { deflateLoop(); });
+            writing = std::thread([this] { writeLoop(); });
         }
-        changed.notify_all();
+        std::unique_lock lock(mutex);
         // A piece or two more than the threads keep them busy; more would only take memory.
-        while (qsizetype(queue.size()) > limit + 1)
-            writeOldest();
+        changed.wait(lock, [&] { return stopping || qsizetype(queue.size()) <= limit + 1; });
+        if (failure)
+            std::rethrow_exception(failure);
+        queue.push_back(piece);
+        waiting.push_back(piece);
+        lock.unlock();
+        changed.notify_all();
     }
-
-    QByteArray pendingWindow;
 
     ~State()
     {
@@ -151,6 +178,8 @@ struct TavloFileWriter::State {
             waiting.clear();
         }
         changed.notify_all();
+        if (writing.joinable())
+            writing.join();
         for (std::thread& t : threads)
             t.join();
     }
@@ -173,18 +202,27 @@ qint64 TavloFileWriter::size() const
 void TavloFileWriter::append(QByteArrayView json)
 {
     State& s = *_s;
-    s.pending.append(json);
     // A piece is cut once more text follows it, and only for a text long enough to be deflated in
     // pieces: a shorter one is packed whole at the end, as TavloFile packs it.
-    if (size() < kParallelFrom)
-        return;
-    qsizetype from = 0;
-    while (s.pending.size() - from > kPiece) {
-        s.dispatch(s.pending.mid(from, kPiece), false);
-        from += kPiece;
+    while (!json.isEmpty()) {
+        if (s.cut > 0 && s.pending.size() == kPiece) {
+            s.dispatch(std::exchange(s.pending, {}), false);
+            s.pending.reserve(kPiece);
+        }
+        const qsizetype room = s.cut > 0 ? kPiece - s.pending.size() : json.size();
+        const qsizetype take = std::min(room, json.size());
+        s.pending.append(json.first(take));
+        json = json.sliced(take);
+        // Until the text is long enough for pieces, it gathers whole; then its first pieces go.
+        if (s.cut == 0 && s.pending.size() >= kParallelFrom) {
+            qsizetype from = 0;
+            while (s.pending.size() - from > kPiece) {
+                s.dispatch(s.pending.mid(from, kPiece), false);
+                from += kPiece;
+            }
+            s.pending.remove(0, from);
+        }
     }
-    if (from > 0)
-        s.pending.remove(0, from);
 }
 
 void TavloFileWriter::finish()
@@ -200,26 +238,11 @@ void TavloFileWriter::finish()
         s.pending = {};
         return;
     }
-    const qint64 total = size();
-    // The last piece's CRC joins the others with its own length.
-    const qsizetype lastSize = s.pending.size();
+    // The rest, never empty: a piece goes only once more text follows it.
     s.dispatch(std::exchange(s.pending, {}), true);
-    while (s.queue.size() > 1)
-        s.writeOldest();
-    {
-        std::shared_ptr<Piece> piece;
-        {
-            std::unique_lock lock(s.mutex);
-            s.changed.wait(lock, [&] { return s.queue.front()->done; });
-            piece = std::move(s.queue.front());
-            s.queue.pop_front();
-        }
-        if (piece->failed)
-            throw AppError(QStringLiteral("Could not compress the archive entry"));
-        s.entry->write(piece->deflated);
-        s.crc = s.first ? piece->crc : quint32(crc32_combine(s.crc, piece->crc, z_off_t(lastSize)));
-    }
-    s.entry->close(total, s.crc);
+    s.writing.join();
+    s.rethrow();
+    s.entry->close(s.written, s.crc);
     writeEntry(*s.zip, QString(TavloFile::digestEntry), s.digest.hex(), s.time);
     finishArchive(*s.zip);
 }

@@ -43,15 +43,52 @@ struct StringHash {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
-// Local key -> GUID of the rows a reference may name.
-using Guids = std::unordered_map<qint64, std::string>;
+// Local key -> GUID of the rows a reference may name, held as its JSON text (quoted, escaped as
+// the writer escapes it): a year's lines look up millions. By position for the usual keys, which
+// run from 1 without many gaps.
+class Guids {
+public:
+    void read(DbContext& c, const QString& sql)
+    {
+        std::vector<std::pair<qint64, std::string>> rows;
+        qint64 top = 0;
+        bool dense = true;
+        c.each(sql, {}, [&](const SqlCursor& r) {
+            CompactJsonWriter text(64);
+            text.text(r.utf8(1));
+            const QByteArray json = text.take();
+            rows.emplace_back(r.integer(0), std::string(json.constData(), size_t(json.size())));
+            dense = dense && r.integer(0) >= 0;
+            top = std::max(top, r.integer(0));
+        });
+        dense = dense && top <= 2 * qint64(rows.size()) + 1024;
+        _dense.clear();
+        _sparse.clear();
+        if (dense)
+            _dense.resize(size_t(top) + 1);
+        for (auto& [id, json] : rows) {
+            if (dense)
+                _dense[size_t(id)] = std::move(json);
+            else
+                _sparse.emplace(id, std::move(json));
+        }
+    }
+    // The GUID's JSON text, or none (an empty view).
+    std::string_view find(qint64 id) const
+    {
+        if (!_sparse.empty()) {
+            const auto found = _sparse.find(id);
+            return found == _sparse.end() ? std::string_view() : std::string_view(found->second);
+        }
+        return id >= 0 && size_t(id) < _dense.size() ? std::string_view(_dense[size_t(id)])
+                                                     : std::string_view();
+    }
 
-Guids readGuids(DbContext& c, const QString& sql)
-{
-    Guids out;
-    c.each(sql, {}, [&](const SqlCursor& r) { out.emplace(r.integer(0), std::string(r.utf8(1))); });
-    return out;
-}
+private:
+    // An empty text for a key no row has (a GUID's JSON text is never empty: it has its quotes).
+    std::vector<std::string> _dense;
+    std::unordered_map<qint64, std::string> _sparse;
+};
 
 // A document whose lines are written inside it: its fields before "Lines" as JSON text (the
 // opening brace included, the closing one not).
@@ -116,7 +153,8 @@ private:
     void row(const char* table, std::string_view guid)
     {
         _table = table;
-        _guid.assign(guid);
+        // A view into the row being written, which outlives every message made of it.
+        _guid = guid;
     }
     void real(const char* key, double value)
     {
@@ -124,8 +162,8 @@ private:
         if (!_w.real(value))
             throw KindedError(ErrorKind::range,
                 QStringLiteral("%1 row %2: %3 is %4, which the exchange file cannot hold")
-                    .arg(QLatin1String(_table), QString::fromStdString(_guid), QLatin1String(key),
-                        QString::number(value)));
+                    .arg(QLatin1String(_table), QString::fromUtf8(_guid.data(), qsizetype(_guid.size())),
+                        QLatin1String(key), QString::number(value)));
     }
     void integer(const char* key, qint64 value)
     {
@@ -150,11 +188,11 @@ private:
     void ref(const char* key, const Guids& rows, qint64 id, bool isEmpty)
     {
         _w.key(key);
-        const auto found = isEmpty ? rows.end() : rows.find(id);
-        if (found == rows.end())
+        const std::string_view found = isEmpty ? std::string_view() : rows.find(id);
+        if (found.empty())
             _w.null();
         else
-            _w.text(found->second);
+            _w.raw(found);
     }
     void date(const char* key, qint64 secs)
     {
@@ -192,7 +230,7 @@ private:
     CompactJsonWriter _w;
     std::vector<ExportBundle::Member> _members;
     const char* _table = "";
-    std::string _guid;
+    std::string_view _guid;
 
     Guids _currencies;
     Guids _units;
@@ -220,14 +258,14 @@ private:
 
 void BundleWriter::readLookups()
 {
-    _currencies = readGuids(_c, QStringLiteral("SELECT CID, GUID FROM tblCList WHERE IsDelete = 0"));
-    _units = readGuids(_c, QStringLiteral("SELECT UID, GUID FROM tblUnits WHERE IsDelete = 0"));
-    _methods = readGuids(_c, QStringLiteral("SELECT NatID, GUID FROM tblEmpProf WHERE IsDelete = 0"));
-    _expenses = readGuids(_c, QStringLiteral("SELECT ExpID, GUID FROM tblExpenses WHERE IsDelete = 0"));
-    _groups = readGuids(_c, QStringLiteral("SELECT CATID, GUID FROM tblMatCategory WHERE IsDelete = 0"));
-    _items = readGuids(_c, QStringLiteral("SELECT MID, GUID FROM tblMats WHERE IsDelete = 0"));
-    _parties = readGuids(_c, QStringLiteral("SELECT MID, GUID FROM tblCustSupp WHERE IsDelete = 0"));
-    _stores = readGuids(_c, QStringLiteral("SELECT WID, GUID FROM tblStocks"));
+    _currencies.read(_c, QStringLiteral("SELECT CID, GUID FROM tblCList WHERE IsDelete = 0"));
+    _units.read(_c, QStringLiteral("SELECT UID, GUID FROM tblUnits WHERE IsDelete = 0"));
+    _methods.read(_c, QStringLiteral("SELECT NatID, GUID FROM tblEmpProf WHERE IsDelete = 0"));
+    _expenses.read(_c, QStringLiteral("SELECT ExpID, GUID FROM tblExpenses WHERE IsDelete = 0"));
+    _groups.read(_c, QStringLiteral("SELECT CATID, GUID FROM tblMatCategory WHERE IsDelete = 0"));
+    _items.read(_c, QStringLiteral("SELECT MID, GUID FROM tblMats WHERE IsDelete = 0"));
+    _parties.read(_c, QStringLiteral("SELECT MID, GUID FROM tblCustSupp WHERE IsDelete = 0"));
+    _stores.read(_c, QStringLiteral("SELECT WID, GUID FROM tblStocks"));
 }
 
 void BundleWriter::writeCurrencies()
@@ -463,9 +501,12 @@ void BundleWriter::writeParties()
             real("FBalance", r.real(7));
             real("MaxBalance", r.real(8));
             // Left out, not null, when the party has no currency of its own.
-            const auto currency = r.integer(9) == 0 ? _currencies.end() : _currencies.find(r.integer(9));
-            if (currency != _currencies.end())
-                text("CurrencyGuid", currency->second);
+            const std::string_view currency
+                = r.integer(9) == 0 ? std::string_view() : _currencies.find(r.integer(9));
+            if (!currency.empty()) {
+                _w.key("CurrencyGuid");
+                _w.raw(currency);
+            }
             _w.endObject();
         });
     _w.endArray();

@@ -361,6 +361,31 @@ TEST_F(ExportTest, LinesGoInsideTheirDocumentsByOrdWithTheirOptionalKeys)
             "StoreGuid" }));
 }
 
+// References find their rows whatever the keys: next to each other, past a gap and far apart
+// (a key far beyond the row count), and a key between two rows names none.
+TEST_F(ExportTest, ReferencesFindTheirRowsWhateverTheirKeys)
+{
+    for (const qint64 key : { qint64(3), qint64(900), qint64(5'000'000'000) }) {
+        sql(QStringLiteral("DELETE FROM tblMatMoves"));
+        sql(QStringLiteral("DELETE FROM tblSaleInvoice"));
+        sql(QStringLiteral("DELETE FROM tblMats"));
+        sql(QStringLiteral("INSERT INTO tblMats (MID, GUID, Code, ANa) VALUES (1, 'i-first', 'c1', 'a'), "
+                           "(?, 'i-far', 'c2', 'b')"),
+            { key });
+        sale(QStringLiteral("s-1"), { nullptr, 0, QString(), nullptr });
+        line(QStringLiteral("s-1"), QStringLiteral("l-1"), 1, 1, { nullptr, nullptr, nullptr });
+        line(QStringLiteral("s-1"), QStringLiteral("l-2"), key, 2, { nullptr, nullptr, nullptr });
+        sql(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        line(QStringLiteral("s-1"), QStringLiteral("l-3"), key - 1, 3, { nullptr, nullptr, nullptr });
+        sql(QStringLiteral("PRAGMA foreign_keys = ON"));
+        const Json lines = object()["tblSaleInvoice"][0]["Lines"];
+        ASSERT_EQ(lines.size(), 3u) << key;
+        EXPECT_EQ(lines[0]["MatGuid"], "i-first") << key;
+        EXPECT_EQ(lines[1]["MatGuid"], "i-far") << key;
+        EXPECT_TRUE(lines[2]["MatGuid"].is_null()) << key;
+    }
+}
+
 TEST_F(ExportTest, NumbersTakeTheirExchangeForms)
 {
     const qint64 mid = item(QStringLiteral("i-1"));
