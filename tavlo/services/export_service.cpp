@@ -115,17 +115,32 @@ QFuture<std::optional<QString>> ExportService::exportAndShare(std::shared_ptr<Ta
     db::ExportRequest request = _request();
     archive->writer = std::make_unique<TavloFileWriter>(&archive->file, now());
     request.sink = [writer = archive->writer.get()](QByteArrayView json) { writer->append(json); };
-    const auto write = [promise, app, archive](const QString& path) {
+    // The answer, once the archive's own file is gone: deleting a year's archive takes the
+    // file system a while, which the UI thread does not wait for.
+    const auto answer = [promise, app, archive](Result result, std::exception_ptr error) {
+        whenFinished(runFileJob([a = archive.get()] {
+            a->writer.reset();
+            a->file.remove();
+        }),
+            app, [promise, archive, result, error](QFuture<void>) {
+                if (error) {
+                    failPromise(promise, error);
+                    return;
+                }
+                promise->addResult(result);
+                promise->finish();
+            });
+    };
+    const auto write = [answer, app, archive](const QString& path) {
         // QSaveFile: the bytes go to a file beside the target, which takes its name only once
         // they are complete and flushed.
         whenFinished(runFileJob([path, file = &archive->file] { TableExport::writeFile(path, *file); }), app,
-            [promise, path, archive](QFuture<void> done) {
+            [answer, path](QFuture<void> done) {
                 try {
                     done.waitForFinished();
-                    promise->addResult(Result(path));
-                    promise->finish();
+                    answer(Result(path), nullptr);
                 } catch (...) {
-                    failPromise(promise, std::current_exception());
+                    answer(Result(), std::current_exception());
                 }
             });
     };
@@ -133,7 +148,7 @@ QFuture<std::optional<QString>> ExportService::exportAndShare(std::shared_ptr<Ta
         try {
             built.waitForFinished();
         } catch (...) {
-            failPromise(promise, std::current_exception());
+            answer(Result(), std::current_exception());
             return;
         }
         // The last pieces' deflate, the digest and the archive's directory: off the UI thread.
@@ -142,7 +157,7 @@ QFuture<std::optional<QString>> ExportService::exportAndShare(std::shared_ptr<Ta
                 try {
                     packed.waitForFinished();
                 } catch (...) {
-                    failPromise(promise, std::current_exception());
+                    answer(Result(), std::current_exception());
                     return;
                 }
                 const QString name = TavloFile::fileName(shopName, now());
@@ -152,13 +167,12 @@ QFuture<std::optional<QString>> ExportService::exportAndShare(std::shared_ptr<Ta
                         try {
                             chosen.waitForFinished();
                         } catch (...) {
-                            failPromise(promise, std::current_exception());
+                            answer(Result(), std::current_exception());
                             return;
                         }
                         const Result path = chosen.resultCount() > 0 ? chosen.result() : std::nullopt;
                         if (!path || path->isEmpty()) {
-                            promise->addResult(Result());
-                            promise->finish();
+                            answer(Result(), nullptr);
                             return;
                         }
                         if (!QFileInfo::exists(*path)) {
@@ -169,15 +183,13 @@ QFuture<std::optional<QString>> ExportService::exportAndShare(std::shared_ptr<Ta
                             try {
                                 replace.waitForFinished();
                             } catch (...) {
-                                failPromise(promise, std::current_exception());
+                                answer(Result(), std::current_exception());
                                 return;
                             }
-                            if (replace.resultCount() > 0 && replace.result()) {
+                            if (replace.resultCount() > 0 && replace.result())
                                 write(*path);
-                            } else {
-                                promise->addResult(Result());
-                                promise->finish();
-                            }
+                            else
+                                answer(Result(), nullptr);
                         });
                     });
             });

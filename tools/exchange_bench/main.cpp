@@ -170,8 +170,8 @@ qint64 packFloor(const QByteArray& text)
     using namespace tavlo_file_parts;
     const QByteArray sum = Sha256::hex(text);
     const qsizetype count = (text.size() + kPiece - 1) / kPiece;
-    std::vector<qint64> sizes(size_t(count));
-    std::vector<uLong> crcs(size_t(count));
+    std::vector<qint64> sizes(static_cast<size_t>(count));
+    std::vector<uLong> crcs(static_cast<size_t>(count));
     std::atomic<qsizetype> next { 0 };
     const auto work = [&] {
         for (qsizetype i = next++; i < count; i = next++) {

@@ -444,7 +444,7 @@ int main(int argc, char** argv)
     }
     settings->setLocale(QStringLiteral("ar"));
     wait(settings->setFoldOpen(QStringLiteral("settings.importItems"), true));
-    const QString done = QString::fromUtf16(DataExchangeTexts::itemsDone.ar).section(u':', 0, 0);
+    const QString done = DataExchangeTexts::itemsDone.ar.toString().section(u':', 0, 0);
     std::vector<double> screenTotal, screenLongest, screenFloor, screenPeaks;
     for (int run = 0; run < runs; ++run) {
         AppDatabase database(QDir(support.path()).filePath(QStringLiteral("screen%1.sqlite").arg(run)));

@@ -10,9 +10,15 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -135,25 +141,20 @@ struct Line {
     bool countNull = false;
 };
 
-class BundleWriter {
+// Writes the values of one row at a time, naming the row in the message of a value that JSON
+// cannot hold. One per thread that writes.
+class RowWriter {
 public:
-    explicit BundleWriter(DbContext& c, std::function<void(QByteArrayView)> sink)
-        : _c(c)
-        , _w(qsizetype(1) << 20)
+    explicit RowWriter(CompactJsonWriter& w)
+        : _w(w)
     {
-        if (sink)
-            _w.setSink(std::move(sink));
     }
 
-    ExportBundle build(const ExportRequest& shop);
-
-private:
-    // The row that the values being written belong to, for the message of a value JSON cannot
-    // hold.
+    // The row that the values being written belong to. A view into the row being written, which
+    // outlives every message made of it.
     void row(const char* table, std::string_view guid)
     {
         _table = table;
-        // A view into the row being written, which outlives every message made of it.
         _guid = guid;
     }
     void real(const char* key, double value)
@@ -200,6 +201,49 @@ private:
         const QByteArray text = exportDateText(secs * 1'000'000);
         _w.text(std::string_view(text.constData(), size_t(text.size())));
     }
+
+private:
+    CompactJsonWriter& _w;
+    const char* _table = "";
+    std::string_view _guid;
+};
+
+// A batch of documents read and not yet written: their heads' text (each from its opening brace
+// to before "Lines") and their lines, grouped by document, then by Ord and key: those of document
+// d are lines[lineStart[d]] up to lines[lineStart[d + 1]].
+struct DocBatch {
+    QByteArray headText;
+    std::vector<DocHead> docs;
+    std::vector<Line> lines;
+    std::vector<qsizetype> lineStart;
+    std::string lineTexts;
+};
+
+class BundleWriter {
+public:
+    explicit BundleWriter(DbContext& c, std::function<void(QByteArrayView)> sink)
+        : _c(c)
+        , _w(qsizetype(1) << 20)
+    {
+        if (sink)
+            _w.setSink(std::move(sink));
+    }
+
+    ExportBundle build(const ExportRequest& shop);
+
+private:
+    // The helpers write through the writer of the thread's present text: the main text, or the
+    // heads of a batch while they are read.
+    void row(const char* table, std::string_view guid) { _rows->row(table, guid); }
+    void real(const char* key, double value) { _rows->real(key, value); }
+    void integer(const char* key, qint64 value) { _rows->integer(key, value); }
+    void text(const char* key, std::string_view value) { _rows->text(key, value); }
+    void textOrNull(const char* key, const SqlCursor& r, int column) { _rows->textOrNull(key, r, column); }
+    void ref(const char* key, const Guids& rows, qint64 id, bool isEmpty)
+    {
+        _rows->ref(key, rows, id, isEmpty);
+    }
+    void date(const char* key, qint64 secs) { _rows->date(key, secs); }
     void beginMember(const char* key)
     {
         _w.key(key);
@@ -216,21 +260,20 @@ private:
     void writeGroups();
     void writeItems();
     void writeParties();
-    qint64 readHeads(const DocTable& table, qint64 after);
-    void readLines(const DocTable& table, qint64 after, qint64 last);
+    qint64 readHeads(const DocTable& table, qint64 after, DocBatch& batch);
+    void readLines(const DocTable& table, qint64 after, qint64 last, DocBatch& batch);
     void writeDocuments(const DocTable& table);
+    void writeBatch(RowWriter& out, const DocBatch& batch);
     void writeVouchers();
     void writeSettlements();
     void writeStores();
     void writeOpenings();
     void writeTransfers();
-    void writeLines(qint32 doc);
+    void writeLines(RowWriter& out, const DocBatch& batch, qint32 doc);
 
     DbContext& _c;
     CompactJsonWriter _w;
     std::vector<ExportBundle::Member> _members;
-    const char* _table = "";
-    std::string_view _guid;
 
     Guids _currencies;
     Guids _units;
@@ -244,16 +287,13 @@ private:
     // The GUIDs of every document with lines written so far, in the order written: sale
     // invoices, purchase invoices, settlements, transfers.
     std::unordered_set<std::string, StringHash, std::equal_to<>> _claimed;
-    // The batch of documents being written: their heads and the lines of each.
+    // The heads of the batch being read, and which of its documents takes the lines of a GUID.
     CompactJsonWriter _heads;
-    QByteArray _headText;
-    std::vector<DocHead> _docs;
     std::unordered_map<std::string, qint32, StringHash, std::equal_to<>> _docOf;
-    // Lines grouped by document, then by Ord and key: those of document d are
-    // _lines[_lineStart[d]] up to _lines[_lineStart[d + 1]].
-    std::vector<Line> _lines;
-    std::vector<qsizetype> _lineStart;
-    std::string _lineTexts;
+
+    RowWriter _mainRows { _w };
+    RowWriter _headRows { _heads };
+    RowWriter* _rows = &_mainRows;
 };
 
 void BundleWriter::readLookups()
@@ -517,26 +557,33 @@ void BundleWriter::writeParties()
 // lines of those documents only, so that a year of documents is never held at once.
 constexpr qint64 kDocBatch = 2000;
 
-qint64 BundleWriter::readHeads(const DocTable& table, qint64 after)
+qint64 BundleWriter::readHeads(const DocTable& table, qint64 after, DocBatch& batch)
 {
-    _headText.clear();
-    _docs.clear();
     _docOf.clear();
     qint64 last = after;
     const auto begin = [&](std::string_view guid) {
-        _w.beginObject();
+        _heads.beginObject();
         // Lines go to the first document of a GUID, as a lookup by GUID finds it.
         const bool first = _claimed.emplace(guid).second;
-        _docs.push_back({ _w.size() - 1, 0 });
+        batch.docs.push_back({ _heads.size() - 1, 0 });
         if (first)
-            _docOf.emplace(std::string(guid), qint32(_docs.size() - 1));
+            _docOf.emplace(std::string(guid), qint32(batch.docs.size() - 1));
     };
     const auto end = [&] {
-        _docs.back().size = _w.size() - _docs.back().begin;
-        _w.endObject();
+        batch.docs.back().size = _heads.size() - batch.docs.back().begin;
+        _heads.endObject();
     };
-    // The helpers write to _w: it holds the heads' text while they are read.
-    std::swap(_w, _heads);
+    // The helpers write the heads' text while they are read; the main text may be being written
+    // meanwhile, on the thread that writes the batches.
+    struct HeadRows {
+        BundleWriter& w;
+        explicit HeadRows(BundleWriter& writer)
+            : w(writer)
+        {
+            w._rows = &w._headRows;
+        }
+        ~HeadRows() { w._rows = &w._mainRows; }
+    } heads(*this);
     const SqlArgs args { after, kDocBatch };
     if (table.kind == DocTable::invoices) {
         _c.each(QStringLiteral(
@@ -607,15 +654,14 @@ qint64 BundleWriter::readHeads(const DocTable& table, qint64 after)
                 end();
             });
     }
-    std::swap(_w, _heads);
-    _headText = _heads.take();
+    batch.headText = _heads.take();
     return last;
 }
 
-void BundleWriter::readLines(const DocTable& table, qint64 after, qint64 last)
+void BundleWriter::readLines(const DocTable& table, qint64 after, qint64 last, DocBatch& batch)
 {
-    _lines.clear();
-    _lineTexts.clear();
+    std::vector<Line>& lines = batch.lines;
+    std::string& texts = batch.lineTexts;
     // The live moves whose document is one of the batch; each move once, whatever the plan.
     _c.each(QStringLiteral("SELECT VID, GUID_Mat, LnGuid, IType, MID, Ord, Quant, Price, Unit, CU, UID, Dis, "
                            "TaxRateLn, TaxTotal, Mode, Price1, XCenter, BookQty, CountQty, WID "
@@ -631,11 +677,11 @@ void BundleWriter::readLines(const DocTable& table, qint64 after, qint64 last)
             line.doc = doc->second;
             const std::string_view lnGuid = r.utf8(2);
             const std::string_view xCenter = r.utf8(16);
-            line.text = qsizetype(_lineTexts.size());
+            line.text = qsizetype(texts.size());
             line.lnGuidSize = quint32(lnGuid.size());
             line.xCenterSize = quint32(xCenter.size());
-            _lineTexts.append(lnGuid);
-            _lineTexts.append(xCenter);
+            texts.append(lnGuid);
+            texts.append(xCenter);
             line.iType = qint32(r.integer(3));
             line.mid = r.integer(4);
             line.ord = r.integer(5);
@@ -657,82 +703,145 @@ void BundleWriter::readLines(const DocTable& table, qint64 after, qint64 last)
             line.countQty = r.real(18);
             line.widNull = r.isNull(19);
             line.wid = r.integer(19);
-            _lines.push_back(line);
+            lines.push_back(line);
         });
     // Each document's lines by Ord, then in the order of their keys.
-    std::sort(_lines.begin(), _lines.end(), [](const Line& a, const Line& b) {
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
         if (a.doc != b.doc)
             return a.doc < b.doc;
         if (a.ord != b.ord)
             return a.ord < b.ord;
         return a.vid < b.vid;
     });
-    _lineStart.assign(_docs.size() + 1, 0);
-    for (const Line& line : _lines)
-        ++_lineStart[size_t(line.doc) + 1];
-    for (size_t d = 0; d < _docs.size(); ++d)
-        _lineStart[d + 1] += _lineStart[d];
+    std::vector<qsizetype>& start = batch.lineStart;
+    start.assign(batch.docs.size() + 1, 0);
+    for (const Line& line : lines)
+        ++start[size_t(line.doc) + 1];
+    for (size_t d = 0; d < batch.docs.size(); ++d)
+        start[d + 1] += start[d];
 }
 
-void BundleWriter::writeLines(qint32 doc)
+void BundleWriter::writeLines(RowWriter& out, const DocBatch& batch, qint32 doc)
 {
     _w.key("Lines");
     _w.beginArray();
-    for (qsizetype i = _lineStart[size_t(doc)]; i < _lineStart[size_t(doc) + 1]; ++i) {
-        const Line& line = _lines[size_t(i)];
-        const std::string_view lnGuid(_lineTexts.data() + line.text, line.lnGuidSize);
-        row("tblMatMoves", lnGuid);
+    for (qsizetype i = batch.lineStart[size_t(doc)]; i < batch.lineStart[size_t(doc) + 1]; ++i) {
+        const Line& line = batch.lines[size_t(i)];
+        const std::string_view lnGuid(batch.lineTexts.data() + line.text, line.lnGuidSize);
+        out.row("tblMatMoves", lnGuid);
         _w.beginObject();
-        text("LnGuid", lnGuid);
-        integer("IType", line.iType);
-        ref("MatGuid", _items, line.mid, false);
-        integer("Ord", line.ord);
-        real("Quant", line.quant);
-        real("Price", line.price);
-        integer("Unit", line.unit);
-        real("CU", line.cu);
-        ref("UnitGuid", _units, line.uid, line.uidNull);
-        real("DisAmt", line.dis);
-        real("TaxRateLn", line.taxRateLn);
-        real("TaxTotal", line.taxTotal);
-        integer("Mode", line.mode);
-        real("Price1", line.price1);
+        out.text("LnGuid", lnGuid);
+        out.integer("IType", line.iType);
+        out.ref("MatGuid", _items, line.mid, false);
+        out.integer("Ord", line.ord);
+        out.real("Quant", line.quant);
+        out.real("Price", line.price);
+        out.integer("Unit", line.unit);
+        out.real("CU", line.cu);
+        out.ref("UnitGuid", _units, line.uid, line.uidNull);
+        out.real("DisAmt", line.dis);
+        out.real("TaxRateLn", line.taxRateLn);
+        out.real("TaxTotal", line.taxTotal);
+        out.integer("Mode", line.mode);
+        out.real("Price1", line.price1);
         _w.key("XCenter");
         if (line.xCenterNull)
             _w.null();
         else
-            _w.text(std::string_view(_lineTexts.data() + line.text + line.lnGuidSize, line.xCenterSize));
+            _w.text(std::string_view(batch.lineTexts.data() + line.text + line.lnGuidSize, line.xCenterSize));
         if (!line.bookNull)
-            real("BookQty", line.bookQty);
+            out.real("BookQty", line.bookQty);
         if (!line.countNull)
-            real("CountQty", line.countQty);
+            out.real("CountQty", line.countQty);
         if (!line.widNull)
-            ref("StoreGuid", _stores, line.wid, false);
+            out.ref("StoreGuid", _stores, line.wid, false);
         _w.endObject();
     }
     _w.endArray();
+}
+
+void BundleWriter::writeBatch(RowWriter& out, const DocBatch& batch)
+{
+    for (qint32 d = 0; d < qint32(batch.docs.size()); ++d) {
+        const DocHead& head = batch.docs[size_t(d)];
+        _w.raw(std::string_view(batch.headText.constData() + head.begin, size_t(head.size)));
+        writeLines(out, batch, d);
+        _w.endObject();
+    }
 }
 
 void BundleWriter::writeDocuments(const DocTable& table)
 {
     beginMember(table.name);
     _w.beginArray();
-    qint64 after = std::numeric_limits<qint64>::min();
-    for (;;) {
-        const qint64 last = readHeads(table, after);
-        if (_docs.empty())
-            break;
-        readLines(table, after, last);
-        for (qint32 d = 0; d < qint32(_docs.size()); ++d) {
-            const DocHead& head = _docs[size_t(d)];
-            _w.raw(std::string_view(_headText.constData() + head.begin, size_t(head.size)));
-            writeLines(d);
-            _w.endObject();
+    // Each batch is written to the main text on a thread of its own while the next one is read:
+    // the writing takes as long as the reading. Only that thread writes the main text until it
+    // is joined; a failure of its batches comes first, as they come first in the text.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<DocBatch>> ready;
+    bool closed = false;
+    std::exception_ptr writeFailure;
+    std::thread writer([&] {
+        RowWriter out(_w);
+        try {
+            for (;;) {
+                std::unique_ptr<DocBatch> batch;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return closed || !ready.empty(); });
+                    if (ready.empty())
+                        return;
+                    batch = std::move(ready.front());
+                    ready.pop_front();
+                }
+                changed.notify_all();
+                writeBatch(out, *batch);
+            }
+        } catch (...) {
+            {
+                std::lock_guard lock(mutex);
+                writeFailure = std::current_exception();
+                ready.clear();
+            }
+            changed.notify_all();
         }
-        if (qint64(_docs.size()) < kDocBatch)
-            break;
-        after = last;
+    });
+    std::exception_ptr readFailure;
+    try {
+        qint64 after = std::numeric_limits<qint64>::min();
+        for (;;) {
+            auto batch = std::make_unique<DocBatch>();
+            const qint64 last = readHeads(table, after, *batch);
+            if (batch->docs.empty())
+                break;
+            readLines(table, after, last, *batch);
+            const bool full = qint64(batch->docs.size()) >= kDocBatch;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return writeFailure || ready.size() < 2; });
+                if (writeFailure)
+                    break;
+                ready.push_back(std::move(batch));
+            }
+            changed.notify_all();
+            if (!full)
+                break;
+            after = last;
+        }
+    } catch (...) {
+        readFailure = std::current_exception();
     }
+    {
+        std::lock_guard lock(mutex);
+        closed = true;
+    }
+    changed.notify_all();
+    writer.join();
+    if (writeFailure)
+        std::rethrow_exception(writeFailure);
+    if (readFailure)
+        std::rethrow_exception(readFailure);
     _w.endArray();
     endMember();
 }
