@@ -5,17 +5,21 @@
 #include "tavlo/db/erp_export/export_date_text.h"
 #include "tavlo/db/exchange/exchange_db.h"
 #include "tavlo/services/file_job.h"
+#include "tavlo/services/file_ops.h"
 #include "tavlo/services/olvane_link.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/services/table_export.h"
 #include "tavlo/services/table_save_dialogs.h"
 #include "tavlo/services/tavlo_file.h"
+#include "tavlo/services/tavlo_file_writer.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPromise>
+#include <QTemporaryFile>
 
 #include <chrono>
 #include <string>
@@ -29,6 +33,13 @@ qint64 systemMicros()
     using namespace std::chrono;
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
+
+// The exchange file on its way: the archive's own file and the writer filling it, which goes
+// first (an unfinished archive is never closed onto a file that is gone).
+struct Archive {
+    QTemporaryFile file { QDir(QDir::tempPath()).filePath(QStringLiteral("tavlo-data-XXXXXX.zip")) };
+    std::unique_ptr<TavloFileWriter> writer;
+};
 
 template <typename T> void failPromise(const std::shared_ptr<QPromise<T>>& promise, std::exception_ptr error)
 {
@@ -54,7 +65,7 @@ QByteArray ExportService::dateText(qint64 microsSinceEpoch)
     return db::erp_export::exportDateText(microsSinceEpoch);
 }
 
-QFuture<ExportBundle> ExportService::buildBundle()
+db::ExportRequest ExportService::_request() const
 {
     db::ExportRequest shop;
     // Read here, on the settings' thread; the installation id is made on its first read.
@@ -74,7 +85,12 @@ QFuture<ExportBundle> ExportService::buildBundle()
             return std::nullopt;
         return link->toJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     };
-    return _db.exchange().erpExport(std::move(shop));
+    return shop;
+}
+
+QFuture<ExportBundle> ExportService::buildBundle()
+{
+    return _db.exchange().erpExport(_request());
 }
 
 QFuture<std::optional<QString>> ExportService::exportAndShare(std::shared_ptr<TableSaveDialogs> dialogs)
@@ -88,43 +104,63 @@ QFuture<std::optional<QString>> ExportService::exportAndShare(std::shared_ptr<Ta
     const auto clock = _clock;
     const auto now
         = [clock] { return QDateTime::fromMSecsSinceEpoch((clock ? clock() : systemMicros()) / 1000); };
-    const auto write = [promise, app](const QString& path, const QByteArray& archive) {
+    // The archive is written while the text is read, into a file of its own until the user has
+    // chosen where it goes: a year's text would take hundreds of megabytes held whole.
+    auto archive = std::make_shared<Archive>();
+    if (!archive->file.open()) {
+        failPromise(promise,
+            std::make_exception_ptr(FileSystemError(
+                QStringLiteral("open"), archive->file.fileTemplate(), archive->file.errorString())));
+        return out;
+    }
+    db::ExportRequest request = _request();
+    archive->writer = std::make_unique<TavloFileWriter>(&archive->file, now());
+    request.sink = [writer = archive->writer.get()](QByteArrayView json) { writer->append(json); };
+    // The answer, once the archive's own file is gone: deleting a year's archive takes the
+    // file system a while, which the UI thread does not wait for.
+    const auto answer = [promise, app, archive](Result result, std::exception_ptr error) {
+        whenFinished(runFileJob([a = archive.get()] {
+            a->writer.reset();
+            a->file.remove();
+        }),
+            app, [promise, archive, result, error](QFuture<void>) {
+                if (error) {
+                    failPromise(promise, error);
+                    return;
+                }
+                promise->addResult(result);
+                promise->finish();
+            });
+    };
+    const auto write = [answer, app, archive](const QString& path) {
         // QSaveFile: the bytes go to a file beside the target, which takes its name only once
         // they are complete and flushed.
-        whenFinished(runFileJob([path, archive] { TableExport::writeFile(path, archive); }), app,
-            [promise, path](QFuture<void> done) {
+        whenFinished(runFileJob([path, file = &archive->file] { TableExport::writeFile(path, *file); }), app,
+            [answer, path](QFuture<void> done) {
                 try {
                     done.waitForFinished();
-                    promise->addResult(Result(path));
-                    promise->finish();
+                    answer(Result(path), nullptr);
                 } catch (...) {
-                    failPromise(promise, std::current_exception());
+                    answer(Result(), std::current_exception());
                 }
             });
     };
-    whenFinished(buildBundle(), app, [=](QFuture<ExportBundle> built) {
+    whenFinished(_db.exchange().erpExport(std::move(request)), app, [=](QFuture<ExportBundle> built) {
         try {
             built.waitForFinished();
         } catch (...) {
-            failPromise(promise, std::current_exception());
+            answer(Result(), std::current_exception());
             return;
         }
-        auto bundle = std::make_shared<ExportBundle>(built.takeResult());
-        const QDateTime packedAt = now();
-        // Deflate and SHA-256 over the whole text: off the UI thread.
-        whenFinished(runFileJob([bundle, packedAt] {
-            QByteArray json = std::move(bundle->json);
-            *bundle = {};
-            return TavloFile::packUtf8(json, packedAt);
-        }),
-            app, [=](QFuture<QByteArray> packed) {
+        // The last pieces' deflate, the digest and the archive's directory: off the UI thread.
+        whenFinished(runFileJob([writer = archive->writer.get()] { writer->finish(); }), app,
+            [=](QFuture<void> packed) {
                 try {
                     packed.waitForFinished();
                 } catch (...) {
-                    failPromise(promise, std::current_exception());
+                    answer(Result(), std::current_exception());
                     return;
                 }
-                const QByteArray archive = packed.takeResult();
                 const QString name = TavloFile::fileName(shopName, now());
                 whenFinished(
                     dialogs->chooseSavePath(QString::fromLatin1(dialogTitle), name, QStringLiteral("zip")),
@@ -132,32 +168,29 @@ QFuture<std::optional<QString>> ExportService::exportAndShare(std::shared_ptr<Ta
                         try {
                             chosen.waitForFinished();
                         } catch (...) {
-                            failPromise(promise, std::current_exception());
+                            answer(Result(), std::current_exception());
                             return;
                         }
                         const Result path = chosen.resultCount() > 0 ? chosen.result() : std::nullopt;
                         if (!path || path->isEmpty()) {
-                            promise->addResult(Result());
-                            promise->finish();
+                            answer(Result(), nullptr);
                             return;
                         }
                         if (!QFileInfo::exists(*path)) {
-                            write(*path, archive);
+                            write(*path);
                             return;
                         }
                         whenFinished(dialogs->confirmReplace(*path), app, [=](QFuture<bool> replace) {
                             try {
                                 replace.waitForFinished();
                             } catch (...) {
-                                failPromise(promise, std::current_exception());
+                                answer(Result(), std::current_exception());
                                 return;
                             }
-                            if (replace.resultCount() > 0 && replace.result()) {
-                                write(*path, archive);
-                            } else {
-                                promise->addResult(Result());
-                                promise->finish();
-                            }
+                            if (replace.resultCount() > 0 && replace.result())
+                                write(*path);
+                            else
+                                answer(Result(), nullptr);
                         });
                     });
             });

@@ -62,6 +62,7 @@ public:
 
 private:
     qint64 _nowMicros() const;
+    db::ExportRequest _request() const;
 
     db::AppDatabase& _db;
     Settings& _settings;

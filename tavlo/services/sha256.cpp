@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -141,21 +142,24 @@ __attribute__((target("sha,sse4.1,ssse3"))) void shaNiBlocks(
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), state1);
 }
 
-QByteArray shaNiDigest(QByteArrayView bytes)
+#endif
+
+constexpr std::uint32_t kInitial[8]
+    = { 0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19 };
+
+#ifdef TAVLO_SHA_NI
+
+// The last block or two of a text of `size` bytes whose whole blocks are in `state`: the tail,
+// the 0x80 mark and the length in bits, big-endian.
+QByteArray shaNiFinish(
+    std::uint32_t state[8], const unsigned char* rest, std::size_t restSize, std::uint64_t size)
 {
-    std::uint32_t state[8]
-        = { 0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19 };
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t size = std::size_t(bytes.size());
-    const std::size_t whole = size / 64;
-    shaNiBlocks(state, data, whole);
-    // The tail, the 0x80 mark and the length in bits, big-endian, in one block or two.
     unsigned char last[128] = {};
-    const std::size_t rest = size - whole * 64;
-    std::memcpy(last, data + whole * 64, rest);
-    last[rest] = 0x80;
-    const std::size_t tail = rest + 9 <= 64 ? 64 : 128;
-    const std::uint64_t bits = std::uint64_t(size) * 8;
+    if (restSize > 0)
+        std::memcpy(last, rest, restSize);
+    last[restSize] = 0x80;
+    const std::size_t tail = restSize + 9 <= 64 ? 64 : 128;
+    const std::uint64_t bits = size * 8;
     for (int i = 0; i < 8; ++i)
         last[tail - 1 - std::size_t(i)] = static_cast<unsigned char>(bits >> (8 * i));
     shaNiBlocks(state, last, tail / 64);
@@ -167,6 +171,17 @@ QByteArray shaNiDigest(QByteArrayView bytes)
         out[4 * i + 3] = char(state[i]);
     }
     return out;
+}
+
+QByteArray shaNiDigest(QByteArrayView bytes)
+{
+    std::uint32_t state[8];
+    std::memcpy(state, kInitial, sizeof state);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = std::size_t(bytes.size());
+    const std::size_t whole = size / 64;
+    shaNiBlocks(state, data, whole);
+    return shaNiFinish(state, data + whole * 64, size - whole * 64, size);
 }
 
 #endif
@@ -195,6 +210,51 @@ QByteArray Sha256::digest(QByteArrayView bytes)
 QByteArray Sha256::hex(QByteArrayView bytes)
 {
     return digest(bytes).toHex();
+}
+
+Sha256::Stream::Stream()
+{
+    std::memcpy(_state, kInitial, sizeof _state);
+}
+
+void Sha256::Stream::add(QByteArrayView bytes)
+{
+    _size += std::uint64_t(bytes.size());
+#ifdef TAVLO_SHA_NI
+    if (accelerated()) {
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        std::size_t size = std::size_t(bytes.size());
+        if (size == 0)
+            return;
+        if (_tailSize > 0) {
+            const std::size_t take = std::min<std::size_t>(64 - _tailSize, size);
+            std::memcpy(_tail + _tailSize, data, take);
+            _tailSize += take;
+            data += take;
+            size -= take;
+            if (_tailSize < 64)
+                return;
+            shaNiBlocks(_state, _tail, 1);
+            _tailSize = 0;
+        }
+        const std::size_t whole = size / 64;
+        shaNiBlocks(_state, data, whole);
+        _tailSize = size - whole * 64;
+        if (_tailSize > 0)
+            std::memcpy(_tail, data + whole * 64, _tailSize);
+        return;
+    }
+#endif
+    _portable.addData(bytes);
+}
+
+QByteArray Sha256::Stream::hex()
+{
+#ifdef TAVLO_SHA_NI
+    if (accelerated())
+        return shaNiFinish(_state, _tail, _tailSize, _size).toHex();
+#endif
+    return _portable.result().toHex();
 }
 
 } // namespace tavlo

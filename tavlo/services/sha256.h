@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCryptographicHash>
+
+#include <cstdint>
 
 namespace tavlo {
 
@@ -19,6 +22,22 @@ public:
     static QByteArray hex(QByteArrayView bytes);
     // Whether `digest` runs on the processor's SHA extensions.
     static bool accelerated();
+
+    // The same digest over bytes given in pieces, for a text that is never whole in memory.
+    class Stream {
+    public:
+        Stream();
+        void add(QByteArrayView bytes);
+        // The digest of everything added, as 64 lower-case hexadecimal digits; once.
+        QByteArray hex();
+
+    private:
+        std::uint32_t _state[8];
+        unsigned char _tail[64];
+        std::size_t _tailSize = 0;
+        std::uint64_t _size = 0;
+        QCryptographicHash _portable { QCryptographicHash::Sha256 };
+    };
 };
 
 } // namespace tavlo

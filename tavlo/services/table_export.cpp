@@ -127,6 +127,34 @@ void TableExport::writeFile(const QString& path, const QByteArray& bytes)
         throw FileSystemError(QStringLiteral("write"), path, file.errorString());
 }
 
+void TableExport::writeFile(const QString& path, QIODevice& source)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileSystemError(QStringLiteral("open"), path, file.errorString());
+    const auto fail = [&](const QString& reason) {
+        file.cancelWriting();
+        throw FileSystemError(QStringLiteral("write"), path, reason);
+    };
+    if (!source.isOpen() && !source.open(QIODevice::ReadOnly))
+        fail(source.errorString());
+    if (!source.seek(0))
+        fail(source.errorString());
+    QByteArray chunk(qsizetype(1) << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = source.read(chunk.data(), chunk.size());
+        if (got < 0)
+            fail(source.errorString());
+        if (got == 0)
+            break;
+        if (file.write(chunk.constData(), got) != got)
+            fail(file.errorString());
+    }
+    // Flushes to disk, then puts the file in place of the old one in one step.
+    if (!file.commit())
+        throw FileSystemError(QStringLiteral("write"), path, file.errorString());
+}
+
 QFuture<std::optional<QString>> TableExport::saveCsv(
     const ReportTable& table, std::shared_ptr<TableSaveDialogs> dialogs)
 {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class QIODevice;
+
 namespace tavlo {
 
 class TableSaveDialogs;
@@ -39,6 +41,8 @@ public:
 
     // The replacing write of `saveCsv`; throws FileSystemError.
     static void writeFile(const QString& path, const QByteArray& bytes);
+    // The same write of everything `source` holds, from its start, a chunk at a time.
+    static void writeFile(const QString& path, QIODevice& source);
 };
 
 } // namespace tavlo

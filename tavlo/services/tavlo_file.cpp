@@ -6,6 +6,7 @@
 
 #include "tavlo/services/error_text_kind.h"
 #include "tavlo/services/sha256.h"
+#include "tavlo/services/tavlo_file_parts.h"
 
 #include <QBuffer>
 #include <QChar>
@@ -35,9 +36,6 @@ namespace {
     throw KindedError(ErrorKind::format, QString(message));
 }
 
-// The made-by host of the entries: the mode in their external attributes is a Unix mode.
-constexpr uint kOsUnix = 3;
-constexpr quint32 kMode0644 = 0644;
 // A digest entry is 64 characters; more than this cannot hold one, however it is padded.
 constexpr qint64 kDigestEntryMax = 64 * 1024;
 
@@ -51,103 +49,6 @@ bool allowedInName(QChar c)
 QString twoDigits(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-// Texts from here on are deflated in pieces on several threads: a year's export is 300 MB.
-constexpr qsizetype kPiece = qsizetype(4) << 20;
-constexpr qsizetype kParallelFrom = 2 * kPiece;
-
-// One raw deflate stream of `data` made in pieces side by side, as pigz does: each piece but the
-// last ends on a byte boundary (a sync flush) and starts from the 32 KB before it as its
-// dictionary, so the pieces joined are one stream. `crc` is the CRC-32 of `data`.
-QByteArray deflateInPieces(const QByteArray& data, quint32& crc)
-{
-    const qsizetype count = (data.size() + kPiece - 1) / kPiece;
-    std::vector<QByteArray> out(static_cast<size_t>(count));
-    std::vector<uLong> crcs(static_cast<size_t>(count));
-    std::atomic<qsizetype> next { 0 };
-    std::atomic<bool> failed { false };
-    const auto work = [&] {
-        for (qsizetype i = next++; i < count && !failed; i = next++) {
-            const qsizetype begin = i * kPiece;
-            const qsizetype size = std::min(kPiece, data.size() - begin);
-            const auto* in = reinterpret_cast<const Bytef*>(data.constData() + begin);
-            crcs[size_t(i)] = crc32(0, in, uInt(size));
-            z_stream z {};
-            if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-                failed = true;
-                return;
-            }
-            if (i > 0) {
-                const qsizetype window = std::min<qsizetype>(32 * 1024, begin);
-                deflateSetDictionary(&z, in - window, uInt(window));
-            }
-            QByteArray& piece = out[size_t(i)];
-            piece.resize(qsizetype(deflateBound(&z, uLong(size))) + 16);
-            z.next_in = const_cast<Bytef*>(in);
-            z.avail_in = uInt(size);
-            z.next_out = reinterpret_cast<Bytef*>(piece.data());
-            z.avail_out = uInt(piece.size());
-            const bool last = i == count - 1;
-            const int done = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-            if ((last ? done != Z_STREAM_END : done != Z_OK) || z.avail_in != 0)
-                failed = true;
-            piece.resize(qsizetype(z.total_out));
-            deflateEnd(&z);
-        }
-    };
-    const int threads = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8));
-    std::vector<std::thread> pool;
-    for (int t = 1; t < std::min<qsizetype>(threads, count); ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
-    if (failed)
-        throw AppError(QStringLiteral("Could not compress the archive entry"));
-    qsizetype total = 0;
-    uLong sum = crcs[0];
-    for (qsizetype i = 0; i < count; ++i) {
-        total += out[size_t(i)].size();
-        if (i > 0)
-            sum = crc32_combine(sum, crcs[size_t(i)], z_off_t(std::min(kPiece, data.size() - i * kPiece)));
-    }
-    QByteArray joined;
-    joined.reserve(total);
-    for (QByteArray& piece : out) {
-        joined.append(piece);
-        piece = {};
-    }
-    crc = quint32(sum);
-    return joined;
-}
-
-void writeEntry(QuaZip& zip, const QString& name, const QByteArray& data, const QDateTime& time)
-{
-    QuaZipNewInfo info(name);
-    // The ZIP fields hold a local time without a zone.
-    info.dateTime = time.toLocalTime();
-    // Permission bits only, as the ERP's own files carry them.
-    info.externalAttr = kMode0644 << 16;
-    QuaZipFile file(&zip);
-    const bool pieces = data.size() >= kParallelFrom;
-    quint32 crc = 0;
-    QByteArray deflated;
-    if (pieces) {
-        deflated = deflateInPieces(data, crc);
-        info.uncompressedSize = qulonglong(data.size());
-    }
-    // Level 1: on JSON text it packs nearly as small as the default and several times faster.
-    if (!file.open(QIODevice::WriteOnly, info, nullptr, crc, Z_DEFLATED, Z_BEST_SPEED, pieces))
-        throw AppError(
-            QStringLiteral("Could not write the archive entry %1 (%2)").arg(name).arg(file.getZipError()));
-    const QByteArray& bytes = pieces ? deflated : data;
-    if (file.write(bytes) != bytes.size())
-        throw AppError(QStringLiteral("Could not write the archive entry %1").arg(name));
-    file.close();
-    if (file.getZipError() != ZIP_OK)
-        throw AppError(
-            QStringLiteral("Could not write the archive entry %1 (%2)").arg(name).arg(file.getZipError()));
 }
 
 // Reads the current entry whole, raising `tooLarge` beyond `budget` bytes (claimed or inflated).
@@ -257,17 +158,10 @@ QByteArray TavloFile::packUtf8(const QByteArray& json, const QDateTime& time)
     {
         QBuffer buffer(&out);
         QuaZip zip(&buffer);
-        zip.setUtf8Enabled(true);
-        zip.setOsCode(kOsUnix);
-        // The sizes go into the local headers; the buffer can be rewound to write them.
-        zip.setDataDescriptorWritingEnabled(false);
-        if (!zip.open(QuaZip::mdCreate))
-            throw AppError(QStringLiteral("Could not start the archive (%1)").arg(zip.getZipError()));
-        writeEntry(zip, QString(jsonEntry), json, time);
-        writeEntry(zip, QString(digestEntry), sum, time);
-        zip.close();
-        if (zip.getZipError() != ZIP_OK)
-            throw AppError(QStringLiteral("Could not finish the archive (%1)").arg(zip.getZipError()));
+        tavlo_file_parts::startArchive(zip);
+        tavlo_file_parts::writeEntry(zip, QString(jsonEntry), json, time);
+        tavlo_file_parts::writeEntry(zip, QString(digestEntry), sum, time);
+        tavlo_file_parts::finishArchive(zip);
     }
     return out;
 }

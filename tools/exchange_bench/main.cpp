@@ -1,10 +1,14 @@
 // Times the ERP exchange file: packing and unpacking a 50 MB JSON text (deflate and SHA-256 over
 // it), parsing it as the import does, and the import plan of a 20,000-item file against a shop of
 // 20,000 items and 20,000 parties, from the call to the answer on the calling thread (its work
-// runs on the database worker). Beside each, the floor measured in the same run: SHA-256 plus
-// zlib at the same level over the same bytes (qCompress / qUncompress), and for the plan the
-// three reads it makes alone. Sha256 runs on the processor's SHA extensions when it has them
-// (the run says so); QCryptographicHash's time is shown beside it.
+// runs on the database worker). Beside each, the floor measured in the same run, doing the same
+// work bare: for the packing, SHA-256 and the CRC of the text and the same raw deflate in the
+// same 4 MB pieces on as many threads side by side, with no archive around it; for the unpacking,
+// inflate (qUncompress) and SHA-256; for the parse, that unpacking floor and a plain JSON decode
+// of the same text (nlohmann's own parse, no checks); for the plan the three reads it makes
+// alone. Sha256 runs on the processor's SHA extensions when it has them (the run says so);
+// QCryptographicHash's time is shown beside it, and single-threaded zlib (qCompress) too. The
+// peak memory of the process (VmHWM) is given after the file steps and after the plan.
 //
 //   exchange_bench [megabytes] [items] [runs]   (defaults: 50, 20000, 7)
 //
@@ -18,6 +22,7 @@
 #include "tavlo/services/olvane_link.h"
 #include "tavlo/services/sha256.h"
 #include "tavlo/services/tavlo_file.h"
+#include "tavlo/services/tavlo_file_parts.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -28,9 +33,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace tavlo;
@@ -153,6 +163,52 @@ double planFloor(AppDatabase& database)
     }));
 }
 
+// The packing's own work bare: the digest and the CRC of the text, and its raw deflate in the
+// same pieces, each from the 32 KB before it, on the same number of threads.
+qint64 packFloor(const QByteArray& text)
+{
+    using namespace tavlo_file_parts;
+    const QByteArray sum = Sha256::hex(text);
+    const qsizetype count = (text.size() + kPiece - 1) / kPiece;
+    std::vector<qint64> sizes(static_cast<size_t>(count));
+    std::vector<uLong> crcs(static_cast<size_t>(count));
+    std::atomic<qsizetype> next { 0 };
+    const auto work = [&] {
+        for (qsizetype i = next++; i < count; i = next++) {
+            const qsizetype begin = i * kPiece;
+            const qsizetype size = std::min(kPiece, text.size() - begin);
+            const qsizetype window = i > 0 ? kWindow : 0;
+            crcs[size_t(i)] = crc32(0, reinterpret_cast<const Bytef*>(text.constData() + begin), uInt(size));
+            sizes[size_t(i)] = deflatePiece(QByteArrayView(text.constData() + begin - window, window),
+                QByteArrayView(text.constData() + begin, size), i == count - 1)
+                                   .size();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < std::min<qsizetype>(deflateThreads(), count); ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    qint64 total = sum.size();
+    for (const qint64 size : sizes)
+        total += size;
+    return total;
+}
+
+// A line of the process's status in MB (VmHWM: the peak resident size).
+double statusMb(const char* key)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
 QString loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -177,8 +233,8 @@ int main(int argc, char** argv)
     const QString unicode = QString::fromUtf8(text);
     std::printf("  JSON text %.1f MB; SHA extensions %s\n", double(text.size()) / (1 << 20),
         Sha256::accelerated() ? "used" : "not available");
-    std::vector<double> pack, packText, packFloor, unpack, unpackText, unpackFloor, parse, sha, qtSha,
-        deflate;
+    std::vector<double> pack, packText, packFloors, unpack, unpackText, unpackFloor, parse, parseFloor, sha,
+        qtSha, deflate;
     qint64 packed = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
@@ -192,9 +248,11 @@ int main(int argc, char** argv)
         packText.push_back(exchangeMs(t));
 
         t.restart();
+        if (packFloor(text) <= 0)
+            return 1;
+        packFloors.push_back(exchangeMs(t));
         const QByteArray sum = Sha256::hex(text);
         const QByteArray deflated = qCompress(text, 1);
-        packFloor.push_back(exchangeMs(t));
 
         t.restart();
         (void)Sha256::digest(text);
@@ -229,18 +287,33 @@ int main(int argc, char** argv)
         t.restart();
         const Json data = OlvaneImport::parse(zip);
         parse.push_back(exchangeMs(t));
+
+        t.restart();
+        const QByteArray plain = qUncompress(deflated);
+        const bool sound = Sha256::hex(plain) == sum;
+        const Json decoded = Json::parse(std::string_view(plain.constData(), size_t(plain.size())));
+        parseFloor.push_back(exchangeMs(t));
+        if (!sound || decoded.size() != data.size()) {
+            std::fprintf(stderr, "exchange_bench: the parse floor differs\n");
+            return 1;
+        }
     }
+    const double peakFiles = statusMb("VmHWM:");
     std::printf("  archive %.1f MB\n", double(packed) / (1 << 20));
     printRow("pack (UTF-8 bytes)", pack);
     printRow("pack (text)", packText);
-    printRow("floor: SHA-256 + deflate level 1", packFloor);
-    printRow("  of which SHA-256 alone", sha);
+    printRow("floor: SHA-256, CRC + the same pieces' deflate", packFloors);
+    printRow("  SHA-256 alone", sha);
     printRow("  (SHA-256 of QCryptographicHash, for comparison)", qtSha);
-    printRow("  of which deflate level 1 alone", deflate);
+    printRow("  (deflate level 1 on one thread, for comparison)", deflate);
     printRow("unpack (UTF-8 bytes)", unpack);
     printRow("unpack (text)", unpackText);
     printRow("floor: inflate + SHA-256", unpackFloor);
     printRow("parse (unpack, checks and JSON decoding)", parse);
+    printRow("floor: inflate + SHA-256 + plain JSON decode", parseFloor);
+    std::printf("  peak memory (VmHWM) after the file steps: %.0f MB (the text %.0f MB, held as UTF-8 and "
+                "UTF-16)\n",
+        peakFiles, double(text.size()) / (1 << 20));
 
     QTemporaryDir support;
     AppDirs::setSupportDir(support.path());
@@ -265,6 +338,7 @@ int main(int argc, char** argv)
     }
     printRow("plan of the file against the shop", plan);
     printRow("floor: its three reads alone", floor);
+    std::printf("  peak memory (VmHWM) after the plan: %.0f MB\n", statusMb("VmHWM:"));
     wait(database.close());
     std::printf("  load average at end %s\n", qPrintable(loadAverage()));
     return 0;

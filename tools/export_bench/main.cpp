@@ -1,11 +1,16 @@
 // Times the data export for the ERP on a copy of a shop database (the generated year of
-// report_gen: 100,000 invoices, 1,000,000 lines, 20,000 items): ExportService::buildBundle (its
-// reads and the JSON text, on the database worker) and then the packing (deflate and SHA-256,
-// on a thread of its own), from the call to the archive's bytes. The main thread runs its event
-// loop meanwhile with a 1 ms timer, and the longest gap between two of its ticks is the longest
-// pause the export caused there. Beside it, the floor measured in the same run: the same rows read
-// raw through sqlite3 on a connection of its own, every cell of every row fetched. The peak
-// memory is the process's high-water mark (VmHWM), before the first run and after the last.
+// report_gen: 100,000 invoices, 1,000,000 lines, 20,000 items) as the settings page runs it:
+// ExportService::exportAndShare, from the call to the archive saved where the (scripted) save
+// dialog points. The main thread runs its event loop meanwhile with a 1 ms timer, and the longest
+// gap between two of its ticks is the longest pause the export caused there. Its peak memory is
+// the process's high-water mark (VmHWM, reset before each run) above its resident size with the
+// database open, just before the run.
+//
+// Beside it, the floor measured in the same run, doing the same work with nothing in between:
+// the same rows read raw through sqlite3 on a connection of its own, every cell of every row
+// fetched; then the same JSON text (made once beforehand and kept in a file) read back and
+// written through the same deflate, digest and archive (TavloFileWriter) to a file. The floor is
+// the sum of the two.
 //
 //   export_bench DATABASE [runs]   (default 5 runs; the file is opened and must be a copy)
 #include "tavlo/db/app_database.h"
@@ -14,7 +19,9 @@
 #include "tavlo/services/file_job.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/services/table_save_dialogs.h"
 #include "tavlo/services/tavlo_file.h"
+#include "tavlo/services/tavlo_file_writer.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -28,8 +35,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -53,17 +63,63 @@ QString loadAverage()
     return QString::fromLatin1(file.readAll()).section(u' ', 0, 2);
 }
 
-// The process's peak resident memory in MB.
-double peakMb()
+// A line of the process's status in MB: VmHWM (the peak resident size) or VmRSS (now).
+double statusMb(const char* key)
 {
     QFile file(QStringLiteral("/proc/self/status"));
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return -1;
+}
+
+// Starts the peak resident size anew from the present one.
+void resetPeak()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write("5");
+}
+
+// The save dialog answering one path, and yes to replacing it.
+class ScriptedDialogs : public TableSaveDialogs {
+public:
+    explicit ScriptedDialogs(QString path)
+        : _path(std::move(path))
+    {
+    }
+    QFuture<std::optional<QString>> chooseSavePath(const QString&, const QString&, const QString&) override
+    {
+        return QtFuture::makeReadyFuture(std::optional<QString>(_path));
+    }
+    QFuture<bool> confirmReplace(const QString&) override { return QtFuture::makeReadyFuture(true); }
+
+private:
+    QString _path;
+};
+
+// The same JSON text from its file through the same deflate and archive to `out`.
+double packFloorMs(const QString& jsonPath, const QString& out)
+{
+    QElapsedTimer t;
+    t.start();
+    QFile in(jsonPath);
+    QFile file(out);
+    if (!in.open(QIODevice::ReadOnly) || !file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+        std::fprintf(stderr, "floor: cannot open its files\n");
+        std::exit(1);
+    }
+    TavloFileWriter writer(&file, QDateTime::currentDateTime());
+    QByteArray chunk(qsizetype(1) << 20, Qt::Uninitialized);
+    for (qint64 got = 0; (got = in.read(chunk.data(), chunk.size())) > 0;)
+        writer.append(QByteArrayView(chunk.constData(), got));
+    writer.finish();
+    file.flush();
+    file.close();
+    return msOf(t);
 }
 
 // The statements the export runs, as it runs them.
@@ -215,70 +271,79 @@ int main(int argc, char** argv)
         idleGaps.push_back(longestGap);
     }
 
-    const double peakBefore = peakMb();
-    std::vector<double> build, total, floor, gaps;
+    // The floor's JSON text, made once and kept in a file, so that the process never holds it.
+    QTemporaryDir work;
+    const QString jsonPath = work.filePath(QStringLiteral("export.json"));
     qint64 jsonBytes = 0;
-    qint64 zipBytes = 0;
-    qint64 cells = 0;
-    QByteArray lastZip;
-    QByteArray lastDigest;
-    for (int run = 0; run < runs; ++run) {
-        floor.push_back(floorMs(path, cells));
+    {
+        ExportBundle bundle = wait(service.buildBundle());
+        jsonBytes = bundle.json.size();
+        QFile json(jsonPath);
+        if (!json.open(QIODevice::WriteOnly) || json.write(bundle.json) != bundle.json.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(jsonPath));
+            return 1;
+        }
+    }
+    // What the text took goes back to the system, so that the resident size before each run is
+    // the open database's and not the heap the text left.
+    malloc_trim(0);
+    const QString floorZip = work.filePath(QStringLiteral("floor.zip"));
+    const QString exportZip = work.filePath(QStringLiteral("export.zip"));
+    auto dialogs = std::make_shared<ScriptedDialogs>(exportZip);
 
+    std::vector<double> total, floorReads, floorPack, floor, gaps, peaks;
+    qint64 cells = 0;
+    double rssOpen = 0;
+    for (int run = 0; run < runs; ++run) {
+        floorReads.push_back(floorMs(path, cells));
+        floorPack.push_back(packFloorMs(jsonPath, floorZip));
+        floor.push_back(floorReads.back() + floorPack.back());
+        QFile::remove(exportZip);
+
+        rssOpen = statusMb("VmRSS:");
+        resetPeak();
         longestGap = 0;
         lastTick = clock.nsecsElapsed();
         ticker.start();
         QElapsedTimer t;
         t.start();
-        // Taken out of the future, as the service does: a copy left in it would free 300 MB here.
-        QFuture<ExportBundle> built = service.buildBundle();
-        {
-            QEventLoop loop;
-            QFutureWatcher<ExportBundle> watcher;
-            QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-            watcher.setFuture(built);
-            if (!built.isFinished())
-                loop.exec();
-        }
-        ExportBundle bundle = built.takeResult();
-        built = {};
-        build.push_back(msOf(t));
-        jsonBytes = bundle.json.size();
-        auto text = std::make_shared<QByteArray>(std::move(bundle.json));
-        bundle = {};
-        const bool last = run == runs - 1;
-        auto digest = std::make_shared<QByteArray>();
-        const QByteArray zip = wait(runFileJob([text, digest, last] {
-            // The check's own digest, off the main thread like the packing.
-            if (last)
-                *digest = TavloFile::digest(*text);
-            const QByteArray out = TavloFile::packUtf8(*text);
-            *text = {};
-            return out;
-        }));
+        const std::optional<QString> written = wait(service.exportAndShare(dialogs));
         total.push_back(msOf(t));
         ticker.stop();
         gaps.push_back(longestGap);
-        zipBytes = zip.size();
-        if (last) {
-            lastZip = zip;
-            lastDigest = *digest;
+        peaks.push_back(statusMb("VmHWM:") - rssOpen);
+        if (!written) {
+            std::fprintf(stderr, "the export wrote nothing\n");
+            return 1;
         }
     }
-    const double peakAfter = peakMb();
     wait(database.close());
     // The archive reads back to the same text.
     ExchangeLimits roomy;
     roomy.fileBytes = roomy.jsonBytes = qint64(4) << 30;
-    const bool same = TavloFile::digest(TavloFile::unpackUtf8(lastZip, roomy)) == lastDigest;
-    lastZip = {};
+    qint64 zipBytes = 0;
+    bool same = false;
+    {
+        QFile zip(exportZip);
+        QFile json(jsonPath);
+        if (zip.open(QIODevice::ReadOnly) && json.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = zip.readAll();
+            zipBytes = bytes.size();
+            // The text differs from the kept one only in "exportedAt".
+            const QByteArray back = TavloFile::unpackUtf8(bytes, roomy);
+            const QByteArray kept = json.readAll();
+            const qsizetype at = kept.indexOf("\"installId\"");
+            same = back.size() == kept.size() && back.mid(at) == kept.mid(at);
+        }
+    }
 
     std::printf("  JSON text %.1f MB, archive %.1f MB (%s); floor reads %lld cells\n",
         double(jsonBytes) / (1 << 20), double(zipBytes) / (1 << 20),
-        same ? "reads back" : "DOES NOT READ BACK", static_cast<long long>(cells));
-    printRow("buildBundle (reads and JSON text)", build);
-    printRow("buildBundle + pack (deflate, SHA-256)", total);
-    printRow("floor: the same rows raw through sqlite3", floor);
+        same ? "reads back to the same text" : "DOES NOT READ BACK", static_cast<long long>(cells));
+    printRow("exportAndShare (reads, JSON, deflate, file)", total);
+    printRow("floor: the same rows raw through sqlite3", floorReads);
+    printRow("floor: the same JSON through the deflate to a file", floorPack);
+    printRow("floor: both", floor);
     std::vector<double> ratio;
     for (size_t i = 0; i < total.size(); ++i)
         ratio.push_back(total[i] / floor[i]);
@@ -287,8 +352,9 @@ int main(int argc, char** argv)
         ratio[ratio.size() / 2], ratio.back());
     printRow("longest pause of the main thread", gaps);
     printRow("floor: longest gap of the idle main thread (2 s)", idleGaps);
-    std::printf("  peak memory (VmHWM): %.0f MB before the first run, %.0f MB after the last\n", peakBefore,
-        peakAfter);
+    std::sort(peaks.begin(), peaks.end());
+    std::printf("  %-52s median %8.0f MB   worst %8.0f MB (resident with the file open: %.0f MB)\n",
+        "peak memory above the open database", peaks[peaks.size() / 2], peaks.back(), rssOpen);
     std::printf("  load average at end %s\n", qPrintable(loadAverage()));
     return 0;
 }

@@ -4,11 +4,20 @@
 // call to the answer), and the writing of the whole plan on a fresh copy of the shop (from the
 // call to the answer, with the notices it sent delivered). Beside the writing, the floor: the same
 // item and price rows written through sqlite3 on another copy, one transaction per item as the
-// import does, with statements prepared once; the two take turns at going first.
+// import does, with statements prepared once; the two take turns at going first. The writing's
+// peak memory is the process's high-water mark (VmHWM, reset just before the call) above its
+// resident size then.
+//
+// Then the same import from its screen, the settings page's items section, on a fresh copy of
+// the shop: the file picked in the section's open dialog, read and planned, the preview answered
+// with Import, the rows written, until the section says it is done. For each run: the time from
+// the picked file to that message, the UI thread's longest pause meanwhile (a 1 ms tick notes
+// each gap between its turns) and the peak memory above the start; beside them the floor, the
+// longest gap of the same tick on the idle event loop for as long, in the same run.
 //
 //   items_import_bench [rows] [runs] [plan]   (defaults: 20000, 5; "plan" times the plan only)
 //
-// Runs on databases made in a temporary folder.
+// Runs on databases made in a temporary folder, offscreen.
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
@@ -16,23 +25,37 @@
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/start_probe.h"
+#include "tavlo/l10n/data_exchange_texts.h"
 #include "tavlo/services/count_import.h"
 #include "tavlo/services/csv_import.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/ui_host.h"
+#include "tavlo/ui/fold/fold_section.h"
+#include "tavlo/ui/settings/items_import_section.h"
+#include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/shell/access_scope.h"
+#include "tavlo/ui/shell/navigator.h"
+#include "tavlo/ui/shell/snack_bar.h"
+#include "tools/support/bench_screen.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QHash>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace tavlo;
@@ -47,6 +70,106 @@ double importBenchMs(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e6;
 }
+
+// A line of the process's status in MB: VmHWM (the peak resident size) or VmRSS (now).
+double importBenchStatusMb(const char* key)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// Starts the peak resident size anew from the present one; answers the resident size.
+double importBenchResetPeak()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write("5");
+    return importBenchStatusMb("VmRSS:");
+}
+
+void importBenchPrintMb(const char* what, std::vector<double> values)
+{
+    if (values.empty())
+        return;
+    std::sort(values.begin(), values.end());
+    std::printf("  %-52s median %8.0f MB   worst %8.0f MB\n", what, values[values.size() / 2], values.back());
+}
+
+// Every gap between the turns of the UI thread while it runs, noted by a 1 ms tick.
+class ImportBenchGaps {
+public:
+    ImportBenchGaps()
+    {
+        _tick.setInterval(1);
+        _tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&_tick, &QTimer::timeout, [this] {
+            _longest = std::max(_longest, sinceMs());
+            _since.restart();
+        });
+    }
+    void start()
+    {
+        _longest = 0;
+        _since.start();
+        _tick.start();
+    }
+    bool running() const { return _tick.isActive(); }
+    double stop()
+    {
+        _tick.stop();
+        return std::max(_longest, sinceMs());
+    }
+
+private:
+    double sinceMs() const { return double(_since.nsecsElapsed()) / 1e6; }
+
+    QTimer _tick;
+    QElapsedTimer _since;
+    double _longest = 0;
+};
+
+// Answers the section's dialogs as the user would: the open dialog with the file, the preview
+// with Import. The clock, the ticks and the peak memory start when the file is picked.
+class ImportBenchHost : public UiHost {
+public:
+    ImportBenchHost(QString path, ImportBenchGaps& gaps, QElapsedTimer& clock, double& rssAtPick)
+        : _path(std::move(path))
+        , _gaps(gaps)
+        , _clock(clock)
+        , _rssAtPick(rssAtPick)
+    {
+    }
+    void showDialog(QDialog* dialog) override
+    {
+        dialog->show();
+        QTimer::singleShot(0, dialog, [this, dialog] {
+            if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+                files->selectFile(_path);
+                _rssAtPick = importBenchResetPeak();
+                _gaps.start();
+                _clock.start();
+                static_cast<QDialog*>(files)->accept();
+            } else if (dialog->objectName() == QLatin1String("itemsImportDialog")) {
+                dialog->accept();
+            } else {
+                dialog->reject();
+            }
+        });
+    }
+    void snack(const QString&) override { }
+
+private:
+    QString _path;
+    ImportBenchGaps& _gaps;
+    QElapsedTimer& _clock;
+    double& _rssAtPick;
+};
 
 QString importBenchCode(int i)
 {
@@ -226,7 +349,9 @@ double importBenchFloor(AppDatabase& database, const ImportPlan& plan)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
     const int rows = args.size() > 1 ? std::max(100, args[1].toInt()) : 20000;
@@ -245,7 +370,7 @@ int main(int argc, char** argv)
         numbers << row.number;
     }
 
-    std::vector<double> plans, background, applies, floors;
+    std::vector<double> plans, background, applies, floors, applyPeaks;
     for (int run = 0; run < runs; ++run) {
         const QString dir = support.path();
         AppDatabase database(QDir(dir).filePath(QStringLiteral("import%1.sqlite").arg(run)));
@@ -284,10 +409,12 @@ int main(int argc, char** argv)
         // The two take turns at going first.
         if (run % 2 == 0)
             floors.push_back(importBenchFloor(floorBase, plan));
+        const double before = importBenchResetPeak();
         QElapsedTimer t;
         t.start();
         const ImportResult result = wait(CsvImport::apply(database, *settings, plan));
         applies.push_back(importBenchMs(t));
+        applyPeaks.push_back(importBenchStatusMb("VmHWM:") - before);
         if (run % 2 == 1)
             floors.push_back(importBenchFloor(floorBase, plan));
         if (result.added + result.updated != rows) {
@@ -302,5 +429,69 @@ int main(int argc, char** argv)
     printRow("plan (planInBackground, call to answer)", background);
     printRow("apply (call to answer, notices delivered)", applies);
     printRow("floor: the item and price rows raw, one commit each", floors);
+    importBenchPrintMb("apply's peak memory above its start", applyPeaks);
+    if (planOnly)
+        return 0;
+
+    // From its screen.
+    FoldSection::setAnimationMs(0);
+    const QString csvPath = QDir(support.path()).filePath(QStringLiteral("items.csv"));
+    {
+        QFile csv(csvPath);
+        if (!csv.open(QIODevice::WriteOnly) || csv.write(importBenchFile(rows)) < 0) {
+            std::fprintf(stderr, "items_import_bench: cannot write %s\n", qPrintable(csvPath));
+            return 1;
+        }
+    }
+    settings->setLocale(QStringLiteral("ar"));
+    wait(settings->setFoldOpen(QStringLiteral("settings.importItems"), true));
+    const QString done = DataExchangeTexts::itemsDone.ar.toString().section(u':', 0, 0);
+    std::vector<double> screenTotal, screenLongest, screenFloor, screenPeaks;
+    for (int run = 0; run < runs; ++run) {
+        AppDatabase database(QDir(support.path()).filePath(QStringLiteral("screen%1.sqlite").arg(run)));
+        wait(probeOpen(database));
+        importBenchFill(database, rows);
+        ImportBenchGaps gaps;
+        QElapsedTimer clock;
+        double rssAtPick = 0;
+        ImportBenchHost host(csvPath, gaps, clock, rssAtPick);
+        {
+            tools::BenchScreen screen(database, *settings);
+            AppScope* scope = screen.root.findChild<AppScope*>();
+            scope->setHost(&host);
+            auto* snackBar = new SnackBar(&screen.root);
+            scope->setSnackBar(snackBar);
+            auto* page = new SettingsPage(LockLevel::admin, screen.nav);
+            screen.nav->push(page);
+            while (!page->units())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            auto* section = page->findChild<ItemsImportSection*>(QStringLiteral("section.importItems"));
+            if (!section) {
+                std::fprintf(stderr, "items_import_bench: no items section on the page\n");
+                return 1;
+            }
+            section->importCsv();
+            while (!(gaps.running() && !page->busy() && snackBar->text().startsWith(done)))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            screenTotal.push_back(importBenchMs(clock));
+            screenLongest.push_back(gaps.stop());
+            screenPeaks.push_back(importBenchStatusMb("VmHWM:") - rssAtPick);
+            if (run == 0)
+                std::printf("  from its screen, first run: %s\n", qPrintable(snackBar->text()));
+
+            // The floor: the idle loop, for as long.
+            QElapsedTimer idle;
+            gaps.start();
+            idle.start();
+            while (importBenchMs(idle) < screenTotal.back())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            screenFloor.push_back(gaps.stop());
+        }
+        wait(database.close());
+    }
+    printRow("from its screen: picked file to the done message", screenTotal);
+    printRow("  longest UI-thread pause meanwhile", screenLongest);
+    printRow("  floor: longest gap of the idle loop as long", screenFloor);
+    importBenchPrintMb("  peak memory above the pick", screenPeaks);
     return 0;
 }

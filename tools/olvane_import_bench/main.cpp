@@ -9,7 +9,9 @@
 //
 //   olvane_import_bench [items] [runs]   (defaults: 20000, 3)
 //
-// Runs on databases made in a temporary folder; prints the process's peak memory at the end.
+// Runs on databases made in a temporary folder. Each apply's peak memory is the process's
+// high-water mark (VmHWM, reset just before the call) above its resident size then; the whole
+// process's peak is printed at the end.
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
@@ -27,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -34,7 +37,9 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,6 +50,34 @@ using Json = OlvaneImport::Json;
 namespace {
 
 using tavlo::tools::printRow;
+
+// A line of the process's status in MB: VmHWM (the peak resident size) or VmRSS (now).
+double statusMb(const char* key)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// Starts the peak resident size anew from the present one; answers the resident size.
+double resetPeak()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write("5");
+    return statusMb("VmRSS:");
+}
+
+void printMb(const char* what, std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    std::printf("  %-52s median %8.0f MB   worst %8.0f MB\n", what, values[values.size() / 2], values.back());
+}
 using tavlo::tools::wait;
 
 double msOf(const QElapsedTimer& t)
@@ -238,7 +271,7 @@ int main(int argc, char** argv)
     std::shared_ptr<Settings> settings = wait(Settings::load());
 
     const auto file = std::make_shared<const Json>(benchFile(items, parties, groups, pictures));
-    std::vector<double> firsts, firstRecosts, refreshes, refreshRecosts, floors;
+    std::vector<double> firsts, firstRecosts, refreshes, refreshRecosts, floors, firstPeaks, refreshPeaks;
     for (int run = 0; run < runs; ++run) {
         const QString dir = support.path();
         const QString floorPath = QDir(dir).filePath(QStringLiteral("floor%1.sqlite").arg(run));
@@ -257,10 +290,12 @@ int main(int argc, char** argv)
             floors.push_back(floorRun(floorPath, *file, mainStore));
 
         const OlvaneImportPlan first = wait(OlvaneImport::plan(database, file));
+        double before = resetPeak();
         QElapsedTimer t;
         t.start();
         const OlvaneImportResult made = wait(OlvaneImport::apply(database, *settings, first));
         firsts.push_back(msOf(t));
+        firstPeaks.push_back(statusMb("VmHWM:") - before);
         t.restart();
         wait(database.posting().fifoRecost());
         firstRecosts.push_back(msOf(t));
@@ -268,9 +303,11 @@ int main(int argc, char** argv)
             floors.push_back(floorRun(floorPath, *file, mainStore));
 
         const OlvaneImportPlan again = wait(OlvaneImport::plan(database, file));
+        before = resetPeak();
         t.restart();
         const OlvaneImportResult updated = wait(OlvaneImport::apply(database, *settings, again));
         refreshes.push_back(msOf(t));
+        refreshPeaks.push_back(statusMb("VmHWM:") - before);
         t.restart();
         wait(database.posting().fifoRecost());
         refreshRecosts.push_back(msOf(t));
@@ -304,6 +341,9 @@ int main(int argc, char** argv)
     printRow("floor: the same rows through sqlite3, one commit", floors);
     std::printf("  shrinking one %d-character picture (apart)\n", int(big.size()));
     printRow("  shrinkAllInBackground, call to answer", shrinks);
-    std::printf("  peak memory (max RSS of the process) %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
+    printMb("peak memory of the first import, above its start", firstPeaks);
+    printMb("peak memory of the refresh, above its start", refreshPeaks);
+    std::printf("  peak memory (max RSS of the process, the file's JSON included) %.1f MB\n",
+        double(usage.ru_maxrss) / 1024.0);
     return 0;
 }

@@ -10,9 +10,17 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tavlo::db {
 
@@ -41,21 +49,66 @@ struct StringHash {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
-// Local key -> GUID of the rows a reference may name.
-using Guids = std::unordered_map<qint64, std::string>;
+// Local key -> GUID of the rows a reference may name, held as its JSON text (quoted, escaped as
+// the writer escapes it): a year's lines look up millions. By position for the usual keys, which
+// run from 1 without many gaps.
+class Guids {
+public:
+    void read(DbContext& c, const QString& sql)
+    {
+        std::vector<std::pair<qint64, std::string>> rows;
+        qint64 top = 0;
+        bool dense = true;
+        c.each(sql, {}, [&](const SqlCursor& r) {
+            CompactJsonWriter text(64);
+            text.text(r.utf8(1));
+            const QByteArray json = text.take();
+            rows.emplace_back(r.integer(0), std::string(json.constData(), size_t(json.size())));
+            dense = dense && r.integer(0) >= 0;
+            top = std::max(top, r.integer(0));
+        });
+        dense = dense && top <= 2 * qint64(rows.size()) + 1024;
+        _dense.clear();
+        _sparse.clear();
+        if (dense)
+            _dense.resize(size_t(top) + 1);
+        for (auto& [id, json] : rows) {
+            if (dense)
+                _dense[size_t(id)] = std::move(json);
+            else
+                _sparse.emplace(id, std::move(json));
+        }
+    }
+    // The GUID's JSON text, or none (an empty view).
+    std::string_view find(qint64 id) const
+    {
+        if (!_sparse.empty()) {
+            const auto found = _sparse.find(id);
+            return found == _sparse.end() ? std::string_view() : std::string_view(found->second);
+        }
+        return id >= 0 && size_t(id) < _dense.size() ? std::string_view(_dense[size_t(id)])
+                                                     : std::string_view();
+    }
 
-Guids readGuids(DbContext& c, const QString& sql)
-{
-    Guids out;
-    c.each(sql, {}, [&](const SqlCursor& r) { out.emplace(r.integer(0), std::string(r.utf8(1))); });
-    return out;
-}
+private:
+    // An empty text for a key no row has (a GUID's JSON text is never empty: it has its quotes).
+    std::vector<std::string> _dense;
+    std::unordered_map<qint64, std::string> _sparse;
+};
 
 // A document whose lines are written inside it: its fields before "Lines" as JSON text (the
 // opening brace included, the closing one not).
 struct DocHead {
     qsizetype begin = 0;
     qsizetype size = 0;
+};
+
+// A table of documents with lines, and the key that orders it.
+struct DocTable {
+    enum Kind { invoices, settlements, transfers };
+    const char* name;
+    const char* key;
+    Kind kind;
 };
 
 // One live stock move of an exported document, held until every line of its document is known.
@@ -88,23 +141,21 @@ struct Line {
     bool countNull = false;
 };
 
-class BundleWriter {
+// Writes the values of one row at a time, naming the row in the message of a value that JSON
+// cannot hold. One per thread that writes.
+class RowWriter {
 public:
-    explicit BundleWriter(DbContext& c)
-        : _c(c)
-        , _w(qsizetype(1) << 20)
+    explicit RowWriter(CompactJsonWriter& w)
+        : _w(w)
     {
     }
 
-    ExportBundle build(const ExportRequest& shop);
-
-private:
-    // The row that the values being written belong to, for the message of a value JSON cannot
-    // hold.
+    // The row that the values being written belong to. A view into the row being written, which
+    // outlives every message made of it.
     void row(const char* table, std::string_view guid)
     {
         _table = table;
-        _guid.assign(guid);
+        _guid = guid;
     }
     void real(const char* key, double value)
     {
@@ -112,8 +163,8 @@ private:
         if (!_w.real(value))
             throw KindedError(ErrorKind::range,
                 QStringLiteral("%1 row %2: %3 is %4, which the exchange file cannot hold")
-                    .arg(QLatin1String(_table), QString::fromStdString(_guid), QLatin1String(key),
-                        QString::number(value)));
+                    .arg(QLatin1String(_table), QString::fromUtf8(_guid.data(), qsizetype(_guid.size())),
+                        QLatin1String(key), QString::number(value)));
     }
     void integer(const char* key, qint64 value)
     {
@@ -138,11 +189,11 @@ private:
     void ref(const char* key, const Guids& rows, qint64 id, bool isEmpty)
     {
         _w.key(key);
-        const auto found = isEmpty ? rows.end() : rows.find(id);
-        if (found == rows.end())
+        const std::string_view found = isEmpty ? std::string_view() : rows.find(id);
+        if (found.empty())
             _w.null();
         else
-            _w.text(found->second);
+            _w.raw(found);
     }
     void date(const char* key, qint64 secs)
     {
@@ -150,6 +201,49 @@ private:
         const QByteArray text = exportDateText(secs * 1'000'000);
         _w.text(std::string_view(text.constData(), size_t(text.size())));
     }
+
+private:
+    CompactJsonWriter& _w;
+    const char* _table = "";
+    std::string_view _guid;
+};
+
+// A batch of documents read and not yet written: their heads' text (each from its opening brace
+// to before "Lines") and their lines, grouped by document, then by Ord and key: those of document
+// d are lines[lineStart[d]] up to lines[lineStart[d + 1]].
+struct DocBatch {
+    QByteArray headText;
+    std::vector<DocHead> docs;
+    std::vector<Line> lines;
+    std::vector<qsizetype> lineStart;
+    std::string lineTexts;
+};
+
+class BundleWriter {
+public:
+    explicit BundleWriter(DbContext& c, std::function<void(QByteArrayView)> sink)
+        : _c(c)
+        , _w(qsizetype(1) << 20)
+    {
+        if (sink)
+            _w.setSink(std::move(sink));
+    }
+
+    ExportBundle build(const ExportRequest& shop);
+
+private:
+    // The helpers write through the writer of the thread's present text: the main text, or the
+    // heads of a batch while they are read.
+    void row(const char* table, std::string_view guid) { _rows->row(table, guid); }
+    void real(const char* key, double value) { _rows->real(key, value); }
+    void integer(const char* key, qint64 value) { _rows->integer(key, value); }
+    void text(const char* key, std::string_view value) { _rows->text(key, value); }
+    void textOrNull(const char* key, const SqlCursor& r, int column) { _rows->textOrNull(key, r, column); }
+    void ref(const char* key, const Guids& rows, qint64 id, bool isEmpty)
+    {
+        _rows->ref(key, rows, id, isEmpty);
+    }
+    void date(const char* key, qint64 secs) { _rows->date(key, secs); }
     void beginMember(const char* key)
     {
         _w.key(key);
@@ -166,21 +260,20 @@ private:
     void writeGroups();
     void writeItems();
     void writeParties();
-    void readDocuments();
-    void readLines();
-    void writeDocuments(const char* table, qint32 first, qint32 end);
+    qint64 readHeads(const DocTable& table, qint64 after, DocBatch& batch);
+    void readLines(const DocTable& table, qint64 after, qint64 last, DocBatch& batch);
+    void writeDocuments(const DocTable& table);
+    void writeBatch(RowWriter& out, const DocBatch& batch);
     void writeVouchers();
     void writeSettlements();
     void writeStores();
     void writeOpenings();
     void writeTransfers();
-    void writeLines(qint32 doc);
+    void writeLines(RowWriter& out, const DocBatch& batch, qint32 doc);
 
     DbContext& _c;
     CompactJsonWriter _w;
     std::vector<ExportBundle::Member> _members;
-    const char* _table = "";
-    std::string _guid;
 
     Guids _currencies;
     Guids _units;
@@ -191,32 +284,28 @@ private:
     Guids _parties;
     Guids _stores; // deleted ones included
 
-    // The documents with lines, in the order written: sale invoices, purchase invoices,
-    // settlements, transfers.
+    // The GUIDs of every document with lines written so far, in the order written: sale
+    // invoices, purchase invoices, settlements, transfers.
+    std::unordered_set<std::string, StringHash, std::equal_to<>> _claimed;
+    // The heads of the batch being read, and which of its documents takes the lines of a GUID.
     CompactJsonWriter _heads;
-    QByteArray _headText;
-    std::vector<DocHead> _docs;
-    std::unordered_map<std::string, qint32, StringHash, std::equal_to<>> _docByGuid;
-    qint32 _saleEnd = 0;
-    qint32 _purchaseEnd = 0;
-    qint32 _settlementEnd = 0;
-    // Lines grouped by document, then by Ord and key: those of document d are
-    // _lines[_lineStart[d]] up to _lines[_lineStart[d + 1]].
-    std::vector<Line> _lines;
-    std::vector<qsizetype> _lineStart;
-    std::string _lineTexts;
+    std::unordered_map<std::string, qint32, StringHash, std::equal_to<>> _docOf;
+
+    RowWriter _mainRows { _w };
+    RowWriter _headRows { _heads };
+    RowWriter* _rows = &_mainRows;
 };
 
 void BundleWriter::readLookups()
 {
-    _currencies = readGuids(_c, QStringLiteral("SELECT CID, GUID FROM tblCList WHERE IsDelete = 0"));
-    _units = readGuids(_c, QStringLiteral("SELECT UID, GUID FROM tblUnits WHERE IsDelete = 0"));
-    _methods = readGuids(_c, QStringLiteral("SELECT NatID, GUID FROM tblEmpProf WHERE IsDelete = 0"));
-    _expenses = readGuids(_c, QStringLiteral("SELECT ExpID, GUID FROM tblExpenses WHERE IsDelete = 0"));
-    _groups = readGuids(_c, QStringLiteral("SELECT CATID, GUID FROM tblMatCategory WHERE IsDelete = 0"));
-    _items = readGuids(_c, QStringLiteral("SELECT MID, GUID FROM tblMats WHERE IsDelete = 0"));
-    _parties = readGuids(_c, QStringLiteral("SELECT MID, GUID FROM tblCustSupp WHERE IsDelete = 0"));
-    _stores = readGuids(_c, QStringLiteral("SELECT WID, GUID FROM tblStocks"));
+    _currencies.read(_c, QStringLiteral("SELECT CID, GUID FROM tblCList WHERE IsDelete = 0"));
+    _units.read(_c, QStringLiteral("SELECT UID, GUID FROM tblUnits WHERE IsDelete = 0"));
+    _methods.read(_c, QStringLiteral("SELECT NatID, GUID FROM tblEmpProf WHERE IsDelete = 0"));
+    _expenses.read(_c, QStringLiteral("SELECT ExpID, GUID FROM tblExpenses WHERE IsDelete = 0"));
+    _groups.read(_c, QStringLiteral("SELECT CATID, GUID FROM tblMatCategory WHERE IsDelete = 0"));
+    _items.read(_c, QStringLiteral("SELECT MID, GUID FROM tblMats WHERE IsDelete = 0"));
+    _parties.read(_c, QStringLiteral("SELECT MID, GUID FROM tblCustSupp WHERE IsDelete = 0"));
+    _stores.read(_c, QStringLiteral("SELECT WID, GUID FROM tblStocks"));
 }
 
 void BundleWriter::writeCurrencies()
@@ -452,36 +541,60 @@ void BundleWriter::writeParties()
             real("FBalance", r.real(7));
             real("MaxBalance", r.real(8));
             // Left out, not null, when the party has no currency of its own.
-            const auto currency = r.integer(9) == 0 ? _currencies.end() : _currencies.find(r.integer(9));
-            if (currency != _currencies.end())
-                text("CurrencyGuid", currency->second);
+            const std::string_view currency
+                = r.integer(9) == 0 ? std::string_view() : _currencies.find(r.integer(9));
+            if (!currency.empty()) {
+                _w.key("CurrencyGuid");
+                _w.raw(currency);
+            }
             _w.endObject();
         });
     _w.endArray();
     endMember();
 }
 
-void BundleWriter::readDocuments()
+// The documents of one table in key order, a batch at a time: the heads of a batch, then the
+// lines of those documents only, so that a year of documents is never held at once.
+constexpr qint64 kDocBatch = 2000;
+
+qint64 BundleWriter::readHeads(const DocTable& table, qint64 after, DocBatch& batch)
 {
+    _docOf.clear();
+    qint64 last = after;
     const auto begin = [&](std::string_view guid) {
-        _w.beginObject();
-        _docs.push_back({ _w.size() - 1, 0 });
-        _docByGuid.emplace(std::string(guid), qint32(_docs.size() - 1));
+        _heads.beginObject();
+        // Lines go to the first document of a GUID, as a lookup by GUID finds it.
+        const bool first = _claimed.emplace(guid).second;
+        batch.docs.push_back({ _heads.size() - 1, 0 });
+        if (first)
+            _docOf.emplace(std::string(guid), qint32(batch.docs.size() - 1));
     };
     const auto end = [&] {
-        _docs.back().size = _w.size() - _docs.back().begin;
-        _w.endObject();
+        batch.docs.back().size = _heads.size() - batch.docs.back().begin;
+        _heads.endObject();
     };
-    // The helpers write to _w: it holds the heads' text while they are read.
-    std::swap(_w, _heads);
-    for (const char* table : { "tblSaleInvoice", "tblBayInvoice" }) {
-        _c.each(
-            QStringLiteral("SELECT Guid, IType, INum, IDate, HowBill, CSid, IDoc, CID, Rate, LTotal, PayID, "
-                           "MatTotal, Dis, TaxRate, TaxTotal, Total, PrzWithTax, Ret_Guid, DeliveryID, "
-                           "TotDelivery, PaidJson, Wid FROM %1 WHERE IsDelete = 0 ORDER BY IID")
-                .arg(QLatin1String(table)),
-            {}, [&](const SqlCursor& r) {
-                row(table, r.utf8(0));
+    // The helpers write the heads' text while they are read; the main text may be being written
+    // meanwhile, on the thread that writes the batches.
+    struct HeadRows {
+        BundleWriter& w;
+        explicit HeadRows(BundleWriter& writer)
+            : w(writer)
+        {
+            w._rows = &w._headRows;
+        }
+        ~HeadRows() { w._rows = &w._mainRows; }
+    } heads(*this);
+    const SqlArgs args { after, kDocBatch };
+    if (table.kind == DocTable::invoices) {
+        _c.each(QStringLiteral(
+                    "SELECT Guid, IType, INum, IDate, HowBill, CSid, IDoc, CID, Rate, LTotal, PayID, "
+                    "MatTotal, Dis, TaxRate, TaxTotal, Total, PrzWithTax, Ret_Guid, DeliveryID, "
+                    "TotDelivery, PaidJson, Wid, IID FROM %1 WHERE IsDelete = 0 AND IID > ? ORDER BY IID "
+                    "LIMIT ?")
+                    .arg(QLatin1String(table.name)),
+            args, [&](const SqlCursor& r) {
+                last = r.integer(22);
+                row(table.name, r.utf8(0));
                 begin(r.utf8(0));
                 text("Guid", r.utf8(0));
                 integer("IType", r.integer(1));
@@ -509,62 +622,66 @@ void BundleWriter::readDocuments()
                     ref("StoreGuid", _stores, r.integer(21), false);
                 end();
             });
-        (std::string_view(table) == "tblSaleInvoice" ? _saleEnd : _purchaseEnd) = qint32(_docs.size());
+    } else if (table.kind == DocTable::settlements) {
+        _c.each(QStringLiteral("SELECT Guid, SNum, SDate, SDoc, SetKind, Wid, SID FROM tblMatSettlement "
+                               "WHERE IsDelete = 0 AND SID > ? ORDER BY SID LIMIT ?"),
+            args, [&](const SqlCursor& r) {
+                last = r.integer(6);
+                begin(r.utf8(0));
+                text("Guid", r.utf8(0));
+                integer("SNum", r.integer(1));
+                date("SDate", r.integer(2));
+                text("SDoc", r.utf8(3));
+                integer("SetKind", r.integer(4));
+                if (!r.isNull(5))
+                    ref("StoreGuid", _stores, r.integer(5), false);
+                end();
+            });
+    } else {
+        _c.each(QStringLiteral("SELECT Guid, RNo, Rdate, RDoc, Wid, Wid2, TwoStage, IsPending, RID "
+                               "FROM tblMatTransfer WHERE IsDelete = 0 AND RID > ? ORDER BY RID LIMIT ?"),
+            args, [&](const SqlCursor& r) {
+                last = r.integer(8);
+                begin(r.utf8(0));
+                text("Guid", r.utf8(0));
+                integer("RNo", r.integer(1));
+                date("Rdate", r.integer(2));
+                text("RDoc", r.utf8(3));
+                ref("StoreGuid", _stores, r.integer(4), r.isNull(4));
+                ref("Store2Guid", _stores, r.integer(5), r.isNull(5));
+                integer("TwoStage", r.integer(6));
+                integer("IsPending", r.integer(7));
+                end();
+            });
     }
-    _c.each(QStringLiteral(
-                "SELECT Guid, SNum, SDate, SDoc, SetKind, Wid FROM tblMatSettlement WHERE IsDelete = 0 "
-                "ORDER BY SID"),
-        {}, [&](const SqlCursor& r) {
-            begin(r.utf8(0));
-            text("Guid", r.utf8(0));
-            integer("SNum", r.integer(1));
-            date("SDate", r.integer(2));
-            text("SDoc", r.utf8(3));
-            integer("SetKind", r.integer(4));
-            if (!r.isNull(5))
-                ref("StoreGuid", _stores, r.integer(5), false);
-            end();
-        });
-    _settlementEnd = qint32(_docs.size());
-    _c.each(
-        QStringLiteral("SELECT Guid, RNo, Rdate, RDoc, Wid, Wid2, TwoStage, IsPending FROM tblMatTransfer "
-                       "WHERE IsDelete = 0 ORDER BY RID"),
-        {}, [&](const SqlCursor& r) {
-            begin(r.utf8(0));
-            text("Guid", r.utf8(0));
-            integer("RNo", r.integer(1));
-            date("Rdate", r.integer(2));
-            text("RDoc", r.utf8(3));
-            ref("StoreGuid", _stores, r.integer(4), r.isNull(4));
-            ref("Store2Guid", _stores, r.integer(5), r.isNull(5));
-            integer("TwoStage", r.integer(6));
-            integer("IsPending", r.integer(7));
-            end();
-        });
-    std::swap(_w, _heads);
-    _headText = _heads.take();
+    batch.headText = _heads.take();
+    return last;
 }
 
-void BundleWriter::readLines()
+void BundleWriter::readLines(const DocTable& table, qint64 after, qint64 last, DocBatch& batch)
 {
-    std::vector<Line> read;
+    std::vector<Line>& lines = batch.lines;
+    std::string& texts = batch.lineTexts;
+    // The live moves whose document is one of the batch; each move once, whatever the plan.
     _c.each(QStringLiteral("SELECT VID, GUID_Mat, LnGuid, IType, MID, Ord, Quant, Price, Unit, CU, UID, Dis, "
                            "TaxRateLn, TaxTotal, Mode, Price1, XCenter, BookQty, CountQty, WID "
-                           "FROM tblMatMoves WHERE IsDelete = 0"),
-        {}, [&](const SqlCursor& r) {
-            const auto doc = _docByGuid.find(r.utf8(1));
-            if (doc == _docByGuid.end())
-                return; // a line of a document that is not exported
+                           "FROM tblMatMoves WHERE IsDelete = 0 AND GUID_Mat IN (SELECT Guid FROM %1 "
+                           "WHERE IsDelete = 0 AND %2 > ? AND %2 <= ?)")
+                .arg(QLatin1String(table.name), QLatin1String(table.key)),
+        { after, last }, [&](const SqlCursor& r) {
+            const auto doc = _docOf.find(r.utf8(1));
+            if (doc == _docOf.end())
+                return; // its GUID's lines went to an earlier document
             Line line;
             line.vid = r.integer(0);
             line.doc = doc->second;
             const std::string_view lnGuid = r.utf8(2);
             const std::string_view xCenter = r.utf8(16);
-            line.text = qsizetype(_lineTexts.size());
+            line.text = qsizetype(texts.size());
             line.lnGuidSize = quint32(lnGuid.size());
             line.xCenterSize = quint32(xCenter.size());
-            _lineTexts.append(lnGuid);
-            _lineTexts.append(xCenter);
+            texts.append(lnGuid);
+            texts.append(xCenter);
             line.iType = qint32(r.integer(3));
             line.mid = r.integer(4);
             line.ord = r.integer(5);
@@ -586,78 +703,145 @@ void BundleWriter::readLines()
             line.countQty = r.real(18);
             line.widNull = r.isNull(19);
             line.wid = r.integer(19);
-            read.push_back(line);
+            lines.push_back(line);
         });
-    // Grouped by document keeping the key order, then each document's lines by Ord.
-    const size_t docs = _docs.size();
-    _lineStart.assign(docs + 1, 0);
-    for (const Line& line : read)
-        ++_lineStart[size_t(line.doc) + 1];
-    for (size_t d = 0; d < docs; ++d)
-        _lineStart[d + 1] += _lineStart[d];
-    std::vector<qsizetype> next(_lineStart.begin(), _lineStart.end() - 1);
-    _lines.resize(read.size());
-    for (Line& line : read)
-        _lines[size_t(next[size_t(line.doc)]++)] = line;
-    read = {};
-    const auto byOrd = [](const Line& a, const Line& b) { return a.ord < b.ord; };
-    for (size_t d = 0; d < docs; ++d) {
-        const auto first = _lines.begin() + _lineStart[d];
-        const auto last = _lines.begin() + _lineStart[d + 1];
-        if (!std::is_sorted(first, last, byOrd))
-            std::stable_sort(first, last, byOrd);
-    }
+    // Each document's lines by Ord, then in the order of their keys.
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        if (a.doc != b.doc)
+            return a.doc < b.doc;
+        if (a.ord != b.ord)
+            return a.ord < b.ord;
+        return a.vid < b.vid;
+    });
+    std::vector<qsizetype>& start = batch.lineStart;
+    start.assign(batch.docs.size() + 1, 0);
+    for (const Line& line : lines)
+        ++start[size_t(line.doc) + 1];
+    for (size_t d = 0; d < batch.docs.size(); ++d)
+        start[d + 1] += start[d];
 }
 
-void BundleWriter::writeLines(qint32 doc)
+void BundleWriter::writeLines(RowWriter& out, const DocBatch& batch, qint32 doc)
 {
     _w.key("Lines");
     _w.beginArray();
-    for (qsizetype i = _lineStart[size_t(doc)]; i < _lineStart[size_t(doc) + 1]; ++i) {
-        const Line& line = _lines[size_t(i)];
-        const std::string_view lnGuid(_lineTexts.data() + line.text, line.lnGuidSize);
-        row("tblMatMoves", lnGuid);
+    for (qsizetype i = batch.lineStart[size_t(doc)]; i < batch.lineStart[size_t(doc) + 1]; ++i) {
+        const Line& line = batch.lines[size_t(i)];
+        const std::string_view lnGuid(batch.lineTexts.data() + line.text, line.lnGuidSize);
+        out.row("tblMatMoves", lnGuid);
         _w.beginObject();
-        text("LnGuid", lnGuid);
-        integer("IType", line.iType);
-        ref("MatGuid", _items, line.mid, false);
-        integer("Ord", line.ord);
-        real("Quant", line.quant);
-        real("Price", line.price);
-        integer("Unit", line.unit);
-        real("CU", line.cu);
-        ref("UnitGuid", _units, line.uid, line.uidNull);
-        real("DisAmt", line.dis);
-        real("TaxRateLn", line.taxRateLn);
-        real("TaxTotal", line.taxTotal);
-        integer("Mode", line.mode);
-        real("Price1", line.price1);
+        out.text("LnGuid", lnGuid);
+        out.integer("IType", line.iType);
+        out.ref("MatGuid", _items, line.mid, false);
+        out.integer("Ord", line.ord);
+        out.real("Quant", line.quant);
+        out.real("Price", line.price);
+        out.integer("Unit", line.unit);
+        out.real("CU", line.cu);
+        out.ref("UnitGuid", _units, line.uid, line.uidNull);
+        out.real("DisAmt", line.dis);
+        out.real("TaxRateLn", line.taxRateLn);
+        out.real("TaxTotal", line.taxTotal);
+        out.integer("Mode", line.mode);
+        out.real("Price1", line.price1);
         _w.key("XCenter");
         if (line.xCenterNull)
             _w.null();
         else
-            _w.text(std::string_view(_lineTexts.data() + line.text + line.lnGuidSize, line.xCenterSize));
+            _w.text(std::string_view(batch.lineTexts.data() + line.text + line.lnGuidSize, line.xCenterSize));
         if (!line.bookNull)
-            real("BookQty", line.bookQty);
+            out.real("BookQty", line.bookQty);
         if (!line.countNull)
-            real("CountQty", line.countQty);
+            out.real("CountQty", line.countQty);
         if (!line.widNull)
-            ref("StoreGuid", _stores, line.wid, false);
+            out.ref("StoreGuid", _stores, line.wid, false);
         _w.endObject();
     }
     _w.endArray();
 }
 
-void BundleWriter::writeDocuments(const char* table, qint32 first, qint32 end)
+void BundleWriter::writeBatch(RowWriter& out, const DocBatch& batch)
 {
-    beginMember(table);
-    _w.beginArray();
-    for (qint32 d = first; d < end; ++d) {
-        const DocHead& head = _docs[size_t(d)];
-        _w.raw(std::string_view(_headText.constData() + head.begin, size_t(head.size)));
-        writeLines(d);
+    for (qint32 d = 0; d < qint32(batch.docs.size()); ++d) {
+        const DocHead& head = batch.docs[size_t(d)];
+        _w.raw(std::string_view(batch.headText.constData() + head.begin, size_t(head.size)));
+        writeLines(out, batch, d);
         _w.endObject();
     }
+}
+
+void BundleWriter::writeDocuments(const DocTable& table)
+{
+    beginMember(table.name);
+    _w.beginArray();
+    // Each batch is written to the main text on a thread of its own while the next one is read:
+    // the writing takes as long as the reading. Only that thread writes the main text until it
+    // is joined; a failure of its batches comes first, as they come first in the text.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<DocBatch>> ready;
+    bool closed = false;
+    std::exception_ptr writeFailure;
+    std::thread writer([&] {
+        RowWriter out(_w);
+        try {
+            for (;;) {
+                std::unique_ptr<DocBatch> batch;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return closed || !ready.empty(); });
+                    if (ready.empty())
+                        return;
+                    batch = std::move(ready.front());
+                    ready.pop_front();
+                }
+                changed.notify_all();
+                writeBatch(out, *batch);
+            }
+        } catch (...) {
+            {
+                std::lock_guard lock(mutex);
+                writeFailure = std::current_exception();
+                ready.clear();
+            }
+            changed.notify_all();
+        }
+    });
+    std::exception_ptr readFailure;
+    try {
+        qint64 after = std::numeric_limits<qint64>::min();
+        for (;;) {
+            auto batch = std::make_unique<DocBatch>();
+            const qint64 last = readHeads(table, after, *batch);
+            if (batch->docs.empty())
+                break;
+            readLines(table, after, last, *batch);
+            const bool full = qint64(batch->docs.size()) >= kDocBatch;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return writeFailure || ready.size() < 2; });
+                if (writeFailure)
+                    break;
+                ready.push_back(std::move(batch));
+            }
+            changed.notify_all();
+            if (!full)
+                break;
+            after = last;
+        }
+    } catch (...) {
+        readFailure = std::current_exception();
+    }
+    {
+        std::lock_guard lock(mutex);
+        closed = true;
+    }
+    changed.notify_all();
+    writer.join();
+    if (writeFailure)
+        std::rethrow_exception(writeFailure);
+    if (readFailure)
+        std::rethrow_exception(readFailure);
     _w.endArray();
     endMember();
 }
@@ -779,16 +963,15 @@ ExportBundle BundleWriter::build(const ExportRequest& shop)
     writeGroups();
     writeItems();
     writeParties();
-    readDocuments();
-    readLines();
-    writeDocuments("tblSaleInvoice", 0, _saleEnd);
-    writeDocuments("tblBayInvoice", _saleEnd, _purchaseEnd);
+    writeDocuments({ "tblSaleInvoice", "IID", DocTable::invoices });
+    writeDocuments({ "tblBayInvoice", "IID", DocTable::invoices });
     writeVouchers();
-    writeDocuments("tblMatSettlement", _purchaseEnd, _settlementEnd);
+    writeDocuments({ "tblMatSettlement", "SID", DocTable::settlements });
     writeStores();
     writeOpenings();
-    writeDocuments("tblMatTransfer", _settlementEnd, qint32(_docs.size()));
+    writeDocuments({ "tblMatTransfer", "RID", DocTable::transfers });
     _w.endObject();
+    _w.flush();
 
     ExportBundle bundle;
     bundle.json = _w.take();
@@ -853,7 +1036,7 @@ QByteArray exportDateText(qint64 microsSinceEpoch)
 ExportBundle buildExport(DbContext& c, const ExportRequest& request)
 {
     // One read transaction: every table from the same moment.
-    return c.transaction([&] { return bundle_writer::BundleWriter(c).build(request); });
+    return c.transaction([&] { return bundle_writer::BundleWriter(c, request.sink).build(request); });
 }
 
 } // namespace erp_export

@@ -38,6 +38,8 @@ CompactJsonWriter::CompactJsonWriter(qsizetype reserve)
 
 char* CompactJsonWriter::_room(qsizetype n)
 {
+    if (_sink && _size + n > _buffer.size())
+        flush();
     if (_size + n > _buffer.size())
         _buffer.resize(qMax<qsizetype>(qMax<qsizetype>(_buffer.size() * 2, _size + n), 4096));
     return _buffer.data() + _size;
@@ -286,12 +288,22 @@ void CompactJsonWriter::raw(std::string_view json)
     _needComma = true;
 }
 
+void CompactJsonWriter::flush()
+{
+    if (!_sink || _size == 0)
+        return;
+    _sink(QByteArrayView(_buffer.constData(), _size));
+    _flushed += _size;
+    _size = 0;
+}
+
 QByteArray CompactJsonWriter::take()
 {
     _buffer.resize(_size);
     QByteArray out = std::move(_buffer);
     _buffer = QByteArray();
     _size = 0;
+    _flushed = 0;
     _needComma = false;
     _afterKey = false;
     return out;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <string_view>
 
 namespace tavlo {
@@ -17,6 +19,9 @@ namespace tavlo {
 //
 // The caller keeps the structure well formed (a key before each member's value, closes in
 // order); the writer only places the commas. Not thread-safe; one writer per text.
+//
+// With a sink, the text leaves the writer in pieces whenever its buffer is full and at flush(),
+// so a text of any length takes only the buffer's room.
 class CompactJsonWriter {
 public:
     CompactJsonWriter() = default;
@@ -39,8 +44,14 @@ public:
     // JSON text made elsewhere, taken as one value.
     void raw(std::string_view json);
 
-    qsizetype size() const { return _size; }
-    // The text written so far; the writer is empty afterwards.
+    // From now on the text written goes to `sink` in pieces of about the buffer's size.
+    void setSink(std::function<void(QByteArrayView)> sink) { _sink = std::move(sink); }
+    // Hands what the buffer holds to the sink.
+    void flush();
+
+    // The bytes written so far, those already handed to the sink included.
+    qsizetype size() const { return _flushed + _size; }
+    // The text written so far (without a sink); the writer is empty afterwards.
     QByteArray take();
 
     // The real's form alone, as `real` writes it; empty for a value that is not finite.
@@ -56,6 +67,8 @@ private:
 
     QByteArray _buffer;
     qsizetype _size = 0;
+    std::function<void(QByteArrayView)> _sink;
+    qsizetype _flushed = 0;
     // Whether the open container already holds a value (a comma goes before the next).
     bool _needComma = false;
     bool _afterKey = false;

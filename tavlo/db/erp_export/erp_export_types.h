@@ -33,7 +33,9 @@ struct ExportBundle {
 
 // What the export takes of the settings (read on the caller's thread), its clock, and the link
 // record: stored under `linkKey`, given in the file as `linkJson` makes it of the stored text (none:
-// no "link" member).
+// no "link" member). With `sink`, the text goes to it in pieces while it is written, on the
+// database worker, and the answer's `json` stays empty (its members' spans still count the text):
+// a year's export need not stand whole in memory.
 struct ExportRequest {
     QString installId;
     QString name;
@@ -46,6 +48,7 @@ struct ExportRequest {
     qint64 nowMicros = 0;
     QString linkKey;
     std::function<std::optional<std::string>(const std::optional<QString>& stored)> linkJson;
+    std::function<void(QByteArrayView json)> sink;
 };
 
 } // namespace tavlo::db

@@ -213,8 +213,8 @@ TEST_F(StockTest, StockAddsOpeningsPerStoreAndSkipsDeletedMoves)
     EXPECT_EQ(await(db().stock().stockOfIn(item, main)), 13.0);
     EXPECT_EQ(await(db().stock().stockOfIn(item, branch)), 4.0);
     EXPECT_EQ(await(db().stock().stockOfIn(other, main)), 0.0);
-    EXPECT_EQ(await(db().stock().itemStockByStore(item)),
-        (StockDb::StockMap { { main, 13.0 }, { branch, 4.0 } }));
+    EXPECT_EQ(
+        await(db().stock().itemStockByStore(item)), (StockDb::StockMap { { main, 13.0 }, { branch, 4.0 } }));
     EXPECT_EQ(await(db().stock().stockLevelsIn(main)), (StockDb::StockMap { { item, 13.0 } }));
     EXPECT_EQ(
         await(db().stock().stockLevelsIn(branch)), (StockDb::StockMap { { item, 4.0 }, { other, 0.0 } }));

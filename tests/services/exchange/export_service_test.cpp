@@ -1,6 +1,7 @@
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/erp_export/compact_json_writer.h"
+#include "tavlo/db/sql_cursor.h"
 #include "tavlo/services/error_text_kind.h"
 #include "tavlo/services/export_service.h"
 #include "tavlo/services/olvane_import.h"
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
 
 namespace tavlo {
@@ -359,6 +361,31 @@ TEST_F(ExportTest, LinesGoInsideTheirDocumentsByOrdWithTheirOptionalKeys)
             "StoreGuid" }));
 }
 
+// References find their rows whatever the keys: next to each other, past a gap and far apart
+// (a key far beyond the row count), and a key between two rows names none.
+TEST_F(ExportTest, ReferencesFindTheirRowsWhateverTheirKeys)
+{
+    for (const qint64 key : { qint64(3), qint64(900), qint64(5'000'000'000) }) {
+        sql(QStringLiteral("DELETE FROM tblMatMoves"));
+        sql(QStringLiteral("DELETE FROM tblSaleInvoice"));
+        sql(QStringLiteral("DELETE FROM tblMats"));
+        sql(QStringLiteral("INSERT INTO tblMats (MID, GUID, Code, ANa) VALUES (1, 'i-first', 'c1', 'a'), "
+                           "(?, 'i-far', 'c2', 'b')"),
+            { key });
+        sale(QStringLiteral("s-1"), { nullptr, 0, QString(), nullptr });
+        line(QStringLiteral("s-1"), QStringLiteral("l-1"), 1, 1, { nullptr, nullptr, nullptr });
+        line(QStringLiteral("s-1"), QStringLiteral("l-2"), key, 2, { nullptr, nullptr, nullptr });
+        sql(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        line(QStringLiteral("s-1"), QStringLiteral("l-3"), key - 1, 3, { nullptr, nullptr, nullptr });
+        sql(QStringLiteral("PRAGMA foreign_keys = ON"));
+        const Json lines = object()["tblSaleInvoice"][0]["Lines"];
+        ASSERT_EQ(lines.size(), 3u) << key;
+        EXPECT_EQ(lines[0]["MatGuid"], "i-first") << key;
+        EXPECT_EQ(lines[1]["MatGuid"], "i-far") << key;
+        EXPECT_TRUE(lines[2]["MatGuid"].is_null()) << key;
+    }
+}
+
 TEST_F(ExportTest, NumbersTakeTheirExchangeForms)
 {
     const qint64 mid = item(QStringLiteral("i-1"));
@@ -554,6 +581,67 @@ TEST_F(ExportFileTest, RealThatIsNotFiniteFailsNamingTheRowAndWritesNothing)
         EXPECT_TRUE(dialogs->asked.isEmpty()) << statement;
         EXPECT_TRUE(files().isEmpty()) << statement;
     }
+}
+
+// A shop of thousands of documents, whose text is long enough to be deflated in pieces and
+// whose documents are read in several batches: the file written as the text is read is the
+// archive of the whole text, byte for byte, and every document carries exactly its own live
+// lines, by Ord and then by key, however the lines lie in the table.
+TEST_F(ExportFileTest, LongExportIsTheArchiveOfTheWholeTextWithEachDocumentsLines)
+{
+    const qint64 mid = item(QStringLiteral("i-1"));
+    constexpr int kInvoices = 9000;
+    constexpr int kLinesEach = 5;
+    sql(QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < ?) "
+                       "INSERT INTO tblSaleInvoice (Guid, IType, INum, IDate, IsDelete) "
+                       "SELECT 's-' || k, 22, k, ?, k % 7 = 0 FROM n"),
+        { kInvoices, localSecs(2026, 1, 2, 3, 4, 5) });
+    // Interleaved: a document's lines lie far apart, later ones with lower Ord, some Ords shared.
+    sql(QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < ? - 1) "
+                       "INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Ord, Quant, Mode, IsDelete) "
+                       "SELECT 'l-' || k, 's-' || (k % ? + 1), 22, ?, (? - 1 - k / ?) / 2, k * 0.25, -1, "
+                       "k % 11 = 3 FROM n"),
+        { kInvoices * kLinesEach, kInvoices, mid, kLinesEach, kInvoices });
+    // A purchase of a sale's GUID: the lines are the sale's alone.
+    sql(QStringLiteral("INSERT INTO tblBayInvoice (Guid, IType, INum, IDate) VALUES ('s-1', 1, 1, 0)"));
+
+    dialogs->chosen = at(QStringLiteral("year.zip"));
+    const std::optional<QString> written = save();
+    ASSERT_TRUE(written);
+    QFile file(*written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const ExportBundle whole = bundle();
+    ASSERT_GE(whole.json.size(), qsizetype(8) << 20) << "too short to be deflated in pieces";
+    const QDateTime packedAt
+        = QDateTime::fromMSecsSinceEpoch((localSecs(2026, 5, 17, 10, 20, 30) * 1'000'000 + 456'789) / 1000);
+    EXPECT_TRUE(bytes == TavloFile::packUtf8(whole.json, packedAt));
+    EXPECT_EQ(TavloFile::unpackUtf8(bytes), whole.json);
+
+    std::map<std::string, std::vector<std::string>> expected;
+    await(database->run([&](db::DbContext& c) {
+        c.each(
+            QStringLiteral("SELECT GUID_Mat, LnGuid FROM tblMatMoves WHERE IsDelete = 0 ORDER BY Ord, VID"),
+            {}, [&](const db::SqlCursor& r) { expected[std::string(r.utf8(0))].emplace_back(r.utf8(1)); });
+    }));
+    const Json o = Json::parse(whole.json.toStdString());
+    const Json& sales = o["tblSaleInvoice"];
+    ASSERT_EQ(sales.size(), size_t(kInvoices - kInvoices / 7));
+    int k = 0;
+    for (const Json& sale : sales) {
+        do
+            ++k;
+        while (k % 7 == 0);
+        const std::string guid = "s-" + std::to_string(k);
+        ASSERT_EQ(sale["Guid"], guid);
+        std::vector<std::string> lines;
+        for (const Json& line : sale["Lines"])
+            lines.push_back(line["LnGuid"]);
+        ASSERT_EQ(lines, expected[guid]) << guid;
+    }
+    ASSERT_EQ(o["tblBayInvoice"].size(), 1u);
+    EXPECT_TRUE(o["tblBayInvoice"][0]["Lines"].empty());
+    EXPECT_EQ(files(), QStringList { QStringLiteral("year.zip") });
 }
 
 // One row of every kind, with fixed GUIDs, dates and clock: the text is compared byte for byte

@@ -34,5 +34,31 @@ TEST(Sha256, AgreesWithQtOnEveryLengthAroundTheBlocks)
         GTEST_SKIP() << "no SHA extensions here: the portable path is Qt's own";
 }
 
+TEST(Sha256, StreamGivesTheWholeDigestHoweverTheBytesAreCut)
+{
+    std::mt19937 random(41);
+    QByteArray bytes(5000, Qt::Uninitialized);
+    for (char& c : bytes)
+        c = char(random());
+    // Pieces shorter than a block, that end inside one, that fill one exactly and span several.
+    const std::vector<qsizetype> cuts[]
+        = { {}, { 1 }, { 63, 1 }, { 64 }, { 65, 200 }, { 7, 7, 7 }, { 4096 } };
+    for (const qsizetype size :
+        { qsizetype(0), qsizetype(55), qsizetype(64), qsizetype(119), qsizetype(5000) }) {
+        for (const std::vector<qsizetype>& pattern : cuts) {
+            Sha256::Stream stream;
+            qsizetype at = 0;
+            for (size_t i = 0; at < size; ++i) {
+                const qsizetype step = pattern.empty() ? size : pattern[i % pattern.size()];
+                const qsizetype take = std::min(step, size - at);
+                stream.add(QByteArrayView(bytes.constData() + at, take));
+                at += take;
+            }
+            EXPECT_EQ(stream.hex(), Sha256::hex(QByteArrayView(bytes.constData(), size)))
+                << size << " in pieces of " << (pattern.empty() ? size : pattern.front());
+        }
+    }
+}
+
 } // namespace
 } // namespace tavlo
