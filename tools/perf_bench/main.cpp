@@ -833,6 +833,7 @@ void catalogueRows(const QString& file, const char* label, int runs)
     qint64 number = 700000;
     QHash<qint64, double> soldSums;
     const FloorCatalogue::Row* floorFound = nullptr;
+    ItemViews scannedFound;
     const auto [scan, scanFloor] = timeRounds(
         runs * 4,
         [&] {
@@ -841,14 +842,19 @@ void catalogueRows(const QString& file, const char* label, int runs)
             QCoreApplication::processEvents();
             db.catalog();
         },
-        [&] { wait(db.itemsByCode(code)); },
+        [&] {
+            // The answer in hand: the event loop is spun only for an answer not ready at once, so
+            // that the span holds none of what the sale before left queued.
+            const QFuture<ItemViews> found = db.itemsByCode(code);
+            scannedFound = found.isFinished() ? found.result() : wait(found);
+        },
         [&] {
             floorSale.commit(withScanned);
             soldSums = floorSale.sums(withScanned);
         },
         [&] { floorFound = floorList->lookUp(code, soldSums); });
-    if (!floorFound) {
-        std::fprintf(stderr, "the floor's list lacks the scanned code\n");
+    if (!floorFound || scannedFound.empty()) {
+        std::fprintf(stderr, "a list lacks the scanned code\n");
         std::exit(1);
     }
     wait(db.catalog());
