@@ -109,6 +109,7 @@ bool DbContext::stepRow(sqlite3_stmt* stmt, const QString& sql)
         return false;
     SqliteError error(sqlite3_extended_errcode(_db), QString::fromUtf8(sqlite3_errmsg(_db)), sql);
     release(stmt);
+    ++_failedStatements;
     // What the failed statement undid of the keys it noted is not known here.
     if (_notedKeys.size() > _notedAtStatement)
         _keysUnknown = true;
@@ -160,6 +161,8 @@ void DbContext::each(const QString& sql, const SqlArgs& args, const std::functio
         try {
             fn(cursor);
         } catch (...) {
+            // Stopped half way, a statement may leave undone what its triggers passed on.
+            ++_failedStatements;
             release(stmt);
             throw;
         }
@@ -206,6 +209,7 @@ void DbContext::executeScript(const QString& sql, const QStringList& writes)
     if (sqlite3_exec(_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString text = message ? QString::fromUtf8(message) : QString();
         sqlite3_free(message);
+        ++_failedStatements;
         if (_notedKeys.size() > noted)
             _keysUnknown = true;
         throw SqliteError(sqlite3_extended_errcode(_db), text, sql);

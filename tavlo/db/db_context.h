@@ -111,6 +111,10 @@ public:
     void followKeys(
         const QString& table, const QString& keyColumn, const QStringList& columns, KeysSummary summary = {});
 
+    // How many statements have failed on this connection once stepped: whoever follows its writes
+    // through triggers learns from a change that a statement may have taken back rows they passed on.
+    quint64 failedStatements() const { return _failedStatements; }
+
     // Notices are held back while the connection opens and migrates.
     void setNoticesEnabled(bool on) { _noticesEnabled = on; }
 
@@ -156,6 +160,7 @@ private:
     size_t _notedAtBegin = 0; // where the open transaction's keys start
     size_t _notedAtStatement = 0; // where the running statement's keys start
     bool _keysUnknown = false;
+    quint64 _failedStatements = 0;
     std::unordered_map<std::type_index, std::shared_ptr<void>> _locals;
 
     // Prepared statements kept by their text, least recently used dropped first.

@@ -5,8 +5,10 @@
 //   (peak memory: memory_bench, on a folder this program has filled; the item search sheet's own,
 //   in sheet_rows.cpp, in fresh processes started again with --sheet-child)
 //   --journals adds the raw post under each journal mode and sync level; --only catalogue|search|
-//   sheet|start|comparison|post|counter runs that work alone; --only growth (not in the default run)
-//   times a million items and the open that reconciles 100,000 openings made outside
+//   sheet|start|comparison|post|counter|mover runs that work alone; --only growth (not in the default
+//   run) times a million items and the open that reconciles 100,000 openings made outside;
+//   --only post-growth (not in the default run either) times saveInvoice over 10 thousand, 100
+//   thousand and a million moves
 //
 // Each row's program side and floor side are taken in turns, round after round, the program first
 // in one round and the floor in the next; each does its work inside the same timed span. A first
@@ -42,6 +44,7 @@
 #include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/report_types.h"
 #include "tavlo/db/reports/reports_db.h"
+#include "tavlo/db/save_checks.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/start_probe.h"
@@ -55,6 +58,7 @@
 #include "tavlo/ui/invoice/invoice_editor.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tools/perf_bench/sheet_rows.h"
+#include "tools/support/thread_clock.h"
 #include "tools/support/wait_future.h"
 
 #include <QApplication>
@@ -183,6 +187,13 @@ void printRow(const char* work, Figures tavlo, Figures floor)
 {
     std::printf("| %-52s | %9.2f | %9.2f | %9.2f | %6.1fx |\n", work, tavlo.median, tavlo.worst, floor.median,
         floor.median > 0 ? tavlo.median / floor.median : 0.0);
+    std::fflush(stdout);
+}
+
+void printRowMicros(const char* work, Figures tavlo, Figures floor)
+{
+    std::printf("| %-52s | %7.2f us | %6.2f us | %6.2f us | %6.1fx |\n", work, tavlo.median * 1e3,
+        tavlo.worst * 1e3, floor.median * 1e3, floor.median > 0 ? tavlo.median / floor.median : 0.0);
     std::fflush(stdout);
 }
 
@@ -421,6 +432,22 @@ struct FloorCatalogue {
     std::vector<quint32> starts;
     QHash<QString, std::vector<int>> byCode;
     QHash<qint64, int> byMid;
+    // What lookUp found last, copied as the program copies the items it answers.
+    std::vector<Row> found;
+
+    // The rows of `code`, each with its stock from `sums`; the first, or null.
+    const Row* lookUp(const QString& code, const QHash<qint64, double>& sums)
+    {
+        found.clear();
+        const auto at = byCode.constFind(code);
+        if (at == byCode.constEnd())
+            return nullptr;
+        for (const int i : *at) {
+            found.push_back(rows[size_t(i)]);
+            found.back().stock = sums.value(found.back().mid, found.back().stock);
+        }
+        return found.empty() ? nullptr : &found.front();
+    }
 };
 
 // The floor of a first catalogue load: the items read with every column (each text made a
@@ -609,28 +636,83 @@ void commitSale(AppDatabase& db, const std::vector<qint64>& mids)
       }).waitForFinished();
 }
 
-// What must be read after a sale to know its items' stock: each item's live moves summed through
-// the index, and (with `row`) its item row.
-void floorSums(const Raw& raw, const std::vector<qint64>& mids, bool row = false)
+// A sale's twenty moves posted through the posting path; waited for without the event loop, so
+// that its notice has not reached the caches yet.
+void postSale(AppDatabase& db, const std::vector<qint64>& mids, qint64& number)
 {
-    sqlite3_stmt* sum
-        = raw.prepare("SELECT COALESCE(SUM(Quant * Mode), 0) FROM tblMatMoves WHERE MID = ? AND "
-                      "IsDelete = 0 AND Mode <> 0");
-    sqlite3_stmt* item = raw.prepare("SELECT * FROM tblMats WHERE MID = ?");
-    volatile double sink = 0;
+    InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
+    std::vector<MatMovesCompanion> lines;
     for (const qint64 mid : mids) {
-        for (sqlite3_stmt* s : { sum, item }) {
-            if (s == item && !row)
-                continue;
-            sqlite3_bind_int64(s, 1, mid);
-            while (sqlite3_step(s) == SQLITE_ROW)
-                sink = sink + sqlite3_column_double(s, 0);
-            sqlite3_reset(s);
+        MatMovesCompanion m;
+        m.mid = mid;
+        m.quant = 1.0;
+        m.price = 10.0;
+        lines.push_back(m);
+        head.matTotal += 10.0;
+    }
+    head.total = head.matTotal;
+    db.posting().saveInvoice(std::move(head), std::move(lines)).waitForFinished();
+}
+
+// The floor of a sale and of knowing its items' stock after it, on a connection of its own: the
+// same moves written in one transaction, then each item's live moves summed through the index.
+class FloorSale {
+public:
+    explicit FloorSale(const Raw& raw)
+        : _raw(raw)
+        , _insert(raw.prepare("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode, WID) "
+                              "VALUES (?, 'bench', 22, ?, 1, -1, 1)"))
+        , _sum(raw.prepare("SELECT COALESCE(SUM(Quant * Mode), 0) FROM tblMatMoves WHERE MID = ? AND "
+                           "IsDelete = 0 AND Mode <> 0"))
+    {
+    }
+    ~FloorSale()
+    {
+        sqlite3_finalize(_insert);
+        sqlite3_finalize(_sum);
+    }
+    FloorSale(const FloorSale&) = delete;
+    FloorSale& operator=(const FloorSale&) = delete;
+
+    void commit(const std::vector<qint64>& mids)
+    {
+        _raw.exec("BEGIN IMMEDIATE");
+        for (const qint64 mid : mids) {
+            bindText(_insert, 1, guidText());
+            sqlite3_bind_int64(_insert, 2, mid);
+            sqlite3_step(_insert);
+            sqlite3_reset(_insert);
+        }
+        _raw.exec("COMMIT");
+    }
+
+    QHash<qint64, double> sums(const std::vector<qint64>& mids)
+    {
+        QHash<qint64, double> out;
+        for (const qint64 mid : mids) {
+            sqlite3_bind_int64(_sum, 1, mid);
+            if (sqlite3_step(_sum) == SQLITE_ROW)
+                out.insert(mid, sqlite3_column_double(_sum, 0));
+            sqlite3_reset(_sum);
+        }
+        return out;
+    }
+
+    // The sums of `mids` set as their stock in `list`.
+    void restock(FloorCatalogue& list, const std::vector<qint64>& mids)
+    {
+        const QHash<qint64, double> read = sums(mids);
+        for (auto it = read.cbegin(); it != read.cend(); ++it) {
+            if (const auto at = list.byMid.constFind(it.key()); at != list.byMid.constEnd())
+                list.rows[size_t(*at)].stock = it.value();
         }
     }
-    sqlite3_finalize(sum);
-    sqlite3_finalize(item);
-}
+
+private:
+    const Raw& _raw;
+    sqlite3_stmt* _insert;
+    sqlite3_stmt* _sum;
+};
 
 // The floor's search: the entries of `keys` that hold `needle` (lowered as the program lowers it),
 // in one pass over the text, each hit's entry found by walking the starts forward.
@@ -677,6 +759,9 @@ std::vector<int> floorPass(const ItemKeys& keys, const QString& needle)
     return out;
 }
 
+void removeWithCompanions(const QString& file);
+void copyWithCompanions(const QString& from, const QString& to);
+
 void catalogueRows(const QString& file, const char* label, int runs)
 {
     // Each first load in a process of its own, the program's and the floor's in turns.
@@ -691,6 +776,14 @@ void catalogueRows(const QString& file, const char* label, int runs)
     }
     printRow(label, figuresOf(tavloMs), figuresOf(floorMs));
 
+    // The floor's sales go to a copy of its own, so that the program's connection meets no write
+    // of another; the floor's catalogue is the first load's, made once.
+    const QString floorFile = file + QStringLiteral(".floor");
+    copyWithCompanions(file, floorFile);
+    Raw floorRaw(floorFile, false);
+    const std::unique_ptr<FloorCatalogue> floorList = floorFirstLoad(floorRaw);
+    FloorSale floorSale(floorRaw);
+
     AppDatabase db(file);
     applyCache(db);
     ItemList list = wait(db.catalogue().catalog());
@@ -700,16 +793,22 @@ void catalogueRows(const QString& file, const char* label, int runs)
     const qint64 scanned = (*list)[list->size() / 2].mat.mid;
     // Let go of, as a screen does when its stream brings the next answer.
     list.reset();
-    Raw raw(file);
-    // From the commit of a sale to the catalogue answering with its stock.
+    // From the start of a sale's write to the catalogue answering with its stock: the program sums
+    // the sold items at its commit, so the floor's span holds the raw write, the twenty sums and
+    // their stock set in the floor's list.
+    const auto floorAfterSale = [&] {
+        floorSale.commit(mids);
+        floorSale.restock(*floorList, mids);
+    };
     const auto [afterSale, sumsFloor] = timeRounds(
-        runs, [&] { commitSale(db, mids); },
+        runs, {},
         [&] {
+            commitSale(db, mids);
             QCoreApplication::processEvents();
             wait(db.catalogue().catalog());
         },
-        {}, [&] { floorSums(raw, mids); });
-    printRow("  current after a sale of 20 lines (from its commit)", afterSale, sumsFloor);
+        {}, floorAfterSale);
+    printRow("  current after a sale of 20 lines (from its write)", afterSale, sumsFloor);
     // The same with an older answer kept all along (a screen that keeps its own), each sale after
     // what the one before left to do in the background is done, as a shop's sales are seconds apart.
     {
@@ -722,33 +821,50 @@ void catalogueRows(const QString& file, const char* label, int runs)
                 QCoreApplication::processEvents();
         };
         const auto [keptSale, keptFloor] = timeRounds(
-            runs,
+            runs, settle,
             [&] {
-                settle();
                 commitSale(db, mids);
-            },
-            [&] {
                 QCoreApplication::processEvents();
                 wait(db.catalogue().catalog());
             },
-            {}, [&] { floorSums(raw, mids); });
+            {}, floorAfterSale);
         printRow("  the same, an older answer kept meanwhile", keptSale, keptFloor);
     }
-    // The code scanned while the stock is applied.
+    // A code scanned right after a Save of twenty lines that sold it, while the catalogue takes
+    // the new stock; the floor finds the code in its list and takes the sum its sale read.
     std::vector<qint64> withScanned = mids;
-    withScanned.push_back(scanned);
+    withScanned.back() = scanned;
+    qint64 number = 700000;
+    QHash<qint64, double> soldSums;
+    const FloorCatalogue::Row* floorFound = nullptr;
+    ItemViews scannedFound;
     const auto [scan, scanFloor] = timeRounds(
-        runs,
+        runs * 4,
         [&] {
             wait(db.catalogue().catalog());
-            commitSale(db, withScanned);
+            postSale(db, withScanned, number);
             QCoreApplication::processEvents();
             db.catalogue().catalog();
         },
-        [&] { wait(db.catalogue().itemsByCode(code)); }, {}, [&] { floorSums(raw, { scanned }, true); });
+        [&] {
+            // The answer in hand: the event loop is spun only for an answer not ready at once, so
+            // that the span holds none of what the sale before left queued.
+            const QFuture<ItemViews> found = db.catalogue().itemsByCode(code);
+            scannedFound = found.isFinished() ? found.result() : wait(found);
+        },
+        [&] {
+            floorSale.commit(withScanned);
+            soldSums = floorSale.sums(withScanned);
+        },
+        [&] { floorFound = floorList->lookUp(code, soldSums); });
+    if (!floorFound || scannedFound.empty()) {
+        std::fprintf(stderr, "a list lacks the scanned code\n");
+        std::exit(1);
+    }
     wait(db.catalogue().catalog());
-    printRow("  a code scanned right after that sale", scan, scanFloor);
+    printRowMicros("  a code scanned right after a Save of 20 lines", scan, scanFloor);
     wait(db.close());
+    removeWithCompanions(floorFile);
 }
 
 void searchRows(const QString& file, int runs)
@@ -836,9 +952,6 @@ void searchRows(const QString& file, int runs)
     printRow("  filterItems, copying what it finds (not per key)", copying, floor);
     wait(db.close());
 }
-
-void removeWithCompanions(const QString& file);
-void copyWithCompanions(const QString& from, const QString& to);
 
 // A million items: a keystroke whose needle matches nearly every item, a full pass over the keys;
 // the floor is the same pass over the same keys. And the open that reconciles 100,000 openings
@@ -1274,6 +1387,23 @@ std::pair<QString, int> journalOf(AppDatabase& db)
     }));
 }
 
+// A bench sale of twenty lines posted through saveInvoice, numbered after `number`.
+void postBenchSale(AppDatabase& db, quint32& seed, qint64& number)
+{
+    InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
+    std::vector<MatMovesCompanion> lines;
+    for (const BenchLine& b : benchLines(seed)) {
+        MatMovesCompanion m;
+        m.mid = b.mid;
+        m.quant = b.quant;
+        m.price = b.price;
+        lines.push_back(m);
+        head.matTotal += b.quant * b.price;
+    }
+    head.total = head.matTotal;
+    wait(db.posting().saveInvoice(std::move(head), std::move(lines)));
+}
+
 // A sale of twenty lines posted through the data core on a copy of the year file, beside the raw
 // post of the same sale on a second copy of the same file, round by round (they take turns at
 // going first). First the items' first sales since the program took the file over (no kept FIFO
@@ -1286,22 +1416,8 @@ void saveInvoiceRow(const QString& year, const QString& folder, int runs)
     std::atomic<qint64> statements { 0 };
     quint32 seed = 4242;
     qint64 number = 500000;
-    const auto poster = [&](AppDatabase& db) {
-        return [&db, &seed, &number] {
-            InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
-            std::vector<MatMovesCompanion> lines;
-            for (const BenchLine& b : benchLines(seed)) {
-                MatMovesCompanion m;
-                m.mid = b.mid;
-                m.quant = b.quant;
-                m.price = b.price;
-                lines.push_back(m);
-                head.matTotal += b.quant * b.price;
-            }
-            head.total = head.matTotal;
-            wait(db.posting().saveInvoice(std::move(head), std::move(lines)));
-        };
-    };
+    const auto poster
+        = [&](AppDatabase& db) { return [&db, &seed, &number] { postBenchSale(db, seed, number); }; };
     QString journal;
     int synchronous = 0;
     std::pair<Figures, Figures> first;
@@ -1502,6 +1618,191 @@ void counterRows(const QString& year, const QString& folder, int runs)
     removeWithCompanions(rawFile);
 }
 
+// The worker's processor time so far, in ms, read in a job of its own (outside any timed span).
+double workerMs(AppDatabase& db)
+{
+    return wait(db.run([](DbContext&) { return tavlo::tools::threadMs(); }));
+}
+
+// A copy of `source` as a shop's file stands after some days: every item in stock and every
+// item's FIFO tail kept; with `moverMoves`, also that many past sales of the item `mover`, a
+// unit each, spread over the year before the bench's sales.
+void steadyCopy(const QString& source, const QString& file, qint64 mover = 0, int moverMoves = 0)
+{
+    postCopies(source, { file });
+    AppDatabase db(file);
+    stockEveryItem(db);
+    if (moverMoves > 0) {
+        const qint64 store = wait(db.stock().mainStoreId());
+        wait(db.run([=](DbContext& c) {
+            c.transaction([&] {
+                const qint64 end = QDateTime::currentDateTime().toSecsSinceEpoch() - 60;
+                c.execute(
+                    QStringLiteral(
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
+                        "INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Ord, Vdate, Quant, Price, "
+                        "TaxTotal, Price1, Mode, WID) SELECT lower(hex(randomblob(16))), "
+                        "lower(hex(randomblob(16))), 22, ?2, 0, ?3 - (?1 - i) * 1500, 1, 150, 0, 100, -1, "
+                        "?4 FROM n"),
+                    { moverMoves, mover, end, store }, { QStringLiteral("tblMatMoves") });
+            });
+        }));
+    }
+    keepEveryTail(db);
+    wait(db.close());
+}
+
+qint64 moveCount(const QString& file)
+{
+    Raw raw(file);
+    sqlite3_stmt* s = raw.prepare("SELECT COUNT(*) FROM tblMatMoves");
+    const qint64 n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+    sqlite3_finalize(s);
+    return n;
+}
+
+// saveInvoice of twenty lines on files of 20,000 items whose moves grow tenfold from one to the
+// next, each beside the raw post on a copy of the same file, round by round (they take turns at
+// going first): the wall time, and the processor time of the program's worker beside the raw
+// post's own.
+void postGrowthRows(const QString& year, const QString& folder, int runs)
+{
+    const QString file = QDir(folder).filePath(QStringLiteral("perf_growth.sqlite"));
+    const QString rawFile = QDir(folder).filePath(QStringLiteral("perf_growth_raw.sqlite"));
+    for (const int invoices : { 1000, 10000, 100000 }) {
+        QString source = year;
+        if (invoices != 100000) {
+            source = QDir(folder).filePath(QStringLiteral("perf_year_%1.sqlite").arg(invoices));
+            if (!QFile::exists(source)) {
+                std::fprintf(stderr, "making %s\n", qPrintable(source));
+                makeYearFile(source, 20000, invoices, 10);
+            }
+        }
+        steadyCopy(source, file);
+        copyWithCompanions(file, rawFile);
+        const qint64 moves = moveCount(file);
+        AppDatabase db(file);
+        applyCache(db);
+        quint32 seed = 4242;
+        qint64 number = 500000;
+        postBenchSale(db, seed, number);
+        const auto [journal, synchronous] = journalOf(db);
+        RawPoster raw(rawFile, journal, synchronous);
+        raw.post();
+        std::vector<double> wall;
+        std::vector<double> cpu;
+        std::vector<double> floorWall;
+        std::vector<double> floorCpu;
+        const auto program = [&] {
+            const double before = workerMs(db);
+            QElapsedTimer t;
+            t.start();
+            postBenchSale(db, seed, number);
+            wall.push_back(double(t.nsecsElapsed()) / 1e6);
+            cpu.push_back(workerMs(db) - before);
+        };
+        const auto floor = [&] {
+            const double before = tavlo::tools::threadMs();
+            QElapsedTimer t;
+            t.start();
+            raw.post();
+            floorWall.push_back(double(t.nsecsElapsed()) / 1e6);
+            floorCpu.push_back(tavlo::tools::threadMs() - before);
+        };
+        for (int run = 0; run < runs; ++run) {
+            if (run % 2 == 0) {
+                program();
+                floor();
+            } else {
+                floor();
+                program();
+            }
+        }
+        wait(db.close());
+        printRow(qPrintable(QStringLiteral("saveInvoice, 20 lines, over %1 moves").arg(moves)),
+            figuresOf(wall), figuresOf(floorWall));
+        printRow("  its worker's processor time, the raw post's", figuresOf(cpu), figuresOf(floorCpu));
+    }
+    removeWithCompanions(file);
+    removeWithCompanions(rawFile);
+}
+
+// A sale of twenty lines of which one is an item sold 20,000 times before, beside the same sale
+// with an ordinary item in its place, on the year file: through the editor's checked save (the
+// stock check, the post and the sums its notice carries) and through saveInvoice. Both sales
+// take turns at going first; nothing is asked (every item is in stock).
+void moverRows(const QString& year, const QString& folder, int runs)
+{
+    const QString file = QDir(folder).filePath(QStringLiteral("perf_mover.sqlite"));
+    constexpr qint64 mover = 10001;
+    constexpr int moverMoves = 20000;
+    steadyCopy(year, file, mover, moverMoves);
+    AppDatabase db(file);
+    applyCache(db);
+    // A screen keeps the catalogue, so each notice is taken up as at a counter.
+    wait(db.catalogue().catalog());
+    quint32 seed = 99;
+    qint64 number = 0;
+    const auto lines = [&](bool withMover) {
+        std::vector<BenchLine> picked;
+        for (const BenchLine& b : benchLines(seed)) {
+            if (b.mid != mover)
+                picked.push_back(b);
+        }
+        picked.resize(20, picked.front());
+        if (withMover)
+            picked.back().mid = mover;
+        return picked;
+    };
+    const auto sale = [&](const std::vector<BenchLine>& picked, bool checked) {
+        InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
+        std::vector<MatMovesCompanion> rows;
+        SaveCheckAsk ask;
+        for (const BenchLine& b : picked) {
+            MatMovesCompanion m;
+            m.mid = b.mid;
+            m.quant = b.quant;
+            m.price = b.price;
+            rows.push_back(m);
+            head.matTotal += b.quant * b.price;
+            if (std::find(ask.stockItems.begin(), ask.stockItems.end(), b.mid) == ask.stockItems.end())
+                ask.stockItems.push_back(b.mid);
+        }
+        head.total = head.matTotal;
+        if (checked) {
+            wait(db.posting().saveCheckedInvoice(
+                std::move(ask), [](const SaveCheckFacts&) { return true; }, std::move(head), std::move(rows),
+                true, std::nullopt));
+        } else {
+            head.iNum = 800000 + number;
+            wait(db.posting().saveInvoice(std::move(head), std::move(rows)));
+        }
+    };
+    for (const bool checked : { true, false }) {
+        sale(lines(true), checked);
+        sale(lines(false), checked);
+        std::vector<double> with;
+        std::vector<double> without;
+        for (int run = 0; run < runs; ++run) {
+            const std::vector<BenchLine> plain = lines(false);
+            std::vector<BenchLine> withIt = plain;
+            withIt.back().mid = mover;
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool moverSale = (turn + run) % 2 == 0;
+                QElapsedTimer t;
+                t.start();
+                sale(moverSale ? withIt : plain, checked);
+                (moverSale ? with : without).push_back(double(t.nsecsElapsed()) / 1e6);
+            }
+        }
+        printRow(checked ? "checked Save, 20 lines, one sold 20,000 times before"
+                         : "saveInvoice, 20 lines, one sold 20,000 times before",
+            figuresOf(with), figuresOf(without));
+    }
+    wait(db.close());
+    removeWithCompanions(file);
+}
+
 void comparisonRow(const QString& file, int runs)
 {
     AppDatabase db(file);
@@ -1655,6 +1956,10 @@ int main(int argc, char** argv)
         saveInvoiceRow(year, folder, runs);
     if (wanted("counter"))
         counterRows(year, folder, runs);
+    if (wanted("mover"))
+        moverRows(year, folder, runs);
+    if (only == QLatin1String("post-growth"))
+        postGrowthRows(year, folder, runs);
     if (journals)
         journalRows(year, folder, runs);
     return 0;

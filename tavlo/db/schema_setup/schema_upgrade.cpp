@@ -3,6 +3,7 @@
 
 #include "tavlo/db/schema/foreign_database_error.h"
 #include "tavlo/db/schema/tables.h"
+#include "tavlo/db/stock/move_sums.h"
 #include "tavlo/db/stock/stock.h"
 
 #include <any>
@@ -284,6 +285,8 @@ void beforeOpen(DbContext& c)
             return mids.size() <= stock::kMostSumsInANotice ? std::any(stock::stockSumsOf(ctx, mids))
                                                             : std::any();
         });
+    // Those sums, and a Save's stock check, need not read an item's whole history each time.
+    stock::keepMoveSums(c);
 }
 
 namespace {

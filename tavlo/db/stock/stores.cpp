@@ -1,6 +1,7 @@
 // Stores and stock on hand per store.
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/sql_cursor.h"
+#include "tavlo/db/stock/move_sums.h"
 #include "tavlo/db/stock/stock.h"
 
 #include <QHash>
@@ -232,16 +233,26 @@ StockMap stockLevels(DbContext& c)
 
 StockSums stockSumsOf(DbContext& c, const QSet<qint64>& mids)
 {
-    // The sum from the FIFO index, which holds every live move that counts (Mode <> 0) with its
-    // quantity; an item is in stockLevels' answer while it has a live move at all. One statement
-    // a slice of items: a sale's notice reads its items' sums right after its commit. An item
-    // without a move that counts has no sum (NULL) and is asked again whether it has a live move,
-    // which the (MID, WID) index answers only through the table: few items come to that.
+    // From the kept sums, which a sale's notice reads right after its commit. An item not kept is
+    // summed from the FIFO index, which holds every live move that counts (Mode <> 0) with its
+    // quantity, one statement a slice of items. An item in stockLevels' answer is one with a live
+    // move at all: one without a move that counts is asked whether it has a live move, which the
+    // (MID, WID) index answers only through the table; few items come to that.
     const std::vector<qint64> all(mids.cbegin(), mids.cend());
     StockSums sums;
     sums.reserve(all.size());
     std::vector<qint64> unsummed;
-    forEachSliceOfItems(all, {}, [&](const QString& ids, const SqlArgs& args) {
+    std::vector<qint64> unkept;
+    const std::vector<std::optional<KeptMoveSum>> kept = keptMoveSums(c, all);
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (!kept[i])
+            unkept.push_back(all[i]);
+        else if (kept[i]->counted == 0)
+            unsummed.push_back(all[i]);
+        else
+            sums.emplace_back(all[i], kept[i]->sum);
+    }
+    forEachSliceOfItems(unkept, {}, [&](const QString& ids, const SqlArgs& args) {
         c.each(QStringLiteral("WITH ids(mid) AS (VALUES %1) SELECT mid, (SELECT SUM(Quant * Mode) FROM "
                               "tblMatMoves WHERE MID = ids.mid AND IsDelete = 0 AND Mode <> 0) AS q FROM ids")
                    .arg(ids),
@@ -270,10 +281,16 @@ StockSums stockSumsOf(DbContext& c, const QSet<qint64>& mids)
 
 std::vector<double> stockOfEachIn(DbContext& c, const std::vector<qint64>& mids, qint64 wid)
 {
-    // stockOfIn's sum, one statement a slice of items: the editor's Save checks all its items at once.
+    // stockOfIn's sum, one statement a slice of items: the editor's Save checks all its items at
+    // once. The moves' part comes from the kept sums where they are kept.
+    const std::vector<std::optional<double>> kept = keptMoveSumsIn(c, mids, wid);
+    std::vector<qint64> openings;
+    std::vector<qint64> unkept;
+    for (size_t i = 0; i < mids.size(); ++i)
+        (kept[i] ? openings : unkept).push_back(mids[i]);
     QHash<qint64, double> found;
     found.reserve(qsizetype(mids.size()));
-    forEachSliceOfItems(mids, { wid }, [&](const QString& ids, const SqlArgs& args) {
+    forEachSliceOfItems(unkept, { wid }, [&](const QString& ids, const SqlArgs& args) {
         c.each(QStringLiteral(
                    "WITH ids(mid) AS (VALUES %1) SELECT mid, "
                    "COALESCE((SELECT SUM(FBalance) FROM tblMatBalance WHERE MID = ids.mid AND WID = ?1), 0) "
@@ -283,10 +300,19 @@ std::vector<double> stockOfEachIn(DbContext& c, const std::vector<qint64>& mids,
             args,
             [&found](const SqlCursor& row) { found.insert(row.value(0).toInt(), row.value(1).toReal(0.0)); });
     });
+    QHash<qint64, double> opening;
+    forEachSliceOfItems(openings, { wid }, [&](const QString& ids, const SqlArgs& args) {
+        c.each(QStringLiteral("WITH ids(mid) AS (VALUES %1) SELECT mid, COALESCE((SELECT SUM(FBalance) FROM "
+                              "tblMatBalance WHERE MID = ids.mid AND WID = ?1), 0) AS q FROM ids")
+                   .arg(ids),
+            args, [&opening](const SqlCursor& row) {
+                opening.insert(row.value(0).toInt(), row.value(1).toReal(0.0));
+            });
+    });
     std::vector<double> levels;
     levels.reserve(mids.size());
-    for (const qint64 mid : mids)
-        levels.push_back(found.value(mid, 0.0));
+    for (size_t i = 0; i < mids.size(); ++i)
+        levels.push_back(kept[i] ? opening.value(mids[i], 0.0) + *kept[i] : found.value(mids[i], 0.0));
     return levels;
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "tavlo/db/db_context.h"
+
+#include <optional>
+#include <vector>
+
+namespace tavlo::db::stock {
+
+// Each item's live stock moves that count (IsDelete = 0, Mode <> 0) summed as the stock queries
+// sum them (Quant * Mode), over all stores and per store, kept on the connection once read and
+// carried along by temporary triggers on every write to tblMatMoves: a sale's stock check and its
+// notice then cost the same for an item sold twenty thousand times as for one sold once. The sums
+// are exact (ExactSum), so no order of the moves changes them. What is kept is dropped when a write
+// may have passed unseen: a rollback, a statement that failed, another connection's commit, a
+// change of the schema. Worker thread only.
+
+// Sets up the triggers on this connection (at the open).
+void keepMoveSums(DbContext& c);
+
+struct KeptMoveSum {
+    qint64 counted = 0; // live moves that count
+    double sum = 0; // their Quant * Mode, 0 without any
+};
+
+// For each of `mids`, in their order: its sums over all stores, or none where they cannot be kept
+// (the triggers are not set, a value is not finite, or too many are asked at once).
+std::vector<std::optional<KeptMoveSum>> keptMoveSums(DbContext& c, const std::vector<qint64>& mids);
+// The same in the store `wid`: the moves' sum there, 0 without any.
+std::vector<std::optional<double>> keptMoveSumsIn(DbContext& c, const std::vector<qint64>& mids, qint64 wid);
+
+} // namespace tavlo::db::stock

@@ -1,0 +1,267 @@
+#include "db/posting/posting_fixture.h"
+
+#include "tavlo/core/doc_types.h"
+#include "tavlo/db/posting/posting_db.h"
+#include "tavlo/db/stock/move_sums.h"
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <map>
+
+namespace tavlo::db::test {
+namespace {
+
+// The sums every write below must leave the kept ones equal to, read whole as the stock queries
+// read them.
+struct FullSums {
+    std::map<qint64, std::optional<double>> overall; // none: no live move at all
+    std::map<std::pair<qint64, qint64>, double> inStore; // opening + moves
+};
+
+class MoveSumsTest : public PostingTest {
+protected:
+    void SetUp() override
+    {
+        PostingTest::SetUp();
+        branch = await(db().run([](DbContext& c) {
+            StocksCompanion s;
+            s.aNa = QStringLiteral("فرع");
+            return stock::saveStore(c, s);
+        }));
+        apples = item(2, 2);
+        pears = item(3, 3);
+        service = item(5, 5, 0, 11);
+        idle = item(1, 1);
+        mids = { apples, pears, service, idle, 999999 };
+        exec(QStringLiteral("INSERT INTO tblMatBalance (MID, WID, FBalance) VALUES (?, ?, 4)"),
+            { apples, branch }, { QStringLiteral("tblMatBalance") });
+    }
+
+    FullSums full()
+    {
+        return await(db().run([this](DbContext& c) {
+            FullSums f;
+            for (const qint64 mid : mids) {
+                const SqlValue sum
+                    = c.scalar(QStringLiteral("SELECT SUM(Quant * Mode) FROM tblMatMoves WHERE MID "
+                                              "= ? AND IsDelete = 0 AND Mode <> 0"),
+                        { mid });
+                const bool live
+                    = c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tblMatMoves WHERE MID = ? "
+                                              "AND IsDelete = 0)"),
+                           { mid })
+                          .toInt(0)
+                    != 0;
+                f.overall[mid] = live ? std::optional<double>(sum.toReal(0.0)) : std::nullopt;
+                for (const qint64 wid : { mainStore, branch }) {
+                    f.inStore[{ mid, wid }]
+                        = c.scalar(QStringLiteral("SELECT COALESCE((SELECT SUM(FBalance) FROM "
+                                                  "tblMatBalance WHERE MID = ?1 AND WID = ?2), 0) "
+                                                  "+ COALESCE((SELECT SUM(Quant * Mode) FROM "
+                                                  "tblMatMoves WHERE MID = ?1 AND WID = ?2 AND "
+                                                  "IsDelete = 0 AND Mode <> 0), 0)"),
+                               { mid, wid })
+                              .toReal(0.0);
+                }
+            }
+            return f;
+        }));
+    }
+
+    // What the stock answers give now, through the kept sums once they are kept.
+    FullSums answered()
+    {
+        return await(db().run([this](DbContext& c) {
+            FullSums f;
+            for (const auto& [mid, sum] : stock::stockSumsOf(c, QSet<qint64>(mids.begin(), mids.end())))
+                f.overall[mid] = sum;
+            for (const qint64 wid : { mainStore, branch }) {
+                const std::vector<double> levels = stock::stockOfEachIn(c, mids, wid);
+                for (size_t i = 0; i < mids.size(); ++i)
+                    f.inStore[{ mids[i], wid }] = levels[i];
+            }
+            return f;
+        }));
+    }
+
+    void expectAnswersWhole(const char* after)
+    {
+        SCOPED_TRACE(after);
+        const FullSums want = full();
+        const FullSums got = answered();
+        EXPECT_EQ(got.overall, want.overall);
+        EXPECT_EQ(got.inStore, want.inStore);
+        // The answers came from the kept sums, not from a read of every move.
+        const std::vector<std::optional<stock::KeptMoveSum>> kept
+            = await(db().run([this](DbContext& c) { return stock::keptMoveSums(c, mids); }));
+        for (size_t i = 0; i < mids.size(); ++i)
+            EXPECT_TRUE(kept[i].has_value()) << mids[i];
+    }
+
+    void move(qint64 mid, double quant, int mode, std::optional<qint64> wid, int isDelete = 0)
+    {
+        exec(QStringLiteral(
+                 "INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode, WID, IsDelete) "
+                 "VALUES (?, 'doc', 22, ?, ?, ?, ?, ?)"),
+            { newGuid(), mid, quant, mode, wid ? SqlValue(*wid) : SqlValue(), isDelete },
+            { QStringLiteral("tblMatMoves") });
+    }
+
+    qint64 branch = 0;
+    qint64 apples = 0;
+    qint64 pears = 0;
+    qint64 service = 0;
+    qint64 idle = 0;
+    std::vector<qint64> mids;
+};
+
+TEST_F(MoveSumsTest, KeptSumsFollowEveryKindOfWrite)
+{
+    move(apples, 10, 1, mainStore);
+    move(pears, 2.5, 1, branch);
+    move(service, 1, 0, mainStore);
+    // Read once, and kept from here on.
+    expectAnswersWhole("the first read");
+
+    QString sale;
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        { "a sale posted",
+            [&] {
+                InvoiceHead h = head(DocCode::Sale, at(3, 1));
+                sale = h.guid;
+                save(
+                    h, { line(apples, 1.5, 2), line(pears, 0.25, 3), line(service, 1, 5), line(idle, 2, 1) });
+            } },
+        { "the sale edited",
+            [&] {
+                InvoiceHead h = *await(db().posting().invoiceByGuid(sale));
+                save(h, { line(apples, 3, 2), line(pears, 0.5, 3) });
+            } },
+        { "a purchase in the branch",
+            [&] {
+                InvoiceHead h = head(DocCode::Purchase, at(3, 2));
+                h.wid = branch;
+                save(h, { line(apples, 6, 1), line(idle, 1, 1) });
+            } },
+        { "the sale deleted", [&] { await(db().posting().deleteInvoice(sale)); } },
+        { "moves of both stores and none",
+            [&] {
+                move(pears, 1, -1, mainStore);
+                move(pears, 7, 1, std::nullopt);
+                move(apples, 2, 1, branch, 1);
+            } },
+        { "quantities, signs and stores changed",
+            [&] {
+                exec(QStringLiteral("UPDATE tblMatMoves SET Quant = Quant * 2 WHERE MID = ?"), { pears },
+                    { QStringLiteral("tblMatMoves") });
+                exec(QStringLiteral("UPDATE tblMatMoves SET Mode = -Mode WHERE MID = ? AND Mode = 1"),
+                    { apples }, { QStringLiteral("tblMatMoves") });
+                exec(QStringLiteral("UPDATE tblMatMoves SET WID = ? WHERE MID = ? AND WID IS NULL"),
+                    { branch, pears }, { QStringLiteral("tblMatMoves") });
+            } },
+        { "moves handed from one item to another",
+            [&] {
+                exec(QStringLiteral("UPDATE tblMatMoves SET MID = ? WHERE MID = ? AND Quant = 2"),
+                    { idle, pears }, { QStringLiteral("tblMatMoves") });
+            } },
+        { "a move marked deleted and one brought back",
+            [&] {
+                exec(QStringLiteral("UPDATE tblMatMoves SET IsDelete = 1 - IsDelete WHERE MID = ?"),
+                    { apples }, { QStringLiteral("tblMatMoves") });
+            } },
+        { "a service's only move counted, then gone",
+            [&] {
+                exec(QStringLiteral("UPDATE tblMatMoves SET Mode = -1 WHERE MID = ?"), { service },
+                    { QStringLiteral("tblMatMoves") });
+                exec(QStringLiteral("DELETE FROM tblMatMoves WHERE MID = ?"), { service },
+                    { QStringLiteral("tblMatMoves") });
+            } },
+        { "a script's rows",
+            [&] {
+                await(db().run([&](DbContext& c) {
+                    c.executeScript(
+                        QStringLiteral("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, "
+                                       "Mode, WID) VALUES ('s1', 'doc', 20, %1, 0.75, 1, %2);")
+                            .arg(idle)
+                            .arg(mainStore),
+                        { QStringLiteral("tblMatMoves") });
+                }));
+            } },
+        { "every move of an item deleted at once",
+            [&] {
+                exec(QStringLiteral("DELETE FROM tblMatMoves WHERE MID = ?"), { pears },
+                    { QStringLiteral("tblMatMoves") });
+            } },
+    };
+    for (const auto& [name, write] : writes) {
+        write();
+        expectAnswersWhole(name);
+    }
+}
+
+TEST_F(MoveSumsTest, WritesTakenBackOrUnseenAreNotKept)
+{
+    move(apples, 10, 1, mainStore);
+    move(pears, 4, 1, mainStore);
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        { "a transaction rolled back after the sums were read inside it",
+            [&] {
+                EXPECT_THROW(await(db().run([&](DbContext& c) {
+                    c.transaction([&] {
+                        c.execute(QStringLiteral(
+                                      "INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode, "
+                                      "WID) VALUES ('r1', 'doc', 22, ?, 3, -1, ?)"),
+                            { apples, mainStore }, { QStringLiteral("tblMatMoves") });
+                        EXPECT_EQ(stock::stockOfEachIn(c, { apples }, mainStore), std::vector<double> { 7 });
+                        throw std::runtime_error("cancelled");
+                    });
+                })),
+                    std::runtime_error);
+            } },
+        { "a statement that failed half way, in a transaction that goes on",
+            [&] {
+                await(db().run([&](DbContext& c) {
+                    c.executeScript(QStringLiteral("CREATE TEMP TRIGGER refuse_999 BEFORE INSERT ON "
+                                                   "main.tblMatMoves WHEN NEW.Quant = 999 "
+                                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+                    c.transaction([&] {
+                        EXPECT_THROW(
+                            c.execute(QStringLiteral("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, "
+                                                     "Quant, Mode, WID) VALUES ('f1', 'doc', 22, ?1, 2, -1, "
+                                                     "?2), ('f2', 'doc', 22, ?1, 999, -1, ?2)"),
+                                { apples, mainStore }, { QStringLiteral("tblMatMoves") }),
+                            SqliteError);
+                        c.execute(QStringLiteral(
+                                      "INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode, "
+                                      "WID) VALUES ('f3', 'doc', 22, ?, 1, -1, ?)"),
+                            { pears, mainStore }, { QStringLiteral("tblMatMoves") });
+                    });
+                    c.executeScript(QStringLiteral("DROP TRIGGER temp.refuse_999;"));
+                }));
+            } },
+        { "another connection's commit",
+            [&] {
+                sqlite3* other = nullptr;
+                ASSERT_EQ(sqlite3_open(file().toUtf8().constData(), &other), SQLITE_OK);
+                sqlite3_busy_timeout(other, 5000);
+                const QByteArray sql
+                    = QStringLiteral("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, "
+                                     "Mode, WID) VALUES ('o1', 'doc', 22, %1, 5, -1, %2)")
+                          .arg(apples)
+                          .arg(mainStore)
+                          .toUtf8();
+                EXPECT_EQ(sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+                sqlite3_close(other);
+            } },
+    };
+    for (const auto& [name, write] : writes) {
+        // Kept before the write.
+        expectAnswersWhole("before");
+        write();
+        expectAnswersWhole(name);
+    }
+}
+
+} // namespace
+} // namespace tavlo::db::test
