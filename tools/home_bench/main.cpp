@@ -1,8 +1,10 @@
 // Times home on a big shop: the generated year of report_gen (100,000 invoices, 1,000,000 lines).
 // For each run a fresh home is built on a database opened anew: the time until its tiles are laid
 // out and painted, the time until the today card shows its figures, and the longest the UI thread
-// went without handling its events meanwhile (a 2 ms tick counts the gaps). Then the queries
-// alone on the worker: today's figures and the daily summary of today and of the whole year.
+// went without handling its events meanwhile (a 2 ms tick counts the gaps); beside the first, its
+// floor in the same run: a bare page of the same size with one label of the shop's name, laid out
+// and painted. Then the queries alone on the worker: today's figures and the daily summary of
+// today and of the whole year.
 //
 //   home_bench [file] [runs]   (defaults: report_gen.sqlite in the temporary folder, 7)
 //
@@ -28,8 +30,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,7 +52,7 @@ double msOf(const QElapsedTimer& t)
 }
 
 struct Figures {
-    std::vector<double> tiles, today, stall;
+    std::vector<double> tiles, bare, today, stall;
 };
 
 using tavlo::tools::printRow;
@@ -121,10 +125,22 @@ int main(int argc, char** argv)
         f.today.push_back(today);
         f.stall.push_back(longest);
         delete nav;
+
+        // The floor: what any first page costs, painted into the same window.
+        t.restart();
+        auto* bare = new QWidget(&root);
+        auto* column = new QVBoxLayout(bare);
+        column->addWidget(new QLabel(QStringLiteral("بقالة الحي"), bare));
+        bare->resize(root.size());
+        bare->show();
+        root.repaint();
+        f.bare.push_back(msOf(t));
+        delete bare;
         wait(db.close());
     }
     std::printf("home on %s, %d runs (each a fresh open):\n", qPrintable(QFileInfo(file).fileName()), runs);
     printRow("tiles laid out and painted", f.tiles);
+    printRow("  floor: a bare page with one label, painted", f.bare);
     printRow("today card filled (from the start of home)", f.today);
     printRow("longest UI-thread gap while it filled", f.stall);
 

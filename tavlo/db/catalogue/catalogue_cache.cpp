@@ -290,13 +290,26 @@ QFuture<ItemList> CatalogueCache::restocked(qint64 generation)
 QFuture<ItemList> CatalogueCache::catalog()
 {
     assertThread();
+    if (_pending && (_pendingGeneration != _generation || _pending->isFinished()))
+        _pending.reset();
     if (_worker->isClosed())
         return failedFuture<ItemList>(std::make_exception_ptr(DatabaseClosedError()));
     if (_answer)
         return QtFuture::makeReadyFuture(_answer);
-    const qint64 generation = _generation;
-    if (_stale && _staleKeys)
-        return restocked(generation);
+    // An answer on its way since the last notice answers this call too: the items are read, or
+    // copied, once however many screens ask meanwhile.
+    if (_pending)
+        return *_pending;
+    QFuture<ItemList> answer = _stale && _staleKeys ? restocked(_generation) : loaded(_generation);
+    if (!answer.isFinished()) {
+        _pending = answer;
+        _pendingGeneration = _generation;
+    }
+    return answer;
+}
+
+QFuture<ItemList> CatalogueCache::loaded(qint64 generation)
+{
     struct Read {
         std::shared_ptr<ItemViews> views;
         ItemSearchKeys keys;

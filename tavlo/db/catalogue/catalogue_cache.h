@@ -85,6 +85,8 @@ private:
     void onCommitted(const QSet<QString>& tables, const DbContext::ChangedKeys& keys);
     // The kept items with the stock levels applied again, as a new list sharing their keys.
     QFuture<ItemList> restocked(qint64 generation);
+    // The items read, with their keys, index and stock.
+    QFuture<ItemList> loaded(qint64 generation);
     // The list that hands out `held` as answer `serial`: its storage comes back to `recycler` when
     // the last holder lets go, should the cache want that answer's storage then.
     struct Recycler;
@@ -119,6 +121,9 @@ private:
     quint64 _serials = 0;
     quint64 _answerSerial = 0;
     qint64 _generation = 0;
+    // The answer being read or copied since the notice of `_pendingGeneration`.
+    std::optional<QFuture<ItemList>> _pending;
+    qint64 _pendingGeneration = -1;
     QMetaObject::Connection _subscription;
     // The index of `_answer`, or of `_stale` while that waits for its stock.
     std::shared_ptr<const CatalogIndex> _index;

@@ -211,6 +211,40 @@ TEST_F(CatalogTest, AnAnswerReadWhileAMoveIsWrittenIsReturnedButNotKept)
     EXPECT_EQ(catalog().get(), second.get());
 }
 
+// Screens that ask while an answer is on its way (the first read, or the copy a sale's stock goes
+// into) share that answer: the items are read, or copied, once. A write noticed meanwhile starts a
+// new one.
+TEST_F(CatalogTest, AsksWhileAnAnswerIsOnItsWayShareIt)
+{
+    const qint64 a = item("أ");
+    item("ب");
+    const QFuture<ItemList> reading = db().catalog();
+    const QFuture<ItemList> alsoReading = db().catalog();
+    ASSERT_FALSE(reading.isFinished());
+    const ItemList first = await(reading);
+    EXPECT_EQ(await(alsoReading).get(), first.get());
+    EXPECT_EQ(catalog().get(), first.get());
+
+    // The answer before is held here, so the sale's stock goes into a copy.
+    move(a, 20, 3, 1);
+    const QFuture<ItemList> copying = db().catalog();
+    const QFuture<ItemList> alsoCopying = db().catalog();
+    ASSERT_FALSE(copying.isFinished());
+    const ItemList second = await(copying);
+    EXPECT_EQ(await(alsoCopying).get(), second.get());
+    EXPECT_NE(second.get(), first.get());
+    EXPECT_EQ((*second)[0].stock, 3.0);
+    EXPECT_EQ((*first)[0].stock, 0.0);
+
+    move(a, 20, 2, 1);
+    const QFuture<ItemList> before = db().catalog();
+    move(a, 20, 1, 1);
+    const QFuture<ItemList> after = db().catalog();
+    EXPECT_EQ((*await(after))[0].stock, 6.0);
+    EXPECT_NE(await(after).get(), await(before).get());
+    EXPECT_EQ(catalog().get(), await(after).get());
+}
+
 TEST_F(CatalogTest, AllItemsIsACopyTheCallerMaySort)
 {
     item("أ");
