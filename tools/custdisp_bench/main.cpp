@@ -23,7 +23,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QMainWindow>
 #include <QPainter>
@@ -105,19 +104,12 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
     // Two offscreen monitors: the display's window goes on the second.
     QTemporaryDir configDir;
-    const QString config = configDir.filePath(QStringLiteral("screens.json"));
-    {
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        file.write(R"({"screens":[{"name":"DISPLAY1","x":0,"y":0,"width":1280,"height":720},)"
-                   R"({"name":"DISPLAY2","x":1280,"y":0,"width":1920,"height":1080}]})");
-    }
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.toLocal8Bit());
+    if (!tavlo::tools::useTwoOffscreenMonitors(configDir))
+        return 1;
     std::unique_ptr<QApplication> app(createApplication(argc, argv));
 
-    tavlo::tools::BenchPrefs prefsDir;
-    std::shared_ptr<Settings> settings = prefsDir.sharedSettings();
+    tavlo::tools::BenchPrefs prefs;
+    std::shared_ptr<Settings> settings = prefs.sharedSettings();
 
     auto [appEnd, runnerEnd] = MessageChannel::pair(runner::CustomerDisplayHost::channelName());
     runner::CustomerDisplayHost host(runnerEnd, [](const AppHost& display) { return appMain(display) == 0; });

@@ -34,6 +34,7 @@
 #include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tools/support/bench_screen.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/event_spin.h"
 #include "tools/support/thread_clock.h"
 #include "tools/support/timing_rows.h"
@@ -176,15 +177,8 @@ int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     QTemporaryDir configDir;
-    const QString config = configDir.filePath(QStringLiteral("screens.json"));
-    {
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        file.write(R"({"screens":[{"name":"DISPLAY1","x":0,"y":0,"width":1280,"height":720},)"
-                   R"({"name":"DISPLAY2","x":1280,"y":0,"width":1920,"height":1080}]})");
-    }
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.toLocal8Bit());
+    if (!tavlo::tools::useTwoOffscreenMonitors(configDir))
+        return 1;
     std::unique_ptr<QApplication> app(createApplication(argc, argv));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     quv::QuvFonts::ensureLoaded();

@@ -20,6 +20,7 @@
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/list_warmup.h"
 #include "tavlo/ui/shell/navigator.h"
+#include "tools/support/bench_figures.h"
 #include "tools/support/bench_support.h"
 #include "tools/support/wait_future.h"
 
@@ -44,12 +45,8 @@ using namespace tavlo::db;
 
 namespace {
 
+using tavlo::tools::msSince;
 using tavlo::tools::wait;
-
-double msOf(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 using tavlo::tools::BenchScreen;
 using tavlo::tools::printRow;
@@ -107,7 +104,7 @@ int main(int argc, char** argv)
         nav->push(page);
         spin(*page, [&] { return docRows(*page) > 0; });
         root.repaint();
-        cold.push_back(msOf(t));
+        cold.push_back(msSince(t));
         dayCount = int(page->days->size());
         nav->pop();
         QCoreApplication::processEvents();
@@ -118,7 +115,7 @@ int main(int argc, char** argv)
         nav->push(page);
         page->rebuildNow();
         root.repaint();
-        const double fromMemo = msOf(t);
+        const double fromMemo = msSince(t);
         if (docRows(*page) == 0) {
             std::fprintf(stderr, "doc_list_bench: the reopened list did not show its kept first day\n");
             return 1;
@@ -150,7 +147,7 @@ int main(int argc, char** argv)
         while (docRows(*page) < day.count)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         root.repaint();
-        busy.push_back(msOf(t));
+        busy.push_back(msSince(t));
         stall.push_back(gaps.stop());
 
         // A screenful painted at each step while the day scrolls through.
@@ -161,7 +158,7 @@ int main(int argc, char** argv)
             bar->setValue(bar->value() + step);
             t.restart();
             page->view()->viewport()->repaint();
-            worst = std::max(worst, msOf(t));
+            worst = std::max(worst, msSince(t));
         }
         scroll.push_back(worst);
         delete nav;
@@ -188,7 +185,7 @@ int main(int argc, char** argv)
             22, &receiver, [&](std::shared_ptr<const std::vector<DocDay>> v) { got = std::move(v); });
         while (!got)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        daysMs.push_back(msOf(t));
+        daysMs.push_back(msSince(t));
         const DocDay busiest = *std::max_element(
             got->begin(), got->end(), [](const DocDay& a, const DocDay& b) { return a.count < b.count; });
         std::shared_ptr<const std::vector<DocSummary>> docsGot;
@@ -197,7 +194,7 @@ int main(int argc, char** argv)
             [&](std::shared_ptr<const std::vector<DocSummary>> v) { docsGot = std::move(v); });
         while (!docsGot)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        dayMs.push_back(msOf(t));
+        dayMs.push_back(msSince(t));
         daysStream.reset();
         dayStream.reset();
         wait(database.close());
@@ -233,7 +230,7 @@ int main(int argc, char** argv)
         QObject::connect(warmup, &ListWarmup::finished, [&] { warmed = true; });
         while (!warmed)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        warmMs.push_back(msOf(t));
+        warmMs.push_back(msSince(t));
         warmGap.push_back(gaps.stop());
         while (sinceOpen.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -243,7 +240,7 @@ int main(int argc, char** argv)
         nav->push(page);
         page->rebuildNow();
         root.repaint();
-        startList.push_back(msOf(t));
+        startList.push_back(msSince(t));
         if (docRows(*page) == 0) {
             std::fprintf(
                 stderr, "doc_list_bench: the list opened after the warm-up did not show its first day\n");
@@ -257,7 +254,7 @@ int main(int argc, char** argv)
         }
         const ItemList list = items.result();
         const std::vector<int> found = database.catalogue().filterItemRows(list, QStringLiteral("1"), 0);
-        startSearch.push_back(msOf(t));
+        startSearch.push_back(msSince(t));
         if (found.empty())
             std::fprintf(stderr, "doc_list_bench: the item search found nothing\n");
         delete nav;

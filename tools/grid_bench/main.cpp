@@ -71,10 +71,7 @@ std::vector<GridCol<BenchRow>> benchColumns()
     return columns;
 }
 
-double msSince(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using tavlo::tools::msSince;
 
 // Counts the paints of the scrolling part's body, so that a figure never stands for a paint that
 // did not happen.

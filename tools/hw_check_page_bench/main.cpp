@@ -56,14 +56,10 @@ namespace {
 
 using tavlo::tools::BenchPty;
 using tavlo::tools::BenchScreen;
+using tavlo::tools::msSince;
 using tavlo::tools::printRow;
 using tavlo::tools::UiGapMeter;
 using tavlo::tools::wait;
-
-double msOf(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 // Every result in and shown on its card (the page shows results that come together at once).
 bool allIn(const HardwareCheckPage& page)
@@ -92,10 +88,10 @@ PageRun pageRun(BenchScreen& screen)
     auto* page = new HardwareCheckPage(LockLevel::admin, screen.nav);
     screen.nav->push(page);
     screen.root.repaint();
-    run.painted = msOf(t);
+    run.painted = msSince(t);
     while (!page->_running)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-    run.started = msOf(t);
+    run.started = msSince(t);
     UiGapMeter gaps;
     gaps.start();
     QElapsedTimer checks;
@@ -104,7 +100,7 @@ PageRun pageRun(BenchScreen& screen)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     screen.root.repaint();
     run.pause = gaps.stop();
-    run.allIn = msOf(checks);
+    run.allIn = msSince(checks);
     for (HwDevice d : page->_devices) {
         if (page->_result(d).state == HwState::fail)
             ++run.failed;
@@ -126,7 +122,7 @@ double emptyPageFloor(BenchScreen& screen)
     column->addStretch(1);
     screen.nav->push(page);
     screen.root.repaint();
-    const double ms = msOf(t);
+    const double ms = msSince(t);
     screen.nav->pop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ms;

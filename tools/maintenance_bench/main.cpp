@@ -38,13 +38,9 @@ using namespace tavlo::db;
 
 namespace {
 
+using tavlo::tools::msSince;
 using tavlo::tools::printRow;
 using tavlo::tools::wait;
-
-double mntBenchMs(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 bool mntBenchCopy(const QString& from, const QString& to)
 {
@@ -106,7 +102,7 @@ CheckRun timedCheck(const QString& path, const Settings& settings)
     QTimer tick;
     tick.setInterval(2);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        run.longestUiWaitMs = std::max(run.longestUiWaitMs, mntBenchMs(gap));
+        run.longestUiWaitMs = std::max(run.longestUiWaitMs, msSince(gap));
         gap.start();
     });
     QElapsedTimer t;
@@ -114,7 +110,7 @@ CheckRun timedCheck(const QString& path, const Settings& settings)
     gap.start();
     tick.start();
     run.report = wait(Maintenance(db).scan(settings));
-    run.ms = mntBenchMs(t);
+    run.ms = msSince(t);
     tick.stop();
     wait(db.close());
     return run;
@@ -168,7 +164,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         const qint64 rows = rawReads(costed);
-        floorMs.push_back(mntBenchMs(t));
+        floorMs.push_back(msSince(t));
         const CheckRun c = timedCheck(costed, *settings);
         costedMs.push_back(c.ms);
         costedUi.push_back(c.longestUiWaitMs);
@@ -205,10 +201,10 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         const int fixedTotals = wait(Maintenance(db).fix(MntKind::invoiceLTotal, totals, [](double) {}));
-        totalFixMs.push_back(mntBenchMs(t));
+        totalFixMs.push_back(msSince(t));
         t.start();
         const int fixedNames = wait(Maintenance(db).fix(MntKind::nameSpaces, names, [](double) {}));
-        nameFixMs.push_back(mntBenchMs(t));
+        nameFixMs.push_back(msSince(t));
         std::printf(
             "repair run %d: %zu main-currency totals -> %d changed in %.1f ms; %zu names -> %d changed in "
             "%.1f ms\n",

@@ -10,6 +10,7 @@
 #include "tavlo/ui/maintenance/maintenance_page.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
+#include "tools/support/bench_figures.h"
 #include "tools/support/bench_support.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
@@ -32,10 +33,7 @@ template <typename F> void spinUntil(F done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-double msSince(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using tavlo::tools::msSince;
 
 // `total` findings over every row kind; `big` of them are codeSpaces, each an item place with a
 // payload and a detail.

@@ -14,6 +14,7 @@
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/stock_docs/opening_rows.h"
 #include "tavlo/ui/stock_docs/opening_stock_page.h"
+#include "tools/support/bench_figures.h"
 #include "tools/support/bench_support.h"
 #include "tools/support/wait_future.h"
 
@@ -33,12 +34,8 @@ using namespace tavlo::db;
 
 namespace {
 
+using tavlo::tools::msSince;
 using tavlo::tools::wait;
-
-double msOf(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 using tavlo::tools::printRow;
 
@@ -77,7 +74,7 @@ OpeningStockPage* openPage(QWidget& root, double* listed = nullptr)
         if (!seen && page->itemCount() > 0) {
             seen = true;
             if (listed)
-                *listed = msOf(t);
+                *listed = msSince(t);
         }
     }
     page->repaint();
@@ -111,7 +108,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         fill(db, count);
-        std::printf("items: %d (filled in %.0f ms)\n", count, msOf(t));
+        std::printf("items: %d (filled in %.0f ms)\n", count, msSince(t));
         wait(db.close());
     }
 
@@ -130,7 +127,7 @@ int main(int argc, char** argv)
         t.start();
         double listed = 0;
         OpeningStockPage* page = openPage(root, &listed);
-        cold.push_back(msOf(t));
+        cold.push_back(msSince(t));
         coldListed.push_back(listed);
         rows = page->rows()->rowCount();
         fields = page->fieldsMade();
@@ -138,21 +135,21 @@ int main(int argc, char** argv)
 
         t.restart();
         page = openPage(root);
-        warm.push_back(msOf(t));
+        warm.push_back(msSince(t));
 
         QScrollBar* bar = page->list()->verticalScrollBar();
         t.restart();
         bar->setValue(bar->value() + page->list()->viewport()->height());
         page->list()->viewport()->repaint();
-        scroll.push_back(msOf(t));
+        scroll.push_back(msSince(t));
         t.restart();
         bar->setValue(bar->maximum());
         page->list()->viewport()->repaint();
-        jump.push_back(msOf(t));
+        jump.push_back(msSince(t));
         t.restart();
         page->searchField()->setText(QStringLiteral("item 99"));
         page->list()->viewport()->repaint();
-        search.push_back(msOf(t));
+        search.push_back(msSince(t));
         delete page;
         wait(db.close());
 
@@ -162,10 +159,10 @@ int main(int argc, char** argv)
         wait(probeOpen(alone));
         t.restart();
         wait(alone.catalogue().catalog());
-        catalogue.push_back(msOf(t));
+        catalogue.push_back(msSince(t));
         t.restart();
         wait(alone.catalogue().allItems());
-        copy.push_back(msOf(t));
+        copy.push_back(msSince(t));
         wait(alone.close());
 
         // The page's reads in its order, without the page.
@@ -176,7 +173,7 @@ int main(int argc, char** argv)
         const qint64 store = wait(reads.stock().mainStoreId());
         wait(reads.catalogue().catalog());
         wait(reads.stock().openingsIn(store));
-        sequence.push_back(msOf(t));
+        sequence.push_back(msSince(t));
         wait(reads.close());
     }
     std::printf(

@@ -17,6 +17,7 @@
 #include "tavlo/ui/parties/parties_page.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
+#include "tools/support/bench_figures.h"
 #include "tools/support/bench_support.h"
 #include "tools/support/wait_future.h"
 
@@ -37,12 +38,8 @@ using namespace tavlo::db;
 
 namespace {
 
+using tavlo::tools::msSince;
 using tavlo::tools::wait;
-
-double msOf(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 using tavlo::tools::printRow;
 
@@ -139,7 +136,7 @@ double rawFloor(const QString& file, qint64 start, qint64 end)
         while (sqlite3_step(stmt) == SQLITE_ROW) { }
         sqlite3_finalize(stmt);
     }
-    const double ms = msOf(t);
+    const double ms = msSince(t);
     sqlite3_close(handle);
     return ms;
 }
@@ -172,7 +169,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         fill(database, parties, documents);
-        std::printf("%d parties, %d documents (filled in %.0f ms)\n", parties, documents, msOf(t));
+        std::printf("%d parties, %d documents (filled in %.0f ms)\n", parties, documents, msSince(t));
         wait(database.close());
     }
 
@@ -195,7 +192,7 @@ int main(int argc, char** argv)
         while (page->busy())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         root.repaint();
-        cold.push_back(msOf(t));
+        cold.push_back(msSince(t));
         shownRows = page->grid(1)->rows().size();
         const QDateTime from = page->from();
         const QDateTime to = page->to();
@@ -210,7 +207,7 @@ int main(int argc, char** argv)
         while (page->busy())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         root.repaint();
-        memo.push_back(msOf(t));
+        memo.push_back(msSince(t));
         delete nav;
 
         // The query alone, with nothing kept: a write to a table it reads drops the memo.
@@ -220,7 +217,7 @@ int main(int argc, char** argv)
         }));
         t.restart();
         wait(database.ledger().partyPeriods(from, to));
-        query.push_back(msOf(t));
+        query.push_back(msSince(t));
         wait(database.close());
 
         const qint64 start = from.date().startOfDay().toSecsSinceEpoch();

@@ -26,6 +26,7 @@
 #include "tavlo/services/table_save_dialogs.h"
 #include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/shell/access_scope.h"
+#include "tools/support/bench_figures.h"
 #include "tools/support/bench_pty.h"
 #include "tools/support/bench_screen.h"
 #include "tools/support/bench_support.h"
@@ -60,10 +61,7 @@ constexpr int recordedBytes = 115200;
 
 using tools::threadMs;
 
-double msOf(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using tavlo::tools::msSince;
 
 // One ACLAS frame of a weight, with its second flag byte.
 QByteArray aclasFrame(int grams)
@@ -116,7 +114,7 @@ TextTiming captureText(const QByteArray& bytes, const ScaleDeviceConfig& config,
     t.start();
     const double cpu = threadMs();
     const QByteArray utf8 = ScaleCapture::text(bytes, config, at).toUtf8();
-    return { msOf(t), threadMs() - cpu, utf8.size() };
+    return { msSince(t), threadMs() - cpu, utf8.size() };
 }
 
 TextTiming bareHex(const QByteArray& bytes)
@@ -125,7 +123,7 @@ TextTiming bareHex(const QByteArray& bytes)
     t.start();
     const double cpu = threadMs();
     const QByteArray utf8 = QString::fromLatin1(bytes.toHex(' ')).toUtf8();
-    return { msOf(t), threadMs() - cpu, utf8.size() };
+    return { msSince(t), threadMs() - cpu, utf8.size() };
 }
 
 void timeTexts(const char* what, const QByteArray& bytes, int runs, tools::UiGapMeter& meter)
@@ -143,7 +141,7 @@ void timeTexts(const char* what, const QByteArray& bytes, int runs, tools::UiGap
         t.start();
         meter.start();
         const TextTiming text = wait(QtConcurrent::run([&] { return captureText(bytes, config, at); }));
-        answered.push_back(msOf(t));
+        answered.push_back(msSince(t));
         pause.push_back(meter.stop());
         wall.push_back(text.wall);
         cpu.push_back(text.cpu);

@@ -18,6 +18,7 @@
 #include "tavlo/ui/settings/shop_section.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
+#include "tools/support/bench_figures.h"
 #include "tools/support/bench_support.h"
 #include "tools/support/thread_clock.h"
 #include "tools/support/wait_future.h"
@@ -41,12 +42,8 @@ using namespace tavlo::db;
 
 namespace {
 
+using tavlo::tools::msSince;
 using tavlo::tools::wait;
-
-double msOf(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 using tavlo::tools::threadMs;
 
@@ -101,11 +98,11 @@ int main(int argc, char** argv)
         nav->resize(root.size());
         nav->show();
         root.repaint();
-        painted.push_back(msOf(t));
+        painted.push_back(msSince(t));
         while (!page->units() || !page->stores() || !page->deliveries())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         root.repaint();
-        filled.push_back(msOf(t));
+        filled.push_back(msSince(t));
         if (run == 0) {
             std::printf("settings page: %d widgets, %zu units, %zu stores, %zu delivery methods\n",
                 int(page->findChildren<QWidget*>().size()), page->units()->size(), page->stores()->size(),
@@ -123,7 +120,7 @@ int main(int argc, char** argv)
             shop->repaint();
             page->repaint();
             keystrokeCpu.push_back(threadMs() - cpu);
-            keystroke.push_back(msOf(one));
+            keystroke.push_back(msSince(one));
             if (shop->text().size() > 60)
                 shop->clear();
         }

@@ -26,6 +26,7 @@
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/snack_bar.h"
+#include "tools/support/bench_figures.h"
 #include "tools/support/bench_screen.h"
 #include "tools/support/bench_support.h"
 #include "tools/support/timing_rows.h"
@@ -52,13 +53,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+using tavlo::tools::msSince;
 using tavlo::tools::printRow;
 using tavlo::tools::wait;
-
-double msOf(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 std::string text(const QString& s)
 {
@@ -262,7 +259,7 @@ int main(int argc, char** argv)
                 closing.start();
                 files->hide();
                 delete files;
-                dialogClose.push_back(msOf(closing));
+                dialogClose.push_back(msSince(closing));
             }
             page->importOlvane();
             // From the page's first busy run on: the page's own work, after the file dialog
@@ -275,7 +272,7 @@ int main(int argc, char** argv)
                     pageGaps.start();
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             }
-            total.push_back(msOf(clock));
+            total.push_back(msSince(clock));
             longest.push_back(gaps.stop());
             over.push_back(gaps.over());
             pageLongest.push_back(pageGaps.stop());
@@ -287,7 +284,7 @@ int main(int argc, char** argv)
             QElapsedTimer idle;
             gaps.start();
             idle.start();
-            while (msOf(idle) < total.back())
+            while (msSince(idle) < total.back())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             floor.push_back(gaps.stop());
         }

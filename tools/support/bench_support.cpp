@@ -7,6 +7,7 @@
 #include "tools/support/wait_future.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <cstdio>
 
@@ -17,6 +18,18 @@ void prepareBenchProcess()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+}
+
+bool useTwoOffscreenMonitors(const QTemporaryDir& folder)
+{
+    const QString config = folder.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(R"({"screens":[{"name":"DISPLAY1","x":0,"y":0,"width":1280,"height":720},)"
+               R"({"name":"DISPLAY2","x":1280,"y":0,"width":1920,"height":1080}]})");
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.toLocal8Bit());
+    return true;
 }
 
 BenchSupport::BenchSupport()

@@ -19,6 +19,11 @@ namespace tavlo::tools {
 // flushed at each line, so a figure shows as soon as it is measured.
 void prepareBenchProcess();
 
+// Two offscreen monitors side by side for the application made next: 1280 x 720, and the
+// customer display's 1920 x 1080 to its right. Their description is written into `folder`; false
+// when it could not be.
+bool useTwoOffscreenMonitors(const QTemporaryDir& folder);
+
 // A fresh support folder in the temporary folder, as the program's own would be: the preferences
 // store installed and the settings loaded from it. Files made in it go with it.
 class BenchSupport {

@@ -218,8 +218,8 @@ TEST_F(CatalogTest, AsksWhileAnAnswerIsOnItsWayShareIt)
 {
     const qint64 a = item("أ");
     item("ب");
-    const QFuture<ItemList> reading = db().catalog();
-    const QFuture<ItemList> alsoReading = db().catalog();
+    const QFuture<ItemList> reading = db().catalogue().catalog();
+    const QFuture<ItemList> alsoReading = db().catalogue().catalog();
     ASSERT_FALSE(reading.isFinished());
     const ItemList first = await(reading);
     EXPECT_EQ(await(alsoReading).get(), first.get());
@@ -227,8 +227,8 @@ TEST_F(CatalogTest, AsksWhileAnAnswerIsOnItsWayShareIt)
 
     // The answer before is held here, so the sale's stock goes into a copy.
     move(a, 20, 3, 1);
-    const QFuture<ItemList> copying = db().catalog();
-    const QFuture<ItemList> alsoCopying = db().catalog();
+    const QFuture<ItemList> copying = db().catalogue().catalog();
+    const QFuture<ItemList> alsoCopying = db().catalogue().catalog();
     ASSERT_FALSE(copying.isFinished());
     const ItemList second = await(copying);
     EXPECT_EQ(await(alsoCopying).get(), second.get());
@@ -237,9 +237,9 @@ TEST_F(CatalogTest, AsksWhileAnAnswerIsOnItsWayShareIt)
     EXPECT_EQ((*first)[0].stock, 0.0);
 
     move(a, 20, 2, 1);
-    const QFuture<ItemList> before = db().catalog();
+    const QFuture<ItemList> before = db().catalogue().catalog();
     move(a, 20, 1, 1);
-    const QFuture<ItemList> after = db().catalog();
+    const QFuture<ItemList> after = db().catalogue().catalog();
     EXPECT_EQ((*await(after))[0].stock, 6.0);
     EXPECT_NE(await(after).get(), await(before).get());
     EXPECT_EQ(catalog().get(), await(after).get());
