@@ -71,8 +71,9 @@ std::vector<double> stockOfEachIn(DbContext& c, const std::vector<qint64>& mids,
 // The moves of every item over all stores (callers add tblMats.FBalance).
 StockMap stockLevels(DbContext& c);
 StockMap stockLevelsIn(DbContext& c, qint64 wid);
-// The items `mids` summed again as stockLevels sums them, each through its own rows of the moves
-// index: an item without a live move is none. Applied to what stockLevels answered (applyStockSums),
+// The items `mids` summed again as stockLevels sums them, from the sums kept on the connection
+// (move_sums.h), else each through its own rows of the moves index: an item without a live move
+// is none. Applied to what stockLevels answered (applyStockSums),
 // what it would answer now when only those items moved since.
 using StockSums = std::vector<std::pair<qint64, std::optional<double>>>;
 // A commit that moved more items than this carries no sums in its notice (DbContext::followKeys).

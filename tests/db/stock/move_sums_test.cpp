@@ -1,8 +1,13 @@
 #include "db/posting/posting_fixture.h"
 
 #include "tavlo/core/doc_types.h"
+#include "tavlo/db/health/health_db.h"
 #include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/stock/move_sums.h"
+#include "tavlo/db/stock/stock_db.h"
+#include "tavlo/db/stock_doc_types.h"
+#include "tavlo/db/wipe/wipe_kind.h"
+#include "tavlo/db/wipe/wipe_types.h"
 
 #include <sqlite3.h>
 
@@ -145,6 +150,15 @@ TEST_F(MoveSumsTest, KeptSumsFollowEveryKindOfWrite)
                 save(h, { line(apples, 6, 1), line(idle, 1, 1) });
             } },
         { "the sale deleted", [&] { await(db().posting().deleteInvoice(sale)); } },
+        { "a transfer from the main store to the branch",
+            [&] {
+                TransferInput in;
+                in.date = at(3, 3);
+                in.from = mainStore;
+                in.to = branch;
+                in.lines = { { .mid = apples, .qty = 1.5 }, { .mid = idle, .qty = 0.5 } };
+                await(db().stock().saveTransfer(in));
+            } },
         { "moves of both stores and none",
             [&] {
                 move(pears, 1, -1, mainStore);
@@ -187,6 +201,11 @@ TEST_F(MoveSumsTest, KeptSumsFollowEveryKindOfWrite)
                             .arg(mainStore),
                         { QStringLiteral("tblMatMoves") });
                 }));
+            } },
+        { "the sales deleted in bulk",
+            [&] {
+                save(head(DocCode::Sale, at(3, 4)), { line(apples, 0.5, 2), line(idle, 0.25, 1) });
+                await(db().health().wipe(WipeKind::sales));
             } },
         { "every move of an item deleted at once",
             [&] {
