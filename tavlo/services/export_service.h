@@ -30,8 +30,9 @@ using ExportBundle = db::ExportBundle;
 // first read).
 //
 // Holds references to the database and the settings, which must outlive its futures; use it on
-// the UI thread. The database work runs on the database worker, the encoding there too, the
-// packing and the file write on a thread of their own.
+// the UI thread. The database work runs on the database worker, the encoding there and beside
+// it; exportAndShare packs the text as it is written (TavloFileWriter), into a file of its own
+// until the path is chosen, so that a year's text is never held whole.
 class ExportService {
 public:
     ExportService(db::AppDatabase& db, Settings& settings);

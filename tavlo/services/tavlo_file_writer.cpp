@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -21,6 +22,8 @@ namespace tavlo {
 using namespace tavlo_file_parts;
 
 namespace {
+
+constexpr int kStreamThreads = 4;
 
 // One piece of the text on its way through the deflate.
 struct Piece {
@@ -153,7 +156,9 @@ struct TavloFileWriter::State {
         cut += text.size();
         piece->text = std::move(text);
         piece->last = last;
-        const int limit = deflateThreads();
+        // A text that is still being written comes slower than a few threads deflate it; more
+        // would only take the processor from the writing and the UI.
+        const int limit = std::min(deflateThreads(), kStreamThreads);
         if (threads.empty()) {
             for (int i = 0; i < limit; ++i)
                 threads.emplace_back([this] { deflateLoop(); });

@@ -12,8 +12,8 @@ namespace tavlo {
 
 // Writes the exchange file (TavloFile) of a JSON text that arrives in pieces, as it arrives: the
 // bytes written are those TavloFile::packUtf8 gives for the whole text, while only a few of the
-// deflate's pieces are held at a time. The pieces are deflated on threads of their own; append
-// and finish run on one thread, the caller's.
+// deflate's pieces are held at a time. The pieces are deflated, digested and written on threads
+// of their own; append and finish are called by one thread at a time.
 //
 // `out` must be open for writing, seekable (the sizes go into the local headers at the end) and
 // outlive the writer. Failures are AppError; the archive is unusable then.

@@ -8,7 +8,9 @@
 // of the same text (nlohmann's own parse, no checks); for the plan the three reads it makes
 // alone. Sha256 runs on the processor's SHA extensions when it has them (the run says so);
 // QCryptographicHash's time is shown beside it, and single-threaded zlib (qCompress) too. The
-// peak memory of the process (VmHWM) is given after the file steps and after the plan.
+// parse's peak memory is the process's high-water mark (VmHWM, reset just before the call, once
+// the heap has given back what it held freed) above its resident size then; the process's own
+// peak is given after the file steps and after the plan.
 //
 //   exchange_bench [megabytes] [items] [runs]   (defaults: 50, 20000, 7)
 //
@@ -33,6 +35,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -209,6 +212,17 @@ double statusMb(const char* key)
     return -1;
 }
 
+// Starts the peak resident size anew from what is in use (the heap's freed memory given back
+// first); answers the resident size.
+double resetPeak()
+{
+    malloc_trim(0);
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write("5");
+    return statusMb("VmRSS:");
+}
+
 QString loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -233,6 +247,7 @@ int main(int argc, char** argv)
     const QString unicode = QString::fromUtf8(text);
     std::printf("  JSON text %.1f MB; SHA extensions %s\n", double(text.size()) / (1 << 20),
         Sha256::accelerated() ? "used" : "not available");
+    std::vector<double> parsePeaks;
     std::vector<double> pack, packText, packFloors, unpack, unpackText, unpackFloor, parse, parseFloor, sha,
         qtSha, deflate;
     qint64 packed = 0;
@@ -284,9 +299,11 @@ int main(int argc, char** argv)
             return 1;
         }
 
+        const double before = resetPeak();
         t.restart();
         const Json data = OlvaneImport::parse(zip);
         parse.push_back(exchangeMs(t));
+        parsePeaks.push_back(statusMb("VmHWM:") - before);
 
         t.restart();
         const QByteArray plain = qUncompress(deflated);
@@ -311,6 +328,9 @@ int main(int argc, char** argv)
     printRow("floor: inflate + SHA-256", unpackFloor);
     printRow("parse (unpack, checks and JSON decoding)", parse);
     printRow("floor: inflate + SHA-256 + plain JSON decode", parseFloor);
+    std::sort(parsePeaks.begin(), parsePeaks.end());
+    std::printf("  %-52s median %8.0f MB   worst %8.0f MB\n", "parse's peak memory above its start",
+        parsePeaks[parsePeaks.size() / 2], parsePeaks.back());
     std::printf("  peak memory (VmHWM) after the file steps: %.0f MB (the text %.0f MB, held as UTF-8 and "
                 "UTF-16)\n",
         peakFiles, double(text.size()) / (1 << 20));

@@ -5,8 +5,8 @@
 // call to the answer, with the notices it sent delivered). Beside the writing, the floor: the same
 // item and price rows written through sqlite3 on another copy, one transaction per item as the
 // import does, with statements prepared once; the two take turns at going first. The writing's
-// peak memory is the process's high-water mark (VmHWM, reset just before the call) above its
-// resident size then.
+// peak memory is the process's high-water mark (VmHWM, reset just before the call, once the heap
+// has given back what it held freed) above its resident size then.
 //
 // Then the same import from its screen, the settings page's items section, on a fresh copy of
 // the shop: the file picked in the section's open dialog, read and planned, the preview answered
@@ -51,6 +51,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -87,6 +88,8 @@ double importBenchStatusMb(const char* key)
 // Starts the peak resident size anew from the present one; answers the resident size.
 double importBenchResetPeak()
 {
+    // What the heap holds freed goes back first, so that the start is what is in use.
+    malloc_trim(0);
     QFile file(QStringLiteral("/proc/self/clear_refs"));
     if (file.open(QIODevice::WriteOnly))
         file.write("5");

@@ -10,8 +10,8 @@
 //   olvane_import_bench [items] [runs]   (defaults: 20000, 3)
 //
 // Runs on databases made in a temporary folder. Each apply's peak memory is the process's
-// high-water mark (VmHWM, reset just before the call) above its resident size then; the whole
-// process's peak is printed at the end.
+// high-water mark (VmHWM, reset just before the call, once the heap has given back what it held
+// freed) above its resident size then; the whole process's peak is printed at the end.
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
@@ -34,6 +34,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -67,6 +68,8 @@ double statusMb(const char* key)
 // Starts the peak resident size anew from the present one; answers the resident size.
 double resetPeak()
 {
+    // What the heap holds freed goes back first, so that the start is what is in use.
+    malloc_trim(0);
     QFile file(QStringLiteral("/proc/self/clear_refs"));
     if (file.open(QIODevice::WriteOnly))
         file.write("5");

@@ -474,6 +474,42 @@ TEST(ExportDateTextTest, LocalTimeWithMillisecondsAndMicrosecondsOnlyWhenSet)
 
 class ExportFileTest : public ExportTest {
 protected:
+    static constexpr int kInvoices = 9000;
+    static constexpr int kLinesEach = 5;
+
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        // The archive's own file goes here, where nothing else writes.
+        oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.path().toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        qputenv("TMPDIR", oldTemp);
+        ExportTest::TearDown();
+    }
+    // Sale invoices "s-1".. (every seventh deleted) with five lines each, their text long enough
+    // to be deflated in pieces and read in several batches. A document's lines lie far apart in
+    // the table, later ones with lower Ord, some Ords shared, some lines deleted.
+    void manyInvoices()
+    {
+        const qint64 mid = item(QStringLiteral("i-1"));
+        sql(QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < ?) "
+                           "INSERT INTO tblSaleInvoice (Guid, IType, INum, IDate, IsDelete) "
+                           "SELECT 's-' || k, 22, k, ?, k % 7 = 0 FROM n"),
+            { kInvoices, localSecs(2026, 1, 2, 3, 4, 5) });
+        sql(QStringLiteral(
+                "WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < ? - 1) "
+                "INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Ord, Quant, Mode, IsDelete) "
+                "SELECT 'l-' || k, 's-' || (k % ? + 1), 22, ?, (? - 1 - k / ?) / 2, k * 0.25, -1, "
+                "k % 11 = 3 FROM n"),
+            { kInvoices * kLinesEach, kInvoices, mid, kLinesEach, kInvoices });
+    }
+    QStringList tempFiles() const { return QDir(temp.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir temp;
+    QByteArray oldTemp;
     QString at(const QString& name) const { return QDir(out.path()).filePath(name); }
     std::optional<QString> save() { return await(service->exportAndShare(dialogs), 120'000); }
     QStringList files() const { return QDir(out.path()).entryList(QDir::Files | QDir::Hidden); }
@@ -589,19 +625,7 @@ TEST_F(ExportFileTest, RealThatIsNotFiniteFailsNamingTheRowAndWritesNothing)
 // lines, by Ord and then by key, however the lines lie in the table.
 TEST_F(ExportFileTest, LongExportIsTheArchiveOfTheWholeTextWithEachDocumentsLines)
 {
-    const qint64 mid = item(QStringLiteral("i-1"));
-    constexpr int kInvoices = 9000;
-    constexpr int kLinesEach = 5;
-    sql(QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < ?) "
-                       "INSERT INTO tblSaleInvoice (Guid, IType, INum, IDate, IsDelete) "
-                       "SELECT 's-' || k, 22, k, ?, k % 7 = 0 FROM n"),
-        { kInvoices, localSecs(2026, 1, 2, 3, 4, 5) });
-    // Interleaved: a document's lines lie far apart, later ones with lower Ord, some Ords shared.
-    sql(QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < ? - 1) "
-                       "INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Ord, Quant, Mode, IsDelete) "
-                       "SELECT 'l-' || k, 's-' || (k % ? + 1), 22, ?, (? - 1 - k / ?) / 2, k * 0.25, -1, "
-                       "k % 11 = 3 FROM n"),
-        { kInvoices * kLinesEach, kInvoices, mid, kLinesEach, kInvoices });
+    manyInvoices();
     // A purchase of a sale's GUID: the lines are the sale's alone.
     sql(QStringLiteral("INSERT INTO tblBayInvoice (Guid, IType, INum, IDate) VALUES ('s-1', 1, 1, 0)"));
 
@@ -642,6 +666,30 @@ TEST_F(ExportFileTest, LongExportIsTheArchiveOfTheWholeTextWithEachDocumentsLine
     ASSERT_EQ(o["tblBayInvoice"].size(), 1u);
     EXPECT_TRUE(o["tblBayInvoice"][0]["Lines"].empty());
     EXPECT_EQ(files(), QStringList { QStringLiteral("year.zip") });
+    EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(u' ').toStdString();
+}
+
+// A value the file cannot hold far into a long export, with pieces of the archive in flight and
+// batches read ahead: the failure names its row, nothing is written where the user would have
+// chosen, and the archive's own file is gone.
+TEST_F(ExportFileTest, LongExportFailingLateWritesNothingAndLeavesNothing)
+{
+    manyInvoices();
+    sql(QStringLiteral("UPDATE tblMatMoves SET Price = 1e999 WHERE LnGuid = ?"),
+        { QStringLiteral("l-%1").arg(kInvoices * kLinesEach - 2) });
+    dialogs->chosen = at(QStringLiteral("year.zip"));
+    try {
+        save();
+        ADD_FAILURE() << "no failure";
+    } catch (const KindedError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::range);
+        EXPECT_TRUE(error.message().startsWith(
+            QStringLiteral("tblMatMoves row l-%1: Price").arg(kInvoices * kLinesEach - 2)))
+            << error.message().toStdString();
+    }
+    EXPECT_TRUE(dialogs->asked.isEmpty());
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(u' ').toStdString();
 }
 
 // One row of every kind, with fixed GUIDs, dates and clock: the text is compared byte for byte
