@@ -1496,6 +1496,21 @@ QList<Shot> makeShots()
                 click(QStringLiteral("invoiceParty"));
             },
             QStringLiteral("searchSheet") },
+        // A barcode two items carry, scanned into a sale: the choice between them.
+        { QStringLiteral("code-choice"), plain,
+            [](ShotContext&) {
+                loadSampleData();
+                AppScope& scope = AppScope::of(findShown(QStringLiteral("dashboardPage")));
+                db::MatsCompanion twin;
+                twin.aNa = QStringLiteral("سكر أبيض ناعم 5 كغ");
+                twin.eNa = QStringLiteral("Fine white sugar 5 kg");
+                twin.code = QStringLiteral("6281000000001");
+                waitFor(scope.db().saveItem(std::move(twin), 25000, 21000));
+                settle(300);
+                openNewInvoice(QStringLiteral("dash.tile.sale"));
+                typeIntoFocus(QStringLiteral("6281000000001"), true);
+            },
+            QStringLiteral("codeChoiceDialog") },
         { QStringLiteral("lock-picker"), plain, [](ShotContext&) { openFirstLockPicker(); },
             QStringLiteral("pickLocksDialog") },
         // Combo boxes with their lists dropped.

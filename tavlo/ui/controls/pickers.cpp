@@ -7,10 +7,13 @@
 #include "tavlo/ui/controls/search_sheet.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace tavlo {
@@ -172,9 +175,16 @@ QFuture<CodeChoice> itemForCode(const ControlContext& ctx, ItemSource& source, c
         const QString title = l && l->isEnglish()
             ? QStringLiteral("Barcode ") + code + QStringLiteral(" is on several items: pick one")
             : QStringLiteral("الباركود ") + code + QStringLiteral(" على عدة مواد: اختر واحدة");
+        dialog->setWindowTitle(inLang(l, "Pick an item", "اختر مادة"));
+        // Wide enough for a shop's item names, which a person tells the items apart by.
+        dialog->setMinimumWidth(dialog->fontMetrics().averageCharWidth() * 48);
         column->addWidget(new HintText(l, title, {}, dialog));
         auto* list = new QListWidget(dialog);
         list->setObjectName(QStringLiteral("codeChoiceList"));
+        // Both lines of a row, the name and its stock, each row as tall as its text in the font
+        // it is drawn in: without wrapping a view sizes and draws only the first line of a text.
+        list->setWordWrap(true);
+        list->setSpacing(4);
         for (const ItemEntry& item : items) {
             auto* row = new QListWidgetItem(item.aNa + QLatin1Char('\n') + inLang(l, "Book", "الدفتري")
                     + QStringLiteral(": ") + Fmt::qty(item.stock),
@@ -182,6 +192,13 @@ QFuture<CodeChoice> itemForCode(const ControlContext& ctx, ItemSource& source, c
             row->setData(Qt::UserRole, item.mid);
         }
         column->addWidget(list);
+        auto* buttons = new QDialogButtonBox(dialog);
+        QPushButton* cancel = buttons->addButton(inLang(l, "Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
+        cancel->setObjectName(QStringLiteral("cancelButton"));
+        cancel->setProperty("quvKind", QStringLiteral("text"));
+        cancel->setAutoDefault(false);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+        column->addWidget(buttons);
         auto chosen = std::make_shared<int>(-1);
         auto pick = [dialog, list, chosen](QListWidgetItem* row) {
             *chosen = list->row(row);

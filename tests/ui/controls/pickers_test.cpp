@@ -1,19 +1,24 @@
 #include "fake_ui_host.h"
 
+#include "quv_ui/src/fx.h"
+#include "quv_ui/src/material.h"
 #include "tavlo/l10n/app_localizations_ar.h"
 #include "tavlo/l10n/app_localizations_en.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/pickers.h"
 #include "tavlo/ui/controls/search_sheet.h"
 
+#include "support/screen_input.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -408,6 +413,69 @@ TEST_F(PickersTest, CodeOnSeveralItemsAsksWhichOne)
     const CodeChoice none = tavlo::test::await(dismissed);
     EXPECT_TRUE(none.cancelled);
     EXPECT_FALSE(none.item.has_value());
+}
+
+// On the shown dialog each row shows both its lines and its whole name, in either language, and
+// a tap on Cancel leaves the code unsettled.
+TEST_F(PickersTest, TheCodeChoiceShowsEachItemWholeAndCancels)
+{
+    // In the program's look, whose style draws the rows.
+    quv::tavloTheme().applyTo(*qApp);
+    source.catalogue = { item(20, "777", "أرز بسمتي هندي فاخر طويل الحبة 5 كغ", 3, 12.5),
+        item(21, "777", "أرز مصري", 5, 0) };
+    screen->resize(800, 600);
+    screen->show();
+    for (const L* l : { static_cast<const L*>(&en), static_cast<const L*>(&ar) }) {
+        SCOPED_TRACE(l->isEnglish() ? "English" : "Arabic");
+        const qsizetype before = host.dialogs.size();
+        QFuture<CodeChoice> choice = itemForCode({ screen.get(), l, &host }, source, "777");
+        ASSERT_TRUE(tavlo::test::spinUntil([&] { return host.dialogs.size() > before; }));
+        QDialog* dialog = host.last();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_FALSE(dialog->windowTitle().isEmpty());
+        auto* list = dialog->findChild<QListWidget*>("codeChoiceList");
+        ASSERT_NE(list, nullptr);
+        const QFontMetrics metrics(list->font());
+        for (int i = 0; i < list->count(); ++i) {
+            const QRect row = list->visualItemRect(list->item(i));
+            EXPECT_TRUE(list->viewport()->rect().contains(row)) << "row " << i << " is not in view";
+            EXPECT_GE(row.height(), 2 * metrics.lineSpacing()) << "row " << i << " shows one line";
+            const QString name = list->item(i)->text().section(u'\n', 0, 0);
+            EXPECT_LE(metrics.horizontalAdvance(name), row.width() - 8) << "row " << i << " cuts its name";
+            // Both lines painted: ink in the top half of the row and in its bottom half.
+            const QImage painted
+                = list->viewport()->grab(row).toImage().convertToFormat(QImage::Format_RGB32);
+            // The row's ground is its commonest colour; its edges may carry a frame.
+            QHash<QRgb, int> colours;
+            for (int y = 0; y < painted.height(); ++y) {
+                for (int x = 0; x < painted.width(); ++x)
+                    ++colours[painted.pixel(x, y) & 0xFFFFFF];
+            }
+            QRgb ground = 0;
+            for (auto it = colours.cbegin(); it != colours.cend(); ++it) {
+                if (it.value() > colours.value(ground))
+                    ground = it.key();
+            }
+            const auto inkIn = [&](int top, int bottom) {
+                for (int y = std::max(top, 3); y < std::min(bottom, painted.height() - 3); ++y) {
+                    for (int x = 3; x < painted.width() - 3; ++x) {
+                        if ((painted.pixel(x, y) & 0xFFFFFF) != (ground & 0xFFFFFF))
+                            return true;
+                    }
+                }
+                return false;
+            };
+            EXPECT_TRUE(inkIn(0, painted.height() / 2)) << "row " << i << " has no first line";
+            EXPECT_TRUE(inkIn(painted.height() / 2 + 1, painted.height()))
+                << "row " << i << " has no second line";
+        }
+        auto* cancel = dialog->findChild<QPushButton*>("cancelButton");
+        ASSERT_NE(cancel, nullptr);
+        ASSERT_TRUE(tavlo::test::clickAt(cancel)) << tavlo::test::coveredBy(cancel).toStdString();
+        const CodeChoice none = tavlo::test::await(choice);
+        EXPECT_TRUE(none.cancelled);
+        EXPECT_FALSE(none.item.has_value());
+    }
 }
 
 TEST_F(PickersTest, CodeOnSeveralItemsGivesTheFirstOnceTheScreenIsGone)
