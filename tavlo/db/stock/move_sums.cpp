@@ -146,8 +146,8 @@ KeptMoveSums* withItems(DbContext& c, const std::vector<qint64>& mids)
         kept->items.clear();
         missing = missingOf();
     }
-    // Read whole once, through the index of the moves that count; taken in only when every slice
-    // was read.
+    // Read whole once, through the index of the moves that count, summed per store inside SQLite
+    // (a row a move handed out costs more than the sum); taken in only when every slice was read.
     std::unordered_map<qint64, KeptItem> read;
     for (const qint64 mid : missing)
         read.emplace(mid, KeptItem());
@@ -159,13 +159,19 @@ KeptMoveSums* withItems(DbContext& c, const std::vector<qint64>& mids)
             args.emplace_back(missing[i]);
             rows << QStringLiteral("(?%1)").arg(args.size());
         }
-        c.each(QStringLiteral("WITH ids(mid) AS (VALUES %1) SELECT m.MID, m.WID, m.Quant * m.Mode FROM ids "
-                              "JOIN tblMatMoves m ON m.MID = ids.mid WHERE m.IsDelete = 0 AND m.Mode <> 0")
+        c.each(QStringLiteral(
+                   "WITH ids(mid) AS (VALUES %1) SELECT m.MID, m.WID, COUNT(*), SUM(m.Quant * m.Mode) "
+                   "FROM ids JOIN tblMatMoves m ON m.MID = ids.mid WHERE m.IsDelete = 0 AND m.Mode <> 0 "
+                   "GROUP BY m.MID, m.WID")
                    .arg(rows.join(QStringLiteral(", "))),
             args, [&read](const SqlCursor& row) {
-                read[row.integer(0)].take(
-                    row.isNull(1) ? std::nullopt : std::optional<qint64>(row.integer(1)),
-                    row.isNull(2) ? std::nullopt : std::optional<double>(row.real(2)), 1);
+                KeptItem& item = read[row.integer(0)];
+                item.counted += row.integer(2);
+                if (row.isNull(3))
+                    return;
+                item.all.add(row.real(3));
+                if (!row.isNull(1))
+                    item.store(row.integer(1)).add(row.real(3));
             });
     }
     for (auto& [mid, item] : read) {

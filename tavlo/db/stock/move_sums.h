@@ -10,10 +10,11 @@ namespace tavlo::db::stock {
 // Each item's live stock moves that count (IsDelete = 0, Mode <> 0) summed as the stock queries
 // sum them (Quant * Mode), over all stores and per store, kept on the connection once read and
 // carried along by temporary triggers on every write to tblMatMoves: a sale's stock check and its
-// notice then cost the same for an item sold twenty thousand times as for one sold once. The sums
-// are exact (ExactSum), so no order of the moves changes them. What is kept is dropped when a write
-// may have passed unseen: a rollback, a statement that failed, another connection's commit, a
-// change of the schema. Worker thread only.
+// notice then cost the same for an item sold twenty thousand times as for one sold once. The moves
+// written after the first read are added and taken away exactly (ExactSum), so a move taken back
+// leaves the sums as they were. What is kept is dropped when a write may have passed unseen: a
+// rollback, a statement that failed, another connection's commit, a change of the schema. Worker
+// thread only.
 
 // Sets up the triggers on this connection (at the open).
 void keepMoveSums(DbContext& c);
