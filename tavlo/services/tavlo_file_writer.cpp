@@ -23,7 +23,7 @@ using namespace tavlo_file_parts;
 
 namespace {
 
-constexpr int kStreamThreads = 4;
+constexpr int kStreamThreads = 2;
 
 // One piece of the text on its way through the deflate.
 struct Piece {

@@ -8,9 +8,9 @@
 //
 // Beside it, the floor measured in the same run, doing the same work with nothing in between:
 // the same rows read raw through sqlite3 on a connection of its own, every cell of every row
-// fetched; then the same JSON text (made once beforehand and kept in a file) read back and
-// written through the same deflate, digest and archive (TavloFileWriter) to a file. The floor is
-// the sum of the two.
+// fetched; then the same JSON text (made once beforehand and kept in a file), read back whole,
+// written through the same deflate, digest and archive to a file by TavloFile's whole-text
+// packing, whose pieces deflate on every thread at once. The floor is the sum of the two.
 //
 //   export_bench DATABASE [runs]   (default 5 runs; the file is opened and must be a copy)
 #include "tavlo/db/app_database.h"
@@ -21,7 +21,6 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/services/table_save_dialogs.h"
 #include "tavlo/services/tavlo_file.h"
-#include "tavlo/services/tavlo_file_writer.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -76,9 +75,11 @@ double statusMb(const char* key)
     return -1;
 }
 
-// Starts the peak resident size anew from the present one.
+// Starts the peak resident size anew from what is in use (the heap's freed memory given back
+// first).
 void resetPeak()
 {
+    malloc_trim(0);
     QFile file(QStringLiteral("/proc/self/clear_refs"));
     if (file.open(QIODevice::WriteOnly))
         file.write("5");
@@ -101,22 +102,28 @@ private:
     QString _path;
 };
 
-// The same JSON text from its file through the same deflate and archive to `out`.
+// The same JSON text, read whole from its file beforehand, through the same deflate, digest and
+// archive (TavloFile's whole-text packing, its pieces deflated on every thread at once: the text
+// is all there) to `out`.
 double packFloorMs(const QString& jsonPath, const QString& out)
 {
+    QByteArray text;
+    {
+        QFile in(jsonPath);
+        if (!in.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "floor: cannot open its text\n");
+            std::exit(1);
+        }
+        text = in.readAll();
+    }
     QElapsedTimer t;
     t.start();
-    QFile in(jsonPath);
     QFile file(out);
-    if (!in.open(QIODevice::ReadOnly) || !file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
-        std::fprintf(stderr, "floor: cannot open its files\n");
+    const QByteArray archive = TavloFile::packUtf8(text);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(archive) != archive.size()) {
+        std::fprintf(stderr, "floor: cannot write its archive\n");
         std::exit(1);
     }
-    TavloFileWriter writer(&file, QDateTime::currentDateTime());
-    QByteArray chunk(qsizetype(1) << 20, Qt::Uninitialized);
-    for (qint64 got = 0; (got = in.read(chunk.data(), chunk.size())) > 0;)
-        writer.append(QByteArrayView(chunk.constData(), got));
-    writer.finish();
     file.flush();
     file.close();
     return msOf(t);
@@ -284,9 +291,6 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    // What the text took goes back to the system, so that the resident size before each run is
-    // the open database's and not the heap the text left.
-    malloc_trim(0);
     const QString floorZip = work.filePath(QStringLiteral("floor.zip"));
     const QString exportZip = work.filePath(QStringLiteral("export.zip"));
     auto dialogs = std::make_shared<ScriptedDialogs>(exportZip);
@@ -300,8 +304,8 @@ int main(int argc, char** argv)
         floor.push_back(floorReads.back() + floorPack.back());
         QFile::remove(exportZip);
 
-        rssOpen = statusMb("VmRSS:");
         resetPeak();
+        rssOpen = statusMb("VmRSS:");
         longestGap = 0;
         lastTick = clock.nsecsElapsed();
         ticker.start();
