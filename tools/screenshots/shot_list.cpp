@@ -1505,7 +1505,7 @@ QList<Shot> makeShots()
                 twin.aNa = QStringLiteral("سكر أبيض ناعم 5 كغ");
                 twin.eNa = QStringLiteral("Fine white sugar 5 kg");
                 twin.code = QStringLiteral("6281000000001");
-                waitFor(scope.db().saveItem(std::move(twin), 25000, 21000));
+                waitFor(scope.db().catalogue().saveItem(std::move(twin), 25000, 21000));
                 settle(300);
                 openNewInvoice(QStringLiteral("dash.tile.sale"));
                 typeIntoFocus(QStringLiteral("6281000000001"), true);
