@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 
 namespace tavlo::test {
@@ -146,8 +147,10 @@ TEST_F(ExpensesPageTest, TheDialogOffersDeleteOnlyForAStoredKind)
     QDialog* fresh = dialog(QStringLiteral("expenseDialog"));
     EXPECT_EQ(fresh->windowTitle(), QStringLiteral("Add - Expense"));
     EXPECT_EQ(fresh->findChild<QPushButton*>(QStringLiteral("expense.delete")), nullptr);
+    QPointer<QDialog> cancelled = fresh;
     press(fresh, QStringLiteral("cancelButton"));
-    spinUntil([&] { return dialog(QStringLiteral("expenseDialog")) == nullptr; });
+    // Closed is enough: its deletion waits for an event loop below this one.
+    ASSERT_TRUE(spinUntil([&] { return !cancelled || !cancelled->isVisible(); }));
 
     const db::Expense first = page->expenses().front();
     page->list()->clicked(page->model()->index(0, 0));
