@@ -73,9 +73,9 @@ TABLE_STATEMENTS = re.compile(
     r"^tavlo/db/schema/(?:tables|\w+_table|table_macros|table_statements|table_description|app_database_schema)\.h$")
 
 # The facade and its area objects (tavlo/db/<area>/<area>_db.h): every screen includes them, so of
-# this program's headers they include the forward declarations alone.
+# this program's headers they include the forward declarations and the areas' base alone.
 FACADE_HEADERS = re.compile(r"^tavlo/db/(?:app_database|\w+/\w+_db)\.h$")
-FACADE_MAY_INCLUDE = ["tavlo/db/db_fwd.h", "tavlo/db/failed_future.h"]
+FACADE_MAY_INCLUDE = ["tavlo/db/db_area.h", "tavlo/db/db_fwd.h", "tavlo/db/failed_future.h"]
 
 # The db headers the screens include for rows and answers: they stay free of the statements too.
 DB_TYPES_HEADERS = re.compile(r"^tavlo/db/(?:.*_types|schema/\w+_row|item_view|invoice_head)\.h$")

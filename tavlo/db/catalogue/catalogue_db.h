@@ -4,6 +4,7 @@
 // groups, pictures and attributes.
 // Reached as db.catalogue() on the one AppDatabase (tavlo/db/app_database.h); every operation returns
 // a future and runs on the database worker, as the facade's other areas do.
+#include "tavlo/db/db_area.h"
 #include "tavlo/db/db_fwd.h"
 
 #include <QFuture>
@@ -20,7 +21,7 @@
 
 namespace tavlo::db {
 
-class CatalogueDb {
+class CatalogueDb : DbArea {
 public:
     // Item catalogue, item writes, units, groups, pictures and attributes.
     // ---- Item catalogue and lookups
@@ -134,14 +135,7 @@ public:
 
 private:
     friend class AppDatabase;
-    explicit CatalogueDb(AppDatabase& db)
-        : _db(db)
-    {
-    }
-    CatalogueDb(const CatalogueDb&) = delete;
-    CatalogueDb& operator=(const CatalogueDb&) = delete;
-
-    AppDatabase& _db;
+    using DbArea::DbArea;
 };
 
 } // namespace tavlo::db

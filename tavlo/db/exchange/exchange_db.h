@@ -3,6 +3,7 @@
 // Data in and out: the ERP exchange file's import and export, and the sample data set.
 // Reached as db.exchange() on the one AppDatabase (tavlo/db/app_database.h); every operation returns
 // a future and runs on the database worker, as the facade's other areas do.
+#include "tavlo/db/db_area.h"
 #include "tavlo/db/db_fwd.h"
 
 #include <QDateTime>
@@ -12,7 +13,7 @@
 
 namespace tavlo::db {
 
-class ExchangeDb {
+class ExchangeDb : DbArea {
 public:
     // Records the GUIDs of sample rows in tblTavloSample, in one transaction.
     QFuture<void> markSamples(QStringList guids);
@@ -35,14 +36,7 @@ public:
 
 private:
     friend class AppDatabase;
-    explicit ExchangeDb(AppDatabase& db)
-        : _db(db)
-    {
-    }
-    ExchangeDb(const ExchangeDb&) = delete;
-    ExchangeDb& operator=(const ExchangeDb&) = delete;
-
-    AppDatabase& _db;
+    using DbArea::DbArea;
 };
 
 } // namespace tavlo::db

@@ -3,6 +3,7 @@
 // The shop file's health: the bulk delete and the data check's steps and repairs.
 // Reached as db.health() on the one AppDatabase (tavlo/db/app_database.h); every operation returns
 // a future and runs on the database worker, as the facade's other areas do.
+#include "tavlo/db/db_area.h"
 #include "tavlo/db/db_fwd.h"
 
 #include <QDateTime>
@@ -14,7 +15,7 @@
 
 namespace tavlo::db {
 
-class HealthDb {
+class HealthDb : DbArea {
 public:
     // Bulk delete (tavlo/db/wipe/wipe_types.h).
     // What each kind would remove; only reads.
@@ -39,14 +40,7 @@ public:
 
 private:
     friend class AppDatabase;
-    explicit HealthDb(AppDatabase& db)
-        : _db(db)
-    {
-    }
-    HealthDb(const HealthDb&) = delete;
-    HealthDb& operator=(const HealthDb&) = delete;
-
-    AppDatabase& _db;
+    using DbArea::DbArea;
 };
 
 } // namespace tavlo::db

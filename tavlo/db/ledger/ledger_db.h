@@ -4,6 +4,7 @@
 // statements and the document lists.
 // Reached as db.ledger() on the one AppDatabase (tavlo/db/app_database.h); every operation returns
 // a future and runs on the database worker, as the facade's other areas do.
+#include "tavlo/db/db_area.h"
 #include "tavlo/db/db_fwd.h"
 
 #include <QDateTime>
@@ -20,7 +21,7 @@
 
 namespace tavlo::db {
 
-class LedgerDb {
+class LedgerDb : DbArea {
 public:
     // Parties, currencies, pay and delivery methods, expense kinds, balances, statements, lists.
     template <typename T> using OnLedgerAnswer = std::function<void(const T&)>;
@@ -134,14 +135,7 @@ public:
 
 private:
     friend class AppDatabase;
-    explicit LedgerDb(AppDatabase& db)
-        : _db(db)
-    {
-    }
-    LedgerDb(const LedgerDb&) = delete;
-    LedgerDb& operator=(const LedgerDb&) = delete;
-
-    AppDatabase& _db;
+    using DbArea::DbArea;
 };
 
 } // namespace tavlo::db

@@ -4,6 +4,7 @@
 // invoice profits.
 // Reached as db.posting() on the one AppDatabase (tavlo/db/app_database.h); every operation returns
 // a future and runs on the database worker, as the facade's other areas do.
+#include "tavlo/db/db_area.h"
 #include "tavlo/db/db_fwd.h"
 
 #include <QDateTime>
@@ -20,7 +21,7 @@
 
 namespace tavlo::db {
 
-class PostingDb {
+class PostingDb : DbArea {
 public:
     // Invoices, vouchers, held tickets, FIFO costing and invoice profits.
     // FIFO costing: rewrites Price1 of the costed moves of the items from their whole history. Each
@@ -96,14 +97,7 @@ public:
 
 private:
     friend class AppDatabase;
-    explicit PostingDb(AppDatabase& db)
-        : _db(db)
-    {
-    }
-    PostingDb(const PostingDb&) = delete;
-    PostingDb& operator=(const PostingDb&) = delete;
-
-    AppDatabase& _db;
+    using DbArea::DbArea;
 };
 
 } // namespace tavlo::db

@@ -4,6 +4,7 @@
 // report, inventory and stock movements.
 // Reached as db.reports() on the one AppDatabase (tavlo/db/app_database.h); every operation returns
 // a future and runs on the database worker, as the facade's other areas do.
+#include "tavlo/db/db_area.h"
 #include "tavlo/db/db_fwd.h"
 
 #include <QDateTime>
@@ -15,7 +16,7 @@
 
 namespace tavlo::db {
 
-class ReportsDb {
+class ReportsDb : DbArea {
 public:
     // Period summary, today figures, comparison, item profit, inventory, stock moves, samples.
     // The figures of the whole days from..to, kept in the answer memo.
@@ -40,14 +41,7 @@ public:
 
 private:
     friend class AppDatabase;
-    explicit ReportsDb(AppDatabase& db)
-        : _db(db)
-    {
-    }
-    ReportsDb(const ReportsDb&) = delete;
-    ReportsDb& operator=(const ReportsDb&) = delete;
-
-    AppDatabase& _db;
+    using DbArea::DbArea;
 };
 
 } // namespace tavlo::db

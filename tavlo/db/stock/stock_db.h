@@ -4,6 +4,7 @@
 // damaged goods and count drafts.
 // Reached as db.stock() on the one AppDatabase (tavlo/db/app_database.h); every operation returns
 // a future and runs on the database worker, as the facade's other areas do.
+#include "tavlo/db/db_area.h"
 #include "tavlo/db/db_fwd.h"
 
 #include <QDateTime>
@@ -23,7 +24,7 @@
 
 namespace tavlo::db {
 
-class StockDb {
+class StockDb : DbArea {
 public:
     // Quantities keyed by item or store id, in the order the caller gives them.
     using QuantityList = std::vector<std::pair<qint64, double>>;
@@ -132,14 +133,7 @@ public:
 
 private:
     friend class AppDatabase;
-    explicit StockDb(AppDatabase& db)
-        : _db(db)
-    {
-    }
-    StockDb(const StockDb&) = delete;
-    StockDb& operator=(const StockDb&) = delete;
-
-    AppDatabase& _db;
+    using DbArea::DbArea;
 };
 
 } // namespace tavlo::db
