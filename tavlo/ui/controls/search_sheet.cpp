@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace tavlo {
@@ -33,9 +34,20 @@ public:
 
     static int rowHeight(const QFont& font)
     {
-        const QFontMetrics metrics(font);
+        const int line = lineHeight(font);
         const QMargins m = searchRowLook().margins;
-        return m.top() + metrics.height() + 2 + metrics.height() + m.bottom();
+        return m.top() + line + 2 + line + m.bottom();
+    }
+
+    // A line as tall as the faces it is drawn in: a Latin line with an Arabic currency symbol
+    // ("ل.س") takes the taller Arabic face the font falls back to, which its own metrics leave out.
+    static int lineHeight(const QFont& font)
+    {
+        QTextLayout layout(QStringLiteral("Ag ل.س"), font);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        return std::max(QFontMetrics(font).height(), int(std::ceil(line.height())));
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
