@@ -38,8 +38,24 @@ fi
 cmake --build "$build" --target screenshots --parallel "$jobs"
 shots="$build/tools/screenshots/screenshots"
 
-screen="${TAVLO_SHOTS_SCREEN:-1920x1080x24}"
-xvfb-run -a -s "-screen 0 $screen" \
-  env QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-  "$shots" --out "$out" "$@"
+# Each size is photographed on a virtual screen of that size, so a dialog that grows to the
+# screen grows as it would on a real one. --list asks for nothing to be photographed.
+sizes="1024x768,1920x1080"
+args=()
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --sizes) sizes="$2"; shift 2 ;;
+    --sizes=*) sizes="${1#--sizes=}"; shift ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
+status=0
+for size in ${sizes//,/ }; do
+  screen="${TAVLO_SHOTS_SCREEN:-${size}x24}"
+  xvfb-run -a -s "-screen 0 $screen" \
+    env QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+    "$shots" --out "$out" --sizes "$size" ${args[@]+"${args[@]}"} || status=$?
+  [[ " ${args[*]-} " == *" --list "* ]] && break
+done
 echo "pictures in $out"
+exit "$status"
