@@ -2,10 +2,12 @@
 // confirmed in its question, its undo point taken, the sales removed and re-costed, and the page's
 // counts read again. Times it from the press of the question's delete button until the page is
 // idle with the new counts, and gives the longest the UI thread went without handling events
-// meanwhile (a 2 ms tick counts the gaps). Beside it, in the same round, the floor of the pause:
-// the longest gap of the same tick over an idle stretch of the same page. Each run starts from a
-// fresh copy of a costed year (report_gen's file: 100,000 invoices, about 1,000,000 moves); the
-// page's own delete is wipe_bench's wipe(sales) inside the undo point.
+// meanwhile (a 2 ms tick counts the gaps). Beside it, in the same round, the floors of the pause:
+// the longest gap of the same tick over an idle stretch of the same page, and the longest of ten
+// whole repaints of its window (the UI thread's one task while the delete runs is to paint the
+// busy bar's frames). Each run starts from a fresh copy of a costed year (report_gen's file:
+// 100,000 invoices, about 1,000,000 moves); the page's own delete is wipe_bench's wipe(sales)
+// inside the undo point.
 //
 //   wipe_page_bench [file] [runs]   (defaults: report_gen.sqlite in the temporary folder, 5)
 //
@@ -110,6 +112,9 @@ struct PageRun {
     double ms = 0;
     double gap = 0;
     double idleGap = 0;
+    // The longest of a few whole repaints of the page's window: what one frame costs, since the
+    // UI thread's work while the delete runs is painting the page's busy bar.
+    double repaint = 0;
     qint64 salesLeft = -1;
 };
 
@@ -140,6 +145,11 @@ PageRun deleteFromPage(const QString& file, Settings& settings)
     watch.start();
     spinUntil([&] { return wipePageMs(t) >= 500; });
     run.idleGap = watch.stop();
+    for (int i = 0; i < 10; ++i) {
+        t.start();
+        root.repaint();
+        run.repaint = std::max(run.repaint, wipePageMs(t));
+    }
 
     page->_delete(WipeKind::sales);
     spinUntil([&] { return !host.dialogs.isEmpty() && host.dialogs.last(); });
@@ -202,7 +212,7 @@ int main(int argc, char** argv)
     }
     std::printf("base: costed in %.1f s\n", t.elapsed() / 1000.0);
 
-    std::vector<double> ms, gaps, idle;
+    std::vector<double> ms, gaps, idle, frames;
     for (int run = 1; run <= runs; ++run) {
         if (!wipePageCopy(base, work))
             return 1;
@@ -210,14 +220,16 @@ int main(int argc, char** argv)
         ms.push_back(r.ms);
         gaps.push_back(r.gap);
         idle.push_back(r.idleGap);
+        frames.push_back(r.repaint);
         std::printf("run %d: delete of the sales from its page %.1f ms, longest UI pause %.1f ms "
-                    "(idle page %.1f ms); sales left %lld\n",
-            run, r.ms, r.gap, r.idleGap, r.salesLeft);
+                    "(idle page %.1f ms, a whole repaint %.1f ms); sales left %lld\n",
+            run, r.ms, r.gap, r.idleGap, r.repaint, r.salesLeft);
         QFile::remove(undoFolder + QLatin1Char('/') + DeleteUndo::fileName());
     }
     std::printf("%d runs:\n", runs);
     tools::printRow("delete of the sales from its page, to idle", ms);
     tools::printRow("longest UI-thread pause meanwhile", gaps);
     tools::printRow("  floor: longest pause over the idle page", idle);
+    tools::printRow("  floor: longest whole repaint of the page", frames);
     return 0;
 }
