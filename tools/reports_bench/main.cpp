@@ -38,6 +38,7 @@
 #include "tavlo/db/stock_move_list.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/page.h"
 #include "tavlo/ui/reports/inventory_page.h"
 #include "tavlo/ui/reports/reports_page.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -306,11 +307,13 @@ struct Measured {
     size_t rows = 0;
     // The page only: the longest gap until it was shown, before its rows came.
     double openGap = 0;
+    // Its floor: the same gap for a bare page pushed over the list of reports and painted.
+    double bareGap = 0;
 };
 
 void printMeasured(const Measured& m)
 {
-    std::printf("measured %.3f %.3f %.0f %zu %.3f\n", m.ms, m.gap, m.kib, m.rows, m.openGap);
+    std::printf("measured %.3f %.3f %.0f %zu %.3f %.3f\n", m.ms, m.gap, m.kib, m.rows, m.openGap, m.bareGap);
     std::fflush(stdout);
 }
 
@@ -401,6 +404,18 @@ int childPage(const QString& file, QApplication& app)
         longest = std::max(longest, msOf(sinceTick));
         sinceTick.restart();
     });
+    // The floor of the opening: an empty page of the base, pushed and shown in the same way.
+    sinceTick.start();
+    tick.start();
+    auto* bare = new Page(nav);
+    nav->push(bare);
+    QCoreApplication::processEvents();
+    const double bareGap = std::max(longest, msOf(sinceTick));
+    tick.stop();
+    nav->pop();
+    QCoreApplication::processEvents();
+    longest = 0;
+
     const qint64 before = statusKiB("VmRSS");
     resetPeak();
     QElapsedTimer t;
@@ -419,6 +434,7 @@ int childPage(const QString& file, QApplication& app)
     root.repaint();
     Measured m;
     m.openGap = openGap;
+    m.bareGap = bareGap;
     m.ms = msOf(t);
     tick.stop();
     m.gap = std::max(longest, msOf(sinceTick));
@@ -454,16 +470,16 @@ Measured runChild(const QStringList& args)
     child.start(QCoreApplication::applicationFilePath(), args);
     child.waitForFinished(-1);
     const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-    if (child.exitCode() != 0 || words.size() != 6 || words[0] != "measured") {
+    if (child.exitCode() != 0 || words.size() != 7 || words[0] != "measured") {
         std::fprintf(stderr, "reports_bench: the child %s failed\n", qPrintable(args.join(QLatin1Char(' '))));
         std::exit(1);
     }
     return { words[1].toDouble(), words[2].toDouble(), words[3].toDouble(), size_t(words[4].toULongLong()),
-        words[5].toDouble() };
+        words[5].toDouble(), words[6].toDouble() };
 }
 
 struct Figures {
-    std::vector<double> ms, gap, kib, floor, floorKib, openGap;
+    std::vector<double> ms, gap, kib, floor, floorKib, openGap, bareGap;
     size_t rows = 0;
 };
 
@@ -576,6 +592,7 @@ int main(int argc, char** argv)
         page.gap.push_back(m.gap);
         page.kib.push_back(m.kib);
         page.openGap.push_back(m.openGap);
+        page.bareGap.push_back(m.bareGap);
         page.rows = m.rows;
     }
 
@@ -609,5 +626,7 @@ int main(int argc, char** argv)
         medianOf(page.ms), worstOf(page.ms), worstOf(page.gap));
     std::printf("  %-34s %8s %7.1f ms %7.1f ms   (the longest UI gap until it showed, before its rows)\n",
         "  of which the page's opening", "", medianOf(page.openGap), worstOf(page.openGap));
+    std::printf("  %-34s %8s %7.1f ms %7.1f ms   (the same gap for an empty page)\n",
+        "  floor: a bare page opened", "", medianOf(page.bareGap), worstOf(page.bareGap));
     return 0;
 }
