@@ -181,14 +181,16 @@ InventoryReportPage::InventoryReportPage(QWidget* parent)
         if (self)
             self->_openItem(row);
     };
-    _grid = new DataGrid<InvRow>(std::move(spec));
-    _grid->setObjectName(QStringLiteral("inventory.grid"));
+    // The grid is made inside its place: a tree this large made apart and then moved in has its
+    // fonts and palettes worked out twice.
     auto* gridBox = new QWidget;
+    column->addWidget(gridBox, 1);
     auto* gridColumn = new QVBoxLayout(gridBox);
     // Edge to edge: at 1024 wide the columns up to the balance fit without scrolling.
     gridColumn->setContentsMargins(0, 4, 0, 8);
+    _grid = new DataGrid<InvRow>(std::move(spec), gridBox);
+    _grid->setObjectName(QStringLiteral("inventory.grid"));
     gridColumn->addWidget(_grid);
-    column->addWidget(gridBox, 1);
     _render();
 }
 
