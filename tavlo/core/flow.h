@@ -72,13 +72,13 @@ public:
     template <typename Start> Flow& then(Start start)
     {
         _run->steps.push_back([start = std::move(start)](const std::shared_ptr<Run>& run) mutable {
-            using R = decltype(_call(start, run->last));
+            using R = decltype(_consume(start, run->last));
             if constexpr (std::is_void_v<R>) {
-                _call(start, run->last);
+                _consume(start, run->last);
                 run->last.reset();
                 _advance(run);
             } else {
-                _launch(run, _call(start, run->last));
+                _launch(run, _consume(start, run->last));
             }
         });
         return *this;
@@ -194,6 +194,21 @@ private:
             if (!answer)
                 throw std::logic_error("a flow step takes an answer the step before does not give");
             return fn(*answer);
+        }
+    }
+
+    // As _call, for a step after which the answer before is read no more: one that takes it as a
+    // value is handed it moved, not copied (a year's rows on the UI thread).
+    template <typename F> static auto _consume(F& fn, std::any& last)
+    {
+        if constexpr (std::is_invocable_v<F&>) {
+            return fn();
+        } else {
+            using A = typename ArgOf<F>::type;
+            A* answer = std::any_cast<A>(&last);
+            if (!answer)
+                throw std::logic_error("a flow step takes an answer the step before does not give");
+            return fn(std::move(*answer));
         }
     }
 

@@ -11,7 +11,8 @@ namespace {
 
 // What the registered function reaches through its user data: the pass that runs now, if any.
 struct RowPassSlot {
-    const RowPass::Visit* visit = nullptr;
+    RowPass::Visit visit = nullptr;
+    void* fn = nullptr;
     std::exception_ptr failure;
 };
 
@@ -30,7 +31,7 @@ void rowPassStep(sqlite3_context* context, int, sqlite3_value** values)
         return;
     }
     try {
-        (*slot->visit)(RowPass::Cells(values));
+        slot->visit(slot->fn, RowPass::Cells(values));
     } catch (...) {
         // No exception may cross SQLite's frames: kept, and the statement is stopped.
         slot->failure = std::current_exception();
@@ -67,13 +68,15 @@ RowPassSlot& slotOf(DbContext& c)
 
 } // namespace
 
-void RowPass::run(DbContext& c, const QString& sql, const SqlArgs& args, const Visit& visit)
+void RowPass::runWith(DbContext& c, const QString& sql, const SqlArgs& args, void* fn, Visit visit)
 {
     RowPassSlot& slot = slotOf(c);
-    slot.visit = &visit;
+    slot.visit = visit;
+    slot.fn = fn;
     slot.failure = nullptr;
     const auto done = [&slot] {
         slot.visit = nullptr;
+        slot.fn = nullptr;
         std::exception_ptr failure = slot.failure;
         slot.failure = nullptr;
         return failure;

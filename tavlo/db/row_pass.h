@@ -5,8 +5,8 @@
 
 #include <sqlite3.h>
 
-#include <functional>
 #include <string_view>
+#include <type_traits>
 
 namespace tavlo::db {
 
@@ -60,14 +60,24 @@ public:
     private:
         sqlite3_value** _values;
     };
-    using Visit = std::function<void(const Cells&)>;
+    // What SQLite's step function calls for each row: the caller's function through one plain
+    // call, inlined into its own loop body (a std::function would add a second indirect call).
+    using Visit = void (*)(void* fn, const Cells& cells);
 
     // Runs `sql`, a statement whose one result column is tavlo_pass(cells...) with no GROUP BY, and
     // hands the cells of every row it visits to `visit`. An exception thrown by `visit` stops the
     // statement and comes out of here unchanged. `visit` runs no statement of its own on `c`.
     // An ORDER BY orders only the one answer row, not the visits: a caller that needs an order
     // checks it as the cells come.
-    static void run(DbContext& c, const QString& sql, const SqlArgs& args, const Visit& visit);
+    template <typename F> static void run(DbContext& c, const QString& sql, const SqlArgs& args, F&& visit)
+    {
+        using Fn = std::remove_reference_t<F>;
+        runWith(c, sql, args, const_cast<void*>(static_cast<const void*>(&visit)),
+            [](void* fn, const Cells& cells) { (*static_cast<Fn*>(fn))(cells); });
+    }
+
+private:
+    static void runWith(DbContext& c, const QString& sql, const SqlArgs& args, void* fn, Visit visit);
 };
 
 } // namespace tavlo::db

@@ -1,23 +1,8 @@
 #include "tavlo/db/sale_lines.h"
 
-#include "tavlo/db/guid_index.h"
-#include "tavlo/db/line_revenue.h"
-#include "tavlo/db/row_pass.h"
-
-#include <string>
-#include <string_view>
-#include <vector>
-
 namespace tavlo::db {
 
 namespace {
-
-struct KeptHead {
-    qint64 date = 0;
-    RevenueHead money;
-};
-
-using HeadIndex = GuidIndex<KeptHead>;
 
 // From about a third of all sale heads on, one pass over the moves beats a search per head
 // (measured on a year of a hundred thousand invoices: the two meet near four months).
@@ -33,22 +18,6 @@ const QString kWholeTable
     = QStringLiteral("SELECT tavlo_pass(GUID_Mat, MID, IType, Quant, Price, Dis, TaxTotal, Price1)"
                      " FROM tblMatMoves WHERE IsDelete = 0 AND IType IN (22, 23)");
 
-HeadIndex headsOf(DbContext& c, const QDateTime& start, const QDateTime& end)
-{
-    HeadIndex heads;
-    RowPass::run(c,
-        QStringLiteral("SELECT tavlo_pass(Guid, IDate, PrzWithTax, Dis, MatTotal, TaxTotal, Rate)"
-                       " FROM tblSaleInvoice WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2"),
-        { start, end }, [&](const RowPass::Cells& r) {
-            if (!r.isText(0))
-                return; // a GUID kept as anything but text matches no line's text
-            heads.add(r.utf8(0),
-                KeptHead { r.integer(1),
-                    RevenueHead { r.integer(2) == 1, r.real(3), r.real(4), r.real(5), r.real(6) } });
-        });
-    return heads;
-}
-
 } // namespace
 
 bool wholeTableBeatsHeads(DbContext& c, qint64 heads)
@@ -57,35 +26,27 @@ bool wholeTableBeatsHeads(DbContext& c, qint64 heads)
     return heads * kWholeTableShare >= all;
 }
 
-void forEachSaleLine(DbContext& c, const QDateTime& start, const QDateTime& end,
-    const std::function<void(const SaleLine&)>& visit, SaleLineRoute route)
+SaleLineHeads::SaleLineHeads(DbContext& c, const QDateTime& start, const QDateTime& end, SaleLineRoute route)
 {
-    const HeadIndex heads = headsOf(c, start, end);
-    if (heads.empty())
+    RowPass::run(c,
+        QStringLiteral("SELECT tavlo_pass(Guid, IDate, PrzWithTax, Dis, MatTotal, TaxTotal, Rate)"
+                       " FROM tblSaleInvoice WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2"),
+        { start, end }, [&](const RowPass::Cells& r) {
+            if (!r.isText(0))
+                return; // a GUID kept as anything but text matches no line's text
+            _heads.add(r.utf8(0),
+                Head { r.integer(1),
+                    RevenueHead { r.integer(2) == 1, r.real(3), r.real(4), r.real(5), r.real(6) } });
+        });
+    if (_heads.empty())
         return;
     if (route == SaleLineRoute::Auto)
-        route
-            = wholeTableBeatsHeads(c, heads.size()) ? SaleLineRoute::WholeTable : SaleLineRoute::ThroughHeads;
+        route = wholeTableBeatsHeads(c, _heads.size()) ? SaleLineRoute::WholeTable
+                                                       : SaleLineRoute::ThroughHeads;
     const bool through = route == SaleLineRoute::ThroughHeads;
-    GuidLookup lookup(heads);
-    RowPass::run(c, through ? kThroughHeads : kWholeTable, through ? SqlArgs { start, end } : SqlArgs {},
-        [&](const RowPass::Cells& r) {
-            if (!r.isText(0))
-                return;
-            const KeptHead* last = lookup.find(r.utf8(0));
-            if (!last)
-                return;
-            const KeptHead& head = *last;
-            const RevenueLine line { r.real(3), r.real(4), r.real(5), r.real(6) };
-            SaleLine out;
-            out.mid = r.integer(1);
-            out.headDate = head.date;
-            out.sign = r.integer(2) == 22 ? 1.0 : -1.0;
-            out.quant = line.quant;
-            out.revenue = lineRevenue(line, head.money);
-            out.cost = line.quant * r.real(7);
-            visit(out);
-        });
+    _sql = through ? &kThroughHeads : &kWholeTable;
+    if (through)
+        _args = SqlArgs { start, end };
 }
 
 } // namespace tavlo::db

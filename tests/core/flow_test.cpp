@@ -272,6 +272,45 @@ TEST(FlowTest, AYesPassesTheAnswerBeforeItOn)
     EXPECT_FALSE(done.isCanceled());
 }
 
+// A step that takes the answer as a value gets it moved in, not copied (a year's rows would be
+// copied on the UI thread); a check before it still sees it whole.
+TEST(FlowTest, AStepTakingTheAnswerAsAValueGetsItWithoutACopy)
+{
+    struct Counted {
+        std::shared_ptr<int> copies;
+        std::vector<int> rows;
+        Counted(std::shared_ptr<int> counter, std::vector<int> values)
+            : copies(std::move(counter))
+            , rows(std::move(values))
+        {
+        }
+        Counted(const Counted& other)
+            : copies(other.copies)
+            , rows(other.rows)
+        {
+            ++*copies;
+        }
+        Counted(Counted&&) = default;
+        Counted& operator=(const Counted&) = delete;
+        Counted& operator=(Counted&&) = default;
+    };
+    QObject guard;
+    FlowTrace t;
+    auto copies = std::make_shared<int>(0);
+    std::vector<int> seen;
+    QFuture<void> done = Flow(&guard, t.failure())
+                             .then([copies] {
+                                 return Counted(copies, { 1, 2, 3 });
+                             })
+                             .onlyIf([](const Counted& c) { return c.rows.size() == 3; })
+                             .then([&](Counted c) { seen = std::move(c.rows); })
+                             .start();
+    deliverFlowUntilFinished(done);
+    EXPECT_FALSE(done.isCanceled());
+    EXPECT_EQ(seen, (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ(*copies, 0);
+}
+
 TEST(FlowTest, NothingRunsOnceTheGuardHasGone)
 {
     auto guard = std::make_unique<QObject>();

@@ -7,10 +7,12 @@
 // take turns at going first), the raw SQLite floor: the rows the report has to read (the moves,
 // the heads, the items, with the report's own filters, a table at a time), every cell read as its
 // own type inside SQLite's loop by an aggregate that makes nothing of it, the way the program's own
-// passes read. Then the inventory page of the whole year, opened until its grid holds the rows and
-// has painted.
+// passes read. Then the inventory page of the whole year, opened from the list of reports until
+// its grid holds the rows and has painted.
 //
 //   reports_bench [file] [runs]   (defaults: report_gen.sqlite in the temporary folder, 5)
+//   reports_bench --again N REPORT file   (REPORT's place in the table, run N times in one process,
+//                                          for a profiler: perf record -g reports_bench --again ...)
 //
 // The table gives per report: the rows, the median and worst time, the worst UI gap, the floor's
 // median and the ratio of the medians, the median over the scan of the moves, and the memory over
@@ -39,7 +41,9 @@
 #include "tavlo/db/stock_move_list.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/page.h"
 #include "tavlo/ui/reports/inventory_page.h"
+#include "tavlo/ui/reports/reports_page.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tools/support/wait_future.h"
@@ -231,9 +235,14 @@ struct Report {
     std::vector<const char*> floor;
 };
 
+// The rows of the answer, read where the future keeps it: a continuation that took the answer
+// as a value would time a copy of it too.
 template <typename R> QFuture<size_t> sized(QFuture<R> future)
 {
-    return future.then([](const R& rows) { return size_t(rows.size()); });
+    return future.then([](QFuture<R> done) {
+        done.waitForFinished(); // rethrows the failure
+        return size_t(done.constBegin()->size());
+    });
 }
 
 const std::vector<Report>& reports()
@@ -304,11 +313,15 @@ struct Measured {
     double gap = 0;
     double kib = 0;
     size_t rows = 0;
+    // The page only: the longest gap until it was shown, before its rows came.
+    double openGap = 0;
+    // Its floor: the same gap for a bare page pushed over the list of reports and painted.
+    double bareGap = 0;
 };
 
 void printMeasured(const Measured& m)
 {
-    std::printf("measured %.3f %.3f %.0f %zu\n", m.ms, m.gap, m.kib, m.rows);
+    std::printf("measured %.3f %.3f %.0f %zu %.3f %.3f\n", m.ms, m.gap, m.kib, m.rows, m.openGap, m.bareGap);
     std::fflush(stdout);
 }
 
@@ -385,6 +398,12 @@ int childPage(const QString& file, QApplication& app)
     nav->resize(root.size());
     root.show();
     QCoreApplication::processEvents();
+    // As the shop keeper comes to it: from the list of reports, shown and painted (the kit's
+    // fonts and styles in use), not as the first screen of a fresh process.
+    nav->push(new ReportsPage(nav));
+    QCoreApplication::processEvents();
+    root.repaint();
+    QCoreApplication::processEvents();
     QElapsedTimer sinceTick;
     double longest = 0;
     QTimer tick;
@@ -393,6 +412,18 @@ int childPage(const QString& file, QApplication& app)
         longest = std::max(longest, msOf(sinceTick));
         sinceTick.restart();
     });
+    // The floor of the opening: an empty page of the base, pushed and shown in the same way.
+    sinceTick.start();
+    tick.start();
+    auto* bare = new Page(nav);
+    nav->push(bare);
+    QCoreApplication::processEvents();
+    const double bareGap = std::max(longest, msOf(sinceTick));
+    tick.stop();
+    nav->pop();
+    QCoreApplication::processEvents();
+    longest = 0;
+
     const qint64 before = statusKiB("VmRSS");
     resetPeak();
     QElapsedTimer t;
@@ -403,10 +434,15 @@ int childPage(const QString& file, QApplication& app)
     page->from = from;
     page->to = to;
     nav->push(page);
+    // Shown, laid out and painted without its rows.
+    QCoreApplication::processEvents();
+    const double openGap = std::max(longest, msOf(sinceTick));
     while (page->busy)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     root.repaint();
     Measured m;
+    m.openGap = openGap;
+    m.bareGap = bareGap;
     m.ms = msOf(t);
     tick.stop();
     m.gap = std::max(longest, msOf(sinceTick));
@@ -414,6 +450,22 @@ int childPage(const QString& file, QApplication& app)
     m.kib = double(statusKiB("VmHWM") - before);
     printMeasured(m);
     delete nav;
+    wait(database.close());
+    return 0;
+}
+
+// One report again and again in one process, with each time printed, for a profiler.
+int childAgain(const QString& file, const Report& report, int times)
+{
+    const auto [from, to] = period();
+    AppDatabase database(file);
+    wait(probeOpen(database));
+    for (int i = 0; i < times; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const size_t rows = wait(report.query(database, from, to));
+        std::printf("%s: %zu rows in %.1f ms\n", report.name, rows, msOf(t));
+    }
     wait(database.close());
     return 0;
 }
@@ -426,15 +478,16 @@ Measured runChild(const QStringList& args)
     child.start(QCoreApplication::applicationFilePath(), args);
     child.waitForFinished(-1);
     const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-    if (child.exitCode() != 0 || words.size() != 5 || words[0] != "measured") {
+    if (child.exitCode() != 0 || words.size() != 7 || words[0] != "measured") {
         std::fprintf(stderr, "reports_bench: the child %s failed\n", qPrintable(args.join(QLatin1Char(' '))));
         std::exit(1);
     }
-    return { words[1].toDouble(), words[2].toDouble(), words[3].toDouble(), size_t(words[4].toULongLong()) };
+    return { words[1].toDouble(), words[2].toDouble(), words[3].toDouble(), size_t(words[4].toULongLong()),
+        words[5].toDouble(), words[6].toDouble() };
 }
 
 struct Figures {
-    std::vector<double> ms, gap, kib, floor, floorKib;
+    std::vector<double> ms, gap, kib, floor, floorKib, openGap, bareGap;
     size_t rows = 0;
 };
 
@@ -493,6 +546,12 @@ int main(int argc, char** argv)
         return args[0] == QLatin1String("--report") ? childReport(args[2], report)
                                                     : childFloor(args[2], report);
     }
+    if (args.size() == 4 && args[0] == QLatin1String("--again")) {
+        const Report& report = reports().at(size_t(args[2].toInt()));
+        if (!report.query)
+            return 2;
+        return childAgain(args[3], report, std::max(1, args[1].toInt()));
+    }
     if (args.size() == 2 && args[0] == QLatin1String("--page"))
         return childPage(args[1], app);
 
@@ -542,6 +601,8 @@ int main(int argc, char** argv)
         page.ms.push_back(m.ms);
         page.gap.push_back(m.gap);
         page.kib.push_back(m.kib);
+        page.openGap.push_back(m.openGap);
+        page.bareGap.push_back(m.bareGap);
         page.rows = m.rows;
     }
 
@@ -573,5 +634,9 @@ int main(int argc, char** argv)
     }
     std::printf("  %-34s %8zu %7.1f ms %7.1f ms %6.1f ms\n", "inventory page opened, year", page.rows,
         medianOf(page.ms), worstOf(page.ms), worstOf(page.gap));
+    std::printf("  %-34s %8s %7.1f ms %7.1f ms   (the longest UI gap until it showed, before its rows)\n",
+        "  of which the page's opening", "", medianOf(page.openGap), worstOf(page.openGap));
+    std::printf("  %-34s %8s %7.1f ms %7.1f ms   (the same gap for an empty page)\n",
+        "  floor: a bare page opened", "", medianOf(page.bareGap), worstOf(page.bareGap));
     return 0;
 }

@@ -187,7 +187,11 @@ StockMoveList stockMovements(DbContext& c, const QDateTime& from, const QDateTim
     // each one's item, so the moves are read as they lie in the dated index (see RowPass for the
     // read) and the names once per item; moves that come in another order are sorted here.
     StockMoveList list;
+    // Every move looks up its item: a plain array by id stays in the processor's cache where a
+    // hashed one costs a wait on memory per move.
     IdMap<quint32> names;
+    if (!mid)
+        names.denseUpTo(c.scalar(QStringLiteral("SELECT MAX(MID) FROM tblMats")).toInt(-1));
     c.each(mid ? QStringLiteral("SELECT MID, ANa FROM tblMats WHERE MID = ?")
                : QStringLiteral("SELECT MID, ANa FROM tblMats"),
         mid ? SqlArgs { *mid } : SqlArgs {}, [&](const SqlCursor& r) {

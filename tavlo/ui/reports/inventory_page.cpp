@@ -184,14 +184,16 @@ InventoryReportPage::InventoryReportPage(QWidget* parent)
         if (self)
             self->_openItem(row);
     };
-    _grid = new DataGrid<InvRow>(std::move(spec));
-    _grid->setObjectName(QStringLiteral("inventory.grid"));
+    // The grid is made inside its place: a tree this large made apart and then moved in has its
+    // fonts and palettes worked out twice.
     auto* gridBox = new QWidget;
+    column->addWidget(gridBox, 1);
     auto* gridColumn = new QVBoxLayout(gridBox);
     // Edge to edge: at 1024 wide the columns up to the balance fit without scrolling.
     gridColumn->setContentsMargins(0, 4, 0, 8);
+    _grid = new DataGrid<InvRow>(std::move(spec), gridBox);
+    _grid->setObjectName(QStringLiteral("inventory.grid"));
     gridColumn->addWidget(_grid);
-    column->addWidget(gridBox, 1);
     _render();
 }
 
@@ -335,25 +337,25 @@ void InventoryReportPage::load()
     const std::optional<qint64> mid = item ? std::optional<qint64>(item->mat.mid) : std::nullopt;
     // An item is asked for whatever group was selected; the group comes back when it is cleared.
     const qint64 askedGroup = item ? 0 : group;
+    // The year's rows are read last, so that they pass from their answer to the page without
+    // another copy on the UI thread.
     struct Read {
-        std::vector<db::InventoryRow> rows;
         std::vector<db::ItemGroup> groups;
+        std::vector<db::Store> stores;
     };
     auto read = std::make_shared<Read>();
     readFlow()
-        .then([this, askedGroup, mid] {
-            return db().reports().inventoryReport(from, to, askedGroup, mid, priceKind, storeId);
-        })
-        .then([this, read](const std::vector<db::InventoryRow>& loaded) {
-            read->rows = loaded;
-            return db().catalogue().groupsList();
-        })
-        .then([this, read](const std::vector<db::ItemGroup>& groups) {
-            read->groups = groups;
+        .then([this] { return db().catalogue().groupsList(); })
+        .then([this, read](std::vector<db::ItemGroup> groups) {
+            read->groups = std::move(groups);
             return db().stock().stores();
         })
-        .then([this, read](std::vector<db::Store> list) {
-            _apply(std::move(read->rows), read->groups, std::move(list));
+        .then([this, read, askedGroup, mid](std::vector<db::Store> list) {
+            read->stores = std::move(list);
+            return db().reports().inventoryReport(from, to, askedGroup, mid, priceKind, storeId);
+        })
+        .then([this, read](std::vector<db::InventoryRow> loaded) {
+            _apply(std::move(loaded), read->groups, std::move(read->stores));
         })
         .start();
 }

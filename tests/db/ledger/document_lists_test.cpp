@@ -199,6 +199,8 @@ TEST_F(DocumentListsTest, AccountingMovementsAgreeWithTheOrderedDefinition)
 {
     const qint64 customer = addParty(PartyKind::Customer, "زبون");
     const qint64 supplier = addParty(PartyKind::Supplier, "مورد");
+    // Vouchers name their party, else their expense kind, else nothing.
+    const qint64 kind = await(db().ledger().expensesList()).front().expId;
     const QDateTime same = at(2024, 5, 7, 12);
     for (int i = 0; i < 30; ++i) {
         const QDateTime when = i % 4 == 0 ? same : at(2024, 5, 1 + i % 20, i % 24, i % 60);
@@ -220,8 +222,8 @@ TEST_F(DocumentListsTest, AccountingMovementsAgreeWithTheOrderedDefinition)
                            .date(when));
         if (i % 3 == 0)
             addVoucher(i % 2 ? DocCode::ReceiptVoucher : DocCode::PaymentVoucher,
-                i % 2 ? std::optional<qint64>(customer) : std::nullopt, 7.0 + i, when, std::nullopt, i,
-                i == 9 ? 1 : 0);
+                i % 2 ? std::optional<qint64>(customer) : std::nullopt, 7.0 + i, when,
+                i % 4 == 0 || i % 9 == 0 ? std::optional<qint64>(kind) : std::nullopt, i, i == 9 ? 1 : 0);
     }
     addInvoice(Doc().lTotal(99).date(at(2024, 6, 1)));
 
