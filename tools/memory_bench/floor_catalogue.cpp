@@ -40,18 +40,9 @@ std::unique_ptr<FloorCatalogue> loadFloorCatalogue(sqlite3* db)
             case SQLITE_FLOAT:
                 out->numbers.push_back(sqlite3_column_double(s, i));
                 break;
-            case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                QString value = QString::fromUtf8(text, sqlite3_column_bytes(s, i));
-                if (i == at.code)
-                    key.code = value;
-                else if (i == at.aNa)
-                    key.aNa = value;
-                else if (i == at.eNa)
-                    key.eNa = value;
-                texts.push_back(std::move(value));
+            case SQLITE_TEXT:
+                texts.push_back(readFloorText(s, i, at, key));
                 break;
-            }
             default:
                 break;
             }

@@ -469,18 +469,9 @@ std::unique_ptr<FloorList> floorFirstLoad(const Raw& raw)
             case SQLITE_FLOAT:
                 sink = sink + sqlite3_column_double(s, i);
                 break;
-            case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                QString value = QString::fromUtf8(text, sqlite3_column_bytes(s, i));
-                if (i == at.code)
-                    key.code = value;
-                else if (i == at.aNa)
-                    key.aNa = value;
-                else if (i == at.eNa)
-                    key.eNa = value;
-                row.texts.push_back(std::move(value));
+            case SQLITE_TEXT:
+                row.texts.push_back(tavlo::tools::readFloorText(s, i, at, key));
                 break;
-            }
             default:
                 break;
             }

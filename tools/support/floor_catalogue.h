@@ -67,6 +67,20 @@ struct FloorColumns {
     int eNa = -1;
 };
 
+// The text of column `i` as a QString, noted in `key` when it is one of the key columns.
+inline QString readFloorText(sqlite3_stmt* s, int i, const FloorColumns& at, FloorKeyTexts& key)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+    QString value = QString::fromUtf8(text, sqlite3_column_bytes(s, i));
+    if (i == at.code)
+        key.code = value;
+    else if (i == at.aNa)
+        key.aNa = value;
+    else if (i == at.eNa)
+        key.eNa = value;
+    return value;
+}
+
 // Code point order (UTF-16 surrogates after the rest of the basic plane), as the program sorts.
 inline int compareFloorNames(const QString& a, const QString& b)
 {
