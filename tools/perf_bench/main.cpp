@@ -59,6 +59,7 @@
 #include "tavlo/ui/shell/access_scope.h"
 #include "tools/perf_bench/sheet_rows.h"
 #include "tools/support/floor_catalogue.h"
+#include "tools/support/shop_items.h"
 #include "tools/support/thread_clock.h"
 #include "tools/support/wait_future.h"
 
@@ -98,6 +99,7 @@ using namespace tavlo::db;
 
 namespace {
 
+using tavlo::tools::postSale;
 using tavlo::tools::wait;
 
 // The page cache asked for with --cache, in KiB; 0 leaves the connection as it opens.
@@ -513,24 +515,6 @@ void commitSale(AppDatabase& db, const std::vector<qint64>& mids)
               }
           });
       }).waitForFinished();
-}
-
-// A sale's twenty moves posted through the posting path; waited for without the event loop, so
-// that its notice has not reached the caches yet.
-void postSale(AppDatabase& db, const std::vector<qint64>& mids, qint64& number)
-{
-    InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
-    std::vector<MatMovesCompanion> lines;
-    for (const qint64 mid : mids) {
-        MatMovesCompanion m;
-        m.mid = mid;
-        m.quant = 1.0;
-        m.price = 10.0;
-        lines.push_back(m);
-        head.matTotal += 10.0;
-    }
-    head.total = head.matTotal;
-    db.posting().saveInvoice(std::move(head), std::move(lines)).waitForFinished();
 }
 
 // The floor of a sale and of knowing its items' stock after it, on a connection of its own: the
