@@ -15,6 +15,7 @@
 #include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock_db.h"
+#include "tools/support/shop_items.h"
 #include "tools/support/wait_future.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,7 @@ using namespace tavlo::db;
 
 namespace {
 
+using tavlo::tools::postSale;
 using tavlo::tools::wait;
 
 double msSince(const QElapsedTimer& t)
@@ -178,21 +180,6 @@ void afterSaveRows(AppDatabase& db, const QString& file, int rounds, bool holdBe
         return;
     RawSums raw(file);
     qint64 number = 900000;
-    const auto save = [&](const std::vector<qint64>& mids) {
-        InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
-        std::vector<MatMovesCompanion> lines;
-        for (const qint64 mid : mids) {
-            MatMovesCompanion m;
-            m.mid = mid;
-            m.quant = 1.0;
-            m.price = 10.0;
-            lines.push_back(m);
-            head.matTotal += 10.0;
-        }
-        head.total = head.matTotal;
-        // Waited for without the event loop: its notice has not reached the catalogue yet.
-        db.posting().saveInvoice(std::move(head), std::move(lines)).waitForFinished();
-    };
     std::vector<double> currentMs;
     std::vector<double> currentFloorMs;
     std::vector<double> scanMs;
@@ -208,7 +195,7 @@ void afterSaveRows(AppDatabase& db, const QString& file, int rounds, bool holdBe
         const double was = stockIn(before, mids.front());
         if (!holdBefore)
             before.reset();
-        save(mids);
+        postSale(db, mids, number);
         QElapsedTimer t;
         t.start();
         QCoreApplication::processEvents();
@@ -230,7 +217,7 @@ void afterSaveRows(AppDatabase& db, const QString& file, int rounds, bool holdBe
         std::vector<qint64> withScanned = mids;
         withScanned.back() = scanned.mat.mid;
         const double scannedWas = stockIn(wait(db.catalogue().catalog()), scanned.mat.mid);
-        save(withScanned);
+        postSale(db, withScanned, number);
         QCoreApplication::processEvents();
         // What the tiles' stream does at the notice: the catalogue starts taking the new stock.
         const QFuture<ItemList> restocking = db.catalogue().catalog();

@@ -25,6 +25,7 @@
 #include "tavlo/services/sha256.h"
 #include "tavlo/services/tavlo_file.h"
 #include "tavlo/services/tavlo_file_parts.h"
+#include "tools/support/peak_memory.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -35,7 +36,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <malloc.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -53,6 +53,9 @@ namespace {
 
 using Json = OlvaneImport::Json;
 using tavlo::tools::printRow;
+using tavlo::tools::printRowMb;
+using tavlo::tools::resetPeakMemory;
+using tavlo::tools::statusMb;
 using tavlo::tools::wait;
 
 double exchangeMs(const QElapsedTimer& t)
@@ -199,30 +202,6 @@ qint64 packFloor(const QByteArray& text)
     return total;
 }
 
-// A line of the process's status in MB (VmHWM: the peak resident size).
-double statusMb(const char* key)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-// Starts the peak resident size anew from what is in use (the heap's freed memory given back
-// first); answers the resident size.
-double resetPeak()
-{
-    malloc_trim(0);
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly))
-        file.write("5");
-    return statusMb("VmRSS:");
-}
-
 QString loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -299,7 +278,7 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        const double before = resetPeak();
+        const double before = resetPeakMemory();
         t.restart();
         const Json data = OlvaneImport::parse(zip);
         parse.push_back(exchangeMs(t));
@@ -328,9 +307,7 @@ int main(int argc, char** argv)
     printRow("floor: inflate + SHA-256", unpackFloor);
     printRow("parse (unpack, checks and JSON decoding)", parse);
     printRow("floor: inflate + SHA-256 + plain JSON decode", parseFloor);
-    std::sort(parsePeaks.begin(), parsePeaks.end());
-    std::printf("  %-52s median %8.0f MB   worst %8.0f MB\n", "parse's peak memory above its start",
-        parsePeaks[parsePeaks.size() / 2], parsePeaks.back());
+    printRowMb("parse's peak memory above its start", parsePeaks);
     std::printf("  peak memory (VmHWM) after the file steps: %.0f MB (the text %.0f MB, held as UTF-8 and "
                 "UTF-16)\n",
         peakFiles, double(text.size()) / (1 << 20));

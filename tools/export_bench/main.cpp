@@ -21,6 +21,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/services/table_save_dialogs.h"
 #include "tavlo/services/tavlo_file.h"
+#include "tools/support/peak_memory.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -34,8 +35,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +46,9 @@ using namespace tavlo;
 namespace {
 
 using tavlo::tools::printRow;
+using tavlo::tools::printRowMb;
+using tavlo::tools::resetPeakMemory;
+using tavlo::tools::statusMb;
 using tavlo::tools::wait;
 
 double msOf(const QElapsedTimer& t)
@@ -60,29 +62,6 @@ QString loadAverage()
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("?");
     return QString::fromLatin1(file.readAll()).section(u' ', 0, 2);
-}
-
-// A line of the process's status in MB: VmHWM (the peak resident size) or VmRSS (now).
-double statusMb(const char* key)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-// Starts the peak resident size anew from what is in use (the heap's freed memory given back
-// first).
-void resetPeak()
-{
-    malloc_trim(0);
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly))
-        file.write("5");
 }
 
 // The save dialog answering one path, and yes to replacing it.
@@ -304,8 +283,7 @@ int main(int argc, char** argv)
         floor.push_back(floorReads.back() + floorPack.back());
         QFile::remove(exportZip);
 
-        resetPeak();
-        rssOpen = statusMb("VmRSS:");
+        rssOpen = resetPeakMemory();
         longestGap = 0;
         lastTick = clock.nsecsElapsed();
         ticker.start();
@@ -356,9 +334,8 @@ int main(int argc, char** argv)
         ratio[ratio.size() / 2], ratio.back());
     printRow("longest pause of the main thread", gaps);
     printRow("floor: longest gap of the idle main thread (2 s)", idleGaps);
-    std::sort(peaks.begin(), peaks.end());
-    std::printf("  %-52s median %8.0f MB   worst %8.0f MB (resident with the file open: %.0f MB)\n",
-        "peak memory above the open database", peaks[peaks.size() / 2], peaks.back(), rssOpen);
+    printRowMb("peak memory above the open database", peaks,
+        QString::asprintf(" (resident with the file open: %.0f MB)", rssOpen).toUtf8().constData());
     std::printf("  load average at end %s\n", qPrintable(loadAverage()));
     return 0;
 }

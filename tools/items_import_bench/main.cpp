@@ -20,7 +20,6 @@
 // Runs on databases made in a temporary folder, offscreen.
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
-#include "tavlo/db/app_dirs.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/schema/guid.h"
@@ -28,35 +27,28 @@
 #include "tavlo/l10n/data_exchange_texts.h"
 #include "tavlo/services/count_import.h"
 #include "tavlo/services/csv_import.h"
-#include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
-#include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/settings/items_import_section.h"
 #include "tavlo/ui/settings/settings_page.h"
-#include "tavlo/ui/shell/access_scope.h"
-#include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/snack_bar.h"
 #include "tools/support/bench_screen.h"
+#include "tools/support/bench_support.h"
+#include "tools/support/peak_memory.h"
+#include "tools/support/settings_screen.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QHash>
-#include <QTemporaryDir>
-#include <QTimer>
 
-#include <malloc.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 using namespace tavlo;
@@ -65,114 +57,16 @@ using namespace tavlo::db;
 namespace {
 
 using tavlo::tools::printRow;
+using tavlo::tools::printRowMb;
+using tavlo::tools::resetPeakMemory;
+using tavlo::tools::statusMb;
+using tavlo::tools::UiGapMeter;
 using tavlo::tools::wait;
 
 double importBenchMs(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e6;
 }
-
-// A line of the process's status in MB: VmHWM (the peak resident size) or VmRSS (now).
-double importBenchStatusMb(const char* key)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-// Starts the peak resident size anew from the present one; answers the resident size.
-double importBenchResetPeak()
-{
-    // What the heap holds freed goes back first, so that the start is what is in use.
-    malloc_trim(0);
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly))
-        file.write("5");
-    return importBenchStatusMb("VmRSS:");
-}
-
-void importBenchPrintMb(const char* what, std::vector<double> values)
-{
-    if (values.empty())
-        return;
-    std::sort(values.begin(), values.end());
-    std::printf("  %-52s median %8.0f MB   worst %8.0f MB\n", what, values[values.size() / 2], values.back());
-}
-
-// Every gap between the turns of the UI thread while it runs, noted by a 1 ms tick.
-class ImportBenchGaps {
-public:
-    ImportBenchGaps()
-    {
-        _tick.setInterval(1);
-        _tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&_tick, &QTimer::timeout, [this] {
-            _longest = std::max(_longest, sinceMs());
-            _since.restart();
-        });
-    }
-    void start()
-    {
-        _longest = 0;
-        _since.start();
-        _tick.start();
-    }
-    bool running() const { return _tick.isActive(); }
-    double stop()
-    {
-        _tick.stop();
-        return std::max(_longest, sinceMs());
-    }
-
-private:
-    double sinceMs() const { return double(_since.nsecsElapsed()) / 1e6; }
-
-    QTimer _tick;
-    QElapsedTimer _since;
-    double _longest = 0;
-};
-
-// Answers the section's dialogs as the user would: the open dialog with the file, the preview
-// with Import. The clock, the ticks and the peak memory start when the file is picked.
-class ImportBenchHost : public UiHost {
-public:
-    ImportBenchHost(QString path, ImportBenchGaps& gaps, QElapsedTimer& clock, double& rssAtPick)
-        : _path(std::move(path))
-        , _gaps(gaps)
-        , _clock(clock)
-        , _rssAtPick(rssAtPick)
-    {
-    }
-    void showDialog(QDialog* dialog) override
-    {
-        dialog->show();
-        QTimer::singleShot(0, dialog, [this, dialog] {
-            if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
-                files->selectFile(_path);
-                _rssAtPick = importBenchResetPeak();
-                _gaps.start();
-                _clock.start();
-                static_cast<QDialog*>(files)->accept();
-            } else if (dialog->objectName() == QLatin1String("itemsImportDialog")) {
-                dialog->accept();
-            } else {
-                dialog->reject();
-            }
-        });
-    }
-    void snack(const QString&) override { }
-
-private:
-    QString _path;
-    ImportBenchGaps& _gaps;
-    QElapsedTimer& _clock;
-    double& _rssAtPick;
-};
 
 QString importBenchCode(int i)
 {
@@ -352,18 +246,14 @@ double importBenchFloor(AppDatabase& database, const ImportPlan& plan)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tools::prepareBenchProcess();
     QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
     const int rows = args.size() > 1 ? std::max(100, args[1].toInt()) : 20000;
     const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
     const bool planOnly = args.size() > 3 && args[3] == QLatin1String("plan");
-    QTemporaryDir support;
-    AppDirs::setSupportDir(support.path());
-    SafePrefsStore::install();
-    std::shared_ptr<Settings> settings = wait(Settings::load());
+    tools::BenchSupport support;
+    std::shared_ptr<Settings> settings = support.sharedSettings();
 
     const SheetData sheet = CountImport::read(importBenchFile(rows));
     QList<QStringList> cells;
@@ -412,12 +302,12 @@ int main(int argc, char** argv)
         // The two take turns at going first.
         if (run % 2 == 0)
             floors.push_back(importBenchFloor(floorBase, plan));
-        const double before = importBenchResetPeak();
+        const double before = resetPeakMemory();
         QElapsedTimer t;
         t.start();
         const ImportResult result = wait(CsvImport::apply(database, *settings, plan));
         applies.push_back(importBenchMs(t));
-        applyPeaks.push_back(importBenchStatusMb("VmHWM:") - before);
+        applyPeaks.push_back(statusMb("VmHWM:") - before);
         if (run % 2 == 1)
             floors.push_back(importBenchFloor(floorBase, plan));
         if (result.added + result.updated != rows) {
@@ -432,7 +322,7 @@ int main(int argc, char** argv)
     printRow("plan (planInBackground, call to answer)", background);
     printRow("apply (call to answer, notices delivered)", applies);
     printRow("floor: the item and price rows raw, one commit each", floors);
-    importBenchPrintMb("apply's peak memory above its start", applyPeaks);
+    printRowMb("apply's peak memory above its start", applyPeaks);
     if (planOnly)
         return 0;
 
@@ -454,20 +344,18 @@ int main(int argc, char** argv)
         AppDatabase database(QDir(support.path()).filePath(QStringLiteral("screen%1.sqlite").arg(run)));
         wait(probeOpen(database));
         importBenchFill(database, rows);
-        ImportBenchGaps gaps;
+        UiGapMeter gaps(1);
         QElapsedTimer clock;
         double rssAtPick = 0;
-        ImportBenchHost host(csvPath, gaps, clock, rssAtPick);
+        tools::FilePickHost host(csvPath, QStringLiteral("itemsImportDialog"), [&] {
+            rssAtPick = resetPeakMemory();
+            gaps.start();
+            clock.start();
+        });
         {
-            tools::BenchScreen screen(database, *settings);
-            AppScope* scope = screen.root.findChild<AppScope*>();
-            scope->setHost(&host);
-            auto* snackBar = new SnackBar(&screen.root);
-            scope->setSnackBar(snackBar);
-            auto* page = new SettingsPage(LockLevel::admin, screen.nav);
-            screen.nav->push(page);
-            while (!page->units())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            tools::SettingsScreen screen(database, *settings, host);
+            SettingsPage* page = screen.page;
+            SnackBar* snackBar = screen.snackBar;
             auto* section = page->findChild<ItemsImportSection*>(QStringLiteral("section.importItems"));
             if (!section) {
                 std::fprintf(stderr, "items_import_bench: no items section on the page\n");
@@ -478,23 +366,18 @@ int main(int argc, char** argv)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             screenTotal.push_back(importBenchMs(clock));
             screenLongest.push_back(gaps.stop());
-            screenPeaks.push_back(importBenchStatusMb("VmHWM:") - rssAtPick);
+            screenPeaks.push_back(statusMb("VmHWM:") - rssAtPick);
             if (run == 0)
                 std::printf("  from its screen, first run: %s\n", qPrintable(snackBar->text()));
 
             // The floor: the idle loop, for as long.
-            QElapsedTimer idle;
-            gaps.start();
-            idle.start();
-            while (importBenchMs(idle) < screenTotal.back())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            screenFloor.push_back(gaps.stop());
+            screenFloor.push_back(gaps.idleFor(screenTotal.back()));
         }
         wait(database.close());
     }
     printRow("from its screen: picked file to the done message", screenTotal);
     printRow("  longest UI-thread pause meanwhile", screenLongest);
     printRow("  floor: longest gap of the idle loop as long", screenFloor);
-    importBenchPrintMb("  peak memory above the pick", screenPeaks);
+    printRowMb("  peak memory above the pick", screenPeaks);
     return 0;
 }

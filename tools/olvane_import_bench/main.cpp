@@ -22,6 +22,7 @@
 #include "tavlo/services/olvane_import.h"
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
+#include "tools/support/peak_memory.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -34,7 +35,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -51,36 +51,9 @@ using Json = OlvaneImport::Json;
 namespace {
 
 using tavlo::tools::printRow;
-
-// A line of the process's status in MB: VmHWM (the peak resident size) or VmRSS (now).
-double statusMb(const char* key)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-// Starts the peak resident size anew from the present one; answers the resident size.
-double resetPeak()
-{
-    // What the heap holds freed goes back first, so that the start is what is in use.
-    malloc_trim(0);
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly))
-        file.write("5");
-    return statusMb("VmRSS:");
-}
-
-void printMb(const char* what, std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    std::printf("  %-52s median %8.0f MB   worst %8.0f MB\n", what, values[values.size() / 2], values.back());
-}
+using tavlo::tools::printRowMb;
+using tavlo::tools::resetPeakMemory;
+using tavlo::tools::statusMb;
 using tavlo::tools::wait;
 
 double msOf(const QElapsedTimer& t)
@@ -293,7 +266,7 @@ int main(int argc, char** argv)
             floors.push_back(floorRun(floorPath, *file, mainStore));
 
         const OlvaneImportPlan first = wait(OlvaneImport::plan(database, file));
-        double before = resetPeak();
+        double before = resetPeakMemory();
         QElapsedTimer t;
         t.start();
         const OlvaneImportResult made = wait(OlvaneImport::apply(database, *settings, first));
@@ -306,7 +279,7 @@ int main(int argc, char** argv)
             floors.push_back(floorRun(floorPath, *file, mainStore));
 
         const OlvaneImportPlan again = wait(OlvaneImport::plan(database, file));
-        before = resetPeak();
+        before = resetPeakMemory();
         t.restart();
         const OlvaneImportResult updated = wait(OlvaneImport::apply(database, *settings, again));
         refreshes.push_back(msOf(t));
@@ -344,8 +317,8 @@ int main(int argc, char** argv)
     printRow("floor: the same rows through sqlite3, one commit", floors);
     std::printf("  shrinking one %d-character picture (apart)\n", int(big.size()));
     printRow("  shrinkAllInBackground, call to answer", shrinks);
-    printMb("peak memory of the first import, above its start", firstPeaks);
-    printMb("peak memory of the refresh, above its start", refreshPeaks);
+    printRowMb("peak memory of the first import, above its start", firstPeaks);
+    printRowMb("peak memory of the refresh, above its start", refreshPeaks);
     std::printf("  peak memory (max RSS of the process, the file's JSON included) %.1f MB\n",
         double(usage.ru_maxrss) / 1024.0);
     return 0;

@@ -58,6 +58,8 @@
 #include "tavlo/ui/invoice/invoice_editor.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tools/perf_bench/sheet_rows.h"
+#include "tools/support/floor_catalogue.h"
+#include "tools/support/shop_items.h"
 #include "tools/support/thread_clock.h"
 #include "tools/support/wait_future.h"
 
@@ -97,6 +99,7 @@ using namespace tavlo::db;
 
 namespace {
 
+using tavlo::tools::postSale;
 using tavlo::tools::wait;
 
 // The page cache asked for with --cache, in KiB; 0 leaves the connection as it opens.
@@ -413,25 +416,9 @@ void forgetCatalogue(AppDatabase& db, bool movesOnly = false)
     QCoreApplication::processEvents();
 }
 
-const char* const kItemScan = "SELECT * FROM tblMats LEFT JOIN tblMatPrices p ON p.MID = tblMats.MID "
-                              "WHERE tblMats.IsDelete = 0";
-const char* const kLevelScan
-    = "SELECT MID, SUM(Quant * Mode) FROM tblMatMoves NOT INDEXED WHERE IsDelete = 0 GROUP BY MID";
-
 // What the floor of a first load holds at its end, as the program holds its catalogue: handed
 // out so that freeing it falls outside the timing, as the program's kept list does.
-struct FloorCatalogue {
-    struct Row {
-        qint64 mid = 0;
-        std::vector<QString> texts;
-        double stock = 0;
-    };
-    std::vector<Row> rows;
-    QByteArray narrow;
-    QString keys;
-    std::vector<quint32> starts;
-    QHash<QString, std::vector<int>> byCode;
-    QHash<qint64, int> byMid;
+struct FloorList : tavlo::tools::FloorCatalogue {
     // What lookUp found last, copied as the program copies the items it answers.
     std::vector<Row> found;
 
@@ -451,37 +438,18 @@ struct FloorCatalogue {
 };
 
 // The floor of a first catalogue load: the items read with every column (each text made a
-// QString, as the program's rows hold them) and put in Arabic name order in memory, the stock
-// levels grouped and applied, the same search keys (each item's names and code lowered, one byte a
-// character as the program holds them) and a code and MID index.
-std::unique_ptr<FloorCatalogue> floorFirstLoad(const Raw& raw)
+// QString, as the program's rows hold them, each number read and dropped) and put in Arabic name
+// order in memory, the stock levels grouped and applied, the same search keys (each item's names
+// and code lowered, one byte a character as the program holds them) and a code and MID index.
+std::unique_ptr<FloorList> floorFirstLoad(const Raw& raw)
 {
-    auto out = std::make_unique<FloorCatalogue>();
-    using Row = FloorCatalogue::Row;
+    auto out = std::make_unique<FloorList>();
+    using Row = FloorList::Row;
     std::vector<Row> read;
-    sqlite3_stmt* s = raw.prepare(kItemScan);
+    sqlite3_stmt* s = raw.prepare(tavlo::tools::kFloorItemScan);
     const int columns = sqlite3_column_count(s);
-    int midAt = -1;
-    int codeAt = -1;
-    int aNaAt = -1;
-    int eNaAt = -1;
-    for (int i = 0; i < columns; ++i) {
-        const QLatin1String name(sqlite3_column_name(s, i));
-        int* at = name == QLatin1String("MID") ? &midAt
-            : name == QLatin1String("Code")    ? &codeAt
-            : name == QLatin1String("ANa")     ? &aNaAt
-            : name == QLatin1String("ENa")     ? &eNaAt
-                                               : nullptr;
-        if (at && *at < 0)
-            *at = i;
-    }
-    // Each item's names and code, beside its other texts.
-    struct KeyTexts {
-        QString aNa;
-        QString eNa;
-        QString code;
-    };
-    std::vector<KeyTexts> keyTexts;
+    const tavlo::tools::FloorColumns at(s);
+    std::vector<tavlo::tools::FloorKeyTexts> keyTexts;
     {
         sqlite3_stmt* count = raw.prepare("SELECT COUNT(*) FROM tblMats WHERE IsDelete = 0");
         if (sqlite3_step(count) == SQLITE_ROW) {
@@ -492,8 +460,8 @@ std::unique_ptr<FloorCatalogue> floorFirstLoad(const Raw& raw)
     }
     while (sqlite3_step(s) == SQLITE_ROW) {
         Row row;
-        KeyTexts key;
-        row.mid = sqlite3_column_int64(s, midAt);
+        tavlo::tools::FloorKeyTexts key;
+        row.mid = sqlite3_column_int64(s, at.mid);
         volatile double sink = 0;
         for (int i = 0; i < columns; ++i) {
             switch (sqlite3_column_type(s, i)) {
@@ -503,18 +471,9 @@ std::unique_ptr<FloorCatalogue> floorFirstLoad(const Raw& raw)
             case SQLITE_FLOAT:
                 sink = sink + sqlite3_column_double(s, i);
                 break;
-            case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                QString value = QString::fromUtf8(text, sqlite3_column_bytes(s, i));
-                if (i == codeAt)
-                    key.code = value;
-                else if (i == aNaAt)
-                    key.aNa = value;
-                else if (i == eNaAt)
-                    key.eNa = value;
-                row.texts.push_back(std::move(value));
+            case SQLITE_TEXT:
+                row.texts.push_back(tavlo::tools::readFloorText(s, i, at, key));
                 break;
-            }
             default:
                 break;
             }
@@ -523,91 +482,13 @@ std::unique_ptr<FloorCatalogue> floorFirstLoad(const Raw& raw)
         keyTexts.push_back(std::move(key));
     }
     sqlite3_finalize(s);
-    // Arabic name order (code points, then MID), through positions.
-    std::vector<int> order(read.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    const auto before = [](const QString& a, const QString& b) {
-        const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
-        const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
-        const qsizetype n = std::min(a.size(), b.size());
-        qsizetype i = 0;
-        while (i < n && x[i] == y[i])
-            ++i;
-        if (i == n)
-            return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-        const auto point
-            = [](char16_t u) { return u >= 0xD800 ? char16_t(u >= 0xE000 ? u - 0x800 : u + 0x2000) : u; };
-        return point(x[i]) < point(y[i]) ? -1 : 1;
-    };
-    std::sort(order.begin(), order.end(), [&](int x, int y) {
-        if (const int c = before(keyTexts[size_t(x)].aNa, keyTexts[size_t(y)].aNa))
-            return c < 0;
-        return read[size_t(x)].mid < read[size_t(y)].mid;
-    });
-    std::vector<Row>& rows = out->rows;
-    std::vector<KeyTexts> keyed;
-    rows.reserve(read.size());
-    keyed.reserve(read.size());
-    for (const int i : order) {
-        rows.push_back(std::move(read[size_t(i)]));
-        keyed.push_back(std::move(keyTexts[size_t(i)]));
-    }
+    const std::vector<tavlo::tools::FloorKeyTexts> keyed = tavlo::tools::putInNameOrder(read, keyTexts, *out);
     QHash<qint64, double> levels;
-    sqlite3_stmt* l = raw.prepare(kLevelScan);
+    sqlite3_stmt* l = raw.prepare(tavlo::tools::kFloorLevelScan);
     while (sqlite3_step(l) == SQLITE_ROW)
         levels.insert(sqlite3_column_int64(l, 0), sqlite3_column_double(l, 1));
     sqlite3_finalize(l);
-    // The keys as the program holds them: one byte a character while every character is ASCII or
-    // of the Arabic letters' range, lowered as they are written; else one lowered text.
-    std::vector<quint32>& starts = out->starts;
-    starts.reserve(rows.size() + 1);
-    const auto narrowKeys = [&] {
-        qsizetype length = 0;
-        for (const KeyTexts& k : keyed)
-            length += k.aNa.size() + k.eNa.size() + k.code.size() + 3;
-        out->narrow.resize(length);
-        char* const begin = out->narrow.data();
-        char* to = begin;
-        for (const KeyTexts& k : keyed) {
-            starts.push_back(quint32(to - begin));
-            for (const QString* text : { &k.aNa, &k.eNa, &k.code }) {
-                for (const QChar q : *text) {
-                    char16_t c = q.unicode();
-                    if (c >= u'A' && c <= u'Z')
-                        c = char16_t(c + (u'a' - u'A'));
-                    if (c < 0x80)
-                        *to++ = char(c);
-                    else if (c >= 0x0600 && c < 0x0680)
-                        *to++ = char(0x80 + (c - 0x0600));
-                    else
-                        return false;
-                }
-                *to++ = '\n';
-            }
-        }
-        starts.push_back(quint32(to - begin));
-        return true;
-    };
-    if (!narrowKeys()) {
-        out->narrow.clear();
-        starts.clear();
-        const QChar lf(u'\n');
-        for (const KeyTexts& k : keyed) {
-            starts.push_back(quint32(out->keys.size()));
-            out->keys += (k.aNa + lf + k.eNa + lf + k.code).toLower();
-            out->keys += lf;
-        }
-        starts.push_back(quint32(out->keys.size()));
-    }
-    out->byCode.reserve(qsizetype(rows.size()));
-    out->byMid.reserve(qsizetype(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        Row& r = rows[i];
-        r.stock = levels.value(r.mid, 0.0);
-        out->byCode[keyed[i].code].push_back(int(i));
-        out->byMid.insert(r.mid, int(i));
-    }
+    tavlo::tools::indexFloorCatalogue(keyed, levels, *out);
     return out;
 }
 
@@ -634,24 +515,6 @@ void commitSale(AppDatabase& db, const std::vector<qint64>& mids)
               }
           });
       }).waitForFinished();
-}
-
-// A sale's twenty moves posted through the posting path; waited for without the event loop, so
-// that its notice has not reached the caches yet.
-void postSale(AppDatabase& db, const std::vector<qint64>& mids, qint64& number)
-{
-    InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
-    std::vector<MatMovesCompanion> lines;
-    for (const qint64 mid : mids) {
-        MatMovesCompanion m;
-        m.mid = mid;
-        m.quant = 1.0;
-        m.price = 10.0;
-        lines.push_back(m);
-        head.matTotal += 10.0;
-    }
-    head.total = head.matTotal;
-    db.posting().saveInvoice(std::move(head), std::move(lines)).waitForFinished();
 }
 
 // The floor of a sale and of knowing its items' stock after it, on a connection of its own: the
@@ -699,7 +562,7 @@ public:
     }
 
     // The sums of `mids` set as their stock in `list`.
-    void restock(FloorCatalogue& list, const std::vector<qint64>& mids)
+    void restock(FloorList& list, const std::vector<qint64>& mids)
     {
         const QHash<qint64, double> read = sums(mids);
         for (auto it = read.cbegin(); it != read.cend(); ++it) {
@@ -781,7 +644,7 @@ void catalogueRows(const QString& file, const char* label, int runs)
     const QString floorFile = file + QStringLiteral(".floor");
     copyWithCompanions(file, floorFile);
     Raw floorRaw(floorFile, false);
-    const std::unique_ptr<FloorCatalogue> floorList = floorFirstLoad(floorRaw);
+    const std::unique_ptr<FloorList> floorList = floorFirstLoad(floorRaw);
     FloorSale floorSale(floorRaw);
 
     AppDatabase db(file);
@@ -836,7 +699,7 @@ void catalogueRows(const QString& file, const char* label, int runs)
     withScanned.back() = scanned;
     qint64 number = 700000;
     QHash<qint64, double> soldSums;
-    const FloorCatalogue::Row* floorFound = nullptr;
+    const FloorList::Row* floorFound = nullptr;
     ItemViews scannedFound;
     const auto [scan, scanFloor] = timeRounds(
         runs * 4,
@@ -1866,7 +1729,7 @@ int runChild(const QString& work, const QString& file)
     if (work == QLatin1String("open-load-floor")) {
         t.start();
         Raw raw(file);
-        const std::unique_ptr<FloorCatalogue> kept = floorFirstLoad(raw);
+        const std::unique_ptr<FloorList> kept = floorFirstLoad(raw);
         std::printf("%.3f\n", double(t.nsecsElapsed()) / 1e6);
         return 0;
     }
@@ -1874,7 +1737,7 @@ int runChild(const QString& work, const QString& file)
         Raw raw(file);
         raw.scan("SELECT 1");
         t.start();
-        const std::unique_ptr<FloorCatalogue> kept = floorFirstLoad(raw);
+        const std::unique_ptr<FloorList> kept = floorFirstLoad(raw);
         std::printf("%.3f\n", double(t.nsecsElapsed()) / 1e6);
         return 0;
     }

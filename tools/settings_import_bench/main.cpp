@@ -20,15 +20,13 @@
 #include "tavlo/db/start_probe.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/services/tavlo_file.h"
-#include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/fold/fold_section.h"
 #include "tavlo/ui/settings/settings_page.h"
-#include "tavlo/ui/shell/access_scope.h"
-#include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/snack_bar.h"
 #include "tools/support/bench_figures.h"
 #include "tools/support/bench_screen.h"
 #include "tools/support/bench_support.h"
+#include "tools/support/settings_screen.h"
 #include "tools/support/timing_rows.h"
 #include "tools/support/wait_future.h"
 
@@ -41,7 +39,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +52,7 @@ namespace {
 
 using tavlo::tools::msSince;
 using tavlo::tools::printRow;
+using tavlo::tools::UiGapMeter;
 using tavlo::tools::wait;
 
 std::string text(const QString& s)
@@ -114,87 +112,12 @@ Json catalogueFile(const QString& path, int& items, int& parties, int& groups)
     return file;
 }
 
-// Every gap between the turns of the UI thread while it runs, noted by a 1 ms tick.
-class GapLog {
-public:
-    GapLog()
-    {
-        _tick.setInterval(1);
-        _tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&_tick, &QTimer::timeout, [this] {
-            _longest = std::max(_longest, sinceMs());
-            if (sinceMs() > 16)
-                ++_over;
-            _since.restart();
-        });
-    }
-    void start()
-    {
-        _longest = 0;
-        _over = 0;
-        _since.start();
-        _tick.start();
-    }
-    bool running() const { return _tick.isActive(); }
-    double stop()
-    {
-        _tick.stop();
-        return std::max(_longest, sinceMs());
-    }
-    int over() const { return _over; }
-
-private:
-    double sinceMs() const { return double(_since.nsecsElapsed()) / 1e6; }
-
-    QTimer _tick;
-    QElapsedTimer _since;
-    double _longest = 0;
-    int _over = 0;
-};
-
-// Answers the page's dialogs as the user would: the open dialog with the file, the confirmation
-// with Import. The clock starts when the file is picked.
-class BenchHost : public UiHost {
-public:
-    BenchHost(QString path, GapLog& gaps, QElapsedTimer& clock)
-        : _path(std::move(path))
-        , _gaps(gaps)
-        , _clock(clock)
-    {
-    }
-    void showDialog(QDialog* dialog) override
-    {
-        dialog->show();
-        QTimer::singleShot(0, dialog, [this, dialog] {
-            if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
-                files->selectFile(_path);
-                _gaps.start();
-                _clock.start();
-                static_cast<QDialog*>(files)->accept();
-
-            } else if (dialog->objectName() == QLatin1String("olvaneImportDialog")) {
-                dialog->accept();
-            } else {
-                dialog->reject();
-            }
-        });
-    }
-    void snack(const QString&) override { }
-
-private:
-    QString _path;
-    GapLog& _gaps;
-    QElapsedTimer& _clock;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tools::prepareBenchProcess();
     QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
     const QString year
         = args.size() > 1 ? args[1] : QDir::temp().filePath(QStringLiteral("report_gen.sqlite"));
@@ -235,19 +158,16 @@ int main(int argc, char** argv)
         wait(settings->setFoldOpen(QStringLiteral("settings.olvaneData"), true));
         std::unique_ptr<AppDatabase> db = AppDatabase::open();
         wait(probeOpen(*db));
-        GapLog gaps;
+        UiGapMeter gaps(1);
         QElapsedTimer clock;
-        BenchHost host(erpPath, gaps, clock);
+        tools::FilePickHost host(erpPath, QStringLiteral("olvaneImportDialog"), [&] {
+            gaps.start();
+            clock.start();
+        });
         {
-            tools::BenchScreen screen(*db, *settings);
-            AppScope* scope = screen.root.findChild<AppScope*>();
-            scope->setHost(&host);
-            auto* snackBar = new SnackBar(&screen.root);
-            scope->setSnackBar(snackBar);
-            auto* page = new SettingsPage(LockLevel::admin, screen.nav);
-            screen.nav->push(page);
-            while (!page->units())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            tools::SettingsScreen screen(*db, *settings, host);
+            SettingsPage* page = screen.page;
+            SnackBar* snackBar = screen.snackBar;
 
             // Qt's widget file dialog (the platform's own dialog on Windows) is slow to go away:
             // its closing is timed apart, as the import's first pause holds it.
@@ -264,7 +184,7 @@ int main(int argc, char** argv)
             page->importOlvane();
             // From the page's first busy run on: the page's own work, after the file dialog
             // (Qt's widget dialog here, the platform's on Windows) has closed.
-            GapLog pageGaps;
+            UiGapMeter pageGaps(1);
             // Done when the counts are said and the page has read the new data.
             while (!(gaps.running() && !page->busy()
                 && snackBar->text().startsWith(QStringLiteral("تم الاستيراد")) && page->olvaneLink())) {
@@ -281,12 +201,7 @@ int main(int argc, char** argv)
                 std::printf("first run: %s\n", qPrintable(snackBar->text()));
 
             // The floor: the idle loop, for as long.
-            QElapsedTimer idle;
-            gaps.start();
-            idle.start();
-            while (msSince(idle) < total.back())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            floor.push_back(gaps.stop());
+            floor.push_back(gaps.idleFor(total.back()));
         }
         wait(db->close());
     }

@@ -31,38 +31,57 @@ struct BenchScreen {
     Navigator* nav = nullptr;
 };
 
-// The longest the UI thread went without handling events while it runs: a 2 ms tick notes each
-// gap between its turns.
+// The longest the UI thread went without handling events while it runs: a tick of `tickMs` (2 ms
+// unless told) notes each gap between its turns.
 class UiGapMeter {
 public:
-    UiGapMeter()
+    explicit UiGapMeter(int tickMs = 2)
     {
-        _tick.setInterval(2);
+        _tick.setInterval(tickMs);
         _tick.setTimerType(Qt::PreciseTimer);
         QObject::connect(&_tick, &QTimer::timeout, [this] {
             _longest = std::max(_longest, sinceMs());
+            if (sinceMs() > kFrameMs)
+                ++_over;
             _since.restart();
         });
     }
     void start()
     {
         _longest = 0;
+        _over = 0;
         _since.start();
         _tick.start();
     }
+    bool running() const { return _tick.isActive(); }
     // Stops, and answers the longest gap in milliseconds, the one still open included.
     double stop()
     {
         _tick.stop();
         return std::max(_longest, sinceMs());
     }
+    // The gaps longer than a frame since the start, the one still open left out.
+    int over() const { return _over; }
+    // The floor of a pause measured for `ms`: the longest gap of the idle event loop for as long.
+    double idleFor(double ms)
+    {
+        QElapsedTimer idle;
+        start();
+        idle.start();
+        while (double(idle.nsecsElapsed()) / 1e6 < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return stop();
+    }
 
 private:
+    static constexpr double kFrameMs = 16;
+
     double sinceMs() const { return double(_since.nsecsElapsed()) / 1e6; }
 
     QTimer _tick;
     QElapsedTimer _since;
     double _longest = 0;
+    int _over = 0;
 };
 
 } // namespace tavlo::tools

@@ -1,10 +1,14 @@
 #include "tools/support/shop_items.h"
 
+#include "tavlo/core/doc_types.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/db_context.h"
+#include "tavlo/db/invoice_head.h"
+#include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/schema/guid.h"
 #include "tools/support/wait_future.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 namespace tavlo::tools {
@@ -40,6 +44,22 @@ void fillItems(db::AppDatabase& database, const ShopItems& items)
             c.execute(priceSql, args, { QStringLiteral("tblMatPrices") });
         }
     }));
+}
+
+void postSale(db::AppDatabase& database, const std::vector<qint64>& mids, qint64& number)
+{
+    db::InvoiceHead head(db::newGuid(), QDateTime::currentDateTime(), ++number, DocCode::Sale);
+    std::vector<db::MatMovesCompanion> lines;
+    for (const qint64 mid : mids) {
+        db::MatMovesCompanion m;
+        m.mid = mid;
+        m.quant = 1.0;
+        m.price = 10.0;
+        lines.push_back(m);
+        head.matTotal += 10.0;
+    }
+    head.total = head.matTotal;
+    database.posting().saveInvoice(std::move(head), std::move(lines)).waitForFinished();
 }
 
 } // namespace tavlo::tools

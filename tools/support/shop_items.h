@@ -4,6 +4,7 @@
 #include "tavlo/db/sql_value.h"
 
 #include <functional>
+#include <vector>
 
 namespace tavlo::tools {
 
@@ -23,5 +24,9 @@ struct ShopItems {
 
 // Writes the items in one transaction.
 void fillItems(db::AppDatabase& database, const ShopItems& items);
+
+// A sale of one of each of `mids` at 10, numbered after `number`, posted through the posting path;
+// waited for without the event loop, so that its notice has not reached the caches yet.
+void postSale(db::AppDatabase& database, const std::vector<qint64>& mids, qint64& number);
 
 } // namespace tavlo::tools
