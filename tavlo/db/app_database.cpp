@@ -93,6 +93,11 @@ QString AppDatabase::keptAsideAtOpen() const
     return _worker->keptAsideAtOpen();
 }
 
+bool AppDatabase::ownLogAtOpen() const
+{
+    return _worker->ownLogAtOpen();
+}
+
 bool AppDatabase::readOnlyAtOpen() const
 {
     return _worker->readOnlyAtOpen();

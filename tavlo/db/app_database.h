@@ -57,6 +57,9 @@ public:
     // The set of copies the open made of the file and a stray log beside it (db::SetAside), or
     // empty; read it once the first operation has answered.
     QString keptAsideAtOpen() const;
+    // Whether the open found the file's own log, left by a run that ended without closing, and let
+    // SQLite recover it; read it once the first operation has answered.
+    bool ownLogAtOpen() const;
     // Whether the open found the file one this user may not write (reads work, saves fail); read
     // it once the first operation has answered.
     bool readOnlyAtOpen() const;

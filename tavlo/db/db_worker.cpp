@@ -4,6 +4,7 @@
 
 #include "tavlo/db/schema/foreign_database_error.h"
 #include "tavlo/db/set_aside.h"
+#include "tavlo/db/wal_record.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -120,6 +121,12 @@ QString DbWorker::keptAsideAtOpen() const
     return _keptAside;
 }
 
+bool DbWorker::ownLogAtOpen() const
+{
+    std::lock_guard lock(_mutex);
+    return _ownLog;
+}
+
 bool DbWorker::readOnlyAtOpen() const
 {
     std::lock_guard lock(_mutex);
@@ -130,12 +137,18 @@ void DbWorker::openConnection()
 {
     // SQLite folds a -wal or hot -journal lying beside the file into it at the first read, whoever
     // wrote it (a file copied in over a stale one takes the old file's log as its own). Such a log
-    // is kept aside with the file first, so that no byte of either is lost unseen.
+    // is kept aside with the file first, so that no byte of either is lost unseen. The log the
+    // last run here left when it ended without closing is the file's own: SQLite recovers it.
     QString keptAside;
     if (_migration.targetVersion > 0 && SetAside::strayLog(_path)) {
-        keptAside = SetAside::keep(_path, false, QDateTime::currentDateTime());
-        std::lock_guard lock(_mutex);
-        _keptAside = keptAside;
+        if (WalRecord::isOwnLog(_path)) {
+            std::lock_guard lock(_mutex);
+            _ownLog = true;
+        } else {
+            keptAside = SetAside::keep(_path, false, QDateTime::currentDateTime());
+            std::lock_guard lock(_mutex);
+            _keptAside = keptAside;
+        }
     }
     sqlite3* handle = nullptr;
     const QByteArray file = _path.toUtf8();
@@ -189,19 +202,25 @@ void DbWorker::openConnection()
                     context->setUserVersion(_migration.targetVersion);
             }
         }
-        if (_migration.targetVersion > 0)
+        if (_migration.targetVersion > 0) {
             useDurableJournal(*context);
+            _walRecord = std::make_unique<WalRecord>(_path);
+            _walRecord->follow(
+                handle, int(context->scalar(QStringLiteral("PRAGMA wal_autocheckpoint")).toInt()));
+        }
         context->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
         context->setNoticesEnabled(true);
     } catch (const ForeignDatabaseError& foreign) {
         context.reset();
         sqlite3_close_v2(handle);
+        forgetWalRecord();
         if (keptAside.isEmpty())
             throw;
         throw ForeignDatabaseError(foreign.path(), foreign.foreignTables(), keptAside);
     } catch (...) {
         context.reset();
         sqlite3_close_v2(handle);
+        forgetWalRecord();
         throw;
     }
     _handle = handle;
@@ -215,6 +234,14 @@ void DbWorker::closeConnection()
         sqlite3_close_v2(_handle);
         _handle = nullptr;
     }
+    forgetWalRecord();
+}
+
+void DbWorker::forgetWalRecord()
+{
+    if (_walRecord)
+        _walRecord->forgetIfLogGone();
+    _walRecord.reset();
 }
 
 } // namespace tavlo::db

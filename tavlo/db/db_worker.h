@@ -18,6 +18,8 @@
 
 namespace tavlo::db {
 
+class WalRecord;
+
 // The steps that bring a file to the schema version the program reads. They run on the worker
 // before the first statement of a connection: `create` when the stored version is 0, `upgrade`
 // (stored, target) when it differs from the target, then `beforeOpen` at every open. The stored
@@ -87,6 +89,9 @@ public:
     // The set (db::SetAside) that an open made of the file and a stray log beside it; empty when
     // no open found one. Read it once the open's job has answered.
     QString keptAsideAtOpen() const;
+    // The open found the log the last connection here left when its run ended without closing,
+    // and let SQLite recover it. Read it once the open's job has answered.
+    bool ownLogAtOpen() const;
     // The file opened for reading only: this user may not write it.
     bool readOnlyAtOpen() const;
 
@@ -117,6 +122,8 @@ private:
     // The journal mode and sync level of the program's own file.
     static void useDurableJournal(DbContext& context);
     void closeConnection();
+    // Drops the record of the log once the closed connection's log is gone.
+    void forgetWalRecord();
 
     QString _path;
     DbMigration _migration;
@@ -127,7 +134,9 @@ private:
     bool _closing = false;
     bool _stop = false;
     QString _keptAside;
+    bool _ownLog = false;
     bool _readOnly = false;
+    std::unique_ptr<WalRecord> _walRecord; // the worker thread's alone
     std::thread _thread;
 
     // Touched by the worker thread only.

@@ -3,6 +3,8 @@
 #include "runner/single_instance.h"
 
 #include "support/test_support.h"
+#include "tavlo/db/app_database.h"
+#include "tavlo/db/app_database_work.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,8 +12,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <csignal>
@@ -245,6 +249,99 @@ TEST_F(RunnerProcess, AShutdownSignalClosesAsTheWindowDoesAndLeavesNoLogBesideTh
             << user.log().toStdString();
         next.kill();
     }
+}
+
+// A sale committed while the program runs, through the program's own database code on a second
+// connection, as a second till would write it: its frames go into the running program's log.
+void commitSale(const QString& database, const QString& guid)
+{
+    tavlo::db::AppDatabase till(database);
+    tavlo::test::await(till.run([guid](tavlo::db::DbContext& c) {
+        c.execute(QStringLiteral("INSERT INTO tblSaleInvoice (Guid, IType, INum, IDate, Total) "
+                                 "VALUES (?, 22, 1, '2026-12-24 10:00:00', 12.5)"),
+            { guid });
+    }));
+    // Not the last connection: closing it leaves the log as it is.
+    tavlo::test::await(till.close());
+}
+
+// Whether the file itself, without any log beside it, holds the sale.
+bool fileHoldsSale(const QString& database, const QString& guid)
+{
+    sqlite3* handle = nullptr;
+    const QByteArray uri = QUrl::fromLocalFile(database).toEncoded() + "?immutable=1";
+    bool holds = false;
+    if (sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(handle, "SELECT 1 FROM tblSaleInvoice WHERE Guid = ?", -1, &stmt, nullptr)
+            == SQLITE_OK) {
+            const QByteArray text = guid.toUtf8();
+            sqlite3_bind_text(stmt, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            holds = sqlite3_step(stmt) == SQLITE_ROW;
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(handle);
+    return holds;
+}
+
+// A copy killed after a committed sale leaves the shop's own log: the next start recovers it where
+// it lies. A log that another shop's file wrote, copied beside, is kept aside as before.
+TEST_F(RunnerProcess, AKilledCopysOwnLogIsRecoveredAndAForeignOneKeptAside)
+{
+    const QString keptLine = QStringLiteral("a log file lay beside the database");
+    const QString ownLine = QStringLiteral("open: the database's own log lay beside it");
+    // Runs a copy, commits a sale into its log and kills it: the log stays beside the file.
+    auto killAfterSale = [](const UserFolders& user, const QString& guid) {
+        const QString database = QDir(user.support()).filePath(QStringLiteral("tavlo.sqlite"));
+        Program program(user);
+        EXPECT_TRUE(waitForLog(user, program, shownLine(program.pid()))) << user.log().toStdString();
+        EXPECT_TRUE(spinUntil(
+            [&] { return QFileInfo::exists(database + QStringLiteral("-wal")) || program.ended(); }));
+        commitSale(database, guid);
+        EXPECT_TRUE(QFileInfo::exists(database + QStringLiteral("-wal.id"))) << "no record of the log";
+        program.kill();
+        EXPECT_GT(QFileInfo(database + QStringLiteral("-wal")).size(), 32);
+    };
+    auto keptAside = [](const UserFolders& user) {
+        return QDir(user.support()).entryList({ QStringLiteral("tavlo.sqlite.damaged-*") });
+    };
+
+    UserFolders shop(folder("shop"));
+    const QString database = QDir(shop.support()).filePath(QStringLiteral("tavlo.sqlite"));
+    killAfterSale(shop, QStringLiteral("sale-1"));
+    ASSERT_FALSE(HasFailure());
+    {
+        Program next(shop);
+        ASSERT_TRUE(waitForLog(shop, next, shownLine(next.pid()))) << shop.log().toStdString();
+        // The open's lines come once the database has answered, the window perhaps first.
+        EXPECT_TRUE(waitForLog(shop, next, ownLine)) << shop.log().toStdString();
+        EXPECT_EQ(shop.log().count(ownLine), 1) << shop.log().toStdString();
+        EXPECT_FALSE(shop.log().contains(keptLine)) << shop.log().toStdString();
+        EXPECT_TRUE(keptAside(shop).isEmpty()) << keptAside(shop).join(u' ').toStdString();
+        // Closed as a shutdown closes it: the log is folded into the file, sale and all.
+        ASSERT_EQ(::kill(pid_t(next.pid()), SIGTERM), 0);
+        ASSERT_TRUE(next.waitEnd());
+        EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-wal.id")));
+        EXPECT_TRUE(fileHoldsSale(database, QStringLiteral("sale-1")));
+    }
+
+    // Killed again, then another shop's log is copied over this one's; the record stays.
+    killAfterSale(shop, QStringLiteral("sale-2"));
+    UserFolders other(folder("other"));
+    killAfterSale(other, QStringLiteral("theirs"));
+    ASSERT_FALSE(HasFailure());
+    const QString otherDatabase = QDir(other.support()).filePath(QStringLiteral("tavlo.sqlite"));
+    ASSERT_TRUE(QFile::remove(database + QStringLiteral("-wal")));
+    ASSERT_TRUE(QFile::copy(otherDatabase + QStringLiteral("-wal"), database + QStringLiteral("-wal")));
+    Program after(shop);
+    ASSERT_TRUE(waitForLog(shop, after, shownLine(after.pid()))) << shop.log().toStdString();
+    EXPECT_TRUE(waitForLog(shop, after, keptLine)) << shop.log().toStdString();
+    EXPECT_EQ(shop.log().count(ownLine), 1) << shop.log().toStdString();
+    EXPECT_FALSE(keptAside(shop).isEmpty());
+    after.kill();
 }
 
 TEST_F(RunnerProcess, AnotherUsersCopyStartsNormally)

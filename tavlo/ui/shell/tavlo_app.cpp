@@ -110,6 +110,10 @@ QFuture<void> probeDatabase(db::AppDatabase& database, Settings& settings)
         if (const QString kept = database.keptAsideAtOpen(); !kept.isEmpty())
             Diag::log(QStringLiteral("app"),
                 QStringLiteral("open: a log file lay beside the database; both kept as ") + kept);
+        if (database.ownLogAtOpen())
+            Diag::log(QStringLiteral("app"),
+                QStringLiteral("open: the database's own log lay beside it (the last run did not close); "
+                               "recovered"));
         whenFinished(Money::syncSymbol(database, settings), &settings, [promise, fail](QFuture<void> s) {
             try {
                 s.waitForFinished();

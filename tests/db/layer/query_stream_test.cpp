@@ -1,4 +1,6 @@
 #include "support/test_support.h"
+#include "tavlo/db/db_context.h"
+#include "tavlo/db/db_worker.h"
 #include "tavlo/db/query_stream.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+struct sqlite3;
+
+namespace tavlo::db {
+
+// What ties a write-ahead log to its file, which SQLite's files do not: the log's checkpoint
+// sequence and salts (new each time SQLite starts the log over), recorded after each commit in
+// "<file>-wal.id". A log left by a run that ended without closing carries the recorded ones;
+// a log from elsewhere does not. The record is written on the connection's thread.
+class WalRecord {
+public:
+    explicit WalRecord(QString databaseFile);
+
+    static QString recordPath(const QString& databaseFile);
+    // The sequence and salts in the header of the file's -wal; none when the log is shorter than
+    // its header or is no log.
+    static std::optional<QByteArray> logId(const QString& databaseFile);
+    // The -wal beside the file is the one the last connection here wrote: its header matches the
+    // record, and no rollback journal lies beside it.
+    static bool isOwnLog(const QString& databaseFile);
+
+    // Records the log's header after each commit of `handle` and, as SQLite's own automatic
+    // checkpoint does (which this replaces), checkpoints once the log holds `checkpointPages`
+    // pages. `this` must outlive the connection.
+    void follow(sqlite3* handle, int checkpointPages);
+    // Writes the record when the log's header differs from the one last written. Never fails:
+    // an unwritten record makes the next open take the log for a stray, as without one.
+    void update();
+    // The record goes once the log is gone (a clean close removes it).
+    void forgetIfLogGone();
+
+private:
+    static int afterCommit(void* self, sqlite3* handle, const char* name, int pages);
+
+    QString _file;
+    QByteArray _written;
+    int _checkpointPages = 0;
+};
+
+} // namespace tavlo::db
