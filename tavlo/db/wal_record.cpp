@@ -1,5 +1,6 @@
 #include "tavlo/db/wal_record.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -18,6 +19,18 @@ constexpr qint64 idSize = 12;
 QString logPath(const QString& databaseFile)
 {
     return databaseFile + QStringLiteral("-wal");
+}
+
+// The data file as the log's last checkpoint left it: its size and the time of its last write.
+// In WAL mode only a checkpoint writes the file, so a file put in its place (a backup copied over
+// it) carries another stamp, and the log must not be played onto it.
+QByteArray fileStamp(const QString& databaseFile)
+{
+    const QFileInfo info(databaseFile);
+    if (!info.exists())
+        return {};
+    const qint64 values[] = { info.size(), info.lastModified().toMSecsSinceEpoch() };
+    return QByteArray(reinterpret_cast<const char*>(values), sizeof values);
 }
 
 } // namespace
@@ -55,10 +68,13 @@ bool WalRecord::isOwnLog(const QString& databaseFile)
     const auto id = logId(databaseFile);
     if (!id)
         return false;
+    const QByteArray stamp = fileStamp(databaseFile);
+    if (stamp.isEmpty())
+        return false;
     QFile record(recordPath(databaseFile));
     if (!record.open(QIODevice::ReadOnly))
         return false;
-    return record.readAll() == *id;
+    return record.readAll() == *id + stamp;
 }
 
 void WalRecord::follow(sqlite3* handle, int checkpointPages)
@@ -71,12 +87,16 @@ void WalRecord::follow(sqlite3* handle, int checkpointPages)
 void WalRecord::update()
 {
     const auto id = logId(_file);
-    if (!id || *id == _written)
+    const QByteArray stamp = fileStamp(_file);
+    if (!id || stamp.isEmpty())
+        return;
+    const QByteArray now = *id + stamp;
+    if (now == _written)
         return;
     QSaveFile record(recordPath(_file));
-    if (!record.open(QIODevice::WriteOnly) || record.write(*id) != id->size() || !record.commit())
+    if (!record.open(QIODevice::WriteOnly) || record.write(now) != now.size() || !record.commit())
         return;
-    _written = *id;
+    _written = now;
 }
 
 void WalRecord::forgetIfLogGone()
@@ -91,8 +111,11 @@ int WalRecord::afterCommit(void* self, sqlite3* handle, const char* name, int pa
 {
     auto* record = static_cast<WalRecord*>(self);
     record->update();
-    if (record->_checkpointPages > 0 && pages >= record->_checkpointPages)
+    if (record->_checkpointPages > 0 && pages >= record->_checkpointPages) {
         sqlite3_wal_checkpoint(handle, name);
+        // The checkpoint wrote the file: its new stamp goes with the log.
+        record->update();
+    }
     return SQLITE_OK;
 }
 

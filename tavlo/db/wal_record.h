@@ -10,9 +10,10 @@ struct sqlite3;
 namespace tavlo::db {
 
 // What ties a write-ahead log to its file, which SQLite's files do not: the log's checkpoint
-// sequence and salts (new each time SQLite starts the log over), recorded after each commit in
-// "<file>-wal.id". A log left by a run that ended without closing carries the recorded ones;
-// a log from elsewhere does not. The record is written on the connection's thread.
+// sequence and salts (new each time SQLite starts the log over) and the data file's size and last
+// write as the log's checkpoints left it, recorded after each commit in "<file>-wal.id". A log left by a run
+// that ended without closing carries the recorded ones; a log from elsewhere does not. The record is written
+// on the connection's thread.
 class WalRecord {
 public:
     explicit WalRecord(QString databaseFile);
@@ -21,8 +22,8 @@ public:
     // The sequence and salts in the header of the file's -wal; none when the log is shorter than
     // its header or is no log.
     static std::optional<QByteArray> logId(const QString& databaseFile);
-    // The -wal beside the file is the one the last connection here wrote: its header matches the
-    // record, and no rollback journal lies beside it.
+    // The -wal beside the file is the one the last connection here wrote, beside this very file:
+    // its header and the file's stamp match the record, and no rollback journal lies beside it.
     static bool isOwnLog(const QString& databaseFile);
 
     // Records the log's header after each commit of `handle` and, as SQLite's own automatic

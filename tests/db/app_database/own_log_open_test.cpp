@@ -39,6 +39,11 @@ protected:
             if (QFileInfo::exists(scratch + suffix))
                 ASSERT_TRUE(QFile::copy(scratch + suffix, to + suffix)) << qPrintable(suffix);
         }
+        // Left where it lay: the data file keeps the time of its last write.
+        QFile file(to);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QFileInfo(scratch).lastModified(), QFileDevice::FileModificationTime));
+        file.close();
         await(open.close());
         ASSERT_GT(QFileInfo(to + QStringLiteral("-wal")).size(), 32);
     }
@@ -46,7 +51,7 @@ protected:
 
 TEST_F(OwnLogTest, OnlyTheLogWhoseHeaderMatchesTheRecordIsRecoveredWhereItLies)
 {
-    enum class Change { none, startedOver, foreignLog, tornHeader, noRecord, unreadableRecord };
+    enum class Change { none, startedOver, foreignLog, otherFile, tornHeader, noRecord, unreadableRecord };
     const struct {
         const char* what;
         Change change;
@@ -55,6 +60,8 @@ TEST_F(OwnLogTest, OnlyTheLogWhoseHeaderMatchesTheRecordIsRecoveredWhereItLies)
         { "the own log", Change::none, true },
         { "the own log, begun again since the open", Change::startedOver, true },
         { "another file's log, the record left as it was", Change::foreignLog, false },
+        { "another data file put in its place, the log and record left as they were", Change::otherFile,
+            false },
         { "a log shorter than its header", Change::tornHeader, false },
         { "no record", Change::noRecord, false },
         { "a record that cannot be read", Change::unreadableRecord, false },
@@ -78,6 +85,17 @@ TEST_F(OwnLogTest, OnlyTheLogWhoseHeaderMatchesTheRecordIsRecoveredWhereItLies)
                 QStringLiteral("theirs"), false);
             QFile::remove(wal);
             ASSERT_TRUE(QFile::copy(other + QStringLiteral("-wal"), wal));
+            break;
+        }
+        case Change::otherFile: {
+            const QString other = at(QStringLiteral("put-%1.sqlite").arg(round));
+            {
+                AppDatabase made(other);
+                await(made.metaSet(QStringLiteral("marker"), QStringLiteral("a backup")));
+                await(made.close());
+            }
+            QFile::remove(live);
+            ASSERT_TRUE(QFile::copy(other, live));
             break;
         }
         case Change::tornHeader: {
