@@ -2,13 +2,8 @@
 #include "tavlo/db/ledger/ledger.h"
 
 #include "tavlo/core/doc_types.h"
-#include "tavlo/db/id_map.h"
-#include "tavlo/db/row_pass.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/sql_cursor.h"
-
-#include <algorithm>
-#include <string_view>
 
 namespace tavlo::db::ledger {
 
@@ -183,106 +178,6 @@ std::vector<DocSummary> vouchersOn(DbContext& c, int type, const QDateTime& day)
 std::vector<DocSummary> docsOn(DbContext& c, int type, const QDateTime& day)
 {
     return isVoucher(type) ? vouchersOn(c, type, day) : invoicesOn(c, type, day);
-}
-
-std::vector<DocSummary> accountingMovements(DbContext& c, const QDateTime& from, const QDateTime& to)
-{
-    const QDateTime start = dayStart(from);
-    const QDateTime end = dayEnd(to);
-    // A year holds a hundred thousand documents: each table is read in one pass inside SQLite's
-    // loop (see RowPass), the names of the parties and expense kinds once, as the LEFT JOINs on
-    // their ids found them, each shared by its documents; the order is found on the documents'
-    // seconds rather than on dates that each compare through the local zone.
-    IdMap<QString> parties;
-    parties.denseUpTo(c.scalar(QStringLiteral("SELECT MAX(MID) FROM tblCustSupp")).toInt(-1));
-    c.each(QStringLiteral("SELECT MID, ANa FROM tblCustSupp"), {}, [&](const SqlCursor& r) {
-        if (r.isInteger(0) && !r.isNull(1))
-            parties[r.integer(0)] = r.value(1).toText();
-    });
-    IdMap<QString> expenses;
-    c.each(QStringLiteral("SELECT ExpID, ANa FROM tblExpenses"), {}, [&](const SqlCursor& r) {
-        if (r.isInteger(0) && !r.isNull(1))
-            expenses[r.integer(0)] = r.value(1).toText();
-    });
-    const auto nameIn
-        = [](const IdMap<QString>& names, const RowPass::Cells& r, int column) -> const QString* {
-        return r.isInteger(column) ? names.find(r.integer(column)) : nullptr;
-    };
-    // The cells as SqlCursor::value reads them, the usual kinds without a detour.
-    const auto whole = [](const RowPass::Cells& r, int column) {
-        return r.isInteger(column) ? r.integer(column) : r.value(column).toInt();
-    };
-    const auto real = [](const RowPass::Cells& r, int column, double fallback) {
-        return r.isNumber(column) ? r.real(column) : r.value(column).toReal(fallback);
-    };
-    const auto text = [](const RowPass::Cells& r, int column) {
-        if (!r.isText(column))
-            return r.value(column).toText();
-        const std::string_view bytes = r.utf8(column);
-        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-    };
-
-    std::vector<DocSummary> read;
-    // Newest first; a tie keeps the order the documents were read in.
-    std::vector<std::pair<qint64, quint32>> order;
-    const auto add = [&](DocSummary&& doc, qint64 secs) {
-        order.emplace_back(secs, quint32(read.size()));
-        read.push_back(std::move(doc));
-    };
-    for (const QString& table : { kListSales, kListPurchases }) {
-        RowPass::run(c,
-            QStringLiteral(
-                "SELECT tavlo_pass(Guid, IType, INum, IDate, CSid, Total, LTotal, HowBill, CID, Rate)"
-                " FROM %1 WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2")
-                .arg(table),
-            { start, end }, [&](const RowPass::Cells& r) {
-                DocSummary doc;
-                doc.guid = text(r, 0);
-                doc.type = int(whole(r, 1));
-                doc.number = whole(r, 2);
-                const qint64 secs = whole(r, 3);
-                doc.date = QDateTime::fromSecsSinceEpoch(secs);
-                // A NULL name reads as empty text.
-                if (const QString* name = nameIn(parties, r, 4))
-                    doc.party = *name;
-                doc.total = real(r, 5, 0.0);
-                doc.lTotal = real(r, 6, 0.0);
-                doc.howBill = int(whole(r, 7));
-                doc.cid = whole(r, 8);
-                doc.rate = real(r, 9, 1.0);
-                add(std::move(doc), secs);
-            });
-    }
-    RowPass::run(c,
-        QStringLiteral("SELECT tavlo_pass(Guid, Ptype, Pnum, Pdate, CSid, ExpID, Total, LTotal, CID, Rate)"
-                       " FROM tblTakePayment WHERE IsDelete = 0 AND Pdate BETWEEN ?1 AND ?2"),
-        { start, end }, [&](const RowPass::Cells& r) {
-            DocSummary doc;
-            doc.guid = text(r, 0);
-            doc.type = int(whole(r, 1));
-            doc.number = whole(r, 2);
-            const qint64 secs = whole(r, 3);
-            doc.date = QDateTime::fromSecsSinceEpoch(secs);
-            // The party's name, else the expense kind's, else empty.
-            const QString* name = nameIn(parties, r, 4);
-            if (!name)
-                name = nameIn(expenses, r, 5);
-            if (name)
-                doc.party = *name;
-            doc.total = real(r, 6, 0.0);
-            doc.lTotal = real(r, 7, 0.0);
-            doc.cid = whole(r, 8);
-            doc.rate = real(r, 9, 1.0);
-            add(std::move(doc), secs);
-        });
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first > b.first : a.second < b.second;
-    });
-    std::vector<DocSummary> list;
-    list.reserve(read.size());
-    for (const auto& [secs, i] : order)
-        list.push_back(std::move(read[i]));
-    return list;
 }
 
 std::vector<DocSummary> invoicesForParty(DbContext& c, std::optional<qint64> partyId, int type)

@@ -174,6 +174,43 @@ TEST_F(DocumentListsTest, InvoicesForPartyListTheTypeNewestFirst)
     EXPECT_EQ(own[0].guid, mine);
 }
 
+// Compares the list of a period row for row with its plain SQL definition: the three tables'
+// live documents of the whole days, newest first; documents of one moment keep the order the
+// tables are read in (sales, purchases, vouchers), each table's in the order of its rows.
+void expectMovementsAsDefined(LedgerTest& t, const QDateTime& from, const QDateTime& to, size_t atLeast)
+{
+    const SqlRows expected = await(t.db().run([&](DbContext& c) {
+        return c.select(
+            QStringLiteral(
+                "SELECT * FROM (SELECT 0 AS src, h.rowid AS r, h.Guid, h.IType, h.INum, h.IDate AS d,"
+                " COALESCE(c.ANa, ''), h.Total, h.LTotal, h.HowBill, h.CID, h.Rate FROM tblSaleInvoice h"
+                " LEFT JOIN tblCustSupp c ON c.MID = h.CSid WHERE h.IsDelete = 0"
+                " UNION ALL SELECT 1, h.rowid, h.Guid, h.IType, h.INum, h.IDate, COALESCE(c.ANa, ''),"
+                " h.Total, h.LTotal, h.HowBill, h.CID, h.Rate FROM tblBayInvoice h"
+                " LEFT JOIN tblCustSupp c ON c.MID = h.CSid WHERE h.IsDelete = 0"
+                " UNION ALL SELECT 2, v.rowid, v.Guid, v.Ptype, v.Pnum, v.Pdate,"
+                " COALESCE(c.ANa, e.ANa, ''), v.Total, v.LTotal, 0, v.CID, v.Rate FROM tblTakePayment v"
+                " LEFT JOIN tblCustSupp c ON c.MID = v.CSid LEFT JOIN tblExpenses e ON e.ExpID = v.ExpID"
+                " WHERE v.IsDelete = 0)"
+                " WHERE d BETWEEN ? AND ? ORDER BY d DESC, src, r"),
+            { QDateTime(from.date(), QTime(0, 0)), QDateTime(to.date(), QTime(23, 59, 59)) });
+    }));
+    const std::vector<DocSummary> list = await(t.db().ledger().accountingMovements(from, to));
+    ASSERT_EQ(list.size(), expected.size());
+    ASSERT_GT(list.size(), atLeast);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const SqlRow& e = expected[i];
+        SCOPED_TRACE(i);
+        const DocSummary& d = list[i];
+        const bool same = d.guid == e.at(2).toText() && d.type == e.at(3).toInt()
+            && d.number == e.at(4).toInt() && d.date == QDateTime::fromSecsSinceEpoch(e.at(5).toInt())
+            && d.party == e.at(6).toText() && d.total == e.at(7).toReal() && d.lTotal == e.at(8).toReal()
+            && d.howBill == e.at(9).toInt() && d.cid == e.at(10).toInt() && d.rate == e.at(11).toReal(1.0);
+        ASSERT_TRUE(same) << d.guid.toStdString() << " where " << e.at(2).toText().toStdString()
+                          << " was defined";
+    }
+}
+
 TEST_F(DocumentListsTest, AccountingMovementsListEveryDocumentOfTheWholeDays)
 {
     addInvoice(Doc().lTotal(1).date(at(2024, 5, 1, 8)));
@@ -192,9 +229,6 @@ TEST_F(DocumentListsTest, AccountingMovementsListEveryDocumentOfTheWholeDays)
     EXPECT_EQ(types, (std::vector<int> { 20, 21, 7, 22, 23 }));
 }
 
-// The list of a period agrees row for row with its plain SQL definition: the three tables' live
-// documents of the whole days, newest first; documents of one moment keep the order the tables
-// are read in (sales, purchases, vouchers), each table's in the order of its rows.
 TEST_F(DocumentListsTest, AccountingMovementsAgreeWithTheOrderedDefinition)
 {
     const qint64 customer = addParty(PartyKind::Customer, "زبون");
@@ -227,40 +261,40 @@ TEST_F(DocumentListsTest, AccountingMovementsAgreeWithTheOrderedDefinition)
     }
     addInvoice(Doc().lTotal(99).date(at(2024, 6, 1)));
 
-    const SqlRows expected = await(db().run([&](DbContext& c) {
-        return c.select(
-            QStringLiteral(
-                "SELECT * FROM (SELECT 0 AS src, h.rowid AS r, h.Guid, h.IType, h.INum, h.IDate AS d,"
-                " COALESCE(c.ANa, ''), h.Total, h.LTotal, h.HowBill, h.CID, h.Rate FROM tblSaleInvoice h"
-                " LEFT JOIN tblCustSupp c ON c.MID = h.CSid WHERE h.IsDelete = 0"
-                " UNION ALL SELECT 1, h.rowid, h.Guid, h.IType, h.INum, h.IDate, COALESCE(c.ANa, ''),"
-                " h.Total, h.LTotal, h.HowBill, h.CID, h.Rate FROM tblBayInvoice h"
-                " LEFT JOIN tblCustSupp c ON c.MID = h.CSid WHERE h.IsDelete = 0"
-                " UNION ALL SELECT 2, v.rowid, v.Guid, v.Ptype, v.Pnum, v.Pdate,"
-                " COALESCE(c.ANa, e.ANa, ''), v.Total, v.LTotal, 0, v.CID, v.Rate FROM tblTakePayment v"
-                " LEFT JOIN tblCustSupp c ON c.MID = v.CSid LEFT JOIN tblExpenses e ON e.ExpID = v.ExpID"
-                " WHERE v.IsDelete = 0)"
-                " WHERE d BETWEEN ? AND ? ORDER BY d DESC, src, r"),
-            { at(2024, 5, 1, 0), at(2024, 5, 31, 23, 59, 59) });
-    }));
-    const std::vector<DocSummary> list
-        = await(db().ledger().accountingMovements(at(2024, 5, 1), at(2024, 5, 31)));
-    ASSERT_EQ(list.size(), expected.size());
-    ASSERT_GT(list.size(), 40u);
-    for (size_t i = 0; i < list.size(); ++i) {
-        const SqlRow& e = expected[i];
-        SCOPED_TRACE(i);
-        EXPECT_EQ(list[i].guid, e.at(2).toText());
-        EXPECT_EQ(list[i].type, e.at(3).toInt());
-        EXPECT_EQ(list[i].number, e.at(4).toInt());
-        EXPECT_EQ(list[i].date, QDateTime::fromSecsSinceEpoch(e.at(5).toInt()));
-        EXPECT_EQ(list[i].party, e.at(6).toText());
-        EXPECT_EQ(list[i].total, e.at(7).toReal());
-        EXPECT_EQ(list[i].lTotal, e.at(8).toReal());
-        EXPECT_EQ(list[i].howBill, e.at(9).toInt());
-        EXPECT_EQ(list[i].cid, e.at(10).toInt());
-        EXPECT_EQ(list[i].rate, e.at(11).toReal(1.0));
-    }
+    expectMovementsAsDefined(*this, at(2024, 5, 1), at(2024, 5, 31), 40);
+}
+
+// The same over more documents than the list takes in one batch, of dates minutes apart with
+// many at one moment, purchases whose row ids run below zero (more documents than the tables'
+// highest row ids), Guids that are long or not ASCII, and dates two centuries apart.
+TEST_F(DocumentListsTest, AccountingMovementsAgreeWithTheDefinitionOverManyAndOddDocuments)
+{
+    const qint64 customer = addParty(PartyKind::Customer, "زبون");
+    const qint64 kind = await(db().ledger().expensesList()).front().expId;
+    const QDateTime may = at(2024, 5, 1, 0);
+    exec("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 12000) "
+         "INSERT INTO tblSaleInvoice (Guid, IType, INum, IDate, HowBill, CSid, CID, Rate, Total, LTotal, "
+         "IsDelete) SELECT printf('sale-%05d', x), CASE WHEN x % 7 = 0 THEN 23 ELSE 22 END, x, "
+         "?1 + (x * 7919 % 20000) * 120, 1 + x % 2, CASE WHEN x % 3 = 0 THEN ?2 END, x % 2, 1.5, x, "
+         "x * 1.5, x % 13 = 0 FROM n",
+        { may, customer }, { "tblSaleInvoice" });
+    exec("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000) "
+         "INSERT INTO tblBayInvoice (IID, Guid, IType, INum, IDate, HowBill, CSid, Total, LTotal, "
+         "IsDelete) SELECT -x, printf('buy-%05d', x), 20, x, ?1 + (x * 104729 % 20000) * 120, 2, NULL, "
+         "x, x, 0 FROM n",
+        { may }, { "tblBayInvoice" });
+    exec("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000) "
+         "INSERT INTO tblTakePayment (Guid, Ptype, Pnum, Pdate, CSid, ExpID, Total, LTotal, IsDelete, PDoc) "
+         "SELECT CASE x % 3 WHEN 0 THEN printf('voucher-%05d-with-a-guid-longer-than-usual', x) "
+         "WHEN 1 THEN printf('سند-%05d', x) ELSE printf('v-%05d', x) END, 7 + x % 2, x, "
+         "?1 + (x * 15485863 % 20000) * 120, CASE WHEN x % 4 = 0 THEN ?2 END, "
+         "CASE WHEN x % 5 = 0 THEN ?3 END, x, x, 0, '' FROM n",
+        { may, customer, kind }, { "tblTakePayment" });
+    addInvoice(Doc().lTotal(1).date(at(1890, 1, 1)));
+    addVoucher(DocCode::ReceiptVoucher, std::nullopt, 2, at(2100, 12, 31));
+
+    expectMovementsAsDefined(*this, at(2024, 5, 1), at(2024, 5, 31), 16000);
+    expectMovementsAsDefined(*this, at(1890, 1, 1), at(2100, 12, 31), 16000);
 }
 
 TEST_F(DocumentListsTest, MoneyTablesNoticeOnlyDocumentWrites)
