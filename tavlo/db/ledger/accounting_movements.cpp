@@ -21,7 +21,8 @@ namespace tavlo::db::ledger {
 namespace {
 
 // One document as its table gave it. A year holds a hundred thousand: their Guid texts and local
-// dates are made on a second thread while SQLite reads on, and they are put in order only then.
+// dates are made on threads of their own while SQLite reads on, and they are put in order only
+// then.
 struct MovementCells {
     qint64 secs = 0;
     qint64 number = 0;
@@ -61,6 +62,9 @@ public:
         _secs.reserve(expected);
         _dates.reserve(expected);
         _guids.reserve(expected);
+        // A small shop's file is read before a thread would have started.
+        if (expected < kWorthThreads)
+            return;
         for (Lane& lane : _lanes) {
             try {
                 lane.thread = std::thread([this, &lane] { convert(lane); });
@@ -151,6 +155,7 @@ private:
     static constexpr size_t kFinishedBit = size_t(1) << (sizeof(size_t) * 8 - 1);
     static constexpr size_t kBatch = 512;
     static constexpr size_t kMostPrepared = size_t(1) << 18;
+    static constexpr size_t kWorthThreads = 4096;
 
     struct Lane {
         bool dates = false;
