@@ -32,6 +32,10 @@ Bootstrap::Bootstrap(QWidget* window, UiHost* host, QWidget* parent)
     , _snack(nullptr)
 {
     setObjectName(QStringLiteral("bootstrap"));
+    // Before the progress page is laid out: laid out in the toolkit's own font, it would load
+    // that font and its fall-backs for nothing, and be styled again when the theme came.
+    if (qApp)
+        quv::tavloTheme().applyTo(*qApp);
     auto* column = new QVBoxLayout(_progress);
     auto* spinner = new QProgressBar;
     spinner->setObjectName(QStringLiteral("bootProgress"));
