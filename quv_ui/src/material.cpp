@@ -399,9 +399,12 @@ void QuvMaterialTheme::applyTo(QApplication& app) const
         installed = new QuvStyle;
         QApplication::setStyle(installed);
     }
-    QApplication::setPalette(palette);
     QFont font = T::reg(scheme.onSurface, 14).font();
     font.setWeight(QFont::Normal);
+    // Put on again as it stands, every widget would be polished and laid out anew for nothing.
+    if (app.styleSheet() == styleSheet && QApplication::palette() == palette && QApplication::font() == font)
+        return;
+    QApplication::setPalette(palette);
     QApplication::setFont(font);
     app.setStyleSheet(styleSheet);
 }

@@ -5,8 +5,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace quv {
+
+namespace {
+
+// The tiles drawn so far, shared by every effect of the same shadows, corner and pixel ratio: a
+// screen of cards (home's tiles) draws its layers once rather than once a card.
+struct KeptTile {
+    QList<BoxShadowEffect::Shadow> shadows;
+    double radius = 0;
+    qreal ratio = 1;
+    QImage tile;
+};
+
+bool sameShadows(const QList<BoxShadowEffect::Shadow>& a, const QList<BoxShadowEffect::Shadow>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const BoxShadowEffect::Shadow& x, const BoxShadowEffect::Shadow& y) {
+            return x.colour == y.colour && x.offset == y.offset && x.blur == y.blur && x.spread == y.spread;
+        });
+}
+
+std::vector<KeptTile>& keptTiles()
+{
+    static std::vector<KeptTile> kept;
+    return kept;
+}
+
+} // namespace
 
 BoxShadowEffect::BoxShadowEffect(QList<Shadow> shadows, double radius, QObject* parent)
     : QGraphicsEffect(parent)
@@ -79,13 +107,27 @@ bool BoxShadowEffect::_drawTiled(QPainter* painter, const QRectF& box)
         _margin = static_cast<int>(std::ceil(reach)) + 1;
         const int side = 2 * _corner + 1 + 2 * _margin;
         const int pixels = static_cast<int>(std::ceil(side * ratio));
-        _tile = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
         _across = {};
         _down = {};
-        _tile.setDevicePixelRatio(ratio);
-        _tile.fill(Qt::transparent);
-        QPainter tile(&_tile);
-        drawLayers(&tile, QRectF(_margin, _margin, 2 * _corner + 1, 2 * _corner + 1));
+        std::vector<KeptTile>& kept = keptTiles();
+        const auto found = std::find_if(kept.begin(), kept.end(), [&](const KeptTile& k) {
+            return k.radius == _radius && k.ratio == ratio && sameShadows(k.shadows, _shadows);
+        });
+        if (found != kept.end()) {
+            _tile = found->tile;
+        } else {
+            _tile = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+            _tile.setDevicePixelRatio(ratio);
+            _tile.fill(Qt::transparent);
+            {
+                QPainter tile(&_tile);
+                drawLayers(&tile, QRectF(_margin, _margin, 2 * _corner + 1, 2 * _corner + 1));
+            }
+            // A few kinds of card at a few ratios: the oldest goes once there are many.
+            if (kept.size() >= 32)
+                kept.erase(kept.begin());
+            kept.push_back({ _shadows, _radius, ratio, _tile });
+        }
     }
     const QRect b = box.toRect();
     if (b.width() < 2 * _corner + 1 || b.height() < 2 * _corner + 1)

@@ -11,9 +11,10 @@ namespace quv {
 // Box shadows under a rounded widget, drawn outside its bounds. The blur is approximated by
 // stacked rounded rectangles that fade outwards, which is close enough at these small opacities.
 //
-// The layers are drawn once, around a small box, into a tile kept per pixel ratio; a box of any
-// size takes the tile's corners as they are and stretches its straight middle, along which the
-// layers' profile does not change. Many cards repainted at once (a list that moves) then cost a
+// The layers are drawn once, around a small box, into a tile kept per pixel ratio and shared by
+// every effect of the same shadows and corner (on the GUI thread); a box of any size takes the
+// tile's corners as they are and stretches its straight middle, along which the layers' profile
+// does not change. Many cards repainted at once (a list that moves) then cost a
 // few image copies each rather than their layers' antialiased fills.
 class BoxShadowEffect : public QGraphicsEffect {
     Q_OBJECT

@@ -97,3 +97,48 @@ TEST(BoxShadowEffect, OneTileServesBoxesOfEverySizeAndANewRadiusMakesANewOne)
         }
     }
 }
+
+// Effects of the same shadows and corner share one tile; one whose shadows, corner or pixel ratio
+// differ draws its own, whichever effect drew first.
+TEST(BoxShadowEffect, EffectsShareATileOnlyForTheSameShadowsCornerAndRatio)
+{
+    const QList<BoxShadowEffect::Shadow> card { { QColor::fromRgba(0x1A10201C), QPointF(0, 2), 8, 0 } };
+    const QList<BoxShadowEffect::Shadow> darker { { QColor::fromRgba(0x4010201C), QPointF(0, 2), 8, 0 } };
+    const QList<BoxShadowEffect::Shadow> lower { { QColor::fromRgba(0x1A10201C), QPointF(0, 6), 8, 0 } };
+    const QRectF box(30, 30, 300, 80);
+    const QSize size(380, 150);
+    const auto paint = [&](BoxShadowEffect& effect, qreal ratio) {
+        QImage image = ground(size, ratio);
+        QPainter painter(&image);
+        EXPECT_TRUE(effect.drawShadows(&painter, box));
+        return image;
+    };
+    BoxShadowEffect first(card, 12);
+    const QImage firstPicture = paint(first, 1);
+    struct Other {
+        const char* what;
+        QList<BoxShadowEffect::Shadow> shadows;
+        double radius;
+        qreal ratio;
+    };
+    const Other others[] = {
+        { "the same shadows and corner", card, 12, 1 },
+        { "a darker colour", darker, 12, 1 },
+        { "a longer offset", lower, 12, 1 },
+        { "another corner", card, 6, 1 },
+        { "twice the pixels", card, 12, 2 },
+    };
+    for (const Other& o : others) {
+        SCOPED_TRACE(o.what);
+        BoxShadowEffect effect(o.shadows, o.radius);
+        const QImage tiled = paint(effect, o.ratio);
+        QImage layered = ground(size, o.ratio);
+        {
+            QPainter painter(&layered);
+            effect.drawLayers(&painter, box);
+        }
+        EXPECT_LE(test::largestDifference(tiled, layered), 4);
+    }
+    BoxShadowEffect again(card, 12);
+    EXPECT_EQ(paint(again, 1), firstPicture);
+}

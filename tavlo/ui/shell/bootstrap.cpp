@@ -3,6 +3,7 @@
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
 #include "tavlo/db/app_database.h"
+#include "tavlo/db/start_probe.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/error_text.h"
@@ -32,6 +33,10 @@ Bootstrap::Bootstrap(QWidget* window, UiHost* host, QWidget* parent)
     , _snack(nullptr)
 {
     setObjectName(QStringLiteral("bootstrap"));
+    // Before the progress page is laid out: laid out in the toolkit's own font, it would load
+    // that font and its fall-backs for nothing, and be styled again when the theme came.
+    if (qApp)
+        quv::tavloTheme().applyTo(*qApp);
     auto* column = new QVBoxLayout(_progress);
     auto* spinner = new QProgressBar;
     spinner->setObjectName(QStringLiteral("bootProgress"));
@@ -64,47 +69,70 @@ void Bootstrap::start()
         _failed(std::current_exception(), attempt);
         return;
     }
+    // The file opens and is probed on its worker while the settings load: the open does not wait
+    // on them, nor they on it. An open that throws is said once the settings are in, as before.
+    std::shared_ptr<db::AppDatabase> shared;
+    std::exception_ptr openFailure;
+    QFuture<int> opened;
+    try {
+        shared.reset(db::AppDatabase::open().release());
+        opened = db::probeOpen(*shared);
+    } catch (...) {
+        openFailure = std::current_exception();
+    }
     // The waits are the bootstrap's: once it is gone nothing runs.
-    whenFinished(loading, this, [this, attempt](QFuture<std::shared_ptr<Settings>> f) {
-        if (attempt != _attempt)
-            return;
-        std::shared_ptr<Settings> settings;
-        std::unique_ptr<db::AppDatabase> database;
-        try {
-            settings = f.result();
-            _settings = settings;
-            quv::TavloThemes::wear(settings->themeId());
-            if (qApp)
-                quv::tavloTheme().applyTo(*qApp);
-            database = db::AppDatabase::open();
-        } catch (...) {
-            _failed(std::current_exception(), attempt);
-            return;
-        }
-        std::shared_ptr<db::AppDatabase> shared(database.release());
-        whenFinished(
-            probeDatabase(*shared, *settings), this, [this, attempt, shared, settings](QFuture<void> p) {
+    whenFinished(
+        loading, this, [this, attempt, shared, openFailure, opened](QFuture<std::shared_ptr<Settings>> f) {
+            // An open the start does not go on with is closed; kept alive until the close has run.
+            const auto closeUnused = [shared] {
+                if (!shared)
+                    return;
                 try {
-                    p.waitForFinished();
+                    whenFinished(shared->close(), QCoreApplication::instance(), [shared](QFuture<void>) {});
                 } catch (...) {
-                    const std::exception_ptr error = std::current_exception();
-                    Diag::log(QStringLiteral("app"),
-                        QStringLiteral("start failed: ") + ErrorText::details(error, std::nullopt, true));
-                    try {
-                        // Kept alive until the close has run.
-                        whenFinished(
-                            shared->close(), QCoreApplication::instance(), [shared](QFuture<void>) {});
-                    } catch (...) {
-                    }
-                    if (attempt == _attempt)
-                        _failed(error, attempt);
-                    return;
                 }
-                if (attempt != _attempt)
-                    return;
-                _done(settings, shared, attempt);
-            });
-    });
+            };
+            if (attempt != _attempt) {
+                closeUnused();
+                return;
+            }
+            std::shared_ptr<Settings> settings;
+            try {
+                settings = f.result();
+                _settings = settings;
+                quv::TavloThemes::wear(settings->themeId());
+                if (qApp)
+                    quv::tavloTheme().applyTo(*qApp);
+                if (openFailure)
+                    std::rethrow_exception(openFailure);
+            } catch (...) {
+                closeUnused();
+                _failed(std::current_exception(), attempt);
+                return;
+            }
+            whenFinished(probeDatabase(*shared, *settings, opened), this,
+                [this, attempt, shared, settings](QFuture<void> p) {
+                    try {
+                        p.waitForFinished();
+                    } catch (...) {
+                        const std::exception_ptr error = std::current_exception();
+                        Diag::log(QStringLiteral("app"),
+                            QStringLiteral("start failed: ") + ErrorText::details(error, std::nullopt, true));
+                        try {
+                            // Kept alive until the close has run.
+                            whenFinished(
+                                shared->close(), QCoreApplication::instance(), [shared](QFuture<void>) {});
+                        } catch (...) {
+                        }
+                        if (attempt == _attempt)
+                            _failed(error, attempt);
+                        return;
+                    }
+                    if (attempt != _attempt)
+                        return;
+                    _done(settings, shared, attempt);
+                });
+        });
 }
 
 void Bootstrap::_failed(std::exception_ptr error, int attempt)
