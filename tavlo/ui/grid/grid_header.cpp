@@ -55,9 +55,9 @@ GridHeader::GridHeader(const GridFrame* frame, QWidget* parent)
 
 QSize GridHeader::sizeHint() const
 {
-    QSize size = QHeaderView::sizeHint();
-    size.setHeight(GridSize::header);
-    return size;
+    // Only the height is read (the view places the header itself); the base's hint would lay out
+    // every title in the style's font on each change of the columns just to throw it away.
+    return QSize(length(), GridSize::header);
 }
 
 void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const

@@ -74,27 +74,40 @@ InventoryReportPage::InventoryReportPage(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    _export = new GridExportButton([self]() -> std::optional<ReportTable> {
-        if (!self)
-            return std::nullopt;
-        return self->_table();
-    });
+    // Every part is made inside its place: a part made apart and then put in its parent has its
+    // style worked out again over all it holds (a combo box even makes its popup list for it).
+    _export = new GridExportButton(
+        [self]() -> std::optional<ReportTable> {
+            if (!self)
+                return std::nullopt;
+            return self->_table();
+        },
+        {}, inner);
     _export->setObjectName(QStringLiteral("inventory.export"));
     _bar = new quv::QuvAppBar(
-        HomeTexts::generalInventory.of(texts), quv::QuvAppBarOptions().withActions({ _export }));
+        HomeTexts::generalInventory.of(texts), quv::QuvAppBarOptions().withActions({ _export }), inner);
     _bar->setBackVisible(true);
     connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
-    // The filters' body.
-    auto* body = new QWidget;
+    // The filters' body, filled once it is in the section.
+    auto* body = new QWidget(inner);
     body->setObjectName(QStringLiteral("inventory.filterBody"));
+    _filters = new FoldSection(FoldSectionSpec(QStringLiteral("filters"), ReportTexts::filters.of(texts))
+                                   .withChildren({ body })
+                                   .withSubtitle(QString())
+                                   .withPersist(true)
+                                   .withCard(true)
+                                   .withDense(true)
+                                   .withMargin(QMargins(8, 8, 8, 4)),
+        inner);
+    column->addWidget(_filters);
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 4);
     bodyColumn->setSpacing(6);
-    _firstChip = new QPushButton(ReportTexts::showFirstBalance.of(texts));
+    _firstChip = new QPushButton(ReportTexts::showFirstBalance.of(texts), body);
     _firstChip->setObjectName(QStringLiteral("inventory.first"));
-    _emptyChip = new QPushButton(ReportTexts::showNoBalance.of(texts));
+    _emptyChip = new QPushButton(ReportTexts::showNoBalance.of(texts), body);
     _emptyChip->setObjectName(QStringLiteral("inventory.empty"));
     for (QPushButton* chip : { _firstChip, _emptyChip }) {
         chip->setProperty("quvKind", QStringLiteral("chip"));
@@ -110,10 +123,10 @@ InventoryReportPage::InventoryReportPage(QWidget* parent)
             if (self)
                 self->setPeriod(f, t);
         },
-        nullptr, { _firstChip, _emptyChip }, this);
+        nullptr, { _firstChip, _emptyChip }, body);
     bodyColumn->addWidget(_range);
 
-    auto* fields = new QWidget;
+    auto* fields = new QWidget(body);
     _fieldRow = new QBoxLayout(QBoxLayout::LeftToRight, fields);
     _fieldRow->setContentsMargins(12, 0, 12, 0);
     _fieldRow->setSpacing(8);
@@ -129,14 +142,14 @@ InventoryReportPage::InventoryReportPage(QWidget* parent)
         },
         fields);
     _fieldRow->addWidget(_itemField, 3);
-    _priceBox = new QWidget;
+    _priceBox = new QWidget(fields);
     auto* priceColumn = new QVBoxLayout(_priceBox);
     priceColumn->setContentsMargins(0, 0, 0, 0);
     priceColumn->setSpacing(2);
-    auto* priceCaption = new QLabel(ReportTexts::valueAt.of(texts));
+    auto* priceCaption = new QLabel(ReportTexts::valueAt.of(texts), _priceBox);
     ThemeText::labelSmall().applyTo(priceCaption);
     priceColumn->addWidget(priceCaption);
-    _price = new QComboBox;
+    _price = new QComboBox(_priceBox);
     _price->setObjectName(QStringLiteral("inventory.price"));
     for (const int kind : { 1, 3, 4 })
         _price->addItem(_priceName(kind), kind);
@@ -146,7 +159,7 @@ InventoryReportPage::InventoryReportPage(QWidget* parent)
     _fieldRow->addWidget(_priceBox, 2);
     bodyColumn->addWidget(fields);
 
-    auto* storeBox = new QWidget;
+    auto* storeBox = new QWidget(body);
     _storeSlot = new QVBoxLayout(storeBox);
     _storeSlot->setContentsMargins(12, 0, 12, 0);
     bodyColumn->addWidget(storeBox);
@@ -157,20 +170,11 @@ InventoryReportPage::InventoryReportPage(QWidget* parent)
             if (self)
                 self->setGroup(id);
         },
-        QMargins(12, 0, 12, 0), true);
+        QMargins(12, 0, 12, 0), true, body);
     _groupChips->setObjectName(QStringLiteral("inventory.groups"));
     bodyColumn->addWidget(_groupChips);
 
-    _filters = new FoldSection(FoldSectionSpec(QStringLiteral("filters"), ReportTexts::filters.of(texts))
-                                   .withChildren({ body })
-                                   .withSubtitle(QString())
-                                   .withPersist(true)
-                                   .withCard(true)
-                                   .withDense(true)
-                                   .withMargin(QMargins(8, 8, 8, 4)));
-    column->addWidget(_filters);
-
-    _progress = new QProgressBar;
+    _progress = new QProgressBar(inner);
     _progress->setObjectName(QStringLiteral("inventory.progress"));
     _progress->setRange(0, 0);
     _progress->setTextVisible(false);
@@ -184,9 +188,7 @@ InventoryReportPage::InventoryReportPage(QWidget* parent)
         if (self)
             self->_openItem(row);
     };
-    // The grid is made inside its place: a tree this large made apart and then moved in has its
-    // fonts and palettes worked out twice.
-    auto* gridBox = new QWidget;
+    auto* gridBox = new QWidget(inner);
     column->addWidget(gridBox, 1);
     auto* gridColumn = new QVBoxLayout(gridBox);
     // Edge to edge: at 1024 wide the columns up to the balance fit without scrolling.
@@ -407,10 +409,13 @@ void InventoryReportPage::_render()
     if (stores.size() > 1) {
         if (!_storeFilter) {
             QPointer<InventoryReportPage> self(this);
-            _storeFilter = new StoreFilter(&texts, stores, storeId, [self](std::optional<qint64> wid) {
-                if (self)
-                    self->setStore(wid);
-            });
+            _storeFilter = new StoreFilter(
+                &texts, stores, storeId,
+                [self](std::optional<qint64> wid) {
+                    if (self)
+                        self->setStore(wid);
+                },
+                _storeSlot->parentWidget());
             _storeFilter->setObjectName(QStringLiteral("inventory.store"));
             _storeSlot->addWidget(_storeFilter);
         } else {
