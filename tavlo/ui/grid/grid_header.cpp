@@ -60,6 +60,14 @@ QSize GridHeader::sizeHint() const
     return QSize(length(), GridSize::header);
 }
 
+QFont GridHeader::titleFont() const
+{
+    QFont font = this->font();
+    font.setPixelSize(13);
+    font.setBold(true);
+    return font;
+}
+
 void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     const GridSlot* slot = _frame->slotAt(logicalIndex);
@@ -82,9 +90,7 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     const GridSource& source = *_frame->source;
     const bool numeric = source.numeric(slot->column);
     const bool sorted = _frame->sortable && _frame->sort.column && *_frame->sort.column == slot->column;
-    QFont font = this->font();
-    font.setPixelSize(13);
-    font.setBold(true);
+    const QFont font = titleFont();
     painter->setFont(font);
     painter->setPen(scheme.onSurface);
 

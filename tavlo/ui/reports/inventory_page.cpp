@@ -256,6 +256,9 @@ void InventoryReportPage::_makeNextPart()
         _makeGrid();
         return;
     case 3:
+        _grid->loadFonts();
+        return;
+    case 4:
         _grid->show();
         return;
     default:

@@ -119,8 +119,9 @@ private:
     void _render();
     void _renderFilters();
     void _renderGrid();
-    // The steps after the first show: the filters' controls made, shown, the grid made, shown.
-    static constexpr int partSteps = 4;
+    // The steps after the first show: the filters' controls made, shown, the grid made, its
+    // fonts loaded, the grid shown.
+    static constexpr int partSteps = 5;
     void _makeFilters();
     void _showFilters();
     void _makeGrid();
