@@ -89,7 +89,7 @@ public:
     void setGroup(qint64 id);
 
     // The page's parts. The filters' controls and the grid are made after the page first shows,
-    // one a frame; asking for any of these parts makes (and lays out) those not made yet.
+    // a step a frame; asking for any of these parts makes (and lays out) those not made yet.
     DataGrid<db::InventoryRow>* grid();
     FoldSection* filters();
     QProgressBar* progress() const { return _progress; }
