@@ -66,13 +66,13 @@ public:
     }
     QVariant sortKey(int r, int c) const override { return col(c).sortKey(row(r)); }
     QString footer(int c) const override { return col(c).footer ? col(c).footer(*rows) : QString(); }
-    QString footer(int c, const std::vector<int>& rows) const override
+    QString footer(int c, const std::vector<int>& positions) const override
     {
         if (!col(c).footer)
             return {};
         std::vector<T> some;
-        some.reserve(rows.size());
-        for (int r : rows)
+        some.reserve(positions.size());
+        for (int r : positions)
             some.push_back(row(r));
         return col(c).footer(some);
     }
