@@ -59,6 +59,18 @@ public:
     // Thrown by a step's function to end the flow early as done: nothing is left to do.
     struct Finish { };
 
+    // A step's future that nothing but the flow reads, as a step returns it with `sole`: its
+    // answer is moved out of the future to the next step instead of copied (a year's rows on the
+    // UI thread). Any other copy of that future finds no answer in it afterwards.
+    template <typename T> struct Sole {
+        QFuture<T> future;
+    };
+    template <typename T> static Sole<T> sole(QFuture<T> future)
+    {
+        static_assert(!std::is_void_v<T>, "a future without an answer has nothing to move");
+        return { std::move(future) };
+    }
+
     // `onFailure` gets the error of the failed step; a null one is never passed.
     Flow(QObject* guard, Failure onFailure)
         : _run(std::make_shared<Run>())
@@ -173,6 +185,10 @@ private:
     };
     template <typename T> struct IsFuture<QFuture<T>> : std::true_type {
     };
+    template <typename T> struct IsSole : std::false_type {
+    };
+    template <typename T> struct IsSole<Sole<T>> : std::true_type {
+    };
 
     // The first argument a function takes, for a function of one argument.
     template <typename F> struct ArgOf : ArgOf<decltype(&F::operator())> {
@@ -235,7 +251,16 @@ private:
     template <typename R> static void _launch(const std::shared_ptr<Run>& run, R&& value)
     {
         using V = std::decay_t<R>;
-        if constexpr (IsFuture<V>::value) {
+        if constexpr (IsSole<V>::value) {
+            whenFinished(std::move(value.future), run->guard.data(), [run](auto done) {
+                _settle(run, [&] {
+                    done.waitForFinished(); // rethrows the failure
+                    if (done.isCanceled() || done.resultCount() == 0)
+                        throw Stop();
+                    run->last = done.takeResult();
+                });
+            });
+        } else if constexpr (IsFuture<V>::value) {
             whenFinished(std::forward<R>(value), run->guard.data(), [run](V done) {
                 _settle(run, [&] {
                     done.waitForFinished(); // rethrows the failure

@@ -311,6 +311,66 @@ TEST(FlowTest, AStepTakingTheAnswerAsAValueGetsItWithoutACopy)
     EXPECT_EQ(*copies, 0);
 }
 
+TEST(FlowTest, ASoleFuturesAnswerIsMovedOnAndItsFailureTakesTheOneRoute)
+{
+    struct Counted {
+        std::shared_ptr<int> copies;
+        std::vector<int> rows;
+        Counted() = default;
+        Counted(std::shared_ptr<int> counter, std::vector<int> values)
+            : copies(std::move(counter))
+            , rows(std::move(values))
+        {
+        }
+        Counted(const Counted& other)
+            : copies(other.copies)
+            , rows(other.rows)
+        {
+            if (copies)
+                ++*copies;
+        }
+        Counted(Counted&&) = default;
+        Counted& operator=(const Counted&) = default;
+        Counted& operator=(Counted&&) = default;
+    };
+    // Given on another thread, moved into the future, as the worker gives a year's rows.
+    const auto giveLater = [](std::shared_ptr<int> copies, bool fail) {
+        auto promise = std::make_shared<QPromise<Counted>>();
+        promise->start();
+        QFuture<Counted> out = promise->future();
+        QThread* giver = QThread::create([promise, copies, fail] {
+            if (fail)
+                promise->setException(std::make_exception_ptr(std::runtime_error("no rows")));
+            else
+                promise->addResult(Counted(copies, { 1, 2, 3 }));
+            promise->finish();
+        });
+        QObject::connect(giver, &QThread::finished, giver, &QObject::deleteLater);
+        giver->start();
+        return out;
+    };
+    for (const bool fail : { false, true }) {
+        SCOPED_TRACE(fail ? "failed" : "answered");
+        QObject guard;
+        FlowTrace t;
+        auto copies = std::make_shared<int>(0);
+        std::vector<int> seen;
+        QFuture<void> done = Flow(&guard, t.failure())
+                                 .then([&] { return Flow::sole(giveLater(copies, fail)); })
+                                 .then([&](Counted c) { seen = std::move(c.rows); })
+                                 .start();
+        deliverFlowUntilFinished(done);
+        EXPECT_EQ(*copies, 0);
+        if (fail) {
+            EXPECT_TRUE(seen.empty());
+            EXPECT_EQ(t.failures, std::vector<std::string> { "no rows" });
+        } else {
+            EXPECT_EQ(seen, (std::vector<int> { 1, 2, 3 }));
+            EXPECT_TRUE(t.failures.empty());
+        }
+    }
+}
+
 TEST(FlowTest, NothingRunsOnceTheGuardHasGone)
 {
     auto guard = std::make_unique<QObject>();

@@ -13,6 +13,7 @@
 //   reports_bench [file] [runs]   (defaults: report_gen.sqlite in the temporary folder, 5)
 //   reports_bench --again N REPORT file   (REPORT's place in the table, run N times in one process,
 //                                          for a profiler: perf record -g reports_bench --again ...)
+//   reports_bench --pages N file          (only the inventory page's rows, N fresh processes)
 //
 // The table gives per report: the rows, the median and worst time, the worst UI gap, the floor's
 // median and the ratio of the medians, the median over the scan of the moves, and the memory over
@@ -491,6 +492,18 @@ struct Figures {
     size_t rows = 0;
 };
 
+// The inventory page's rows of the table.
+void printPage(const Figures& page)
+{
+    std::printf("  %-34s %8zu %7.1f ms %7.1f ms %6.1f ms   (the longest UI gap: median %.1f ms)\n",
+        "inventory page opened, year", page.rows, medianOf(page.ms), worstOf(page.ms), worstOf(page.gap),
+        medianOf(page.gap));
+    std::printf("  %-34s %8s %7.1f ms %7.1f ms   (the longest UI gap until it showed, before its rows)\n",
+        "  of which the page's opening", "", medianOf(page.openGap), worstOf(page.openGap));
+    std::printf("  %-34s %8s %7.1f ms %7.1f ms   (the same gap for an empty page)\n",
+        "  floor: a bare page opened", "", medianOf(page.bareGap), worstOf(page.bareGap));
+}
+
 // Every figure the reports give for the year, exactly.
 void dumpFigures(const QString& file, const QString& out, const QDateTime& from, const QDateTime& to)
 {
@@ -555,6 +568,9 @@ int main(int argc, char** argv)
     if (args.size() == 2 && args[0] == QLatin1String("--page"))
         return childPage(args[1], app);
 
+    const bool pagesOnly = args.size() == 3 && args[0] == QLatin1String("--pages");
+    if (pagesOnly)
+        args = { args[2], args[1] };
     const QString file
         = !args.isEmpty() ? args[0] : QDir::temp().filePath(QStringLiteral("report_gen.sqlite"));
     const QString dumpTo = qEnvironmentVariable("TAVLO_REPORTS_DUMP");
@@ -568,7 +584,7 @@ int main(int argc, char** argv)
     std::vector<Figures> figures(all.size());
     Figures page;
     for (int run = 0; run < runs; ++run) {
-        for (size_t i = 0; i < all.size(); ++i) {
+        for (size_t i = 0; i < all.size() && !pagesOnly; ++i) {
             const QStringList which { QString::number(i), file };
             Figures& f = figures[i];
             // The program and its floor take turns at going first.
@@ -606,7 +622,7 @@ int main(int argc, char** argv)
         page.rows = m.rows;
     }
 
-    if (!dumpTo.isEmpty()) {
+    if (!dumpTo.isEmpty() && !pagesOnly) {
         const auto [from, to] = period();
         dumpFigures(file, dumpTo, from, to);
         if (runs == 0)
@@ -615,10 +631,14 @@ int main(int argc, char** argv)
 
     std::printf("reports on %s, %d runs, each the first report of a fresh process:\n",
         qPrintable(QFileInfo(file).fileName()), runs);
-    // The last report is the plain scan of the moves.
-    const double scan = medianOf(figures.back().floor);
     std::printf("  %-34s %8s %10s %10s %9s %10s %6s %7s %12s\n", "", "rows", "median", "worst", "UI gap",
         "SQL floor", "ratio", "x scan", "B/row > floor");
+    if (pagesOnly) {
+        printPage(page);
+        return 0;
+    }
+    // The last report is the plain scan of the moves.
+    const double scan = medianOf(figures.back().floor);
     for (size_t i = 0; i < all.size(); ++i) {
         const Figures& f = figures[i];
         const double floor = medianOf(f.floor);
@@ -632,11 +652,6 @@ int main(int argc, char** argv)
             f.rows, medianOf(f.ms), worstOf(f.ms), worstOf(f.gap), floor, medianOf(f.ms) / floor,
             medianOf(f.ms) / scan, over);
     }
-    std::printf("  %-34s %8zu %7.1f ms %7.1f ms %6.1f ms\n", "inventory page opened, year", page.rows,
-        medianOf(page.ms), worstOf(page.ms), worstOf(page.gap));
-    std::printf("  %-34s %8s %7.1f ms %7.1f ms   (the longest UI gap until it showed, before its rows)\n",
-        "  of which the page's opening", "", medianOf(page.openGap), worstOf(page.openGap));
-    std::printf("  %-34s %8s %7.1f ms %7.1f ms   (the same gap for an empty page)\n",
-        "  floor: a bare page opened", "", medianOf(page.bareGap), worstOf(page.bareGap));
+    printPage(page);
     return 0;
 }

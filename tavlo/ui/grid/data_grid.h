@@ -41,10 +41,14 @@ template <typename T> class GridSourceOf : public GridSource {
 public:
     explicit GridSourceOf(DataGridSpec<T> spec)
         : spec(std::move(spec))
+        , rows(std::make_shared<const std::vector<T>>(std::move(this->spec.rows)))
     {
     }
 
+    // The spec's rows live in `rows`.
     DataGridSpec<T> spec;
+    // Never null; shared with a caller that keeps the same rows.
+    std::shared_ptr<const std::vector<T>> rows;
 
     int columnCount() const override { return int(spec.columns.size()); }
     QString title(int c) const override { return col(c).title; }
@@ -53,7 +57,7 @@ public:
     bool sortable(int c) const override { return bool(col(c).sortKey); }
     bool hasFooter(int c) const override { return bool(col(c).footer); }
 
-    int rowCount() const override { return int(spec.rows.size()); }
+    int rowCount() const override { return int(rows->size()); }
     QString text(int r, int c) const override { return col(c).cellText(row(r)); }
     std::optional<QColor> colour(int r, int c, const quv::QuvColorScheme& scheme) const override
     {
@@ -61,14 +65,14 @@ public:
         return column.color ? column.color(row(r), scheme) : std::nullopt;
     }
     QVariant sortKey(int r, int c) const override { return col(c).sortKey(row(r)); }
-    QString footer(int c) const override { return col(c).footer ? col(c).footer(spec.rows) : QString(); }
-    QString footer(int c, const std::vector<int>& rows) const override
+    QString footer(int c) const override { return col(c).footer ? col(c).footer(*rows) : QString(); }
+    QString footer(int c, const std::vector<int>& positions) const override
     {
         if (!col(c).footer)
             return {};
         std::vector<T> some;
-        some.reserve(rows.size());
-        for (int r : rows)
+        some.reserve(positions.size());
+        for (int r : positions)
             some.push_back(row(r));
         return col(c).footer(some);
     }
@@ -103,7 +107,7 @@ public:
 
 private:
     const GridCol<T>& col(int c) const { return spec.columns[size_t(c)]; }
-    const T& row(int r) const { return spec.rows[size_t(r)]; }
+    const T& row(int r) const { return (*rows)[size_t(r)]; }
 };
 
 // The table control of the reports and lists over rows of T; see DataGridWidget. New rows or
@@ -117,9 +121,11 @@ public:
         setGrid(std::make_unique<GridSourceOf<T>>(std::move(spec)), std::move(options));
     }
 
-    void setRows(std::vector<T> rows)
+    void setRows(std::vector<T> rows) { shareRows(std::make_shared<const std::vector<T>>(std::move(rows))); }
+    // As setRows, over rows the caller keeps too: a year's rows are not copied to be shown.
+    void shareRows(std::shared_ptr<const std::vector<T>> rows)
     {
-        of().spec.rows = std::move(rows);
+        of().rows = rows ? std::move(rows) : std::make_shared<const std::vector<T>>();
         refresh();
     }
     void setColumns(std::vector<GridCol<T>> columns)
@@ -134,7 +140,7 @@ public:
         refresh();
     }
     bool grouped() const { return bool(of().spec.groupBy); }
-    const std::vector<T>& rows() const { return of().spec.rows; }
+    const std::vector<T>& rows() const { return *of().rows; }
     const std::vector<GridCol<T>>& columns() const { return of().spec.columns; }
 
 private:

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -176,6 +177,16 @@ void DataGridWidget::setGrid(std::unique_ptr<GridSource> source, GridOptions opt
     _frame.source = _source.get();
     _frame.sortable = _options.sortable;
     refresh();
+}
+
+void DataGridWidget::loadFonts() const
+{
+    const QFontMetrics titles(static_cast<GridHeader*>(_mainView->horizontalHeader())->titleFont());
+    for (int c = 0; c < _source->columnCount(); ++c)
+        titles.horizontalAdvance(_source->title(c));
+    const QFontMetrics footers(_mainFooter->textFont());
+    for (const QString& footer : std::as_const(_frame.footers))
+        footers.horizontalAdvance(footer);
 }
 
 void DataGridWidget::setEmptyText(const QString& text)

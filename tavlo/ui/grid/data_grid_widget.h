@@ -56,6 +56,10 @@ public:
 
     // The text shown when there are no rows; an empty text shows nothing.
     void setEmptyText(const QString& text);
+    // Loads the fonts of the titles and footers now. A font is loaded at its first use in the
+    // process, for each script of its texts, a pause of some ms: a grid made ahead of its showing
+    // can have that pause apart from its first paint.
+    void loadFonts() const;
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;

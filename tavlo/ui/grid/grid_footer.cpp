@@ -23,15 +23,20 @@ void GridFooter::setSlots(int first, int last)
     update();
 }
 
+QFont GridFooter::textFont() const
+{
+    QFont font = this->font();
+    font.setBold(true);
+    return font;
+}
+
 void GridFooter::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const quv::QuvMaterialTheme& theme = quv::tavloTheme();
     painter.fillRect(rect(), gridOrSurface(theme.scheme.surfaceContainerHigh, theme.scheme));
     painter.fillRect(QRect(0, 0, width(), 1), theme.dividerColour);
-    QFont font = this->font();
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(textFont());
     painter.setPen(theme.scheme.onSurface);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     int x = 0;

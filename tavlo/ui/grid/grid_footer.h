@@ -14,6 +14,8 @@ public:
     explicit GridFooter(const GridFrame* frame, QWidget* parent = nullptr);
 
     void setSlots(int first, int last);
+    // The footers' font.
+    QFont textFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -55,9 +55,17 @@ GridHeader::GridHeader(const GridFrame* frame, QWidget* parent)
 
 QSize GridHeader::sizeHint() const
 {
-    QSize size = QHeaderView::sizeHint();
-    size.setHeight(GridSize::header);
-    return size;
+    // Only the height is read (the view places the header itself); the base's hint would lay out
+    // every title in the style's font on each change of the columns just to throw it away.
+    return QSize(length(), GridSize::header);
+}
+
+QFont GridHeader::titleFont() const
+{
+    QFont font = this->font();
+    font.setPixelSize(13);
+    font.setBold(true);
+    return font;
 }
 
 void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
@@ -82,9 +90,7 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     const GridSource& source = *_frame->source;
     const bool numeric = source.numeric(slot->column);
     const bool sorted = _frame->sortable && _frame->sort.column && *_frame->sort.column == slot->column;
-    QFont font = this->font();
-    font.setPixelSize(13);
-    font.setBold(true);
+    const QFont font = titleFont();
     painter->setFont(font);
     painter->setPen(scheme.onSurface);
 

@@ -15,6 +15,8 @@ public:
     explicit GridHeader(const GridFrame* frame, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
+    // The titles' font.
+    QFont titleFont() const;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;

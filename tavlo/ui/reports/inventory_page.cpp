@@ -32,6 +32,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 namespace tavlo {
 
 namespace {
@@ -74,34 +76,82 @@ InventoryReportPage::InventoryReportPage(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    _export = new GridExportButton([self]() -> std::optional<ReportTable> {
-        if (!self)
-            return std::nullopt;
-        return self->_table();
-    });
+    // Every part is made inside its place: a part made apart and then put in its parent has its
+    // style worked out again over all it holds (a combo box even makes its popup list for it).
+    _export = new GridExportButton(
+        [self]() -> std::optional<ReportTable> {
+            if (!self)
+                return std::nullopt;
+            return self->_table();
+        },
+        {}, inner);
     _export->setObjectName(QStringLiteral("inventory.export"));
     _bar = new quv::QuvAppBar(
-        HomeTexts::generalInventory.of(texts), quv::QuvAppBarOptions().withActions({ _export }));
+        HomeTexts::generalInventory.of(texts), quv::QuvAppBarOptions().withActions({ _export }), inner);
     _bar->setBackVisible(true);
     connect(_bar, &quv::QuvAppBar::backPressed, this, &Page::closeIfTop);
     column->addWidget(_bar);
 
-    // The filters' body.
-    auto* body = new QWidget;
+    // The filters' body, filled once it is in the section.
+    auto* body = new QWidget(inner);
     body->setObjectName(QStringLiteral("inventory.filterBody"));
-    auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(0, 0, 0, 4);
-    bodyColumn->setSpacing(6);
-    _firstChip = new QPushButton(ReportTexts::showFirstBalance.of(texts));
+    _filters = new FoldSection(FoldSectionSpec(QStringLiteral("filters"), ReportTexts::filters.of(texts))
+                                   .withChildren({ body })
+                                   .withSubtitle(QString())
+                                   .withPersist(true)
+                                   .withCard(true)
+                                   .withDense(true)
+                                   .withMargin(QMargins(8, 8, 8, 4)),
+        inner);
+    column->addWidget(_filters);
+    _bodyColumn = new QVBoxLayout(body);
+    _bodyColumn->setContentsMargins(0, 0, 0, 4);
+    _bodyColumn->setSpacing(6);
+
+    _progress = new QProgressBar(inner);
+    _progress->setObjectName(QStringLiteral("inventory.progress"));
+    _progress->setRange(0, 0);
+    _progress->setTextVisible(false);
+    _progress->setFixedHeight(2);
+    column->addWidget(_progress);
+
+    auto* gridBox = new QWidget(inner);
+    column->addWidget(gridBox, 1);
+    _gridColumn = new QVBoxLayout(gridBox);
+    // Edge to edge: at 1024 wide the columns up to the balance fit without scrolling.
+    _gridColumn->setContentsMargins(0, 4, 0, 8);
+
+    // The filters' controls and the grid come after the page has shown, a step a frame: made
+    // with the page, they held the screen for two frames or more. Each is made hidden and shown
+    // a frame later, so that no step runs into the paint of the one before.
+    _partTimer.setSingleShot(true);
+    _partTimer.setInterval(16);
+    connect(&_partTimer, &QTimer::timeout, this, [this] {
+        _makeNextPart();
+        if (!partsMade())
+            _partTimer.start();
+    });
+    _render();
+}
+
+void InventoryReportPage::_makeFilters()
+{
+    const L& texts = l();
+    QPointer<InventoryReportPage> self(this);
+    QWidget* body = _bodyColumn->parentWidget();
+    // Hidden until the next step: a layout shows a part it is given at the next event.
+    const auto place = [this](QWidget* part) {
+        part->hide();
+        _bodyColumn->addWidget(part);
+    };
+    _firstChip = new QPushButton(ReportTexts::showFirstBalance.of(texts), body);
     _firstChip->setObjectName(QStringLiteral("inventory.first"));
-    _emptyChip = new QPushButton(ReportTexts::showNoBalance.of(texts));
+    _emptyChip = new QPushButton(ReportTexts::showNoBalance.of(texts), body);
     _emptyChip->setObjectName(QStringLiteral("inventory.empty"));
     for (QPushButton* chip : { _firstChip, _emptyChip }) {
         chip->setProperty("quvKind", QStringLiteral("chip"));
         chip->setCheckable(true);
     }
-    _firstChip->setChecked(showFirst);
-    _emptyChip->setChecked(showEmpty);
     connect(_firstChip, &QPushButton::clicked, this, [this](bool on) { setShowFirst(on); });
     connect(_emptyChip, &QPushButton::clicked, this, [this](bool on) { setShowEmpty(on); });
     _range = new RangeBar(
@@ -110,10 +160,10 @@ InventoryReportPage::InventoryReportPage(QWidget* parent)
             if (self)
                 self->setPeriod(f, t);
         },
-        nullptr, { _firstChip, _emptyChip }, this);
-    bodyColumn->addWidget(_range);
+        nullptr, { _firstChip, _emptyChip }, body);
+    place(_range);
 
-    auto* fields = new QWidget;
+    auto* fields = new QWidget(body);
     _fieldRow = new QBoxLayout(QBoxLayout::LeftToRight, fields);
     _fieldRow->setContentsMargins(12, 0, 12, 0);
     _fieldRow->setSpacing(8);
@@ -129,14 +179,14 @@ InventoryReportPage::InventoryReportPage(QWidget* parent)
         },
         fields);
     _fieldRow->addWidget(_itemField, 3);
-    _priceBox = new QWidget;
+    _priceBox = new QWidget(fields);
     auto* priceColumn = new QVBoxLayout(_priceBox);
     priceColumn->setContentsMargins(0, 0, 0, 0);
     priceColumn->setSpacing(2);
-    auto* priceCaption = new QLabel(ReportTexts::valueAt.of(texts));
+    auto* priceCaption = new QLabel(ReportTexts::valueAt.of(texts), _priceBox);
     ThemeText::labelSmall().applyTo(priceCaption);
     priceColumn->addWidget(priceCaption);
-    _price = new QComboBox;
+    _price = new QComboBox(_priceBox);
     _price->setObjectName(QStringLiteral("inventory.price"));
     for (const int kind : { 1, 3, 4 })
         _price->addItem(_priceName(kind), kind);
@@ -144,12 +194,12 @@ InventoryReportPage::InventoryReportPage(QWidget* parent)
         [this](int index) { setPriceKind(_price->itemData(index).toInt()); });
     priceColumn->addWidget(_price);
     _fieldRow->addWidget(_priceBox, 2);
-    bodyColumn->addWidget(fields);
+    place(fields);
 
-    auto* storeBox = new QWidget;
+    auto* storeBox = new QWidget(body);
     _storeSlot = new QVBoxLayout(storeBox);
     _storeSlot->setContentsMargins(12, 0, 12, 0);
-    bodyColumn->addWidget(storeBox);
+    place(storeBox);
 
     _groupChips = new GroupChips(
         group,
@@ -157,44 +207,83 @@ InventoryReportPage::InventoryReportPage(QWidget* parent)
             if (self)
                 self->setGroup(id);
         },
-        QMargins(12, 0, 12, 0), true);
+        QMargins(12, 0, 12, 0), true, body);
     _groupChips->setObjectName(QStringLiteral("inventory.groups"));
-    bodyColumn->addWidget(_groupChips);
+    place(_groupChips);
 
-    _filters = new FoldSection(FoldSectionSpec(QStringLiteral("filters"), ReportTexts::filters.of(texts))
-                                   .withChildren({ body })
-                                   .withSubtitle(QString())
-                                   .withPersist(true)
-                                   .withCard(true)
-                                   .withDense(true)
-                                   .withMargin(QMargins(8, 8, 8, 4)));
-    column->addWidget(_filters);
+    _placeFields();
+}
 
-    _progress = new QProgressBar;
-    _progress->setObjectName(QStringLiteral("inventory.progress"));
-    _progress->setRange(0, 0);
-    _progress->setTextVisible(false);
-    _progress->setFixedHeight(2);
-    column->addWidget(_progress);
+void InventoryReportPage::_showFilters()
+{
+    // The group chips show as the state says.
+    _renderFilters();
+    for (int i = 0; i < _bodyColumn->count(); ++i) {
+        QWidget* part = _bodyColumn->itemAt(i)->widget();
+        if (part && part != _groupChips)
+            part->show();
+    }
+}
 
+void InventoryReportPage::_makeGrid()
+{
+    QPointer<InventoryReportPage> self(this);
     DataGridSpec<InvRow> spec;
     spec.columns = _columns();
+    _columnsWithFirst = showFirst;
     spec.sortable = true;
     spec.onTap = [self](const InvRow& row) {
         if (self)
             self->_openItem(row);
     };
-    // The grid is made inside its place: a tree this large made apart and then moved in has its
-    // fonts and palettes worked out twice.
-    auto* gridBox = new QWidget;
-    column->addWidget(gridBox, 1);
-    auto* gridColumn = new QVBoxLayout(gridBox);
-    // Edge to edge: at 1024 wide the columns up to the balance fit without scrolling.
-    gridColumn->setContentsMargins(0, 4, 0, 8);
-    _grid = new DataGrid<InvRow>(std::move(spec), gridBox);
+    _grid = new DataGrid<InvRow>(std::move(spec), _gridColumn->parentWidget());
     _grid->setObjectName(QStringLiteral("inventory.grid"));
-    gridColumn->addWidget(_grid);
-    _render();
+    _grid->hide();
+    _gridColumn->addWidget(_grid);
+    _renderGrid();
+}
+
+void InventoryReportPage::_makeNextPart()
+{
+    switch (_partsDone++) {
+    case 0:
+        _makeFilters();
+        return;
+    case 1:
+        _showFilters();
+        return;
+    case 2:
+        _makeGrid();
+        return;
+    case 3:
+        _grid->loadFonts();
+        return;
+    case 4:
+        _grid->show();
+        return;
+    default:
+        _partsDone = partSteps;
+        return;
+    }
+}
+
+void InventoryReportPage::_makeParts()
+{
+    if (partsMade())
+        return;
+    _partTimer.stop();
+    while (!partsMade())
+        _makeNextPart();
+    // Asked for now, they are laid out now.
+    if (isVisible())
+        layout()->activate();
+}
+
+void InventoryReportPage::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    if (!partsMade() && !_partTimer.isActive())
+        _partTimer.start();
 }
 
 InventoryReportPage::~InventoryReportPage() = default;
@@ -212,17 +301,19 @@ QString InventoryReportPage::_priceName(int kind) const
     }
 }
 
-std::vector<db::InventoryRow> InventoryReportPage::_shownRows() const
+std::shared_ptr<const std::vector<db::InventoryRow>> InventoryReportPage::_shownRows() const
 {
-    if (showEmpty)
+    // The opening counts whether or not its column shows.
+    const auto hidden
+        = [](const InvRow& r) { return r.opening == 0 && r.before == 0 && r.qtyIn == 0 && r.qtyOut == 0; };
+    // Nothing hidden: the grid shows the loaded rows themselves.
+    if (showEmpty || std::none_of(rows->begin(), rows->end(), hidden))
         return rows;
-    std::vector<InvRow> shown;
-    shown.reserve(rows.size());
-    for (const InvRow& r : rows) {
-        // The opening counts whether or not its column shows.
-        if (r.opening == 0 && r.before == 0 && r.qtyIn == 0 && r.qtyOut == 0)
-            continue;
-        shown.push_back(r);
+    auto shown = std::make_shared<std::vector<InvRow>>();
+    shown->reserve(rows->size());
+    for (const InvRow& r : *rows) {
+        if (!hidden(r))
+            shown->push_back(r);
     }
     return shown;
 }
@@ -322,7 +413,7 @@ ReportTable InventoryReportPage::_table() const
         subtitle += separator + item->mat.aNa;
     if (storeId)
         subtitle += separator + storeName(stores, *storeId);
-    return reportTable(HomeTexts::generalInventory.of(texts), subtitle, _columns(), _shownRows());
+    return reportTable(HomeTexts::generalInventory.of(texts), subtitle, _columns(), *_shownRows());
 }
 
 void InventoryReportPage::_load()
@@ -338,7 +429,7 @@ void InventoryReportPage::load()
     // An item is asked for whatever group was selected; the group comes back when it is cleared.
     const qint64 askedGroup = item ? 0 : group;
     // The year's rows are read last, so that they pass from their answer to the page without
-    // another copy on the UI thread.
+    // a copy on the UI thread: the flow moves them out of the future made for it.
     struct Read {
         std::vector<db::ItemGroup> groups;
         std::vector<db::Store> stores;
@@ -352,7 +443,7 @@ void InventoryReportPage::load()
         })
         .then([this, read, askedGroup, mid](std::vector<db::Store> list) {
             read->stores = std::move(list);
-            return db().reports().inventoryReport(from, to, askedGroup, mid, priceKind, storeId);
+            return Flow::sole(db().reports().inventoryReport(from, to, askedGroup, mid, priceKind, storeId));
         })
         .then([this, read](std::vector<db::InventoryRow> loaded) {
             _apply(std::move(loaded), read->groups, std::move(read->stores));
@@ -367,15 +458,24 @@ void InventoryReportPage::_apply(std::vector<db::InventoryRow> loaded,
     groupNames.clear();
     for (const db::ItemGroup& g : groups)
         groupNames[g.catId] = g.aNa;
-    rows = std::move(loaded);
+    rows = std::make_shared<const std::vector<InvRow>>(std::move(loaded));
     busy = false;
     _render();
 }
 
 void InventoryReportPage::_render()
 {
-    const L& texts = l();
     _progress->setVisible(busy);
+    _filters->setSubtitle(_summary());
+    _renderGrid();
+    _renderFilters();
+}
+
+void InventoryReportPage::_renderGrid()
+{
+    if (!_grid)
+        return;
+    const L& texts = l();
     _grid->setEmptyText(busy ? QString() : HomeTexts::nothingFound.of(texts));
     // Each of these rebuilds the grid: only what changed is handed over.
     if (_columnsWithFirst != showFirst) {
@@ -397,8 +497,15 @@ void InventoryReportPage::_render()
     } else if (!_grouped() && _grid->grouped()) {
         _grid->setGroupBy({});
     }
-    _grid->setRows(_shownRows());
-    _filters->setSubtitle(_summary());
+    _grid->shareRows(_shownRows());
+}
+
+void InventoryReportPage::_renderFilters()
+{
+    // Rendered when they show: a child shown under the body on screen would show at once.
+    if (_partsDone < 2)
+        return;
+    const L& texts = l();
     _itemField->setItem(item ? item->mat.aNa : QString());
     _price->setCurrentIndex(std::max(0, _price->findData(priceKind)));
     _firstChip->setChecked(showFirst);
@@ -407,10 +514,13 @@ void InventoryReportPage::_render()
     if (stores.size() > 1) {
         if (!_storeFilter) {
             QPointer<InventoryReportPage> self(this);
-            _storeFilter = new StoreFilter(&texts, stores, storeId, [self](std::optional<qint64> wid) {
-                if (self)
-                    self->setStore(wid);
-            });
+            _storeFilter = new StoreFilter(
+                &texts, stores, storeId,
+                [self](std::optional<qint64> wid) {
+                    if (self)
+                        self->setStore(wid);
+                },
+                _storeSlot->parentWidget());
             _storeFilter->setObjectName(QStringLiteral("inventory.store"));
             _storeSlot->addWidget(_storeFilter);
         } else {
@@ -425,21 +535,66 @@ void InventoryReportPage::_render()
         _groupChips->setSelected(group);
 }
 
-StoreFilter* InventoryReportPage::storeFilter() const
+DataGrid<db::InventoryRow>* InventoryReportPage::grid()
 {
+    _makeParts();
+    return _grid;
+}
+
+FoldSection* InventoryReportPage::filters()
+{
+    _makeParts();
+    return _filters;
+}
+
+RangeBar* InventoryReportPage::rangeBar()
+{
+    _makeParts();
+    return _range;
+}
+
+ReportItemField* InventoryReportPage::itemField()
+{
+    _makeParts();
+    return _itemField;
+}
+
+QComboBox* InventoryReportPage::priceField()
+{
+    _makeParts();
+    return _price;
+}
+
+StoreFilter* InventoryReportPage::storeFilter()
+{
+    _makeParts();
     return _storeFilter && !_storeFilter->isHidden() ? _storeFilter : nullptr;
 }
 
-GroupChips* InventoryReportPage::groupChips() const
+GroupChips* InventoryReportPage::groupChips()
 {
+    _makeParts();
     return _groupChips->isHidden() ? nullptr : _groupChips;
+}
+
+QPushButton* InventoryReportPage::firstChip()
+{
+    _makeParts();
+    return _firstChip;
+}
+
+QPushButton* InventoryReportPage::emptyChip()
+{
+    _makeParts();
+    return _emptyChip;
 }
 
 void InventoryReportPage::setPeriod(const QDateTime& newFrom, const QDateTime& newTo)
 {
     from = newFrom;
     to = newTo;
-    _range->setRange(from, to);
+    if (_range)
+        _range->setRange(from, to);
     _load();
 }
 
@@ -513,6 +668,8 @@ void InventoryReportPage::resizeEvent(QResizeEvent* event)
 
 void InventoryReportPage::_placeFields()
 {
+    if (!_fieldRow)
+        return;
     const bool side = width() >= inventoryFieldsSideBySide;
     _fieldRow->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     _fieldRow->setStretch(0, side ? 3 : 0);

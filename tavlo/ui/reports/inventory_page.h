@@ -10,8 +10,10 @@
 #include "tavlo/ui/page.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -56,13 +58,16 @@ public:
     std::vector<db::Store> stores;
     bool showFirst = true;
     bool showEmpty = false;
-    std::vector<db::InventoryRow> rows;
+    // As loaded; shared with the grid while it shows them all. Never null.
+    std::shared_ptr<const std::vector<db::InventoryRow>> rows
+        = std::make_shared<const std::vector<db::InventoryRow>>();
     bool busy = true;
     std::map<qint64, QString> groupNames;
 
     // Starts a load with the current filters.
     void _load();
-    std::vector<db::InventoryRow> _shownRows() const;
+    // The loaded rows themselves while none is hidden.
+    std::shared_ptr<const std::vector<db::InventoryRow>> _shownRows() const;
     std::vector<GridCol<db::InventoryRow>> _columns() const;
     QString _priceName(int kind) const;
     // Reads the item and pushes its movements for the page's period and store.
@@ -83,29 +88,45 @@ public:
     void setStore(std::optional<qint64> wid);
     void setGroup(qint64 id);
 
-    DataGrid<db::InventoryRow>* grid() const { return _grid; }
-    FoldSection* filters() const { return _filters; }
+    // The page's parts. The filters' controls and the grid are made after the page first shows,
+    // a step a frame; asking for any of these parts makes (and lays out) those not made yet.
+    DataGrid<db::InventoryRow>* grid();
+    FoldSection* filters();
     QProgressBar* progress() const { return _progress; }
-    RangeBar* rangeBar() const { return _range; }
-    ReportItemField* itemField() const { return _itemField; }
-    QComboBox* priceField() const { return _price; }
+    RangeBar* rangeBar();
+    ReportItemField* itemField();
+    QComboBox* priceField();
     // Null while no store choice is shown.
-    StoreFilter* storeFilter() const;
+    StoreFilter* storeFilter();
     // Null while the group chips are not shown.
-    GroupChips* groupChips() const;
+    GroupChips* groupChips();
     GridExportButton* exportButton() const { return _export; }
-    QPushButton* firstChip() const { return _firstChip; }
-    QPushButton* emptyChip() const { return _emptyChip; }
+    QPushButton* firstChip();
+    QPushButton* emptyChip();
+    // Whether the filters' controls and the grid are made and shown.
+    bool partsMade() const { return _partsDone >= partSteps; }
 
 protected:
     void load() override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void _apply(std::vector<db::InventoryRow> loaded, const std::vector<db::ItemGroup>& groups,
         std::vector<db::Store> storeList);
-    // Brings the controls, the grid and the summary in line with the state.
+    // Brings the controls, the grid and the summary in line with the state; the parts not made
+    // yet take it when they are made.
     void _render();
+    void _renderFilters();
+    void _renderGrid();
+    // The steps after the first show: the filters' controls made, shown, the grid made, its
+    // fonts loaded, the grid shown.
+    static constexpr int partSteps = 5;
+    void _makeFilters();
+    void _showFilters();
+    void _makeGrid();
+    void _makeNextPart();
+    void _makeParts();
     void _placeFields();
 
     quv::QuvAppBar* _bar = nullptr;
@@ -114,6 +135,10 @@ private:
     RangeBar* _range = nullptr;
     QPushButton* _firstChip = nullptr;
     QPushButton* _emptyChip = nullptr;
+    QVBoxLayout* _bodyColumn = nullptr;
+    QVBoxLayout* _gridColumn = nullptr;
+    QTimer _partTimer;
+    int _partsDone = 0;
     QBoxLayout* _fieldRow = nullptr;
     ReportItemField* _itemField = nullptr;
     QWidget* _priceBox = nullptr;

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -41,9 +42,10 @@ protected:
         settle(page);
         return page;
     }
+    // The rows are in and the parts made after the first show are there and laid out.
     static void settle(InventoryReportPage* page)
     {
-        ASSERT_TRUE(spinUntil([&] { return !page->busy; }));
+        ASSERT_TRUE(spinUntil([&] { return !page->busy && page->partsMade(); }));
     }
     static int column(InventoryReportPage* page, const char* title)
     {
@@ -151,7 +153,7 @@ TEST_F(InventoryPageTest, HideRuleColumnsAndFootersOverTheShownRows)
     EXPECT_EQ(colourOf("sold", "Out"), scheme.error);
 
     EXPECT_EQ(footer(page, "Name"), QStringLiteral("Total (3)")) << "the shown rows, not the loaded four";
-    EXPECT_EQ(page->rows.size(), 4u);
+    EXPECT_EQ(page->rows->size(), 4u);
 
     // Hiding the first balance only hides its column.
     page->firstChip()->click();
@@ -227,6 +229,82 @@ TEST_F(InventoryPageTest, GroupsUnlessOneGroupOrAnItemIsChosenAndTheItemForcesGr
     EXPECT_EQ(names(page), QStringList { "loose" }) << "the earlier group filter is back";
     ASSERT_NE(page->groupChips(), nullptr);
     EXPECT_EQ(page->groupChips()->selected(), -1);
+}
+
+// The filters' controls and the grid are made after the first show, a step a frame; the rows may
+// come before or after them. Either way the grid shows the same lines, in the same order, with
+// the same totals, and sorts as before.
+TEST_F(InventoryPageTest, RowsComingBeforeOrAfterTheGridIsMadeShowTheSame)
+{
+    const qint64 sold = addItem(QStringLiteral("sold"), 5);
+    const qint64 bought = addItem(QStringLiteral("bought"));
+    addItem(QStringLiteral("still"));
+    addMove(QStringLiteral("d1"), 22, sold, -2, at(2024, 5, 3));
+    addMove(QStringLiteral("d2"), 20, bought, 4, at(2024, 5, 10));
+    const auto shownNames = [](InventoryReportPage* page) {
+        QStringList out;
+        for (const GridEntry& e : page->grid()->frame().entries)
+            out.append(page->grid()->rows()[size_t(e.row)].item.aNa);
+        return out;
+    };
+    for (const bool rowsFirst : { true, false }) {
+        SCOPED_TRACE(rowsFirst ? "rows first" : "grid first");
+        InventoryReportPage* page = nullptr;
+        if (rowsFirst) {
+            // Not on screen yet: the read runs, the parts wait for the first show.
+            nav->hide();
+            page = push(new InventoryReportPage(nav));
+            page->setPeriod(from, to);
+            ASSERT_TRUE(spinUntil([&] { return !page->busy; }));
+            ASSERT_FALSE(page->partsMade());
+            nav->show();
+        } else {
+            holdWorker();
+            page = push(new InventoryReportPage(nav));
+            page->setPeriod(from, to);
+        }
+        ASSERT_TRUE(spinUntil([&] { return page->partsMade(); }));
+        if (rowsFirst)
+            EXPECT_EQ(page->loads(), 1u) << "the first show after a load reads nothing again";
+        if (!rowsFirst) {
+            EXPECT_TRUE(page->busy);
+            EXPECT_TRUE(page->grid()->frame().entries.empty());
+            releaseWorker();
+            settle(page);
+        }
+        EXPECT_TRUE(page->grid()->isVisible());
+        EXPECT_TRUE(page->rangeBar()->isVisible());
+        EXPECT_EQ(page->rangeBar()->from(), from);
+        EXPECT_EQ(page->priceField()->currentData().toInt(), 1);
+        EXPECT_EQ(shownNames(page), (QStringList { "sold", "bought" }));
+        EXPECT_EQ(page->grid()->mainView()->model()->rowCount(), 2);
+        EXPECT_EQ(page->grid()->frame().footers.value(column(page, "Name")), QStringLiteral("Total (2)"));
+        EXPECT_EQ(cell(page, QStringLiteral("sold"), "Balance"), QStringLiteral("3"));
+        page->grid()->sortBy(column(page, "Balance"));
+        EXPECT_EQ(shownNames(page), (QStringList { "bought", "sold" })) << "a number sorts largest first";
+
+        // Nothing hidden: the grid shows the loaded rows themselves, not a copy.
+        page->setShowEmpty(true);
+        EXPECT_EQ(&page->grid()->rows(), page->rows.get());
+        EXPECT_EQ(page->grid()->frame().footers.value(column(page, "Name")), QStringLiteral("Total (3)"));
+        nav->pop();
+        spinUntil([&] { return nav->top() != page; });
+    }
+}
+
+TEST_F(InventoryPageTest, APageClosedBeforeItsPartsOrItsRowsCameIsLeftAlone)
+{
+    addItem(QStringLiteral("a"), 1);
+    holdWorker();
+    QPointer<InventoryReportPage> page = push(new InventoryReportPage(nav));
+    nav->pop();
+    // Let go at the next turn of an event loop; the test runs none.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(page.isNull());
+    releaseWorker();
+    // The worker answers in order: once this is in, the gone page's reads have been answered.
+    await(database->catalogue().groupsList());
+    QApplication::processEvents();
 }
 
 // On a shown window of the size of a small shop screen, in both languages.
