@@ -272,28 +272,39 @@ TEST(FlowTest, AYesPassesTheAnswerBeforeItOn)
     EXPECT_FALSE(done.isCanceled());
 }
 
+// Rows that count the times they are copied.
+struct Counted {
+    std::shared_ptr<int> copies;
+    std::vector<int> rows;
+    Counted() = default;
+    Counted(std::shared_ptr<int> counter, std::vector<int> values)
+        : copies(std::move(counter))
+        , rows(std::move(values))
+    {
+    }
+    Counted(const Counted& other)
+        : copies(other.copies)
+        , rows(other.rows)
+    {
+        if (copies)
+            ++*copies;
+    }
+    Counted(Counted&&) = default;
+    Counted& operator=(const Counted& other)
+    {
+        copies = other.copies;
+        rows = other.rows;
+        if (copies)
+            ++*copies;
+        return *this;
+    }
+    Counted& operator=(Counted&&) = default;
+};
+
 // A step that takes the answer as a value gets it moved in, not copied (a year's rows would be
 // copied on the UI thread); a check before it still sees it whole.
 TEST(FlowTest, AStepTakingTheAnswerAsAValueGetsItWithoutACopy)
 {
-    struct Counted {
-        std::shared_ptr<int> copies;
-        std::vector<int> rows;
-        Counted(std::shared_ptr<int> counter, std::vector<int> values)
-            : copies(std::move(counter))
-            , rows(std::move(values))
-        {
-        }
-        Counted(const Counted& other)
-            : copies(other.copies)
-            , rows(other.rows)
-        {
-            ++*copies;
-        }
-        Counted(Counted&&) = default;
-        Counted& operator=(const Counted&) = delete;
-        Counted& operator=(Counted&&) = default;
-    };
     QObject guard;
     FlowTrace t;
     auto copies = std::make_shared<int>(0);
@@ -313,26 +324,6 @@ TEST(FlowTest, AStepTakingTheAnswerAsAValueGetsItWithoutACopy)
 
 TEST(FlowTest, ASoleFuturesAnswerIsMovedOnAndItsFailureTakesTheOneRoute)
 {
-    struct Counted {
-        std::shared_ptr<int> copies;
-        std::vector<int> rows;
-        Counted() = default;
-        Counted(std::shared_ptr<int> counter, std::vector<int> values)
-            : copies(std::move(counter))
-            , rows(std::move(values))
-        {
-        }
-        Counted(const Counted& other)
-            : copies(other.copies)
-            , rows(other.rows)
-        {
-            if (copies)
-                ++*copies;
-        }
-        Counted(Counted&&) = default;
-        Counted& operator=(const Counted&) = default;
-        Counted& operator=(Counted&&) = default;
-    };
     // Given on another thread, moved into the future, as the worker gives a year's rows.
     const auto giveLater = [](std::shared_ptr<int> copies, bool fail) {
         auto promise = std::make_shared<QPromise<Counted>>();

@@ -349,45 +349,44 @@ std::vector<DocSummary> accountingMovements(DbContext& c, const QDateTime& from,
         }
     };
 
-    for (const QString& table : { sales, purchases }) {
-        RowPass::run(c,
-            QStringLiteral(
-                "SELECT tavlo_pass(Guid, IType, INum, IDate, CSid, Total, LTotal, HowBill, CID, Rate)"
-                " FROM %1 WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2")
-                .arg(table),
-            { start, end }, [&](const RowPass::Cells& r) {
-                MovementCells& doc = reader.add();
-                keepGuid(doc, r, 0);
-                doc.type = int(whole(r, 1));
-                doc.number = whole(r, 2);
-                doc.secs = whole(r, 3);
-                // A NULL name reads as empty text.
-                doc.party = nameIn(parties, r, 4);
-                doc.total = real(r, 5, 0.0);
-                doc.lTotal = real(r, 6, 0.0);
-                doc.howBill = int(whole(r, 7));
-                doc.cid = whole(r, 8);
-                doc.rate = real(r, 9, 1.0);
-            });
-    }
-    RowPass::run(c,
-        QStringLiteral("SELECT tavlo_pass(Guid, Ptype, Pnum, Pdate, CSid, ExpID, Total, LTotal, CID, Rate)"
-                       " FROM tblTakePayment WHERE IsDelete = 0 AND Pdate BETWEEN ?1 AND ?2"),
-        { start, end }, [&](const RowPass::Cells& r) {
+    // Where each table keeps the cells; a voucher has an expense kind and no way of payment.
+    struct Columns {
+        QString sql;
+        int expense = -1;
+        int total = 5;
+        int lTotal = 6;
+        int howBill = 7;
+    };
+    const QString invoices = QStringLiteral(
+        "SELECT tavlo_pass(Guid, IType, INum, IDate, CSid, Total, LTotal, HowBill, CID, Rate)"
+        " FROM %1 WHERE IsDelete = 0 AND IDate BETWEEN ?1 AND ?2");
+    const Columns tables[] = {
+        { invoices.arg(sales) },
+        { invoices.arg(purchases) },
+        { QStringLiteral("SELECT tavlo_pass(Guid, Ptype, Pnum, Pdate, CSid, ExpID, Total, LTotal, CID, Rate)"
+                         " FROM %1 WHERE IsDelete = 0 AND Pdate BETWEEN ?1 AND ?2")
+                .arg(vouchers),
+            5, 6, 7, -1 },
+    };
+    for (const Columns& at : tables) {
+        RowPass::run(c, at.sql, { start, end }, [&](const RowPass::Cells& r) {
             MovementCells& doc = reader.add();
             keepGuid(doc, r, 0);
             doc.type = int(whole(r, 1));
             doc.number = whole(r, 2);
             doc.secs = whole(r, 3);
-            // The party's name, else the expense kind's, else empty.
+            // The party's name, else a voucher's expense kind's, else empty (a NULL name too).
             doc.party = nameIn(parties, r, 4);
-            if (!doc.party)
-                doc.party = nameIn(expenses, r, 5);
-            doc.total = real(r, 6, 0.0);
-            doc.lTotal = real(r, 7, 0.0);
+            if (!doc.party && at.expense >= 0)
+                doc.party = nameIn(expenses, r, at.expense);
+            doc.total = real(r, at.total, 0.0);
+            doc.lTotal = real(r, at.lTotal, 0.0);
+            if (at.howBill >= 0)
+                doc.howBill = int(whole(r, at.howBill));
             doc.cid = whole(r, 8);
             doc.rate = real(r, 9, 1.0);
         });
+    }
     reader.finish();
 
     const std::vector<MovementCells>& docs = reader.docs();
