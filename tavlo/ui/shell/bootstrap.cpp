@@ -3,7 +3,6 @@
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/db/start_probe.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/error_text.h"
@@ -69,70 +68,47 @@ void Bootstrap::start()
         _failed(std::current_exception(), attempt);
         return;
     }
-    // The file opens and is probed on its worker while the settings load: the open does not wait
-    // on them, nor they on it. An open that throws is said once the settings are in, as before.
-    std::shared_ptr<db::AppDatabase> shared;
-    std::exception_ptr openFailure;
-    QFuture<int> opened;
-    try {
-        shared.reset(db::AppDatabase::open().release());
-        opened = db::probeOpen(*shared);
-    } catch (...) {
-        openFailure = std::current_exception();
-    }
     // The waits are the bootstrap's: once it is gone nothing runs.
-    whenFinished(
-        loading, this, [this, attempt, shared, openFailure, opened](QFuture<std::shared_ptr<Settings>> f) {
-            // An open the start does not go on with is closed; kept alive until the close has run.
-            const auto closeUnused = [shared] {
-                if (!shared)
-                    return;
+    whenFinished(loading, this, [this, attempt](QFuture<std::shared_ptr<Settings>> f) {
+        if (attempt != _attempt)
+            return;
+        std::shared_ptr<Settings> settings;
+        std::unique_ptr<db::AppDatabase> database;
+        try {
+            settings = f.result();
+            _settings = settings;
+            quv::TavloThemes::wear(settings->themeId());
+            if (qApp)
+                quv::tavloTheme().applyTo(*qApp);
+            database = db::AppDatabase::open();
+        } catch (...) {
+            _failed(std::current_exception(), attempt);
+            return;
+        }
+        std::shared_ptr<db::AppDatabase> shared(database.release());
+        whenFinished(
+            probeDatabase(*shared, *settings), this, [this, attempt, shared, settings](QFuture<void> p) {
                 try {
-                    whenFinished(shared->close(), QCoreApplication::instance(), [shared](QFuture<void>) {});
+                    p.waitForFinished();
                 } catch (...) {
-                }
-            };
-            if (attempt != _attempt) {
-                closeUnused();
-                return;
-            }
-            std::shared_ptr<Settings> settings;
-            try {
-                settings = f.result();
-                _settings = settings;
-                quv::TavloThemes::wear(settings->themeId());
-                if (qApp)
-                    quv::tavloTheme().applyTo(*qApp);
-                if (openFailure)
-                    std::rethrow_exception(openFailure);
-            } catch (...) {
-                closeUnused();
-                _failed(std::current_exception(), attempt);
-                return;
-            }
-            whenFinished(probeDatabase(*shared, *settings, opened), this,
-                [this, attempt, shared, settings](QFuture<void> p) {
+                    const std::exception_ptr error = std::current_exception();
+                    Diag::log(QStringLiteral("app"),
+                        QStringLiteral("start failed: ") + ErrorText::details(error, std::nullopt, true));
                     try {
-                        p.waitForFinished();
+                        // Kept alive until the close has run.
+                        whenFinished(
+                            shared->close(), QCoreApplication::instance(), [shared](QFuture<void>) {});
                     } catch (...) {
-                        const std::exception_ptr error = std::current_exception();
-                        Diag::log(QStringLiteral("app"),
-                            QStringLiteral("start failed: ") + ErrorText::details(error, std::nullopt, true));
-                        try {
-                            // Kept alive until the close has run.
-                            whenFinished(
-                                shared->close(), QCoreApplication::instance(), [shared](QFuture<void>) {});
-                        } catch (...) {
-                        }
-                        if (attempt == _attempt)
-                            _failed(error, attempt);
-                        return;
                     }
-                    if (attempt != _attempt)
-                        return;
-                    _done(settings, shared, attempt);
-                });
-        });
+                    if (attempt == _attempt)
+                        _failed(error, attempt);
+                    return;
+                }
+                if (attempt != _attempt)
+                    return;
+                _done(settings, shared, attempt);
+            });
+    });
 }
 
 void Bootstrap::_failed(std::exception_ptr error, int attempt)

@@ -92,11 +92,6 @@ void ignoreFailure(QFuture<void> future, QObject* context, std::function<void()>
 
 QFuture<void> probeDatabase(db::AppDatabase& database, Settings& settings)
 {
-    return probeDatabase(database, settings, db::probeOpen(database));
-}
-
-QFuture<void> probeDatabase(db::AppDatabase& database, Settings& settings, QFuture<int> opened)
-{
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     auto fail = [promise](std::exception_ptr e) {
@@ -105,7 +100,7 @@ QFuture<void> probeDatabase(db::AppDatabase& database, Settings& settings, QFutu
     };
     // Each wait is the object it goes on with (the callers hold both until the probe answers);
     // should one go first, the probe's answer is cancelled.
-    whenFinished(opened, &database, [promise, &database, &settings, fail](QFuture<int> f) {
+    whenFinished(db::probeOpen(database), &database, [promise, &database, &settings, fail](QFuture<int> f) {
         try {
             f.waitForFinished();
         } catch (...) {

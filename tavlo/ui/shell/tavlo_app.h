@@ -96,7 +96,5 @@ private:
 // The first statement ("SELECT 1", which opens and migrates the file) and the currency-symbol
 // step; the start-up and the reopening run both.
 QFuture<void> probeDatabase(db::AppDatabase& database, Settings& settings);
-// The same, with the first statement already asked of the file (`opened`, db::probeOpen's answer).
-QFuture<void> probeDatabase(db::AppDatabase& database, Settings& settings, QFuture<int> opened);
 
 } // namespace tavlo

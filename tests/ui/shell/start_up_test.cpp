@@ -137,26 +137,6 @@ TEST_F(StartUpTest, DamagedFileShowsRepairAndRetryRunsAgain)
     EXPECT_EQ(userVersion(dbPath()), 11);
 }
 
-// The file opens while the settings load: settings that cannot load still fail the start, the
-// file opened meanwhile is let go of, and the retry opens it again and reaches home.
-TEST_F(StartUpTest, SettingsThatCannotLoadFailTheStartThoughTheFileOpenedAndRetryReachesHome)
-{
-    delete SafePrefsStore::instance();
-    Bootstrap& b = start();
-    ASSERT_EQ(b.state(), Bootstrap::State::failed);
-    StartFailedPage* page = b.failurePage();
-    ASSERT_NE(page, nullptr);
-    EXPECT_FALSE(page->newerDatabase());
-    EXPECT_EQ(b.app(), nullptr);
-
-    SafePrefsStore::install();
-    page->retry();
-    ASSERT_TRUE(spinUntil([&] { return b.state() == Bootstrap::State::done; }));
-    ASSERT_NE(b.app(), nullptr);
-    EXPECT_NE(b.app()->findChild<QWidget*>(QStringLiteral("dashboardPage")), nullptr);
-    EXPECT_EQ(userVersion(dbPath()), 11);
-}
-
 TEST_F(StartUpTest, LoginRequiredShowsTheLoginPageUntilTheRightPassword)
 {
     {
