@@ -81,9 +81,14 @@ int appMain(const AppHost& host)
     TouchKeyboard::setRunnerChannel(host.keyboardChannel);
     int result = 1;
     ErrorReport::guard([&] {
+        // The settings file is read on a pool thread while the fonts and the first page are made.
+        if (SafePrefsStore* store = SafePrefsStore::install())
+            store->firstRead();
         quv::QuvFonts::ensureLoaded();
         quv::TavloThemes::setDefaults();
-        SafePrefsStore::install();
+        // Worn now, the start-up page is dressed in the theme a shop that chose none keeps: it is
+        // not dressed again once the settings are in.
+        quv::TavloThemes::wear(QString());
         ErrorReport::install();
         // The toolkit's own dialogs and menus speak the program's language.
         ToolkitTranslation::followApplicationDirection();

@@ -94,6 +94,12 @@ QStringList QuvFonts::plexFaces()
     return loaded().plexFaces;
 }
 
+QStringList QuvFonts::plexFamilies()
+{
+    const QStringList faces = plexFaces();
+    return faces.isEmpty() ? QStringList { plex() } : faces;
+}
+
 QString QuvFonts::symbolsFace()
 {
     ensureLoaded();

@@ -18,6 +18,9 @@ public:
 
     // The families that answer to "Plex" and "QuvSymbols" (empty when no file was found).
     static QStringList plexFaces();
+    // What a Plex font names: the faces themselves, or "Plex" when none loaded. The name alone
+    // would cost a failed match and a search of every system font per size and weight.
+    static QStringList plexFamilies();
     static QString symbolsFace();
     // The icon font file in use, or empty.
     static QString symbolsFile();

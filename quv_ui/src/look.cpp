@@ -1,12 +1,12 @@
 #include "quv_ui/src/look.h"
 #include "quv_ui/src/line_label.h"
 
+#include "quv_ui/src/band_shadow.h"
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -107,11 +107,8 @@ QuvAppBar::QuvAppBar(const QString& title, QuvAppBarOptions options, QWidget* pa
         column->addWidget(_options.bottom);
     }
 
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(look.shadow);
-    shadow->setOffset(0, look.elevation / 2);
-    shadow->setBlurRadius(look.elevation * 3);
-    setGraphicsEffect(shadow);
+    setGraphicsEffect(
+        new BandShadowEffect(look.shadow, QPointF(0, look.elevation / 2), look.elevation * 3, this));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

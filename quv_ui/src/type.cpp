@@ -17,7 +17,7 @@ QFont QuvTextStyle::font() const
 {
     QuvFonts::ensureLoaded();
     QFont f;
-    f.setFamilies({ QuvFonts::plex() });
+    f.setFamilies(QuvFonts::plexFamilies());
     f.setPointSizeF(pointsFromPixels(size));
     if (weight)
         f.setWeight(static_cast<QFont::Weight>(*weight));

@@ -242,21 +242,44 @@ QFuture<void> SafePrefsStore::firstRead()
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     _firstRead = promise->future();
-    thenOn(QtConcurrent::run(&_pool, [disk = _disk] { return runLoad(disk); }), this,
-        [this, promise](LoadResult r) {
-            for (const QString& line : r.logs)
-                _log(line);
-            if (r.error) {
-                promise->setException(r.error);
-            } else {
-                _map = std::move(r.map);
-                ++_revision;
-                _heal = r.heal;
-                _loaded = true;
-            }
-            promise->finish();
-        });
+    QFuture<LoadResult> reading = QtConcurrent::run(&_pool, [disk = _disk] { return runLoad(disk); });
+    // Taken in once: by the event loop, or sooner by `takeFirstReadNow`.
+    auto taken = std::make_shared<bool>(false);
+    auto takeIn = [this, promise, taken](LoadResult r) {
+        if (*taken)
+            return;
+        *taken = true;
+        for (const QString& line : r.logs)
+            _log(line);
+        if (r.error) {
+            promise->setException(r.error);
+        } else {
+            _map = std::move(r.map);
+            ++_revision;
+            _heal = r.heal;
+            _loaded = true;
+        }
+        promise->finish();
+    };
+    _takeReadNow = [reading, takeIn]() mutable {
+        if (!reading.isFinished())
+            return false;
+        try {
+            takeIn(reading.result());
+        } catch (...) {
+            return false;
+        }
+        return true;
+    };
+    thenOn(reading, this, std::move(takeIn));
     return *_firstRead;
+}
+
+bool SafePrefsStore::takeFirstReadNow()
+{
+    if (!_firstRead)
+        return false;
+    return _firstRead->isFinished() || (_takeReadNow && _takeReadNow());
 }
 
 QFuture<SafePrefsStore::Json> SafePrefsStore::getAll()

@@ -64,6 +64,9 @@ public:
     // The load, started by the first request and kept for the whole run. When it fails every
     // later read and change of this run fails the same way.
     QFuture<void> firstRead();
+    // The first read's answer waits for the event loop; when the file has been read already it
+    // is taken in here and now instead. True when the first read has ended (well or not).
+    bool takeFirstReadNow();
     bool isLoaded() const { return _loaded; }
     PrefsHeal heal() const { return _heal; }
     // The settings file's full path; empty before the first read.
@@ -125,6 +128,7 @@ private:
     Json _map = Json::object();
     PrefsHeal _heal = PrefsHeal::none;
     std::optional<QFuture<void>> _firstRead;
+    std::function<bool()> _takeReadNow;
     bool _loaded = false;
     quint64 _revision = 0;
     std::shared_ptr<QPromise<bool>> _pending;

@@ -39,6 +39,9 @@ QFuture<std::shared_ptr<Settings>> Settings::load(SafePrefsStore* store)
         promise.finish();
         return promise.future();
     }
+    // A file read already is taken in at once, without a turn of the event loop.
+    if (store->takeFirstReadNow() && store->isLoaded())
+        return QtFuture::makeReadyFuture(std::make_shared<Settings>(*store));
     return thenOn(store->firstRead(), store, [store] { return std::make_shared<Settings>(*store); });
 }
 

@@ -57,7 +57,7 @@ TEST(QuvFonts, PlexIsServedByTheLoadedFacesPerScript)
     const QString latin = QuvFonts::plexFaces().at(0).toLower();
     const QString arabic = QuvFonts::plexFaces().at(1).toLower();
     const QFont font = T::semi(14).font();
-    EXPECT_EQ(font.families(), QStringList { "Plex" });
+    EXPECT_EQ(font.families(), QuvFonts::plexFaces()) << "a Plex font names the faces themselves";
     EXPECT_EQ(QFontInfo(font).family().toLower(), latin);
     EXPECT_EQ(familiesOf("Total", font), QStringList { latin });
     EXPECT_EQ(familiesOf("المجموع", font), QStringList { arabic });
@@ -110,7 +110,7 @@ TEST(QuvTextStyles, MakersCarryFamilySizeWeightAndColour)
     EXPECT_EQ(semi.size, 12);
     EXPECT_EQ(semi.colour, QColor::fromRgba(0xFFE6EEEC));
     EXPECT_EQ(semi.font().weight(), QFont::DemiBold);
-    EXPECT_EQ(semi.font().families(), QStringList { "Plex" });
+    EXPECT_EQ(semi.font().families(), QuvFonts::plexFamilies());
 
     const QuvTextStyle bold = T::bold(14.5, QColor(Qt::red));
     EXPECT_EQ(bold.weight, 700);

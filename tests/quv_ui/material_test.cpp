@@ -145,7 +145,7 @@ TEST_F(MaterialTest, StyleSheetDressesButtonsAndFields)
         EXPECT_GT(test::pixelsNear(field->grab().toImage(), p->coat, 2), 500) << "field is coat";
         EXPECT_GT(test::pixelsNear(field->grab().toImage(), p->lineStrong, 8), 100) << "field border";
         EXPECT_GT(test::pixelsNear(bad->grab().toImage(), C::danger(), 8), 100) << "error border";
-        EXPECT_EQ(QApplication::font().families(), QStringList { "Plex" });
+        EXPECT_EQ(QApplication::font().families(), QuvFonts::plexFamilies());
         if (p == &QuvPalette::teal())
             host.grab().save(test::shotPath("theme_teal_controls"));
     }

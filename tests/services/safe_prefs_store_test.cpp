@@ -4,8 +4,10 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +145,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, SafePrefsStoreHeal,
         HealCase {
             "MissingWithBrokenCopy", std::nullopt, QByteArray("[]"), PrefsHeal::none, "<missing>", {} }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file read already is taken in without the event loop (the start goes on at once), once: the
+// answer that reaches the event loop later changes nothing, a change made meanwhile included.
+TEST_F(SafePrefsStoreTest, AReadFileIsTakenInAtOnceAndOnlyOnce)
+{
+    put({}, R"({"tavlo.a":)");
+    put(".bak", good);
+    auto store = makeStore();
+    EXPECT_FALSE(store->takeFirstReadNow()) << "nothing is read before the first read is asked for";
+    const QFuture<void> read = store->firstRead();
+    QElapsedTimer waited;
+    waited.start();
+    while (!store->takeFirstReadNow()) {
+        ASSERT_LT(waited.elapsed(), 30000) << "the disk thread never read the file";
+        QThread::yieldCurrentThread();
+    }
+    EXPECT_TRUE(read.isFinished());
+    EXPECT_TRUE(store->isLoaded());
+    EXPECT_EQ(store->heal(), PrefsHeal::restored);
+    ASSERT_NE(store->peek("tavlo.a"), nullptr);
+    EXPECT_EQ(*store->peek("tavlo.a"), 1);
+    const QStringList takenLogs = logs;
+    EXPECT_EQ(takenLogs.size(), 2);
+
+    EXPECT_TRUE(await(store->setValue("tavlo.a", 7)));
+    EXPECT_EQ(*store->peek("tavlo.a"), 7) << "the late answer must not put the file's values back";
+    EXPECT_EQ(store->revision(), 2u);
+    EXPECT_EQ(logs, takenLogs);
+}
 
 TEST_F(SafePrefsStoreTest, GoodFileRefreshesItsCopyAndDropsNullMembers)
 {

@@ -1119,23 +1119,40 @@ void makeStartFolder(const QString& file, const QString& folder)
     }
 }
 
-// Prints "home" once a shown widget named `name` has painted, then ends the process.
-void reportWhenShown(const QString& name)
-{
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, [poll, name] {
-        for (QWidget* w : QApplication::allWidgets()) {
-            if (w->objectName() == name && w->isVisible()) {
-                poll->stop();
-                w->repaint();
+// Prints "home" once a widget named `name` has been painted on screen (its window's paint is over
+// and flushed by then), then ends the process. The first paint is the one a shop keeper sees: a
+// paint forced after it would time a second one.
+class PaintedReport : public QObject {
+public:
+    explicit PaintedReport(const QString& name)
+        : QObject(qApp)
+        , _name(name)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !_seen && watched->objectName() == _name) {
+            _seen = true;
+            QTimer::singleShot(0, qApp, [] {
                 std::printf("home\n");
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
-                return;
-            }
+            });
         }
-    });
-    poll->start(1);
+        return false;
+    }
+
+private:
+    QString _name;
+    bool _seen = false;
+};
+
+void reportWhenPainted(const QString& name)
+{
+    new PaintedReport(name);
 }
 
 // The child of the start row: the program as its runner starts it, on the folder's files: the
@@ -1167,7 +1184,7 @@ int startChild()
     tavlo::runner::MainWindow* shown = window.get();
     instance.serve(shown, [shown] { shown->bringForward(); });
     window->show();
-    reportWhenShown(QStringLiteral("dashboardPage"));
+    reportWhenPainted(QStringLiteral("dashboardPage"));
     const int code = application->exec();
     window.reset();
     return code;
@@ -1191,7 +1208,7 @@ int startFloorChild()
     label->setObjectName(QStringLiteral("floorHome"));
     window.setCentralWidget(label);
     window.show();
-    reportWhenShown(QStringLiteral("floorHome"));
+    reportWhenPainted(QStringLiteral("floorHome"));
     return application.exec();
 }
 

@@ -26,7 +26,8 @@ QColor ink()
 QFont textFont(int pixelSize)
 {
     quv::QuvFonts::ensureLoaded();
-    QFont font(quv::QuvFonts::plex());
+    QFont font;
+    font.setFamilies(quv::QuvFonts::plexFamilies());
     font.setPixelSize(pixelSize);
     return font;
 }

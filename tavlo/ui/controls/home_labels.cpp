@@ -79,24 +79,43 @@ LinesLabel::LinesLabel(const QString& text, const quv::QuvTextStyle& style, int 
 
 QStringList LinesLabel::shownLines(int width) const
 {
-    return clampLines(_text, _style.font(), width, _lines, layoutDirection());
+    if (width != _linesWidth || layoutDirection() != _linesDirection) {
+        _linesKept = clampLines(_text, _style.font(), width, _lines, layoutDirection());
+        _linesWidth = width;
+        _linesDirection = layoutDirection();
+    }
+    return _linesKept;
+}
+
+double LinesLabel::_lineSpacing() const
+{
+    if (_spacing < 0)
+        _spacing = QFontMetricsF(_style.font()).lineSpacing();
+    return _spacing;
 }
 
 int LinesLabel::heightForWidth(int width) const
 {
     const int lines = std::max<qsizetype>(1, shownLines(width).size());
-    return int(std::ceil(QFontMetricsF(_style.font()).lineSpacing() * double(lines)));
+    return int(std::ceil(_lineSpacing() * double(lines)));
 }
 
 QSize LinesLabel::sizeHint() const
 {
-    const QFontMetricsF m(_style.font());
-    return QSize(int(std::ceil(std::min(m.horizontalAdvance(_text), 160.0))), heightForWidth(160));
+    if (!_hint.isValid() || _hintDirection != layoutDirection()) {
+        const QFontMetricsF m(_style.font());
+        const int lines
+            = std::max<qsizetype>(1, clampLines(_text, _style.font(), 160, _lines, layoutDirection()).size());
+        _hint = QSize(int(std::ceil(std::min(m.horizontalAdvance(_text), 160.0))),
+            int(std::ceil(_lineSpacing() * double(lines))));
+        _hintDirection = layoutDirection();
+    }
+    return _hint;
 }
 
 QSize LinesLabel::minimumSizeHint() const
 {
-    return QSize(0, int(std::ceil(QFontMetricsF(_style.font()).lineSpacing())));
+    return QSize(0, int(std::ceil(_lineSpacing())));
 }
 
 void LinesLabel::paintEvent(QPaintEvent*)
@@ -105,7 +124,7 @@ void LinesLabel::paintEvent(QPaintEvent*)
     painter.setFont(_style.font());
     painter.setPen(_style.colour.isValid() ? _style.colour : palette().color(QPalette::WindowText));
     const QStringList lines = shownLines(width());
-    const double step = QFontMetricsF(_style.font()).lineSpacing();
+    const double step = _lineSpacing();
     const double top = std::max(0.0, (height() - step * double(lines.size())) / 2);
     for (int i = 0; i < lines.size(); ++i) {
         const QRectF box(0, top + step * i, width(), step);

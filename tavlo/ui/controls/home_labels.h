@@ -49,9 +49,19 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    double _lineSpacing() const;
+
     QString _text;
     quv::QuvTextStyle _style;
     int _lines;
+    // Layouts ask for the same widths again and again (and the paint for the last of them): the
+    // lines of the last width, and the line height, are kept.
+    mutable int _linesWidth = -1;
+    mutable Qt::LayoutDirection _linesDirection = Qt::LeftToRight;
+    mutable QStringList _linesKept;
+    mutable double _spacing = -1;
+    mutable QSize _hint;
+    mutable Qt::LayoutDirection _hintDirection = Qt::LeftToRight;
 };
 
 // A glyph of the icon font, drawn mirrored when the layout runs right to left.

@@ -13,6 +13,7 @@
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/home_labels.h"
+#include "tavlo/ui/controls/page_scroll.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/dashboard/rates_card.h"
 #include "tavlo/ui/dashboard/tile_grid_layout.h"
@@ -96,32 +97,33 @@ DashboardPage::DashboardPage(QWidget* parent)
     _bar->setObjectName(QStringLiteral("dashAppBar"));
     column->addWidget(_bar);
 
-    auto* scroll = new QScrollArea;
+    // Built top down in place: a part put in later is styled again, and a list set into the
+    // scroll area full is measured before it has its style.
+    auto* scroll = new PageScroll;
     scroll->setObjectName(QStringLiteral("dashScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    column->addWidget(scroll, 1);
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("dashList"));
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(16, 14, 16, 20);
     listColumn->setSpacing(0);
-    _today = new TodayCard(this);
+    scroll->setWidget(list);
+    _today = new TodayCard(list);
     listColumn->addWidget(_today);
-    _todayGap = new QWidget;
+    _todayGap = new QWidget(list);
     _todayGap->setFixedHeight(6);
     listColumn->addWidget(_todayGap);
-    _rates = new RatesCard(this);
+    _rates = new RatesCard(list);
     listColumn->addWidget(_rates);
-    auto* sections = new QWidget;
+    auto* sections = new QWidget(list);
     sections->setObjectName(QStringLiteral("dashSections"));
     _sectionColumn = new QVBoxLayout(sections);
     _sectionColumn->setContentsMargins(0, 8, 0, 0);
     _sectionColumn->setSpacing(8);
     listColumn->addWidget(sections);
     listColumn->addStretch(1);
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
-
     if (AppScope* scope = AppScope::find(this)) {
         connect(scope, &AppScope::changed, this, &DashboardPage::_build);
         connect(scope, &AppScope::databaseChanged, this, &DashboardPage::refresh);
@@ -231,10 +233,15 @@ void DashboardPage::_build()
     const L& texts = scope.l();
     const QString shop = s.shopName();
     _bar->setTitle(shop.isEmpty() ? HomeTexts::appTitle.toString() : shop);
-    _theme->setVisible(!SettingsLock::locked(s, QStringLiteral("theme")));
-    _today->setVisible(s.showToday());
-    _todayGap->setVisible(s.showToday());
-    _rates->setVisible(s.showRates());
+    // Only what changes: shown at once, a part not on screen yet is laid out at a made-up size.
+    const auto keepShown = [](QWidget* part, bool shown) {
+        if (part->isHidden() == shown)
+            part->setVisible(shown);
+    };
+    keepShown(_theme, !SettingsLock::locked(s, QStringLiteral("theme")));
+    keepShown(_today, s.showToday());
+    keepShown(_todayGap, s.showToday());
+    keepShown(_rates, s.showRates());
 
     ++_builds;
     for (FoldSection* old : foldSections()) {
@@ -258,7 +265,8 @@ void DashboardPage::_build()
                                          .withChildren({ grid })
                                          .withPersist(true)
                                          .withInitiallyOpen(true)
-                                         .withCard(false));
+                                         .withCard(false),
+            _sectionColumn->parentWidget());
         fold->setObjectName(QStringLiteral("dash:") + section.key);
         _sectionColumn->addWidget(fold);
     }

@@ -12,6 +12,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/home_labels.h"
 #include "tavlo/ui/controls/one_line_label.h"
+#include "tavlo/ui/controls/rounded_fill.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/dashboard/today_source.h"
 #include "tavlo/ui/routes/report_routes.h"
@@ -103,12 +104,8 @@ TodayCard::~TodayCard()
 QWidget* TodayCard::_stat(
     const QString& key, char32_t icon, int colour, const QString& label, FitLabel** value, QLabel** sub)
 {
-    auto* box = new QWidget;
+    auto* box = new RoundedBox(quv::Cat::soft(colour), 12);
     box->setObjectName(key);
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 12px; }")
-                           .arg(QString(key).replace(QLatin1Char('.'), QStringLiteral("\\.")),
-                               quv::Cat::soft(colour).name(QColor::HexArgb)));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(4);

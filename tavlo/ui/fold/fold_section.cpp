@@ -8,6 +8,7 @@
 #include "quv_ui/src/symbols.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/one_line_label.h"
+#include "tavlo/ui/controls/rounded_fill.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/fold/fold_controller.h"
 #include "tavlo/ui/fold/fold_scope.h"
@@ -193,6 +194,14 @@ private:
     mutable std::optional<QSize> _least;
 };
 
+// Shown only if hidden on purpose: a part merely not on screen yet shows with its parent, laid
+// out once at its own size, where show() would lay it out at once at whatever size it has.
+void showIfHidden(QWidget* widget)
+{
+    if (widget->isHidden())
+        widget->show();
+}
+
 } // namespace
 
 int FoldSection::animationMs()
@@ -252,12 +261,10 @@ FoldSection::FoldSection(FoldSectionSpec spec, QWidget* parent)
     trailingStyle.applyTo(_trailing);
     row->addWidget(_trailing, 0, Qt::AlignVCenter);
     row->addSpacing(8);
-    _count = new QLabel;
+    _count = new PillLabel(ThemeText::secondaryContainer(), 9, QMargins(8, 2, 8, 2));
     _count->setObjectName(QStringLiteral("foldCount"));
     _count->setAlignment(Qt::AlignCenter);
     ThemeText::labelSmall().applyTo(_count);
-    _count->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 9px; padding: 2px 8px; }")
-                              .arg(ThemeText::secondaryContainer().name(QColor::HexArgb)));
     row->addWidget(_count, 0, Qt::AlignVCenter);
     column->addWidget(_header);
     connect(_header, &QAbstractButton::clicked, this, &FoldSection::toggle);
@@ -268,14 +275,14 @@ FoldSection::FoldSection(FoldSectionSpec spec, QWidget* parent)
     _bodyColumn = new QVBoxLayout(clip->content());
     _bodyColumn->setContentsMargins(_spec.card ? _spec.bodyPadding : QMargins());
     _bodyColumn->setSpacing(0);
+    // Not hidden here: the body is shown or hidden once the section knows whether it starts open
+    // (when it is first styled). Shown then, before the section has its size, it would be laid
+    // out at a made-up size first; left to show with the section, it is laid out once, at its own.
     for (QWidget* child : std::as_const(_spec.children)) {
-        if (child) {
+        if (child)
             _bodyColumn->addWidget(child);
-            child->hide();
-        }
     }
     _body->setMaximumHeight(0);
-    _body->hide();
     column->addWidget(_body, 0, Qt::AlignTop);
     column->addStretch(0);
 
@@ -361,6 +368,8 @@ void FoldSection::decide()
         open = _spec.initiallyOpen && !crowded;
     }
     _open = open;
+    if (!shownOpen())
+        _body->hide();
     if (_controller)
         connect(_controller, &FoldController::changed, this, &FoldSection::_follow, Qt::UniqueConnection);
     _render(false);
@@ -444,14 +453,14 @@ void FoldSection::_fillBody()
             if (!w)
                 continue;
             _bodyColumn->addWidget(w);
-            w->show();
+            showIfHidden(w);
             _built.append(w);
         }
         return;
     }
     for (QWidget* w : std::as_const(_spec.children)) {
         if (w)
-            w->show();
+            showIfHidden(w);
     }
 }
 
@@ -496,13 +505,12 @@ void FoldSection::_render(bool animate)
     if (shown) {
         if (_built.isEmpty())
             _fillBody();
-        _body->show();
-        auto* clip = static_cast<FoldBodyClip*>(_body);
-        const int to = clip->contentHeight();
+        showIfHidden(_body);
         if (!animate || animationMs() == 0 || !isVisible()) {
             _body->setMaximumHeight(QWIDGETSIZE_MAX);
             return;
         }
+        const int to = static_cast<FoldBodyClip*>(_body)->contentHeight();
         _anim.setDuration(animationMs());
         _anim.setStartValue(from);
         _anim.setEndValue(std::max(to, 0));

@@ -68,46 +68,54 @@ void Bootstrap::start()
         _failed(std::current_exception(), attempt);
         return;
     }
+    // Settings read already come in at once: the file then opens while the window first shows.
+    if (loading.isFinished()) {
+        _settingsIn(loading, attempt);
+        return;
+    }
     // The waits are the bootstrap's: once it is gone nothing runs.
-    whenFinished(loading, this, [this, attempt](QFuture<std::shared_ptr<Settings>> f) {
-        if (attempt != _attempt)
-            return;
-        std::shared_ptr<Settings> settings;
-        std::unique_ptr<db::AppDatabase> database;
+    whenFinished(loading, this,
+        [this, attempt](QFuture<std::shared_ptr<Settings>> f) { _settingsIn(std::move(f), attempt); });
+}
+
+void Bootstrap::_settingsIn(QFuture<std::shared_ptr<Settings>> f, int attempt)
+{
+    if (attempt != _attempt)
+        return;
+    std::shared_ptr<Settings> settings;
+    std::unique_ptr<db::AppDatabase> database;
+    try {
+        settings = f.result();
+        _settings = settings;
+        // First: the worker opens the file while the stored theme is put on.
+        database = db::AppDatabase::open();
+        quv::TavloThemes::wear(settings->themeId());
+        if (qApp)
+            quv::tavloTheme().applyTo(*qApp);
+    } catch (...) {
+        _failed(std::current_exception(), attempt);
+        return;
+    }
+    std::shared_ptr<db::AppDatabase> shared(database.release());
+    whenFinished(probeDatabase(*shared, *settings), this, [this, attempt, shared, settings](QFuture<void> p) {
         try {
-            settings = f.result();
-            _settings = settings;
-            quv::TavloThemes::wear(settings->themeId());
-            if (qApp)
-                quv::tavloTheme().applyTo(*qApp);
-            database = db::AppDatabase::open();
+            p.waitForFinished();
         } catch (...) {
-            _failed(std::current_exception(), attempt);
+            const std::exception_ptr error = std::current_exception();
+            Diag::log(QStringLiteral("app"),
+                QStringLiteral("start failed: ") + ErrorText::details(error, std::nullopt, true));
+            try {
+                // Kept alive until the close has run.
+                whenFinished(shared->close(), QCoreApplication::instance(), [shared](QFuture<void>) {});
+            } catch (...) {
+            }
+            if (attempt == _attempt)
+                _failed(error, attempt);
             return;
         }
-        std::shared_ptr<db::AppDatabase> shared(database.release());
-        whenFinished(
-            probeDatabase(*shared, *settings), this, [this, attempt, shared, settings](QFuture<void> p) {
-                try {
-                    p.waitForFinished();
-                } catch (...) {
-                    const std::exception_ptr error = std::current_exception();
-                    Diag::log(QStringLiteral("app"),
-                        QStringLiteral("start failed: ") + ErrorText::details(error, std::nullopt, true));
-                    try {
-                        // Kept alive until the close has run.
-                        whenFinished(
-                            shared->close(), QCoreApplication::instance(), [shared](QFuture<void>) {});
-                    } catch (...) {
-                    }
-                    if (attempt == _attempt)
-                        _failed(error, attempt);
-                    return;
-                }
-                if (attempt != _attempt)
-                    return;
-                _done(settings, shared, attempt);
-            });
+        if (attempt != _attempt)
+            return;
+        _done(settings, shared, attempt);
     });
 }
 
@@ -172,6 +180,8 @@ void Bootstrap::_show(QWidget* page)
 {
     if (_stack->indexOf(page) < 0)
         _stack->addWidget(page);
+    // Shown at its place at once, it is laid out once rather than at a made-up size first.
+    page->setGeometry(_stack->contentsRect());
     _stack->setCurrentWidget(page);
     _snack->raise();
 }

@@ -4,6 +4,7 @@
 #include "tavlo/ui/shell/start_failed_page.h"
 #include "tavlo/ui/shell/tavlo_app.h"
 
+#include <QFuture>
 #include <QPointer>
 #include <QWidget>
 
@@ -39,6 +40,7 @@ public:
     void start();
 
 private:
+    void _settingsIn(QFuture<std::shared_ptr<Settings>> loaded, int attempt);
     void _failed(std::exception_ptr error, int attempt);
     void _done(std::shared_ptr<Settings> settings, std::shared_ptr<db::AppDatabase> database, int attempt);
     void _show(QWidget* page);

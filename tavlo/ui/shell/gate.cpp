@@ -53,7 +53,10 @@ void Gate::refresh(bool force)
         &scope.l());
     _page->setParent(this);
     layout()->addWidget(_page);
-    _page->show();
+    // A gate not shown yet shows its page with itself, once it has its size: shown now, the
+    // page would be polished and laid out at a made-up size first.
+    if (isVisible())
+        _page->show();
 }
 
 } // namespace tavlo

@@ -4,7 +4,10 @@
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/dashboard/tile_grid_layout.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
+
+#include <cmath>
 
 namespace tavlo::test {
 
@@ -63,6 +66,16 @@ TEST(LinesLabelTest, ALongLabelTakesTwoLinesAndEndsInAnEllipsis)
     EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
     EXPECT_EQ(label.shownLines(2000).size(), 1);
     EXPECT_EQ(label.text(), QStringLiteral("Customers and suppliers of the whole shop and its branches"));
+
+    // The lines kept for the last width give way to each new width, and the size asked for
+    // stays the one of its own width whichever width was asked last.
+    const QSize hint = label.sizeHint();
+    const double line = QFontMetricsF(ThemeText::titleSmall().font()).lineSpacing();
+    EXPECT_EQ(label.heightForWidth(120), int(std::ceil(2 * line)));
+    EXPECT_EQ(label.shownLines(120), lines);
+    EXPECT_EQ(label.heightForWidth(2000), int(std::ceil(line)));
+    EXPECT_EQ(label.sizeHint(), hint);
+    EXPECT_EQ(hint.height(), label.heightForWidth(160));
 }
 
 TEST(FitLabelTest, AValueWiderThanItsBoxIsDrawnSmaller)
