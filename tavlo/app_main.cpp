@@ -85,10 +85,9 @@ int appMain(const AppHost& host)
         if (SafePrefsStore* store = SafePrefsStore::install())
             store->firstRead();
         quv::QuvFonts::ensureLoaded();
-        quv::TavloThemes::setDefaults();
-        // Worn now, the start-up page is dressed in the theme a shop that chose none keeps: it is
-        // not dressed again once the settings are in.
-        quv::TavloThemes::wear(QString());
+        // The defaults and the default palette: the start-up page is dressed in the theme a shop
+        // that chose none keeps, and is not dressed again once the settings are in.
+        quv::TavloThemes::_ensure();
         ErrorReport::install();
         // The toolkit's own dialogs and menus speak the program's language.
         ToolkitTranslation::followApplicationDirection();

@@ -18,14 +18,13 @@ public:
 
     QRectF boundingRectFor(const QRectF& rect) const override;
 
-    // The shadow under an opaque box of `size`, as the stock effect draws it, over the area
-    // `boundingRectFor` gives (its top left corner at the image's), the box itself left clear.
-    QImage shadowFor(const QSizeF& size, qreal ratio) const;
-
 protected:
     void draw(QPainter* painter) override;
 
 private:
+    // The shadow under an opaque box of `size`, as the stock effect draws it, over the area
+    // `boundingRectFor` gives (its top left corner at the image's), the box itself left clear.
+    QImage shadowFor(const QSizeF& size, qreal ratio) const;
     // The shadow of a box of `size` just wider than its two ends, kept for every effect alike.
     const QImage& keptEnds(const QSizeF& size, qreal ratio) const;
 

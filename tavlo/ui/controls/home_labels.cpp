@@ -94,20 +94,22 @@ double LinesLabel::_lineSpacing() const
     return _spacing;
 }
 
+int LinesLabel::_heightOf(const QStringList& lines) const
+{
+    return int(std::ceil(_lineSpacing() * double(std::max<qsizetype>(1, lines.size()))));
+}
+
 int LinesLabel::heightForWidth(int width) const
 {
-    const int lines = std::max<qsizetype>(1, shownLines(width).size());
-    return int(std::ceil(_lineSpacing() * double(lines)));
+    return _heightOf(shownLines(width));
 }
 
 QSize LinesLabel::sizeHint() const
 {
     if (!_hint.isValid() || _hintDirection != layoutDirection()) {
         const QFontMetricsF m(_style.font());
-        const int lines
-            = std::max<qsizetype>(1, clampLines(_text, _style.font(), 160, _lines, layoutDirection()).size());
         _hint = QSize(int(std::ceil(std::min(m.horizontalAdvance(_text), 160.0))),
-            int(std::ceil(_lineSpacing() * double(lines))));
+            _heightOf(clampLines(_text, _style.font(), 160, _lines, layoutDirection())));
         _hintDirection = layoutDirection();
     }
     return _hint;

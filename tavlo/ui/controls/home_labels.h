@@ -50,6 +50,7 @@ protected:
 
 private:
     double _lineSpacing() const;
+    int _heightOf(const QStringList& lines) const;
 
     QString _text;
     quv::QuvTextStyle _style;

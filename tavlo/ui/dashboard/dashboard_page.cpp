@@ -14,6 +14,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/home_labels.h"
 #include "tavlo/ui/controls/page_scroll.h"
+#include "tavlo/ui/controls/shown_part.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/dashboard/rates_card.h"
 #include "tavlo/ui/dashboard/tile_grid_layout.h"
@@ -233,15 +234,10 @@ void DashboardPage::_build()
     const L& texts = scope.l();
     const QString shop = s.shopName();
     _bar->setTitle(shop.isEmpty() ? HomeTexts::appTitle.toString() : shop);
-    // Only what changes: shown at once, a part not on screen yet is laid out at a made-up size.
-    const auto keepShown = [](QWidget* part, bool shown) {
-        if (part->isHidden() == shown)
-            part->setVisible(shown);
-    };
-    keepShown(_theme, !SettingsLock::locked(s, QStringLiteral("theme")));
-    keepShown(_today, s.showToday());
-    keepShown(_todayGap, s.showToday());
-    keepShown(_rates, s.showRates());
+    setShown(_theme, !SettingsLock::locked(s, QStringLiteral("theme")));
+    setShown(_today, s.showToday());
+    setShown(_todayGap, s.showToday());
+    setShown(_rates, s.showRates());
 
     ++_builds;
     for (FoldSection* old : foldSections()) {

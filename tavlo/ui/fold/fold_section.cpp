@@ -9,6 +9,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/one_line_label.h"
 #include "tavlo/ui/controls/rounded_fill.h"
+#include "tavlo/ui/controls/shown_part.h"
 #include "tavlo/ui/controls/theme_text.h"
 #include "tavlo/ui/fold/fold_controller.h"
 #include "tavlo/ui/fold/fold_scope.h"
@@ -193,14 +194,6 @@ private:
     mutable std::optional<QSize> _hint;
     mutable std::optional<QSize> _least;
 };
-
-// Shown only if hidden on purpose: a part merely not on screen yet shows with its parent, laid
-// out once at its own size, where show() would lay it out at once at whatever size it has.
-void showIfHidden(QWidget* widget)
-{
-    if (widget->isHidden())
-        widget->show();
-}
 
 } // namespace
 
@@ -453,14 +446,14 @@ void FoldSection::_fillBody()
             if (!w)
                 continue;
             _bodyColumn->addWidget(w);
-            showIfHidden(w);
+            setShown(w, true);
             _built.append(w);
         }
         return;
     }
     for (QWidget* w : std::as_const(_spec.children)) {
         if (w)
-            showIfHidden(w);
+            setShown(w, true);
     }
 }
 
@@ -505,7 +498,7 @@ void FoldSection::_render(bool animate)
     if (shown) {
         if (_built.isEmpty())
             _fillBody();
-        showIfHidden(_body);
+        setShown(_body, true);
         if (!animate || animationMs() == 0 || !isVisible()) {
             _body->setMaximumHeight(QWIDGETSIZE_MAX);
             return;

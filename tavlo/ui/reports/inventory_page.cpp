@@ -535,36 +535,6 @@ void InventoryReportPage::_renderFilters()
         _groupChips->setSelected(group);
 }
 
-DataGrid<db::InventoryRow>* InventoryReportPage::grid()
-{
-    _makeParts();
-    return _grid;
-}
-
-FoldSection* InventoryReportPage::filters()
-{
-    _makeParts();
-    return _filters;
-}
-
-RangeBar* InventoryReportPage::rangeBar()
-{
-    _makeParts();
-    return _range;
-}
-
-ReportItemField* InventoryReportPage::itemField()
-{
-    _makeParts();
-    return _itemField;
-}
-
-QComboBox* InventoryReportPage::priceField()
-{
-    _makeParts();
-    return _price;
-}
-
 StoreFilter* InventoryReportPage::storeFilter()
 {
     _makeParts();
@@ -575,18 +545,6 @@ GroupChips* InventoryReportPage::groupChips()
 {
     _makeParts();
     return _groupChips->isHidden() ? nullptr : _groupChips;
-}
-
-QPushButton* InventoryReportPage::firstChip()
-{
-    _makeParts();
-    return _firstChip;
-}
-
-QPushButton* InventoryReportPage::emptyChip()
-{
-    _makeParts();
-    return _emptyChip;
 }
 
 void InventoryReportPage::setPeriod(const QDateTime& newFrom, const QDateTime& newTo)

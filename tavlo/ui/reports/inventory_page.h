@@ -90,19 +90,19 @@ public:
 
     // The page's parts. The filters' controls and the grid are made after the page first shows,
     // a step a frame; asking for any of these parts makes (and lays out) those not made yet.
-    DataGrid<db::InventoryRow>* grid();
-    FoldSection* filters();
+    DataGrid<db::InventoryRow>* grid() { return _made(_grid); }
+    FoldSection* filters() { return _made(_filters); }
     QProgressBar* progress() const { return _progress; }
-    RangeBar* rangeBar();
-    ReportItemField* itemField();
-    QComboBox* priceField();
+    RangeBar* rangeBar() { return _made(_range); }
+    ReportItemField* itemField() { return _made(_itemField); }
+    QComboBox* priceField() { return _made(_price); }
     // Null while no store choice is shown.
     StoreFilter* storeFilter();
     // Null while the group chips are not shown.
     GroupChips* groupChips();
     GridExportButton* exportButton() const { return _export; }
-    QPushButton* firstChip();
-    QPushButton* emptyChip();
+    QPushButton* firstChip() { return _made(_firstChip); }
+    QPushButton* emptyChip() { return _made(_emptyChip); }
     // Whether the filters' controls and the grid are made and shown.
     bool partsMade() const { return _partsDone >= partSteps; }
 
@@ -127,6 +127,12 @@ private:
     void _makeGrid();
     void _makeNextPart();
     void _makeParts();
+    // `part` once every part is made.
+    template <typename T> T* _made(T* const& part)
+    {
+        _makeParts();
+        return part;
+    }
     void _placeFields();
 
     quv::QuvAppBar* _bar = nullptr;
