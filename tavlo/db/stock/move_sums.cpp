@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <list>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -17,7 +18,7 @@ namespace tavlo::db::stock {
 
 namespace {
 
-// More items than this are not kept: the next ones asked start again from none.
+// More items than this are not kept: the one asked longest ago goes first.
 constexpr size_t kMostKept = 20000;
 constexpr size_t kSlice = 500;
 
@@ -25,6 +26,7 @@ struct KeptItem {
     qint64 counted = 0;
     ExactSum all;
     std::vector<std::pair<qint64, ExactSum>> stores;
+    std::list<qint64>::iterator use; // its place in the order of use
 
     ExactSum& store(qint64 wid)
     {
@@ -63,6 +65,31 @@ struct KeptMoveSums {
     qint64 schemaVersion = -1;
     quint64 failures = 0;
     std::unordered_map<qint64, KeptItem> items;
+    std::list<qint64> used; // the items kept, the one asked longest ago first
+
+    void clear()
+    {
+        items.clear();
+        used.clear();
+    }
+
+    // Takes in `item` for `mid`, as the latest asked or, `oldest`, as the first to go.
+    void keep(qint64 mid, KeptItem&& item, bool oldest = false)
+    {
+        item.use = used.insert(oldest ? used.begin() : used.end(), mid);
+        items.emplace(mid, std::move(item));
+    }
+
+    void touch(KeptItem& item) { used.splice(used.end(), used, item.use); }
+
+    // Lets go of the items asked longest ago until `room` more fit.
+    void makeRoom(size_t room)
+    {
+        while (!used.empty() && items.size() + room > kMostKept) {
+            items.erase(used.front());
+            used.pop_front();
+        }
+    }
 };
 
 const char* const kTriggers[] = { "TavloMoveSumsInsert", "TavloMoveSumsUpdate", "TavloMoveSumsDelete" };
@@ -114,7 +141,7 @@ KeptMoveSums* usable(DbContext& c)
     const qint64 data = state->at(0).toInt(0);
     const qint64 schema = state->at(1).toInt(0);
     if (kept.dataVersion != data || kept.schemaVersion != schema || kept.failures != c.failedStatements()) {
-        kept.items.clear();
+        kept.clear();
         kept.dataVersion = data;
         kept.schemaVersion = schema;
         kept.failures = c.failedStatements();
@@ -130,22 +157,18 @@ KeptMoveSums* withItems(DbContext& c, const std::vector<qint64>& mids)
     KeptMoveSums* kept = usable(c);
     if (!kept)
         return nullptr;
-    const auto missingOf = [&] {
-        std::vector<qint64> missing;
-        std::unordered_set<qint64> seen;
-        for (const qint64 mid : mids) {
-            if (!kept->items.count(mid) && seen.insert(mid).second)
-                missing.push_back(mid);
-        }
-        return missing;
-    };
-    std::vector<qint64> missing = missingOf();
+    // Those asked now are the latest used, so making room lets go of none of them.
+    std::vector<qint64> missing;
+    std::unordered_set<qint64> seen;
+    for (const qint64 mid : mids) {
+        if (const auto found = kept->items.find(mid); found != kept->items.end())
+            kept->touch(found->second);
+        else if (seen.insert(mid).second)
+            missing.push_back(mid);
+    }
     if (missing.empty())
         return kept;
-    if (kept->items.size() + missing.size() > kMostKept) {
-        kept->items.clear();
-        missing = missingOf();
-    }
+    kept->makeRoom(missing.size());
     // Read whole once, through the index of the moves that count, summed per store inside SQLite
     // (a row a move handed out costs more than the sum); taken in only when every slice was read.
     std::unordered_map<qint64, KeptItem> read;
@@ -174,11 +197,35 @@ KeptMoveSums* withItems(DbContext& c, const std::vector<qint64>& mids)
                     item.store(row.integer(1)).add(row.real(3));
             });
     }
-    for (auto& [mid, item] : read) {
+    // In the order asked, the first of them to go first.
+    for (const qint64 mid : missing) {
+        KeptItem& item = read[mid];
         if (item.known())
-            kept->items.emplace(mid, std::move(item));
+            kept->keep(mid, std::move(item));
     }
     return kept;
+}
+
+// Takes in what a pass over every move read, where nothing is kept yet, those with the most moves
+// first, as the first to go once items are asked.
+void keepScanned(KeptMoveSums& kept, std::vector<std::pair<qint64, KeptItem>>& read)
+{
+    std::vector<size_t> order;
+    order.reserve(read.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        // Moves without an item (0) are no item's to keep.
+        if (read[i].first != 0 && read[i].second.known() && !kept.items.count(read[i].first))
+            order.push_back(i);
+    }
+    const size_t room = kMostKept - std::min(kMostKept, kept.items.size());
+    const auto more = [&](size_t a, size_t b) { return read[a].second.counted > read[b].second.counted; };
+    if (order.size() > room) {
+        std::nth_element(order.begin(), order.begin() + qsizetype(room), order.end(), more);
+        order.resize(room);
+    }
+    std::sort(order.begin(), order.end(), more);
+    for (const size_t i : order)
+        kept.keep(read[i].first, std::move(read[i].second), true);
 }
 
 } // namespace
@@ -219,6 +266,40 @@ std::vector<std::optional<KeptMoveSum>> keptMoveSums(DbContext& c, const std::ve
             sums[i] = KeptMoveSum { found->second.counted, found->second.all.value() };
     }
     return sums;
+}
+
+std::vector<std::pair<qint64, double>> scanMoveSums(DbContext& c)
+{
+    // The versions are taken before the pass: a commit of another connection in between then
+    // shows as one after what was read, and drops it.
+    KeptMoveSums* kept = usable(c);
+    std::vector<std::pair<qint64, KeptItem>> read;
+    std::vector<std::pair<qint64, double>> levels;
+    double plain = 0; // the item's sum where a value is not finite
+    // A plain scan: through the (MID, WID) index each move costs a table lookup, many times slower.
+    c.each(
+        QStringLiteral("SELECT MID, WID, SUM(Mode <> 0), SUM(CASE WHEN Mode <> 0 THEN Quant * Mode END) "
+                       "FROM tblMatMoves NOT INDEXED WHERE IsDelete = 0 GROUP BY MID, WID ORDER BY MID, WID"),
+        {}, [&](const SqlCursor& row) {
+            const qint64 mid = row.value(0).toInt();
+            if (read.empty() || read.back().first != mid || row.isNull(0)) {
+                read.emplace_back(mid, KeptItem());
+                levels.emplace_back(mid, 0.0);
+                plain = 0;
+            }
+            KeptItem& item = read.back().second;
+            item.counted += row.integer(2);
+            if (!row.isNull(3)) {
+                item.all.add(row.real(3));
+                if (!row.isNull(1))
+                    item.store(row.integer(1)).add(row.real(3));
+                plain += row.real(3);
+            }
+            levels.back().second = item.all.known() ? item.all.value() : plain;
+        });
+    if (kept)
+        keepScanned(*kept, read);
+    return levels;
 }
 
 std::vector<std::optional<double>> keptMoveSumsIn(DbContext& c, const std::vector<qint64>& mids, qint64 wid)
