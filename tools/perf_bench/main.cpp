@@ -427,69 +427,37 @@ struct FloorList : tavlo::tools::FloorCatalogue {
     const Row* lookUp(const QString& code, const QHash<qint64, double>& sums)
     {
         found.clear();
-        const auto at = byCode.constFind(code);
-        if (at == byCode.constEnd())
-            return nullptr;
-        for (const int i : *at) {
-            found.push_back(rows[size_t(i)]);
+        const QByteArray sought = code.toUtf8();
+        const auto [from, to] = ofCode(std::string_view(sought.constData(), size_t(sought.size())));
+        for (auto at = from; at != to; ++at) {
+            found.push_back(rows[size_t(*at)]);
             found.back().stock = sums.value(found.back().mid, found.back().stock);
         }
         return found.empty() ? nullptr : &found.front();
     }
 };
 
-// The floor of a first catalogue load: the items read with every column (each text made a
-// QString, as the program's rows hold them, each number read and dropped) and put in Arabic name
-// order in memory, the stock levels grouped and applied, the same search keys (each item's names
-// and code lowered, one byte a character as the program holds them) and a code and MID index.
+// The floor of a first catalogue load: the items read with every column (the texts' bytes as
+// SQLite hands them over, each number read and dropped) and put in Arabic name order in memory,
+// the stock levels grouped and applied, the same search keys (each item's names and code lowered,
+// one byte a character as the program holds them) and a code and MID index.
 std::unique_ptr<FloorList> floorFirstLoad(const Raw& raw)
 {
     auto out = std::make_unique<FloorList>();
-    using Row = FloorList::Row;
-    std::vector<Row> read;
-    sqlite3_stmt* s = raw.prepare(tavlo::tools::kFloorItemScan);
-    const int columns = sqlite3_column_count(s);
-    const tavlo::tools::FloorColumns at(s);
-    std::vector<tavlo::tools::FloorKeyTexts> keyTexts;
     {
         sqlite3_stmt* count = raw.prepare("SELECT COUNT(*) FROM tblMats WHERE IsDelete = 0");
-        if (sqlite3_step(count) == SQLITE_ROW) {
-            read.reserve(size_t(sqlite3_column_int64(count, 0)));
-            keyTexts.reserve(read.capacity());
-        }
+        if (sqlite3_step(count) == SQLITE_ROW)
+            out->rows.reserve(size_t(sqlite3_column_int64(count, 0)));
         sqlite3_finalize(count);
     }
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        Row row;
-        tavlo::tools::FloorKeyTexts key;
-        row.mid = sqlite3_column_int64(s, at.mid);
-        volatile double sink = 0;
-        for (int i = 0; i < columns; ++i) {
-            switch (sqlite3_column_type(s, i)) {
-            case SQLITE_INTEGER:
-                sink = sink + double(sqlite3_column_int64(s, i));
-                break;
-            case SQLITE_FLOAT:
-                sink = sink + sqlite3_column_double(s, i);
-                break;
-            case SQLITE_TEXT:
-                row.texts.push_back(tavlo::tools::readFloorText(s, i, at, key));
-                break;
-            default:
-                break;
-            }
-        }
-        read.push_back(std::move(row));
-        keyTexts.push_back(std::move(key));
-    }
+    sqlite3_stmt* s = raw.prepare(tavlo::tools::kFloorItemScan);
+    tavlo::tools::readFloorRows(s, *out, false);
     sqlite3_finalize(s);
-    const std::vector<tavlo::tools::FloorKeyTexts> keyed = tavlo::tools::putInNameOrder(read, keyTexts, *out);
-    QHash<qint64, double> levels;
+    tavlo::tools::putInNameOrder(*out);
     sqlite3_stmt* l = raw.prepare(tavlo::tools::kFloorLevelScan);
-    while (sqlite3_step(l) == SQLITE_ROW)
-        levels.insert(sqlite3_column_int64(l, 0), sqlite3_column_double(l, 1));
+    const std::vector<std::pair<qint64, double>> levels = tavlo::tools::readFloorLevels(l);
     sqlite3_finalize(l);
-    tavlo::tools::indexFloorCatalogue(keyed, levels, *out);
+    tavlo::tools::indexFloorCatalogue(levels, *out);
     return out;
 }
 
@@ -567,8 +535,8 @@ public:
     {
         const QHash<qint64, double> read = sums(mids);
         for (auto it = read.cbegin(); it != read.cend(); ++it) {
-            if (const auto at = list.byMid.constFind(it.key()); at != list.byMid.constEnd())
-                list.rows[size_t(*at)].stock = it.value();
+            if (const int at = list.ofMid(it.key()); at >= 0)
+                list.rows[size_t(at)].stock = it.value();
         }
     }
 
