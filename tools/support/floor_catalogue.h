@@ -10,6 +10,7 @@
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,8 +23,9 @@ namespace tavlo::tools {
 
 inline constexpr const char* kFloorItemScan = "SELECT * FROM tblMats LEFT JOIN tblMatPrices p ON p.MID = "
                                               "tblMats.MID WHERE tblMats.IsDelete = 0";
+// Summed by the floor as it reads: a GROUP BY would sort every move first.
 inline constexpr const char* kFloorLevelScan
-    = "SELECT MID, SUM(Quant * Mode) FROM tblMatMoves NOT INDEXED WHERE IsDelete = 0 GROUP BY MID";
+    = "SELECT MID, Quant * Mode FROM tblMatMoves NOT INDEXED WHERE IsDelete = 0";
 
 struct FloorCatalogue {
     // A text cell: where its bytes lie in `bytes`.
@@ -225,14 +227,14 @@ inline void indexFloorCatalogue(const std::vector<std::pair<qint64, double>>& le
     });
 }
 
-// The stock levels scan stepped to its end, by MID as it hands them over (ascending).
+// The stock levels scan stepped to its end, each item's moves summed, by MID ascending.
 inline std::vector<std::pair<qint64, double>> readFloorLevels(sqlite3_stmt* s)
 {
-    std::vector<std::pair<qint64, double>> levels;
+    std::unordered_map<qint64, double> sums;
     while (sqlite3_step(s) == SQLITE_ROW)
-        levels.emplace_back(sqlite3_column_int64(s, 0), sqlite3_column_double(s, 1));
-    if (!std::is_sorted(levels.begin(), levels.end()))
-        std::sort(levels.begin(), levels.end());
+        sums[sqlite3_column_int64(s, 0)] += sqlite3_column_double(s, 1);
+    std::vector<std::pair<qint64, double>> levels(sums.begin(), sums.end());
+    std::sort(levels.begin(), levels.end());
     return levels;
 }
 

@@ -206,26 +206,82 @@ KeptMoveSums* withItems(DbContext& c, const std::vector<qint64>& mids)
     return kept;
 }
 
+// One item's moves as a pass over every move sums them, in plain numbers: its first store's sum,
+// the others' apart (few items have moves in more than one).
+struct ScannedItem {
+    bool live = false; // a live move at all
+    bool stored = false;
+    bool unstored = false; // moves without a store
+    bool moreStores = false;
+    qint64 counted = 0;
+    qint64 wid = 0;
+    double inStore = 0;
+    double outOfStore = 0;
+};
+
+using OtherStores = std::unordered_map<qint64, std::vector<std::pair<qint64, double>>>;
+
+// Each store's sum of `s` in turn, as a read of the item's moves takes them.
+template <typename Take>
+void eachStoreSum(qint64 mid, const ScannedItem& s, const OtherStores& others, Take take)
+{
+    if (s.stored)
+        take(std::optional<qint64>(s.wid), s.inStore);
+    if (s.moreStores) {
+        if (const auto found = others.find(mid); found != others.end()) {
+            for (const auto& [wid, value] : found->second)
+                take(std::optional<qint64>(wid), value);
+        }
+    }
+    if (s.unstored)
+        take(std::optional<qint64>(), s.outOfStore);
+}
+
+// The item's level over all stores, as the kept sums give it.
+double levelOf(qint64 mid, const ScannedItem& s, const OtherStores& others)
+{
+    if (!s.moreStores && !(s.stored && s.unstored))
+        return s.stored ? s.inStore : s.outOfStore;
+    ExactSum all;
+    double plain = 0;
+    eachStoreSum(mid, s, others, [&](std::optional<qint64>, double value) {
+        all.add(value);
+        plain += value;
+    });
+    return all.known() ? all.value() : plain;
+}
+
 // Takes in what a pass over every move read, where nothing is kept yet, those with the most moves
 // first, as the first to go once items are asked.
-void keepScanned(KeptMoveSums& kept, std::vector<std::pair<qint64, KeptItem>>& read)
+void keepScanned(KeptMoveSums& kept, const std::vector<std::pair<qint64, const ScannedItem*>>& read,
+    const OtherStores& others)
 {
     std::vector<size_t> order;
     order.reserve(read.size());
     for (size_t i = 0; i < read.size(); ++i) {
         // Moves without an item (0) are no item's to keep.
-        if (read[i].first != 0 && read[i].second.known() && !kept.items.count(read[i].first))
+        if (read[i].first != 0 && !kept.items.count(read[i].first))
             order.push_back(i);
     }
     const size_t room = kMostKept - std::min(kMostKept, kept.items.size());
-    const auto more = [&](size_t a, size_t b) { return read[a].second.counted > read[b].second.counted; };
+    const auto more = [&](size_t a, size_t b) { return read[a].second->counted > read[b].second->counted; };
     if (order.size() > room) {
         std::nth_element(order.begin(), order.begin() + qsizetype(room), order.end(), more);
         order.resize(room);
     }
     std::sort(order.begin(), order.end(), more);
-    for (const size_t i : order)
-        kept.keep(read[i].first, std::move(read[i].second), true);
+    for (const size_t i : order) {
+        const auto [mid, scanned] = read[i];
+        KeptItem item;
+        item.counted = scanned->counted;
+        eachStoreSum(mid, *scanned, others, [&](std::optional<qint64> wid, double value) {
+            item.all.add(value);
+            if (wid)
+                item.store(*wid).add(value);
+        });
+        if (item.known())
+            kept.keep(mid, std::move(item), true);
+    }
 }
 
 } // namespace
@@ -273,32 +329,66 @@ std::vector<std::pair<qint64, double>> scanMoveSums(DbContext& c)
     // The versions are taken before the pass: a commit of another connection in between then
     // shows as one after what was read, and drops it.
     KeptMoveSums* kept = usable(c);
-    std::vector<std::pair<qint64, KeptItem>> read;
-    std::vector<std::pair<qint64, double>> levels;
-    double plain = 0; // the item's sum where a value is not finite
-    // A plain scan: through the (MID, WID) index each move costs a table lookup, many times slower.
-    c.each(
-        QStringLiteral("SELECT MID, WID, SUM(Mode <> 0), SUM(CASE WHEN Mode <> 0 THEN Quant * Mode END) "
-                       "FROM tblMatMoves NOT INDEXED WHERE IsDelete = 0 GROUP BY MID, WID ORDER BY MID, WID"),
+    // Each item's sums in a place found by its MID (items are numbered from 1 without many gaps):
+    // a move then costs no lookup in a hash nor a growing exact sum, which a year's million moves
+    // would wait on memory for.
+    const qint64 highest = c.scalar(QStringLiteral("SELECT MAX(MID) FROM tblMats")).toInt(0);
+    std::vector<ScannedItem> places(size_t(std::clamp<qint64>(highest + 1, 1, qint64(1) << 24)));
+    std::unordered_map<qint64, ScannedItem> elsewhere;
+    OtherStores others;
+    // A plain scan: through the (MID, WID) index each move costs a table lookup, and a GROUP BY
+    // sorts every move first, which costs more than the scan itself.
+    c.each(QStringLiteral(
+               "SELECT MID, WID, Mode <> 0, Quant * Mode FROM tblMatMoves NOT INDEXED WHERE IsDelete = 0"),
         {}, [&](const SqlCursor& row) {
-            const qint64 mid = row.value(0).toInt();
-            if (read.empty() || read.back().first != mid || row.isNull(0)) {
-                read.emplace_back(mid, KeptItem());
-                levels.emplace_back(mid, 0.0);
-                plain = 0;
+            const qint64 mid = row.isInteger(0) ? row.integer(0) : row.value(0).toInt();
+            ScannedItem& item
+                = mid >= 0 && mid < qint64(places.size()) ? places[size_t(mid)] : elsewhere[mid];
+            item.live = true;
+            if (row.integer(2) == 0)
+                return;
+            ++item.counted;
+            if (row.isNull(3))
+                return;
+            const double value = row.real(3);
+            if (row.isNull(1)) {
+                item.unstored = true;
+                item.outOfStore += value;
+                return;
             }
-            KeptItem& item = read.back().second;
-            item.counted += row.integer(2);
-            if (!row.isNull(3)) {
-                item.all.add(row.real(3));
-                if (!row.isNull(1))
-                    item.store(row.integer(1)).add(row.real(3));
-                plain += row.real(3);
+            const qint64 wid = row.integer(1);
+            if (!item.stored || item.wid == wid) {
+                item.stored = true;
+                item.wid = wid;
+                item.inStore += value;
+                return;
             }
-            levels.back().second = item.all.known() ? item.all.value() : plain;
+            item.moreStores = true;
+            auto& stores = others[mid];
+            const auto store
+                = std::find_if(stores.begin(), stores.end(), [&](const auto& s) { return s.first == wid; });
+            if (store == stores.end())
+                stores.emplace_back(wid, value);
+            else
+                store->second += value;
         });
+    std::vector<std::pair<qint64, const ScannedItem*>> read;
+    for (size_t mid = 0; mid < places.size(); ++mid) {
+        if (places[mid].live)
+            read.emplace_back(qint64(mid), &places[mid]);
+    }
+    const size_t inOrder = read.size();
+    for (const auto& [mid, item] : elsewhere)
+        read.emplace_back(mid, &item);
+    const auto byMid = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::sort(read.begin() + qsizetype(inOrder), read.end(), byMid);
+    std::inplace_merge(read.begin(), read.begin() + qsizetype(inOrder), read.end(), byMid);
+    std::vector<std::pair<qint64, double>> levels;
+    levels.reserve(read.size());
+    for (const auto& [mid, item] : read)
+        levels.emplace_back(mid, levelOf(mid, *item, others));
     if (kept)
-        keepScanned(*kept, read);
+        keepScanned(*kept, read, others);
     return levels;
 }
 
