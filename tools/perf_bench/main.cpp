@@ -1478,8 +1478,8 @@ double workerMs(AppDatabase& db)
 // A copy of `source` as a shop's file stands after some days: every item in stock and every
 // item's FIFO tail kept; with `moverMoves`, also that many past sales of each of `movers`, a
 // unit each, spread over the year before the bench's sales.
-void steadyCopy(const QString& source, const QString& file, const std::vector<qint64>& movers = {},
-    int moverMoves = 0)
+void steadyCopy(
+    const QString& source, const QString& file, const std::vector<qint64>& movers = {}, int moverMoves = 0)
 {
     postCopies(source, { file });
     AppDatabase db(file);
@@ -1490,11 +1490,12 @@ void steadyCopy(const QString& source, const QString& file, const std::vector<qi
             c.transaction([&] {
                 const qint64 end = QDateTime::currentDateTime().toSecsSinceEpoch() - 60;
                 for (const qint64 mover : movers) {
-                    c.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                             "WHERE i < ?1) INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, "
-                                             "MID, Ord, Vdate, Quant, Price, TaxTotal, Price1, Mode, WID) "
-                                             "SELECT lower(hex(randomblob(16))), lower(hex(randomblob(16))), "
-                                             "22, ?2, 0, ?3 - (?1 - i) * 1500, 1, 150, 0, 100, -1, ?4 FROM n"),
+                    c.execute(
+                        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                       "WHERE i < ?1) INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, "
+                                       "MID, Ord, Vdate, Quant, Price, TaxTotal, Price1, Mode, WID) "
+                                       "SELECT lower(hex(randomblob(16))), lower(hex(randomblob(16))), "
+                                       "22, ?2, 0, ?3 - (?1 - i) * 1500, 1, 150, 0, 100, -1, ?4 FROM n"),
                         { moverMoves, mover, end, store }, { QStringLiteral("tblMatMoves") });
                 }
             });
@@ -1537,10 +1538,16 @@ void postGrowthRows(const QString& year, const QString& folder, int runs)
         applyCache(db);
         quint32 seed = 4242;
         qint64 number = 500000;
+        // The session's first sale, once, beside the raw connection's first post.
+        QElapsedTimer first;
+        first.start();
         postBenchSale(db, seed, number);
+        const double firstSale = double(first.nsecsElapsed()) / 1e6;
         const auto [journal, synchronous] = journalOf(db);
         RawPoster raw(rawFile, journal, synchronous);
+        first.start();
         raw.post();
+        const double firstPost = double(first.nsecsElapsed()) / 1e6;
         std::vector<double> wall;
         std::vector<double> cpu;
         std::vector<double> floorWall;
@@ -1574,6 +1581,8 @@ void postGrowthRows(const QString& year, const QString& folder, int runs)
         printRow(qPrintable(QStringLiteral("saveInvoice, 20 lines, over %1 moves").arg(moves)),
             figuresOf(wall), figuresOf(floorWall));
         printRow("  its worker's processor time, the raw post's", figuresOf(cpu), figuresOf(floorCpu));
+        printRow("  the session's first sale, beside the raw's first", figuresOf({ firstSale }),
+            figuresOf({ firstPost }));
     }
     removeWithCompanions(file);
     removeWithCompanions(rawFile);
@@ -1599,8 +1608,8 @@ void moverSale(AppDatabase& db, const std::vector<BenchLine>& picked, bool check
     head.total = head.matTotal;
     if (checked) {
         wait(db.posting().saveCheckedInvoice(
-            std::move(ask), [](const SaveCheckFacts&) { return true; }, std::move(head), std::move(rows), true,
-            std::nullopt));
+            std::move(ask), [](const SaveCheckFacts&) { return true; }, std::move(head), std::move(rows),
+            true, std::nullopt));
     } else {
         head.iNum = 800000 + number;
         wait(db.posting().saveInvoice(std::move(head), std::move(rows)));
@@ -1692,9 +1701,8 @@ void moverRows(const QString& year, const QString& folder, int runs)
             picked.back().mid = mover;
         return picked;
     };
-    const auto sale = [&](const std::vector<BenchLine>& picked, bool checked) {
-        moverSale(db, picked, checked, number);
-    };
+    const auto sale
+        = [&](const std::vector<BenchLine>& picked, bool checked) { moverSale(db, picked, checked, number); };
     // Last, the file as one no full re-cost has passed over: no item has a kept tail, so each sale
     // re-costs its ordinary items; the mover's own sale builds its tail.
     const char* const passes[] = { "checked Save, 20 lines, one sold 20,000 times before",
@@ -1704,7 +1712,8 @@ void moverRows(const QString& year, const QString& folder, int runs)
         const bool checked = pass == 0;
         if (pass == 2) {
             wait(db.run([](DbContext& c) {
-                c.execute(QStringLiteral("DELETE FROM TavloFifoTail"), {}, { QStringLiteral("TavloFifoTail") });
+                c.execute(
+                    QStringLiteral("DELETE FROM TavloFifoTail"), {}, { QStringLiteral("TavloFifoTail") });
             }));
         }
         sale(lines(true), checked);
