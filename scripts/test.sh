@@ -12,9 +12,12 @@ step layering
 jobs="$(nproc)"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_SANITIZE=ON -DTAVLO_TESTS=ON
 step configure
+# Every source of the program on its own: a missing include that the batches hide fails here.
+TAVLO_JOBS="$jobs" bash scripts/compile-alone.sh linux build/test build/alone
+step alone
 cmake --build build/test --parallel "$jobs"
 step build
-# The Windows backends and resources through mingw-w64, and their tests under Wine.
+# The Windows backends, the resources and every source through mingw-w64, and their tests under Wine.
 TAVLO_JOBS="$jobs" bash scripts/wincheck.sh build/test build/wincheck
 step windows
 export QT_QPA_PLATFORM=offscreen

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Windows half: compiles every Windows backend and the program's resources with mingw-w64 and
+# The Windows half: compiles every Windows backend and the program's resources with mingw-w64,
+# every other source of the program on its own with mingw-w64 too (scripts/compile-alone.sh), and
 # runs the Windows test programs under Wine (tests/windows). Needs the main test build first, for
 # the resource script and the icon it names.
 #
@@ -16,6 +17,7 @@ fi
 cmake -S tests/windows -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/wincheck/mingw-w64.cmake" -DTAVLO_RC="$rc" >/dev/null
 cmake --build "$build" --parallel "${TAVLO_JOBS:-$(nproc)}"
+bash scripts/compile-alone.sh windows "$main_build" "$build/alone"
 # A prefix of this run's own in a temporary folder, removed with it.
 TAVLO_WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/tavlo-wine.XXXXXX")"
 export TAVLO_WINEPREFIX

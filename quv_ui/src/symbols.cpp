@@ -6,6 +6,7 @@
 #include <QCache>
 #include <QIconEngine>
 #include <QMutex>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QRawFont>

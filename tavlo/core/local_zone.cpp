@@ -1,5 +1,6 @@
 #include "tavlo/core/local_zone.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace tavlo {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavlo/core/prefetch.h"
+
 #include <QtGlobal>
 
 #include <utility>
@@ -47,7 +49,7 @@ public:
     void prefetch(qint64 id) const
     {
         if (id >= 0 && quint64(id) < _dense.size())
-            __builtin_prefetch(&_dense[size_t(id)]);
+            prefetchForRead(&_dense[size_t(id)]);
     }
 
     // The value of `id`, or null when it has none.

@@ -354,7 +354,7 @@ public:
             _nextColumn = std::min(_cellColumn, lastColumn + 1) + 1;
             _type = _attr(attributes, u"t").toString();
             _value.clear();
-            _inline.clear();
+            _inlineText.clear();
         } else if (name == u"v") {
             _target = selfClosing ? nullptr : &_value;
         } else if (name == u"is") {
@@ -364,7 +364,7 @@ public:
             if (!selfClosing)
                 _inPhonetic = true;
         } else if (name == u"t") {
-            _target = _inInline && !_inPhonetic && !selfClosing ? &_inline : nullptr;
+            _target = _inInline && !_inPhonetic && !selfClosing ? &_inlineText : nullptr;
         }
     }
 
@@ -396,7 +396,7 @@ private:
     {
         if (_cellColumn > lastColumn)
             return;
-        QString value = _cellValue(_type, _value, _inline, _shared);
+        QString value = _cellValue(_type, _value, _inlineText, _shared);
         if (value.isEmpty())
             return;
         while (_cells.size() <= _cellColumn)
@@ -426,7 +426,7 @@ private:
     int _cellColumn = 0;
     QString _type;
     QString _value;
-    QString _inline;
+    QString _inlineText;
     QString* _target = nullptr;
     bool _inInline = false;
     bool _inPhonetic = false;

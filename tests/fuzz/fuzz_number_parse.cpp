@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,7 +13,7 @@ namespace {
 
 [[noreturn]] void fuzzNumberFail(const char* what)
 {
-    __builtin_printf("property broken: %s\n", what);
+    std::printf("property broken: %s\n", what);
     std::abort();
 }
 

@@ -2,6 +2,7 @@
 #include "tavlo/services/safe_prefs_store.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 using tavlo::SafePrefsStore;
@@ -16,12 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray encoded = SafePrefsStore::encode(copy);
     const std::optional<SafePrefsStore::Json> again = SafePrefsStore::decode(encoded);
     if (!again) {
-        __builtin_printf("an encoded map does not decode\n");
+        std::printf("an encoded map does not decode\n");
         std::abort();
     }
     // Invalid UTF-8 is written replaced, so only the second round must be exact.
     if (SafePrefsStore::encode(*again) != encoded) {
-        __builtin_printf("encode and decode do not round-trip\n");
+        std::printf("encode and decode do not round-trip\n");
         std::abort();
     }
     return 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 using namespace tavlo::db;
 
@@ -43,8 +44,9 @@ SqlValue fuzzValue(FuzzRowBytes& in)
         return SqlValue(in.take<double>());
     case 3: {
         // Reals near the edges of the 64-bit range.
+        constexpr double inf = std::numeric_limits<double>::infinity();
         static const double edges[] = { 9223372036854775807.0, 9223372036854775808.0, -9223372036854775808.0,
-            -9223372036854777856.0, 1e300, -1e300, __builtin_inf(), -__builtin_inf(), __builtin_nan("") };
+            -9223372036854777856.0, 1e300, -1e300, inf, -inf, std::numeric_limits<double>::quiet_NaN() };
         return SqlValue(edges[in.byte() % (sizeof edges / sizeof edges[0])]);
     }
     default: {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 using tavlo::ScaleDevice;
@@ -14,7 +15,7 @@ namespace {
 
 [[noreturn]] void fuzzScaleFail(const char* what)
 {
-    __builtin_printf("property broken: %s\n", what);
+    std::printf("property broken: %s\n", what);
     std::abort();
 }
 

@@ -13,7 +13,11 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+// libFuzzer's optional hook, found through a weak symbol: GCC's and Clang's alone.
+#if defined(__GNUC__) || defined(__clang__)
+#define TAVLO_FUZZ_INIT_HOOK 1
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+#endif
 
 namespace {
 
@@ -34,8 +38,10 @@ void runFile(const QString& path)
 
 int main(int argc, char** argv)
 {
+#ifdef TAVLO_FUZZ_INIT_HOOK
     if (LLVMFuzzerInitialize)
         LLVMFuzzerInitialize(&argc, &argv);
+#endif
     int files = 0;
     for (int i = 1; i < argc; ++i) {
         const QString path = QString::fromLocal8Bit(argv[i]);

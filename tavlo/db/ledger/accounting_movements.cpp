@@ -1,6 +1,7 @@
 // The accounting movements: every live invoice and voucher of a period, newest first.
 #include "tavlo/db/ledger/ledger.h"
 
+#include "tavlo/core/prefetch.h"
 #include "tavlo/db/id_map.h"
 #include "tavlo/db/row_pass.h"
 #include "tavlo/db/sql_cursor.h"
@@ -157,11 +158,12 @@ private:
     static constexpr size_t kMostPrepared = size_t(1) << 18;
     static constexpr size_t kWorthThreads = 4096;
 
+    // Every member has its initialiser, as the lanes are made from `dates` alone.
     struct Lane {
         bool dates = false;
-        std::thread thread;
+        std::thread thread {};
         std::atomic<size_t> converted { 0 };
-        std::exception_ptr failure;
+        std::exception_ptr failure {};
     };
 
     // Hands over the documents before `count`; the last one added may still be being filled.
@@ -401,9 +403,9 @@ std::vector<DocSummary> accountingMovements(DbContext& c, const QDateTime& from,
         for (size_t i = from; i < to; ++i) {
             if (i + kAhead < to) {
                 const quint32 next = places[i + kAhead];
-                __builtin_prefetch(&docs[next]);
-                __builtin_prefetch(&guids[next]);
-                __builtin_prefetch(&dates[next]);
+                prefetchForRead(&docs[next]);
+                prefetchForRead(&guids[next]);
+                prefetchForRead(&dates[next]);
             }
             const quint32 at = places[i];
             const MovementCells& cells = docs[at];

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QPromise>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 

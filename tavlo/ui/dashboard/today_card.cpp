@@ -64,8 +64,8 @@ TodayCard::TodayCard(QWidget* parent, TodaySource* source)
     auto* figures = new QHBoxLayout;
     figures->setSpacing(10);
     figures->addWidget(
-        _stat(todaySalesKey, todaySalesGlyph, 8, HomeTexts::sales.of(l), &_sales, &_salesSub), 1);
-    figures->addWidget(_stat(todayBoxKey, todayBoxGlyph, 7, HomeTexts::cashBox.of(l), &_box, &_boxSub), 1);
+        _statBox(todaySalesKey, todaySalesGlyph, 8, HomeTexts::sales.of(l), &_sales, &_salesSub), 1);
+    figures->addWidget(_statBox(todayBoxKey, todayBoxGlyph, 7, HomeTexts::cashBox.of(l), &_box, &_boxSub), 1);
     column->addLayout(figures);
 
     QPointer<TodayCard> self(this);
@@ -101,7 +101,7 @@ TodayCard::~TodayCard()
         ShellTimers::current().cancel(_midnight);
 }
 
-QWidget* TodayCard::_stat(
+QWidget* TodayCard::_statBox(
     const QString& key, char32_t icon, int colour, const QString& label, FitLabel** value, QLabel** sub)
 {
     auto* box = new RoundedBox(quv::Cat::soft(colour), 12);

@@ -61,7 +61,7 @@ private:
     void _takeDatabase();
     void _runOnce();
     void _render();
-    QWidget* _stat(
+    QWidget* _statBox(
         const QString& key, char32_t icon, int colour, const QString& label, FitLabel** value, QLabel** sub);
 
     TodaySource* _source;

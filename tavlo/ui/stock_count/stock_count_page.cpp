@@ -83,7 +83,7 @@ StockCountPage::StockCountPage(QWidget* parent)
         CountTexts::title.of(texts), quv::QuvAppBarOptions().withActions({ _draftsButton, _historyButton }));
     _bar->setObjectName(QStringLiteral("countAppBar"));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, &StockCountPage::_leave);
+    connect(_bar, &quv::QuvAppBar::backPressed, this, &StockCountPage::_leavePage);
     column->addWidget(_bar);
 
     _stack = new QStackedWidget;
@@ -572,7 +572,7 @@ void StockCountPage::_close()
     closeEditor();
 }
 
-void StockCountPage::_leave()
+void StockCountPage::_leavePage()
 {
     if (_leaving || closing())
         return;

@@ -111,7 +111,7 @@ public:
     void _history();
     void _importFile();
     // The back action: closes at once while nothing changed, else after a quiet save.
-    void _leave();
+    void _leavePage();
 
     // "Draft #a، Draft #b" of the draft numbers.
     static QString draftList(const L& l, const std::map<qint64, qint64>& overlapping);

@@ -86,7 +86,7 @@ OpeningStockPage::OpeningStockPage(QWidget* parent)
         OpeningT::title.of(texts), quv::QuvAppBarOptions().withActions({ _importAction }));
     _bar->setObjectName(QStringLiteral("openingAppBar"));
     _bar->setBackVisible(true);
-    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] { _leave(); });
+    connect(_bar, &quv::QuvAppBar::backPressed, this, [this] { _leavePage(); });
     column->addWidget(_bar);
 
     _savingBar = new QProgressBar;
@@ -399,7 +399,7 @@ void OpeningStockPage::_switchStore(qint64 wid)
     });
 }
 
-void OpeningStockPage::_leave()
+void OpeningStockPage::_leavePage()
 {
     auto pop = [this] {
         if (Navigator* nav = Navigator::of(this); nav && nav->top() == this)

@@ -83,7 +83,7 @@ public:
     void _save();
     void _switchStore(qint64 wid);
     // The back action: asks first when there are changes.
-    void _leave();
+    void _leavePage();
     void _import();
 
 signals:

@@ -9,6 +9,7 @@
 #include "tavlo/ui/controls/dialogs.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/two_line_delegate.h"
+#include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/stores/store_edit_dialog.h"

@@ -33,6 +33,7 @@
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/tiles/item_tile_panel.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -216,12 +217,12 @@ void TouchSalePage::load()
     if (Navigator* nav = Navigator::of(this)) {
         connect(nav, &Navigator::popped, this, [this](QWidget* page) {
             if (page == this)
-                _leave();
+                _leavePage();
         });
     }
 }
 
-void TouchSalePage::_leave()
+void TouchSalePage::_leavePage()
 {
     if (_s.cart.empty())
         return;

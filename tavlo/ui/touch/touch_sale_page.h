@@ -104,7 +104,7 @@ protected:
 
 private:
     void _firstPass();
-    void _leave();
+    void _leavePage();
     void _refreshChips();
     void _postDisplay();
     // A flow for a part of an operation: its failure goes only into its future, for the operation

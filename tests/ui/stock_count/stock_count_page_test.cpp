@@ -274,7 +274,7 @@ TEST_F(StockCountPageTest, LeavingSavesQuietly)
 {
     const qint64 x = item(QStringLiteral("ف"), QStringLiteral("4"), 1);
     start();
-    page->_leave(); // nothing changed: closes at once
+    page->_leavePage(); // nothing changed: closes at once
     EXPECT_TRUE(page->closed());
     EXPECT_EQ(draftRows(), 0);
     delete page;
@@ -286,7 +286,7 @@ TEST_F(StockCountPageTest, LeavingSavesQuietly)
     page->noteField()->setText(QStringLiteral("  رف ٣  "));
     emit page->noteField()->textEdited(page->noteField()->text());
     EXPECT_TRUE(page->changed());
-    page->_leave();
+    page->_leavePage();
     ASSERT_TRUE(spinUntil([&] { return page->closed(); }));
     const auto draft = await(database->stock().countDraftById(*page->openDraftId()));
     ASSERT_TRUE(draft.has_value());
