@@ -5,7 +5,9 @@
 # compile_commands.json and batches); ninja keeps it incremental.
 #
 #   scripts/compile-alone.sh linux [MAIN_BUILD_DIR [OUT_DIR]]
-#       this system's compiler, as the main build has it (default build/test and build/alone)
+#       this system's compiler, as the main build has it (default build/test and build/alone), on
+#       the sources the Windows pass leaves out or sees another branch of: the *_posix.cpp files and
+#       those with a platform #if of their own; the Windows pass compiles every other source alone
 #   scripts/compile-alone.sh windows [MAIN_BUILD_DIR [OUT_DIR]]
 #       mingw-w64 with this system's Qt headers, as a Windows build compiles the sources: its Qt
 #       make-spec, the Windows Qt Gui configuration (cmake/wincheck), UNICODE and every warning an
@@ -41,6 +43,10 @@ FOLDERS = ("tavlo", "quv_ui", "runner")
 DROP = {"-c", "-Winvalid-pch", "-fPIC", "-fPIE", "-fno-omit-frame-pointer",
         "-fno-sanitize-recover=undefined", "-fsanitize=address,undefined"}
 DROP_WITH_VALUE = {"-o", "-include"}
+
+
+# A source that takes a branch of its own on Linux: the Windows pass does not see that branch.
+PLATFORM_BRANCH = re.compile(r"^\s*#\s*(?:if|elif|ifdef|ifndef)\b.*(?:Q_OS_|_WIN32|__linux|__unix|__APPLE__|_MSC_VER)", re.M)
 
 
 def fail(text):
@@ -89,7 +95,10 @@ for folder in FOLDERS:
                 continue
             if mode == "windows" and name.endswith("_posix.cpp"):
                 continue
-            wanted.append(os.path.join(top, name))
+            path = os.path.join(top, name)
+            if mode == "linux" and not name.endswith("_posix.cpp") and not PLATFORM_BRANCH.search(open(path, encoding="utf-8").read()):
+                continue  # the Windows pass compiles it alone already, with the same Qt headers
+            wanted.append(path)
 missing = [os.path.relpath(s, root) for s in wanted if s not in flags_of]
 if missing:
     fail(f"no part of {main_build} compiles " + ", ".join(missing))
