@@ -1,5 +1,6 @@
 #include "tavlo/services/pdf_to_unicode.h"
 
+#include <QCryptographicHash>
 #include <QGlyphRun>
 #include <QHash>
 #include <QMap>
@@ -48,11 +49,17 @@ bool isPresentationForm(char16_t c)
     return (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
 }
 
+// Joining forms and letter ligatures fold to their letters; a sign among the forms, the rial's,
+// stays itself.
 QString foldPresentationForms(const QString& text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return isPresentationForm(c.unicode()); })
-        ? text.normalized(QString::NormalizationForm_KC)
-        : text;
+    QString out;
+    for (QChar c : text) {
+        out += isPresentationForm(c.unicode()) && c.isLetter()
+            ? QString(c).normalized(QString::NormalizationForm_KC)
+            : QString(c);
+    }
+    return out;
 }
 
 // The objects of a PDF as its cross-reference table places them.
@@ -180,6 +187,14 @@ QString utf16FromHex(const QString& hex)
     return out;
 }
 
+QByteArray utf16Hex(const QString& text)
+{
+    QByteArray out;
+    for (QChar c : text)
+        out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    return out;
+}
+
 CodeTexts readCMap(const QByteArray& cmap)
 {
     CodeTexts out;
@@ -236,10 +251,8 @@ QByteArray writeCMap(const CodeTexts& texts)
         const size_t end = std::min(entries.size(), at + 100);
         out += QByteArray::number(qulonglong(end - at)) + " beginbfchar\n";
         for (size_t i = at; i < end; ++i) {
-            out += '<' + QByteArray::number(entries[i].first, 16).rightJustified(4, '0').toUpper() + "> <";
-            for (QChar c : entries[i].second)
-                out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
-            out += ">\n";
+            out += '<' + QByteArray::number(entries[i].first, 16).rightJustified(4, '0').toUpper() + "> <"
+                + utf16Hex(entries[i].second) + ">\n";
         }
         out += "endbfchar\n";
     }
@@ -253,12 +266,17 @@ struct StreamGlyph {
     quint16 code;
     int page;
     QPointF at; // page points, top left origin
+    int content; // the content stream object
+    int textObject; // counted over the stream
+    qsizetype from, to; // the operand and its operator, in the decoded stream
 };
 
 // Follows the stream's graphics and text state far enough to place each glyph code it shows.
-void readPageStream(const QByteArray& content, int page, double pageHeight, const QHash<QString, int>& fonts,
-    std::vector<StreamGlyph>& out)
+void readPageStream(const QByteArray& content, int contentObject, int page, double pageHeight,
+    const QHash<QString, int>& fonts, std::vector<StreamGlyph>& out)
 {
+    qsizetype hexAt = -1;
+    int textObject = 0;
     std::vector<double> numbers;
     QString name;
     QByteArray hex;
@@ -298,6 +316,7 @@ void readPageStream(const QByteArray& content, int page, double pageHeight, cons
             const qsizetype j = content.indexOf('>', i);
             if (j < 0)
                 break;
+            hexAt = i;
             hex = content.mid(i + 1, j - i - 1);
             hex.replace(' ', QByteArray()).replace('\n', QByteArray());
             i = j + 1;
@@ -336,6 +355,7 @@ void readPageStream(const QByteArray& content, int page, double pageHeight, cons
             } else if (op == "cm") {
                 ctm = matrix() * ctm;
             } else if (op == "BT") {
+                ++textObject;
                 tm = tlm = QTransform();
             } else if (op == "Tf") {
                 font = fonts.value(name, -1);
@@ -347,8 +367,8 @@ void readPageStream(const QByteArray& content, int page, double pageHeight, cons
             } else if (op == "Tj" && font >= 0 && hex.size() == 4) {
                 // The writer shows one glyph at a time; a longer string would need the advances.
                 const QPointF at = (tm * ctm).map(QPointF(0, 0));
-                out.push_back(
-                    { font, quint16(hex.toUShort(nullptr, 16)), page, QPointF(at.x(), pageHeight - at.y()) });
+                out.push_back({ font, quint16(hex.toUShort(nullptr, 16)), page,
+                    QPointF(at.x(), pageHeight - at.y()), contentObject, textObject, hexAt, i });
             }
             numbers.clear();
             hex.clear();
@@ -524,6 +544,24 @@ std::optional<QByteArray> withWidths(const QByteArray& object, const std::map<qu
     return object.left(key) + out + object.mid(end + 1);
 }
 
+int descendantOf(const PdfObjects& objects, int font)
+{
+    return PdfObjects::references(QRegularExpression(QStringLiteral("/DescendantFonts\\s*\\[([^\\]]*)\\]"))
+                                      .match(objects.dictionary(font))
+                                      .captured(1))
+        .value(0, -1);
+}
+
+// Six capitals drawn from the subset's own bytes: the same subset is named the same in every file.
+QString subsetTag(const QByteArray& fontFile)
+{
+    const QByteArray digest = QCryptographicHash::hash(fontFile, QCryptographicHash::Sha1);
+    QString tag;
+    for (int i = 0; i < 6; ++i)
+        tag += QChar(u'A' + quint8(digest[i]) % 26);
+    return tag;
+}
+
 } // namespace
 
 QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn>& drawn)
@@ -590,7 +628,7 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         contents = array.hasMatch() ? PdfObjects::references(array.captured(1))
                                     : QList<int> { PdfObjects::reference(page, QStringLiteral("Contents")) };
         for (int content : contents)
-            readPageStream(objects.stream(content), int(p), height, fonts, shown);
+            readPageStream(objects.stream(content), content, int(p), height, fonts, shown);
     }
 
     // Which codes lack text, and the same glyphs as the laid texts place them.
@@ -600,16 +638,10 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         if (it != fontMaps.end() && g.code != 0 && !it->second.texts.count(g.code))
             lacking.insert({ g.font, g.code });
     }
-    bool folds = false;
     for (auto& [font, map] : fontMaps) {
-        for (auto& [code, text] : map.texts) {
-            const QString folded = foldPresentationForms(text);
-            folds = folds || folded != text;
-            text = folded;
-        }
+        for (auto& [code, text] : map.texts)
+            text = foldPresentationForms(text);
     }
-    if (lacking.empty() && !folds)
-        return pdf;
 
     std::vector<QRawFont> faces;
     std::vector<std::vector<LaidGlyph>> laid(pages.size());
@@ -694,11 +726,13 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
                 clusters.push_back(std::move(cluster));
         }
     }
-    // A unit's text, less what its known glyphs carry, goes to its one unknown glyph. Of several
-    // unknown glyphs, one that is met with no other text carries it, so that a lam shared by
-    // lam-alef and lam-hamza-alef stays silent and the alef says both letters; the others carry
-    // none. The glyph laid over the other is preferred and given the unit's advance: a reader
-    // that meets a second glyph at the spot of the last takes it for a copy and breaks the word.
+    // A unit's text, less what its known glyphs carry, goes to its unknown glyphs. As many letters
+    // as glyphs (lam-alef is a lam and an alef laid over it): each glyph says one, in logical
+    // order as the page draws them, so that a reader taking the glyphs in that order reads the
+    // letters. Otherwise one glyph says them all: one met with no other text, the
+    // glyph laid over the other preferred; the others say nothing. A glyph of no advance is given
+    // the unit's: a reader that meets a second glyph at the spot of the last takes it for a copy
+    // and breaks the word.
     struct Unit {
         QString rest;
         std::vector<FontGlyph> unknown;
@@ -726,7 +760,49 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         return faces[size_t(g.font)].advancesForGlyphIndexes(QList<quint32> { g.glyph }).value(0).x() > 0;
     };
     std::map<FontGlyph, double> widths;
+    auto widen = [&](const FontGlyph& g, double advance) {
+        if (!advances(g) && advance > 0)
+            widths[g] = std::max(widths[g], advance);
+    };
+    // Glyphs in the order the page draws them next to each other, as given when it never does.
+    auto drawnOrder = [&](std::vector<FontGlyph> glyphs) {
+        std::vector<std::pair<int, quint16>> codes;
+        for (const FontGlyph& g : glyphs) {
+            auto c = codeOf.find(g);
+            if (c == codeOf.end())
+                return glyphs;
+            codes.push_back(c->second);
+        }
+        std::vector<std::pair<int, quint16>> sorted = codes;
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t i = 0; i + codes.size() <= shown.size(); ++i) {
+            std::vector<std::pair<int, quint16>> window;
+            for (size_t m = i; m < i + codes.size(); ++m)
+                window.emplace_back(shown[m].font, shown[m].code);
+            std::vector<std::pair<int, quint16>> sortedWindow = window;
+            std::sort(sortedWindow.begin(), sortedWindow.end());
+            if (sortedWindow != sorted)
+                continue;
+            std::stable_sort(glyphs.begin(), glyphs.end(), [&](const FontGlyph& a, const FontGlyph& b) {
+                return std::find(window.begin(), window.end(), codeOf[a])
+                    < std::find(window.begin(), window.end(), codeOf[b]);
+            });
+            break;
+        }
+        return glyphs;
+    };
     for (const Unit& unit : units) {
+        const QList<uint> letters = unit.rest.toUcs4();
+        if (unit.unknown.size() > 1 && letters.size() == qsizetype(unit.unknown.size())) {
+            const std::vector<FontGlyph> order = drawnOrder(unit.unknown);
+            for (size_t i = 0; i < order.size(); ++i) {
+                QString& text = learnt[order[i]];
+                if (text.isEmpty())
+                    text = QString::fromUcs4(reinterpret_cast<const char32_t*>(&letters[qsizetype(i)]), 1);
+                widen(order[i], unit.advance);
+            }
+            continue;
+        }
         std::optional<FontGlyph> carrier;
         for (const FontGlyph& g : unit.unknown) {
             if (textsOf[g].size() == 1 && (!carrier || (!advances(g) && advances(*carrier))))
@@ -741,13 +817,12 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         if (!carrier)
             carrier = unit.unknown.front();
         if (learnt[*carrier].isEmpty())
-            learnt[*carrier] = inReadingPlaces(unit.rest);
+            learnt[*carrier] = unit.rest;
         for (const FontGlyph& g : unit.unknown) {
             if (!(g == *carrier))
                 learnt.emplace(g, QString());
         }
-        if (!advances(*carrier) && unit.advance > 0)
-            widths[*carrier] = std::max(widths[*carrier], unit.advance);
+        widen(*carrier, unit.advance);
     }
     std::map<int, std::map<quint16, int>> widened;
     for (const auto& [glyph, text] : learnt) {
@@ -755,28 +830,110 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         if (c == codeOf.end() || !lacking.count(c->second) || text.isEmpty())
             continue;
         fontMaps[c->second.first].texts[c->second.second] = text;
-        if (auto w = widths.find(glyph); w != widths.end())
-            widened[c->second.first][c->second.second] = qRound(w->second);
+    }
+    // Every glyph of a unit spans the unit, whichever of them the page draws last: a reader sets
+    // the span's letters out from the first glyph to the end of the last.
+    for (const Cluster& cluster : clusters) {
+        if (cluster.glyphs.size() > 1) {
+            for (const FontGlyph& g : cluster.glyphs)
+                widths[g] = std::max(widths[g], cluster.advance);
+        }
+    }
+    for (const auto& [glyph, width] : widths) {
+        if (auto c = codeOf.find(glyph); c != codeOf.end())
+            widened[c->second.first][c->second.second] = qRound(width);
     }
 
-    // The file again, with the maps replaced and the cross references counted anew.
-    std::map<int, QByteArray> replaced;
-    for (const auto& [font, map] : fontMaps) {
-        const QByteArray data = deflate(writeCMap(map.texts));
-        replaced[map.cmapObject] = QByteArray::number(map.cmapObject) + " 0 obj\n<< /Length "
-            + QByteArray::number(data.size()) + " /Filter /FlateDecode >>\nstream\n" + data
-            + "\nendstream\nendobj\n";
+    // Where glyphs stand for letters that are not each their own, readers that take marked text
+    // take the cluster's letters from an /ActualText span over its glyphs. Poppler and pdfium both
+    // set a span's letters out as they stand on the page and read them back as they read glyphs,
+    // so right-to-left letters are given from the left end, like the glyphs' places.
+    std::map<std::pair<int, std::vector<quint16>>, QString> spanTexts;
+    size_t longest = 0;
+    for (const Cluster& cluster : clusters) {
+        std::vector<quint16> codes;
+        int font = -1;
+        for (const FontGlyph& g : cluster.glyphs) {
+            auto c = codeOf.find(g);
+            if (c == codeOf.end() || (font >= 0 && c->second.first != font)) {
+                codes.clear();
+                break;
+            }
+            font = c->second.first;
+            codes.push_back(c->second.second);
+        }
+        const QString text = cluster.text.normalized(QString::NormalizationForm_C);
+        if (codes.empty() || (codes.size() < 2 && text.toUcs4().size() < 2))
+            continue;
+        std::sort(codes.begin(), codes.end());
+        longest = std::max(longest, codes.size());
+        spanTexts.emplace(std::pair { font, codes }, inReadingPlaces(text));
     }
+    std::map<int, std::vector<std::pair<qsizetype, QByteArray>>> inserts;
+    for (size_t i = 0; i < shown.size();) {
+        size_t took = 0;
+        for (size_t k = std::min(longest, shown.size() - i); k > 0 && took == 0; --k) {
+            std::vector<quint16> codes;
+            bool together = true;
+            for (size_t m = i; m < i + k; ++m) {
+                together = together && shown[m].content == shown[i].content
+                    && shown[m].textObject == shown[i].textObject && shown[m].font == shown[i].font;
+                codes.push_back(shown[m].code);
+            }
+            std::sort(codes.begin(), codes.end());
+            auto it = together ? spanTexts.find({ shown[i].font, codes }) : spanTexts.end();
+            if (it == spanTexts.end())
+                continue;
+            inserts[shown[i].content].emplace_back(
+                shown[i].from, "/Span << /ActualText <FEFF" + utf16Hex(it->second) + "> >> BDC ");
+            inserts[shown[i].content].emplace_back(shown[i + k - 1].to, QByteArray(" EMC"));
+            took = k;
+        }
+        i += std::max<size_t>(took, 1);
+    }
+
+    // The file again, with the maps and the marked pages replaced, the subsets named as subsets, and
+    // the cross references counted anew.
+    std::map<int, QByteArray> replaced;
+    auto streamObject = [](int number, const QByteArray& data) {
+        const QByteArray deflated = deflate(data);
+        return QByteArray::number(number) + " 0 obj\n<< /Length " + QByteArray::number(deflated.size())
+            + " /Filter /FlateDecode >>\nstream\n" + deflated + "\nendstream\nendobj\n";
+    };
+    for (auto& [content, list] : inserts) {
+        QByteArray data = objects.stream(content);
+        // From the end, so that the offsets before stay true.
+        std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [at, text] : list)
+            data.insert(at, text);
+        replaced[content] = streamObject(content, data);
+    }
+    for (const auto& [font, map] : fontMaps)
+        replaced[map.cmapObject] = streamObject(map.cmapObject, writeCMap(map.texts));
     for (const auto& [font, codes] : widened) {
-        const int descendant
-            = PdfObjects::references(QRegularExpression(QStringLiteral("/DescendantFonts\\s*\\[([^\\]]*)\\]"))
-                                         .match(objects.dictionary(font))
-                                         .captured(1))
-                  .value(0, -1);
+        const int descendant = descendantOf(objects, font);
         if (descendant < 0)
             continue;
         if (const std::optional<QByteArray> object = withWidths(objects.object(descendant), codes))
             replaced[descendant] = *object + '\n';
+    }
+    for (const auto& [font, map] : fontMaps) {
+        const int descendant = descendantOf(objects, font);
+        const int descriptor
+            = PdfObjects::reference(objects.dictionary(descendant), QStringLiteral("FontDescriptor"));
+        const int file = PdfObjects::reference(objects.dictionary(descriptor), QStringLiteral("FontFile2"));
+        if (descendant < 0 || descriptor < 0 || file < 0)
+            continue;
+        const QString tag = subsetTag(objects.stream(file));
+        for (const auto& [number, key] : { std::pair { font, "BaseFont" },
+                 std::pair { descendant, "BaseFont" }, std::pair { descriptor, "FontName" } }) {
+            auto r = replaced.find(number);
+            QString body
+                = QString::fromLatin1(r != replaced.end() ? r->second : objects.object(number) + '\n');
+            body.replace(QRegularExpression(QStringLiteral("/%1\\s*/([A-Z]{6}\\+)?").arg(QLatin1String(key))),
+                QStringLiteral("/%1 /%2+").arg(QLatin1String(key), tag));
+            replaced[number] = body.toLatin1();
+        }
     }
     std::vector<std::pair<qsizetype, int>> order;
     for (auto it = objects.offsets().begin(); it != objects.offsets().end(); ++it)

@@ -156,6 +156,139 @@ TEST_F(PdfToUnicodeTest, LamAlefWordsCopyOutOfTheInvoiceTheVoucherAndATable)
     }
 }
 
+// The page texts of the three engines a shop meets: poppler, MuPDF and pdfium (through Qt Pdf).
+struct ReaderText {
+    const char* reader;
+    QString text;
+};
+
+std::vector<ReaderText> readerTexts(const QByteArray& pdf)
+{
+    std::vector<ReaderText> out;
+    out.push_back({ "poppler",
+        test::popplerText(
+            QStringLiteral("pdftotext"), { QStringLiteral("%pdf"), QStringLiteral("-") }, pdf) });
+    out.push_back({ "mupdf",
+        test::popplerText(QStringLiteral("mutool"),
+            { QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"),
+                QStringLiteral("%pdf") },
+            pdf) });
+    PdfBytesDocument read(pdf);
+    EXPECT_TRUE(read.readable());
+    QString qt;
+    for (int page = 0; page < read.document().pageCount(); ++page)
+        qt += read.document().getAllText(page).text() + u'\n';
+    out.push_back({ "qtpdf", qt });
+    return out;
+}
+
+QStringList readerWords(QString text)
+{
+    // The direction marks pdftotext adds around its runs.
+    text.remove(
+        QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+    // MuPDF sets the cells of a table row side by side without a space: a number ends a word.
+    text.replace(
+        QRegularExpression(QStringLiteral("(?<=[0-9])(?=[\\x{0600}-\\x{06FF}])")), QStringLiteral(" "));
+    return text.split(QRegularExpression(QStringLiteral("[\\s:]+")), Qt::SkipEmptyParts);
+}
+
+TEST_F(PdfToUnicodeTest, ThreeReadersReadLamAlefWordsWholeInEveryLayout)
+{
+    const QStringList words = lamAlefWords
+        + QStringList { QStringLiteral("سلام"), QStringLiteral("الأول"), QStringLiteral("لاعب") };
+    const QString line = words.join(u' ');
+
+    ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
+    invoice.lines = { ReceiptLine(line, 1, 100, 100) };
+    invoice.subtotal = invoice.total = 100;
+    ReceiptDoc::Fields voucher = arabicFields(QStringLiteral("سند قبض"));
+    voucher.payText = line;
+    voucher.subtotal = voucher.total = 100;
+
+    // Enough rows for three pages.
+    ReportTable table;
+    table.title = QStringLiteral("المخزون");
+    table.headers = { QStringLiteral("المادة"), QStringLiteral("الإجمالي") };
+    table.widths = { 4, 1 };
+    table.numeric = { false, true };
+    for (int i = 0; i < 90; ++i)
+        table.rows.append({ words[i % words.size()] + QStringLiteral(" سلام"), QStringLiteral("4,500.00") });
+    table.csvRows = table.rows;
+
+    const struct {
+        const char* name;
+        QByteArray pdf;
+    } cases[] = {
+        { "roll", await(pdf().buildRoll(ReceiptDoc(invoice), true)) },
+        { "invoice", await(pdf().build(ReceiptDoc(invoice), true)) },
+        { "voucher", await(pdf().build(ReceiptDoc(voucher), true)) },
+        { "table", await(pdf().buildTable(table, true)) },
+    };
+    const QRegularExpression junk(
+        QStringLiteral("[\\x{0000}-\\x{0008}\\x{000B}\\x{000E}-\\x{001F}\\x{007F}-\\x{009F}\\x{FFFD}]"));
+    for (const auto& c : cases) {
+        for (const ReaderText& read : readerTexts(c.pdf)) {
+            // pdfium still reads the pages of a long right-to-left table a letter a line.
+            if (QByteArrayView(c.name) == "table" && QByteArrayView(read.reader) == "qtpdf")
+                continue;
+            SCOPED_TRACE(std::string(c.name) + " in " + read.reader);
+            EXPECT_FALSE(read.text.contains(junk)) << read.text.toStdString();
+            const QStringList got = readerWords(read.text);
+            for (const QString& want : words)
+                EXPECT_TRUE(got.contains(want)) << want.toStdString() << "\n" << got.join(u' ').toStdString();
+        }
+    }
+}
+
+// The rial sign is a sign, not the word it abbreviates; pdfium folds it in right-to-left text
+// whatever the file says, so poppler and MuPDF answer for it.
+TEST_F(PdfToUnicodeTest, TheRialSignReadsAsItself)
+{
+    ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
+    invoice.currency = QString(QChar(0xFDFC));
+    invoice.lines = { ReceiptLine(QStringLiteral("كولا"), 1, 100, 100) };
+    invoice.subtotal = invoice.total = 100;
+    for (const QByteArray& bytes : { await(pdf().buildRoll(ReceiptDoc(invoice), true)),
+             await(pdf().build(ReceiptDoc(invoice), true)) }) {
+        for (const ReaderText& read : readerTexts(bytes)) {
+            if (QByteArrayView(read.reader) == "qtpdf")
+                continue;
+            SCOPED_TRACE(read.reader);
+            EXPECT_TRUE(read.text.contains(QChar(0xFDFC))) << read.text.toStdString();
+            EXPECT_FALSE(read.text.contains(QStringLiteral("ریال"))) << read.text.toStdString();
+        }
+    }
+}
+
+// Each embedded face is a subset named with six capitals and "+", the same for the same subset.
+TEST_F(PdfToUnicodeTest, SubsetsCarryADeterministicTag)
+{
+    ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
+    invoice.lines = { ReceiptLine(QStringLiteral("كولا Cola"), 1, 100, 100) };
+    auto fonts = [&] {
+        const QByteArray bytes = await(pdf().build(ReceiptDoc(invoice), true));
+        QStringList names;
+        const QStringList lines = test::popplerText(QStringLiteral("pdffonts"), {}, bytes)
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                      .mid(2);
+        for (const QString& line : lines) {
+            const QStringList cols = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            EXPECT_GE(cols.size(), 5) << line.toStdString();
+            // name ... emb sub uni object
+            EXPECT_EQ(cols.value(cols.size() - 4), QStringLiteral("yes")) << line.toStdString();
+            names << cols.value(0);
+        }
+        return names;
+    };
+    const QStringList first = fonts();
+    ASSERT_FALSE(first.isEmpty());
+    for (const QString& name : first)
+        EXPECT_TRUE(name.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+$"))))
+            << name.toStdString();
+    EXPECT_EQ(fonts(), first);
+}
+
 TEST(PdfToUnicodeBytesTest, BytesNotFromTheWriterPassAsTheyAre)
 {
     for (const QByteArray& bytes : { QByteArray(), QByteArray("%PDF-1.4\nnot really\n"),
