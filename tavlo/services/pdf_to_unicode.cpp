@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -266,6 +267,8 @@ struct StreamGlyph {
     quint16 code;
     int page;
     QPointF at; // page points, top left origin
+    QString fontName; // as the page's resources name it
+    double size;
     int content; // the content stream object
     int textObject; // counted over the stream
     qsizetype from, to; // the operand and its operator, in the decoded stream
@@ -277,6 +280,8 @@ void readPageStream(const QByteArray& content, int contentObject, int page, doub
 {
     qsizetype hexAt = -1;
     int textObject = 0;
+    QString fontName;
+    double fontSize = 0.0;
     std::vector<double> numbers;
     QString name;
     QByteArray hex;
@@ -359,6 +364,8 @@ void readPageStream(const QByteArray& content, int contentObject, int page, doub
                 tm = tlm = QTransform();
             } else if (op == "Tf") {
                 font = fonts.value(name, -1);
+                fontName = name;
+                fontSize = numbers.empty() ? 0.0 : numbers.back();
             } else if (op == "Tm") {
                 tm = tlm = matrix();
             } else if (op == "Td" && numbers.size() >= 2) {
@@ -367,8 +374,9 @@ void readPageStream(const QByteArray& content, int contentObject, int page, doub
             } else if (op == "Tj" && font >= 0 && hex.size() == 4) {
                 // The writer shows one glyph at a time; a longer string would need the advances.
                 const QPointF at = (tm * ctm).map(QPointF(0, 0));
-                out.push_back({ font, quint16(hex.toUShort(nullptr, 16)), page,
-                    QPointF(at.x(), pageHeight - at.y()), contentObject, textObject, hexAt, i });
+                out.push_back(
+                    { font, quint16(hex.toUShort(nullptr, 16)), page, QPointF(at.x(), pageHeight - at.y()),
+                        fontName, fontSize, contentObject, textObject, hexAt, i });
             }
             numbers.clear();
             hex.clear();
@@ -493,8 +501,13 @@ QString inReadingPlaces(const QString& text)
     return out;
 }
 
-// The CIDFont object with the given advances set in its /W array.
-std::optional<QByteArray> withWidths(const QByteArray& object, const std::map<quint16, int>& codes)
+// A CIDFont's /W array: where it stands in the object and each code's advance.
+struct WidthArray {
+    qsizetype from = 0, to = 0; // "/W" to its closing bracket
+    std::map<int, QByteArray> widths;
+};
+
+std::optional<WidthArray> readWidths(const QByteArray& object)
 {
     const qsizetype key = object.indexOf("/W [");
     if (key < 0)
@@ -509,7 +522,7 @@ std::optional<QByteArray> withWidths(const QByteArray& object, const std::map<qu
     if (end >= object.size())
         return std::nullopt;
     // Either "first [w w ...]" or "first last w".
-    std::map<int, QByteArray> widths;
+    WidthArray out { key, end, {} };
     const QByteArray array = object.mid(key + 4, end - key - 4);
     QList<QByteArray> tokens
         = array.simplified().replace("[", " [ ").replace("]", " ] ").simplified().split(' ');
@@ -518,16 +531,26 @@ std::optional<QByteArray> withWidths(const QByteArray& object, const std::map<qu
         if (t + 1 < tokens.size() && tokens[t + 1] == "[") {
             t += 2;
             for (int code = first; t < tokens.size() && tokens[t] != "]"; ++t, ++code)
-                widths[code] = tokens[t];
+                out.widths[code] = tokens[t];
             ++t;
         } else if (t + 2 < tokens.size()) {
             for (int code = first; code <= tokens[t + 1].toInt(); ++code)
-                widths[code] = tokens[t + 2];
+                out.widths[code] = tokens[t + 2];
             t += 3;
         } else {
             return std::nullopt;
         }
     }
+    return out;
+}
+
+// The CIDFont object with the given advances set in its /W array.
+std::optional<QByteArray> withWidths(const QByteArray& object, const std::map<quint16, int>& codes)
+{
+    std::optional<WidthArray> read = readWidths(object);
+    if (!read)
+        return std::nullopt;
+    std::map<int, QByteArray>& widths = read->widths;
     for (const auto& [code, width] : codes)
         widths[code] = QByteArray::number(width);
     QByteArray out = "/W [";
@@ -541,7 +564,7 @@ std::optional<QByteArray> withWidths(const QByteArray& object, const std::map<qu
         next = code + 1;
     }
     out += widths.empty() ? "]" : "] ]";
-    return object.left(key) + out + object.mid(end + 1);
+    return object.left(read->from) + out + object.mid(read->to + 1);
 }
 
 int descendantOf(const PdfObjects& objects, int font)
@@ -597,6 +620,7 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             pages.push_back(node);
         }
     }
+    std::vector<double> heights;
     for (size_t p = 0; p < pages.size(); ++p) {
         const QString page = objects.dictionary(pages[p]);
         const QStringList box = QRegularExpression(QStringLiteral("/MediaBox\\s*\\[([^\\]]*)\\]"))
@@ -606,6 +630,7 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         if (box.size() != 4)
             return pdf;
         const double height = box[3].toDouble();
+        heights.push_back(height);
         const int resources = PdfObjects::reference(page, QStringLiteral("Resources"));
         const QString resourceDict = resources >= 0 ? objects.dictionary(resources) : page;
         QHash<QString, int> fonts;
@@ -890,6 +915,38 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             took = k;
         }
         i += std::max<size_t>(took, 1);
+    }
+
+    // pdfium takes a page's lines to run down it when its text fills more of the page's height
+    // than of its width, as a table of short cells does, and then reads a letter a line. An
+    // invisible space across the width of the page's text, on its first line, tells it otherwise;
+    // the other readers take it for the space it is.
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const StreamGlyph* first = nullptr;
+        double left = std::numeric_limits<double>::max();
+        double right = std::numeric_limits<double>::lowest();
+        for (const StreamGlyph& g : shown) {
+            if (g.page != int(p))
+                continue;
+            if (!first)
+                first = &g;
+            left = std::min(left, g.at.x());
+            right = std::max(right, g.at.x() + g.size);
+        }
+        auto map = first ? fontMaps.find(first->font) : fontMaps.end();
+        if (map == fontMaps.end() || first->size <= 0 || right <= left)
+            continue;
+        const std::optional<WidthArray> widths
+            = readWidths(objects.object(descendantOf(objects, first->font)));
+        const double notdef = widths && widths->widths.count(0) ? widths->widths.at(0).toDouble() : 0.0;
+        if (notdef <= 0)
+            continue;
+        map->second.texts[0] = QStringLiteral(" ");
+        const double scale = 100 * (right - left) / (notdef / 1000 * first->size);
+        inserts[first->content].emplace_back(0,
+            "q BT 3 Tr /" + first->fontName.toLatin1() + ' ' + QByteArray::number(first->size) + " Tf "
+                + QByteArray::number(scale, 'f', 3) + " Tz 1 0 0 1 " + QByteArray::number(left, 'f', 3) + ' '
+                + QByteArray::number(heights[p] - first->at.y(), 'f', 3) + " Tm <0000> Tj ET Q\n");
     }
 
     // The file again, with the maps and the marked pages replaced, the subsets named as subsets, and

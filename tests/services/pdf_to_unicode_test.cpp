@@ -229,9 +229,6 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadLamAlefWordsWholeInEveryLayout)
         QStringLiteral("[\\x{0000}-\\x{0008}\\x{000B}\\x{000E}-\\x{001F}\\x{007F}-\\x{009F}\\x{FFFD}]"));
     for (const auto& c : cases) {
         for (const ReaderText& read : readerTexts(c.pdf)) {
-            // pdfium still reads the pages of a long right-to-left table a letter a line.
-            if (QByteArrayView(c.name) == "table" && QByteArrayView(read.reader) == "qtpdf")
-                continue;
             SCOPED_TRACE(std::string(c.name) + " in " + read.reader);
             EXPECT_FALSE(read.text.contains(junk)) << read.text.toStdString();
             const QStringList got = readerWords(read.text);
