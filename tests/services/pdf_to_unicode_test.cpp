@@ -9,8 +9,17 @@
 #include "tavlo/services/printing.h"
 #include "tavlo/services/report_table.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -284,6 +293,61 @@ TEST_F(PdfToUnicodeTest, SubsetsCarryADeterministicTag)
         EXPECT_TRUE(name.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+$"))))
             << name.toStdString();
     EXPECT_EQ(fonts(), first);
+}
+
+// The first page as pdftoppm draws it, as PNG bytes.
+QByteArray popplerPicture(const QByteArray& pdf)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("in.pdf")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+    file.close();
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-singlefile"),
+            file.fileName(), dir.filePath(QStringLiteral("out")) });
+    EXPECT_TRUE(process.waitForFinished(30000) && process.exitCode() == 0);
+    QFile out(dir.filePath(QStringLiteral("out.png")));
+    EXPECT_TRUE(out.open(QIODevice::ReadOnly));
+    return out.readAll();
+}
+
+// What the readers read changes; what the page draws does not, in poppler's picture or pdfium's.
+TEST(PdfToUnicodeDrawingTest, CompletingLeavesThePictureAsItIs)
+{
+    const QString text
+        = QStringLiteral("لا لأ لإ لآ الإجمالي سلام (عرض) كولا Cola 330 مل %1 328,750.00").arg(QChar(0xFDFC));
+    pdf::LaidBox laid = test::layPdf(pdf::text(text, { .bold = true }), true, 400);
+    laid.translate(20, 30);
+    const std::vector<const pdf::LaidBox*> boxes = laid.texts();
+    ASSERT_EQ(boxes.size(), 1u);
+    const QTextLayout& layout = *boxes.front()->layout;
+    const QPointF origin = boxes.front()->rect.topLeft();
+    QByteArray raw;
+    {
+        QBuffer buffer(&raw);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QSizeF(440, 80), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                QPageLayout::Portrait, QMarginsF()));
+        QPainter painter(&writer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        layout.draw(&painter, origin);
+    }
+    const QByteArray completed = pdf::PdfToUnicode::complete(raw, { { 0, origin, &layout } });
+    ASSERT_NE(completed, raw);
+    for (const ReaderText& read : readerTexts(completed))
+        EXPECT_TRUE(readerWords(read.text).contains(QStringLiteral("الإجمالي"))) << read.reader;
+    const QByteArray picture = popplerPicture(raw);
+    ASSERT_FALSE(picture.isEmpty());
+    EXPECT_EQ(popplerPicture(completed), picture);
+    PdfBytesDocument before(raw);
+    PdfBytesDocument after(completed);
+    ASSERT_TRUE(before.readable() && after.readable());
+    EXPECT_EQ(after.document().render(0, QSize(880, 160)), before.document().render(0, QSize(880, 160)));
 }
 
 TEST(PdfToUnicodeBytesTest, BytesNotFromTheWriterPassAsTheyAre)
