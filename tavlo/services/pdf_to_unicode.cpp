@@ -491,8 +491,10 @@ QString without(QString whole, const QString& part)
 // left end: the page draws right-to-left text in reading order, glyph by glyph.
 QString inReadingPlaces(const QString& text)
 {
+    // The joiner and non-joiner go with the letters they stand between.
     const bool rightToLeft = text.size() > 1 && std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+        return c.direction() == QChar::DirR || c.direction() == QChar::DirAL || c == QChar(0x200C)
+            || c == QChar(0x200D);
     });
     if (!rightToLeft)
         return text;
@@ -621,6 +623,7 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         }
     }
     std::vector<double> heights;
+    std::vector<int> resourceObjects;
     for (size_t p = 0; p < pages.size(); ++p) {
         const QString page = objects.dictionary(pages[p]);
         const QStringList box = QRegularExpression(QStringLiteral("/MediaBox\\s*\\[([^\\]]*)\\]"))
@@ -632,6 +635,7 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         const double height = box[3].toDouble();
         heights.push_back(height);
         const int resources = PdfObjects::reference(page, QStringLiteral("Resources"));
+        resourceObjects.push_back(resources);
         const QString resourceDict = resources >= 0 ? objects.dictionary(resources) : page;
         QHash<QString, int> fonts;
         const QRegularExpressionMatch fontDict
@@ -949,6 +953,115 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
                 + QByteArray::number(heights[p] - first->at.y(), 'f', 3) + " Tm <0000> Tj ET Q\n");
     }
 
+    // A glyph drawn for several characters, an Arabic and a Persian digit drawn alike or a bracket
+    // mirrored in right-to-left text, says one of them in the map; its other uses get codes of
+    // their own for the same glyph, each saying its character. pdfium mirrors right-to-left text
+    // itself, so a mirrored bracket also carries the character drawn in a span named in the page's
+    // properties, which poppler leaves aside.
+    struct SpotText {
+        QPointF at;
+        QString text;
+    };
+    std::map<std::tuple<int, int, quint32>, std::vector<SpotText>> spotTexts; // page, face, glyph
+    for (const Drawn& text : drawn) {
+        if (!text.layout || text.page < 0 || size_t(text.page) >= pages.size())
+            continue;
+        const QString chars = text.layout->text();
+        std::map<std::tuple<int, quint32, qint64, qint64>, int> met;
+        std::vector<std::pair<std::tuple<int, quint32, qint64, qint64>, SpotText>> found;
+        for (qsizetype i = 0; i < chars.size(); ++i) {
+            const QChar c = chars[i];
+            // A zero-width non-joiner draws nothing: the letter before it says it too.
+            const bool nonJoiner = i + 1 < chars.size() && chars[i + 1] == QChar(0x200C);
+            if (c.isSurrogate() || !(c.isDigit() || c.hasMirrored() || nonJoiner))
+                continue;
+            const QList<QGlyphRun> runs = text.layout->glyphRuns(int(i), 1);
+            if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1 || runs[0].positions().isEmpty())
+                continue;
+            const QPointF at = text.origin + runs[0].positions()[0];
+            const std::tuple key { faceIndex(faces, runs[0].rawFont()), runs[0].glyphIndexes()[0],
+                qRound64(at.x() * 64), qRound64(at.y() * 64) };
+            ++met[key];
+            found.push_back({ key, { at, nonJoiner ? QString(c) + QChar(0x200C) : QString(c) } });
+        }
+        // A spot that several characters share is a cluster, not one character.
+        for (const auto& [key, spot] : found) {
+            if (met[key] == 1)
+                spotTexts[{ text.page, std::get<0>(key), std::get<1>(key) }].push_back(spot);
+        }
+    }
+    std::set<int> recodable; // fonts whose codes are their glyphs
+    for (const auto& [font, map] : fontMaps) {
+        if (objects.object(descendantOf(objects, font)).contains("/CIDToGIDMap /Identity"))
+            recodable.insert(font);
+    }
+    std::map<int, int> nextCode;
+    std::map<int, std::map<int, quint16>> aliasGlyphs; // font: new code, the code it draws as
+    std::map<std::tuple<int, quint16, QString>, quint16> aliasOf;
+    std::map<int, std::vector<std::pair<qsizetype, QByteArray>>> recoded; // content: hex digits
+    std::map<int, std::map<QByteArray, QByteArray>> properties; // resources: name, dictionary
+    for (const StreamGlyph& g : shown) {
+        auto glyph = glyphOf.find({ g.font, g.code });
+        auto map = fontMaps.find(g.font);
+        if (glyph == glyphOf.end() || map == fontMaps.end() || !recodable.count(g.font))
+            continue;
+        auto spots = spotTexts.find({ g.page, glyph->second.font, glyph->second.glyph });
+        if (spots == spotTexts.end())
+            continue;
+        const SpotText* spot = nullptr;
+        for (const SpotText& candidate : spots->second) {
+            if (std::abs(candidate.at.x() - g.at.x()) <= positionTolerance
+                && std::abs(candidate.at.y() - g.at.y()) <= positionTolerance)
+                spot = &candidate;
+        }
+        auto said = map->second.texts.find(g.code);
+        if (!spot || said == map->second.texts.end() || said->second.isEmpty() || said->second == spot->text)
+            continue;
+        const QString drawnAs = said->second;
+        auto [alias, fresh] = aliasOf.try_emplace({ g.font, g.code, spot->text }, quint16(0));
+        if (fresh) {
+            if (!nextCode.count(g.font)) {
+                const std::optional<WidthArray> widths
+                    = readWidths(objects.object(descendantOf(objects, g.font)));
+                int past = map->second.texts.empty() ? 0 : map->second.texts.rbegin()->first + 1;
+                if (widths && !widths->widths.empty())
+                    past = std::max(past, widths->widths.rbegin()->first + 1);
+                nextCode[g.font] = past;
+            }
+            if (nextCode[g.font] > 0xFFFF) {
+                aliasOf.erase(alias);
+                continue;
+            }
+            alias->second = quint16(nextCode[g.font]++);
+            aliasGlyphs[g.font][alias->second] = g.code;
+        }
+        map->second.texts[alias->second] = spot->text;
+        recoded[g.content].emplace_back(
+            g.from + 1, QByteArray::number(alias->second, 16).rightJustified(4, '0'));
+        if (spot->text.size() > 1) {
+            inserts[g.content].emplace_back(
+                g.from, "/Span << /ActualText <FEFF" + utf16Hex(inReadingPlaces(spot->text)) + "> >> BDC ");
+            inserts[g.content].emplace_back(g.to, QByteArray(" EMC"));
+        }
+        const int resources = resourceObjects[size_t(g.page)];
+        if (resources >= 0 && drawnAs.size() == 1 && spot->text.size() == 1
+            && spot->text[0].mirroredChar() == drawnAs[0]) {
+            const QByteArray name = "TvDrawn" + utf16Hex(drawnAs);
+            properties[resources][name] = "<< /ActualText <FEFF" + utf16Hex(drawnAs) + "> >>";
+            inserts[g.content].emplace_back(g.from, "/Span /" + name + " BDC ");
+            inserts[g.content].emplace_back(g.to, QByteArray(" EMC"));
+        }
+    }
+    for (const auto& [font, aliases] : aliasGlyphs) {
+        const std::optional<WidthArray> widths = readWidths(objects.object(descendantOf(objects, font)));
+        for (const auto& [alias, code] : aliases) {
+            auto w = widths ? widths->widths.find(code) : std::map<int, QByteArray>::const_iterator();
+            if (widths && w != widths->widths.end() && !widened[font].count(alias))
+                widened[font][alias]
+                    = widened[font].count(code) ? widened[font][code] : qRound(w->second.toDouble());
+        }
+    }
+
     // The file again, with the maps and the marked pages replaced, the subsets named as subsets, and
     // the cross references counted anew.
     std::map<int, QByteArray> replaced;
@@ -957,9 +1070,20 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         return QByteArray::number(number) + " 0 obj\n<< /Length " + QByteArray::number(deflated.size())
             + " /Filter /FlateDecode >>\nstream\n" + deflated + "\nendstream\nendobj\n";
     };
-    for (auto& [content, list] : inserts) {
+    std::set<int> contents;
+    for (const auto& [content, list] : inserts)
+        contents.insert(content);
+    for (const auto& [content, list] : recoded)
+        contents.insert(content);
+    for (int content : contents) {
         QByteArray data = objects.stream(content);
+        // The same number of digits: no offset moves.
+        for (const auto& [at, hex] : recoded[content]) {
+            if (data.mid(at - 1, 1) == "<" && data.mid(at + 4, 1) == ">")
+                data.replace(at, 4, hex);
+        }
         // From the end, so that the offsets before stay true.
+        std::vector<std::pair<qsizetype, QByteArray>>& list = inserts[content];
         std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         for (const auto& [at, text] : list)
             data.insert(at, text);
@@ -973,6 +1097,36 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             continue;
         if (const std::optional<QByteArray> object = withWidths(objects.object(descendant), codes))
             replaced[descendant] = *object + '\n';
+    }
+    int nextObject = objects.offsets().lastKey() + 1;
+    std::map<int, QByteArray> added;
+    for (const auto& [font, aliases] : aliasGlyphs) {
+        const int descendant = descendantOf(objects, font);
+        const int last = aliases.rbegin()->first;
+        QByteArray glyphs(2 * (last + 1), '\0');
+        for (int code = 0; code <= last; ++code) {
+            auto alias = aliases.find(code);
+            const quint16 gid = alias != aliases.end() ? alias->second : quint16(code);
+            qToBigEndian(gid, glyphs.data() + 2 * code);
+        }
+        const int number = nextObject++;
+        added[number] = streamObject(number, glyphs);
+        auto r = replaced.find(descendant);
+        QByteArray body = r != replaced.end() ? r->second : objects.object(descendant) + '\n';
+        body.replace("/CIDToGIDMap /Identity", "/CIDToGIDMap " + QByteArray::number(number) + " 0 R");
+        replaced[descendant] = body;
+    }
+    for (const auto& [resources, named] : properties) {
+        auto r = replaced.find(resources);
+        QByteArray body = r != replaced.end() ? r->second : objects.object(resources) + '\n';
+        const qsizetype open = body.indexOf("<<");
+        if (open < 0 || body.contains("/Properties"))
+            continue;
+        QByteArray entries = "\n/Properties <<";
+        for (const auto& [name, dict] : named)
+            entries += " /" + name + ' ' + dict;
+        body.insert(open + 2, entries + " >>");
+        replaced[resources] = body;
     }
     for (const auto& [font, map] : fontMaps) {
         const int descendant = descendantOf(objects, font);
@@ -1007,7 +1161,11 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         auto r = replaced.find(number);
         out += r != replaced.end() ? r->second : pdf.mid(offset, end - offset);
     }
-    const int size = objects.offsets().lastKey() + 1;
+    for (const auto& [number, body] : added) {
+        at[number] = out.size();
+        out += body;
+    }
+    const int size = nextObject;
     const qsizetype xref = out.size();
     out += "xref\n0 " + QByteArray::number(size) + "\n0000000000 65535 f \n";
     for (int number = 1; number < size; ++number) {
@@ -1016,7 +1174,10 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             ? QByteArray("0000000000 65535 f \n")
             : QByteArray::number(qlonglong(it->second)).rightJustified(10, '0') + " 00000 n \n";
     }
-    out += objects.trailer();
+    out += QString::fromLatin1(objects.trailer())
+               .replace(
+                   QRegularExpression(QStringLiteral("/Size\\s+\\d+")), QStringLiteral("/Size %1").arg(size))
+               .toLatin1();
     out += "startxref\n" + QByteArray::number(qlonglong(xref)) + "\n%%EOF\n";
     return out;
 }

@@ -21,6 +21,9 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 
+#include <functional>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace tavlo {
@@ -245,6 +248,78 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadLamAlefWordsWholeInEveryLayout)
                 EXPECT_TRUE(got.contains(want)) << want.toStdString() << "\n" << got.join(u' ').toStdString();
         }
     }
+}
+
+// Whether `words` holds `want` word after word.
+bool holdsInOrder(const QStringList& words, const QStringList& want)
+{
+    for (qsizetype at = 0; at + want.size() <= words.size(); ++at) {
+        if (words.mid(at, want.size()) == want)
+            return true;
+    }
+    return false;
+}
+
+// Each text laid through each layout reads back word for word in all three readers, where all
+// three set its runs in the order laid. What they still set apart: pdfium takes an A4 row of
+// Arabic and figures for left-to-right, MuPDF sets a Latin run inside Arabic where it stands, and
+// none keeps two runs of figures in their order.
+TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
+{
+    enum Layout { Roll = 1, Invoice = 2, Voucher = 4, Table = 8, All = 15 };
+    const struct {
+        QString text;
+        int layouts;
+    } cases[] = {
+        { QStringLiteral("لا لأ لإ لآ بلا بلأ بلإ بلآ"), All },
+        { QStringLiteral("الإجمالي سلام الأول"), Roll | Voucher | Table },
+        { QStringLiteral("سلام (عرض) [جديد]"), Roll | Voucher | Table },
+        { QStringLiteral("328,750.00"), Roll | Voucher | Table },
+        { QStringLiteral("$12.99"), Roll | Voucher },
+        { QStringLiteral("۱۲۳۴۵۶۷۸۹۰"), All },
+        { QStringLiteral("١٢٣٤٥٦٧٨٩٠"), All },
+    };
+    for (const auto& c : cases) {
+        ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
+        invoice.lines = { ReceiptLine(c.text, 1, 100, 100) };
+        ReceiptDoc::Fields voucher = arabicFields(QStringLiteral("سند قبض"));
+        voucher.payText = c.text;
+        // Enough rows for three pages.
+        ReportTable table;
+        table.title = QStringLiteral("المخزون");
+        table.headers = { QStringLiteral("المادة"), QStringLiteral("الإجمالي") };
+        table.widths = { 4, 1 };
+        table.numeric = { false, true };
+        for (int i = 0; i < 90; ++i)
+            table.rows.append({ c.text, QStringLiteral("4,500.00") });
+        table.csvRows = table.rows;
+        const std::tuple<Layout, const char*, std::function<QByteArray()>> layouts[] = {
+            { Roll, "roll", [&] { return await(pdf().buildRoll(ReceiptDoc(invoice), true)); } },
+            { Invoice, "invoice", [&] { return await(pdf().build(ReceiptDoc(invoice), true)); } },
+            { Voucher, "voucher", [&] { return await(pdf().build(ReceiptDoc(voucher), true)); } },
+            { Table, "table", [&] { return await(pdf().buildTable(table, true)); } },
+        };
+        for (const auto& [layout, name, build] : layouts) {
+            if (!(c.layouts & layout))
+                continue;
+            for (const ReaderText& read : readerTexts(build())) {
+                SCOPED_TRACE(c.text.toStdString() + " in the " + name + " read by " + read.reader);
+                EXPECT_TRUE(holdsInOrder(readerWords(read.text), readerWords(c.text)))
+                    << read.text.toStdString();
+            }
+        }
+    }
+}
+
+// The non-joiner is kept where a reader takes the text from the page's spans.
+TEST_F(PdfToUnicodeTest, TheNonJoinerReadsInPoppler)
+{
+    const QString word = QStringLiteral("می%1خواهم").arg(QChar(0x200C));
+    ReceiptDoc::Fields voucher = arabicFields(QStringLiteral("سند قبض"));
+    voucher.payText = word;
+    for (const QByteArray& bytes :
+        { await(pdf().buildRoll(ReceiptDoc(voucher), true)), await(pdf().build(ReceiptDoc(voucher), true)) })
+        EXPECT_TRUE(readerWords(readerTexts(bytes).front().text).contains(word));
 }
 
 // The rial sign is a sign, not the word it abbreviates; pdfium folds it in right-to-left text
