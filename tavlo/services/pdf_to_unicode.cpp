@@ -794,6 +794,7 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             widths[g] = std::max(widths[g], advance);
     };
     // Glyphs in the order the page draws them next to each other, as given when it never does.
+    std::map<std::vector<std::pair<int, quint16>>, std::vector<FontGlyph>> orders;
     auto drawnOrder = [&](std::vector<FontGlyph> glyphs) {
         std::vector<std::pair<int, quint16>> codes;
         for (const FontGlyph& g : glyphs) {
@@ -804,6 +805,10 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         }
         std::vector<std::pair<int, quint16>> sorted = codes;
         std::sort(sorted.begin(), sorted.end());
+        if (auto known = orders.find(sorted); known != orders.end())
+            return known->second;
+        std::vector<FontGlyph>& order = orders[sorted];
+        order = glyphs;
         for (size_t i = 0; i + codes.size() <= shown.size(); ++i) {
             std::vector<std::pair<int, quint16>> window;
             for (size_t m = i; m < i + codes.size(); ++m)
@@ -812,13 +817,13 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             std::sort(sortedWindow.begin(), sortedWindow.end());
             if (sortedWindow != sorted)
                 continue;
-            std::stable_sort(glyphs.begin(), glyphs.end(), [&](const FontGlyph& a, const FontGlyph& b) {
+            std::stable_sort(order.begin(), order.end(), [&](const FontGlyph& a, const FontGlyph& b) {
                 return std::find(window.begin(), window.end(), codeOf[a])
                     < std::find(window.begin(), window.end(), codeOf[b]);
             });
             break;
         }
-        return glyphs;
+        return order;
     };
     for (const Unit& unit : units) {
         const QList<uint> letters = unit.rest.toUcs4();
@@ -925,18 +930,21 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
     // than of its width, as a table of short cells does, and then reads a letter a line. An
     // invisible space across the width of the page's text, on its first line, tells it otherwise;
     // the other readers take it for the space it is.
-    for (size_t p = 0; p < pages.size(); ++p) {
+    struct Extent {
         const StreamGlyph* first = nullptr;
         double left = std::numeric_limits<double>::max();
         double right = std::numeric_limits<double>::lowest();
-        for (const StreamGlyph& g : shown) {
-            if (g.page != int(p))
-                continue;
-            if (!first)
-                first = &g;
-            left = std::min(left, g.at.x());
-            right = std::max(right, g.at.x() + g.size);
-        }
+    };
+    std::vector<Extent> extents(pages.size());
+    for (const StreamGlyph& g : shown) {
+        Extent& e = extents[size_t(g.page)];
+        if (!e.first)
+            e.first = &g;
+        e.left = std::min(e.left, g.at.x());
+        e.right = std::max(e.right, g.at.x() + g.size);
+    }
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const auto [first, left, right] = extents[p];
         auto map = first ? fontMaps.find(first->font) : fontMaps.end();
         if (map == fontMaps.end() || first->size <= 0 || right <= left)
             continue;
@@ -973,7 +981,9 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             const QChar c = chars[i];
             // A zero-width non-joiner draws nothing: the letter before it says it too.
             const bool nonJoiner = i + 1 < chars.size() && chars[i + 1] == QChar(0x200C);
-            if (c.isSurrogate() || !(c.isDigit() || c.hasMirrored() || nonJoiner))
+            // Persian digits share glyphs with the Arabic ones, which the map says.
+            const bool persianDigit = c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9;
+            if (c.isSurrogate() || !(persianDigit || c.hasMirrored() || nonJoiner))
                 continue;
             const QList<QGlyphRun> runs = text.layout->glyphRuns(int(i), 1);
             if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1 || runs[0].positions().isEmpty())

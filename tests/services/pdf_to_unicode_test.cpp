@@ -85,6 +85,20 @@ protected:
         return f;
     }
 
+    // A table of items and amounts long enough for three pages, each row's item given.
+    static ReportTable longTable(const std::function<QString(int row)>& item)
+    {
+        ReportTable table;
+        table.title = QStringLiteral("المخزون");
+        table.headers = { QStringLiteral("المادة"), QStringLiteral("الإجمالي") };
+        table.widths = { 4, 1 };
+        table.numeric = { false, true };
+        for (int row = 0; row < 90; ++row)
+            table.rows.append({ item(row), QStringLiteral("4,500.00") });
+        table.csvRows = table.rows;
+        return table;
+    }
+
     test::PdfSettingsFixture _fixture;
     std::shared_ptr<test::FakePrintService> printer = std::make_shared<test::FakePrintService>();
 };
@@ -218,15 +232,8 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadLamAlefWordsWholeInEveryLayout)
     voucher.payText = line;
     voucher.subtotal = voucher.total = 100;
 
-    // Enough rows for three pages.
-    ReportTable table;
-    table.title = QStringLiteral("المخزون");
-    table.headers = { QStringLiteral("المادة"), QStringLiteral("الإجمالي") };
-    table.widths = { 4, 1 };
-    table.numeric = { false, true };
-    for (int i = 0; i < 90; ++i)
-        table.rows.append({ words[i % words.size()] + QStringLiteral(" سلام"), QStringLiteral("4,500.00") });
-    table.csvRows = table.rows;
+    const ReportTable table
+        = longTable([&](int row) { return words[row % words.size()] + QStringLiteral(" سلام"); });
 
     const struct {
         const char* name;
@@ -284,15 +291,7 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
         invoice.lines = { ReceiptLine(c.text, 1, 100, 100) };
         ReceiptDoc::Fields voucher = arabicFields(QStringLiteral("سند قبض"));
         voucher.payText = c.text;
-        // Enough rows for three pages.
-        ReportTable table;
-        table.title = QStringLiteral("المخزون");
-        table.headers = { QStringLiteral("المادة"), QStringLiteral("الإجمالي") };
-        table.widths = { 4, 1 };
-        table.numeric = { false, true };
-        for (int i = 0; i < 90; ++i)
-            table.rows.append({ c.text, QStringLiteral("4,500.00") });
-        table.csvRows = table.rows;
+        const ReportTable table = longTable([&](int) { return c.text; });
         const std::tuple<Layout, const char*, std::function<QByteArray()>> layouts[] = {
             { Roll, "roll", [&] { return await(pdf().buildRoll(ReceiptDoc(invoice), true)); } },
             { Invoice, "invoice", [&] { return await(pdf().build(ReceiptDoc(invoice), true)); } },
