@@ -391,7 +391,8 @@ QByteArray popplerPicture(const QByteArray& pdf)
 TEST(PdfToUnicodeDrawingTest, CompletingLeavesThePictureAsItIs)
 {
     const QString text
-        = QStringLiteral("لا لأ لإ لآ الإجمالي سلام (عرض) كولا Cola 330 مل %1 328,750.00").arg(QChar(0xFDFC));
+        = QStringLiteral("لا لأ لإ لآ الإجمالي سلام (عرض) كولا Cola 330 مل %1 328,750.00 ۱۲۳۴ ١٢٣٤ می%2خواهم")
+              .arg(QChar(0xFDFC), QChar(0x200C));
     pdf::LaidBox laid = test::layPdf(pdf::text(text, { .bold = true }), true, 400);
     laid.translate(20, 30);
     const std::vector<const pdf::LaidBox*> boxes = laid.texts();
