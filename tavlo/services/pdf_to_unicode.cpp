@@ -1,5 +1,6 @@
 #include "tavlo/services/pdf_to_unicode.h"
 
+#include <QCryptographicHash>
 #include <QGlyphRun>
 #include <QHash>
 #include <QMap>
@@ -10,6 +11,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -48,11 +50,17 @@ bool isPresentationForm(char16_t c)
     return (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
 }
 
+// Joining forms and letter ligatures fold to their letters; a sign among the forms, the rial's,
+// stays itself.
 QString foldPresentationForms(const QString& text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return isPresentationForm(c.unicode()); })
-        ? text.normalized(QString::NormalizationForm_KC)
-        : text;
+    QString out;
+    for (QChar c : text) {
+        out += isPresentationForm(c.unicode()) && c.isLetter()
+            ? QString(c).normalized(QString::NormalizationForm_KC)
+            : QString(c);
+    }
+    return out;
 }
 
 // The objects of a PDF as its cross-reference table places them.
@@ -180,6 +188,14 @@ QString utf16FromHex(const QString& hex)
     return out;
 }
 
+QByteArray utf16Hex(const QString& text)
+{
+    QByteArray out;
+    for (QChar c : text)
+        out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    return out;
+}
+
 CodeTexts readCMap(const QByteArray& cmap)
 {
     CodeTexts out;
@@ -236,10 +252,8 @@ QByteArray writeCMap(const CodeTexts& texts)
         const size_t end = std::min(entries.size(), at + 100);
         out += QByteArray::number(qulonglong(end - at)) + " beginbfchar\n";
         for (size_t i = at; i < end; ++i) {
-            out += '<' + QByteArray::number(entries[i].first, 16).rightJustified(4, '0').toUpper() + "> <";
-            for (QChar c : entries[i].second)
-                out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
-            out += ">\n";
+            out += '<' + QByteArray::number(entries[i].first, 16).rightJustified(4, '0').toUpper() + "> <"
+                + utf16Hex(entries[i].second) + ">\n";
         }
         out += "endbfchar\n";
     }
@@ -253,12 +267,21 @@ struct StreamGlyph {
     quint16 code;
     int page;
     QPointF at; // page points, top left origin
+    QString fontName; // as the page's resources name it
+    double size;
+    int content; // the content stream object
+    int textObject; // counted over the stream
+    qsizetype from, to; // the operand and its operator, in the decoded stream
 };
 
 // Follows the stream's graphics and text state far enough to place each glyph code it shows.
-void readPageStream(const QByteArray& content, int page, double pageHeight, const QHash<QString, int>& fonts,
-    std::vector<StreamGlyph>& out)
+void readPageStream(const QByteArray& content, int contentObject, int page, double pageHeight,
+    const QHash<QString, int>& fonts, std::vector<StreamGlyph>& out)
 {
+    qsizetype hexAt = -1;
+    int textObject = 0;
+    QString fontName;
+    double fontSize = 0.0;
     std::vector<double> numbers;
     QString name;
     QByteArray hex;
@@ -298,6 +321,7 @@ void readPageStream(const QByteArray& content, int page, double pageHeight, cons
             const qsizetype j = content.indexOf('>', i);
             if (j < 0)
                 break;
+            hexAt = i;
             hex = content.mid(i + 1, j - i - 1);
             hex.replace(' ', QByteArray()).replace('\n', QByteArray());
             i = j + 1;
@@ -336,9 +360,12 @@ void readPageStream(const QByteArray& content, int page, double pageHeight, cons
             } else if (op == "cm") {
                 ctm = matrix() * ctm;
             } else if (op == "BT") {
+                ++textObject;
                 tm = tlm = QTransform();
             } else if (op == "Tf") {
                 font = fonts.value(name, -1);
+                fontName = name;
+                fontSize = numbers.empty() ? 0.0 : numbers.back();
             } else if (op == "Tm") {
                 tm = tlm = matrix();
             } else if (op == "Td" && numbers.size() >= 2) {
@@ -348,7 +375,8 @@ void readPageStream(const QByteArray& content, int page, double pageHeight, cons
                 // The writer shows one glyph at a time; a longer string would need the advances.
                 const QPointF at = (tm * ctm).map(QPointF(0, 0));
                 out.push_back(
-                    { font, quint16(hex.toUShort(nullptr, 16)), page, QPointF(at.x(), pageHeight - at.y()) });
+                    { font, quint16(hex.toUShort(nullptr, 16)), page, QPointF(at.x(), pageHeight - at.y()),
+                        fontName, fontSize, contentObject, textObject, hexAt, i });
             }
             numbers.clear();
             hex.clear();
@@ -463,8 +491,10 @@ QString without(QString whole, const QString& part)
 // left end: the page draws right-to-left text in reading order, glyph by glyph.
 QString inReadingPlaces(const QString& text)
 {
+    // The joiner and non-joiner go with the letters they stand between.
     const bool rightToLeft = text.size() > 1 && std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+        return c.direction() == QChar::DirR || c.direction() == QChar::DirAL || c == QChar(0x200C)
+            || c == QChar(0x200D);
     });
     if (!rightToLeft)
         return text;
@@ -473,8 +503,13 @@ QString inReadingPlaces(const QString& text)
     return out;
 }
 
-// The CIDFont object with the given advances set in its /W array.
-std::optional<QByteArray> withWidths(const QByteArray& object, const std::map<quint16, int>& codes)
+// A CIDFont's /W array: where it stands in the object and each code's advance.
+struct WidthArray {
+    qsizetype from = 0, to = 0; // "/W" to its closing bracket
+    std::map<int, QByteArray> widths;
+};
+
+std::optional<WidthArray> readWidths(const QByteArray& object)
 {
     const qsizetype key = object.indexOf("/W [");
     if (key < 0)
@@ -489,7 +524,7 @@ std::optional<QByteArray> withWidths(const QByteArray& object, const std::map<qu
     if (end >= object.size())
         return std::nullopt;
     // Either "first [w w ...]" or "first last w".
-    std::map<int, QByteArray> widths;
+    WidthArray out { key, end, {} };
     const QByteArray array = object.mid(key + 4, end - key - 4);
     QList<QByteArray> tokens
         = array.simplified().replace("[", " [ ").replace("]", " ] ").simplified().split(' ');
@@ -498,16 +533,26 @@ std::optional<QByteArray> withWidths(const QByteArray& object, const std::map<qu
         if (t + 1 < tokens.size() && tokens[t + 1] == "[") {
             t += 2;
             for (int code = first; t < tokens.size() && tokens[t] != "]"; ++t, ++code)
-                widths[code] = tokens[t];
+                out.widths[code] = tokens[t];
             ++t;
         } else if (t + 2 < tokens.size()) {
             for (int code = first; code <= tokens[t + 1].toInt(); ++code)
-                widths[code] = tokens[t + 2];
+                out.widths[code] = tokens[t + 2];
             t += 3;
         } else {
             return std::nullopt;
         }
     }
+    return out;
+}
+
+// The CIDFont object with the given advances set in its /W array.
+std::optional<QByteArray> withWidths(const QByteArray& object, const std::map<quint16, int>& codes)
+{
+    std::optional<WidthArray> read = readWidths(object);
+    if (!read)
+        return std::nullopt;
+    std::map<int, QByteArray>& widths = read->widths;
     for (const auto& [code, width] : codes)
         widths[code] = QByteArray::number(width);
     QByteArray out = "/W [";
@@ -521,7 +566,25 @@ std::optional<QByteArray> withWidths(const QByteArray& object, const std::map<qu
         next = code + 1;
     }
     out += widths.empty() ? "]" : "] ]";
-    return object.left(key) + out + object.mid(end + 1);
+    return object.left(read->from) + out + object.mid(read->to + 1);
+}
+
+int descendantOf(const PdfObjects& objects, int font)
+{
+    return PdfObjects::references(QRegularExpression(QStringLiteral("/DescendantFonts\\s*\\[([^\\]]*)\\]"))
+                                      .match(objects.dictionary(font))
+                                      .captured(1))
+        .value(0, -1);
+}
+
+// Six capitals drawn from the subset's own bytes: the same subset is named the same in every file.
+QString subsetTag(const QByteArray& fontFile)
+{
+    const QByteArray digest = QCryptographicHash::hash(fontFile, QCryptographicHash::Sha1);
+    QString tag;
+    for (int i = 0; i < 6; ++i)
+        tag += QChar(u'A' + quint8(digest[i]) % 26);
+    return tag;
 }
 
 } // namespace
@@ -559,6 +622,8 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             pages.push_back(node);
         }
     }
+    std::vector<double> heights;
+    std::vector<int> resourceObjects;
     for (size_t p = 0; p < pages.size(); ++p) {
         const QString page = objects.dictionary(pages[p]);
         const QStringList box = QRegularExpression(QStringLiteral("/MediaBox\\s*\\[([^\\]]*)\\]"))
@@ -568,7 +633,9 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         if (box.size() != 4)
             return pdf;
         const double height = box[3].toDouble();
+        heights.push_back(height);
         const int resources = PdfObjects::reference(page, QStringLiteral("Resources"));
+        resourceObjects.push_back(resources);
         const QString resourceDict = resources >= 0 ? objects.dictionary(resources) : page;
         QHash<QString, int> fonts;
         const QRegularExpressionMatch fontDict
@@ -590,7 +657,7 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         contents = array.hasMatch() ? PdfObjects::references(array.captured(1))
                                     : QList<int> { PdfObjects::reference(page, QStringLiteral("Contents")) };
         for (int content : contents)
-            readPageStream(objects.stream(content), int(p), height, fonts, shown);
+            readPageStream(objects.stream(content), content, int(p), height, fonts, shown);
     }
 
     // Which codes lack text, and the same glyphs as the laid texts place them.
@@ -600,16 +667,10 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         if (it != fontMaps.end() && g.code != 0 && !it->second.texts.count(g.code))
             lacking.insert({ g.font, g.code });
     }
-    bool folds = false;
     for (auto& [font, map] : fontMaps) {
-        for (auto& [code, text] : map.texts) {
-            const QString folded = foldPresentationForms(text);
-            folds = folds || folded != text;
-            text = folded;
-        }
+        for (auto& [code, text] : map.texts)
+            text = foldPresentationForms(text);
     }
-    if (lacking.empty() && !folds)
-        return pdf;
 
     std::vector<QRawFont> faces;
     std::vector<std::vector<LaidGlyph>> laid(pages.size());
@@ -694,11 +755,13 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
                 clusters.push_back(std::move(cluster));
         }
     }
-    // A unit's text, less what its known glyphs carry, goes to its one unknown glyph. Of several
-    // unknown glyphs, one that is met with no other text carries it, so that a lam shared by
-    // lam-alef and lam-hamza-alef stays silent and the alef says both letters; the others carry
-    // none. The glyph laid over the other is preferred and given the unit's advance: a reader
-    // that meets a second glyph at the spot of the last takes it for a copy and breaks the word.
+    // A unit's text, less what its known glyphs carry, goes to its unknown glyphs. As many letters
+    // as glyphs (lam-alef is a lam and an alef laid over it): each glyph says one, in logical
+    // order as the page draws them, so that a reader taking the glyphs in that order reads the
+    // letters. Otherwise one glyph says them all: one met with no other text, the
+    // glyph laid over the other preferred; the others say nothing. A glyph of no advance is given
+    // the unit's: a reader that meets a second glyph at the spot of the last takes it for a copy
+    // and breaks the word.
     struct Unit {
         QString rest;
         std::vector<FontGlyph> unknown;
@@ -726,7 +789,54 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         return faces[size_t(g.font)].advancesForGlyphIndexes(QList<quint32> { g.glyph }).value(0).x() > 0;
     };
     std::map<FontGlyph, double> widths;
+    auto widen = [&](const FontGlyph& g, double advance) {
+        if (!advances(g) && advance > 0)
+            widths[g] = std::max(widths[g], advance);
+    };
+    // Glyphs in the order the page draws them next to each other, as given when it never does.
+    std::map<std::vector<std::pair<int, quint16>>, std::vector<FontGlyph>> orders;
+    auto drawnOrder = [&](std::vector<FontGlyph> glyphs) {
+        std::vector<std::pair<int, quint16>> codes;
+        for (const FontGlyph& g : glyphs) {
+            auto c = codeOf.find(g);
+            if (c == codeOf.end())
+                return glyphs;
+            codes.push_back(c->second);
+        }
+        std::vector<std::pair<int, quint16>> sorted = codes;
+        std::sort(sorted.begin(), sorted.end());
+        if (auto known = orders.find(sorted); known != orders.end())
+            return known->second;
+        std::vector<FontGlyph>& order = orders[sorted];
+        order = glyphs;
+        for (size_t i = 0; i + codes.size() <= shown.size(); ++i) {
+            std::vector<std::pair<int, quint16>> window;
+            for (size_t m = i; m < i + codes.size(); ++m)
+                window.emplace_back(shown[m].font, shown[m].code);
+            std::vector<std::pair<int, quint16>> sortedWindow = window;
+            std::sort(sortedWindow.begin(), sortedWindow.end());
+            if (sortedWindow != sorted)
+                continue;
+            std::stable_sort(order.begin(), order.end(), [&](const FontGlyph& a, const FontGlyph& b) {
+                return std::find(window.begin(), window.end(), codeOf[a])
+                    < std::find(window.begin(), window.end(), codeOf[b]);
+            });
+            break;
+        }
+        return order;
+    };
     for (const Unit& unit : units) {
+        const QList<uint> letters = unit.rest.toUcs4();
+        if (unit.unknown.size() > 1 && letters.size() == qsizetype(unit.unknown.size())) {
+            const std::vector<FontGlyph> order = drawnOrder(unit.unknown);
+            for (size_t i = 0; i < order.size(); ++i) {
+                QString& text = learnt[order[i]];
+                if (text.isEmpty())
+                    text = QString::fromUcs4(reinterpret_cast<const char32_t*>(&letters[qsizetype(i)]), 1);
+                widen(order[i], unit.advance);
+            }
+            continue;
+        }
         std::optional<FontGlyph> carrier;
         for (const FontGlyph& g : unit.unknown) {
             if (textsOf[g].size() == 1 && (!carrier || (!advances(g) && advances(*carrier))))
@@ -741,13 +851,12 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         if (!carrier)
             carrier = unit.unknown.front();
         if (learnt[*carrier].isEmpty())
-            learnt[*carrier] = inReadingPlaces(unit.rest);
+            learnt[*carrier] = unit.rest;
         for (const FontGlyph& g : unit.unknown) {
             if (!(g == *carrier))
                 learnt.emplace(g, QString());
         }
-        if (!advances(*carrier) && unit.advance > 0)
-            widths[*carrier] = std::max(widths[*carrier], unit.advance);
+        widen(*carrier, unit.advance);
     }
     std::map<int, std::map<quint16, int>> widened;
     for (const auto& [glyph, text] : learnt) {
@@ -755,28 +864,297 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         if (c == codeOf.end() || !lacking.count(c->second) || text.isEmpty())
             continue;
         fontMaps[c->second.first].texts[c->second.second] = text;
-        if (auto w = widths.find(glyph); w != widths.end())
-            widened[c->second.first][c->second.second] = qRound(w->second);
+    }
+    // Every glyph of a unit spans the unit, whichever of them the page draws last: a reader sets
+    // the span's letters out from the first glyph to the end of the last.
+    for (const Cluster& cluster : clusters) {
+        if (cluster.glyphs.size() > 1) {
+            for (const FontGlyph& g : cluster.glyphs)
+                widths[g] = std::max(widths[g], cluster.advance);
+        }
+    }
+    for (const auto& [glyph, width] : widths) {
+        if (auto c = codeOf.find(glyph); c != codeOf.end())
+            widened[c->second.first][c->second.second] = qRound(width);
     }
 
-    // The file again, with the maps replaced and the cross references counted anew.
-    std::map<int, QByteArray> replaced;
-    for (const auto& [font, map] : fontMaps) {
-        const QByteArray data = deflate(writeCMap(map.texts));
-        replaced[map.cmapObject] = QByteArray::number(map.cmapObject) + " 0 obj\n<< /Length "
-            + QByteArray::number(data.size()) + " /Filter /FlateDecode >>\nstream\n" + data
-            + "\nendstream\nendobj\n";
+    // Where glyphs stand for letters that are not each their own, readers that take marked text
+    // take the cluster's letters from an /ActualText span over its glyphs. Poppler and pdfium both
+    // set a span's letters out as they stand on the page and read them back as they read glyphs,
+    // so right-to-left letters are given from the left end, like the glyphs' places.
+    std::map<std::pair<int, std::vector<quint16>>, QString> spanTexts;
+    size_t longest = 0;
+    for (const Cluster& cluster : clusters) {
+        std::vector<quint16> codes;
+        int font = -1;
+        for (const FontGlyph& g : cluster.glyphs) {
+            auto c = codeOf.find(g);
+            if (c == codeOf.end() || (font >= 0 && c->second.first != font)) {
+                codes.clear();
+                break;
+            }
+            font = c->second.first;
+            codes.push_back(c->second.second);
+        }
+        const QString text = cluster.text.normalized(QString::NormalizationForm_C);
+        if (codes.empty() || (codes.size() < 2 && text.toUcs4().size() < 2))
+            continue;
+        std::sort(codes.begin(), codes.end());
+        longest = std::max(longest, codes.size());
+        spanTexts.emplace(std::pair { font, codes }, inReadingPlaces(text));
     }
+    std::map<int, std::vector<std::pair<qsizetype, QByteArray>>> inserts;
+    for (size_t i = 0; i < shown.size();) {
+        size_t took = 0;
+        for (size_t k = std::min(longest, shown.size() - i); k > 0 && took == 0; --k) {
+            std::vector<quint16> codes;
+            bool together = true;
+            for (size_t m = i; m < i + k; ++m) {
+                together = together && shown[m].content == shown[i].content
+                    && shown[m].textObject == shown[i].textObject && shown[m].font == shown[i].font;
+                codes.push_back(shown[m].code);
+            }
+            std::sort(codes.begin(), codes.end());
+            auto it = together ? spanTexts.find({ shown[i].font, codes }) : spanTexts.end();
+            if (it == spanTexts.end())
+                continue;
+            inserts[shown[i].content].emplace_back(
+                shown[i].from, "/Span << /ActualText <FEFF" + utf16Hex(it->second) + "> >> BDC ");
+            inserts[shown[i].content].emplace_back(shown[i + k - 1].to, QByteArray(" EMC"));
+            took = k;
+        }
+        i += std::max<size_t>(took, 1);
+    }
+
+    // pdfium takes a page's lines to run down it when its text fills more of the page's height
+    // than of its width, as a table of short cells does, and then reads a letter a line. An
+    // invisible space across the width of the page's text, on its first line, tells it otherwise;
+    // the other readers take it for the space it is.
+    struct Extent {
+        const StreamGlyph* first = nullptr;
+        double left = std::numeric_limits<double>::max();
+        double right = std::numeric_limits<double>::lowest();
+    };
+    std::vector<Extent> extents(pages.size());
+    for (const StreamGlyph& g : shown) {
+        Extent& e = extents[size_t(g.page)];
+        if (!e.first)
+            e.first = &g;
+        e.left = std::min(e.left, g.at.x());
+        e.right = std::max(e.right, g.at.x() + g.size);
+    }
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const auto [first, left, right] = extents[p];
+        auto map = first ? fontMaps.find(first->font) : fontMaps.end();
+        if (map == fontMaps.end() || first->size <= 0 || right <= left)
+            continue;
+        const std::optional<WidthArray> widths
+            = readWidths(objects.object(descendantOf(objects, first->font)));
+        const double notdef = widths && widths->widths.count(0) ? widths->widths.at(0).toDouble() : 0.0;
+        if (notdef <= 0)
+            continue;
+        map->second.texts[0] = QStringLiteral(" ");
+        const double scale = 100 * (right - left) / (notdef / 1000 * first->size);
+        inserts[first->content].emplace_back(0,
+            "q BT 3 Tr /" + first->fontName.toLatin1() + ' ' + QByteArray::number(first->size) + " Tf "
+                + QByteArray::number(scale, 'f', 3) + " Tz 1 0 0 1 " + QByteArray::number(left, 'f', 3) + ' '
+                + QByteArray::number(heights[p] - first->at.y(), 'f', 3) + " Tm <0000> Tj ET Q\n");
+    }
+
+    // A glyph drawn for several characters, an Arabic and a Persian digit drawn alike or a bracket
+    // mirrored in right-to-left text, says one of them in the map; its other uses get codes of
+    // their own for the same glyph, each saying its character. pdfium mirrors right-to-left text
+    // itself, so a mirrored bracket also carries the character drawn in a span named in the page's
+    // properties, which poppler leaves aside.
+    struct SpotText {
+        QPointF at;
+        QString text;
+    };
+    std::map<std::tuple<int, int, quint32>, std::vector<SpotText>> spotTexts; // page, face, glyph
+    for (const Drawn& text : drawn) {
+        if (!text.layout || text.page < 0 || size_t(text.page) >= pages.size())
+            continue;
+        const QString chars = text.layout->text();
+        std::map<std::tuple<int, quint32, qint64, qint64>, int> met;
+        std::vector<std::pair<std::tuple<int, quint32, qint64, qint64>, SpotText>> found;
+        for (qsizetype i = 0; i < chars.size(); ++i) {
+            const QChar c = chars[i];
+            // A zero-width non-joiner draws nothing: the letter before it says it too.
+            const bool nonJoiner = i + 1 < chars.size() && chars[i + 1] == QChar(0x200C);
+            // Persian digits share glyphs with the Arabic ones, which the map says.
+            const bool persianDigit = c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9;
+            if (c.isSurrogate() || !(persianDigit || c.hasMirrored() || nonJoiner))
+                continue;
+            const QList<QGlyphRun> runs = text.layout->glyphRuns(int(i), 1);
+            if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1 || runs[0].positions().isEmpty())
+                continue;
+            const QPointF at = text.origin + runs[0].positions()[0];
+            const std::tuple key { faceIndex(faces, runs[0].rawFont()), runs[0].glyphIndexes()[0],
+                qRound64(at.x() * 64), qRound64(at.y() * 64) };
+            ++met[key];
+            found.push_back({ key, { at, nonJoiner ? QString(c) + QChar(0x200C) : QString(c) } });
+        }
+        // A spot that several characters share is a cluster, not one character.
+        for (const auto& [key, spot] : found) {
+            if (met[key] == 1)
+                spotTexts[{ text.page, std::get<0>(key), std::get<1>(key) }].push_back(spot);
+        }
+    }
+    std::set<int> recodable; // fonts whose codes are their glyphs
+    for (const auto& [font, map] : fontMaps) {
+        if (objects.object(descendantOf(objects, font)).contains("/CIDToGIDMap /Identity"))
+            recodable.insert(font);
+    }
+    std::map<int, int> nextCode;
+    std::map<int, std::map<int, quint16>> aliasGlyphs; // font: new code, the code it draws as
+    std::map<std::tuple<int, quint16, QString>, quint16> aliasOf;
+    std::map<int, std::vector<std::pair<qsizetype, QByteArray>>> recoded; // content: hex digits
+    std::map<int, std::map<QByteArray, QByteArray>> properties; // resources: name, dictionary
+    for (const StreamGlyph& g : shown) {
+        auto glyph = glyphOf.find({ g.font, g.code });
+        auto map = fontMaps.find(g.font);
+        if (glyph == glyphOf.end() || map == fontMaps.end() || !recodable.count(g.font))
+            continue;
+        auto spots = spotTexts.find({ g.page, glyph->second.font, glyph->second.glyph });
+        if (spots == spotTexts.end())
+            continue;
+        const SpotText* spot = nullptr;
+        for (const SpotText& candidate : spots->second) {
+            if (std::abs(candidate.at.x() - g.at.x()) <= positionTolerance
+                && std::abs(candidate.at.y() - g.at.y()) <= positionTolerance)
+                spot = &candidate;
+        }
+        auto said = map->second.texts.find(g.code);
+        if (!spot || said == map->second.texts.end() || said->second.isEmpty() || said->second == spot->text)
+            continue;
+        const QString drawnAs = said->second;
+        auto [alias, fresh] = aliasOf.try_emplace({ g.font, g.code, spot->text }, quint16(0));
+        if (fresh) {
+            if (!nextCode.count(g.font)) {
+                const std::optional<WidthArray> widths
+                    = readWidths(objects.object(descendantOf(objects, g.font)));
+                int past = map->second.texts.empty() ? 0 : map->second.texts.rbegin()->first + 1;
+                if (widths && !widths->widths.empty())
+                    past = std::max(past, widths->widths.rbegin()->first + 1);
+                nextCode[g.font] = past;
+            }
+            if (nextCode[g.font] > 0xFFFF) {
+                aliasOf.erase(alias);
+                continue;
+            }
+            alias->second = quint16(nextCode[g.font]++);
+            aliasGlyphs[g.font][alias->second] = g.code;
+        }
+        map->second.texts[alias->second] = spot->text;
+        recoded[g.content].emplace_back(
+            g.from + 1, QByteArray::number(alias->second, 16).rightJustified(4, '0'));
+        if (spot->text.size() > 1) {
+            inserts[g.content].emplace_back(
+                g.from, "/Span << /ActualText <FEFF" + utf16Hex(inReadingPlaces(spot->text)) + "> >> BDC ");
+            inserts[g.content].emplace_back(g.to, QByteArray(" EMC"));
+        }
+        const int resources = resourceObjects[size_t(g.page)];
+        if (resources >= 0 && drawnAs.size() == 1 && spot->text.size() == 1
+            && spot->text[0].mirroredChar() == drawnAs[0]) {
+            const QByteArray name = "TvDrawn" + utf16Hex(drawnAs);
+            properties[resources][name] = "<< /ActualText <FEFF" + utf16Hex(drawnAs) + "> >>";
+            inserts[g.content].emplace_back(g.from, "/Span /" + name + " BDC ");
+            inserts[g.content].emplace_back(g.to, QByteArray(" EMC"));
+        }
+    }
+    for (const auto& [font, aliases] : aliasGlyphs) {
+        const std::optional<WidthArray> widths = readWidths(objects.object(descendantOf(objects, font)));
+        for (const auto& [alias, code] : aliases) {
+            auto w = widths ? widths->widths.find(code) : std::map<int, QByteArray>::const_iterator();
+            if (widths && w != widths->widths.end() && !widened[font].count(alias))
+                widened[font][alias]
+                    = widened[font].count(code) ? widened[font][code] : qRound(w->second.toDouble());
+        }
+    }
+
+    // The file again, with the maps and the marked pages replaced, the subsets named as subsets, and
+    // the cross references counted anew.
+    std::map<int, QByteArray> replaced;
+    auto streamObject = [](int number, const QByteArray& data) {
+        const QByteArray deflated = deflate(data);
+        return QByteArray::number(number) + " 0 obj\n<< /Length " + QByteArray::number(deflated.size())
+            + " /Filter /FlateDecode >>\nstream\n" + deflated + "\nendstream\nendobj\n";
+    };
+    std::set<int> contents;
+    for (const auto& [content, list] : inserts)
+        contents.insert(content);
+    for (const auto& [content, list] : recoded)
+        contents.insert(content);
+    for (int content : contents) {
+        QByteArray data = objects.stream(content);
+        // The same number of digits: no offset moves.
+        for (const auto& [at, hex] : recoded[content]) {
+            if (data.mid(at - 1, 1) == "<" && data.mid(at + 4, 1) == ">")
+                data.replace(at, 4, hex);
+        }
+        // From the end, so that the offsets before stay true.
+        std::vector<std::pair<qsizetype, QByteArray>>& list = inserts[content];
+        std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [at, text] : list)
+            data.insert(at, text);
+        replaced[content] = streamObject(content, data);
+    }
+    for (const auto& [font, map] : fontMaps)
+        replaced[map.cmapObject] = streamObject(map.cmapObject, writeCMap(map.texts));
     for (const auto& [font, codes] : widened) {
-        const int descendant
-            = PdfObjects::references(QRegularExpression(QStringLiteral("/DescendantFonts\\s*\\[([^\\]]*)\\]"))
-                                         .match(objects.dictionary(font))
-                                         .captured(1))
-                  .value(0, -1);
+        const int descendant = descendantOf(objects, font);
         if (descendant < 0)
             continue;
         if (const std::optional<QByteArray> object = withWidths(objects.object(descendant), codes))
             replaced[descendant] = *object + '\n';
+    }
+    int nextObject = objects.offsets().lastKey() + 1;
+    std::map<int, QByteArray> added;
+    for (const auto& [font, aliases] : aliasGlyphs) {
+        const int descendant = descendantOf(objects, font);
+        const int last = aliases.rbegin()->first;
+        QByteArray glyphs(2 * (last + 1), '\0');
+        for (int code = 0; code <= last; ++code) {
+            auto alias = aliases.find(code);
+            const quint16 gid = alias != aliases.end() ? alias->second : quint16(code);
+            qToBigEndian(gid, glyphs.data() + 2 * code);
+        }
+        const int number = nextObject++;
+        added[number] = streamObject(number, glyphs);
+        auto r = replaced.find(descendant);
+        QByteArray body = r != replaced.end() ? r->second : objects.object(descendant) + '\n';
+        body.replace("/CIDToGIDMap /Identity", "/CIDToGIDMap " + QByteArray::number(number) + " 0 R");
+        replaced[descendant] = body;
+    }
+    for (const auto& [resources, named] : properties) {
+        auto r = replaced.find(resources);
+        QByteArray body = r != replaced.end() ? r->second : objects.object(resources) + '\n';
+        const qsizetype open = body.indexOf("<<");
+        if (open < 0 || body.contains("/Properties"))
+            continue;
+        QByteArray entries = "\n/Properties <<";
+        for (const auto& [name, dict] : named)
+            entries += " /" + name + ' ' + dict;
+        body.insert(open + 2, entries + " >>");
+        replaced[resources] = body;
+    }
+    for (const auto& [font, map] : fontMaps) {
+        const int descendant = descendantOf(objects, font);
+        const int descriptor
+            = PdfObjects::reference(objects.dictionary(descendant), QStringLiteral("FontDescriptor"));
+        const int file = PdfObjects::reference(objects.dictionary(descriptor), QStringLiteral("FontFile2"));
+        if (descendant < 0 || descriptor < 0 || file < 0)
+            continue;
+        const QString tag = subsetTag(objects.stream(file));
+        for (const auto& [number, key] : { std::pair { font, "BaseFont" },
+                 std::pair { descendant, "BaseFont" }, std::pair { descriptor, "FontName" } }) {
+            auto r = replaced.find(number);
+            QString body
+                = QString::fromLatin1(r != replaced.end() ? r->second : objects.object(number) + '\n');
+            body.replace(QRegularExpression(QStringLiteral("/%1\\s*/([A-Z]{6}\\+)?").arg(QLatin1String(key))),
+                QStringLiteral("/%1 /%2+").arg(QLatin1String(key), tag));
+            replaced[number] = body.toLatin1();
+        }
     }
     std::vector<std::pair<qsizetype, int>> order;
     for (auto it = objects.offsets().begin(); it != objects.offsets().end(); ++it)
@@ -793,7 +1171,11 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         auto r = replaced.find(number);
         out += r != replaced.end() ? r->second : pdf.mid(offset, end - offset);
     }
-    const int size = objects.offsets().lastKey() + 1;
+    for (const auto& [number, body] : added) {
+        at[number] = out.size();
+        out += body;
+    }
+    const int size = nextObject;
     const qsizetype xref = out.size();
     out += "xref\n0 " + QByteArray::number(size) + "\n0000000000 65535 f \n";
     for (int number = 1; number < size; ++number) {
@@ -802,7 +1184,10 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             ? QByteArray("0000000000 65535 f \n")
             : QByteArray::number(qlonglong(it->second)).rightJustified(10, '0') + " 00000 n \n";
     }
-    out += objects.trailer();
+    out += QString::fromLatin1(objects.trailer())
+               .replace(
+                   QRegularExpression(QStringLiteral("/Size\\s+\\d+")), QStringLiteral("/Size %1").arg(size))
+               .toLatin1();
     out += "startxref\n" + QByteArray::number(qlonglong(xref)) + "\n%%EOF\n";
     return out;
 }

@@ -14,7 +14,10 @@ namespace tavlo::pdf {
 // the ligature carries and a contextual alternate copy out as nothing, and a joining form copies
 // out as a presentation-form character. Knowing the laid texts that were painted, this finds each
 // unmapped glyph where the page draws it, learns its characters from the layout's clusters and
-// writes every font's map again, with the presentation forms folded to their letters.
+// writes every font's map again, with the letter presentation forms folded to their letters; the
+// glyphs of such a cluster are marked with an /ActualText span holding its letters. The embedded
+// subsets are named with a subset tag, and each page is told to be read across (see the source).
+// What the pages draw stays exactly as drawn.
 class PdfToUnicode {
 public:
     // One text layout as painted: on `page` (counted from 0), drawn at `origin` in page points

@@ -9,8 +9,20 @@
 #include "tavlo/services/printing.h"
 #include "tavlo/services/report_table.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
+#include <QTextLayout>
+
+#include <functional>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +83,20 @@ protected:
         f.date = QDateTime(QDate(2024, 3, 5), QTime(14, 30));
         f.labels = invoiceLabels(LAr());
         return f;
+    }
+
+    // A table of items and amounts long enough for three pages, each row's item given.
+    static ReportTable longTable(const std::function<QString(int row)>& item)
+    {
+        ReportTable table;
+        table.title = QStringLiteral("المخزون");
+        table.headers = { QStringLiteral("المادة"), QStringLiteral("الإجمالي") };
+        table.widths = { 4, 1 };
+        table.numeric = { false, true };
+        for (int row = 0; row < 90; ++row)
+            table.rows.append({ item(row), QStringLiteral("4,500.00") });
+        table.csvRows = table.rows;
+        return table;
     }
 
     test::PdfSettingsFixture _fixture;
@@ -154,6 +180,249 @@ TEST_F(PdfToUnicodeTest, LamAlefWordsCopyOutOfTheInvoiceTheVoucherAndATable)
                 << word.toStdString();
         }
     }
+}
+
+// The page texts of the three engines a shop meets: poppler, MuPDF and pdfium (through Qt Pdf).
+struct ReaderText {
+    const char* reader;
+    QString text;
+};
+
+std::vector<ReaderText> readerTexts(const QByteArray& pdf)
+{
+    std::vector<ReaderText> out;
+    out.push_back({ "poppler",
+        test::popplerText(
+            QStringLiteral("pdftotext"), { QStringLiteral("%pdf"), QStringLiteral("-") }, pdf) });
+    out.push_back({ "mupdf",
+        test::popplerText(QStringLiteral("mutool"),
+            { QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"),
+                QStringLiteral("%pdf") },
+            pdf) });
+    PdfBytesDocument read(pdf);
+    EXPECT_TRUE(read.readable());
+    QString qt;
+    for (int page = 0; page < read.document().pageCount(); ++page)
+        qt += read.document().getAllText(page).text() + u'\n';
+    out.push_back({ "qtpdf", qt });
+    return out;
+}
+
+QStringList readerWords(QString text)
+{
+    // The direction marks pdftotext adds around its runs.
+    text.remove(
+        QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+    // MuPDF sets the cells of a table row side by side without a space: a number ends a word.
+    text.replace(
+        QRegularExpression(QStringLiteral("(?<=[0-9])(?=[\\x{0600}-\\x{06FF}])")), QStringLiteral(" "));
+    return text.split(QRegularExpression(QStringLiteral("[\\s:]+")), Qt::SkipEmptyParts);
+}
+
+TEST_F(PdfToUnicodeTest, ThreeReadersReadLamAlefWordsWholeInEveryLayout)
+{
+    const QStringList words = lamAlefWords
+        + QStringList { QStringLiteral("سلام"), QStringLiteral("الأول"), QStringLiteral("لاعب") };
+    const QString line = words.join(u' ');
+
+    ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
+    invoice.lines = { ReceiptLine(line, 1, 100, 100) };
+    invoice.subtotal = invoice.total = 100;
+    ReceiptDoc::Fields voucher = arabicFields(QStringLiteral("سند قبض"));
+    voucher.payText = line;
+    voucher.subtotal = voucher.total = 100;
+
+    const ReportTable table
+        = longTable([&](int row) { return words[row % words.size()] + QStringLiteral(" سلام"); });
+
+    const struct {
+        const char* name;
+        QByteArray pdf;
+    } cases[] = {
+        { "roll", await(pdf().buildRoll(ReceiptDoc(invoice), true)) },
+        { "invoice", await(pdf().build(ReceiptDoc(invoice), true)) },
+        { "voucher", await(pdf().build(ReceiptDoc(voucher), true)) },
+        { "table", await(pdf().buildTable(table, true)) },
+    };
+    const QRegularExpression junk(
+        QStringLiteral("[\\x{0000}-\\x{0008}\\x{000B}\\x{000E}-\\x{001F}\\x{007F}-\\x{009F}\\x{FFFD}]"));
+    for (const auto& c : cases) {
+        for (const ReaderText& read : readerTexts(c.pdf)) {
+            SCOPED_TRACE(std::string(c.name) + " in " + read.reader);
+            EXPECT_FALSE(read.text.contains(junk)) << read.text.toStdString();
+            const QStringList got = readerWords(read.text);
+            for (const QString& want : words)
+                EXPECT_TRUE(got.contains(want)) << want.toStdString() << "\n" << got.join(u' ').toStdString();
+        }
+    }
+}
+
+// Whether `words` holds `want` word after word.
+bool holdsInOrder(const QStringList& words, const QStringList& want)
+{
+    for (qsizetype at = 0; at + want.size() <= words.size(); ++at) {
+        if (words.mid(at, want.size()) == want)
+            return true;
+    }
+    return false;
+}
+
+// Each text laid through each layout reads back word for word in all three readers, where all
+// three set its runs in the order laid. What they still set apart: pdfium takes an A4 row of
+// Arabic and figures for left-to-right, MuPDF sets a Latin run inside Arabic where it stands, and
+// none keeps two runs of figures in their order.
+TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
+{
+    enum Layout { Roll = 1, Invoice = 2, Voucher = 4, Table = 8, All = 15 };
+    const struct {
+        QString text;
+        int layouts;
+    } cases[] = {
+        { QStringLiteral("لا لأ لإ لآ بلا بلأ بلإ بلآ"), All },
+        { QStringLiteral("الإجمالي سلام الأول"), Roll | Voucher | Table },
+        { QStringLiteral("سلام (عرض) [جديد]"), Roll | Voucher | Table },
+        { QStringLiteral("328,750.00"), Roll | Voucher | Table },
+        { QStringLiteral("$12.99"), Roll | Voucher },
+        { QStringLiteral("۱۲۳۴۵۶۷۸۹۰"), All },
+        { QStringLiteral("١٢٣٤٥٦٧٨٩٠"), All },
+    };
+    for (const auto& c : cases) {
+        ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
+        invoice.lines = { ReceiptLine(c.text, 1, 100, 100) };
+        ReceiptDoc::Fields voucher = arabicFields(QStringLiteral("سند قبض"));
+        voucher.payText = c.text;
+        const ReportTable table = longTable([&](int) { return c.text; });
+        const std::tuple<Layout, const char*, std::function<QByteArray()>> layouts[] = {
+            { Roll, "roll", [&] { return await(pdf().buildRoll(ReceiptDoc(invoice), true)); } },
+            { Invoice, "invoice", [&] { return await(pdf().build(ReceiptDoc(invoice), true)); } },
+            { Voucher, "voucher", [&] { return await(pdf().build(ReceiptDoc(voucher), true)); } },
+            { Table, "table", [&] { return await(pdf().buildTable(table, true)); } },
+        };
+        for (const auto& [layout, name, build] : layouts) {
+            if (!(c.layouts & layout))
+                continue;
+            for (const ReaderText& read : readerTexts(build())) {
+                SCOPED_TRACE(c.text.toStdString() + " in the " + name + " read by " + read.reader);
+                EXPECT_TRUE(holdsInOrder(readerWords(read.text), readerWords(c.text)))
+                    << read.text.toStdString();
+            }
+        }
+    }
+}
+
+// The non-joiner is kept where a reader takes the text from the page's spans.
+TEST_F(PdfToUnicodeTest, TheNonJoinerReadsInPoppler)
+{
+    const QString word = QStringLiteral("می%1خواهم").arg(QChar(0x200C));
+    ReceiptDoc::Fields voucher = arabicFields(QStringLiteral("سند قبض"));
+    voucher.payText = word;
+    for (const QByteArray& bytes :
+        { await(pdf().buildRoll(ReceiptDoc(voucher), true)), await(pdf().build(ReceiptDoc(voucher), true)) })
+        EXPECT_TRUE(readerWords(readerTexts(bytes).front().text).contains(word));
+}
+
+// The rial sign is a sign, not the word it abbreviates; pdfium folds it in right-to-left text
+// whatever the file says, so poppler and MuPDF answer for it.
+TEST_F(PdfToUnicodeTest, TheRialSignReadsAsItself)
+{
+    ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
+    invoice.currency = QString(QChar(0xFDFC));
+    invoice.lines = { ReceiptLine(QStringLiteral("كولا"), 1, 100, 100) };
+    invoice.subtotal = invoice.total = 100;
+    for (const QByteArray& bytes : { await(pdf().buildRoll(ReceiptDoc(invoice), true)),
+             await(pdf().build(ReceiptDoc(invoice), true)) }) {
+        for (const ReaderText& read : readerTexts(bytes)) {
+            if (QByteArrayView(read.reader) == "qtpdf")
+                continue;
+            SCOPED_TRACE(read.reader);
+            EXPECT_TRUE(read.text.contains(QChar(0xFDFC))) << read.text.toStdString();
+            EXPECT_FALSE(read.text.contains(QStringLiteral("ریال"))) << read.text.toStdString();
+        }
+    }
+}
+
+// Each embedded face is a subset named with six capitals and "+", the same for the same subset.
+TEST_F(PdfToUnicodeTest, SubsetsCarryADeterministicTag)
+{
+    ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
+    invoice.lines = { ReceiptLine(QStringLiteral("كولا Cola"), 1, 100, 100) };
+    auto fonts = [&] {
+        const QByteArray bytes = await(pdf().build(ReceiptDoc(invoice), true));
+        QStringList names;
+        const QStringList lines = test::popplerText(QStringLiteral("pdffonts"), {}, bytes)
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                      .mid(2);
+        for (const QString& line : lines) {
+            const QStringList cols = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            EXPECT_GE(cols.size(), 5) << line.toStdString();
+            // name ... emb sub uni object
+            EXPECT_EQ(cols.value(cols.size() - 4), QStringLiteral("yes")) << line.toStdString();
+            names << cols.value(0);
+        }
+        return names;
+    };
+    const QStringList first = fonts();
+    ASSERT_FALSE(first.isEmpty());
+    for (const QString& name : first)
+        EXPECT_TRUE(name.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+$"))))
+            << name.toStdString();
+    EXPECT_EQ(fonts(), first);
+}
+
+// The first page as pdftoppm draws it, as PNG bytes.
+QByteArray popplerPicture(const QByteArray& pdf)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("in.pdf")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+    file.close();
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-singlefile"),
+            file.fileName(), dir.filePath(QStringLiteral("out")) });
+    EXPECT_TRUE(process.waitForFinished(30000) && process.exitCode() == 0);
+    QFile out(dir.filePath(QStringLiteral("out.png")));
+    EXPECT_TRUE(out.open(QIODevice::ReadOnly));
+    return out.readAll();
+}
+
+// What the readers read changes; what the page draws does not, in poppler's picture or pdfium's.
+TEST(PdfToUnicodeDrawingTest, CompletingLeavesThePictureAsItIs)
+{
+    const QString text
+        = QStringLiteral("لا لأ لإ لآ الإجمالي سلام (عرض) كولا Cola 330 مل %1 328,750.00 ۱۲۳۴ ١٢٣٤ می%2خواهم")
+              .arg(QChar(0xFDFC), QChar(0x200C));
+    pdf::LaidBox laid = test::layPdf(pdf::text(text, { .bold = true }), true, 400);
+    laid.translate(20, 30);
+    const std::vector<const pdf::LaidBox*> boxes = laid.texts();
+    ASSERT_EQ(boxes.size(), 1u);
+    const QTextLayout& layout = *boxes.front()->layout;
+    const QPointF origin = boxes.front()->rect.topLeft();
+    QByteArray raw;
+    {
+        QBuffer buffer(&raw);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QSizeF(440, 80), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                QPageLayout::Portrait, QMarginsF()));
+        QPainter painter(&writer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        layout.draw(&painter, origin);
+    }
+    const QByteArray completed = pdf::PdfToUnicode::complete(raw, { { 0, origin, &layout } });
+    ASSERT_NE(completed, raw);
+    for (const ReaderText& read : readerTexts(completed))
+        EXPECT_TRUE(readerWords(read.text).contains(QStringLiteral("الإجمالي"))) << read.reader;
+    const QByteArray picture = popplerPicture(raw);
+    ASSERT_FALSE(picture.isEmpty());
+    EXPECT_EQ(popplerPicture(completed), picture);
+    PdfBytesDocument before(raw);
+    PdfBytesDocument after(completed);
+    ASSERT_TRUE(before.readable() && after.readable());
+    EXPECT_EQ(after.document().render(0, QSize(880, 160)), before.document().render(0, QSize(880, 160)));
 }
 
 TEST(PdfToUnicodeBytesTest, BytesNotFromTheWriterPassAsTheyAre)
