@@ -4,9 +4,15 @@
 #include "tavlo/db/file_replace.h"
 #include "tavlo/db/side_connection.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <sqlite3.h>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace tavlo::db {
 
@@ -26,6 +32,32 @@ struct SnapshotWatch {
     sqlite3* handle = nullptr;
     std::function<void()> taken;
     bool told = false;
+    QString part;
+#ifdef Q_OS_LINUX
+    int partFd = -1;
+    QElapsedTimer sinceWriteback;
+
+    ~SnapshotWatch()
+    {
+        if (partFd >= 0)
+            ::close(partFd);
+    }
+
+    // The copy's pages go to the disk as it is written, not all at its end: a gigabyte written
+    // back at once holds every save's sync behind it for a few hundred milliseconds.
+    void writeBack()
+    {
+        if (sinceWriteback.isValid() && sinceWriteback.elapsed() < 50)
+            return;
+        sinceWriteback.start();
+        if (partFd < 0)
+            partFd = ::open(QFile::encodeName(part).constData(), O_RDONLY | O_CLOEXEC);
+        if (partFd >= 0)
+            ::sync_file_range(partFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+#else
+    void writeBack() { }
+#endif
 
     void tell()
     {
@@ -38,9 +70,13 @@ struct SnapshotWatch {
     static int onProgress(void* self)
     {
         auto* watch = static_cast<SnapshotWatch*>(self);
+        if (watch->told) {
+            watch->writeBack();
+            return 0;
+        }
         // VACUUM INTO begins its transaction, then reads the file in it: the attach of its target
         // before that reads the file in a statement of its own.
-        if (watch->told || sqlite3_get_autocommit(watch->handle)
+        if (sqlite3_get_autocommit(watch->handle)
             || sqlite3_txn_state(watch->handle, "main") == SQLITE_TXN_NONE)
             return 0;
         watch->tell();
@@ -126,6 +162,7 @@ void SnapshotCopies::copy(const QString& target, Run* run, std::shared_ptr<QProm
     const QString partJournal = part + QStringLiteral("-journal");
     SnapshotWatch watch;
     watch.taken = taken;
+    watch.part = part;
     try {
         for (const QString& suffix :
             { QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal") })
