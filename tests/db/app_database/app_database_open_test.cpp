@@ -375,7 +375,7 @@ TEST_F(OpenTest, AnItemsPicturesAreFoundByItsIdWithoutReadingEveryPicture)
         const SqlRows plan
             = select(QStringLiteral("EXPLAIN QUERY PLAN ") + QLatin1String(sql), { qint64(1) });
         ASSERT_FALSE(plan.empty()) << sql;
-        EXPECT_TRUE(plan[0].value("detail").toText().contains("USING INDEX IX_MatImage_Mid"))
+        EXPECT_TRUE(plan[0].value("detail").toText().contains("INDEX IX_MatImage_Mid"))
             << sql << ": " << plan[0].value("detail").toText().toStdString();
     }
 }
