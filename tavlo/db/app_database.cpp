@@ -112,7 +112,7 @@ QFuture<void> AppDatabase::close()
 
 QFuture<void> AppDatabase::backupTo(const QString& path)
 {
-    return call<&schema_setup::backupTo>(path);
+    return _worker->copyTo(path);
 }
 
 QFuture<AppDatabase::Counts> AppDatabase::counts()

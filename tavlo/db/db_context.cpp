@@ -354,6 +354,33 @@ void DbContext::endTransaction(bool ok)
     flushNotices();
 }
 
+void DbContext::savepoint(const std::function<void()>& fn)
+{
+    if (_depth == 0)
+        throw AppError(QStringLiteral("A savepoint needs an open transaction"));
+    execute(QStringLiteral("SAVEPOINT part"));
+    const int depth = _depth;
+    const bool rollbackOnly = _rollbackOnly;
+    const std::size_t noted = _notedKeys.size();
+    try {
+        fn();
+    } catch (...) {
+        // What a nested transaction inside marked is the part's alone, as are its keys and locals.
+        _depth = depth;
+        _rollbackOnly = rollbackOnly;
+        _locals.clear();
+        if (noted <= _notedKeys.size())
+            _notedKeys.resize(noted);
+        sqlite3_exec(_db, "ROLLBACK TO part", nullptr, nullptr, nullptr);
+        sqlite3_exec(_db, "RELEASE part", nullptr, nullptr, nullptr);
+        // Some failures (a full disk) end the whole transaction: nothing of it can commit then.
+        if (sqlite3_get_autocommit(_db))
+            _rollbackOnly = true;
+        throw;
+    }
+    execute(QStringLiteral("RELEASE part"));
+}
+
 void DbContext::dropKeysOfTransaction()
 {
     // A rollback takes back the rows whose keys the transaction noted.

@@ -91,6 +91,10 @@ public:
         }
     }
 
+    // Runs `fn` inside the open transaction as a part of its own: a failure in it takes back its
+    // writes alone and is rethrown, and the transaction can still commit what came before.
+    void savepoint(const std::function<void()>& fn);
+
     bool inTransaction() const { return _depth > 0; }
     // Names tables as written without running a statement (for example after a script).
     void markWritten(const QStringList& tables);

@@ -1,6 +1,8 @@
 #include "tavlo/db/db_worker.h"
 
 #include "tavlo/db/file_access.h"
+#include "tavlo/db/log_checkpointer.h"
+#include "tavlo/db/snapshot_copy.h"
 
 #include "tavlo/db/schema/foreign_database_error.h"
 #include "tavlo/db/set_aside.h"
@@ -17,6 +19,7 @@ DbWorker::DbWorker(QString path, DbMigration migration, QObject* parent)
     : QObject(parent)
     , _path(std::move(path))
     , _migration(std::move(migration))
+    , _copies(std::make_unique<SnapshotCopies>(_path))
 {
     _thread = std::thread([this] { loop(); });
 }
@@ -72,6 +75,26 @@ QFuture<void> DbWorker::close()
     return future;
 }
 
+QFuture<void> DbWorker::copyTo(const QString& target)
+{
+    auto done = std::make_shared<QPromise<void>>();
+    QFuture<void> out = done->future();
+    done->start();
+    // The copy starts between jobs: the worker waits only until its snapshot is taken.
+    run([this, target, done](DbContext&) {
+        _copies->start(target, done);
+    }).then([done](QFuture<void> started) {
+        try {
+            started.waitForFinished();
+        } catch (...) {
+            // Closed, or the open failed: the copy never started.
+            done->setException(std::current_exception());
+            done->finish();
+        }
+    });
+    return out;
+}
+
 void DbWorker::loop()
 {
     for (;;) {
@@ -92,7 +115,19 @@ void DbWorker::loop()
                 openError = std::current_exception();
             }
         }
+        if (_context && _walRecord && !_checkpointer)
+            _checkpointer = std::make_unique<LogCheckpointer>(_path);
+        const sqlite3_int64 changes = _handle ? sqlite3_total_changes64(_handle) : 0;
+        const quint64 checkpoints = _checkpointer ? _checkpointer->ended() : 0;
         job.fn(_context.get(), openError);
+        if (_checkpointer && _handle) {
+            // A checkpoint that ended during the job may have met a record written from the
+            // file's older stamp at a commit: the record is written again from what is on disk.
+            if (_checkpointer->ended() != checkpoints)
+                _walRecord->update();
+            if (sqlite3_total_changes64(_handle) != changes)
+                _checkpointer->wake();
+        }
     }
     closeConnection();
 }
@@ -107,6 +142,9 @@ void DbWorker::useDurableJournal(DbContext& context)
     context.execute(QStringLiteral("PRAGMA synchronous = FULL"));
     // After a large write (an import) the -wal file shrinks back to this at each checkpoint.
     context.scalar(QStringLiteral("PRAGMA journal_size_limit = 16777216"));
+    // The log is folded back on a connection of its own once writes pause (LogCheckpointer), so a
+    // commit does not wait for it; a commit checkpoints only past this bound, when writes never pause.
+    context.scalar(QStringLiteral("PRAGMA wal_autocheckpoint = 10000"));
 }
 
 void DbWorker::announce(const QSet<QString>& tables, const DbContext::ChangedKeys& keys)
@@ -229,6 +267,9 @@ void DbWorker::openConnection()
 
 void DbWorker::closeConnection()
 {
+    // The worker's connection closes last, so that it folds the log back and removes it.
+    _copies->waitAll();
+    _checkpointer.reset();
     _context.reset();
     if (_handle) {
         sqlite3_close_v2(_handle);

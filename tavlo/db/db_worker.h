@@ -18,6 +18,8 @@
 
 namespace tavlo::db {
 
+class LogCheckpointer;
+class SnapshotCopies;
 class WalRecord;
 
 // The steps that bring a file to the schema version the program reads. They run on the worker
@@ -81,6 +83,11 @@ public:
                        DbContext& ctx) mutable { return ctx.transaction([&] { return fn(ctx); }); });
     }
 
+    // A copy of the file at `target` (SQLite's VACUUM INTO; a file there is replaced once the copy
+    // is whole), read on a connection of its own while the worker goes on with later jobs. It holds
+    // every commit of the jobs submitted before it and none of those after.
+    QFuture<void> copyTo(const QString& target);
+
     // Closes the connection once the jobs already queued have run. Every later call fails with
     // DatabaseClosedError.
     QFuture<void> close();
@@ -137,11 +144,13 @@ private:
     bool _ownLog = false;
     bool _readOnly = false;
     std::unique_ptr<WalRecord> _walRecord; // the worker thread's alone
+    std::unique_ptr<SnapshotCopies> _copies;
     std::thread _thread;
 
     // Touched by the worker thread only.
     struct sqlite3* _handle = nullptr;
     std::unique_ptr<DbContext> _context;
+    std::unique_ptr<LogCheckpointer> _checkpointer;
 };
 
 } // namespace tavlo::db

@@ -462,6 +462,31 @@ TEST_F(ItemsImportApplyTest, AnErrorStopsTheWritingAndKeepsTheItemsBefore)
     EXPECT_FALSE(units.contains("u4"));
 }
 
+TEST_F(ItemsImportApplyTest, AnErrorPastTheFirstCommitKeepsEveryItemBeforeItAndNothingOfItsOwn)
+{
+    await(database->run([](db::DbContext& c) {
+        c.executeScript(QStringLiteral("CREATE TRIGGER items_test_boom BEFORE INSERT ON tblMats "
+                                       "WHEN NEW.ANa = 'Boom' BEGIN SELECT RAISE(ABORT, 'boom'); END;"));
+    }));
+    // Items are committed some hundreds at a time: the failing one falls in a later commit.
+    QString csv = QStringLiteral("Code,Name,Unit\n");
+    for (int k = 0; k < 1200; ++k) {
+        const bool boom = k == 700;
+        csv += QStringLiteral("C%1,%2,%3\n")
+                   .arg(k)
+                   .arg(boom ? QStringLiteral("Boom") : QStringLiteral("Item %1").arg(k))
+                   .arg(boom ? QStringLiteral("boom unit") : QStringLiteral("u1"));
+    }
+    EXPECT_THROW(import(csv), SqliteError);
+    EXPECT_EQ(liveItems(), 700);
+    EXPECT_EQ(item("C699").mat.aNa, "Item 699");
+    EXPECT_FALSE(await(database->catalogue().itemByCode(QStringLiteral("C700"))));
+    EXPECT_FALSE(await(database->catalogue().itemByCode(QStringLiteral("C701"))));
+    // The unit made for the failing row went with it.
+    for (const db::Unit& u : await(database->catalogue().unitsList()))
+        EXPECT_NE(u.aNa, "boom unit");
+}
+
 TEST_F(ItemsImportApplyTest, BadRowsAreNeverWritten)
 {
     const ImportResult result

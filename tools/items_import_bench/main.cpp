@@ -3,8 +3,8 @@
 // items. Per run: the plan over the read sheet (in place, and through planInBackground from the
 // call to the answer), and the writing of the whole plan on a fresh copy of the shop (from the
 // call to the answer, with the notices it sent delivered). Beside the writing, the floor: the same
-// item and price rows written through sqlite3 on another copy, one transaction per item as the
-// import does, with statements prepared once; the two take turns at going first. The writing's
+// item and price rows written through sqlite3 on another copy, 500 items a transaction as the
+// import commits them, with statements prepared once; the two take turns at going first. The writing's
 // peak memory is the process's high-water mark (VmHWM, reset just before the call, once the heap
 // has given back what it held freed) above its resident size then.
 //
@@ -195,10 +195,21 @@ double importBenchFloor(AppDatabase& database, const ImportPlan& plan)
             "PriceU1 = excluded.PriceU1, PriceU2 = excluded.PriceU2",
             -1, &setPrice, nullptr);
 
+        // As the import commits: a few hundred items a transaction.
+        constexpr int batch = 500;
+        int written = 0;
+        auto begin = [&] {
+            if (written % batch == 0)
+                importBenchExec(h, "BEGIN");
+        };
+        auto commit = [&] {
+            if (++written % batch == 0)
+                importBenchExec(h, "COMMIT");
+        };
         QElapsedTimer t;
         t.start();
         for (const ImportRow& row : plan.adds) {
-            importBenchExec(h, "BEGIN");
+            begin();
             importBenchText(addItem, 1, newGuid());
             importBenchText(addItem, 2, row.code);
             importBenchText(addItem, 3, row.name);
@@ -213,11 +224,11 @@ double importBenchFloor(AppDatabase& database, const ImportPlan& plan)
             sqlite3_bind_double(addPrice, 3, row.buy.value_or(0.0));
             sqlite3_bind_double(addPrice, 4, row.sale.value_or(0.0));
             importBenchStep(h, addPrice);
-            importBenchExec(h, "COMMIT");
+            commit();
         }
         for (const ImportRow& row : plan.updates) {
             const ItemView& item = *row.existing;
-            importBenchExec(h, "BEGIN");
+            begin();
             importBenchText(setItem, 1, row.code.isEmpty() ? item.mat.code : row.code);
             importBenchText(setItem, 2, row.name.isEmpty() ? item.mat.aNa : row.name);
             importBenchText(setItem, 3, row.nameEn.isEmpty() ? item.mat.eNa : row.nameEn);
@@ -233,8 +244,10 @@ double importBenchFloor(AppDatabase& database, const ImportPlan& plan)
             sqlite3_bind_double(setPrice, 5, item.price.priceU1);
             sqlite3_bind_double(setPrice, 6, item.price.priceU2);
             importBenchStep(h, setPrice);
-            importBenchExec(h, "COMMIT");
+            commit();
         }
+        if (written % batch != 0)
+            importBenchExec(h, "COMMIT");
         const double ms = importBenchMs(t);
         for (sqlite3_stmt* st : { addItem, addPrice, setItem, setPrice })
             sqlite3_finalize(st);
@@ -255,7 +268,15 @@ int main(int argc, char** argv)
     tools::BenchSupport support;
     std::shared_ptr<Settings> settings = support.sharedSettings();
 
-    const SheetData sheet = CountImport::read(importBenchFile(rows));
+    const QByteArray bytes = importBenchFile(rows);
+    std::vector<double> reads;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const SheetData read = CountImport::read(bytes);
+        reads.push_back(importBenchMs(t));
+    }
+    const SheetData sheet = CountImport::read(bytes);
     QList<QStringList> cells;
     QList<int> numbers;
     for (const SheetRow& row : sheet.rows) {
@@ -318,10 +339,11 @@ int main(int argc, char** argv)
         wait(floorBase.close());
     }
     std::printf("items import, %d rows against %d items (half updates), %d runs\n", rows, rows, runs);
+    printRow("reading the file (CountImport::read)", reads);
     printRow("plan (in place)", plans);
     printRow("plan (planInBackground, call to answer)", background);
     printRow("apply (call to answer, notices delivered)", applies);
-    printRow("floor: the item and price rows raw, one commit each", floors);
+    printRow("floor: the item and price rows raw, 500 a commit", floors);
     printRowMb("apply's peak memory above its start", applyPeaks);
     if (planOnly)
         return 0;

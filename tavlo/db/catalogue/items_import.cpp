@@ -3,9 +3,15 @@
 
 #include <QHash>
 
+#include <exception>
+#include <functional>
+
 namespace tavlo::db::catalogue {
 
 namespace {
+
+// Items written in one commit.
+constexpr std::size_t kItemsImportBatch = 500;
 
 // Units and groups by the names of one import, each looked up or made once.
 class ItemsImportNames {
@@ -87,16 +93,46 @@ ItemsImportResult importItems(DbContext& c, const std::vector<ItemsImportRow>& a
     const auto unitsBefore = unitsList(c).size();
     const auto groupsBefore = groupsList(c).size();
     ItemsImportNames names(c);
+    std::vector<std::function<void()>> writes;
+    writes.reserve(adds.size() + updates.size());
     for (const ItemsImportRow& row : adds) {
-        importAdd(c, row, terms, names);
-        ++result.added;
+        writes.push_back([&] {
+            importAdd(c, row, terms, names);
+            ++result.added;
+        });
     }
     for (const ItemsImportRow& row : updates) {
         if (!row.existing)
             continue;
-        importUpdate(c, row, names);
-        ++result.updated;
+        writes.push_back([&] {
+            importUpdate(c, row, names);
+            ++result.updated;
+        });
     }
+    // Items go in a few hundred to a commit, each item a part of its own: a failing item takes back
+    // its own writes alone, the items before it are committed, and the writing stops there. One
+    // commit an item would sync the file 100,000 times for a large file.
+    std::exception_ptr failure;
+    for (std::size_t from = 0; from < writes.size() && !failure; from += kItemsImportBatch) {
+        const std::size_t to = std::min(writes.size(), from + kItemsImportBatch);
+        try {
+            c.transaction([&] {
+                for (std::size_t k = from; k < to; ++k) {
+                    try {
+                        c.savepoint(writes[k]);
+                    } catch (...) {
+                        failure = std::current_exception();
+                        return;
+                    }
+                }
+            });
+        } catch (...) {
+            if (!failure)
+                throw;
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     result.unitsCreated = int(unitsList(c).size()) - int(unitsBefore);
     result.groupsCreated = int(groupsList(c).size()) - int(groupsBefore);
     return result;

@@ -36,10 +36,9 @@ void seedDefaults(DbContext& c);
 // has its tails dropped.
 void armFifoTails(DbContext& c);
 
-// The meta store, the file copy and the row counts.
+// The meta store and the row counts.
 std::optional<QString> metaGet(DbContext& c, const QString& key);
 void metaSet(DbContext& c, const QString& key, const QString& value);
-void backupTo(DbContext& c, const QString& path);
 Counts counts(DbContext& c);
 
 } // namespace tavlo::db::schema_setup

@@ -255,6 +255,9 @@ void beforeOpen(DbContext& c)
     // A scanned or typed code that the catalogue does not hold is asked of the table, which read
     // every item for it.
     c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_Mats_Code ON tblMats (Code)"));
+    // An item's pictures are read and replaced by its id; without this each of them reads every
+    // picture row, and an import of many items with pictures grows with the square of their number.
+    c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_MatImage_Mid ON tblMatImage (Mid)"));
     // Whether a number is taken is asked at every post; without these it reads every head.
     c.execute(
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_SaleInvoice_Type_Num ON tblSaleInvoice (IType, INum)"));

@@ -367,6 +367,19 @@ TEST_F(OpenTest, TheFileIsWrittenThroughAWalSyncedAtEveryCommitAndWholeOnceClose
     EXPECT_FALSE(QFile::exists(file() + "-shm"));
 }
 
+TEST_F(OpenTest, AnItemsPicturesAreFoundByItsIdWithoutReadingEveryPicture)
+{
+    openDb();
+    for (const char* sql :
+        { "SELECT * FROM tblMatImage WHERE Mid = ?", "DELETE FROM tblMatImage WHERE Mid = ?" }) {
+        const SqlRows plan
+            = select(QStringLiteral("EXPLAIN QUERY PLAN ") + QLatin1String(sql), { qint64(1) });
+        ASSERT_FALSE(plan.empty()) << sql;
+        EXPECT_TRUE(plan[0].value("detail").toText().contains("INDEX IX_MatImage_Mid"))
+            << sql << ": " << plan[0].value("detail").toText().toStdString();
+    }
+}
+
 TEST_F(OpenTest, CountsTakeLiveRowsOnly)
 {
     openDb();

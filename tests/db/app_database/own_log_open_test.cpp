@@ -157,8 +157,10 @@ TEST_F(OwnLogTest, TheRecordFollowsEachCommitAndTheLogIsStillCheckpointed)
         c.execute(QStringLiteral("CREATE TABLE filler (b BLOB)"));
         c.execute(QStringLiteral("INSERT INTO filler VALUES (zeroblob(?))"), { SqlValue(qint64(6000000)) });
     }));
-    EXPECT_TRUE(WalRecord::isOwnLog(file()));
-    EXPECT_GT(QFileInfo(file()).size(), fileBefore + 5000000) << "no checkpoint after the large commit";
+    // Checkpointed once the writes pause, off the commit: its new stamp goes with the log.
+    EXPECT_TRUE(tavlo::test::spinUntil([&] {
+        return QFileInfo(file()).size() > fileBefore + 5000000 && WalRecord::isOwnLog(file());
+    })) << "no checkpoint after the large commit";
     await(database.metaSet(QStringLiteral("marker"), QStringLiteral("b")));
     EXPECT_TRUE(WalRecord::isOwnLog(file()));
     closeDb();

@@ -1,6 +1,7 @@
 #include "ui/settings/settings_page_fixture.h"
 #include "ui/shell/shell_app_fixture.h"
 
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/start_probe.h"
 #include "tavlo/db/stock/stock_db.h"
 #include "tavlo/l10n/settings_texts.h"
@@ -57,6 +58,16 @@ void writeBytesAt(const QString& path, const QByteArray& bytes)
 // database and open the file again under the access scope, as the application root does.
 class HealthSectionsTest : public SettingsPageTest {
 protected:
+    // The log folded back into the file: nothing writes the live files again until the next write.
+    void settleLog()
+    {
+        ASSERT_TRUE(spinUntil([&] {
+            const db::SqlRow r = await(database->run([](db::DbContext& c) {
+                return c.select(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).at(0);
+            }));
+            return r.at(0).toInt() == 0 && r.at(1).toInt() == r.at(2).toInt();
+        }));
+    }
     SettingsPage* openPage(LockLevel level = LockLevel::admin)
     {
         open(level);
@@ -248,6 +259,7 @@ TEST_F(HealthSectionsTest, BackUpNowRefusesTheLiveFilesAndWritesANewPath)
     QPushButton* backup = find<BackupSection>("section.backup")->backupButton();
     const QString live = db::AppDirs::databaseFile();
     const QString wal = live + QStringLiteral("-wal");
+    settleLog();
     const QByteArray liveBefore = fileBytesAt(live);
     const QByteArray walBefore = fileBytesAt(wal);
     const bool walThere = QFileInfo::exists(wal);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace tavlo::db {
+
+// Folds the write-ahead log back into the file (a passive checkpoint) on a connection and a thread
+// of its own, a moment after the worker's writes have paused, so that no commit waits for the
+// file's sync. Writes go on while it runs; it keeps the log's record true after each checkpoint.
+class LogCheckpointer {
+public:
+    // How long after the last write a checkpoint waits, and at most after the first.
+    static constexpr std::chrono::milliseconds quiet { 200 };
+    static constexpr std::chrono::milliseconds longest { 2000 };
+
+    explicit LogCheckpointer(QString file);
+    ~LogCheckpointer(); // stops and joins; a checkpoint under way ends first
+    LogCheckpointer(const LogCheckpointer&) = delete;
+    LogCheckpointer& operator=(const LogCheckpointer&) = delete;
+
+    // The worker wrote: a checkpoint follows once it pauses.
+    void wake();
+    // How many checkpoints have ended, counted before each one's record is written.
+    quint64 ended() const { return _ended.load(); }
+
+private:
+    void loop();
+
+    QString _file;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _due = false;
+    bool _stop = false;
+    std::chrono::steady_clock::time_point _firstWake;
+    std::chrono::steady_clock::time_point _lastWake;
+    std::atomic<quint64> _ended { 0 };
+    std::thread _thread;
+};
+
+} // namespace tavlo::db
