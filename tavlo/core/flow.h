@@ -102,8 +102,12 @@ protected:
         std::shared_ptr<Slot> last;
         QPromise<void> done;
         QMetaObject::Connection watch;
-        bool started = false;
         bool ended = false;
+    };
+    // The run being built, shared by every handle of one flow; `start` takes the run out, so no
+    // handle keeps a started flow (and what its steps hold) alive.
+    struct Cell {
+        std::shared_ptr<Run> run;
     };
 
     template <typename T> struct IsFuture : std::false_type {
@@ -127,10 +131,11 @@ protected:
         using type = T;
     };
 
-    static void _checkOpen(const std::shared_ptr<Run>& run)
+    static Run& _open(const std::shared_ptr<Cell>& cell)
     {
-        if (run->started)
-            throw std::logic_error("a step added to a flow already started");
+        if (!cell->run)
+            throw std::logic_error("a flow changed after it started");
+        return *cell->run;
     }
 
     // The answer before is taken: it need not be kept any longer.
@@ -300,7 +305,7 @@ public:
         std::shared_ptr<SlotOf<U>> out;
         if constexpr (!std::is_void_v<U>)
             out = std::make_shared<Answer<U>>();
-        _run->steps.push_back(
+        _open(_cell).steps.push_back(
             [start = std::move(start), in = _slot, out](const std::shared_ptr<Run>& run) mutable {
                 if constexpr (std::is_void_v<R>) {
                     _take(start, in);
@@ -312,7 +317,7 @@ public:
                     _launch<U>(run, std::move(result), out);
                 }
             });
-        return FlowOf<U>(_run, std::move(out));
+        return FlowOf<U>(_cell, std::move(out));
     }
 
     // A question to the user: `ask` returns a QFuture<bool> and takes nothing or the answer before
@@ -321,17 +326,18 @@ public:
     requires readsFitting<Ask> FlowOf& ask(Ask ask)
     {
         _append();
-        _run->steps.push_back([ask = std::move(ask), in = _slot](const std::shared_ptr<Run>& run) mutable {
-            QFuture<bool> answer = _read(ask, in);
-            whenFinished(answer, run->guard.data(), [run](QFuture<bool> done) {
-                _settle(run, [&] {
-                    done.waitForFinished(); // rethrows the failure
-                    if (done.isCanceled() || done.resultCount() == 0 || !done.result())
-                        throw Stop();
+        _open(_cell).steps.push_back(
+            [ask = std::move(ask), in = _slot](const std::shared_ptr<Run>& run) mutable {
+                QFuture<bool> answer = _read(ask, in);
+                whenFinished(answer, run->guard.data(), [run](QFuture<bool> done) {
+                    _settle(run, [&] {
+                        done.waitForFinished(); // rethrows the failure
+                        if (done.isCanceled() || done.resultCount() == 0 || !done.result())
+                            throw Stop();
+                    });
                 });
             });
-        });
-        _tail = _run->steps.size();
+        _tail = _open(_cell).steps.size();
         return *this;
     }
 
@@ -341,13 +347,13 @@ public:
     requires readsFitting<Check> FlowOf& onlyIf(Check check)
     {
         _append();
-        _run->steps.push_back(
+        _open(_cell).steps.push_back(
             [check = std::move(check), in = _slot](const std::shared_ptr<Run>& run) mutable {
                 if (!_read(check, in))
                     throw Stop();
                 _advance(run);
             });
-        _tail = _run->steps.size();
+        _tail = _open(_cell).steps.size();
         return *this;
     }
 
@@ -355,7 +361,7 @@ public:
     // quietly (a read overtaken by a newer load).
     FlowOf& whileCurrent(std::function<bool()> current)
     {
-        _run->current = std::move(current);
+        _open(_cell).current = std::move(current);
         return *this;
     }
 
@@ -364,9 +370,9 @@ public:
     template <typename Fn> FlowOf& finally(Fn fn)
     {
         if constexpr (std::is_invocable_v<Fn&, Ending>)
-            _run->finally.push_back(std::move(fn));
+            _open(_cell).finally.push_back(std::move(fn));
         else
-            _run->finally.push_back([fn = std::move(fn)](Ending) mutable { fn(); });
+            _open(_cell).finally.push_back([fn = std::move(fn)](Ending) mutable { fn(); });
         return *this;
     }
 
@@ -374,11 +380,8 @@ public:
     // error, cancelled when it ended quietly or its guard went.
     QFuture<void> start()
     {
-        std::shared_ptr<Run> run = std::move(_run);
-        _run = std::make_shared<Run>();
-        _run->started = true;
-        _checkOpen(run);
-        run->started = true;
+        _open(_cell);
+        std::shared_ptr<Run> run = std::move(_cell->run);
         run->done.start();
         QFuture<void> done = run->done.future();
         if (!run->guard) {
@@ -397,26 +400,26 @@ public:
 protected:
     using In = SlotOf<T>;
 
-    FlowOf(std::shared_ptr<Run> run, std::shared_ptr<In> slot)
-        : _run(std::move(run))
+    FlowOf(std::shared_ptr<Cell> cell, std::shared_ptr<In> slot)
+        : _cell(std::move(cell))
         , _slot(std::move(slot))
-        , _tail(_run->steps.size())
+        , _tail(_open(_cell).steps.size())
     {
     }
 
     template <typename> friend class FlowOf;
     friend class Flow;
 
-    std::shared_ptr<Run> _run;
+    std::shared_ptr<Cell> _cell;
 
 private:
     // A step goes right after the answer it takes: a typed tail that another step went behind
     // would hand it that step's answer.
     void _append()
     {
-        _checkOpen(_run);
+        Run& run = _open(_cell);
         if constexpr (!std::is_void_v<T>) {
-            if (_run->steps.size() != _tail)
+            if (run.steps.size() != _tail)
                 throw std::logic_error("a flow step added after a step that is no longer the last");
         }
     }
@@ -446,16 +449,17 @@ class Flow : public FlowOf<void> {
 public:
     // `onFailure` gets the error of the failed step; a null one is never passed.
     Flow(QObject* guard, Failure onFailure)
-        : FlowOf<void>(std::make_shared<Run>(), nullptr)
+        : FlowOf<void>(std::make_shared<Cell>(Cell { std::make_shared<Run>() }), nullptr)
     {
-        _run->guard = guard;
-        _run->onFailure = std::move(onFailure);
+        Run& run = _open(_cell);
+        run.guard = guard;
+        run.onFailure = std::move(onFailure);
     }
 
     // The same flow, with its answer so far left to no step.
     template <typename T>
     Flow(const FlowOf<T>& typed)
-        : FlowOf<void>(typed._run, nullptr)
+        : FlowOf<void>(typed._cell, nullptr)
     {
     }
 };
