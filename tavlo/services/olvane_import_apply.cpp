@@ -60,10 +60,9 @@ QFuture<OlvaneImportResult> OlvaneImport::apply(
         next.importedAt = now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
         return next.toText();
     };
-    // The re-encoding runs on the picture service's worker.
-    input.shrinkPictures = [](std::vector<std::optional<QString>> list) {
-        return ImageService::shrinkAllInBackground(std::move(list)).result();
-    };
+    // On the database thread itself: the import's transaction waits on no other worker.
+    input.shrinkPictures
+        = [](std::vector<std::optional<QString>> list) { return ImageService::shrinkAll(std::move(list)); };
     input.note = [](const QString& line) { Diag::log(QStringLiteral("olvane"), line); };
     QFuture<db::ErpImportWritten> written = db.exchange().erpImport(std::move(input));
 
