@@ -248,7 +248,8 @@ void DataRepairDialog::_redraw(const std::shared_ptr<Shown>& shown)
     }
     layout->addLayout(texts, 1);
     if (shown->row) {
-        _lineColumn->replaceWidget(shown->row, row);
+        // The old row's layout item is ours to delete; the row goes with deleteLater.
+        delete _lineColumn->replaceWidget(shown->row, row);
         shown->row->deleteLater();
     } else {
         _lineColumn->addWidget(row);
