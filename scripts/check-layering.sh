@@ -89,8 +89,8 @@ TYPED_HEADER_PARTS = ["services", "documents", "devices"]
 NO_SQL_PARTS = ["services", "ui"]
 
 # Page classes: these and every class deriving from one of them. Their files leave docStep,
-# docAllSteps, whenFinished, QFutureWatcher and QFuture::then to the bases and to flows (a
-# Flow's own `.then(` is allowed); the bases' own files are listed as exempt.
+# whenFinished, QFutureWatcher and QFuture::then to the bases and to flows (a Flow's own
+# `.then(` is allowed); the bases' own files are listed as exempt.
 PAGE_BASES = ["Page", "EditorPage", "ListPage"]
 PAGE_BASE_FILES = [
     "tavlo/ui/page.h",
@@ -231,7 +231,7 @@ THEN = re.compile(r"\.then\s*\(")
 GLOBAL_POOL_RUN = re.compile(r"QtConcurrent::(?:run|mapped|filtered|map|filter)\s*\(|QtFuture::Launch::Async")
 # A free-form job on the database: database.run(...), db->transaction(...), database.worker().
 DB_JOB = re.compile(r"(?:\.|->)\s*(?:run|transaction)\s*\(|(?:\.|->)\s*worker\s*\(\s*\)")
-RAW_ASYNC = re.compile(r"\b(?:docStep|docAllSteps|whenFinished|QFutureWatcher)\b|\.then\s*\(")
+RAW_ASYNC = re.compile(r"\b(?:docStep|whenFinished|QFutureWatcher)\b|\.then\s*\(")
 # A name declared of type Flow (a variable, a parameter, a function that returns one).
 FLOW_DECL = re.compile(r"\bFlow\s*&{0,2}\s*(?:\w+::)*(\w+)\s*[(=;,){]")
 # A lambda taking an exception_ptr whose body does nothing with it.

@@ -8,16 +8,18 @@
 #include <QPointer>
 #include <QPromise>
 
-#include <any>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace tavlo {
+
+class Flow;
 
 // A flow of steps, written as a sequence instead of callbacks nested in callbacks:
 //
@@ -31,10 +33,11 @@ namespace tavlo {
 //
 // Each step starts when the one before has finished, on the guard's thread. A step's function
 // returns a `QFuture<T>` (awaited), a plain value or nothing; the next step may take that answer
-// as its one argument. A question is a `QFuture<bool>`: a "no" ends the flow without a failure. A
-// future that ends without an answer (a closed dialog, a screen that went) or cancelled also ends
-// it quietly, and so does a step that throws `Flow::Stop`; one that throws `Flow::Finish` ends it
-// early as done.
+// as its one argument. The types are the compiler's to check: `then` gives a `FlowOf<T>`, whose
+// next step takes a `T` or nothing, and a step that takes anything else does not compile. A
+// question is a `QFuture<bool>`: a "no" ends the flow without a failure. A future that ends
+// without an answer (a closed dialog, a screen that went) or cancelled also ends it quietly, and
+// so does a step that throws `Flow::Stop`; one that throws `Flow::Finish` ends it early as done.
 //
 // There is one failure end for the whole flow: the first step that fails (its future, or its
 // function) skips every later step, and its error goes to the flow's `onFailure`. When the guard
@@ -42,10 +45,14 @@ namespace tavlo {
 // future is cancelled. `finally` runs once at every other end: done, stopped quietly or failed
 // (before the failure end), so a busy flag is cleared on every road.
 //
+// A `Flow` may be built in parts (`Flow flow = flow(); if (x) flow.then(...);`): steps added to
+// the `Flow` itself take no answer. A `FlowOf<T>` is the tail of its flow: a step goes after it
+// only while no other step has been added behind it.
+//
 // Pages take their flows from the page base (`Page::flow`), whose failure end is the page's error
 // route; a settings section from its base; parts that are not widgets name their guard and their
 // failure end here. QtCore only. UI thread only (the guard's thread).
-class Flow {
+class FlowBase {
 public:
     using Failure = std::function<void(std::exception_ptr)>;
 
@@ -71,103 +78,20 @@ public:
         return { std::move(future) };
     }
 
-    // `onFailure` gets the error of the failed step; a null one is never passed.
-    Flow(QObject* guard, Failure onFailure)
-        : _run(std::make_shared<Run>())
-    {
-        _run->guard = guard;
-        _run->onFailure = std::move(onFailure);
-    }
+protected:
+    // Where one step's answer waits for the next step; the run clears the last one once a step
+    // has taken it, so a year's rows do not stay for the rest of the flow.
+    struct Slot {
+        virtual ~Slot() = default;
+        virtual void clear() = 0;
+    };
+    template <typename T> struct Answer final : Slot {
+        std::optional<T> value;
+        void clear() override { value.reset(); }
+    };
+    // Where the answer of type `U` waits; an answer of nothing needs no place.
+    template <typename U> using SlotOf = std::conditional_t<std::is_void_v<U>, Slot, Answer<U>>;
 
-    // Adds a step. `start` takes nothing, or the answer of the step before (of its exact type);
-    // it returns a QFuture (awaited: its answer is this step's), a plain value or nothing.
-    template <typename Start> Flow& then(Start start)
-    {
-        _run->steps.push_back([start = std::move(start)](const std::shared_ptr<Run>& run) mutable {
-            using R = decltype(_consume(start, run->last));
-            if constexpr (std::is_void_v<R>) {
-                _consume(start, run->last);
-                run->last.reset();
-                _advance(run);
-            } else {
-                _launch(run, _consume(start, run->last));
-            }
-        });
-        return *this;
-    }
-
-    // A question to the user: `ask` returns a QFuture<bool> (or takes the answer before, as in
-    // `then`); a "no" ends the flow quietly. The answer before passes on to the next step.
-    template <typename Ask> Flow& ask(Ask ask)
-    {
-        _run->steps.push_back([ask = std::move(ask)](const std::shared_ptr<Run>& run) mutable {
-            std::any kept = run->last;
-            QFuture<bool> answer = _call(ask, run->last);
-            whenFinished(answer, run->guard.data(), [run, kept = std::move(kept)](QFuture<bool> done) {
-                _settle(run, [&] {
-                    done.waitForFinished(); // rethrows the failure
-                    if (done.isCanceled() || done.resultCount() == 0 || !done.result())
-                        throw Stop();
-                    run->last = kept;
-                });
-            });
-        });
-        return *this;
-    }
-
-    // A check between steps: `check` returns false to end the flow quietly (the screen moved on,
-    // nothing to do). The answer before passes on to the next step.
-    template <typename Check> Flow& onlyIf(Check check)
-    {
-        _run->steps.push_back([check = std::move(check)](const std::shared_ptr<Run>& run) mutable {
-            if (!_call(check, run->last))
-                throw Stop();
-            _advance(run);
-        });
-        return *this;
-    }
-
-    // Asked before every step and after every answer: once it answers false the flow ends
-    // quietly (a read overtaken by a newer load).
-    Flow& whileCurrent(std::function<bool()> current)
-    {
-        _run->current = std::move(current);
-        return *this;
-    }
-
-    // Runs once when the flow ends in any way but its guard going; `fn` takes nothing, or how
-    // the flow ended (never `Ending::gone`).
-    template <typename Fn> Flow& finally(Fn fn)
-    {
-        if constexpr (std::is_invocable_v<Fn&, Ending>)
-            _run->finally.push_back(std::move(fn));
-        else
-            _run->finally.push_back([fn = std::move(fn)](Ending) mutable { fn(); });
-        return *this;
-    }
-
-    // Starts the first step now. The future finishes when the flow ends: with the failed step's
-    // error, cancelled when it ended quietly or its guard went.
-    QFuture<void> start()
-    {
-        std::shared_ptr<Run> run = std::move(_run);
-        _run = std::make_shared<Run>();
-        run->done.start();
-        QFuture<void> done = run->done.future();
-        if (!run->guard) {
-            _end(run, Ending::gone);
-            return done;
-        }
-        std::weak_ptr<Run> weak = run;
-        run->watch = QObject::connect(run->guard.data(), &QObject::destroyed, [weak] {
-            if (std::shared_ptr<Run> gone = weak.lock())
-                _end(gone, Ending::gone);
-        });
-        _advance(run);
-        return done;
-    }
-
-private:
     struct Run {
         QPointer<QObject> guard;
         Failure onFailure;
@@ -175,10 +99,15 @@ private:
         std::vector<std::function<void(const std::shared_ptr<Run>&)>> steps;
         std::vector<std::function<void(Ending)>> finally;
         std::size_t next = 0;
-        std::any last;
+        std::shared_ptr<Slot> last;
         QPromise<void> done;
         QMetaObject::Connection watch;
         bool ended = false;
+    };
+    // The run being built, shared by every handle of one flow; `start` takes the run out, so no
+    // handle keeps a started flow (and what its steps hold) alive.
+    struct Cell {
+        std::shared_ptr<Run> run;
     };
 
     template <typename T> struct IsFuture : std::false_type {
@@ -190,42 +119,39 @@ private:
     template <typename T> struct IsSole<Sole<T>> : std::true_type {
     };
 
-    // The first argument a function takes, for a function of one argument.
-    template <typename F> struct ArgOf : ArgOf<decltype(&F::operator())> {
+    // The answer a step's result gives the next step: a future's or a sole future's answer, or
+    // the value itself.
+    template <typename R> struct AnswerOf {
+        using type = R;
     };
-    template <typename C, typename R, typename A> struct ArgOf<R (C::*)(A) const> {
-        using type = std::decay_t<A>;
+    template <typename T> struct AnswerOf<QFuture<T>> {
+        using type = T;
     };
-    template <typename C, typename R, typename A> struct ArgOf<R (C::*)(A)> {
-        using type = std::decay_t<A>;
+    template <typename T> struct AnswerOf<Sole<T>> {
+        using type = T;
     };
 
-    template <typename F> static auto _call(F& fn, const std::any& last)
+    static Run& _open(const std::shared_ptr<Cell>& cell)
     {
-        if constexpr (std::is_invocable_v<F&>) {
-            return fn();
-        } else {
-            using A = typename ArgOf<F>::type;
-            const A* answer = std::any_cast<A>(&last);
-            if (!answer)
-                throw std::logic_error("a flow step takes an answer the step before does not give");
-            return fn(*answer);
+        if (!cell->run)
+            throw std::logic_error("a flow changed after it started");
+        return *cell->run;
+    }
+
+    // The answer before is taken: it need not be kept any longer.
+    static void _release(const std::shared_ptr<Run>& run)
+    {
+        if (run->last) {
+            run->last->clear();
+            run->last.reset();
         }
     }
 
-    // As _call, for a step after which the answer before is read no more: one that takes it as a
-    // value is handed it moved, not copied (a year's rows on the UI thread).
-    template <typename F> static auto _consume(F& fn, std::any& last)
+    template <typename U>
+    static void _give(const std::shared_ptr<Run>& run, const std::shared_ptr<Answer<U>>& out, U value)
     {
-        if constexpr (std::is_invocable_v<F&>) {
-            return fn();
-        } else {
-            using A = typename ArgOf<F>::type;
-            A* answer = std::any_cast<A>(&last);
-            if (!answer)
-                throw std::logic_error("a flow step takes an answer the step before does not give");
-            return fn(std::move(*answer));
-        }
+        out->value.emplace(std::move(value));
+        run->last = out;
     }
 
     // Runs a step's own work and what follows it; any throw is the step's end.
@@ -248,40 +174,37 @@ private:
         _advance(run);
     }
 
-    template <typename R> static void _launch(const std::shared_ptr<Run>& run, R&& value)
+    // Hands the step's result on: awaited when it is a future, at once when it is a value.
+    template <typename U, typename R>
+    static void _launch(const std::shared_ptr<Run>& run, R&& result, const std::shared_ptr<SlotOf<U>>& out)
     {
         using V = std::decay_t<R>;
         if constexpr (IsSole<V>::value) {
-            whenFinished(std::move(value.future), run->guard.data(), [run](auto done) {
+            whenFinished(std::move(result.future), run->guard.data(), [run, out](QFuture<U> done) {
                 _settle(run, [&] {
                     done.waitForFinished(); // rethrows the failure
                     if (done.isCanceled() || done.resultCount() == 0)
                         throw Stop();
-                    run->last = done.takeResult();
+                    _give(run, out, done.takeResult());
                 });
             });
         } else if constexpr (IsFuture<V>::value) {
-            whenFinished(std::forward<R>(value), run->guard.data(), [run](V done) {
+            whenFinished(std::forward<R>(result), run->guard.data(), [run, out](V done) {
                 _settle(run, [&] {
                     done.waitForFinished(); // rethrows the failure
                     if (done.isCanceled())
                         throw Stop();
-                    _take(run, done);
+                    if constexpr (!std::is_void_v<U>) {
+                        if (done.resultCount() == 0)
+                            throw Stop();
+                        _give(run, out, done.result());
+                    }
                 });
             });
         } else {
-            run->last = std::forward<R>(value);
+            _give(run, out, std::forward<R>(result));
             _advance(run);
         }
-    }
-
-    static void _take(const std::shared_ptr<Run>& run, QFuture<void>&) { run->last.reset(); }
-
-    template <typename T> static void _take(const std::shared_ptr<Run>& run, QFuture<T>& done)
-    {
-        if (done.resultCount() == 0)
-            throw Stop();
-        run->last = done.result();
     }
 
     static void _advance(const std::shared_ptr<Run>& run)
@@ -318,6 +241,7 @@ private:
             return;
         run->ended = true;
         QObject::disconnect(run->watch);
+        _release(run);
         // The failure of a read that a newer load overtook goes with it.
         if (how == Ending::failed && run->current && !run->current()) {
             how = Ending::stopped;
@@ -343,8 +267,201 @@ private:
             run->done.future().cancel();
         run->done.finish();
     }
+};
 
-    std::shared_ptr<Run> _run;
+// A flow whose next step takes a `T` (or nothing); `FlowOf<void>`: whose next step takes nothing.
+template <typename T> class FlowOf : public FlowBase {
+    // The function a step may be: one that takes nothing, or the answer before.
+    template <typename F>
+    static constexpr bool takesAnswer
+        = !std::is_void_v<
+              T> && !std::is_invocable_v<F&> && std::is_invocable_v<F&, std::add_rvalue_reference_t<T>>;
+    template <typename F> static constexpr bool fits = std::is_invocable_v<F&> || takesAnswer<F>;
+    template <typename F>
+    static constexpr bool readsFitting
+        = std::is_invocable_v<
+              F&> || (!std::is_void_v<T> && std::is_invocable_v<F&, std::add_lvalue_reference_t<const T>>);
+
+    template <typename F> struct ResultOf {
+        using type = std::invoke_result_t<F&>;
+    };
+    template <typename F>
+    requires takesAnswer<F>
+    struct ResultOf<F> {
+        using type = std::invoke_result_t<F&, std::add_rvalue_reference_t<T>>;
+    };
+
+public:
+    // Adds a step. `start` takes nothing, or the answer of the step before; it returns a QFuture
+    // (awaited: its answer is this step's), a plain value or nothing. A step that takes the answer
+    // as a value gets it moved in.
+    template <typename Start>
+    requires fits<Start>
+    auto then(Start start)
+    {
+        using R = typename ResultOf<Start>::type;
+        using U = typename AnswerOf<std::decay_t<R>>::type;
+        _append();
+        std::shared_ptr<SlotOf<U>> out;
+        if constexpr (!std::is_void_v<U>)
+            out = std::make_shared<Answer<U>>();
+        _open(_cell).steps.push_back(
+            [start = std::move(start), in = _slot, out](const std::shared_ptr<Run>& run) mutable {
+                if constexpr (std::is_void_v<R>) {
+                    _take(start, in);
+                    _release(run);
+                    _advance(run);
+                } else {
+                    R result = _take(start, in);
+                    _release(run);
+                    _launch<U>(run, std::move(result), out);
+                }
+            });
+        return FlowOf<U>(_cell, std::move(out));
+    }
+
+    // A question to the user: `ask` returns a QFuture<bool> and takes nothing or the answer before
+    // (not moved: it passes on to the next step); a "no" ends the flow quietly.
+    template <typename Ask>
+    requires readsFitting<Ask> FlowOf& ask(Ask ask)
+    {
+        _append();
+        _open(_cell).steps.push_back(
+            [ask = std::move(ask), in = _slot](const std::shared_ptr<Run>& run) mutable {
+                QFuture<bool> answer = _read(ask, in);
+                whenFinished(answer, run->guard.data(), [run](QFuture<bool> done) {
+                    _settle(run, [&] {
+                        done.waitForFinished(); // rethrows the failure
+                        if (done.isCanceled() || done.resultCount() == 0 || !done.result())
+                            throw Stop();
+                    });
+                });
+            });
+        _tail = _open(_cell).steps.size();
+        return *this;
+    }
+
+    // A check between steps: `check` returns false to end the flow quietly (the screen moved on,
+    // nothing to do). The answer before passes on to the next step.
+    template <typename Check>
+    requires readsFitting<Check> FlowOf& onlyIf(Check check)
+    {
+        _append();
+        _open(_cell).steps.push_back(
+            [check = std::move(check), in = _slot](const std::shared_ptr<Run>& run) mutable {
+                if (!_read(check, in))
+                    throw Stop();
+                _advance(run);
+            });
+        _tail = _open(_cell).steps.size();
+        return *this;
+    }
+
+    // Asked before every step and after every answer: once it answers false the flow ends
+    // quietly (a read overtaken by a newer load).
+    FlowOf& whileCurrent(std::function<bool()> current)
+    {
+        _open(_cell).current = std::move(current);
+        return *this;
+    }
+
+    // Runs once when the flow ends in any way but its guard going; `fn` takes nothing, or how
+    // the flow ended (never `Ending::gone`).
+    template <typename Fn> FlowOf& finally(Fn fn)
+    {
+        if constexpr (std::is_invocable_v<Fn&, Ending>)
+            _open(_cell).finally.push_back(std::move(fn));
+        else
+            _open(_cell).finally.push_back([fn = std::move(fn)](Ending) mutable { fn(); });
+        return *this;
+    }
+
+    // Starts the first step now. The future finishes when the flow ends: with the failed step's
+    // error, cancelled when it ended quietly or its guard went.
+    QFuture<void> start()
+    {
+        _open(_cell);
+        std::shared_ptr<Run> run = std::move(_cell->run);
+        run->done.start();
+        QFuture<void> done = run->done.future();
+        if (!run->guard) {
+            _end(run, Ending::gone);
+            return done;
+        }
+        std::weak_ptr<Run> weak = run;
+        run->watch = QObject::connect(run->guard.data(), &QObject::destroyed, [weak] {
+            if (std::shared_ptr<Run> gone = weak.lock())
+                _end(gone, Ending::gone);
+        });
+        _advance(run);
+        return done;
+    }
+
+protected:
+    using In = SlotOf<T>;
+
+    FlowOf(std::shared_ptr<Cell> cell, std::shared_ptr<In> slot)
+        : _cell(std::move(cell))
+        , _slot(std::move(slot))
+        , _tail(_open(_cell).steps.size())
+    {
+    }
+
+    template <typename> friend class FlowOf;
+    friend class Flow;
+
+    std::shared_ptr<Cell> _cell;
+
+private:
+    // A step goes right after the answer it takes: a typed tail that another step went behind
+    // would hand it that step's answer.
+    void _append()
+    {
+        Run& run = _open(_cell);
+        if constexpr (!std::is_void_v<T>) {
+            if (run.steps.size() != _tail)
+                throw std::logic_error("a flow step added after a step that is no longer the last");
+        }
+    }
+
+    template <typename F> static decltype(auto) _take(F& fn, const std::shared_ptr<In>& in)
+    {
+        if constexpr (std::is_invocable_v<F&>)
+            return fn();
+        else
+            return fn(std::move(*in->value));
+    }
+
+    template <typename F> static decltype(auto) _read(F& fn, const std::shared_ptr<In>& in)
+    {
+        if constexpr (std::is_invocable_v<F&>)
+            return fn();
+        else
+            return fn(std::as_const(*in->value));
+    }
+
+    std::shared_ptr<In> _slot;
+    std::size_t _tail = 0;
+};
+
+// The start of a flow, and a flow built in parts: each step added to it takes no answer.
+class Flow : public FlowOf<void> {
+public:
+    // `onFailure` gets the error of the failed step; a null one is never passed.
+    Flow(QObject* guard, Failure onFailure)
+        : FlowOf<void>(std::make_shared<Cell>(Cell { std::make_shared<Run>() }), nullptr)
+    {
+        Run& run = _open(_cell);
+        run.guard = guard;
+        run.onFailure = std::move(onFailure);
+    }
+
+    // The same flow, with its answer so far left to no step.
+    template <typename T>
+    Flow(const FlowOf<T>& typed)
+        : FlowOf<void>(typed._cell, nullptr)
+    {
+    }
 };
 
 // Every answer of `futures`, in their order, as one future: the first failure fails it, a future

@@ -22,7 +22,7 @@ namespace tavlo {
 // ended quietly, or failed: the failure has gone to the flow's own failure end), so that a
 // caller waits for the operation and never shows its error again. It is cancelled only when the
 // flow's guard went first.
-inline QFuture<void> startSettled(Flow& flow)
+inline QFuture<void> startSettled(Flow flow)
 {
     auto done = std::make_shared<QPromise<void>>();
     done->start();

@@ -1,5 +1,6 @@
 #include "tavlo/services/export_service.h"
 
+#include "tavlo/core/flow.h"
 #include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/erp_export/export_date_text.h"
@@ -132,69 +133,39 @@ QFuture<std::optional<QString>> ExportService::exportAndShare(std::shared_ptr<Ta
                 promise->finish();
             });
     };
-    const auto write = [answer, app, archive](const QString& path) {
+    auto chosen = std::make_shared<QString>();
+    QFuture<ExportBundle> built = _db.exchange().erpExport(std::move(request));
+    Flow(app, [answer](std::exception_ptr error) { answer(Result(), error); })
+        // A build that ended without an answer still hands on what the archive holds.
+        .then([built, app] {
+            return thenOn(built, app, [](QFuture<ExportBundle> done) { done.waitForFinished(); });
+        })
+        // The last pieces' deflate, the digest and the archive's directory: off the UI thread.
+        .then([writer = archive->writer.get()] { return runFileJob([writer] { writer->finish(); }); })
+        .then([dialogs, shopName, now] {
+            return dialogs->chooseSavePath(QString::fromLatin1(dialogTitle),
+                TavloFile::fileName(shopName, now()), QStringLiteral("zip"));
+        })
+        .then([chosen](const Result& path) {
+            if (!path || path->isEmpty())
+                throw Flow::Stop();
+            *chosen = *path;
+        })
+        .ask([dialogs, chosen] {
+            return QFileInfo::exists(*chosen) ? dialogs->confirmReplace(*chosen)
+                                              : QtFuture::makeReadyFuture(true);
+        })
         // QSaveFile: the bytes go to a file beside the target, which takes its name only once
         // they are complete and flushed.
-        whenFinished(runFileJob([path, file = &archive->file] { TableExport::writeFile(path, *file); }), app,
-            [answer, path](QFuture<void> done) {
-                try {
-                    done.waitForFinished();
-                    answer(Result(path), nullptr);
-                } catch (...) {
-                    answer(Result(), std::current_exception());
-                }
-            });
-    };
-    whenFinished(_db.exchange().erpExport(std::move(request)), app, [=](QFuture<ExportBundle> built) {
-        try {
-            built.waitForFinished();
-        } catch (...) {
-            answer(Result(), std::current_exception());
-            return;
-        }
-        // The last pieces' deflate, the digest and the archive's directory: off the UI thread.
-        whenFinished(runFileJob([writer = archive->writer.get()] { writer->finish(); }), app,
-            [=](QFuture<void> packed) {
-                try {
-                    packed.waitForFinished();
-                } catch (...) {
-                    answer(Result(), std::current_exception());
-                    return;
-                }
-                const QString name = TavloFile::fileName(shopName, now());
-                whenFinished(
-                    dialogs->chooseSavePath(QString::fromLatin1(dialogTitle), name, QStringLiteral("zip")),
-                    app, [=](QFuture<Result> chosen) {
-                        try {
-                            chosen.waitForFinished();
-                        } catch (...) {
-                            answer(Result(), std::current_exception());
-                            return;
-                        }
-                        const Result path = chosen.resultCount() > 0 ? chosen.result() : std::nullopt;
-                        if (!path || path->isEmpty()) {
-                            answer(Result(), nullptr);
-                            return;
-                        }
-                        if (!QFileInfo::exists(*path)) {
-                            write(*path);
-                            return;
-                        }
-                        whenFinished(dialogs->confirmReplace(*path), app, [=](QFuture<bool> replace) {
-                            try {
-                                replace.waitForFinished();
-                            } catch (...) {
-                                answer(Result(), std::current_exception());
-                                return;
-                            }
-                            if (replace.resultCount() > 0 && replace.result())
-                                write(*path);
-                            else
-                                answer(Result(), nullptr);
-                        });
-                    });
-            });
-    });
+        .then([chosen, file = &archive->file] {
+            return runFileJob([path = *chosen, file] { TableExport::writeFile(path, *file); });
+        })
+        .finally([answer, chosen](Flow::Ending how) {
+            if (how == Flow::Ending::failed)
+                return; // the failure end answers with the error
+            answer(how == Flow::Ending::done ? Result(*chosen) : Result(), nullptr);
+        })
+        .start();
     return out;
 }
 

@@ -223,23 +223,25 @@ QFuture<PickResult> ImageService::pickMany(int max, std::shared_ptr<PictureFiles
     return result;
 }
 
+std::vector<std::optional<QString>> ImageService::shrinkAll(std::vector<std::optional<QString>> texts)
+{
+    for (std::optional<QString>& text : texts) {
+        if (!isBig(text))
+            continue;
+        if (std::optional<QByteArray> bytes = decode(*text)) {
+            if (std::optional<QString> again = encode(*bytes))
+                text = std::move(again);
+        }
+    }
+    return texts;
+}
+
 QFuture<std::vector<std::optional<QString>>> ImageService::shrinkAllInBackground(
     std::vector<std::optional<QString>> texts)
 {
     if (std::none_of(texts.begin(), texts.end(), [](const std::optional<QString>& t) { return isBig(t); }))
         return QtFuture::makeReadyFuture(std::move(texts));
-    return pictureWorker([texts = std::move(texts)] {
-        std::vector<std::optional<QString>> shrunk = texts;
-        for (std::optional<QString>& text : shrunk) {
-            if (!isBig(text))
-                continue;
-            if (std::optional<QByteArray> bytes = decode(*text)) {
-                if (std::optional<QString> again = encode(*bytes))
-                    text = std::move(again);
-            }
-        }
-        return shrunk;
-    });
+    return pictureWorker([texts = std::move(texts)] { return shrinkAll(texts); });
 }
 
 QFuture<std::map<qint64, QByteArray>> ImageService::decodeAllInBackground(std::map<qint64, QString> texts)

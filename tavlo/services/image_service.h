@@ -58,8 +58,11 @@ public:
     static QStringList filterPatterns();
 
     // A list of the same length and order in which every big text that decodes and re-encodes is
-    // replaced by its re-encoding; missing and other texts stay as they are. Without a big text
-    // the list comes back at once, with no worker.
+    // replaced by its re-encoding; missing and other texts stay as they are. On the caller's
+    // thread (the ERP import's, inside its transaction, which must not wait on another worker).
+    static std::vector<std::optional<QString>> shrinkAll(std::vector<std::optional<QString>> texts);
+    // As `shrinkAll`, on the picture worker. Without a big text the list comes back at once, with
+    // no worker.
     static QFuture<std::vector<std::optional<QString>>> shrinkAllInBackground(
         std::vector<std::optional<QString>> texts);
 

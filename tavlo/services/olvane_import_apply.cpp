@@ -2,6 +2,7 @@
 // link, then the FIFO re-cost, then on a first import the currency and shop name.
 #include "tavlo/services/olvane_import.h"
 
+#include "tavlo/core/flow.h"
 #include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_error.h"
@@ -60,46 +61,44 @@ QFuture<OlvaneImportResult> OlvaneImport::apply(
         next.importedAt = now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
         return next.toText();
     };
-    // The re-encoding runs on the picture service's worker.
-    input.shrinkPictures = [](std::vector<std::optional<QString>> list) {
-        return ImageService::shrinkAllInBackground(std::move(list)).result();
-    };
+    // On the database thread itself: the import's transaction waits on no other worker.
+    input.shrinkPictures
+        = [](std::vector<std::optional<QString>> list) { return ImageService::shrinkAll(std::move(list)); };
     input.note = [](const QString& line) { Diag::log(QStringLiteral("olvane"), line); };
     QFuture<db::ErpImportWritten> written = db.exchange().erpImport(std::move(input));
 
     auto promise = std::make_shared<QPromise<OlvaneImportResult>>();
     promise->start();
     QFuture<OlvaneImportResult> out = promise->future();
-    auto fail = [promise](std::exception_ptr error) {
-        promise->setException(error);
-        promise->finish();
-    };
     QObject* app = QCoreApplication::instance();
-    whenFinished(written, app, [=](QFuture<db::ErpImportWritten> done) {
-        db::ErpImportWritten w;
-        try {
-            done.waitForFinished();
-            if (done.resultCount() == 0)
-                throw DatabaseClosedError();
-            w = done.result();
-        } catch (...) {
-            fail(std::current_exception());
-            return;
-        }
+    Flow(app,
+        [promise](std::exception_ptr error) {
+            promise->setException(error);
+            promise->finish();
+        })
+        .then([written] { return written; })
         // The import stays committed whatever the re-cost does; only the settings wait for it.
-        whenFinished(database->posting().fifoRecost(), app, [=](QFuture<int> recost) {
-            try {
-                recost.waitForFinished();
-                if (first && keep)
-                    takeShopSettings(*keep, w.mainCode, storeName);
-                promise->addResult(
-                    OlvaneImportResult { w.itemsNew, w.itemsUpdated, w.partiesNew, w.partiesUpdated });
-                promise->finish();
-            } catch (...) {
-                fail(std::current_exception());
-            }
-        });
-    });
+        .then([database, app](db::ErpImportWritten w) {
+            return thenOn(database->posting().fifoRecost(), app, [w](QFuture<int> recost) {
+                recost.waitForFinished(); // rethrows the failure
+                return w;
+            });
+        })
+        .then([promise, first, keep, storeName](const db::ErpImportWritten& w) {
+            if (first && keep)
+                takeShopSettings(*keep, w.mainCode, storeName);
+            promise->addResult(
+                OlvaneImportResult { w.itemsNew, w.itemsUpdated, w.partiesNew, w.partiesUpdated });
+        })
+        .finally([promise](Flow::Ending how) {
+            if (how == Flow::Ending::failed)
+                return; // the failure end finishes it with the error
+            // Written without an answer: the file was closed under the import.
+            if (how == Flow::Ending::stopped)
+                promise->setException(std::make_exception_ptr(DatabaseClosedError()));
+            promise->finish();
+        })
+        .start();
     return out;
 }
 

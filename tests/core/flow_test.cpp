@@ -96,29 +96,73 @@ TEST(FlowTest, StepsRunInOrderAndEachTakesTheAnswerBefore)
     EXPECT_EQ(t.finallies, 1);
 }
 
+// Whether `step` may follow `chain`: asked of `then` and `ask` themselves, so a step that takes
+// another type than the answer before is a compile error, not a failure at run time.
+template <typename Chain, typename Step>
+concept Follows = requires(Chain chain, Step step)
+{
+    chain.then(step);
+};
+template <typename Chain, typename Question>
+concept Asks = requires(Chain chain, Question question)
+{
+    chain.ask(question);
+};
+
+using TakesInt = decltype([](int) {});
+using TakesText = decltype([](const QString&) {});
+using TakesNothing = decltype([] {});
+using AsksOfText = decltype([](const QString&) { return QFuture<bool>(); });
+
+static_assert(Follows<FlowOf<int>, TakesInt> && Follows<FlowOf<int>, TakesNothing>);
+static_assert(!Follows<FlowOf<int>, TakesText>, "a step taking another type than the answer before");
+static_assert(!Follows<Flow, TakesInt>, "a step taking an answer where the step before gives none");
+static_assert(!Follows<FlowOf<void>, TakesText>);
+static_assert(!Asks<FlowOf<int>, AsksOfText>, "a question reading another type than the answer before");
+static_assert(Asks<FlowOf<QString>, AsksOfText>);
+
+// Each kind of result gives the next step its answer's type.
+static_assert(
+    std::is_same_v<decltype(std::declval<Flow&>().then([] { return QFuture<int>(); })), FlowOf<int>>);
+static_assert(
+    std::is_same_v<decltype(std::declval<Flow&>().then([] { return QFuture<void>(); })), FlowOf<void>>);
+static_assert(
+    std::is_same_v<decltype(std::declval<Flow&>().then([] { return Flow::sole(QFuture<QString>()); })),
+        FlowOf<QString>>);
+static_assert(std::is_same_v<decltype(std::declval<FlowOf<int>&>().then([](int n) { return n * 0.5; })),
+    FlowOf<double>>);
+
+TEST(FlowTest, AStepGoesOnlyAfterTheStepWhoseAnswerItTakes)
+{
+    // A tail that another step went behind would hand its next step that step's answer.
+    QObject guard;
+    FlowTrace t;
+    Flow flow(&guard, t.failure());
+    FlowOf<int> count = flow.then([] { return 1; });
+    flow.then([] { return QStringLiteral("later"); });
+    EXPECT_THROW(count.then([](int) {}), std::logic_error);
+    flow.start();
+    EXPECT_THROW(flow.then([] {}), std::logic_error);
+}
+
 TEST(FlowTest, TheFirstFailureSkipsEveryLaterStepAndTakesTheOneRoute)
 {
-    // A failing future, a throwing step and a step taking an answer of the wrong type each end
-    // the flow the same way: once, through the flow's own failure end, after `finally`.
+    // A failing future and a throwing step each end the flow the same way: once, through the flow's own
+    // failure end, after `finally`.
     struct Case {
         const char* name;
-        std::function<Flow&(Flow&, FlowTrace&)> failing;
+        std::function<Flow(Flow&, FlowTrace&)> failing;
         const char* error;
     };
     const std::vector<Case> cases = {
         { "future fails",
-            [](Flow& f, FlowTrace&) -> Flow& { return f.then([] { return failLater("disk full"); }); },
+            [](Flow& f, FlowTrace&) -> Flow { return f.then([] { return failLater("disk full"); }); },
             "disk full" },
         { "step throws",
-            [](Flow& f, FlowTrace&) -> Flow& {
+            [](Flow& f, FlowTrace&) -> Flow {
                 return f.then([]() -> int { throw std::runtime_error("bad row"); });
             },
             "bad row" },
-        { "wrong answer type",
-            [](Flow& f, FlowTrace&) -> Flow& {
-                return f.then([] { return answerLater(1); }).then([](const QString&) {});
-            },
-            "a flow step takes an answer the step before does not give" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,12 +190,12 @@ TEST(FlowTest, ANoAClosedDialogOrAFalseCheckEndsTheFlowQuietly)
 {
     struct Case {
         const char* name;
-        std::function<Flow&(Flow&)> stopping;
+        std::function<Flow(Flow&)> stopping;
     };
     const std::vector<Case> cases = {
-        { "answered no", [](Flow& f) -> Flow& { return f.ask([] { return answerLater(false); }); } },
+        { "answered no", [](Flow& f) -> Flow { return f.ask([] { return answerLater(false); }); } },
         { "dialog closed without an answer",
-            [](Flow& f) -> Flow& {
+            [](Flow& f) -> Flow {
                 return f.ask([] {
                     QPromise<bool> closed;
                     closed.start();
@@ -159,8 +203,8 @@ TEST(FlowTest, ANoAClosedDialogOrAFalseCheckEndsTheFlowQuietly)
                     return closed.future();
                 });
             } },
-        { "check false", [](Flow& f) -> Flow& { return f.onlyIf([] { return false; }); } },
-        { "step stops", [](Flow& f) -> Flow& { return f.then([] { throw Flow::Stop(); }); } },
+        { "check false", [](Flow& f) -> Flow { return f.onlyIf([] { return false; }); } },
+        { "step stops", [](Flow& f) -> Flow { return f.then([] { throw Flow::Stop(); }); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,20 +227,19 @@ TEST(FlowTest, AQuietEndInTheLastStepIsNoDoneAndFinallyHearsHowItEnded)
 {
     struct Case {
         const char* name;
-        std::function<Flow&(Flow&)> last;
+        std::function<Flow(Flow&)> last;
         Flow::Ending ending;
     };
     const std::vector<Case> cases = {
-        { "last step stops", [](Flow& f) -> Flow& { return f.then([] { throw Flow::Stop(); }); },
+        { "last step stops", [](Flow& f) -> Flow { return f.then([] { throw Flow::Stop(); }); },
             Flow::Ending::stopped },
         { "last question answered no",
-            [](Flow& f) -> Flow& { return f.ask([] { return answerLater(false); }); },
+            [](Flow& f) -> Flow { return f.ask([] { return answerLater(false); }); }, Flow::Ending::stopped },
+        { "last check false", [](Flow& f) -> Flow { return f.onlyIf([] { return false; }); },
             Flow::Ending::stopped },
-        { "last check false", [](Flow& f) -> Flow& { return f.onlyIf([] { return false; }); },
-            Flow::Ending::stopped },
-        { "last step fails", [](Flow& f) -> Flow& { return f.then([] { return failLater("full"); }); },
+        { "last step fails", [](Flow& f) -> Flow { return f.then([] { return failLater("full"); }); },
             Flow::Ending::failed },
-        { "last step done", [](Flow& f) -> Flow& { return f.then([] { return answerLater(1); }); },
+        { "last step done", [](Flow& f) -> Flow { return f.then([] { return answerLater(1); }); },
             Flow::Ending::done },
     };
     for (const Case& c : cases) {

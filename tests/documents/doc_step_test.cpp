@@ -116,67 +116,6 @@ TEST(DocStepTest, NeitherEndRunsOnceTheGuardIsGone)
     EXPECT_EQ(calls, 0);
 }
 
-TEST(DocStepTest, AllStepsAnswerInTheirOrderOrEndAtTheFirstFailure)
-{
-    QObject guard;
-    struct Case {
-        const char* name;
-        std::vector<QFuture<int>> futures;
-        std::optional<std::vector<int>> answers;
-        bool nullError;
-    };
-    std::vector<Case> cases;
-    cases.push_back({ "none", {}, std::vector<int>(), false });
-    cases.push_back({ "all answered",
-        { QtFuture::makeReadyFuture(1), QtFuture::makeReadyFuture(2), QtFuture::makeReadyFuture(3) },
-        std::vector<int> { 1, 2, 3 }, false });
-    cases.push_back({ "one failed",
-        { QtFuture::makeReadyFuture(1), refusedWith(QStringLiteral("refused: two")) }, std::nullopt, false });
-    cases.push_back({ "one unanswered", { unanswered(), QtFuture::makeReadyFuture(2) }, std::nullopt, true });
-    for (Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        int calls = 0;
-        std::optional<std::vector<int>> answers;
-        bool nullError = false;
-        docAllSteps(
-            c.futures, &guard,
-            [&](std::vector<int> all) {
-                ++calls;
-                answers = std::move(all);
-            },
-            [&](std::exception_ptr error) {
-                ++calls;
-                nullError = !error;
-            });
-        ASSERT_TRUE(spinUntil([&] { return calls > 0; }));
-        spinFor(10);
-        EXPECT_EQ(calls, 1);
-        EXPECT_EQ(answers, c.answers);
-        EXPECT_EQ(nullError, c.nullError);
-    }
-}
-
-TEST(DocStepTest, AnOperationsEndFinishesItsFutureWithItsFailureIfAny)
-{
-    DocDone failed = docDone();
-    docFailInto(failed)(std::make_exception_ptr(AppError(QStringLiteral("refused: operation"))));
-    ASSERT_TRUE(failed->future().isFinished());
-    EXPECT_THROW(failed->future().waitForFinished(), AppError);
-
-    // Nothing failed: the future only finishes.
-    DocDone quiet = docDone();
-    docFailInto(quiet)(std::exception_ptr());
-    ASSERT_TRUE(quiet->future().isFinished());
-    EXPECT_NO_THROW(quiet->future().waitForFinished());
-
-    // An operation of an owner that goes finishes with it, so nobody waits on it.
-    auto owner = std::make_unique<QObject>();
-    DocDone whileAlive = docDoneWhile(owner.get());
-    EXPECT_FALSE(whileAlive->future().isFinished());
-    owner.reset();
-    EXPECT_TRUE(whileAlive->future().isFinished());
-}
-
 TEST(SaveGuardTest, OneSaveRunsAtATime)
 {
     SaveGuard saves;

@@ -195,10 +195,6 @@ PROBES = [
     ("a *_page file uses docStep", "tavlo/ui/stores/bad_page.cpp",
      "void f(QFuture<int> g, QObject* o)\n{\n    docStep(g, o, [](int) {}, [](std::exception_ptr e) { log(e); });\n}\n",
      "a page uses docStep directly"),
-    ("a page uses docAllSteps", "tavlo/ui/stores/bad_page.cpp",
-     "void f(std::vector<QFuture<int>> g, QObject* o)\n{\n"
-     "    docAllSteps(g, o, [](std::vector<int>) {}, [](std::exception_ptr e) { log(e); });\n}\n",
-     "a page uses docAllSteps directly"),
     ("a ListPage subclass uses whenFinished", "tavlo/ui/stores/store_list.h",
      "#pragma once\n\nclass StoreList : public ListPage {\n"
      "    void f(QFuture<int> g) { whenFinished(g, this, [](QFuture<int>) {}); }\n};\n",

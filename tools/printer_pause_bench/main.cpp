@@ -15,7 +15,9 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/fold/fold_section.h"
+#include "tavlo/ui/settings/logo_section.h"
 #include "tavlo/ui/settings/settings_page.h"
+#include "tavlo/ui/settings/win_printers_section.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tools/support/bench_support.h"
@@ -240,13 +242,15 @@ int main(int argc, char** argv)
     while (!page->units() || !page->stores())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     page->setPictureDialog(std::make_shared<BenchPictures>(photo));
+    auto* printers = page->section(QStringLiteral("winPrinters"))->findChild<WinPrintersSection*>();
+    auto* logo = page->section(QStringLiteral("logo"))->findChild<LogoSection*>();
 
     std::vector<double> listPause, listTotal, printPause, printTotal, logoPause, logoTotal;
     app.tracing = why;
     for (int run = 0; run < runs; ++run) {
         double total = 0;
         QDialog* shown = nullptr;
-        listPause.push_back(longestPause([&] { page->chooseSystemPrinter(true); },
+        listPause.push_back(longestPause([&] { printers->chooseSystemPrinter(true); },
             [&] {
                 for (QDialog* d : root.findChildren<QDialog*>(QStringLiteral("printerChoiceDialog"))) {
                     if (d->isVisible())
@@ -263,13 +267,14 @@ int main(int argc, char** argv)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
 
-        printPause.push_back(longestPause([&] { page->testPrint(); }, [&] { return !page->busy(); }, &total));
+        printPause.push_back(
+            longestPause([&] { printers->testPrint(); }, [&] { return !page->busy(); }, &total));
         printTotal.push_back(total);
         if (why)
             app.report("the test print");
 
         settings->setLogoPath(QString());
-        logoPause.push_back(longestPause([&] { page->chooseLogo(); },
+        logoPause.push_back(longestPause([&] { logo->chooseLogo(); },
             [&] { return !page->busy() && !settings->logoPath().isEmpty(); }, &total));
         logoTotal.push_back(total);
         if (why)

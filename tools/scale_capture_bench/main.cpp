@@ -24,6 +24,8 @@
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/services/table_save_dialogs.h"
+#include "tavlo/ui/fold/fold_section.h"
+#include "tavlo/ui/settings/scale_section.h"
 #include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tools/support/bench_figures.h"
@@ -236,7 +238,7 @@ int main(int argc, char** argv)
         });
         meter.start();
         const double cpu = threadMs();
-        page->captureScale();
+        page->section(QStringLiteral("scale"))->findChild<ScaleSection*>()->captureScale();
         tools::spinUntil([&] { return !page->busy() && dialogs->asked != asked; }, 30000);
         recordCpu.push_back(threadMs() - cpu);
         recordPause.push_back(meter.stop());

@@ -21,6 +21,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/services/tavlo_file.h"
 #include "tavlo/ui/fold/fold_section.h"
+#include "tavlo/ui/settings/olvane_section.h"
 #include "tavlo/ui/settings/settings_page.h"
 #include "tavlo/ui/shell/snack_bar.h"
 #include "tools/support/bench_figures.h"
@@ -181,7 +182,7 @@ int main(int argc, char** argv)
                 delete files;
                 dialogClose.push_back(msSince(closing));
             }
-            page->importOlvane();
+            page->section(QStringLiteral("olvaneData"))->findChild<OlvaneSection*>()->importOlvane();
             // From the page's first busy run on: the page's own work, after the file dialog
             // (Qt's widget dialog here, the platform's on Windows) has closed.
             UiGapMeter pageGaps(1);

@@ -27,7 +27,7 @@ struct ErpImportInput {
     QString linkKey;
     std::function<QString(const std::optional<QString>& stored)> linkText;
     // The pictures of one item re-encoded, slot for slot; called on the worker inside the
-    // transaction, which waits for the answer.
+    // transaction, so it does the work there and waits on no other thread.
     std::function<std::vector<std::optional<QString>>(std::vector<std::optional<QString>>)> shrinkPictures;
     // A line for the log about a value the import had to replace.
     std::function<void(const QString&)> note;

@@ -336,7 +336,7 @@ private:
         return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
     }
 
-    // The transaction waits for the re-encoding.
+    // The re-encoding runs here, on the database thread, inside the transaction.
     void pictures(qint64 mid, const Json& item, bool existed)
     {
         static constexpr std::array<const char*, 4> more { "Image2", "Image3", "Image4", "Image5" };

@@ -290,10 +290,10 @@ int MaintenancePage::_payloadCount(MntKind kind) const
         [kind](const MntIssue& i) { return i.kind == kind && i.hasPayload(); }));
 }
 
-Flow& MaintenancePage::_checkAgain(Flow& flow)
+void MaintenancePage::_checkAgain(Flow& flow)
 {
     QPointer<MaintenancePage> self(this);
-    return flow.then([self] { return Maintenance(self->db()).scan(self->settings()); })
+    flow.then([self] { return Maintenance(self->db()).scan(self->settings()); })
         .then([self](MntReport report) {
             self->_report = std::move(report);
             self->_renderSections();
@@ -332,7 +332,8 @@ void MaintenancePage::_fix(MntKind kind)
         .then([self](int count) {
             ContextX::snack(self, MntTexts::repaired.of(self->l(), { QString::number(count) }));
         });
-    _checkAgain(flow).start();
+    _checkAgain(flow);
+    flow.start();
 }
 
 void MaintenancePage::_applyFifo()
@@ -365,7 +366,8 @@ void MaintenancePage::_applyFifo()
             if (!self->_report)
                 throw Flow::Finish();
         });
-    _checkAgain(flow).start();
+    _checkAgain(flow);
+    flow.start();
 }
 
 void MaintenancePage::_undoLast()

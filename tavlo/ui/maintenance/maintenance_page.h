@@ -90,7 +90,7 @@ private:
     void _setProgress(double value);
     // Adds the steps after a repair: the data checked again without progress, its report shown
     // with the kinds listed in full kept.
-    Flow& _checkAgain(Flow& flow);
+    void _checkAgain(Flow& flow);
 
     std::optional<MntReport> _report;
     std::shared_ptr<const MntReport> _shared;

@@ -248,7 +248,8 @@ void DataRepairDialog::_redraw(const std::shared_ptr<Shown>& shown)
     }
     layout->addLayout(texts, 1);
     if (shown->row) {
-        _lineColumn->replaceWidget(shown->row, row);
+        // The old row's layout item is ours to delete; the row goes with deleteLater.
+        delete _lineColumn->replaceWidget(shown->row, row);
         shown->row->deleteLater();
     } else {
         _lineColumn->addWidget(row);
@@ -293,52 +294,56 @@ void DataRepairDialog::check()
                 run->fixed = run->fixed || rewrote;
             });
     }
+    auto judged = [this, run](const DbCheck& check) {
+        Shown& line = *run->line;
+        switch (check.health) {
+        case DbHealth::ok:
+            line.line.mark = Mark::ok;
+            line.line.text = _t(RepairT::databaseSound);
+            break;
+        case DbHealth::none:
+            line.line.mark = Mark::info;
+            line.line.text = _t(RepairT::databaseNone);
+            break;
+        case DbHealth::damaged:
+            line.line.mark = Mark::bad;
+            line.line.text = _t(RepairT::databaseDamaged);
+            break;
+        }
+        line.line.detail = check.detail;
+        _redraw(run->line);
+        if (check.health != DbHealth::damaged) {
+            _nothingFixed = !run->fixed;
+            _finish();
+            _setBusy(false);
+            throw Flow::Finish();
+        }
+        return DataRepair::newestUsable(_settings ? _settings->backupDir() : QString());
+    };
+    auto offered = [this](const std::optional<RestoreChoice>& newest) {
+        _newest = newest;
+        _offer();
+        _setBusy(false);
+    };
     // The live database is checked on its worker; a closed one or a file is judged at once.
     if (_live && _db) {
         flow.then([this, run] {
-            run->line = _add(Mark::busy, _t(RepairT::checkingDatabase));
-            return _db ? DataRepair::checkLive(*_db)
-                       : QtFuture::makeReadyFuture(
-                           DbCheck { DbHealth::damaged, QStringLiteral("The database is closed") });
-        });
+                run->line = _add(Mark::busy, _t(RepairT::checkingDatabase));
+                return _db ? DataRepair::checkLive(*_db)
+                           : QtFuture::makeReadyFuture(
+                               DbCheck { DbHealth::damaged, QStringLiteral("The database is closed") });
+            })
+            .then(judged)
+            .then(offered);
     } else {
         flow.then([this, run] {
-            run->line = _add(Mark::busy, _t(RepairT::checkingDatabase));
-            return _live ? DbCheck { DbHealth::damaged, QStringLiteral("The database is closed") }
-                         : DataRepair::checkFile(db::AppDatabase::databaseFile());
-        });
+                run->line = _add(Mark::busy, _t(RepairT::checkingDatabase));
+                return _live ? DbCheck { DbHealth::damaged, QStringLiteral("The database is closed") }
+                             : DataRepair::checkFile(db::AppDatabase::databaseFile());
+            })
+            .then(judged)
+            .then(offered);
     }
-    flow.then([this, run](const DbCheck& check) {
-            Shown& line = *run->line;
-            switch (check.health) {
-            case DbHealth::ok:
-                line.line.mark = Mark::ok;
-                line.line.text = _t(RepairT::databaseSound);
-                break;
-            case DbHealth::none:
-                line.line.mark = Mark::info;
-                line.line.text = _t(RepairT::databaseNone);
-                break;
-            case DbHealth::damaged:
-                line.line.mark = Mark::bad;
-                line.line.text = _t(RepairT::databaseDamaged);
-                break;
-            }
-            line.line.detail = check.detail;
-            _redraw(run->line);
-            if (check.health != DbHealth::damaged) {
-                _nothingFixed = !run->fixed;
-                _finish();
-                _setBusy(false);
-                throw Flow::Finish();
-            }
-            return DataRepair::newestUsable(_settings ? _settings->backupDir() : QString());
-        })
-        .then([this](const std::optional<RestoreChoice>& newest) {
-            _newest = newest;
-            _offer();
-            _setBusy(false);
-        });
     _start(flow);
 }
 

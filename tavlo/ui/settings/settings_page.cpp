@@ -433,36 +433,6 @@ void SettingsPage::_readLink()
     });
 }
 
-void SettingsPage::importOlvane()
-{
-    if (auto* section = findChild<OlvaneSection*>())
-        section->importOlvane();
-}
-
-void SettingsPage::undoOlvaneImport()
-{
-    if (auto* section = findChild<OlvaneSection*>())
-        section->undoOlvaneImport();
-}
-
-void SettingsPage::_restore()
-{
-    if (auto* section = findChild<BackupSection*>())
-        section->restore();
-}
-
-void SettingsPage::_exportLog()
-{
-    if (auto* section = findChild<DiagnosticsSection*>())
-        section->exportLog();
-}
-
-void SettingsPage::_deleteTransactions()
-{
-    if (auto* section = findChild<DeleteSection*>())
-        section->deleteTransactions();
-}
-
 std::pair<SettingsFrame::Step, SettingsFrame::Step> SettingsPage::swapSteps()
 {
     if (closeStep && reopenStep)
@@ -473,30 +443,6 @@ std::pair<SettingsFrame::Step, SettingsFrame::Step> SettingsPage::swapSteps()
         return {};
     return { [root] { return root ? root->closeDatabase() : QtFuture::makeReadyFuture(); },
         [root] { return root ? root->reopenDatabase() : QtFuture::makeReadyFuture(); } };
-}
-
-void SettingsPage::testPrint()
-{
-    if (auto* section = findChild<WinPrintersSection*>())
-        section->testPrint();
-}
-
-void SettingsPage::chooseSystemPrinter(bool receipt)
-{
-    if (auto* section = findChild<WinPrintersSection*>())
-        section->chooseSystemPrinter(receipt);
-}
-
-void SettingsPage::chooseLogo()
-{
-    if (auto* section = findChild<LogoSection*>())
-        section->chooseLogo();
-}
-
-void SettingsPage::captureScale()
-{
-    if (auto* section = findChild<ScaleSection*>())
-        section->captureScale();
 }
 
 void SettingsPage::showEvent(QShowEvent* event)

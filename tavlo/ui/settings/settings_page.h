@@ -126,12 +126,6 @@ public:
     QString a4MarginText() const { return _texts.a4Margin(); }
     void setA4MarginText(const QString& text) { _texts.setA4Margin(text); }
 
-    // The receipt test, the printer choice, the logo choice and the scale's recording of their
-    // sections, as their buttons start them.
-    void testPrint();
-    void chooseSystemPrinter(bool receipt);
-    void chooseLogo();
-    void captureScale();
     // How long the keyboard test waits before it asks the keyboard's state.
     static constexpr int keyboardTestMs = TouchKeyboardSection::keyboardTestMs;
     // The serial ports of this computer, none until known. The first call starts the listing,
@@ -155,11 +149,6 @@ public:
     }
     const SettingsSeams& seams() const override { return _seams; }
 
-    // The restore, the log export and the bulk delete of their sections, as their buttons start
-    // them; refused while the page is busy.
-    void _restore();
-    void _exportLog();
-    void _deleteTransactions();
     // Seams: the folder chooser, the backup file dialogs, and the close and reopen steps of a
     // swap of the database file (the application root's when unset).
     void setFolderPicker(std::shared_ptr<FolderPicker> picker) { _seams.folderPicker = std::move(picker); }
@@ -181,9 +170,6 @@ public:
     // The stored ERP link, read anew at every load (a new database, a long action, a new data
     // generation); none while that read is on its way.
     const std::optional<OlvaneLink>& olvaneLink() const override { return _link; }
-    // The ERP section's import and undo, as its buttons start them.
-    void importOlvane();
-    void undoOlvaneImport();
 
 protected:
     void load() override;

@@ -1,3 +1,4 @@
+#include "tavlo/core/background_pool.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
@@ -9,6 +10,7 @@
 #include "tavlo/services/olvane_link.h"
 #include "tavlo/services/sample_data.h"
 #include "tavlo/services/undo_restore.h"
+#include "tests/services/held_pool.h"
 #include "tests/services/shop_fixture.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,8 @@ namespace {
 
 using Json = OlvaneImport::Json;
 using test::await;
+using test::HeldPool;
+using test::spinUntil;
 
 // A small ERP file: the main currency and one other, two units, a cash box, an expense kind, two
 // groups, three items (and two that are skipped) and two parties (and one skipped).
@@ -540,6 +544,24 @@ TEST_F(OlvaneApplyTest, PicturesReplaceTheFirstOrTheWholeListAsTheFileSays)
         import(refresh);
         EXPECT_EQ(pictures("M-1"), c.expected) << c.what;
     }
+}
+
+// The import's transaction waits on no other worker: with every background thread taken, a big
+// picture is still shrunk, on the database thread itself.
+TEST_F(OlvaneApplyTest, BigPicturesAreShrunkWhileEveryBackgroundThreadIsBusy)
+{
+    const QString big = bigPicture();
+    Json file = baseFile();
+    itemOf(file, "M-1")->update({ { "Image", big.toStdString() } });
+    const OlvaneImportPlan planned = plan(file);
+    HeldPool held(backgroundPool());
+    QFuture<OlvaneImportResult> applied = OlvaneImport::apply(*database, *settings, planned);
+    ASSERT_TRUE(spinUntil([&] { return applied.isFinished(); }));
+    EXPECT_EQ(held.letGo(), 0) << "the import waited for the picture worker";
+    EXPECT_NO_THROW(applied.waitForFinished());
+    const QStringList shrunk = pictures("M-1");
+    ASSERT_EQ(shrunk.size(), 1);
+    EXPECT_LT(shrunk[0].size(), big.size() / 4) << "re-encoded";
 }
 
 TEST_F(OlvaneApplyTest, BigPicturesAreShrunkAndBrokenOnesDoNoHarm)

@@ -579,9 +579,9 @@ TEST_F(HealthSectionsTest, TheLongActionButtonsAreOffWhileThePageIsBusy)
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     // Started another way, an action is refused too.
     const qsizetype before = host.dialogs.size();
-    page->_restore();
-    page->_exportLog();
-    page->_deleteTransactions();
+    backup->restore();
+    find<DiagnosticsSection>("section.diagnostics")->exportLog();
+    find<DeleteSection>("section.deleteItems")->deleteTransactions();
     spinFor(20);
     EXPECT_EQ(host.dialogs.size(), before);
     promise->finish();
@@ -627,7 +627,7 @@ TEST_F(ShellRestoreTest, TheRestoredFileReachesTheWholeApplication)
     ASSERT_TRUE(spinUntil([&] { return page->stores() && page->stores()->size() == 3; }));
     db::AppDatabase* before = &app->db();
     const qsizetype shown = host.dialogs.size();
-    page->_restore();
+    page->section(QStringLiteral("backup"))->findChild<BackupSection*>()->restore();
     ASSERT_TRUE(spinUntil([&] {
         for (qsizetype i = shown; i < host.dialogs.size(); ++i) {
             if (host.dialogs[i] && host.dialogs[i]->objectName() == QStringLiteral("backupOpenDialog"))

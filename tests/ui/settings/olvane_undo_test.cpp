@@ -64,7 +64,7 @@ protected:
     }
     OlvaneSection* section(SettingsPage* page) const
     {
-        return page->findChild<OlvaneSection*>(QStringLiteral("section.olvaneData"));
+        return page->section(QStringLiteral("olvaneData"))->findChild<OlvaneSection*>();
     }
     QStringList itemGuids()
     {
@@ -104,7 +104,7 @@ TEST_F(OlvaneUndoTest, TheUndoBringsBackTheDataAndTheShopNameAndDropsOnlyLaterPo
 
     SettingsPage* page = openPage();
     const QString path = writeFile(files.path(), QStringLiteral("erp.zip"), packed(erpFile()));
-    page->importOlvane();
+    section(page)->importOlvane();
     ASSERT_TRUE(spinUntil([&] { return shownDialog(host, QStringLiteral("olvaneOpenDialog")) != nullptr; }));
     ASSERT_TRUE(answerOpen(shownDialog(host, QStringLiteral("olvaneOpenDialog")), path));
     ASSERT_TRUE(
@@ -163,7 +163,7 @@ TEST_F(OlvaneUndoTest, ACancelledUndoKeepsTheCopy)
     await(app->db().backupTo(copy));
     app->settings().setImportUndoPath(copy);
     ASSERT_TRUE(spinUntil([&] { return section(page)->undoButton()->isVisible(); }));
-    page->undoOlvaneImport();
+    section(page)->undoOlvaneImport();
     ASSERT_TRUE(spinUntil([&] { return shownDialog(host, QStringLiteral("confirmDialog")) != nullptr; }));
     press(shownDialog(host, QStringLiteral("confirmDialog")), QStringLiteral("cancelButton"));
     spinFor(50);
