@@ -81,8 +81,8 @@ bool wheelAt(QWidget* target, QPoint local, int notches)
     if (hit == nullptr)
         return false;
     const QPoint global = target->mapToGlobal(local);
-    QWheelEvent wheel(QPointF(hit->mapFromGlobal(global)), QPointF(global), QPoint(), QPoint(0, 120 * notches),
-        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(hit->mapFromGlobal(global)), QPointF(global), QPoint(),
+        QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     // Spontaneous, as from the window system: the application gives wheel focus and passes the
     // event on to the parents while none takes it.
     QSpontaneKeyEvent::setSpontaneous(&wheel);

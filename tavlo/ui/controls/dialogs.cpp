@@ -154,7 +154,8 @@ void keepDialogInside(QDialog* dialog, const QRect& room)
     keeper->place();
 }
 
-QFuture<bool> confirm(const ControlContext& ctx, const QString& text, const QString& shortKey, const QString& title)
+QFuture<bool> confirm(
+    const ControlContext& ctx, const QString& text, const QString& shortKey, const QString& title)
 {
     if (!ctx.shown() || !ctx.host)
         return readyFuture(false);

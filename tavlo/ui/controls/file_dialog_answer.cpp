@@ -1,6 +1,5 @@
 #include "tavlo/ui/controls/file_dialog_answer.h"
 
-#include "tavlo/l10n/toolkit_translation.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/shell/access_scope.h"
 
@@ -27,8 +26,6 @@ QString fileDialogFolder(const QWidget* screen, const QString& name)
 QFileDialog* newFileDialog(const ControlContext& ctx, const QString& name, QFileDialog::AcceptMode accept,
     QFileDialog::FileMode files)
 {
-    // The toolkit's own texts of the dialog in the program's language.
-    ToolkitTranslation::use(ctx.l ? ctx.l->localeCode() : QStringLiteral("ar"));
     auto* dialog = new QFileDialog(ctx.screen);
     dialog->setObjectName(name);
     dialog->setAcceptMode(accept);

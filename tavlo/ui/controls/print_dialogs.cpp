@@ -92,6 +92,7 @@ QFuture<std::optional<QString>> WidgetPrintDialogs::chooseSavePath(const QString
 {
     if (!_ctx.shown() || !_ctx.host)
         return QtFuture::makeReadyFuture(std::optional<QString>());
+    followProgramLanguage(_ctx.l);
     auto* dialog
         = newFileDialog(_ctx, QStringLiteral("saveDialog"), QFileDialog::AcceptSave, QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("PDF (*.pdf)"));

@@ -256,7 +256,8 @@ void ItemEditPage::_buildForm()
     _digitsBox->setObjectName(QStringLiteral("item.digits"));
     // Read left to right in Arabic too: the point of "1." would otherwise move to the front.
     for (int d = 0; d <= 4; ++d)
-        _digitsBox->addItem(ltrIsolate(QString::number(d) + QStringLiteral("  (") + Fmt::weight(1, d) + u')'), d);
+        _digitsBox->addItem(
+            ltrIsolate(QString::number(d) + QStringLiteral("  (") + Fmt::weight(1, d) + u')'), d);
     connect(_digitsBox, &QComboBox::activated, this, [this](int index) {
         if (_building)
             return;

@@ -44,7 +44,8 @@ protected:
     // The newest dialog named `name` the host was given after `before` dialogs.
     QFileDialog* opened(const QString& name, qsizetype before)
     {
-        spinUntil([&] { return host.dialogs.size() > before && host.last() && host.last()->objectName() == name; });
+        spinUntil(
+            [&] { return host.dialogs.size() > before && host.last() && host.last()->objectName() == name; });
         return host.dialogs.size() > before ? qobject_cast<QFileDialog*>(host.last()) : nullptr;
     }
     static QString folderOf(const QFileDialog* dialog) { return QDir(dialog->directory()).absolutePath(); }
@@ -109,9 +110,11 @@ TEST_F(FileDialogFolderTest, AFileDialogStartsInTheDocumentsThenWhereItsKindLast
     };
     const Case cases[] = {
         { "cancelled", [] {}, QFileInfo(backup).absolutePath() },
-        { "the folder removed", [&] { QDir(QDir(elsewhere.path()).filePath(QStringLiteral("usb"))).removeRecursively(); },
+        { "the folder removed",
+            [&] { QDir(QDir(elsewhere.path()).filePath(QStringLiteral("usb"))).removeRecursively(); },
             documents() },
-        { "no documents folder", [&] { QDir(documents()).removeRecursively(); }, QDir(home.path()).absolutePath() },
+        { "no documents folder", [&] { QDir(documents()).removeRecursively(); },
+            QDir(home.path()).absolutePath() },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,11 +135,13 @@ TEST_F(FileDialogFolderTest, TheCancelCaptionReadsWholeInBothLanguages)
         const char* locale;
         QString cancel;
     };
-    for (const Case& c : { Case { "ar", QStringLiteral("إلغاء") }, Case { "en", QStringLiteral("Cancel") } }) {
+    for (const Case& c :
+        { Case { "ar", QStringLiteral("إلغاء") }, Case { "en", QStringLiteral("Cancel") } }) {
         SCOPED_TRACE(c.locale);
         settings->setLocale(QString::fromLatin1(c.locale));
         const qsizetype before = host.dialogs.size();
-        QFuture<std::optional<QString>> picked = WidgetBackupDialogs(ContextX::control(root())).chooseOpenPath();
+        QFuture<std::optional<QString>> picked
+            = WidgetBackupDialogs(ContextX::control(root())).chooseOpenPath();
         QFileDialog* open = opened(QStringLiteral("backupOpenDialog"), before);
         ASSERT_NE(open, nullptr);
         auto* buttons = open->findChild<QDialogButtonBox*>();

@@ -19,9 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -740,7 +740,8 @@ TEST_F(ItemCardTest, TheWheelScrollsTheCardAndLeavesTheWeightDecimalsAlone)
     };
     ASSERT_TRUE(underPointer()) << coveredBy(page->_digitsBox).toStdString();
     // Down the card and back, or up first when the box sits at its end.
-    const std::vector<int> turns = bar->value() < bar->maximum() ? std::vector<int> { -1, 1 } : std::vector<int> { 1, -1 };
+    const std::vector<int> turns
+        = bar->value() < bar->maximum() ? std::vector<int> { -1, 1 } : std::vector<int> { 1, -1 };
     for (const int notches : turns) {
         SCOPED_TRACE(notches);
         ASSERT_TRUE(underPointer()) << coveredBy(page->_digitsBox).toStdString();
@@ -749,7 +750,8 @@ TEST_F(ItemCardTest, TheWheelScrollsTheCardAndLeavesTheWeightDecimalsAlone)
         EXPECT_EQ(page->_digitsBox->currentIndex(), digits);
         EXPECT_EQ(page->_digits, QStringLiteral("3"));
         EXPECT_FALSE(page->_digitsBox->hasFocus()) << "the wheel does not hand it the keyboard";
-        EXPECT_EQ(bar->value() > before, notches < 0) << "the card moved: " << before << " -> " << bar->value();
+        EXPECT_EQ(bar->value() > before, notches < 0)
+            << "the card moved: " << before << " -> " << bar->value();
         EXPECT_NE(bar->value(), before);
     }
 
@@ -769,8 +771,8 @@ TEST_F(ItemCardTest, TheWeightDecimalsReadAsTheDigitAndItsSampleInBothDirections
 {
     ItemEditPage* page = card({ std::nullopt, {}, {} });
     ASSERT_NE(page, nullptr);
-    const QStringList shown { QStringLiteral("0  (1.)"), QStringLiteral("1  (1.0)"), QStringLiteral("2  (1.00)"),
-        QStringLiteral("3  (1.000)"), QStringLiteral("4  (1.0000)") };
+    const QStringList shown { QStringLiteral("0  (1.)"), QStringLiteral("1  (1.0)"),
+        QStringLiteral("2  (1.00)"), QStringLiteral("3  (1.000)"), QStringLiteral("4  (1.0000)") };
     ASSERT_EQ(page->_digitsBox->count(), shown.size());
     for (int d = 0; d < shown.size(); ++d) {
         const QString text = page->_digitsBox->itemText(d);

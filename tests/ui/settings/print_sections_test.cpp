@@ -627,7 +627,8 @@ TEST_F(PrintSectionsTest, TheWheelOverTheDesignControlsScrollsThePageAndStoresNo
 
     for (QWidget* control : { static_cast<QWidget*>(dots), static_cast<QWidget*>(width) }) {
         for (const int notches : { -1, 1 }) {
-            SCOPED_TRACE((control->objectName() + QStringLiteral(" ") + QString::number(notches)).toStdString());
+            SCOPED_TRACE(
+                (control->objectName() + QStringLiteral(" ") + QString::number(notches)).toStdString());
             // The control under the pointer, with room to move in the wheel's direction.
             ASSERT_TRUE(spinUntil([&] {
                 page->scroll()->ensureWidgetVisible(control, 0, 120);

@@ -47,7 +47,8 @@ TEST_F(PageMarginsTest, TheWheelOverTheMarginsScrollsHomeAndTheSettingsPage)
         const char* page;
         QString scroll;
     };
-    for (const Case& c : { Case { "home", QStringLiteral("dashScroll") }, Case { "settings", QStringLiteral("settingsScroll") } }) {
+    for (const Case& c : { Case { "home", QStringLiteral("dashScroll") },
+             Case { "settings", QStringLiteral("settingsScroll") } }) {
         SCOPED_TRACE(c.page);
         if (c.scroll == QStringLiteral("settingsScroll"))
             app->navigator()->push(new SettingsPage(LockLevel::admin, app->navigator()));
