@@ -309,6 +309,11 @@ QString styleSheetOf(const QuvPalette& p, const QuvColorScheme& c, const QuvComp
         " color: %1; }\n")
              .arg(css(t.iconColour));
     s += states(QStringLiteral("QToolButton"), p.coat, t.iconColour);
+    // The calendar's month and year buttons stand on its accent band, not on the surface.
+    const QString calendarBand = QStringLiteral("QCalendarWidget #qt_calendar_navigationbar");
+    s += QStringLiteral("%1 { background-color: %2; }\n%1 QToolButton { color: %3; }\n")
+             .arg(calendarBand, css(p.accent), css(p.onAccent));
+    s += states(calendarBand + QStringLiteral(" QToolButton"), p.accent, p.onAccent);
 
     s += QStringLiteral(
         "QProgressBar { background-color: %1; border: none; border-radius: 2px; max-height: 4px;"

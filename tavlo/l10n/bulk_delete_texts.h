@@ -40,6 +40,8 @@ inline constexpr UiText whatItems { u"{0} {0|item|items}", u"{0} مادة" };
 
 // The delete-documents page.
 // {0}: the title of the kind, {1}: the date and time of the delete.
+// The title of the undo's question.
+inline constexpr UiText undoTitle { u"Undo the last delete", u"تراجع عن آخر حذف" };
 inline constexpr UiText undoLast { u"Undo the last delete ({0}, {1})", u"تراجع عن آخر حذف ({0}، {1})" };
 inline constexpr UiText deleting { u"Deleting…", u"جارٍ الحذف…" };
 inline constexpr UiText nothingToDelete { u"Nothing to delete", u"لا يوجد شيء للحذف" };

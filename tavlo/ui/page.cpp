@@ -2,6 +2,7 @@
 
 #include "tavlo/services/diag.h"
 #include "tavlo/services/error_text.h"
+#include "tavlo/ui/controls/wheel_guard.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/error_report.h"
 #include "tavlo/ui/shell/navigator.h"
@@ -11,6 +12,8 @@ namespace tavlo {
 Page::Page(QWidget* parent)
     : QWidget(parent)
 {
+    // Every screen scrolls under the wheel rather than changing the control it passes over.
+    WheelGuard::install();
 }
 
 Page::~Page()

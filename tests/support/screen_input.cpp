@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QPointingDevice>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace tavlo::test {
 
@@ -71,6 +73,26 @@ bool tapAt(QWidget* target, QPoint local)
 bool tapAt(QWidget* target)
 {
     return target != nullptr && tapAt(target, target->rect().center());
+}
+
+bool wheelAt(QWidget* target, QPoint local, int notches)
+{
+    QWidget* hit = widgetAtPoint(target, local);
+    if (hit == nullptr)
+        return false;
+    const QPoint global = target->mapToGlobal(local);
+    QWheelEvent wheel(QPointF(hit->mapFromGlobal(global)), QPointF(global), QPoint(),
+        QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Spontaneous, as from the window system: the application gives wheel focus and passes the
+    // event on to the parents while none takes it.
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(hit, &wheel);
+    return isSelfOrChild(hit, target);
+}
+
+bool wheelAt(QWidget* target, int notches)
+{
+    return target != nullptr && wheelAt(target, target->rect().center(), notches);
 }
 
 QString coveredBy(const QWidget* target)

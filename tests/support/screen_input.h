@@ -28,6 +28,13 @@ bool clickAt(QWidget* target, QPoint local);
 bool tapAt(QWidget* target);
 bool tapAt(QWidget* target, QPoint local);
 
+// Turns the mouse wheel by `notches` (positive: away from the user, up the page) with the pointer
+// at the middle of `target` (or at `local` in it), as the window system delivers it: to whatever
+// widget is on top there, which may pass it on to its parents. Returns whether that widget is
+// `target` or one of its children.
+bool wheelAt(QWidget* target, int notches);
+bool wheelAt(QWidget* target, QPoint local, int notches);
+
 // Why `target` is not reachable, for failure messages: the name and class of what is on top.
 QString coveredBy(const QWidget* target);
 

@@ -1273,6 +1273,28 @@ QList<Shot> makeShots()
                     QStringLiteral("maintenance"), QStringLiteral("diagnostics") });
             },
             QStringLiteral("settingsPage") },
+        // A restore from a file, done: its message over the settings page.
+        { QStringLiteral("settings-restored"), plain,
+            [](ShotContext& ctx) {
+                const ControlContext home = homeContext();
+                const QString copy = QDir(ctx.supportDir).filePath(QStringLiteral("shop-copy.sqlite"));
+                waitFor(AppScope::of(home.screen).db().backupTo(copy));
+                openSettingsSections({ QStringLiteral("backup") });
+                click(QStringLiteral("set.restore"));
+                waitShown(QStringLiteral("backupOpenDialog"));
+                auto* chooser = qobject_cast<QFileDialog*>(findShown(QStringLiteral("backupOpenDialog")));
+                if (!chooser)
+                    qFatal("screenshots: the restore's file dialog is not shown");
+                chooser->selectFile(copy);
+                static_cast<QDialog*>(chooser)->done(QDialog::Accepted);
+                waitShown(QStringLiteral("confirmDialog"));
+                QWidget* sure = findShown(QStringLiteral("confirmDialog"));
+                auto* ok = sure ? sure->findChild<QPushButton*>(QStringLiteral("okButton")) : nullptr;
+                if (!ok)
+                    qFatal("screenshots: the restore's question is not shown");
+                ok->click();
+            },
+            QStringLiteral("snackText") },
         { QStringLiteral("settings-data-end"), plain,
             [](ShotContext&) {
                 openSettingsSections(
@@ -1420,7 +1442,7 @@ QList<Shot> makeShots()
             [](ShotContext&) {
                 waitShown(QStringLiteral("dashboardPage"));
                 const ControlContext home = homeContext();
-                confirm(home, SettingsTexts::restoreAsk.of(*home.l));
+                confirm(home, SettingsTexts::restoreAsk.of(*home.l), {}, home.l->restore());
             },
             QStringLiteral("confirmDialog") },
         { QStringLiteral("recovery-code"), plain,
@@ -1933,6 +1955,10 @@ QList<Shot> makeShots()
             QStringLiteral("wipe.body") },
         { QStringLiteral("delete-transactions-undo"), plain,
             [](ShotContext&) { openDeleteTransactions(true); }, QStringLiteral("wipe.undo") },
+        // The undo's question, under its own title.
+        { QStringLiteral("delete-undo-question"), plain,
+            [](ShotContext&) { openDeleteTransactions(true)->_undoLast(); },
+            QStringLiteral("confirmDialog") },
         { QStringLiteral("delete-question"), plain,
             [](ShotContext&) { openDeleteTransactions(false)->_delete(db::WipeKind::sales); },
             QStringLiteral("wipeDialog") },

@@ -332,7 +332,7 @@ void DeleteTransactionsPage::_undoLast()
                 : UiTexts::wipeUndoConfirmDocs.of(texts, { QString::number(later) });
             const QString key
                 = later < 1 ? QStringLiteral("wipeUndoConfirm") : QStringLiteral("wipeUndoConfirmDocs");
-            return confirm(control(), text, key);
+            return confirm(control(), text, key, WipeT::undoTitle.of(texts));
         })
         .onlyIf([this] {
             _asking = false;

@@ -25,6 +25,7 @@ QFuture<std::optional<QDate>> CalendarDatePicker::pick(
 {
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("datePickerDialog"));
+    dialog->setWindowTitle(inLang(_l, "Pick a date", "اختيار التاريخ"));
     auto* column = new QVBoxLayout(dialog);
     // The program's language, not the system's: month and day names, and the direction of the
     // month's grid and its arrows.

@@ -154,12 +154,15 @@ void keepDialogInside(QDialog* dialog, const QRect& room)
     keeper->place();
 }
 
-QFuture<bool> confirm(const ControlContext& ctx, const QString& text, const QString& shortKey)
+QFuture<bool> confirm(
+    const ControlContext& ctx, const QString& text, const QString& shortKey, const QString& title)
 {
     if (!ctx.shown() || !ctx.host)
         return readyFuture(false);
     auto* dialog = new QDialog(ctx.screen);
     dialog->setObjectName(QStringLiteral("confirmDialog"));
+    if (!title.isEmpty())
+        dialog->setWindowTitle(title);
     auto* column = new QVBoxLayout(dialog);
     column->addWidget(scrolling(new ShortBody(ctx.l, withBreaks(text), shortKey), dialog), 1);
     column->addWidget(cancelOk(ctx.l, dialog));

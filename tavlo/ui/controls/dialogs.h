@@ -13,8 +13,10 @@ class QDialog;
 namespace tavlo {
 
 // A yes/no question: true only when "OK" closed it; "Cancel", a tap outside or the back key give
-// false. `shortKey` names the catalogue row of a text that is looked up by key.
-QFuture<bool> confirm(const ControlContext& ctx, const QString& text, const QString& shortKey = {});
+// false. `shortKey` names the catalogue row of a text that is looked up by key; `title` is the
+// window's title (the action asked about), the program's name when empty.
+QFuture<bool> confirm(
+    const ControlContext& ctx, const QString& text, const QString& shortKey = {}, const QString& title = {});
 
 // The two password checks the prompt tries, in this order.
 struct PasswordChecks {

@@ -93,10 +93,8 @@ QFuture<std::optional<QString>> WidgetPrintDialogs::chooseSavePath(const QString
     if (!_ctx.shown() || !_ctx.host)
         return QtFuture::makeReadyFuture(std::optional<QString>());
     followProgramLanguage(_ctx.l);
-    auto* dialog = new QFileDialog(_ctx.screen);
-    dialog->setObjectName(QStringLiteral("saveDialog"));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
+    auto* dialog
+        = newFileDialog(_ctx, QStringLiteral("saveDialog"), QFileDialog::AcceptSave, QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("PDF (*.pdf)"));
     dialog->setDefaultSuffix(QStringLiteral("pdf"));
     dialog->selectFile(suggestedName);

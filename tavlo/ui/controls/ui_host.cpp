@@ -1,5 +1,7 @@
 #include "tavlo/ui/controls/ui_host.h"
 
+#include "tavlo/ui/controls/wheel_guard.h"
+
 #include <QApplication>
 #include <QLayout>
 #include <QScreen>
@@ -33,6 +35,8 @@ int dialogTitleWidth(const QString& title)
 
 void fitDialog(QDialog* dialog)
 {
+    // Before the dialog's controls are polished: the guard takes them out of wheel focus then.
+    WheelGuard::install();
     dialog->ensurePolished();
     QLayout* layout = dialog->layout();
     if (layout)

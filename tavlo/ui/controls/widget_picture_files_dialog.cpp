@@ -1,5 +1,7 @@
 #include "tavlo/ui/controls/widget_picture_files_dialog.h"
 
+#include "tavlo/ui/controls/file_dialog_answer.h"
+
 #include <QFileDialog>
 
 namespace tavlo {
@@ -14,10 +16,8 @@ QFuture<QStringList> WidgetPictureFilesDialog::openPictures(
 {
     if (!_ctx.shown() || !_ctx.host)
         return QtFuture::makeReadyFuture(QStringList());
-    auto* dialog = new QFileDialog(_ctx.screen);
-    dialog->setObjectName(QStringLiteral("pictureFilesDialog"));
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
+    auto* dialog = newFileDialog(
+        _ctx, QStringLiteral("pictureFilesDialog"), QFileDialog::AcceptOpen, QFileDialog::ExistingFiles);
     dialog->setNameFilter(QStringLiteral("%1 (%2)").arg(filterName, patterns.join(u' ')));
     return runDialog<QStringList>(
         *_ctx.host, dialog,

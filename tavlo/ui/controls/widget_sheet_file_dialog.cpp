@@ -1,5 +1,7 @@
 #include "tavlo/ui/controls/widget_sheet_file_dialog.h"
 
+#include "tavlo/ui/controls/file_dialog_answer.h"
+
 #include <QFileDialog>
 
 namespace tavlo {
@@ -13,10 +15,8 @@ QFuture<std::optional<QString>> WidgetSheetFileDialog::openSheet(const QString& 
 {
     if (!_ctx.shown() || !_ctx.host)
         return QtFuture::makeReadyFuture(std::optional<QString>());
-    auto* dialog = new QFileDialog(_ctx.screen);
-    dialog->setObjectName(QStringLiteral("sheetFileDialog"));
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    auto* dialog = newFileDialog(
+        _ctx, QStringLiteral("sheetFileDialog"), QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("%1 (*.xlsx *.csv *.txt)").arg(filterName));
     return runDialog<std::optional<QString>>(
         *_ctx.host, dialog,

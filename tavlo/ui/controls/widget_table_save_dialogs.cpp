@@ -20,11 +20,9 @@ QFuture<std::optional<QString>> WidgetTableSaveDialogs::chooseSavePath(
 {
     if (!_ctx.shown() || !_ctx.host)
         return QtFuture::makeReadyFuture(std::optional<QString>());
-    auto* dialog = new QFileDialog(_ctx.screen);
-    dialog->setObjectName(QStringLiteral("tableSaveDialog"));
+    auto* dialog = newFileDialog(
+        _ctx, QStringLiteral("tableSaveDialog"), QFileDialog::AcceptSave, QFileDialog::AnyFile);
     dialog->setWindowTitle(title);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
     // The caller asks about the name it really writes, which may differ from the one typed.
     dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog->setNameFilter(QStringLiteral("%1 (*.%2)").arg(suffix.toUpper(), suffix));

@@ -12,6 +12,7 @@
 #include "tavlo/services/invoice_import.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/file_dialog_answer.h"
 #include "tavlo/ui/controls/store_widgets.h"
 #include "tavlo/ui/imports/invoice_import_dialog.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -39,10 +40,8 @@ QFuture<std::optional<QByteArray>> sheetImportPickFile(const ControlContext& ctx
 {
     if (!ctx.shown() || !ctx.host)
         return QtFuture::makeReadyFuture(std::optional<QByteArray>());
-    auto* dialog = new QFileDialog(ctx.screen);
-    dialog->setObjectName(QStringLiteral("sheetFileDialog"));
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    auto* dialog = newFileDialog(
+        ctx, QStringLiteral("sheetFileDialog"), QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("xlsx, csv, txt (*.xlsx *.csv *.txt)"));
     return thenOn(runDialog<std::optional<QString>>(
                       *ctx.host, dialog,

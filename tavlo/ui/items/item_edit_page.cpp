@@ -4,6 +4,7 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/core/text_limits.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
@@ -253,8 +254,10 @@ void ItemEditPage::_buildForm()
 
     _digitsBox = new QComboBox;
     _digitsBox->setObjectName(QStringLiteral("item.digits"));
+    // Read left to right in Arabic too: the point of "1." would otherwise move to the front.
     for (int d = 0; d <= 4; ++d)
-        _digitsBox->addItem(QString::number(d) + QStringLiteral("  (") + Fmt::weight(1, d) + u')', d);
+        _digitsBox->addItem(
+            ltrIsolate(QString::number(d) + QStringLiteral("  (") + Fmt::weight(1, d) + u')'), d);
     connect(_digitsBox, &QComboBox::activated, this, [this](int index) {
         if (_building)
             return;

@@ -394,7 +394,7 @@ void MaintenancePage::_undoLast()
                         : UiTexts::mntUndoConfirmDocs.of(texts, { QString::number(n) });
                     const QString key
                         = n < 1 ? QStringLiteral("mntUndoConfirm") : QStringLiteral("mntUndoConfirmDocs");
-                    return confirm(self->control(), question, key);
+                    return confirm(self->control(), question, key, MntTexts::undoLast.of(texts));
                 })
                 .then([self, swap, label] {
                     swap->close = self->closeStep;

@@ -16,11 +16,9 @@ QFuture<std::optional<QString>> WidgetBackupDialogs::chooseSavePath(
 {
     if (!_ctx.shown() || !_ctx.host)
         return QtFuture::makeReadyFuture(std::optional<QString>());
-    auto* dialog = new QFileDialog(_ctx.screen);
-    dialog->setObjectName(QStringLiteral("backupSaveDialog"));
+    auto* dialog = newFileDialog(
+        _ctx, QStringLiteral("backupSaveDialog"), QFileDialog::AcceptSave, QFileDialog::AnyFile);
     dialog->setWindowTitle(title);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("SQLite (*.sqlite)"));
     dialog->setDefaultSuffix(QStringLiteral("sqlite"));
     dialog->selectFile(suggestedName);
@@ -31,10 +29,8 @@ QFuture<std::optional<QString>> WidgetBackupDialogs::chooseOpenPath()
 {
     if (!_ctx.shown() || !_ctx.host)
         return QtFuture::makeReadyFuture(std::optional<QString>());
-    auto* dialog = new QFileDialog(_ctx.screen);
-    dialog->setObjectName(QStringLiteral("backupOpenDialog"));
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    auto* dialog = newFileDialog(
+        _ctx, QStringLiteral("backupOpenDialog"), QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
     return runFileDialog(*_ctx.host, dialog);
 }
 

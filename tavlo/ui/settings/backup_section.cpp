@@ -121,7 +121,7 @@ void BackupSection::restore()
         .onlyIf([this](const std::optional<QString>& path) { return path && frameShown(); })
         .ask([this, ask, source](const std::optional<QString>& path) {
             *source = *path;
-            return confirm(control(), ask);
+            return confirm(control(), ask, {}, l().restore());
         })
         .onlyIf([this] { return frameShown() && !frameBusy(); })
         .then([this, source, restored] {

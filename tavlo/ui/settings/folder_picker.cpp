@@ -1,5 +1,7 @@
 #include "tavlo/ui/settings/folder_picker.h"
 
+#include "tavlo/ui/controls/file_dialog_answer.h"
+
 #include <QFileDialog>
 
 namespace tavlo {
@@ -13,11 +15,9 @@ QFuture<std::optional<QString>> WidgetFolderPicker::chooseFolder(const QString& 
 {
     if (!_ctx.shown() || !_ctx.host)
         return QtFuture::makeReadyFuture(std::optional<QString>());
-    auto* dialog = new QFileDialog(_ctx.screen);
-    dialog->setObjectName(QStringLiteral("folderDialog"));
+    auto* dialog = newFileDialog(
+        _ctx, QStringLiteral("folderDialog"), QFileDialog::AcceptOpen, QFileDialog::Directory);
     dialog->setWindowTitle(title);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     return runDialog<std::optional<QString>>(
         *_ctx.host, dialog,

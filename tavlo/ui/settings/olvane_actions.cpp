@@ -48,10 +48,8 @@ QFuture<std::optional<QString>> pickOlvaneFile(const ControlContext& ctx)
 {
     if (!ctx.shown() || !ctx.host)
         return QtFuture::makeReadyFuture(std::optional<QString>());
-    auto* dialog = new QFileDialog(ctx.screen);
-    dialog->setObjectName(QStringLiteral("olvaneOpenDialog"));
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    auto* dialog = newFileDialog(
+        ctx, QStringLiteral("olvaneOpenDialog"), QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
     return runFileDialog(*ctx.host, dialog);
 }
 
@@ -227,7 +225,7 @@ void OlvaneSection::undoOlvaneImport()
     flow()
         .ask([this, english] {
             return confirm(control(), olvaneSay(UiTexts::olvaneUndoWarning, english),
-                QStringLiteral("olvaneUndoWarning"));
+                QStringLiteral("olvaneUndoWarning"), l().olvaneUndo());
         })
         .onlyIf([this] { return frameShown() && !frameBusy(); })
         .then([this, english] {

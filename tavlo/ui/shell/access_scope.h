@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -62,6 +63,10 @@ public:
     QWidget* navigator() const { return _navigator; }
     void setNavigator(QWidget* navigator) { _navigator = navigator; }
 
+    // The folder last chosen in a file dialog of each purpose, for the rest of the session.
+    QString lastFolder(const QString& purpose) const { return _folders.value(purpose); }
+    void setLastFolder(const QString& purpose, const QString& folder) { _folders.insert(purpose, folder); }
+
 signals:
     void changed();
     void databaseChanged();
@@ -76,6 +81,7 @@ private:
     UiHost* _host = nullptr;
     QPointer<QWidget> _snackBar; // a SnackBar
     QPointer<QWidget> _navigator;
+    QHash<QString, QString> _folders;
 };
 
 // The accessors any screen uses: `ContextX::db(this)`, `ContextX::snack(this, text)` ...

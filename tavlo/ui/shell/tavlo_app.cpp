@@ -20,6 +20,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/lang_text.h"
+#include "tavlo/ui/controls/wheel_guard.h"
 #include "tavlo/ui/routes/hardware_routes.h"
 #include "tavlo/ui/routes/shell_routes.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -32,12 +33,17 @@
 #include "tavlo/ui/shell/start_notices.h"
 #include "tavlo/ui/shell/touch_keyboard_inset.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -71,6 +77,23 @@ protected:
         else
             _content->setGeometry((width() - 1300) / 2, 0, 1300, height());
     }
+    // A wheel over the margins scrolls the page between them: as under the pointer at the
+    // content's nearest edge, else (beside its app bar) the largest of its areas that can move.
+    void wheelEvent(QWheelEvent* event) override
+    {
+        const QRect inside = _content->geometry();
+        const QPoint pointer = event->position().toPoint();
+        const QPoint edge(std::clamp(pointer.x(), inside.left(), inside.right()),
+            std::clamp(pointer.y(), inside.top(), inside.bottom()));
+        bool taken = WheelGuard::pass(_content, _content->mapFrom(this, edge), *event);
+        if (!taken) {
+            if (QAbstractScrollArea* area = _largestMovingArea()) {
+                const QPoint middle = area->viewport()->rect().center();
+                taken = WheelGuard::pass(area->viewport(), middle, *event);
+            }
+        }
+        event->setAccepted(taken);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -80,6 +103,21 @@ protected:
     }
 
 private:
+    QAbstractScrollArea* _largestMovingArea() const
+    {
+        QAbstractScrollArea* best = nullptr;
+        qint64 bestArea = 0;
+        for (QAbstractScrollArea* area : _content->findChildren<QAbstractScrollArea*>()) {
+            const QScrollBar* bar = area->verticalScrollBar();
+            const qint64 size = qint64(area->width()) * area->height();
+            if (area->isVisible() && bar->maximum() > bar->minimum() && size > bestArea) {
+                best = area;
+                bestArea = size;
+            }
+        }
+        return best;
+    }
+
     QWidget* _content;
 };
 

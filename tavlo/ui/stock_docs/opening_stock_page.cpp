@@ -10,6 +10,7 @@
 #include "tavlo/services/error_text.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/dialogs.h"
+#include "tavlo/ui/controls/file_dialog_answer.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/store_widgets.h"
 #include "tavlo/ui/shell/access_scope.h"
@@ -46,10 +47,8 @@ QFuture<std::optional<QByteArray>> openingPickFile(const ControlContext& ctx)
 {
     if (!ctx.shown() || !ctx.host)
         return QtFuture::makeReadyFuture(std::optional<QByteArray>());
-    auto* dialog = new QFileDialog(ctx.screen);
-    dialog->setObjectName(QStringLiteral("openingFileDialog"));
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    auto* dialog = newFileDialog(
+        ctx, QStringLiteral("openingFileDialog"), QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("Excel / CSV (*.xlsx *.csv *.txt)"));
     return runDialog<std::optional<QByteArray>>(
         *ctx.host, dialog,

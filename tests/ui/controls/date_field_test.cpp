@@ -4,18 +4,55 @@
 #include "tavlo/l10n/app_localizations_en.h"
 #include "tavlo/ui/controls/date_field.h"
 
+#include "quv_ui/src/colour_ops.h"
+#include "quv_ui/src/fx.h"
+#include "quv_ui/src/palette.h"
+
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QDialog>
+#include <QImage>
+#include <QTest>
 #include <QTimeZone>
 #include <QToolButton>
+
+#include <algorithm>
+#include <map>
 
 using namespace tavlo;
 using tavlo::test::FakeUiHost;
 
 namespace {
+
+// The colour a picture holds most: the ground its text stands on.
+QColor mostPainted(const QImage& image)
+{
+    std::map<QRgb, int> seen;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++seen[image.pixel(x, y) | 0xFF000000u];
+    }
+    const auto most = std::max_element(
+        seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return QColor::fromRgb(most->first);
+}
+
+// Of the pixels in `area`, the contrast of the one that stands out most from `ground`: the
+// letters' own colour at their full strokes.
+double strongestAgainst(const QImage& image, const QRect& area, const QColor& ground)
+{
+    double best = 1;
+    const QRect in = area.intersected(image.rect());
+    for (int y = in.top(); y <= in.bottom(); ++y) {
+        for (int x = in.left(); x <= in.right(); ++x)
+            best = std::max(best, quv::contrast(QColor::fromRgb(image.pixel(x, y)), ground));
+    }
+    return best;
+}
 
 class FakePicker : public DatePicker {
 public:
@@ -156,6 +193,59 @@ TEST(DateField, TheCalendarSpeaksTheProgramsLanguageNotTheSystems)
         EXPECT_EQ(tavlo::test::await(answer), std::nullopt);
     }
     QLocale::setDefault(system);
+}
+
+TEST(DateField, TheCalendarsTitleNamesWhatItIsForInBothLanguages)
+{
+    LAr ar;
+    LEn en;
+    for (const auto& [l, title] : { std::pair<const L*, QString> { &en, QStringLiteral("Pick a date") },
+             std::pair<const L*, QString> { &ar, QStringLiteral("اختيار التاريخ") } }) {
+        FakeUiHost host;
+        CalendarDatePicker picker(host, l);
+        QFuture<std::optional<QDate>> answer
+            = picker.pick(nullptr, QDate(2024, 3, 10), QDate(2020, 1, 1), QDate(2100, 1, 1));
+        ASSERT_NE(host.last(), nullptr);
+        EXPECT_EQ(host.last()->windowTitle(), title);
+        host.last()->reject();
+        tavlo::test::await(answer);
+    }
+}
+
+// The month and year stand on the calendar's coloured band: measured in its picture, in every
+// theme, their letters reach 4.5:1 against it.
+TEST(DateField, TheMonthAndYearHeaderIsLegibleInEveryTheme)
+{
+    LEn en;
+    for (const quv::QuvPalette* palette : quv::QuvPalette::all()) {
+        SCOPED_TRACE(palette->id.toStdString());
+        quv::QuvTheme::use(*palette);
+        quv::tavloTheme().applyTo(*qApp);
+        FakeUiHost host;
+        CalendarDatePicker picker(host, &en);
+        QFuture<std::optional<QDate>> answer
+            = picker.pick(nullptr, QDate(2024, 3, 10), QDate(2020, 1, 1), QDate(2100, 1, 1));
+        QDialog* dialog = host.last();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        auto* band = dialog->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+        ASSERT_NE(band, nullptr);
+        QCoreApplication::processEvents();
+        const QImage picture = band->grab().toImage();
+        const QColor ground = mostPainted(picture);
+        for (const char* name : { "qt_calendar_monthbutton", "qt_calendar_yearbutton" }) {
+            SCOPED_TRACE(name);
+            auto* button = band->findChild<QToolButton*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr);
+            ASSERT_FALSE(button->text().isEmpty());
+            const QRect area(button->mapTo(band, QPoint(0, 0)), button->size());
+            const double ratio = strongestAgainst(picture, area, ground);
+            EXPECT_GE(ratio, 4.5) << "on " << ground.name().toStdString();
+        }
+        dialog->reject();
+        tavlo::test::await(answer);
+    }
+    quv::QuvTheme::use(quv::QuvTheme::appDefault());
 }
 
 } // namespace

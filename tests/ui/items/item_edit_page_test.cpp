@@ -1,4 +1,5 @@
 #include "support/screen_input.h"
+#include "support/text_order.h"
 #include "tavlo/core/text_limits.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/db_context.h"
@@ -18,12 +19,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -702,6 +707,87 @@ TEST_F(ItemCardTest, TheCardOpensWithItsFirstFieldFocusedSoThatTypingFillsIt)
         nav->pop();
         nav->pop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A person scrolling the card with the wheel passes over the weight decimals: the card moves and
+// the decimals stay, until they have the keyboard.
+TEST_F(ItemCardTest, TheWheelScrollsTheCardAndLeavesTheWeightDecimalsAlone)
+{
+    const db::ItemView cheese = item(QStringLiteral("جبنة"), QStringLiteral("2101"), 12, 9);
+    nav->resize(800, 360);
+    ItemEditPage* page = card({ cheese, std::nullopt, std::nullopt });
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(nav->window()));
+    if (!page->_scale->isChecked())
+        page->_scale->click();
+    ASSERT_TRUE(spinUntil([&] { return page->_digitsBox->isVisible(); }));
+    const int digits = page->_digitsBox->currentIndex();
+    ASSERT_EQ(page->_digits, QStringLiteral("3"));
+
+    QScrollArea* area = nullptr;
+    for (QWidget* w = page->_digitsBox->parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea*>(w);
+    ASSERT_NE(area, nullptr);
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the card scrolls at this height";
+    const auto underPointer = [&] {
+        return spinUntil([&] {
+            area->ensureWidgetVisible(page->_digitsBox, 0, 0);
+            QCoreApplication::processEvents();
+            return reachable(page->_digitsBox);
+        });
+    };
+    ASSERT_TRUE(underPointer()) << coveredBy(page->_digitsBox).toStdString();
+    // Down the card and back, or up first when the box sits at its end.
+    const std::vector<int> turns
+        = bar->value() < bar->maximum() ? std::vector<int> { -1, 1 } : std::vector<int> { 1, -1 };
+    for (const int notches : turns) {
+        SCOPED_TRACE(notches);
+        ASSERT_TRUE(underPointer()) << coveredBy(page->_digitsBox).toStdString();
+        const int before = bar->value();
+        ASSERT_TRUE(wheelAt(page->_digitsBox, notches));
+        EXPECT_EQ(page->_digitsBox->currentIndex(), digits);
+        EXPECT_EQ(page->_digits, QStringLiteral("3"));
+        EXPECT_FALSE(page->_digitsBox->hasFocus()) << "the wheel does not hand it the keyboard";
+        EXPECT_EQ(bar->value() > before, notches < 0)
+            << "the card moved: " << before << " -> " << bar->value();
+        EXPECT_NE(bar->value(), before);
+    }
+
+    // Given the keyboard (by Tab or a click), the box takes the wheel as its own.
+    page->_digitsBox->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(underPointer());
+    const int held = bar->value();
+    ASSERT_TRUE(wheelAt(page->_digitsBox, -1));
+    EXPECT_EQ(page->_digitsBox->currentIndex(), digits + 1);
+    EXPECT_EQ(page->_digits, QStringLiteral("4"));
+    EXPECT_EQ(bar->value(), held);
+}
+
+// The entries of the weight decimals read as the digit and a sample of that many decimals, left to
+// right in Arabic too: "0  (1.)", not "(.1)".
+TEST_F(ItemCardTest, TheWeightDecimalsReadAsTheDigitAndItsSampleInBothDirections)
+{
+    ItemEditPage* page = card({ std::nullopt, {}, {} });
+    ASSERT_NE(page, nullptr);
+    const QStringList shown { QStringLiteral("0  (1.)"), QStringLiteral("1  (1.0)"),
+        QStringLiteral("2  (1.00)"), QStringLiteral("3  (1.000)"), QStringLiteral("4  (1.0000)") };
+    ASSERT_EQ(page->_digitsBox->count(), shown.size());
+    for (int d = 0; d < shown.size(); ++d) {
+        const QString text = page->_digitsBox->itemText(d);
+        SCOPED_TRACE(shown[d].toStdString());
+        EXPECT_EQ(QString(text).remove(QChar(0x2066)).remove(QChar(0x2069)), shown[d]);
+        EXPECT_EQ(page->_digitsBox->itemData(d).toInt(), d);
+        for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+            const std::vector<double> at = characterCentres(text, direction);
+            std::vector<double> drawn;
+            for (const double x : at) {
+                if (x >= 0)
+                    drawn.push_back(x);
+            }
+            EXPECT_TRUE(std::is_sorted(drawn.begin(), drawn.end())) << "reads left to right";
+        }
     }
 }
 

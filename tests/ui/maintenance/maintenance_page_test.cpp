@@ -7,6 +7,7 @@
 #include "tavlo/ui/controls/doc_type_name.h"
 #include "tavlo/ui/controls/text_share.h"
 #include "tavlo/ui/fold/fold_section.h"
+#include "tavlo/ui/invoice/invoice_editor.h"
 #include "tavlo/ui/invoice/invoice_page.h"
 #include "tavlo/ui/maintenance/finding_list.h"
 #include "tavlo/ui/maintenance/maintenance_page.h"

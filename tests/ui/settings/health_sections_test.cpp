@@ -22,6 +22,7 @@
 #include "tavlo/ui/settings/sample_data_section.h"
 #include "tavlo/ui/settings/settings_tile.h"
 #include "tavlo/ui/shell/bootstrap.h"
+#include "tavlo/ui/shell/snack_bar.h"
 #include "tavlo/ui/shell/tavlo_app.h"
 
 #include <QDir>
@@ -647,6 +648,11 @@ TEST_F(ShellRestoreTest, TheRestoredFileReachesTheWholeApplication)
     EXPECT_NE(&app->db(), before) << "the shell reopened the file";
     EXPECT_EQ(await(app->db().stock().stores()).size(), 2u);
     ASSERT_TRUE(spinUntil([&] { return !page->busy() && page->stores() && page->stores()->size() == 2; }));
+    // Once every screen has read the new file the message is still there, on top, for its 4 s.
+    spinFor(50);
+    timers.advance(SnackBar::showMs - 1);
+    EXPECT_EQ(app->snackBar()->text(), QStringLiteral("Restored. The app will reload."));
+    EXPECT_TRUE(reachable(app->snackBar())) << coveredBy(app->snackBar()).toStdString();
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -604,6 +605,60 @@ TEST_F(PrintSectionsTest, OpenDrawerSendsThePulseOnTheSerialPortOrShowsTheDrawer
     ASSERT_TRUE(spinUntil([&] { return snack() == EditorTexts::drawerSent.en.toString(); }));
     EXPECT_FALSE(page->busy());
     EXPECT_TRUE(drawer->openButton()->isEnabled());
+}
+
+// Scrolling the settings with the wheel over the print design's closed list and width sliders
+// moves the page and stores nothing.
+TEST_F(PrintSectionsTest, TheWheelOverTheDesignControlsScrollsThePageAndStoresNothing)
+{
+    settings->setPaperWidth(80);
+    open(LockLevel::admin);
+    unfold(QStringLiteral("printDesign"));
+    PrintDesignSection* d = design();
+    QComboBox* dots = d->printableWidthBox();
+    auto* width = find<QSlider>(QStringLiteral("printColW.price"));
+    ASSERT_NE(width, nullptr);
+    QScrollBar* bar = page->scroll()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int storedDots = settings->printDots();
+    const int storedWidth = settings->printColumnWidth(QStringLiteral("price"));
+    const int shownDots = dots->currentIndex();
+    const int shownWidth = width->value();
+
+    for (QWidget* control : { static_cast<QWidget*>(dots), static_cast<QWidget*>(width) }) {
+        for (const int notches : { -1, 1 }) {
+            SCOPED_TRACE(
+                (control->objectName() + QStringLiteral(" ") + QString::number(notches)).toStdString());
+            // The control under the pointer, with room to move in the wheel's direction.
+            ASSERT_TRUE(spinUntil([&] {
+                page->scroll()->ensureWidgetVisible(control, 0, 120);
+                QCoreApplication::processEvents();
+                return reachable(control);
+            })) << coveredBy(control).toStdString();
+            if (notches < 0 && bar->value() == bar->maximum())
+                continue;
+            if (notches > 0 && bar->value() == bar->minimum())
+                continue;
+            const int before = bar->value();
+            ASSERT_TRUE(wheelAt(control, notches));
+            EXPECT_EQ(bar->value() > before, notches < 0) << before << " -> " << bar->value();
+            EXPECT_NE(bar->value(), before);
+            EXPECT_EQ(dots->currentIndex(), shownDots);
+            EXPECT_EQ(width->value(), shownWidth);
+            EXPECT_EQ(settings->printDots(), storedDots);
+            EXPECT_EQ(settings->printColumnWidth(QStringLiteral("price")), storedWidth);
+        }
+    }
+    // With the keyboard on it, the slider takes the wheel: a person aimed at it.
+    width->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spinUntil([&] {
+        page->scroll()->ensureWidgetVisible(width, 0, 120);
+        QCoreApplication::processEvents();
+        return reachable(width) && width->hasFocus();
+    }));
+    ASSERT_TRUE(wheelAt(width, width->value() < width->maximum() ? 1 : -1));
+    EXPECT_NE(width->value(), shownWidth);
+    EXPECT_EQ(settings->printColumnWidth(QStringLiteral("price")), width->value());
 }
 
 } // namespace
