@@ -34,6 +34,14 @@
 
 namespace tavlo {
 
+namespace {
+
+// The rows whose texts are measured for the column widths: a text column of more rows keeps its
+// width, since the rows after them may need it.
+constexpr int gridMeasuredRows = 1000;
+
+} // namespace
+
 DataGridWidget::DataGridWidget(QWidget* parent)
     : QWidget(parent)
     , _model(new GridModel(&_frame, this))
@@ -239,6 +247,51 @@ void DataGridWidget::_rebuild()
         _frame.footers.append(has ? source.footer(c) : QString());
     }
     _refreshEntries();
+    _measure();
+}
+
+void DataGridWidget::_measure()
+{
+    const GridSource& source = *_source;
+    const int columns = source.columnCount();
+    const int rows = int(_frame.view.size());
+    const int measured = std::min(rows, gridMeasuredRows);
+    QFont bold = _mainView->font();
+    bold.setBold(true);
+    const QFontMetricsF plainMetrics(_mainView->font());
+    const QFontMetricsF boldMetrics(bold);
+    const QFontMetricsF footerMetrics(_mainFooter->textFont());
+    const QFontMetricsF titleMetrics(static_cast<GridHeader*>(_mainView->horizontalHeader())->titleFont());
+    _frame.needs.assign(size_t(columns), 0.0);
+    for (int c = 0; c < columns; ++c) {
+        const bool numeric = source.numeric(c);
+        double need = 0;
+        // A title wraps at its spaces.
+        for (const QString& word : source.title(c).split(u' ', Qt::SkipEmptyParts))
+            need = std::max(need, titleMetrics.horizontalAdvance(word));
+        for (int i = 0; i < measured; ++i) {
+            const int r = _frame.view[size_t(i)];
+            const QString text = source.text(r, c);
+            if (text.isEmpty())
+                continue;
+            // Figures are measured bold, the widest they are drawn.
+            const bool boldRow = numeric || source.rowStyle(r) == GridRowStyle::bold;
+            need = std::max(need, (boldRow ? boldMetrics : plainMetrics).horizontalAdvance(text));
+        }
+        if (c < _frame.footers.size() && !_frame.footers[c].isEmpty())
+            need = std::max(need, footerMetrics.horizontalAdvance(_frame.footers[c]));
+        for (size_t g = 0; g < _frame.groups.size(); ++g) {
+            const GridGroup& group = _frame.groups[g];
+            if (numeric)
+                need = std::max(need, boldMetrics.horizontalAdvance(_frame.groupFooter(int(g), c)));
+            else if (c == 0)
+                need = std::max(need, boldMetrics.horizontalAdvance(gridGroupLabel(group)));
+        }
+        if (!numeric && rows > measured)
+            need = source.width(c);
+        // A pixel over: the whole-pixel sections may round a column down by one.
+        _frame.needs[size_t(c)] = std::ceil(need) + 2 * GridSize::padding + 1;
+    }
 }
 
 void DataGridWidget::_refreshEntries()
@@ -253,17 +306,22 @@ void DataGridWidget::_relayout()
 {
     const bool hasRows = !_frame.entries.empty();
     _vbar->setVisible(hasRows);
-    std::vector<double> widths;
-    for (int c = 0; c < _source->columnCount(); ++c)
-        widths.push_back(_source->width(c));
+    _frame.endClear = hasRows ? _vbar->sizeHint().width() : 0;
+    const int columns = _source->columnCount();
+    std::vector<GridColumnFit> fits;
+    for (int c = 0; c < columns; ++c) {
+        const double need = c < int(_frame.needs.size()) ? _frame.needs[size_t(c)] : 0.0;
+        // The last column's text keeps clear of the scrollbar lying over it.
+        fits.push_back({ _source->width(c), need + (c == columns - 1 ? _frame.endClear : 0),
+            _source->numeric(c) });
+    }
     const bool lead = _source->hasMenu() || _source->grouped();
-    GridLayout layout = layoutGrid(double(width()), widths, lead, _options.pinnedColumns);
+    GridLayout layout = layoutGrid(double(width()), fits, lead, _options.pinnedColumns);
     if (layout.gridSlots.size() != _frame.layout.gridSlots.size())
         _model->reset([&] { _frame.layout = std::move(layout); });
     else
         _frame.layout = std::move(layout);
     // Whole pixels whose running sum follows the exact widths.
-    _frame.endClear = hasRows ? _vbar->sizeHint().width() : 0;
     _frame.sectionWidths.clear();
     double end = 0;
     int edge = 0;

@@ -90,6 +90,7 @@ protected:
 private:
     QTableView* _makeView(QWidget* parent);
     void _rebuild();
+    void _measure();
     void _refreshEntries();
     void _relayout();
     void _applySections();
