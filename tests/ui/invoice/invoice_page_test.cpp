@@ -524,6 +524,7 @@ TEST_F(InvoicePageTest, APaidFieldStaysUnderThePointerWhenTheChangeLineAppears)
         ASSERT_EQ(paid->changeRow(), nullptr) << "nothing is paid yet";
         QLineEdit* first = paid->rows()[0].amount->input();
         QLineEdit* second = paid->rows()[1].amount->input();
+        bringOnScreen(root(), first);
         const QPoint firstAt = first->mapToGlobal(first->rect().center());
         const QPoint secondAt = second->mapToGlobal(second->rect().center());
 
@@ -539,9 +540,10 @@ TEST_F(InvoicePageTest, APaidFieldStaysUnderThePointerWhenTheChangeLineAppears)
         QWidget* window = root()->window();
         const QPoint aimed = window->mapFromGlobal(firstAt);
         QWidget* hit = widgetAtPoint(window, aimed);
-        ASSERT_TRUE(clickAt(window, aimed));
-        EXPECT_EQ(saleFocus(), first) << "the click reached "
-                                      << (hit ? hit->objectName().toStdString() : std::string("nothing"));
+        const std::string reached
+            = hit ? hit->objectName().toStdString() + " (" + hit->metaObject()->className() + ")" : "nothing";
+        ASSERT_TRUE(clickAt(window, aimed)) << reached;
+        EXPECT_EQ(saleFocus(), first) << "the click reached " << reached;
         saleType(QStringLiteral("50000"));
         settle();
         EXPECT_EQ(screenPage->state().paidRows[0].amtCtl, QStringLiteral("50000"));
