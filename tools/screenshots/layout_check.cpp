@@ -457,7 +457,8 @@ private:
     {
         static const QRegularExpression figure(QStringLiteral("\\A[-+]?[0-9][0-9,]*(\\.[0-9]+)?%?\\z"));
         QString bare = text;
-        static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{061C}\\x{2066}-\\x{2069}\\s]"));
+        static const QRegularExpression marks(
+            QStringLiteral("[\\x{200E}\\x{200F}\\x{061C}\\x{2066}-\\x{2069}\\s]"));
         bare.remove(marks);
         return !bare.isEmpty() && figure.match(bare).hasMatch();
     }

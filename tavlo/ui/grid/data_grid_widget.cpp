@@ -312,8 +312,8 @@ void DataGridWidget::_relayout()
     for (int c = 0; c < columns; ++c) {
         const double need = c < int(_frame.needs.size()) ? _frame.needs[size_t(c)] : 0.0;
         // The last column's text keeps clear of the scrollbar lying over it.
-        fits.push_back({ _source->width(c), need + (c == columns - 1 ? _frame.endClear : 0),
-            _source->numeric(c) });
+        fits.push_back(
+            { _source->width(c), need + (c == columns - 1 ? _frame.endClear : 0), _source->numeric(c) });
     }
     const bool lead = _source->hasMenu() || _source->grouped();
     GridLayout layout = layoutGrid(double(width()), fits, lead, _options.pinnedColumns);

@@ -38,7 +38,8 @@ GridLayout layoutGrid(double available, const std::vector<double>& widths, bool 
     return out;
 }
 
-GridLayout layoutGrid(double available, const std::vector<GridColumnFit>& columns, bool lead, int pinnedColumns)
+GridLayout layoutGrid(
+    double available, const std::vector<GridColumnFit>& columns, bool lead, int pinnedColumns)
 {
     std::vector<double> widths;
     widths.reserve(columns.size());
