@@ -36,9 +36,10 @@ namespace tavlo {
 
 namespace {
 
-// The rows whose texts are measured for the column widths: a text column of more rows keeps its
-// width, since the rows after them may need it.
-constexpr int gridMeasuredRows = 1000;
+// How many rows at each end of the caller's order are measured for the column widths; a grid of
+// at most twice as many is measured whole, group rows included. A figure of a larger grid is
+// held by its footer, which the sums are.
+constexpr int gridMeasuredEnd = 200;
 
 } // namespace
 
@@ -207,7 +208,10 @@ void DataGridWidget::setEmptyText(const QString& text)
 
 void DataGridWidget::refresh()
 {
-    _model->reset([this] { _rebuild(); });
+    _model->reset([this] {
+        _rebuild();
+        _measure();
+    });
     _relayout();
 }
 
@@ -247,15 +251,19 @@ void DataGridWidget::_rebuild()
         _frame.footers.append(has ? source.footer(c) : QString());
     }
     _refreshEntries();
-    _measure();
 }
 
 void DataGridWidget::_measure()
 {
     const GridSource& source = *_source;
     const int columns = source.columnCount();
-    const int rows = int(_frame.view.size());
-    const int measured = std::min(rows, gridMeasuredRows);
+    const int rows = source.rowCount();
+    const bool whole = rows <= 2 * gridMeasuredEnd;
+    std::vector<int> sample;
+    for (int r = 0; r < rows; ++r) {
+        if (whole || r < gridMeasuredEnd || r >= rows - gridMeasuredEnd)
+            sample.push_back(r);
+    }
     QFont bold = _mainView->font();
     bold.setBold(true);
     const QFontMetricsF plainMetrics(_mainView->font());
@@ -263,32 +271,34 @@ void DataGridWidget::_measure()
     const QFontMetricsF footerMetrics(_mainFooter->textFont());
     const QFontMetricsF titleMetrics(static_cast<GridHeader*>(_mainView->horizontalHeader())->titleFont());
     _frame.needs.assign(size_t(columns), 0.0);
+    std::vector<std::pair<QString, bool>> texts;
     for (int c = 0; c < columns; ++c) {
         const bool numeric = source.numeric(c);
         double need = 0;
         // A title wraps at its spaces.
         for (const QString& word : source.title(c).split(u' ', Qt::SkipEmptyParts))
             need = std::max(need, titleMetrics.horizontalAdvance(word));
-        for (int i = 0; i < measured; ++i) {
-            const int r = _frame.view[size_t(i)];
-            const QString text = source.text(r, c);
-            if (text.isEmpty())
-                continue;
+        // Only the longest texts are laid out: a text two letters shorter is not wider.
+        texts.clear();
+        qsizetype longest = 0;
+        for (int r : sample) {
+            QString text = source.text(r, c);
+            longest = std::max(longest, text.size());
             // Figures are measured bold, the widest they are drawn.
-            const bool boldRow = numeric || source.rowStyle(r) == GridRowStyle::bold;
-            need = std::max(need, (boldRow ? boldMetrics : plainMetrics).horizontalAdvance(text));
+            texts.emplace_back(std::move(text), numeric || source.rowStyle(r) == GridRowStyle::bold);
+        }
+        for (const auto& [text, boldRow] : texts) {
+            if (!text.isEmpty() && text.size() >= longest - 2)
+                need = std::max(need, (boldRow ? boldMetrics : plainMetrics).horizontalAdvance(text));
         }
         if (c < _frame.footers.size() && !_frame.footers[c].isEmpty())
             need = std::max(need, footerMetrics.horizontalAdvance(_frame.footers[c]));
         for (size_t g = 0; g < _frame.groups.size(); ++g) {
-            const GridGroup& group = _frame.groups[g];
-            if (numeric)
+            if (numeric && whole)
                 need = std::max(need, boldMetrics.horizontalAdvance(_frame.groupFooter(int(g), c)));
             else if (c == 0)
-                need = std::max(need, boldMetrics.horizontalAdvance(gridGroupLabel(group)));
+                need = std::max(need, boldMetrics.horizontalAdvance(gridGroupLabel(_frame.groups[g])));
         }
-        if (!numeric && rows > measured)
-            need = source.width(c);
         // A pixel over: the whole-pixel sections may round a column down by one.
         _frame.needs[size_t(c)] = std::ceil(need) + 2 * GridSize::padding + 1;
     }
@@ -401,7 +411,9 @@ void DataGridWidget::sortBy(int column)
     if (column < 0 || column >= _source->columnCount())
         return;
     _frame.sort.sortBy(column, _source->numeric(column));
-    refresh();
+    // The same texts in another order: the widths stay.
+    _model->reset([this] { _rebuild(); });
+    _relayout();
 }
 
 void DataGridWidget::toggleGroup(const QString& key)
