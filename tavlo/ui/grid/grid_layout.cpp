@@ -41,6 +41,9 @@ GridLayout layoutGrid(double available, const std::vector<double>& widths, bool 
 GridLayout layoutGrid(
     double available, const std::vector<GridColumnFit>& columns, bool lead, int pinnedColumns)
 {
+    const auto unusedOf = [](const GridColumnFit& c) {
+        return c.numeric ? 0.0 : std::max(c.width - std::max(c.need, 0.0), 0.0);
+    };
     std::vector<double> widths;
     widths.reserve(columns.size());
     double total = 0;
@@ -48,16 +51,13 @@ GridLayout layoutGrid(
     for (const GridColumnFit& c : columns) {
         widths.push_back(c.numeric ? std::max(c.width, c.need) : c.width);
         total += widths.back();
-        if (!c.numeric)
-            unused += std::max(c.width - std::max(c.need, 0.0), 0.0);
+        unused += unusedOf(c);
     }
     const double space = available - (lead ? gridLeadWidth : 0);
     if (std::isfinite(available) && total > space && unused > 0) {
         const double share = std::min(total - space, unused) / unused;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            if (!columns[i].numeric)
-                widths[i] -= std::max(columns[i].width - std::max(columns[i].need, 0.0), 0.0) * share;
-        }
+        for (size_t i = 0; i < columns.size(); ++i)
+            widths[i] -= unusedOf(columns[i]) * share;
     }
     return layoutGrid(available, widths, lead, pinnedColumns);
 }
