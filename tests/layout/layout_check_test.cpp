@@ -8,13 +8,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -92,6 +95,23 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return { 300, 40 }; }
 };
+
+// A table of one line: "Total", then `figure` in a column `width` wide.
+QTableView* figureTable(QWidget* parent, const QString& figure, int width, int totalWidth = 80)
+{
+    auto* model = new QStandardItemModel(1, 2, parent);
+    model->setItem(0, 0, new QStandardItem(QStringLiteral("Total")));
+    model->setItem(0, 1, new QStandardItem(figure));
+    auto* table = new QTableView(parent);
+    table->setObjectName(QStringLiteral("probe"));
+    table->setModel(model);
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->hide();
+    table->setColumnWidth(0, totalWidth);
+    table->setColumnWidth(1, width);
+    table->setGeometry(0, 0, 300, 60);
+    return table;
+}
 
 struct Probe {
     const char* name;
@@ -306,6 +326,21 @@ const Probe probes[] = {
             label->setGeometry(20, 220, 200, 24);
         },
         rules::language, "probe" },
+    // A figure wider than its column, or cut where the window's part ends, misreads.
+    { "FigureWiderThanItsColumn", Qt::LeftToRight, false,
+        [](QWidget* w) { figureTable(w, QStringLiteral("1,735,900.00"), 40)->move(20, 150); },
+        rules::cutFigure, "probe" },
+    { "FigureCutByAnEdge", Qt::LeftToRight, false,
+        [](QWidget* w) {
+            auto* part = new QWidget(w);
+            part->setGeometry(20, 150, 150, 60);
+            figureTable(part, QStringLiteral("85,900.00"), 120);
+        },
+        rules::cutFigure, "probe" },
+    // A text may be cut with an ellipsis; a figure with room is whole.
+    { "WholeFigureBesideACutText", Qt::RightToLeft, false,
+        [](QWidget* w) { figureTable(w, QStringLiteral("-85,900.00"), 200, 30)->move(20, 150); }, nullptr,
+        nullptr },
 };
 
 INSTANTIATE_TEST_SUITE_P(Probes, LayoutCheckTest, ::testing::ValuesIn(probes),

@@ -268,6 +268,10 @@ public:
             if (_options.arabic)
                 checkMirrored(w);
         }
+        for (QWidget* w : _shown) {
+            if (auto* view = qobject_cast<QAbstractItemView*>(w); view && !isPopup(_window))
+                checkFigures(view);
+        }
         checkOverlaps();
         checkControlsOverTexts();
         checkCramped();
@@ -387,6 +391,76 @@ private:
             fault(rules::covered, w,
                 QStringLiteral("a click at its centre reaches %1")
                     .arg(hit ? widgetId(hit) : QStringLiteral("nothing")));
+    }
+
+    // A figure misreads when a part of it is hidden: 85,900 cut at its start reads 35,900. Each
+    // figure shown in a table must fit its cell as the delegate measures it, and the cell must
+    // show whole: the edge of a scrolled part or of the window may not run through it.
+    void checkFigures(QAbstractItemView* view)
+    {
+        QAbstractItemModel* model = view->model();
+        QAbstractItemDelegate* delegate = view->itemDelegate();
+        QWidget* viewport = view->viewport();
+        if (!model || !delegate)
+            return;
+        const QRect shown = visibleRect(viewport, _window);
+        if (shown.isEmpty())
+            return;
+        const QModelIndex root = view->rootIndex();
+        const int rows = std::min(200, model->rowCount(root));
+        const int columns = model->columnCount(root);
+        const auto* table = qobject_cast<const QTableView*>(view);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                if (table && table->isColumnHidden(c))
+                    continue;
+                const QModelIndex index = model->index(r, c, root);
+                const QRect place = view->visualRect(index);
+                if (place.isEmpty())
+                    continue;
+                const QRect inWindow(viewport->mapTo(_window, place.topLeft()), place.size());
+                if (!inWindow.intersects(shown))
+                    continue;
+                const QString text = index.data(Qt::DisplayRole).toString();
+                if (!isFigure(text))
+                    continue;
+                QStyleOptionViewItem option;
+                option.initFrom(viewport);
+                option.rect = place;
+                option.font = view->font();
+                option.fontMetrics = QFontMetrics(view->font());
+                option.direction = view->layoutDirection();
+                const int needed = delegate->sizeHint(option, index).width();
+                if (needed > place.width() + slack)
+                    fault(rules::cutFigure, view,
+                        QStringLiteral("row %1, column %2 needs %3 px, has %4: \"%5\"")
+                            .arg(r)
+                            .arg(c)
+                            .arg(needed)
+                            .arg(place.width())
+                            .arg(text));
+                else if (inWindow.left() < shown.left() - slack || inWindow.right() > shown.right() + slack)
+                    fault(rules::cutFigure, view,
+                        QStringLiteral("row %1, column %2 at %3 shows only %4 px: \"%5\"")
+                            .arg(r)
+                            .arg(c)
+                            .arg(rectText(inWindow))
+                            .arg((inWindow & shown).width())
+                            .arg(text));
+            }
+        }
+    }
+
+    // An amount, a count or a percentage as the program writes them: Western digits with ","
+    // grouping and "." decimals, a sign before them, in direction marks.
+    static bool isFigure(const QString& text)
+    {
+        static const QRegularExpression figure(QStringLiteral("\\A[-+]?[0-9][0-9,]*(\\.[0-9]+)?%?\\z"));
+        QString bare = text;
+        static const QRegularExpression marks(
+            QStringLiteral("[\\x{200E}\\x{200F}\\x{061C}\\x{2066}-\\x{2069}\\s]"));
+        bare.remove(marks);
+        return !bare.isEmpty() && figure.match(bare).hasMatch();
     }
 
     void checkTarget(const QWidget* w)

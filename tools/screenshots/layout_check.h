@@ -62,6 +62,7 @@ inline constexpr char smallTarget[] = "small-target";
 inline constexpr char language[] = "language";
 inline constexpr char cramped[] = "cramped";
 inline constexpr char buttonOrder[] = "button-order";
+inline constexpr char cutFigure[] = "cut-figure";
 } // namespace rules
 
 // Walks every visible top-level window and its visible widgets and reports what a person would
@@ -73,7 +74,9 @@ inline constexpr char buttonOrder[] = "button-order";
 // cancel and main buttons stand in another order than a standard button box puts them. A popup
 // list (a combo box's, open) is walked as a window of its own: an entry its list cuts, a list
 // that scrolls while the screen has room for it, an entry in the other language, and in right
-// to left an entry that starts at the left. The windows must be shown and laid out.
+// to left an entry that starts at the left. A figure in a table (an amount, a count) is never cut:
+// its cell is as wide as its item delegate's size hint asks and lies wholly inside what the window
+// shows of it, scrolled or not. The windows must be shown and laid out.
 QList<LayoutFault> checkLayout(const LayoutCheckOptions& options);
 
 // The same over one window only (for tests of single widgets).

@@ -2,12 +2,15 @@
 #include "shot_printed.h"
 #include "shot_steps.h"
 
+#include "tavlo/core/doc_types.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/ledger/ledger_db.h"
+#include "tavlo/db/posting/posting_db.h"
+#include "tavlo/db/schema/guid.h"
 #include "tavlo/db/schema/mats_row.h"
 #include "tavlo/db/stock/stock_db.h"
 #include "tavlo/db/stock_doc_types.h"
@@ -85,6 +88,7 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
+#include <tuple>
 
 namespace tavlo::shots {
 
@@ -238,6 +242,47 @@ void loadTransferSample()
         in.twoStage = twoStage;
         wait(data.stock().saveTransfer(in));
     }
+    settle(300);
+}
+
+// A customer who owes six figures at the start and seven after a payment to him two months ago,
+// over all time, so that the lines stand in month groups: the statement's amount columns at
+// their widest beside the group column.
+void openLargeStatement()
+{
+    waitShown(QStringLiteral("dash.tile.statement"));
+    db::AppDatabase& data = AppScope::of(findShown(QStringLiteral("dashboardPage"))).db();
+    db::CustSuppCompanion customer;
+    customer.mType = 1;
+    customer.aNa = QStringLiteral("مؤسسة الشرق للتجارة");
+    customer.fBalance = 485900;
+    const qint64 mid = waitFor(data.ledger().saveParty(std::move(customer)));
+    const QDate today = QDate::currentDate();
+    const QDateTime first(QDate(today.year(), today.month(), 1), QTime(10, 0));
+    for (const auto& [type, amount, date] :
+        { std::tuple { DocCode::PaymentVoucher, 1250000.0, first.addMonths(-2) },
+            std::tuple { DocCode::ReceiptVoucher, 85900.0, first } }) {
+        db::TakePaymentsCompanion voucher;
+        voucher.guid = db::newGuid();
+        voucher.pType = type;
+        voucher.pNum = waitFor(data.posting().nextVoucherNumber(type));
+        voucher.pDate = date;
+        voucher.csId = mid;
+        voucher.total = amount;
+        voucher.lTotal = amount;
+        waitFor(data.posting().saveVoucher(std::move(voucher)));
+    }
+    const std::optional<db::Party> party = waitFor(data.ledger().partyById(mid));
+    click(QStringLiteral("dash.tile.statement"));
+    waitShown(QStringLiteral("statementPage"));
+    auto* page = qobject_cast<StatementPage*>(findShown(QStringLiteral("statementPage")));
+    if (!page || !party)
+        qFatal("screenshots: the statement is not shown");
+    const int before = page->applied();
+    page->setParty(party);
+    page->rangeBar()->chooseAllTime();
+    if (!waitUntil([page, before] { return page->applied() > before && !page->busy(); }))
+        qFatal("screenshots: the statement did not load");
     settle(300);
 }
 
@@ -1076,6 +1121,8 @@ QList<Shot> makeShots()
                 settle(600);
             },
             QStringLiteral("statementPage") },
+        { QStringLiteral("statement-large"), plain, [](ShotContext&) { openLargeStatement(); },
+            QStringLiteral("stmt.grid") },
         { QStringLiteral("attributes-report-sample"), plain,
             [](ShotContext&) {
                 loadSampleData();

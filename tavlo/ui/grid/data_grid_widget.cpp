@@ -34,6 +34,15 @@
 
 namespace tavlo {
 
+namespace {
+
+// How many rows at each end of the caller's order are measured for the column widths; a grid of
+// at most twice as many is measured whole, group rows included. A figure of a larger grid is
+// held by its footer, which the sums are.
+constexpr int gridMeasuredEnd = 200;
+
+} // namespace
+
 DataGridWidget::DataGridWidget(QWidget* parent)
     : QWidget(parent)
     , _model(new GridModel(&_frame, this))
@@ -199,7 +208,10 @@ void DataGridWidget::setEmptyText(const QString& text)
 
 void DataGridWidget::refresh()
 {
-    _model->reset([this] { _rebuild(); });
+    _model->reset([this] {
+        _rebuild();
+        _measure();
+    });
     _relayout();
 }
 
@@ -241,6 +253,57 @@ void DataGridWidget::_rebuild()
     _refreshEntries();
 }
 
+void DataGridWidget::_measure()
+{
+    const GridSource& source = *_source;
+    const int columns = source.columnCount();
+    const int rows = source.rowCount();
+    const bool whole = rows <= 2 * gridMeasuredEnd;
+    std::vector<int> sample;
+    for (int r = 0; r < rows; ++r) {
+        if (whole || r < gridMeasuredEnd || r >= rows - gridMeasuredEnd)
+            sample.push_back(r);
+    }
+    QFont bold = _mainView->font();
+    bold.setBold(true);
+    const QFontMetricsF plainMetrics(_mainView->font());
+    const QFontMetricsF boldMetrics(bold);
+    const QFontMetricsF footerMetrics(_mainFooter->textFont());
+    const QFontMetricsF titleMetrics(static_cast<GridHeader*>(_mainView->horizontalHeader())->titleFont());
+    _frame.needs.assign(size_t(columns), 0.0);
+    std::vector<std::pair<QString, bool>> texts;
+    for (int c = 0; c < columns; ++c) {
+        const bool numeric = source.numeric(c);
+        double need = 0;
+        // A title wraps at its spaces.
+        for (const QString& word : source.title(c).split(u' ', Qt::SkipEmptyParts))
+            need = std::max(need, titleMetrics.horizontalAdvance(word));
+        // Only the longest texts are laid out: a text two letters shorter is not wider.
+        texts.clear();
+        qsizetype longest = 0;
+        for (int r : sample) {
+            QString text = source.text(r, c);
+            longest = std::max(longest, text.size());
+            // Figures are measured bold, the widest they are drawn.
+            texts.emplace_back(std::move(text), numeric || source.rowStyle(r) == GridRowStyle::bold);
+        }
+        for (const auto& [text, boldRow] : texts) {
+            if (!text.isEmpty() && text.size() >= longest - 2)
+                need = std::max(need, (boldRow ? boldMetrics : plainMetrics).horizontalAdvance(text));
+        }
+        if (c < _frame.footers.size() && !_frame.footers[c].isEmpty())
+            need = std::max(need, footerMetrics.horizontalAdvance(_frame.footers[c]));
+        for (size_t g = 0; g < _frame.groups.size(); ++g) {
+            if (numeric && whole)
+                need = std::max(need, boldMetrics.horizontalAdvance(_frame.groupFooter(int(g), c)));
+            else if (c == 0)
+                need = std::max(need, boldMetrics.horizontalAdvance(gridGroupLabel(_frame.groups[g])));
+        }
+        // A pixel over: the whole-pixel sections may round a column down by one.
+        _frame.needs[size_t(c)] = std::ceil(need) + 2 * GridSize::padding + 1;
+    }
+}
+
 void DataGridWidget::_refreshEntries()
 {
     if (_source->grouped())
@@ -253,17 +316,22 @@ void DataGridWidget::_relayout()
 {
     const bool hasRows = !_frame.entries.empty();
     _vbar->setVisible(hasRows);
-    std::vector<double> widths;
-    for (int c = 0; c < _source->columnCount(); ++c)
-        widths.push_back(_source->width(c));
+    _frame.endClear = hasRows ? _vbar->sizeHint().width() : 0;
+    const int columns = _source->columnCount();
+    std::vector<GridColumnFit> fits;
+    for (int c = 0; c < columns; ++c) {
+        const double need = c < int(_frame.needs.size()) ? _frame.needs[size_t(c)] : 0.0;
+        // The last column's text keeps clear of the scrollbar lying over it.
+        fits.push_back(
+            { _source->width(c), need + (c == columns - 1 ? _frame.endClear : 0), _source->numeric(c) });
+    }
     const bool lead = _source->hasMenu() || _source->grouped();
-    GridLayout layout = layoutGrid(double(width()), widths, lead, _options.pinnedColumns);
+    GridLayout layout = layoutGrid(double(width()), fits, lead, _options.pinnedColumns);
     if (layout.gridSlots.size() != _frame.layout.gridSlots.size())
         _model->reset([&] { _frame.layout = std::move(layout); });
     else
         _frame.layout = std::move(layout);
     // Whole pixels whose running sum follows the exact widths.
-    _frame.endClear = hasRows ? _vbar->sizeHint().width() : 0;
     _frame.sectionWidths.clear();
     double end = 0;
     int edge = 0;
@@ -343,7 +411,9 @@ void DataGridWidget::sortBy(int column)
     if (column < 0 || column >= _source->columnCount())
         return;
     _frame.sort.sortBy(column, _source->numeric(column));
-    refresh();
+    // The same texts in another order: the widths stay.
+    _model->reset([this] { _rebuild(); });
+    _relayout();
 }
 
 void DataGridWidget::toggleGroup(const QString& key)

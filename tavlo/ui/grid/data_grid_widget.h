@@ -37,7 +37,10 @@ struct GridOptions {
 
 // The report grid over any row type (DataGrid<T> gives the rows and columns): a pinned part at the
 // start edge (the lead column and the first data column when they fit in 60 % of the width) and a
-// part that scrolls sideways, both viewing one model and moved vertically together. Sort, folds
+// part that scrolls sideways, both viewing one model and moved vertically together. A number
+// column is widened to its widest figure, and text columns give up the room their texts leave
+// unused before the grid scrolls sideways; the texts are measured when rows or columns change
+// (all of up to 400 rows, else the first and last 200 and the footers), not on a sort. Sort, folds
 // and hover live in the frame and survive new rows or columns. UI thread only.
 class DataGridWidget : public QWidget {
     Q_OBJECT
@@ -90,6 +93,8 @@ protected:
 private:
     QTableView* _makeView(QWidget* parent);
     void _rebuild();
+    // The needs of the columns, into the frame.
+    void _measure();
     void _refreshEntries();
     void _relayout();
     void _applySections();

@@ -5,7 +5,10 @@
 #include "tavlo/ui/grid/grid_frame.h"
 #include "tavlo/ui/grid/grid_paint.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 
 namespace tavlo {
 
@@ -15,10 +18,22 @@ GridDelegate::GridDelegate(const GridFrame* frame, QObject* parent)
 {
 }
 
-QSize GridDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+QSize GridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    const GridEntry* entry = _frame->entryAt(index.row());
     const GridSlot* slot = _frame->slotAt(index.column());
-    return QSize(slot ? int(slot->width) : 0, GridSize::row);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (!entry || !slot || slot->column < 0 || text.isEmpty())
+        return QSize(0, GridSize::row);
+    QFont font = option.font;
+    if (entry->isGroup() || _frame->source->rowStyle(entry->row) == GridRowStyle::bold)
+        font.setBold(true);
+    else if (_frame->source->rowStyle(entry->row) == GridRowStyle::muted)
+        font.setItalic(true);
+    const bool last = index.column() == int(_frame->layout.gridSlots.size()) - 1;
+    const int width = int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 2 * GridSize::padding
+        + (last ? _frame->endClear : 0);
+    return QSize(width, GridSize::row);
 }
 
 void GridDelegate::paint(
@@ -50,8 +65,7 @@ void GridDelegate::paint(
             gridPaintGlyph(*painter, box, collapsed ? GridGlyph::groupCollapsed : GridGlyph::groupOpen,
                 GridSize::glyph, scheme.primary);
         } else if (slot->column == 0) {
-            gridPaintText(*painter, textBox,
-                group.key + QStringLiteral("  (") + QString::number(group.rows.size()) + u')', false, rtl);
+            gridPaintText(*painter, textBox, gridGroupLabel(group), false, rtl);
         } else if (source.numeric(slot->column)) {
             gridPaintText(*painter, textBox, _frame->groupFooter(entry->group, slot->column), true, rtl);
         }

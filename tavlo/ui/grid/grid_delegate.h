@@ -15,6 +15,8 @@ public:
 
     void paint(
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The width the cell's text needs to show whole, in the font it is painted in, with its padding
+    // and, in the last column, the scrollbar's clearance; the line's height.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:

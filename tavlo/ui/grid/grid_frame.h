@@ -33,6 +33,8 @@ struct GridFrame {
     bool anyFooter = false;
     // The footer of each column over all rows; empty without one.
     QStringList footers;
+    // What each column's widest text needs, its padding included (the scrollbar's clearance not).
+    std::vector<double> needs;
     // How much of the last slot's end edge the grid's vertical scrollbar lies over; text keeps
     // clear of it.
     int endClear = 0;

@@ -38,6 +38,30 @@ GridLayout layoutGrid(double available, const std::vector<double>& widths, bool 
     return out;
 }
 
+GridLayout layoutGrid(
+    double available, const std::vector<GridColumnFit>& columns, bool lead, int pinnedColumns)
+{
+    const auto unusedOf = [](const GridColumnFit& c) {
+        return c.numeric ? 0.0 : std::max(c.width - std::max(c.need, 0.0), 0.0);
+    };
+    std::vector<double> widths;
+    widths.reserve(columns.size());
+    double total = 0;
+    double unused = 0;
+    for (const GridColumnFit& c : columns) {
+        widths.push_back(c.numeric ? std::max(c.width, c.need) : c.width);
+        total += widths.back();
+        unused += unusedOf(c);
+    }
+    const double space = available - (lead ? gridLeadWidth : 0);
+    if (std::isfinite(available) && total > space && unused > 0) {
+        const double share = std::min(total - space, unused) / unused;
+        for (size_t i = 0; i < columns.size(); ++i)
+            widths[i] -= unusedOf(columns[i]) * share;
+    }
+    return layoutGrid(available, widths, lead, pinnedColumns);
+}
+
 double gridSyncTarget(double source, double target, double targetMax)
 {
     const double value = std::clamp(source, 0.0, std::max(targetMax, 0.0));

@@ -30,6 +30,20 @@ struct GridLayout {
 // `available` neither stretches nor unpins.
 GridLayout layoutGrid(double available, const std::vector<double>& widths, bool lead, int pinnedColumns);
 
+// A column as the layout takes it: its width and the room its widest text needs, measured on what
+// it shows.
+struct GridColumnFit {
+    double width = 0;
+    double need = 0;
+    bool numeric = false;
+};
+
+// As above, but a figure is never cut: a number column is first widened to its need. When the
+// columns are then wider than the space, the text columns give up the room their texts leave
+// unused, in proportion, before the grid scrolls sideways; no text is cut more for it.
+GridLayout layoutGrid(
+    double available, const std::vector<GridColumnFit>& columns, bool lead, int pinnedColumns);
+
 // The offset the follower jumps to when the leader moved to `source`, or a negative number when
 // it stays: the source clamped to the follower's range, moved only when 0.5 px or more away, so
 // that fractional differences never start the two answering each other.

@@ -36,7 +36,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     if (entry->isGroup()) {
         const GridGroup& group = _frame->groups[size_t(entry->group)];
         if (slot->column == 0)
-            return group.key + QStringLiteral("  (") + QString::number(group.rows.size()) + u')';
+            return gridGroupLabel(group);
         if (_frame->source->numeric(slot->column))
             return _frame->groupFooter(entry->group, slot->column);
         return {};

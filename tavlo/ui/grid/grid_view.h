@@ -30,6 +30,12 @@ struct GridGroup {
     std::vector<int> rows;
 };
 
+// The text of a group row: its key and how many rows it holds.
+inline QString gridGroupLabel(const GridGroup& group)
+{
+    return group.key + QStringLiteral("  (") + QString::number(group.rows.size()) + u')';
+}
+
 // The groups in the order their keys first occur in the caller's rows (`keys`, one per row), each
 // holding its rows in the order of `view`.
 std::vector<GridGroup> gridGroups(const QStringList& keys, const std::vector<int>& view);

@@ -63,6 +63,11 @@ PaidRowsBlock::PaidRowsBlock(InvoiceState& state, const L* l, QWidget* parent)
     leadingRow->addStretch(1);
     _change = new AmountRow(leading, QString(), quv::T::bold(18), this);
     _change->setObjectName(QStringLiteral("changeRow"));
+    // Its place stays while it is hidden: the panel grows from the bottom of the screen, and a
+    // line appearing under the Paid rows would move them from under the pointer.
+    QSizePolicy keep = _change->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    _change->setSizePolicy(keep);
     column->addWidget(_change);
     refresh();
 }
@@ -187,10 +192,9 @@ void PaidRowsBlock::refresh()
             _rows[i].picker->update(_state.currencies, row.cid);
     }
 
+    // Filled while hidden too, so that the place kept for the line is as tall as the line.
     const PaidInfo info = _state._paidInfo();
     _change->setVisible(!info.isEmpty());
-    if (info.isEmpty())
-        return;
     const double change = info.change();
     const bool due = change < -0.005;
     const quv::QuvColorScheme& scheme = quv::tavloTheme().scheme;

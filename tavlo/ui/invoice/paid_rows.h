@@ -18,9 +18,10 @@ class NumField;
 struct InvoiceState;
 
 // The Paid rows of a cash sale, one per currency tendered, and under them the change to give back
-// or the amount still due, in the chosen change currency. Every input writes the document's state
-// at once and then emits `changed`; `refresh` shows the state again (the rows are made anew only
-// when their number or currencies changed, so a field being typed in keeps its focus).
+// or the amount still due, in the chosen change currency; the change line keeps its place while
+// nothing is paid, so the rows never move under the pointer. Every input writes the document's
+// state at once and then emits `changed`; `refresh` shows the state again (the rows are made anew
+// only when their number or currencies changed, so a field being typed in keeps its focus).
 class PaidRowsBlock : public QWidget {
     Q_OBJECT
 public:

@@ -116,11 +116,22 @@ TEST_F(DataGridTest, LaysOutTheExampleWidthWithTheLeadAndFirstColumnPinned)
     EXPECT_EQ(g.pinnedView()->horizontalHeader()->height(), GridSize::header);
     EXPECT_EQ(g.mainView()->rowHeight(0), GridSize::row);
 
-    // Narrower than the columns: nothing stretches and only the lead column pins.
+    // Narrower than the columns: nothing stretches; the names give up 20 of the room they leave
+    // unused (measured on them), the amounts keep theirs, and the columns fit.
     g.resize(220, 400);
     QApplication::processEvents();
+    const double nameNeed = g.frame().needs.at(0);
+    ASSERT_LT(nameNeed, 80);
+    EXPECT_DOUBLE_EQ(g.frame().layout.gridSlots[1].width, 80);
+    EXPECT_DOUBLE_EQ(g.frame().layout.gridSlots[2].width, 100);
+    EXPECT_EQ(g.frame().layout.pinned, 2);
+    // Narrower still: the names keep what they need, the grid scrolls sideways and only the lead
+    // column pins.
+    g.resize(150, 400);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(g.frame().layout.gridSlots[1].width, nameNeed);
     EXPECT_EQ(g.frame().layout.pinned, 1);
-    EXPECT_EQ(g.mainView()->horizontalHeader()->sectionSize(1), 100);
+    EXPECT_EQ(g.mainView()->horizontalHeader()->sectionSize(2), 100);
     EXPECT_EQ(g.pinnedView()->width(), 40);
 }
 

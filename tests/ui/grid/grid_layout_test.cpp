@@ -69,6 +69,45 @@ TEST(GridLayoutTest, StretchesAndPinsByTheSixtyPercentRule)
     }
 }
 
+TEST(GridLayoutTest, FiguresWidenTheirColumnsAndTextsGiveUpUnusedRoomBeforeScrolling)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    using Fit = GridColumnFit;
+    struct Case {
+        const char* name;
+        double available;
+        std::vector<Fit> columns;
+        bool lead;
+        std::vector<double> gridSlots;
+        int pinned;
+        double scrollWidth;
+    };
+    const Case cases[] = {
+        { "a figure wider than its column widens it, then both stretch", 460,
+            { { 100, 130, true }, { 100, 50, false } }, false, { 260, 200 }, 1, 200 },
+        { "only the unused room of the texts goes, the grid still scrolls", 300,
+            { { 200, 80, false }, { 100, 90, true }, { 100, 100, false } }, true, { 40, 80, 100, 100 }, 2,
+            200 },
+        { "the texts give up in proportion just what makes the columns fit", 400,
+            { { 200, 50, false }, { 200, 100, false }, { 100, 100, true } }, false, { 140, 160, 100 }, 1,
+            260 },
+        { "a number column gives up nothing", 200, { { 100, 150, true }, { 100, 40, true } }, false,
+            { 150, 100 }, 0, 250 },
+        { "without a bound nothing is given up", inf, { { 100, 130, true }, { 100, 10, false } }, false,
+            { 130, 100 }, 1, 100 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GridLayout layout = layoutGrid(c.available, c.columns, c.lead, 1);
+        const std::vector<double> widths = slotWidths(layout);
+        ASSERT_EQ(widths.size(), c.gridSlots.size());
+        for (size_t i = 0; i < widths.size(); ++i)
+            EXPECT_DOUBLE_EQ(widths[i], c.gridSlots[i]) << "slot " << i;
+        EXPECT_EQ(layout.pinned, c.pinned);
+        EXPECT_DOUBLE_EQ(layout.scrollWidth, c.scrollWidth);
+    }
+}
+
 TEST(GridLayoutTest, SlotsNameTheirColumnsInOrder)
 {
     const GridLayout layout = layoutGrid(500, { 100, 50, 70 }, true, 1);

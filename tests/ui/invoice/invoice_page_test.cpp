@@ -484,6 +484,74 @@ TEST_F(InvoicePageTest, FourLinesShowBesideTheTilesAt1280x720WithPaidTyped)
     }
 }
 
+// The Change / Still due line appears under the Paid rows with the first amount: a click aimed
+// at the first field a moment before still lands in it, whichever way the panel sits.
+TEST_F(InvoicePageTest, APaidFieldStaysUnderThePointerWhenTheChangeLineAppears)
+{
+    addCurrency("USD", 15000);
+    const db::ItemView tea = saveItem(QStringLiteral("شاي"), QStringLiteral("6201"), 12.5);
+    struct Case {
+        const char* locale;
+        QSize size;
+        InvoicePage::Arrangement arrangement;
+    };
+    const std::vector<Case> cases = {
+        { "en", QSize(1024, 768), InvoicePage::Arrangement::TilesWide },
+        { "ar", QSize(1024, 768), InvoicePage::Arrangement::TilesWide },
+        { "ar", QSize(800, 700), InvoicePage::Arrangement::Narrow },
+    };
+    for (const Case& c : cases) {
+        const QString locale = QString::fromLatin1(c.locale);
+        SCOPED_TRACE(c.locale + std::string(" ") + std::to_string(c.size.width()));
+        settings->setLocale(locale);
+        QGuiApplication::setLayoutDirection(locale == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        openPage(22, c.size.width());
+        root()->resize(c.size);
+        screenPage->resize(c.size);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(root()));
+        ASSERT_EQ(screenPage->arrangement(), c.arrangement);
+        screenPage->state().lines.emplace_back(tea, 1, 1, tea.mat.uid, QStringLiteral("قطعة"), 1, 12.5, 0, 0);
+        settle();
+
+        PaidRowsBlock* paid = screenPage->totalsPanel()->paidRows();
+        ASSERT_EQ(paid->rows().size(), 1);
+        QToolButton* add = paid->rows()[0].addOrRemove;
+        ASSERT_NE(add, nullptr);
+        bringOnScreen(root(), add);
+        ASSERT_TRUE(clickAt(add)) << coveredBy(add).toStdString();
+        settle();
+        ASSERT_EQ(paid->rows().size(), 2);
+        ASSERT_EQ(paid->changeRow(), nullptr) << "nothing is paid yet";
+        QLineEdit* first = paid->rows()[0].amount->input();
+        QLineEdit* second = paid->rows()[1].amount->input();
+        bringOnScreen(root(), first);
+        const QPoint firstAt = first->mapToGlobal(first->rect().center());
+        const QPoint secondAt = second->mapToGlobal(second->rect().center());
+
+        // Dollars in the second row bring the line.
+        ASSERT_TRUE(clickAt(second)) << coveredBy(second).toStdString();
+        saleType(QStringLiteral("10"));
+        settle();
+        ASSERT_NE(paid->changeRow(), nullptr);
+        EXPECT_EQ(first->mapToGlobal(first->rect().center()), firstAt);
+        EXPECT_EQ(second->mapToGlobal(second->rect().center()), secondAt);
+
+        // Local money typed where the first field was goes into the first field.
+        QWidget* window = root()->window();
+        const QPoint aimed = window->mapFromGlobal(firstAt);
+        QWidget* hit = widgetAtPoint(window, aimed);
+        const std::string reached
+            = hit ? hit->objectName().toStdString() + " (" + hit->metaObject()->className() + ")" : "nothing";
+        ASSERT_TRUE(clickAt(window, aimed)) << reached;
+        EXPECT_EQ(saleFocus(), first) << "the click reached " << reached;
+        saleType(QStringLiteral("50000"));
+        settle();
+        EXPECT_EQ(screenPage->state().paidRows[0].amtCtl, QStringLiteral("50000"));
+        EXPECT_EQ(screenPage->state().paidRows[1].amtCtl, QStringLiteral("10"));
+        delete screenPage;
+    }
+}
+
 TEST_F(InvoicePageTest, NewSaleShowsTheTicketBarAndAStoredOneItsNumber)
 {
     settings->setInvoiceTiles(false);
