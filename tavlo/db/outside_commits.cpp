@@ -13,7 +13,8 @@ constexpr int headerSize = 48;
 
 bool anyStatementRunning(sqlite3* handle)
 {
-    for (sqlite3_stmt* stmt = sqlite3_next_stmt(handle, nullptr); stmt; stmt = sqlite3_next_stmt(handle, stmt)) {
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(handle, nullptr); stmt;
+         stmt = sqlite3_next_stmt(handle, stmt)) {
         if (sqlite3_stmt_busy(stmt))
             return true;
     }

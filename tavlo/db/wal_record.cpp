@@ -50,7 +50,8 @@ quint32 bigEndianAt(const QByteArray& bytes, int at)
 // a write leaves that header, which no record could have caught.
 bool startedOverFrom(const QByteArray& recorded, const QByteArray& id)
 {
-    return bigEndianAt(id, 0) == bigEndianAt(recorded, 0) + 1 && bigEndianAt(id, 4) == bigEndianAt(recorded, 4) + 1;
+    return bigEndianAt(id, 0) == bigEndianAt(recorded, 0) + 1
+        && bigEndianAt(id, 4) == bigEndianAt(recorded, 4) + 1;
 }
 
 // The record's id while the file has no log.
@@ -108,8 +109,7 @@ bool WalRecord::isOwnLog(const QString& databaseFile)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray record = file.readAll();
-    const bool inCheckpoint
-        = record.size() == idSize + stampSize + 1 && record.back() == checkpointing;
+    const bool inCheckpoint = record.size() == idSize + stampSize + 1 && record.back() == checkpointing;
     if (record.size() != idSize + stampSize && !inCheckpoint)
         return false;
     const QByteArray recordedId = record.left(idSize);
@@ -140,8 +140,9 @@ bool WalRecord::holdsCommit(const QString& databaseFile)
             quint32 words[2];
             for (int w = 0; w < 2; ++w) {
                 const auto* b = reinterpret_cast<const quint8*>(bytes + at + 4 * w);
-                words[w] = bigEndianWords ? (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | b[3]
-                                          : (quint32(b[3]) << 24) | (quint32(b[2]) << 16) | (quint32(b[1]) << 8) | b[0];
+                words[w] = bigEndianWords
+                    ? (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | b[3]
+                    : (quint32(b[3]) << 24) | (quint32(b[2]) << 16) | (quint32(b[1]) << 8) | b[0];
             }
             s1 += words[0] + s2;
             s2 += words[1] + s1;

@@ -65,8 +65,7 @@ KilledChild runKilled(const std::function<void(const std::function<void(char)>& 
         ::kill(pid, SIGKILL);
     }
     // The rest of what it told, up to its end.
-    while (readSome(startWaitMs)) {
-    }
+    while (readSome(startWaitMs)) { }
     ::close(fds[0]);
     out.started = !out.told.isEmpty();
     int status = 0;

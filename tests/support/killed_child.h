@@ -21,6 +21,7 @@ struct KilledChild {
 // In the child: ends it at once, killed, with whatever it holds open.
 [[noreturn]] void killSelf();
 
-KilledChild runKilled(const std::function<void(const std::function<void(char)>& tell)>& work, int killAfterUs = -1);
+KilledChild runKilled(
+    const std::function<void(const std::function<void(char)>& tell)>& work, int killAfterUs = -1);
 
 } // namespace tavlo::test

@@ -83,20 +83,20 @@ QFuture<StockLevelCache::StockLevels> StockLevelCache::levels()
     // The sums are read behind every write noticed so far, so they are those of now. The copy is
     // made on the worker too: a continuation from the pool could outlive the database. Every move
     // is read again when another connection committed since the kept levels were read.
-    QFuture<Read> read = _worker->run([worker = _worker, base = _levels, moved = _moved,
-                                          keptSeen = _levelsSeen](DbContext& c) {
-        Read out;
-        out.seen = worker->noteOutsideCommits(c);
-        if (base && moved && out.seen == keptSeen) {
-            if (!moved->isEmpty()) {
-                out.map = *base;
-                stock::applyStockSums(*out.map, stock::stockSumsOf(c, *moved));
+    QFuture<Read> read = _worker->run(
+        [worker = _worker, base = _levels, moved = _moved, keptSeen = _levelsSeen](DbContext& c) {
+            Read out;
+            out.seen = worker->noteOutsideCommits(c);
+            if (base && moved && out.seen == keptSeen) {
+                if (!moved->isEmpty()) {
+                    out.map = *base;
+                    stock::applyStockSums(*out.map, stock::stockSumsOf(c, *moved));
+                }
+            } else {
+                out.map = stock::stockLevels(c);
             }
-        } else {
-            out.map = stock::stockLevels(c);
-        }
-        return out;
-    });
+            return out;
+        });
     const auto keep = [this, generation, base = _levels](Read read) {
         auto levels = read.map ? std::make_shared<const StockMap>(std::move(*read.map)) : base;
         // A write noticed meanwhile may have moved items this answer did not sum: it is not kept.

@@ -32,8 +32,8 @@ std::map<qint64, double> catalogueStock(AppDatabase& database)
 TEST_F(OutsideCommitsTest, ASaleOnOneConnectionIsSeenByTheOthersKeptStockAndCatalogue)
 {
     const qint64 item = await(db().run([](DbContext& c) {
-        return c.insert(QStringLiteral("INSERT INTO tblMats (GUID, ANa, Code) VALUES ('m-1', 'سكر', '111')"), {},
-            { QStringLiteral("tblMats") });
+        return c.insert(QStringLiteral("INSERT INTO tblMats (GUID, ANa, Code) VALUES ('m-1', 'سكر', '111')"),
+            {}, { QStringLiteral("tblMats") });
     }));
     addMove(item, main, 20, 20, 1);
 
@@ -63,8 +63,9 @@ TEST_F(OutsideCommitsTest, ASaleOnOneConnectionIsSeenByTheOthersKeptStockAndCata
         SCOPED_TRACE(s.what);
         AppDatabase& writer = s.onOther ? other : db();
         await(writer.run([=, main = main](DbContext& c) {
-            c.execute(QStringLiteral("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode, IsDelete, "
-                                     "WID) VALUES (?, 'doc', 22, ?, ?, ?, 0, ?)"),
+            c.execute(QStringLiteral(
+                          "INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode, IsDelete, "
+                          "WID) VALUES (?, 'doc', 22, ?, ?, ?, 0, ?)"),
                 { newGuid(), item, s.quantity, s.mode, main }, { QStringLiteral("tblMatMoves") });
         }));
         EXPECT_EQ(await(other.stock().stockLevels())->value(item), s.stock);
@@ -78,8 +79,8 @@ TEST_F(OutsideCommitsTest, ASaleOnOneConnectionIsSeenByTheOthersKeptStockAndCata
     }
     // An item the first adds shows in the other's catalogue.
     const qint64 added = await(db().run([](DbContext& c) {
-        return c.insert(QStringLiteral("INSERT INTO tblMats (GUID, ANa, Code) VALUES ('m-2', 'ملح', '222')"), {},
-            { QStringLiteral("tblMats") });
+        return c.insert(QStringLiteral("INSERT INTO tblMats (GUID, ANa, Code) VALUES ('m-2', 'ملح', '222')"),
+            {}, { QStringLiteral("tblMats") });
     }));
     EXPECT_EQ(catalogueStock(other), (std::map<qint64, double> { { item, 19.0 }, { added, 0.0 } }));
     await(other.close());

@@ -46,6 +46,18 @@ void writeUntilKilled(const QString& live, int round, const std::function<void(c
     }
 }
 
+// What the verdict was made of, for a failure's message.
+std::string recordAndLog(const QString& live)
+{
+    QFile record(WalRecord::recordPath(live));
+    const QByteArray recorded = record.open(QIODevice::ReadOnly) ? record.readAll() : QByteArray();
+    const QFileInfo info(live);
+    return "record " + recorded.toHex().toStdString() + ", log "
+        + WalRecord::logId(live).value_or(QByteArray()).toHex().toStdString() + ", file of "
+        + std::to_string(info.size()) + " bytes written at "
+        + std::to_string(info.lastModified().toMSecsSinceEpoch());
+}
+
 TEST(OwnLogKillTest, EveryStartAfterAKillInALargeWriteKnowsItsOwnLogAndKeepsEveryCommit)
 {
     QTemporaryDir dir;
@@ -72,13 +84,14 @@ TEST(OwnLogKillTest, EveryStartAfterAKillInALargeWriteKnowsItsOwnLogAndKeepsEver
 
         AppDatabase database(live);
         const qint64 rows = await(database.run([round](DbContext& c) {
-            return c.scalar(QStringLiteral("SELECT COUNT(*) FROM tblTavloMeta WHERE Key LIKE ?"),
-                        { QStringLiteral("kill-%1-%").arg(round) })
+            return c
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM tblTavloMeta WHERE Key LIKE ?"),
+                    { QStringLiteral("kill-%1-%").arg(round) })
                 .toInt();
         }));
-        const QString integrity
-            = await(database.run([](DbContext& c) { return c.scalar(QStringLiteral("PRAGMA integrity_check")); }))
-                  .toText();
+        const QString integrity = await(database.run([](DbContext& c) {
+            return c.scalar(QStringLiteral("PRAGMA integrity_check"));
+        })).toText();
         EXPECT_TRUE(database.keptAsideAtOpen().isEmpty()) << "killed after " << told << " commits";
         if (logLeft) {
             EXPECT_TRUE(database.ownLogAtOpen());

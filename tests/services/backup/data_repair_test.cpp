@@ -4,8 +4,8 @@
 #include "tavlo/services/error_text_kind.h"
 
 #include <QDateTime>
-#include <QUrl>
 #include <QSet>
+#include <QUrl>
 
 #include <optional>
 
@@ -240,9 +240,11 @@ QString markerAlone(const QString& path)
     QString marker;
     sqlite3* handle = nullptr;
     const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
-    if (sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+        == SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(handle, "SELECT Value FROM tblTavloMeta WHERE Key = 'marker'", -1, &stmt, nullptr)
+        if (sqlite3_prepare_v2(
+                handle, "SELECT Value FROM tblTavloMeta WHERE Key = 'marker'", -1, &stmt, nullptr)
                 == SQLITE_OK
             && sqlite3_step(stmt) == SQLITE_ROW)
             marker = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
@@ -285,8 +287,8 @@ TEST_F(DataRepairTest, TheShopsOwnSetOutlastsLaterSetAsides)
         { "three damaged copies of the shop", { Op::shop, Op::damage, Op::damage, Op::damage }, true, false,
             2, 2 },
         { "damaged copies, then restores",
-            { Op::shop, Op::damage, Op::damage, Op::damage, Op::restore, Op::restore, Op::restore }, true, false,
-            3, 1 },
+            { Op::shop, Op::damage, Op::damage, Op::damage, Op::restore, Op::restore, Op::restore }, true,
+            false, 3, 1 },
         // A set made for a log leaves the file in place: it is not the shop's and goes as any.
         { "start empty, then three stray logs",
             { Op::shop, Op::startEmpty, Op::empty, Op::strayLog, Op::strayLog, Op::strayLog }, true, true, 3,
@@ -338,7 +340,8 @@ TEST_F(DataRepairTest, TheShopsOwnSetOutlastsLaterSetAsides)
             case Op::strayLog: {
                 makeCrashedShop(strayOwner, strayScratch);
                 QFile::remove(live() + QStringLiteral("-wal"));
-                ASSERT_TRUE(QFile::copy(strayOwner + QStringLiteral("-wal"), live() + QStringLiteral("-wal")));
+                ASSERT_TRUE(
+                    QFile::copy(strayOwner + QStringLiteral("-wal"), live() + QStringLiteral("-wal")));
                 db::AppDatabase database(live());
                 await(database.metaGet(QStringLiteral("marker")));
                 EXPECT_FALSE(database.keptAsideAtOpen().isEmpty());

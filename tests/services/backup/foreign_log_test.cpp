@@ -21,7 +21,8 @@ void writeBatch(db::AppDatabase& database, const QString& batch)
     await(database.transaction([batch](db::DbContext& c) {
         for (int i = 0; i < batchRows; ++i)
             c.execute(QStringLiteral("INSERT INTO tblTavloMeta (Key, Value) VALUES (?, ?)"),
-                { QStringLiteral("batch-%1-%2").arg(batch).arg(i), QString(3000, QChar(char16_t(u'a' + i % 26))) },
+                { QStringLiteral("batch-%1-%2").arg(batch).arg(i),
+                    QString(3000, QChar(char16_t(u'a' + i % 26))) },
                 { QStringLiteral("tblTavloMeta") });
     }));
 }
@@ -31,7 +32,8 @@ using Batches = std::map<QString, int>;
 Batches batchesOf(db::DbContext& c)
 {
     Batches out;
-    for (const db::SqlRow& row : c.select(QStringLiteral("SELECT Key FROM tblTavloMeta WHERE Key LIKE 'batch-%'")))
+    for (const db::SqlRow& row :
+        c.select(QStringLiteral("SELECT Key FROM tblTavloMeta WHERE Key LIKE 'batch-%'")))
         ++out[row.at(0).toText().section(u'-', 1, 1)];
     return out;
 }
@@ -42,12 +44,15 @@ Batches batchesInFileAlone(const QString& path)
     Batches out;
     sqlite3* handle = nullptr;
     const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
-    if (sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+        == SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(handle, "SELECT Key FROM tblTavloMeta WHERE Key LIKE 'batch-%'", -1, &stmt, nullptr)
+        if (sqlite3_prepare_v2(
+                handle, "SELECT Key FROM tblTavloMeta WHERE Key LIKE 'batch-%'", -1, &stmt, nullptr)
             == SQLITE_OK) {
             while (sqlite3_step(stmt) == SQLITE_ROW)
-                ++out[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))).section(u'-', 1, 1)];
+                ++out[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))
+                          .section(u'-', 1, 1)];
         }
         sqlite3_finalize(stmt);
     }
