@@ -5,7 +5,8 @@
 //   (peak memory: memory_bench, on a folder this program has filled; the item search sheet's own,
 //   in sheet_rows.cpp, in fresh processes started again with --sheet-child)
 //   --journals adds the raw post under each journal mode and sync level; --only catalogue|search|
-//   sheet|start|comparison|post|counter|mover runs that work alone; --only growth (not in the default
+//   sheet|start|comparison|post|counter|mover runs that work alone (mover: the first sale after a
+//   start with twenty fast movers, then a fast mover's later sales); --only growth (not in the default
 //   run) times a million items and the open that reconciles 100,000 openings made outside;
 //   --only post-growth (not in the default run either) times saveInvoice over 10 thousand, 100
 //   thousand and a million moves
@@ -426,69 +427,37 @@ struct FloorList : tavlo::tools::FloorCatalogue {
     const Row* lookUp(const QString& code, const QHash<qint64, double>& sums)
     {
         found.clear();
-        const auto at = byCode.constFind(code);
-        if (at == byCode.constEnd())
-            return nullptr;
-        for (const int i : *at) {
-            found.push_back(rows[size_t(i)]);
+        const QByteArray sought = code.toUtf8();
+        const auto [from, to] = ofCode(std::string_view(sought.constData(), size_t(sought.size())));
+        for (auto at = from; at != to; ++at) {
+            found.push_back(rows[size_t(*at)]);
             found.back().stock = sums.value(found.back().mid, found.back().stock);
         }
         return found.empty() ? nullptr : &found.front();
     }
 };
 
-// The floor of a first catalogue load: the items read with every column (each text made a
-// QString, as the program's rows hold them, each number read and dropped) and put in Arabic name
-// order in memory, the stock levels grouped and applied, the same search keys (each item's names
-// and code lowered, one byte a character as the program holds them) and a code and MID index.
+// The floor of a first catalogue load: the items read with every column (the texts' bytes as
+// SQLite hands them over, each number read and dropped) and put in Arabic name order in memory,
+// the stock levels grouped and applied, the same search keys (each item's names and code lowered,
+// one byte a character as the program holds them) and a code and MID index.
 std::unique_ptr<FloorList> floorFirstLoad(const Raw& raw)
 {
     auto out = std::make_unique<FloorList>();
-    using Row = FloorList::Row;
-    std::vector<Row> read;
-    sqlite3_stmt* s = raw.prepare(tavlo::tools::kFloorItemScan);
-    const int columns = sqlite3_column_count(s);
-    const tavlo::tools::FloorColumns at(s);
-    std::vector<tavlo::tools::FloorKeyTexts> keyTexts;
     {
         sqlite3_stmt* count = raw.prepare("SELECT COUNT(*) FROM tblMats WHERE IsDelete = 0");
-        if (sqlite3_step(count) == SQLITE_ROW) {
-            read.reserve(size_t(sqlite3_column_int64(count, 0)));
-            keyTexts.reserve(read.capacity());
-        }
+        if (sqlite3_step(count) == SQLITE_ROW)
+            out->rows.reserve(size_t(sqlite3_column_int64(count, 0)));
         sqlite3_finalize(count);
     }
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        Row row;
-        tavlo::tools::FloorKeyTexts key;
-        row.mid = sqlite3_column_int64(s, at.mid);
-        volatile double sink = 0;
-        for (int i = 0; i < columns; ++i) {
-            switch (sqlite3_column_type(s, i)) {
-            case SQLITE_INTEGER:
-                sink = sink + double(sqlite3_column_int64(s, i));
-                break;
-            case SQLITE_FLOAT:
-                sink = sink + sqlite3_column_double(s, i);
-                break;
-            case SQLITE_TEXT:
-                row.texts.push_back(tavlo::tools::readFloorText(s, i, at, key));
-                break;
-            default:
-                break;
-            }
-        }
-        read.push_back(std::move(row));
-        keyTexts.push_back(std::move(key));
-    }
+    sqlite3_stmt* s = raw.prepare(tavlo::tools::kFloorItemScan);
+    tavlo::tools::readFloorRows(s, *out, false);
     sqlite3_finalize(s);
-    const std::vector<tavlo::tools::FloorKeyTexts> keyed = tavlo::tools::putInNameOrder(read, keyTexts, *out);
-    QHash<qint64, double> levels;
+    tavlo::tools::putInNameOrder(*out);
     sqlite3_stmt* l = raw.prepare(tavlo::tools::kFloorLevelScan);
-    while (sqlite3_step(l) == SQLITE_ROW)
-        levels.insert(sqlite3_column_int64(l, 0), sqlite3_column_double(l, 1));
+    const std::vector<std::pair<qint64, double>> levels = tavlo::tools::readFloorLevels(l);
     sqlite3_finalize(l);
-    tavlo::tools::indexFloorCatalogue(keyed, levels, *out);
+    tavlo::tools::indexFloorCatalogue(levels, *out);
     return out;
 }
 
@@ -566,8 +535,8 @@ public:
     {
         const QHash<qint64, double> read = sums(mids);
         for (auto it = read.cbegin(); it != read.cend(); ++it) {
-            if (const auto at = list.byMid.constFind(it.key()); at != list.byMid.constEnd())
-                list.rows[size_t(*at)].stock = it.value();
+            if (const int at = list.ofMid(it.key()); at >= 0)
+                list.rows[size_t(at)].stock = it.value();
         }
     }
 
@@ -979,14 +948,16 @@ public:
     RawPoster(const RawPoster&) = delete;
     RawPoster& operator=(const RawPoster&) = delete;
 
-    void post()
+    void post() { post(benchLines(_seed)); }
+
+    void post(const std::vector<BenchLine>& lines)
     {
         const std::string guid = guidText();
         const qint64 date = QDateTime::currentDateTime().toSecsSinceEpoch();
         double total = 0;
         _raw.exec("BEGIN");
         int ord = 0;
-        for (const BenchLine& b : benchLines(_seed)) {
+        for (const BenchLine& b : lines) {
             total += b.quant * b.price;
             bindText(_move, 1, guidText());
             bindText(_move, 2, guid);
@@ -1505,9 +1476,10 @@ double workerMs(AppDatabase& db)
 }
 
 // A copy of `source` as a shop's file stands after some days: every item in stock and every
-// item's FIFO tail kept; with `moverMoves`, also that many past sales of the item `mover`, a
+// item's FIFO tail kept; with `moverMoves`, also that many past sales of each of `movers`, a
 // unit each, spread over the year before the bench's sales.
-void steadyCopy(const QString& source, const QString& file, qint64 mover = 0, int moverMoves = 0)
+void steadyCopy(
+    const QString& source, const QString& file, const std::vector<qint64>& movers = {}, int moverMoves = 0)
 {
     postCopies(source, { file });
     AppDatabase db(file);
@@ -1517,14 +1489,15 @@ void steadyCopy(const QString& source, const QString& file, qint64 mover = 0, in
         wait(db.run([=](DbContext& c) {
             c.transaction([&] {
                 const qint64 end = QDateTime::currentDateTime().toSecsSinceEpoch() - 60;
-                c.execute(
-                    QStringLiteral(
-                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
-                        "INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Ord, Vdate, Quant, Price, "
-                        "TaxTotal, Price1, Mode, WID) SELECT lower(hex(randomblob(16))), "
-                        "lower(hex(randomblob(16))), 22, ?2, 0, ?3 - (?1 - i) * 1500, 1, 150, 0, 100, -1, "
-                        "?4 FROM n"),
-                    { moverMoves, mover, end, store }, { QStringLiteral("tblMatMoves") });
+                for (const qint64 mover : movers) {
+                    c.execute(
+                        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                       "WHERE i < ?1) INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, "
+                                       "MID, Ord, Vdate, Quant, Price, TaxTotal, Price1, Mode, WID) "
+                                       "SELECT lower(hex(randomblob(16))), lower(hex(randomblob(16))), "
+                                       "22, ?2, 0, ?3 - (?1 - i) * 1500, 1, 150, 0, 100, -1, ?4 FROM n"),
+                        { moverMoves, mover, end, store }, { QStringLiteral("tblMatMoves") });
+                }
             });
         }));
     }
@@ -1565,10 +1538,16 @@ void postGrowthRows(const QString& year, const QString& folder, int runs)
         applyCache(db);
         quint32 seed = 4242;
         qint64 number = 500000;
+        // The session's first sale, once, beside the raw connection's first post.
+        QElapsedTimer first;
+        first.start();
         postBenchSale(db, seed, number);
+        const double firstSale = double(first.nsecsElapsed()) / 1e6;
         const auto [journal, synchronous] = journalOf(db);
         RawPoster raw(rawFile, journal, synchronous);
+        first.start();
         raw.post();
+        const double firstPost = double(first.nsecsElapsed()) / 1e6;
         std::vector<double> wall;
         std::vector<double> cpu;
         std::vector<double> floorWall;
@@ -1602,7 +1581,95 @@ void postGrowthRows(const QString& year, const QString& folder, int runs)
         printRow(qPrintable(QStringLiteral("saveInvoice, 20 lines, over %1 moves").arg(moves)),
             figuresOf(wall), figuresOf(floorWall));
         printRow("  its worker's processor time, the raw post's", figuresOf(cpu), figuresOf(floorCpu));
+        printRow("  the session's first sale, beside the raw's first", figuresOf({ firstSale }),
+            figuresOf({ firstPost }));
     }
+    removeWithCompanions(file);
+    removeWithCompanions(rawFile);
+}
+
+// A sale of `picked` numbered after `number`: through the editor's checked save (the stock check,
+// the post and the sums its notice carries), saying yes to any question, or through saveInvoice.
+void moverSale(AppDatabase& db, const std::vector<BenchLine>& picked, bool checked, qint64& number)
+{
+    InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
+    std::vector<MatMovesCompanion> rows;
+    SaveCheckAsk ask;
+    for (const BenchLine& b : picked) {
+        MatMovesCompanion m;
+        m.mid = b.mid;
+        m.quant = b.quant;
+        m.price = b.price;
+        rows.push_back(m);
+        head.matTotal += b.quant * b.price;
+        if (std::find(ask.stockItems.begin(), ask.stockItems.end(), b.mid) == ask.stockItems.end())
+            ask.stockItems.push_back(b.mid);
+    }
+    head.total = head.matTotal;
+    if (checked) {
+        wait(db.posting().saveCheckedInvoice(
+            std::move(ask), [](const SaveCheckFacts&) { return true; }, std::move(head), std::move(rows),
+            true, std::nullopt));
+    } else {
+        head.iNum = 800000 + number;
+        wait(db.posting().saveInvoice(std::move(head), std::move(rows)));
+    }
+}
+
+// The first sale after a start on a shop with twenty fast movers, each sold 20,000 times before:
+// the file opened and its catalogue loaded, as at a counter, then the checked Save of twenty
+// lines, one of each mover, until it is done; beside the raw post of the same lines on a copy.
+// Every round opens the file again, the program's sale and the floor taking turns at going first.
+void firstSaleRows(const QString& year, const QString& folder, int runs)
+{
+    const QString file = QDir(folder).filePath(QStringLiteral("perf_first.sqlite"));
+    const QString rawFile = QDir(folder).filePath(QStringLiteral("perf_first_raw.sqlite"));
+    std::vector<qint64> movers;
+    std::vector<BenchLine> lines;
+    for (int l = 0; l < 20; ++l) {
+        movers.push_back(10001 + l);
+        lines.push_back({ movers.back(), 1.0 + double(l % 3), 150.0 + double(l) });
+    }
+    steadyCopy(year, file, movers, 20000);
+    copyWithCompanions(file, rawFile);
+    QString journal;
+    int synchronous = 0;
+    {
+        AppDatabase db(file);
+        std::tie(journal, synchronous) = journalOf(db);
+        wait(db.close());
+    }
+    RawPoster raw(rawFile, journal, synchronous);
+    raw.post(lines);
+    qint64 number = 0;
+    std::vector<double> first;
+    std::vector<double> floor;
+    const auto program = [&] {
+        AppDatabase db(file);
+        applyCache(db);
+        wait(db.catalogue().catalog());
+        QElapsedTimer t;
+        t.start();
+        moverSale(db, lines, true, number);
+        first.push_back(double(t.nsecsElapsed()) / 1e6);
+        wait(db.close());
+    };
+    const auto rawPost = [&] {
+        QElapsedTimer t;
+        t.start();
+        raw.post(lines);
+        floor.push_back(double(t.nsecsElapsed()) / 1e6);
+    };
+    for (int run = 0; run < runs; ++run) {
+        if (run % 2 == 0) {
+            program();
+            rawPost();
+        } else {
+            rawPost();
+            program();
+        }
+    }
+    printRow("first checked Save after a start, 20 fast movers", figuresOf(first), figuresOf(floor));
     removeWithCompanions(file);
     removeWithCompanions(rawFile);
 }
@@ -1616,7 +1683,7 @@ void moverRows(const QString& year, const QString& folder, int runs)
     const QString file = QDir(folder).filePath(QStringLiteral("perf_mover.sqlite"));
     constexpr qint64 mover = 10001;
     constexpr int moverMoves = 20000;
-    steadyCopy(year, file, mover, moverMoves);
+    steadyCopy(year, file, { mover }, moverMoves);
     AppDatabase db(file);
     applyCache(db);
     // A screen keeps the catalogue, so each notice is taken up as at a counter.
@@ -1634,31 +1701,21 @@ void moverRows(const QString& year, const QString& folder, int runs)
             picked.back().mid = mover;
         return picked;
     };
-    const auto sale = [&](const std::vector<BenchLine>& picked, bool checked) {
-        InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
-        std::vector<MatMovesCompanion> rows;
-        SaveCheckAsk ask;
-        for (const BenchLine& b : picked) {
-            MatMovesCompanion m;
-            m.mid = b.mid;
-            m.quant = b.quant;
-            m.price = b.price;
-            rows.push_back(m);
-            head.matTotal += b.quant * b.price;
-            if (std::find(ask.stockItems.begin(), ask.stockItems.end(), b.mid) == ask.stockItems.end())
-                ask.stockItems.push_back(b.mid);
+    const auto sale
+        = [&](const std::vector<BenchLine>& picked, bool checked) { moverSale(db, picked, checked, number); };
+    // Last, the file as one no full re-cost has passed over: no item has a kept tail, so each sale
+    // re-costs its ordinary items; the mover's own sale builds its tail.
+    const char* const passes[] = { "checked Save, 20 lines, one sold 20,000 times before",
+        "saveInvoice, 20 lines, one sold 20,000 times before",
+        "saveInvoice, no tails kept, one sold 20,000 times before" };
+    for (int pass = 0; pass < 3; ++pass) {
+        const bool checked = pass == 0;
+        if (pass == 2) {
+            wait(db.run([](DbContext& c) {
+                c.execute(
+                    QStringLiteral("DELETE FROM TavloFifoTail"), {}, { QStringLiteral("TavloFifoTail") });
+            }));
         }
-        head.total = head.matTotal;
-        if (checked) {
-            wait(db.posting().saveCheckedInvoice(
-                std::move(ask), [](const SaveCheckFacts&) { return true; }, std::move(head), std::move(rows),
-                true, std::nullopt));
-        } else {
-            head.iNum = 800000 + number;
-            wait(db.posting().saveInvoice(std::move(head), std::move(rows)));
-        }
-    };
-    for (const bool checked : { true, false }) {
         sale(lines(true), checked);
         sale(lines(false), checked);
         std::vector<double> with;
@@ -1675,9 +1732,7 @@ void moverRows(const QString& year, const QString& folder, int runs)
                 (moverSale ? with : without).push_back(double(t.nsecsElapsed()) / 1e6);
             }
         }
-        printRow(checked ? "checked Save, 20 lines, one sold 20,000 times before"
-                         : "saveInvoice, 20 lines, one sold 20,000 times before",
-            figuresOf(with), figuresOf(without));
+        printRow(passes[pass], figuresOf(with), figuresOf(without));
     }
     wait(db.close());
     removeWithCompanions(file);
@@ -1836,8 +1891,10 @@ int main(int argc, char** argv)
         saveInvoiceRow(year, folder, runs);
     if (wanted("counter"))
         counterRows(year, folder, runs);
-    if (wanted("mover"))
+    if (wanted("mover")) {
+        firstSaleRows(year, folder, runs);
         moverRows(year, folder, runs);
+    }
     if (only == QLatin1String("post-growth"))
         postGrowthRows(year, folder, runs);
     if (journals)

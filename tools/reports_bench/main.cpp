@@ -8,12 +8,14 @@
 // the heads, the items, with the report's own filters, a table at a time), every cell read as its
 // own type inside SQLite's loop by an aggregate that makes nothing of it, the way the program's own
 // passes read. Then the inventory page of the whole year, opened from the list of reports until
-// its grid holds the rows and has painted.
+// its grid holds the rows and has painted, and the summary page of the year until it shows its
+// figures.
 //
 //   reports_bench [file] [runs]   (defaults: report_gen.sqlite in the temporary folder, 5)
 //   reports_bench --again N REPORT file   (REPORT's place in the table, run N times in one process,
 //                                          for a profiler: perf record -g reports_bench --again ...)
-//   reports_bench --pages N file          (only the inventory page's rows, N fresh processes)
+//   reports_bench --pages N file          (only the inventory and summary pages' rows, N fresh
+//                                          processes)
 //
 // The table gives per report: the rows, the median and worst time, the worst UI gap, the floor's
 // median and the ratio of the medians, the median over the scan of the moves, and the memory over
@@ -45,6 +47,7 @@
 #include "tavlo/ui/page.h"
 #include "tavlo/ui/reports/inventory_page.h"
 #include "tavlo/ui/reports/reports_page.h"
+#include "tavlo/ui/reports/summary_page.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tools/support/wait_future.h"
@@ -380,8 +383,37 @@ int childFloor(const QString& file, const Report& report)
     return 0;
 }
 
-// The child: the inventory page of the year, opened until its grid holds the rows and has painted.
-int childPage(const QString& file, QApplication& app)
+// A page of the year's, made on the navigator, done once it shows its answer, and the rows it shows.
+struct YearPage {
+    std::function<Page*(Navigator*, const QDateTime&, const QDateTime&)> make;
+    std::function<bool(Page*)> done;
+    std::function<size_t(Page*)> rows;
+};
+
+YearPage yearPage(bool summary)
+{
+    if (summary) {
+        return { [](Navigator* nav, const QDateTime& from, const QDateTime& to) -> Page* {
+                    auto* page = new SummaryPage(nav);
+                    page->setPeriod(from, to);
+                    return page;
+                },
+            [](Page* page) { return static_cast<SummaryPage*>(page)->shown().has_value(); },
+            [](Page*) { return size_t(1); } };
+    }
+    return { [](Navigator* nav, const QDateTime& from, const QDateTime& to) -> Page* {
+                auto* page = new InventoryReportPage(nav);
+                page->from = from;
+                page->to = to;
+                return page;
+            },
+        [](Page* page) { return !static_cast<InventoryReportPage*>(page)->busy; },
+        [](Page* page) { return size_t(static_cast<InventoryReportPage*>(page)->grid()->rows().size()); } };
+}
+
+// The child: the inventory page of the year (or its summary), opened until it shows its answer
+// and has painted.
+int childPage(const QString& file, QApplication& app, const YearPage& kind)
 {
     const auto [from, to] = period();
     QTemporaryDir support;
@@ -431,14 +463,12 @@ int childPage(const QString& file, QApplication& app)
     t.start();
     sinceTick.start();
     tick.start();
-    auto* page = new InventoryReportPage(nav);
-    page->from = from;
-    page->to = to;
+    Page* page = kind.make(nav, from, to);
     nav->push(page);
     // Shown, laid out and painted without its rows.
     QCoreApplication::processEvents();
     const double openGap = std::max(longest, msOf(sinceTick));
-    while (page->busy)
+    while (!kind.done(page))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     root.repaint();
     Measured m;
@@ -447,7 +477,7 @@ int childPage(const QString& file, QApplication& app)
     m.ms = msOf(t);
     tick.stop();
     m.gap = std::max(longest, msOf(sinceTick));
-    m.rows = page->grid()->rows().size();
+    m.rows = kind.rows(page);
     m.kib = double(statusKiB("VmHWM") - before);
     printMeasured(m);
     delete nav;
@@ -492,12 +522,11 @@ struct Figures {
     size_t rows = 0;
 };
 
-// The inventory page's rows of the table.
-void printPage(const Figures& page)
+// A page's rows of the table.
+void printPage(const Figures& page, const char* name = "inventory page opened, year")
 {
-    std::printf("  %-34s %8zu %7.1f ms %7.1f ms %6.1f ms   (the longest UI gap: median %.1f ms)\n",
-        "inventory page opened, year", page.rows, medianOf(page.ms), worstOf(page.ms), worstOf(page.gap),
-        medianOf(page.gap));
+    std::printf("  %-34s %8zu %7.1f ms %7.1f ms %6.1f ms   (the longest UI gap: median %.1f ms)\n", name,
+        page.rows, medianOf(page.ms), worstOf(page.ms), worstOf(page.gap), medianOf(page.gap));
     std::printf("  %-34s %8s %7.1f ms %7.1f ms   (the longest UI gap until it showed, before its rows)\n",
         "  of which the page's opening", "", medianOf(page.openGap), worstOf(page.openGap));
     std::printf("  %-34s %8s %7.1f ms %7.1f ms   (the same gap for an empty page)\n",
@@ -566,7 +595,9 @@ int main(int argc, char** argv)
         return childAgain(args[3], report, std::max(1, args[1].toInt()));
     }
     if (args.size() == 2 && args[0] == QLatin1String("--page"))
-        return childPage(args[1], app);
+        return childPage(args[1], app, yearPage(false));
+    if (args.size() == 2 && args[0] == QLatin1String("--summary-page"))
+        return childPage(args[1], app, yearPage(true));
 
     const bool pagesOnly = args.size() == 3 && args[0] == QLatin1String("--pages");
     if (pagesOnly)
@@ -583,6 +614,7 @@ int main(int argc, char** argv)
     const std::vector<Report>& all = reports();
     std::vector<Figures> figures(all.size());
     Figures page;
+    Figures summaryPage;
     for (int run = 0; run < runs; ++run) {
         for (size_t i = 0; i < all.size() && !pagesOnly; ++i) {
             const QStringList which { QString::number(i), file };
@@ -613,13 +645,16 @@ int main(int argc, char** argv)
                 program();
             }
         }
-        const Measured m = runChild({ QStringLiteral("--page"), file });
-        page.ms.push_back(m.ms);
-        page.gap.push_back(m.gap);
-        page.kib.push_back(m.kib);
-        page.openGap.push_back(m.openGap);
-        page.bareGap.push_back(m.bareGap);
-        page.rows = m.rows;
+        for (const auto& [child, into] :
+            { std::pair { "--page", &page }, std::pair { "--summary-page", &summaryPage } }) {
+            const Measured m = runChild({ QString::fromLatin1(child), file });
+            into->ms.push_back(m.ms);
+            into->gap.push_back(m.gap);
+            into->kib.push_back(m.kib);
+            into->openGap.push_back(m.openGap);
+            into->bareGap.push_back(m.bareGap);
+            into->rows = m.rows;
+        }
     }
 
     if (!dumpTo.isEmpty() && !pagesOnly) {
@@ -635,6 +670,7 @@ int main(int argc, char** argv)
         "SQL floor", "ratio", "x scan", "B/row > floor");
     if (pagesOnly) {
         printPage(page);
+        printPage(summaryPage, "summary page opened, year");
         return 0;
     }
     // The last report is the plain scan of the moves.
@@ -653,5 +689,6 @@ int main(int argc, char** argv)
             medianOf(f.ms) / scan, over);
     }
     printPage(page);
+    printPage(summaryPage, "summary page opened, year");
     return 0;
 }

@@ -165,6 +165,12 @@ SqlRow rowAt(sqlite3_stmt* stmt, const std::shared_ptr<const std::vector<QString
     return SqlRow(names, std::move(values));
 }
 
+// UTF-16 units sort surrogates below U+E000..U+FFFF; code points sort them above.
+char16_t codePointUnit(char16_t u)
+{
+    return u >= 0xD800 ? char16_t(u >= 0xE000 ? u - 0x800 : u + 0x2000) : u;
+}
+
 // Two texts in SQLite's binary order (by code point): negative, 0 or positive.
 int textOrder(const QString& a, const QString& b)
 {
@@ -176,9 +182,18 @@ int textOrder(const QString& a, const QString& b)
         ++i;
     if (i == n)
         return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-    // UTF-16 units sort surrogates below U+E000..U+FFFF; code points sort them above.
-    auto shift = [](char16_t u) { return u >= 0xD800 ? char16_t(u >= 0xE000 ? u - 0x800 : u + 0x2000) : u; };
-    return shift(x[i]) < shift(y[i]) ? -1 : 1;
+    return codePointUnit(x[i]) < codePointUnit(y[i]) ? -1 : 1;
+}
+
+// Four code units of `name` from `from` on (none past its end), in textOrder's order, as one
+// number that sorts as they do: most comparisons of the catalogue's sort end there, without a
+// look at the names themselves.
+quint64 orderKey(const QString& name, qsizetype from)
+{
+    quint64 key = 0;
+    for (qsizetype i = from; i < from + 4; ++i)
+        key = (key << 16) | (i < name.size() ? codePointUnit(name[i].unicode()) : 0);
+    return key;
 }
 
 std::shared_ptr<ItemViews> readCatalog(DbContext& c)
@@ -228,16 +243,34 @@ std::shared_ptr<ItemViews> readCatalog(DbContext& c)
             view = viewOf(rowAt(stmt, names));
         read.push_back(std::move(view));
     }
-    // Sorted through positions: moving whole views about costs more than the comparisons.
-    std::vector<int> order(read.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&read](int x, int y) {
-        const Mat& a = read[size_t(x)].mat;
-        const Mat& b = read[size_t(y)].mat;
+    // Sorted through positions, each with the name's first units after what every name begins
+    // with: moving whole views about costs more than the comparisons, and reaching a view's name
+    // from a position costs more than the comparison.
+    qsizetype common = read.empty() ? 0 : read.front().mat.aNa.size();
+    for (size_t i = 1; i < read.size() && common > 0; ++i) {
+        const QString& a = read.front().mat.aNa;
+        const QString& b = read[i].mat.aNa;
+        qsizetype k = 0;
+        while (k < common && k < b.size() && a[k] == b[k])
+            ++k;
+        common = k;
+    }
+    std::vector<std::pair<quint64, int>> keyed(read.size());
+    for (size_t i = 0; i < read.size(); ++i)
+        keyed[i] = { orderKey(read[i].mat.aNa, common), int(i) };
+    std::sort(keyed.begin(), keyed.end(), [&read](const auto& x, const auto& y) {
+        if (x.first != y.first)
+            return x.first < y.first;
+        const Mat& a = read[size_t(x.second)].mat;
+        const Mat& b = read[size_t(y.second)].mat;
         if (const int c = textOrder(a.aNa, b.aNa))
             return c < 0;
         return a.mid < b.mid;
     });
+    std::vector<int> order(read.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        order[i] = keyed[i].second;
+    keyed = {};
     // The order applied in place, one cycle at a time: no second full-size vector of views.
     for (size_t start = 0; start < order.size(); ++start) {
         if (order[start] < 0 || size_t(order[start]) == start)

@@ -99,10 +99,11 @@ void appendDistinct(std::vector<qint64>& out, std::unordered_set<qint64>& seen, 
         out.push_back(id);
 }
 
-// The sale lines' first costs from the items' kept tails, as the re-cost would write them; the
-// tails as they stand after the sale. False, with the lines untouched, when an item has no kept
-// tail or a move dated at or after `date` that the tail cannot vouch for.
-bool costFromTails(DbContext& c, std::vector<MatMovesCompanion>& rows, qint64 date,
+// The first costs of the sale lines whose items have a kept tail that vouches for `date`, as the
+// re-cost would write them, and those tails as they stand after the sale; the items so costed. An
+// item without such a tail is left to the re-cost, its lines untouched (every item is when a line
+// takes stock in): one item without a tail then costs no walk of another's long history.
+std::unordered_set<qint64> costFromTails(DbContext& c, std::vector<MatMovesCompanion>& rows, qint64 date,
     std::vector<std::pair<qint64, KeptFifoTail>>& out)
 {
     std::vector<qint64> mids;
@@ -111,24 +112,28 @@ bool costFromTails(DbContext& c, std::vector<MatMovesCompanion>& rows, qint64 da
         if (!m.mid.hasValue() || m.mode.value() == 0)
             continue;
         if (m.mode.value() > 0)
-            return false;
+            return {};
         appendDistinct(mids, seen, m.mid.value());
     }
     if (mids.empty())
-        return false;
+        return {};
     std::unordered_map<qint64, KeptFifoTail> tails = readFifoTails(c, mids);
+    std::unordered_set<qint64> costed;
     for (qint64 mid : mids) {
         const auto it = tails.find(mid);
         if (it == tails.end())
-            return false;
+            continue;
         const KeptFifoTail& kept = it->second;
-        if (kept.tail.lastDate > date || (kept.tail.lastDate == date && !kept.tailOk))
-            return false;
+        if (kept.tail.lastDate < date || (kept.tail.lastDate == date && kept.tailOk))
+            costed.insert(mid);
     }
+    const auto fromTail = [&](const MatMovesCompanion& m) {
+        return m.mid.hasValue() && m.mode.value() != 0 && costed.count(m.mid.value()) > 0;
+    };
     std::vector<double> costs(rows.size(), 0);
     for (size_t j = 0; j < rows.size(); ++j) {
         const MatMovesCompanion& m = rows[j];
-        if (!m.mid.hasValue() || m.mode.value() == 0)
+        if (!fromTail(m))
             continue;
         FifoTail& tail = tails[m.mid.value()].tail;
         costs[j] = FifoEngine::sellAfter(tail, m.quant.hasValue() ? m.quant.value() : 0.0);
@@ -136,18 +141,20 @@ bool costFromTails(DbContext& c, std::vector<MatMovesCompanion>& rows, qint64 da
     }
     for (size_t j = 0; j < rows.size(); ++j) {
         MatMovesCompanion& m = rows[j];
-        if (!m.mid.hasValue() || m.mode.value() == 0)
+        if (!fromTail(m))
             continue;
         if (std::isfinite(costs[j]) && fifoCostDiffers(costs[j], m.price1.value()))
             m.price1 = costs[j];
     }
     for (qint64 mid : mids) {
+        if (!costed.count(mid))
+            continue;
         KeptFifoTail& kept = tails[mid];
         kept.tailOk = true;
         if (fifoTailKeepable(kept.tail))
             out.emplace_back(mid, std::move(kept));
     }
-    return true;
+    return costed;
 }
 
 } // namespace
@@ -245,31 +252,35 @@ void saveInvoice(DbContext& c, InvoiceHead& head, const std::vector<MatMovesComp
                 m.price1 = item && item->price1 ? *item->price1 : 0.0;
             rows.push_back(std::move(m));
         }
-        // A new sale dated after every move of its items takes its costs from the items' kept
-        // tails; anything else re-costs its items from their histories.
+        // A new sale takes the costs of the items it is dated after every move of from their kept
+        // tails; the other items, and those of anything else, are re-costed from their histories.
         std::vector<std::pair<qint64, KeptFifoTail>> tails;
-        const bool costed = head.iType == DocCode::Sale && old.mids.empty() && head.iDate.isValid()
-            && costFromTails(c, rows, head.iDate.toSecsSinceEpoch(), tails);
+        const std::unordered_set<qint64> costed
+            = head.iType == DocCode::Sale && old.mids.empty() && head.iDate.isValid()
+            ? costFromTails(c, rows, head.iDate.toSecsSinceEpoch(), tails)
+            : std::unordered_set<qint64>();
         // One statement a line: a statement that writes many rows through the triggers keeps a
         // statement journal, which past 64 KiB goes to a temporary file made and deleted at each
         // save; a line's own stays in memory.
         for (const MatMovesCompanion& row : rows)
             insertRow(c, row);
-        if (costed) {
-            writeFifoTails(c, tails);
-            return;
-        }
+        // After the lines, whose insert takes their items' tails away.
+        writeFifoTails(c, tails);
 
         std::vector<qint64> recost;
         std::unordered_set<qint64> seen;
         for (qint64 id : old.mids)
             appendDistinct(recost, seen, id);
-        for (qint64 id : lineMids)
-            appendDistinct(recost, seen, id);
-        FifoRecostOptions options;
-        options.mids = std::move(recost);
-        options.since = since;
-        fifoRecost(c, options);
+        for (qint64 id : lineMids) {
+            if (!costed.count(id))
+                appendDistinct(recost, seen, id);
+        }
+        if (!recost.empty()) {
+            FifoRecostOptions options;
+            options.mids = std::move(recost);
+            options.since = since;
+            fifoRecost(c, options);
+        }
 
         if (head.iType == DocCode::Purchase) {
             std::vector<std::pair<qint64, double>> bought;

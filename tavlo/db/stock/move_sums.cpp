@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <list>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -17,7 +18,7 @@ namespace tavlo::db::stock {
 
 namespace {
 
-// More items than this are not kept: the next ones asked start again from none.
+// More items than this are not kept: the one asked longest ago goes first.
 constexpr size_t kMostKept = 20000;
 constexpr size_t kSlice = 500;
 
@@ -25,6 +26,7 @@ struct KeptItem {
     qint64 counted = 0;
     ExactSum all;
     std::vector<std::pair<qint64, ExactSum>> stores;
+    std::list<qint64>::iterator use; // its place in the order of use
 
     ExactSum& store(qint64 wid)
     {
@@ -63,6 +65,31 @@ struct KeptMoveSums {
     qint64 schemaVersion = -1;
     quint64 failures = 0;
     std::unordered_map<qint64, KeptItem> items;
+    std::list<qint64> used; // the items kept, the one asked longest ago first
+
+    void clear()
+    {
+        items.clear();
+        used.clear();
+    }
+
+    // Takes in `item` for `mid`, as the latest asked or, `oldest`, as the first to go.
+    void keep(qint64 mid, KeptItem&& item, bool oldest = false)
+    {
+        item.use = used.insert(oldest ? used.begin() : used.end(), mid);
+        items.emplace(mid, std::move(item));
+    }
+
+    void touch(KeptItem& item) { used.splice(used.end(), used, item.use); }
+
+    // Lets go of the items asked longest ago until `room` more fit.
+    void makeRoom(size_t room)
+    {
+        while (!used.empty() && items.size() + room > kMostKept) {
+            items.erase(used.front());
+            used.pop_front();
+        }
+    }
 };
 
 const char* const kTriggers[] = { "TavloMoveSumsInsert", "TavloMoveSumsUpdate", "TavloMoveSumsDelete" };
@@ -114,7 +141,7 @@ KeptMoveSums* usable(DbContext& c)
     const qint64 data = state->at(0).toInt(0);
     const qint64 schema = state->at(1).toInt(0);
     if (kept.dataVersion != data || kept.schemaVersion != schema || kept.failures != c.failedStatements()) {
-        kept.items.clear();
+        kept.clear();
         kept.dataVersion = data;
         kept.schemaVersion = schema;
         kept.failures = c.failedStatements();
@@ -130,22 +157,18 @@ KeptMoveSums* withItems(DbContext& c, const std::vector<qint64>& mids)
     KeptMoveSums* kept = usable(c);
     if (!kept)
         return nullptr;
-    const auto missingOf = [&] {
-        std::vector<qint64> missing;
-        std::unordered_set<qint64> seen;
-        for (const qint64 mid : mids) {
-            if (!kept->items.count(mid) && seen.insert(mid).second)
-                missing.push_back(mid);
-        }
-        return missing;
-    };
-    std::vector<qint64> missing = missingOf();
+    // Those asked now are the latest used, so making room lets go of none of them.
+    std::vector<qint64> missing;
+    std::unordered_set<qint64> seen;
+    for (const qint64 mid : mids) {
+        if (const auto found = kept->items.find(mid); found != kept->items.end())
+            kept->touch(found->second);
+        else if (seen.insert(mid).second)
+            missing.push_back(mid);
+    }
     if (missing.empty())
         return kept;
-    if (kept->items.size() + missing.size() > kMostKept) {
-        kept->items.clear();
-        missing = missingOf();
-    }
+    kept->makeRoom(missing.size());
     // Read whole once, through the index of the moves that count, summed per store inside SQLite
     // (a row a move handed out costs more than the sum); taken in only when every slice was read.
     std::unordered_map<qint64, KeptItem> read;
@@ -174,11 +197,91 @@ KeptMoveSums* withItems(DbContext& c, const std::vector<qint64>& mids)
                     item.store(row.integer(1)).add(row.real(3));
             });
     }
-    for (auto& [mid, item] : read) {
+    // In the order asked, the first of them to go first.
+    for (const qint64 mid : missing) {
+        KeptItem& item = read[mid];
         if (item.known())
-            kept->items.emplace(mid, std::move(item));
+            kept->keep(mid, std::move(item));
     }
     return kept;
+}
+
+// One item's moves as a pass over every move sums them, in plain numbers: its first store's sum,
+// the others' apart (few items have moves in more than one).
+struct ScannedItem {
+    bool live = false; // a live move at all
+    bool stored = false;
+    bool unstored = false; // moves without a store
+    bool moreStores = false;
+    qint64 counted = 0;
+    qint64 wid = 0;
+    double inStore = 0;
+    double outOfStore = 0;
+};
+
+using OtherStores = std::unordered_map<qint64, std::vector<std::pair<qint64, double>>>;
+
+// Each store's sum of `s` in turn, as a read of the item's moves takes them.
+template <typename Take>
+void eachStoreSum(qint64 mid, const ScannedItem& s, const OtherStores& others, Take take)
+{
+    if (s.stored)
+        take(std::optional<qint64>(s.wid), s.inStore);
+    if (s.moreStores) {
+        if (const auto found = others.find(mid); found != others.end()) {
+            for (const auto& [wid, value] : found->second)
+                take(std::optional<qint64>(wid), value);
+        }
+    }
+    if (s.unstored)
+        take(std::optional<qint64>(), s.outOfStore);
+}
+
+// The item's level over all stores, as the kept sums give it.
+double levelOf(qint64 mid, const ScannedItem& s, const OtherStores& others)
+{
+    if (!s.moreStores && !(s.stored && s.unstored))
+        return s.stored ? s.inStore : s.outOfStore;
+    ExactSum all;
+    double plain = 0;
+    eachStoreSum(mid, s, others, [&](std::optional<qint64>, double value) {
+        all.add(value);
+        plain += value;
+    });
+    return all.known() ? all.value() : plain;
+}
+
+// Takes in what a pass over every move read, where nothing is kept yet, those with the most moves
+// first, as the first to go once items are asked.
+void keepScanned(KeptMoveSums& kept, const std::vector<std::pair<qint64, const ScannedItem*>>& read,
+    const OtherStores& others)
+{
+    std::vector<size_t> order;
+    order.reserve(read.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        // Moves without an item (0) are no item's to keep.
+        if (read[i].first != 0 && !kept.items.count(read[i].first))
+            order.push_back(i);
+    }
+    const size_t room = kMostKept - std::min(kMostKept, kept.items.size());
+    const auto more = [&](size_t a, size_t b) { return read[a].second->counted > read[b].second->counted; };
+    if (order.size() > room) {
+        std::nth_element(order.begin(), order.begin() + qsizetype(room), order.end(), more);
+        order.resize(room);
+    }
+    std::sort(order.begin(), order.end(), more);
+    for (const size_t i : order) {
+        const auto [mid, scanned] = read[i];
+        KeptItem item;
+        item.counted = scanned->counted;
+        eachStoreSum(mid, *scanned, others, [&](std::optional<qint64> wid, double value) {
+            item.all.add(value);
+            if (wid)
+                item.store(*wid).add(value);
+        });
+        if (item.known())
+            kept.keep(mid, std::move(item), true);
+    }
 }
 
 } // namespace
@@ -219,6 +322,74 @@ std::vector<std::optional<KeptMoveSum>> keptMoveSums(DbContext& c, const std::ve
             sums[i] = KeptMoveSum { found->second.counted, found->second.all.value() };
     }
     return sums;
+}
+
+std::vector<std::pair<qint64, double>> scanMoveSums(DbContext& c)
+{
+    // The versions are taken before the pass: a commit of another connection in between then
+    // shows as one after what was read, and drops it.
+    KeptMoveSums* kept = usable(c);
+    // Each item's sums in a place found by its MID (items are numbered from 1 without many gaps):
+    // a move then costs no lookup in a hash nor a growing exact sum, which a year's million moves
+    // would wait on memory for.
+    const qint64 highest = c.scalar(QStringLiteral("SELECT MAX(MID) FROM tblMats")).toInt(0);
+    std::vector<ScannedItem> places(size_t(std::clamp<qint64>(highest + 1, 1, qint64(1) << 24)));
+    std::unordered_map<qint64, ScannedItem> elsewhere;
+    OtherStores others;
+    // A plain scan: through the (MID, WID) index each move costs a table lookup, and a GROUP BY
+    // sorts every move first, which costs more than the scan itself.
+    c.each(QStringLiteral(
+               "SELECT MID, WID, Mode <> 0, Quant * Mode FROM tblMatMoves NOT INDEXED WHERE IsDelete = 0"),
+        {}, [&](const SqlCursor& row) {
+            const qint64 mid = row.isInteger(0) ? row.integer(0) : row.value(0).toInt();
+            ScannedItem& item
+                = mid >= 0 && mid < qint64(places.size()) ? places[size_t(mid)] : elsewhere[mid];
+            item.live = true;
+            if (row.integer(2) == 0)
+                return;
+            ++item.counted;
+            if (row.isNull(3))
+                return;
+            const double value = row.real(3);
+            if (row.isNull(1)) {
+                item.unstored = true;
+                item.outOfStore += value;
+                return;
+            }
+            const qint64 wid = row.integer(1);
+            if (!item.stored || item.wid == wid) {
+                item.stored = true;
+                item.wid = wid;
+                item.inStore += value;
+                return;
+            }
+            item.moreStores = true;
+            auto& stores = others[mid];
+            const auto store
+                = std::find_if(stores.begin(), stores.end(), [&](const auto& s) { return s.first == wid; });
+            if (store == stores.end())
+                stores.emplace_back(wid, value);
+            else
+                store->second += value;
+        });
+    std::vector<std::pair<qint64, const ScannedItem*>> read;
+    for (size_t mid = 0; mid < places.size(); ++mid) {
+        if (places[mid].live)
+            read.emplace_back(qint64(mid), &places[mid]);
+    }
+    const size_t inOrder = read.size();
+    for (const auto& [mid, item] : elsewhere)
+        read.emplace_back(mid, &item);
+    const auto byMid = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::sort(read.begin() + qsizetype(inOrder), read.end(), byMid);
+    std::inplace_merge(read.begin(), read.begin() + qsizetype(inOrder), read.end(), byMid);
+    std::vector<std::pair<qint64, double>> levels;
+    levels.reserve(read.size());
+    for (const auto& [mid, item] : read)
+        levels.emplace_back(mid, levelOf(mid, *item, others));
+    if (kept)
+        keepScanned(*kept, read, others);
+    return levels;
 }
 
 std::vector<std::optional<double>> keptMoveSumsIn(DbContext& c, const std::vector<qint64>& mids, qint64 wid)

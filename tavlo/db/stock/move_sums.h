@@ -3,6 +3,7 @@
 #include "tavlo/db/db_context.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tavlo::db::stock {
@@ -29,5 +30,11 @@ struct KeptMoveSum {
 std::vector<std::optional<KeptMoveSum>> keptMoveSums(DbContext& c, const std::vector<qint64>& mids);
 // The same in the store `wid`: the moves' sum there, 0 without any.
 std::vector<std::optional<double>> keptMoveSumsIn(DbContext& c, const std::vector<qint64>& mids, qint64 wid);
+
+// Every item with a live move, in order, with its moves' sum over all stores (0 without one that
+// counts), from one pass over every move. What the pass read is kept as well, the items with the
+// most moves first while there is room, so the first sale after the catalogue's stock was read
+// reads none of its items' moves again.
+std::vector<std::pair<qint64, double>> scanMoveSums(DbContext& c);
 
 } // namespace tavlo::db::stock

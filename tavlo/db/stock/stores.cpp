@@ -224,11 +224,10 @@ double stockOfIn(DbContext& c, qint64 mid, qint64 wid)
 
 StockMap stockLevels(DbContext& c)
 {
-    return sumsBy(c,
-        // A plain scan: through the (MID, WID) index each move costs a table lookup, many times slower.
-        QStringLiteral("SELECT MID AS k, COALESCE(SUM(Quant * Mode), 0) AS q FROM tblMatMoves NOT INDEXED "
-                       "WHERE IsDelete = 0 GROUP BY MID"),
-        {});
+    StockMap levels;
+    for (const auto& [mid, sum] : scanMoveSums(c))
+        levels.insert(levels.cend(), mid, sum);
+    return levels;
 }
 
 StockSums stockSumsOf(DbContext& c, const QSet<qint64>& mids)

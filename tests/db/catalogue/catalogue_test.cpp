@@ -65,6 +65,27 @@ TEST_F(CatalogTest, ReadsEveryItemAsTheRowReaderDoesInCodePointOrder)
     EXPECT_EQ((*list)[1].mat.scaleDigits, 2);
 }
 
+TEST_F(CatalogTest, NamesThatBeginAlikeAreOrderedByCodePointPastTheirCommonBeginning)
+{
+    // Every name begins with more than the first units the sort looks at; they part at every
+    // place from there on, past the end of the shorter, by a surrogate pair, and not at all.
+    const QString begin = QStringLiteral("صنف رقم ");
+    const QStringList tails = { "12", "1", "1\U0001F600", "1\uFE8D", "123456", "123455", "12345", "2", "",
+        "1234567", "12", "\U0001F600", "\uFFFF" };
+    std::vector<std::pair<std::vector<char32_t>, qint64>> want;
+    for (const QString& tail : tails) {
+        const QString name = begin + tail;
+        const qint64 mid = item(name);
+        const QList<uint> points = name.toUcs4();
+        want.emplace_back(std::vector<char32_t>(points.begin(), points.end()), mid);
+    }
+    std::sort(want.begin(), want.end());
+    std::vector<qint64> mids;
+    for (const auto& w : want)
+        mids.push_back(w.second);
+    EXPECT_EQ(midsOf(catalog()), mids);
+}
+
 TEST_F(CatalogTest, TextsThatRepeatFromItemToItemAreReadAsTheRowReaderReadsThem)
 {
     // Units and attribute lists repeat, of one length, so that only their bytes tell them apart;

@@ -3,6 +3,7 @@
 #include "tavlo/core/doc_types.h"
 #include "tavlo/db/posting/posting_db.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -15,11 +16,15 @@ using FifoTails = PostingTest;
 // Statements on the worker's connection that read an item's history for a re-cost.
 struct HistoryReads {
     std::atomic<int> n { 0 };
-    static int onStatement(unsigned, void* self, void*, void* sql)
+    std::atomic<int> items { 0 }; // the items they read, one bound value each
+    static int onStatement(unsigned, void* self, void* statement, void* sql)
     {
         const char* text = static_cast<const char*>(sql);
-        if (text && std::strstr(text, "SELECT m.VID, m.MID, m.IType"))
-            static_cast<HistoryReads*>(self)->n.fetch_add(1);
+        if (text && std::strstr(text, "SELECT m.VID, m.MID, m.IType")) {
+            auto* reads = static_cast<HistoryReads*>(self);
+            reads->n.fetch_add(1);
+            reads->items.fetch_add(sqlite3_bind_parameter_count(static_cast<sqlite3_stmt*>(statement)));
+        }
         return 0;
     }
 };
@@ -47,10 +52,10 @@ protected:
     HistoryReads reads;
 };
 
-// The same documents posted for two pairs of items: the first pair keeps its tails, the second has
-// them taken away before every post, so that it is always re-costed from its history. Every cost
-// must come out the same, to the last bit, and the sales dated after their items' last moves must
-// not read the history.
+// The same documents posted for three pairs of items: the first pair keeps its tails, the second has
+// them taken away before every post, so that it is always re-costed from its history, and the
+// third loses only its second item's. Every cost must come out the same, to the last bit, and the
+// sales dated after their items' last moves must not read the history of an item with a tail.
 TEST_F(FifoTailPosting, SalesCostedFromTailsMatchARecostFromTheHistory)
 {
     struct Pair {
@@ -60,6 +65,7 @@ TEST_F(FifoTailPosting, SalesCostedFromTailsMatchARecostFromTheHistory)
     };
     Pair kept { item(4, 0, 5), item(2.5), {} };
     Pair fresh { item(4, 0, 5), item(2.5), {} };
+    Pair mixed { item(4, 0, 5), item(2.5), {} };
 
     struct Step {
         int type;
@@ -103,6 +109,15 @@ TEST_F(FifoTailPosting, SalesCostedFromTailsMatchARecostFromTheHistory)
             EXPECT_GT(reads.n.load(), 0) << kept.docs.size();
         exec(QStringLiteral("DELETE FROM TavloFifoTail WHERE MID IN (?, ?)"), { fresh.x, fresh.y });
         post(fresh, s, price);
+        exec(QStringLiteral("DELETE FROM TavloFifoTail WHERE MID = ?"), { mixed.y });
+        reads.n = 0;
+        reads.items = 0;
+        post(mixed, s, price);
+        // Only the item without a tail is read.
+        const bool hasY
+            = std::any_of(s.lines.begin(), s.lines.end(), [](const auto& l) { return l.first == 'y'; });
+        if (s.fromTail)
+            EXPECT_EQ(reads.items.load(), hasY ? 1 : 0) << mixed.docs.size();
         price += 0.37;
     }
     // Nothing is left that a full re-cost would change.
@@ -112,10 +127,12 @@ TEST_F(FifoTailPosting, SalesCostedFromTailsMatchARecostFromTheHistory)
 
     // An edit, a delete, an opening balance and an opening cost changed, each followed by a sale.
     const auto afterEach = [&](const std::function<void(Pair&)>& change, const QDateTime& date) {
-        for (Pair* p : { &kept, &fresh }) {
+        for (Pair* p : { &kept, &fresh, &mixed }) {
             change(*p);
             if (p == &fresh)
                 exec(QStringLiteral("DELETE FROM TavloFifoTail WHERE MID IN (?, ?)"), { fresh.x, fresh.y });
+            if (p == &mixed)
+                exec(QStringLiteral("DELETE FROM TavloFifoTail WHERE MID = ?"), { mixed.y });
             post(*p, Step { DocCode::Sale, date, { { 'x', 1.5 }, { 'y', 1 } } }, 9);
         }
     };
@@ -132,12 +149,17 @@ TEST_F(FifoTailPosting, SalesCostedFromTailsMatchARecostFromTheHistory)
     afterEach([&](Pair& p) { await(db().posting().setOpeningCost(p.y, 1.75)); }, at(3, 11));
 
     ASSERT_EQ(kept.docs.size(), fresh.docs.size());
+    ASSERT_EQ(mixed.docs.size(), fresh.docs.size());
     for (size_t d = 0; d < kept.docs.size(); ++d) {
         const std::vector<MatMove> a = lines(kept.docs[d]);
         const std::vector<MatMove> b = lines(fresh.docs[d]);
+        const std::vector<MatMove> m = lines(mixed.docs[d]);
         ASSERT_EQ(a.size(), b.size()) << d;
-        for (size_t j = 0; j < a.size(); ++j)
+        ASSERT_EQ(m.size(), b.size()) << d;
+        for (size_t j = 0; j < a.size(); ++j) {
             EXPECT_EQ(price1Of(a[j]), price1Of(b[j])) << "document " << d << " line " << j;
+            EXPECT_EQ(price1Of(m[j]), price1Of(b[j])) << "mixed document " << d << " line " << j;
+        }
     }
     EXPECT_TRUE(hasTail(kept.x));
     EXPECT_TRUE(hasTail(kept.y));

@@ -4,6 +4,7 @@
 #include "tavlo/db/health/health_db.h"
 #include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/stock/move_sums.h"
+#include "tavlo/db/stock/stock.h"
 #include "tavlo/db/stock/stock_db.h"
 #include "tavlo/db/stock_doc_types.h"
 #include "tavlo/db/wipe/wipe_kind.h"
@@ -11,11 +12,26 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <numeric>
 
 namespace tavlo::db::test {
 namespace {
+
+// Statements on the worker's connection that read items' moves to keep their sums.
+struct MoveReads {
+    std::atomic<int> n { 0 };
+    static int onStatement(unsigned, void* self, void*, void* sql)
+    {
+        const char* text = static_cast<const char*>(sql);
+        if (text && std::strstr(text, "FROM ids JOIN tblMatMoves"))
+            static_cast<MoveReads*>(self)->n.fetch_add(1);
+        return 0;
+    }
+};
 
 // The sums every write below must leave the kept ones equal to, read whole as the stock queries
 // read them.
@@ -111,6 +127,18 @@ protected:
                  "VALUES (?, 'doc', 22, ?, ?, ?, ?, ?)"),
             { newGuid(), mid, quant, mode, wid ? SqlValue(*wid) : SqlValue(), isDelete },
             { QStringLiteral("tblMatMoves") });
+    }
+
+    // How many reads of moves asking `ask` for its kept sums took, with the sums it answered.
+    std::pair<int, std::vector<std::optional<stock::KeptMoveSum>>> readsFor(const std::vector<qint64>& ask)
+    {
+        return await(db().run([&ask](DbContext& c) {
+            MoveReads reads;
+            sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, MoveReads::onStatement, &reads);
+            auto sums = stock::keptMoveSums(c, ask);
+            sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr);
+            return std::make_pair(reads.n.load(), std::move(sums));
+        }));
     }
 
     qint64 branch = 0;
@@ -280,6 +308,64 @@ TEST_F(MoveSumsTest, WritesTakenBackOrUnseenAreNotKept)
         write();
         expectAnswersWhole(name);
     }
+}
+
+TEST_F(MoveSumsTest, APassOverEveryMoveKeepsWhatItRead)
+{
+    move(apples, 10, 1, mainStore);
+    move(apples, 2.5, -1, branch);
+    move(pears, 2.5, 1, branch);
+    move(pears, 1, 1, std::nullopt);
+    move(pears, 4, 1, mainStore, 1);
+    move(service, 1, 0, mainStore);
+    const stock::StockMap levels = await(db().run([](DbContext& c) { return stock::stockLevels(c); }));
+    const FullSums want = full();
+    stock::StockMap wantLevels;
+    for (const auto& [mid, sum] : want.overall) {
+        if (sum)
+            wantLevels.insert(mid, *sum);
+    }
+    EXPECT_EQ(levels, wantLevels);
+
+    // The first sale's items come from what the pass kept, without a read of their moves.
+    const auto [reads, sums] = readsFor({ apples, pears, service });
+    EXPECT_EQ(reads, 0);
+    ASSERT_TRUE(sums[0] && sums[1] && sums[2]);
+    EXPECT_EQ(sums[0]->counted, 2);
+    EXPECT_EQ(sums[0]->sum, 7.5);
+    EXPECT_EQ(sums[1]->counted, 2);
+    EXPECT_EQ(sums[1]->sum, 3.5);
+    EXPECT_EQ(sums[2]->counted, 0);
+    expectAnswersWhole("the pass");
+    save(head(DocCode::Sale, at(3, 1)), { line(apples, 1.5, 2), line(pears, 0.25, 3) });
+    expectAnswersWhole("a sale after the pass");
+}
+
+TEST_F(MoveSumsTest, TooManyItemsLetGoOfTheOneAskedLongestAgo)
+{
+    move(apples, 10, 1, mainStore);
+    move(pears, 4, 1, mainStore);
+    // Items without a move are kept as well: these fill what is kept, whatever was before.
+    std::vector<qint64> others(20000);
+    std::iota(others.begin(), others.end(), qint64(1000000));
+    EXPECT_EQ(readsFor(others).first, 40);
+    const std::vector<std::pair<std::vector<qint64>, int>> asks = {
+        { { apples }, 1 }, // others[0] makes room
+        { { others[1] }, 0 },
+        { { pears }, 1 }, // others[2], not others[1] asked since
+        { { others[1], apples, pears, others.back() }, 0 },
+        { { others[2] }, 1 },
+        { { others[4], others[19999] }, 0 },
+        { { others[0] }, 1 },
+        { { apples, pears }, 0 },
+    };
+    for (size_t i = 0; i < asks.size(); ++i)
+        EXPECT_EQ(readsFor(asks[i].first).first, asks[i].second) << i;
+    move(apples, 1, -1, mainStore);
+    const auto [reads, sums] = readsFor({ apples });
+    EXPECT_EQ(reads, 0);
+    ASSERT_TRUE(sums[0]);
+    EXPECT_EQ(sums[0]->sum, 9);
 }
 
 } // namespace
