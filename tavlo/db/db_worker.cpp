@@ -4,6 +4,7 @@
 #include "tavlo/db/log_checkpointer.h"
 #include "tavlo/db/snapshot_copy.h"
 
+#include "tavlo/db/outside_commits.h"
 #include "tavlo/db/schema/foreign_database_error.h"
 #include "tavlo/db/set_aside.h"
 #include "tavlo/db/wal_record.h"
@@ -20,6 +21,7 @@ DbWorker::DbWorker(QString path, DbMigration migration, QObject* parent)
     , _path(std::move(path))
     , _migration(std::move(migration))
     , _copies(std::make_unique<SnapshotCopies>(_path))
+    , _outside(std::make_unique<OutsideCommits>())
 {
     _thread = std::thread([this] { loop(); });
 }
@@ -116,7 +118,7 @@ void DbWorker::loop()
             }
         }
         if (_context && _walRecord && !_checkpointer)
-            _checkpointer = std::make_unique<LogCheckpointer>(_path);
+            _checkpointer = std::make_unique<LogCheckpointer>(_path, *_walRecord);
         const sqlite3_int64 changes = _handle ? sqlite3_total_changes64(_handle) : 0;
         const quint64 checkpoints = _checkpointer ? _checkpointer->ended() : 0;
         job.fn(_context.get(), openError);
@@ -128,6 +130,8 @@ void DbWorker::loop()
             if (sqlite3_total_changes64(_handle) != changes)
                 _checkpointer->wake();
         }
+        if (_context)
+            _outside->note(_handle);
     }
     closeConnection();
 }
@@ -165,6 +169,16 @@ bool DbWorker::ownLogAtOpen() const
     return _ownLog;
 }
 
+std::optional<qint64> DbWorker::outsideCommitsSeen() const
+{
+    return _outside->seen();
+}
+
+qint64 DbWorker::noteOutsideCommits(DbContext& context)
+{
+    return _outside->note(context.handle());
+}
+
 bool DbWorker::readOnlyAtOpen() const
 {
     std::lock_guard lock(_mutex);
@@ -174,16 +188,18 @@ bool DbWorker::readOnlyAtOpen() const
 void DbWorker::openConnection()
 {
     // SQLite folds a -wal or hot -journal lying beside the file into it at the first read, whoever
-    // wrote it (a file copied in over a stale one takes the old file's log as its own). Such a log
-    // is kept aside with the file first, so that no byte of either is lost unseen. The log the
-    // last run here left when it ended without closing is the file's own: SQLite recovers it.
+    // wrote it (a file copied in over a stale one takes the old file's log as its own). The log the
+    // last run here left when it ended without closing is the file's own: SQLite recovers it. Any
+    // other -wal goes aside, its -shm with it, beside a copy of the file, and the file opens
+    // without them: no byte of either is lost, and none is played onto a file it is not of.
     QString keptAside;
     if (_migration.targetVersion > 0 && SetAside::strayLog(_path)) {
+        const bool journal = QFileInfo(_path + QStringLiteral("-journal")).size() > 0;
         if (WalRecord::isOwnLog(_path)) {
             std::lock_guard lock(_mutex);
             _ownLog = true;
-        } else {
-            keptAside = SetAside::keep(_path, false, QDateTime::currentDateTime());
+        } else if (journal || WalRecord::holdsCommit(_path)) {
+            keptAside = SetAside::keepStrayLog(_path, QDateTime::currentDateTime());
             std::lock_guard lock(_mutex);
             _keptAside = keptAside;
         }
@@ -210,7 +226,9 @@ void DbWorker::openConnection()
     // A write that meets another process's write waits for it instead of failing at once.
     sqlite3_busy_timeout(handle, busyTimeoutMs);
     auto context = std::make_unique<DbContext>(
-        handle, _path, [this](const QSet<QString>& tables, const DbContext::ChangedKeys& keys) {
+        handle, _path, [this, handle](const QSet<QString>& tables, const DbContext::ChangedKeys& keys) {
+            // Noted before the notice goes: the kept answers it reaches take the commit as seen.
+            _outside->note(handle);
             QMetaObject::invokeMethod(
                 this, [this, tables, keys] { announce(tables, keys); }, Qt::QueuedConnection);
         });
@@ -245,10 +263,13 @@ void DbWorker::openConnection()
             _walRecord = std::make_unique<WalRecord>(_path);
             _walRecord->follow(
                 handle, int(context->scalar(QStringLiteral("PRAGMA wal_autocheckpoint")).toInt()));
+            if (context->scalar(QStringLiteral("PRAGMA journal_mode")).toText() == QLatin1String("wal"))
+                _outside->attach(handle);
         }
         context->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
         context->setNoticesEnabled(true);
     } catch (const ForeignDatabaseError& foreign) {
+        _outside->detach();
         context.reset();
         sqlite3_close_v2(handle);
         forgetWalRecord();
@@ -256,6 +277,7 @@ void DbWorker::openConnection()
             throw;
         throw ForeignDatabaseError(foreign.path(), foreign.foreignTables(), keptAside);
     } catch (...) {
+        _outside->detach();
         context.reset();
         sqlite3_close_v2(handle);
         forgetWalRecord();
@@ -263,14 +285,19 @@ void DbWorker::openConnection()
     }
     _handle = handle;
     _context = std::move(context);
+    _outside->note(handle);
 }
 
 void DbWorker::closeConnection()
 {
+    _outside->detach();
     // The worker's connection closes last, so that it folds the log back and removes it.
     _copies->waitAll();
     _checkpointer.reset();
     _context.reset();
+    // The last connection's close checkpoints the log into the file.
+    if (_handle && _walRecord)
+        _walRecord->beforeCheckpoint();
     if (_handle) {
         sqlite3_close_v2(_handle);
         _handle = nullptr;

@@ -14,12 +14,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace tavlo::db {
 
 class LogCheckpointer;
 class SnapshotCopies;
+class OutsideCommits;
 class WalRecord;
 
 // The steps that bring a file to the schema version the program reads. They run on the worker
@@ -102,6 +104,12 @@ public:
     // The file opened for reading only: this user may not write it.
     bool readOnlyAtOpen() const;
 
+    // The commits other connections made on the file, counted as the worker last saw them, while
+    // nobody has committed since; none when someone may have. Any thread.
+    std::optional<qint64> outsideCommitsSeen() const;
+    // The same, read again where need be: inside a job only.
+    qint64 noteOutsideCommits(DbContext& context);
+
     // Sends a commit's notices on the UI thread: committed, then tablesUpdated. The worker calls it
     // after each commit; a test may call it to stand for one.
     void announce(const QSet<QString>& tables, const DbContext::ChangedKeys& keys = nullptr);
@@ -145,6 +153,7 @@ private:
     bool _readOnly = false;
     std::unique_ptr<WalRecord> _walRecord; // the worker thread's alone
     std::unique_ptr<SnapshotCopies> _copies;
+    const std::unique_ptr<OutsideCommits> _outside;
     std::thread _thread;
 
     // Touched by the worker thread only.

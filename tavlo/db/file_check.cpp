@@ -5,6 +5,8 @@
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/sql_cursor.h"
 
+#include <QUrl>
+
 #include <sqlite3.h>
 
 #include <memory>
@@ -78,6 +80,19 @@ QStringList quickCheckFile(const QString& path, bool readOnly)
 {
     FileCheckConnection conn;
     openFileCheck(conn, path, readOnly);
+    return runFileCheck(conn.handle, "PRAGMA quick_check");
+}
+
+QStringList quickCheckFileAlone(const QString& path)
+{
+    // Immutable: SQLite reads the file as it lies, without its -wal, and takes no lock.
+    FileCheckConnection conn;
+    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+    const int rc = sqlite3_open_v2(
+        uri.constData(), &conn.handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        throwFileCheck(conn.handle, rc, QStringLiteral("open ") + path);
+    sqlite3_extended_result_codes(conn.handle, 1);
     return runFileCheck(conn.handle, "PRAGMA quick_check");
 }
 

@@ -9,8 +9,9 @@
 
 namespace tavlo::db {
 
-LogCheckpointer::LogCheckpointer(QString file)
+LogCheckpointer::LogCheckpointer(QString file, WalRecord& record)
     : _file(std::move(file))
+    , _record(record)
 {
     _thread = std::thread([this] { loop(); });
 }
@@ -41,7 +42,6 @@ void LogCheckpointer::wake()
 void LogCheckpointer::loop()
 {
     std::unique_ptr<SideConnection> connection;
-    WalRecord record(_file);
     std::unique_lock lock(_mutex);
     for (;;) {
         _wake.wait(lock, [this] { return _stop || _due; });
@@ -64,17 +64,13 @@ void LogCheckpointer::loop()
             }
             // Passive: it copies what it can without waiting for a reader or the writer. A busy
             // answer (another checkpoint, a reader pinning the log) leaves the rest to the next.
-            sqlite3_wal_checkpoint_v2(
-                connection->handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            _record.checkpoint(connection->handle(), "main");
         } catch (...) {
             // A connection that cannot open now is tried again at the next write; the log then
             // stays as long as the worker's own checkpoint at its bound allows.
         }
-        // Counted first: a record the worker wrote meanwhile from an older stamp is then written
-        // again by the worker after its job.
+        // The record is written again by the worker after a job that overlapped this one.
         ++_ended;
-        // The checkpoint wrote the file: its new stamp goes with the log.
-        record.update();
         lock.lock();
     }
 }

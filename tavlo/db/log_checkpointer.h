@@ -10,16 +10,20 @@
 
 namespace tavlo::db {
 
+class WalRecord;
+
 // Folds the write-ahead log back into the file (a passive checkpoint) on a connection and a thread
 // of its own, a moment after the worker's writes have paused, so that no commit waits for the
-// file's sync. Writes go on while it runs; it keeps the log's record true after each checkpoint.
+// file's sync. Writes go on while it runs; it marks the log's record while it writes the file and
+// keeps it true after, through the worker's own record.
 class LogCheckpointer {
 public:
     // How long after the last write a checkpoint waits, and at most after the first.
     static constexpr std::chrono::milliseconds quiet { 200 };
     static constexpr std::chrono::milliseconds longest { 2000 };
 
-    explicit LogCheckpointer(QString file);
+    // `record` is the worker's and outlives this.
+    LogCheckpointer(QString file, WalRecord& record);
     ~LogCheckpointer(); // stops and joins; a checkpoint under way ends first
     LogCheckpointer(const LogCheckpointer&) = delete;
     LogCheckpointer& operator=(const LogCheckpointer&) = delete;
@@ -33,6 +37,7 @@ private:
     void loop();
 
     QString _file;
+    WalRecord& _record;
     std::mutex _mutex;
     std::condition_variable _wake;
     bool _due = false;

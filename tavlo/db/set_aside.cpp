@@ -92,6 +92,27 @@ bool setAsideAnyFileOf(const QString& base)
     return false;
 }
 
+// A second set within the same second gets its own name, numbered after every set of that second
+// (a number freed by the trimming is not taken again, so the names keep the sets' order); none is
+// ever written over.
+QString newSetBase(const QString& databaseFile, const QDateTime& at)
+{
+    const QFileInfo db(databaseFile);
+    const QString stamp = at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamped = databaseFile + setAsideMark + stamp;
+    const QRegularExpression pattern = setAsidePattern(db.fileName());
+    int last = 0;
+    for (const QString& name : db.absoluteDir().entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const auto set = parseSetAsideName(pattern, name);
+        if (set && set->stamp == stamp)
+            last = std::max(last, set->nth);
+    }
+    QString base = last == 0 ? stamped : stamped + u'-' + QString::number(last + 1);
+    for (int nth = last + 2; setAsideAnyFileOf(base); ++nth)
+        base = stamped + u'-' + QString::number(nth);
+    return base;
+}
+
 // Whether any connection (of this process or another) holds a lock on the file: its log is then
 // live, not a stray. Read from the kernel's list of locks, since opening and closing the file here
 // would drop this process's own POSIX locks on it. Elsewhere than on Linux nothing is held.
@@ -126,11 +147,7 @@ bool heldByAConnection(const QString& path)
 QString SetAside::keep(
     const QString& databaseFile, bool move, const QDateTime& at, const QStringList& alsoKeep, Owner owner)
 {
-    const QString stamped = databaseFile + setAsideMark + at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    // A second set within the same second gets its own name; none is ever written over.
-    QString base = stamped;
-    for (int nth = 2; setAsideAnyFileOf(base); ++nth)
-        base = stamped + u'-' + QString::number(nth);
+    const QString base = newSetBase(databaseFile, at);
     for (const QString& suffix : setAsideSuffixes) {
         const QString from = databaseFile + suffix;
         if (!QFileInfo(from).isFile())
@@ -148,6 +165,23 @@ QString SetAside::keep(
             throw AppError(QStringLiteral("The mark of %1 cannot be written").arg(base));
     }
     trim(databaseFile, QStringList { base } + alsoKeep);
+    return base;
+}
+
+QString SetAside::keepStrayLog(const QString& databaseFile, const QDateTime& at)
+{
+    const QString base = newSetBase(databaseFile, at);
+    // The file first: a log moved before its copy was made would leave a set without the file.
+    for (const QString& suffix : { QString(), QStringLiteral("-journal") }) {
+        if (QFileInfo(databaseFile + suffix).isFile())
+            copyFileFlushed(databaseFile + suffix, base + suffix);
+    }
+    for (const QString& suffix : { QStringLiteral("-wal"), QStringLiteral("-shm") }) {
+        if (QFileInfo(databaseFile + suffix).isFile())
+            replaceFileAtomically(databaseFile + suffix, base + suffix);
+    }
+    QFile::remove(base + shopMark);
+    trim(databaseFile, { base });
     return base;
 }
 
@@ -209,8 +243,12 @@ void SetAside::trim(const QString& databaseFile, const QStringList& keep)
                     QFile::remove(dir.filePath(name));
             }
         }
+        // Besides the newest sets, the newest that took the shop's data: a later set-aside never
+        // trims away the shop's own copy, and older ones of the shop's go as any.
+        const auto newestShops = std::find_if(
+            sets.begin(), sets.end(), [&](const SetAsideName& s) { return isShops(dir.filePath(s.base)); });
         for (const SetAsideName& set : sets) {
-            if (kept.contains(set.base) || isShops(dir.filePath(set.base)))
+            if (kept.contains(set.base) || (newestShops != sets.end() && set.base == newestShops->base))
                 continue;
             if (kept.size() < setsKept) {
                 kept.append(set.base);
@@ -218,6 +256,7 @@ void SetAside::trim(const QString& databaseFile, const QStringList& keep)
             }
             for (const QString& suffix : setAsideSuffixes)
                 QFile::remove(dir.filePath(set.base + suffix));
+            QFile::remove(dir.filePath(set.base + shopMark));
         }
     } catch (...) {
     }

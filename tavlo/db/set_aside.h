@@ -9,12 +9,14 @@ namespace tavlo::db {
 // Copies of a database file kept for support, never deleted outright: a set is the file and each
 // of its -wal, -shm and -journal companions that existed, under "<file>.damaged-yyyyMMdd-HHmmss"
 // (with "-2", "-3", … when a set of that second exists already) followed by the companion's
-// suffix. At most the two newest sets of a file are kept. Runs on the calling thread.
+// suffix. The two newest sets of a file are kept and, besides them, the newest of the shop's.
+// Runs on the calling thread.
 //
-// A set that holds the shop's own data is the shop's: it carries a mark ("<set>.shop") and is
-// never trimmed, nor counted among the two, until the shop is restored from it or its file is
-// removed. A set of a database without items, parties or documents (the empty file a fresh
+// A set that holds the shop's own data is the shop's: it carries a mark ("<set>.shop"), and the
+// newest such set is not trimmed by later set-asides until the shop is restored from it or its file
+// is removed. A set of a database without items, parties or documents (the empty file a fresh
 // start makes) is not the shop's; a file that cannot be read as a database counts as the shop's.
+// A set made for a stray log is never the shop's: the file stays in place.
 class SetAside {
 public:
     static constexpr int setsKept = 2;
@@ -28,6 +30,11 @@ public:
     static QString keep(const QString& databaseFile, bool move, const QDateTime& at,
         const QStringList& alsoKeep = {}, Owner owner = Owner::byContent);
 
+    // A log that is not the file's own: a copy of the file (and of a rollback journal, which the
+    // open must still take back) goes to a new set, and the -wal and -shm are moved there, so that
+    // the open reads the file without them. Returns the set's base path. Throws as keep does.
+    static QString keepStrayLog(const QString& databaseFile, const QDateTime& at);
+
     // Whether the set (its base path) carries the shop's mark.
     static bool isShops(const QString& base);
     // The shop has its data back from the set: the mark goes, and the set is trimmed as any.
@@ -37,8 +44,8 @@ public:
     static QString setOf(const QString& databaseFile, const QString& path);
 
     // Deletes every set after the newest `setsKept`, counting those in `keep` first and never
-    // deleting them; the shop's sets are neither counted nor deleted, and a mark whose set is
-    // gone goes too. Never fails.
+    // deleting them, except the newest of the shop's; a mark whose set is gone goes too. Never
+    // fails.
     static void trim(const QString& databaseFile, const QStringList& keep = {});
 
     // A -wal or -journal with content lies beside the file and no connection holds it: the next

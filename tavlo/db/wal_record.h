@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <mutex>
 #include <optional>
 
 struct sqlite3;
@@ -11,9 +12,12 @@ namespace tavlo::db {
 
 // What ties a write-ahead log to its file, which SQLite's files do not: the log's checkpoint
 // sequence and salts (new each time SQLite starts the log over) and the data file's size and last
-// write as the log's checkpoints left it, recorded after each commit in "<file>-wal.id". A log left by a run
-// that ended without closing carries the recorded ones; a log from elsewhere does not. The record is written
-// on the connection's thread.
+// write as the log's checkpoints left it, recorded at the open and after each commit in "<file>-wal.id".
+// A log left by a run that ended without closing carries the recorded ones, or the header SQLite
+// gives the log when it starts it over at the next write, or begins it where there was none; a log
+// from elsewhere does not. While a checkpoint runs the record says so, and the file may then
+// carry a later stamp. The worker's commits and the checkpoints of a connection of its own
+// write one record, under one lock, so a commit inside a checkpoint keeps the mark.
 class WalRecord {
 public:
     explicit WalRecord(QString databaseFile);
@@ -25,6 +29,9 @@ public:
     // The -wal beside the file is the one the last connection here wrote, beside this very file:
     // its header and the file's stamp match the record, and no rollback journal lies beside it.
     static bool isOwnLog(const QString& databaseFile);
+    // The -wal holds a whole commit that SQLite would play onto the file; a log cut off inside
+    // its first write holds none, and SQLite takes nothing from it.
+    static bool holdsCommit(const QString& databaseFile);
 
     // Records the log's header after each commit of `handle` and, as SQLite's own automatic
     // checkpoint does (which this replaces), checkpoints once the log holds `checkpointPages`
@@ -33,14 +40,22 @@ public:
     // Writes the record when the log's header differs from the one last written. Never fails:
     // an unwritten record makes the next open take the log for a stray, as without one.
     void update();
+    // Checkpoints the log into the file (passively), the record saying so while the file is
+    // written. Any thread, on a connection of its own.
+    void checkpoint(sqlite3* handle, const char* name);
+    // Before a checkpoint SQLite makes itself (the last connection's close).
+    void beforeCheckpoint();
     // The record goes once the log is gone (a clean close removes it).
     void forgetIfLogGone();
 
 private:
     static int afterCommit(void* self, sqlite3* handle, const char* name, int pages);
+    void write(bool inCheckpoint);
 
     QString _file;
+    std::mutex _mutex; // guards the record's file and the two below
     QByteArray _written;
+    int _checkpoints = 0; // under way
     int _checkpointPages = 0;
 };
 

@@ -89,7 +89,9 @@ bool DataRepair::usable(const QString& path)
         const std::optional<quint32> version = BackupService::headerVersion(path);
         if (!version || db::isNewerSchema(qint32(*version), BackupService::newestSchema))
             return false;
-        return checkFile(path, true).health == DbHealth::ok;
+        // A restore copies the file alone, so the file alone is checked: the -wal beside a set's
+        // file may be the stray log the set was made for.
+        return verdict(db::quickCheckFileAlone(path)).health == DbHealth::ok;
     } catch (...) {
         return false;
     }

@@ -124,13 +124,7 @@ void CatalogueCache::onCommitted(const QSet<QString>& tables, const DbContext::C
         return;
     ++_generation;
     if (items) {
-        wantBack(0, {});
-        _answer.reset();
-        _index.reset();
-        _stale.reset();
-        _staleKeys.reset();
-        _staleMoved.reset();
-        _staleSums.reset();
+        forgetKept();
         return;
     }
     if (_answer) {
@@ -153,6 +147,32 @@ void CatalogueCache::onCommitted(const QSet<QString>& tables, const DbContext::C
         for (const auto& [mid, sum] : *sums)
             _staleSums->insert(mid, sum.value_or(0.0));
     }
+}
+
+void CatalogueCache::forgetKept()
+{
+    wantBack(0, {});
+    _answer.reset();
+    _index.reset();
+    _stale.reset();
+    _staleKeys.reset();
+    _staleMoved.reset();
+    _staleSums.reset();
+}
+
+bool CatalogueCache::keptHolds()
+{
+    if (!_answer && !_stale)
+        return true;
+    const std::optional<qint64> seen = _worker->outsideCommitsSeen();
+    if (seen && *seen == _keptSeen)
+        return true;
+    if (seen) {
+        // Another connection committed: what it wrote is unknown, so nothing kept holds.
+        ++_generation;
+        forgetKept();
+    }
+    return false;
 }
 
 std::shared_ptr<const CatalogueCache::CatalogIndex> CatalogueCache::indexOf(const ItemViews& list)
@@ -294,6 +314,13 @@ QFuture<ItemList> CatalogueCache::catalog()
         _pending.reset();
     if (_worker->isClosed())
         return failedFuture<ItemList>(std::make_exception_ptr(DatabaseClosedError()));
+    // Whether anyone committed can be unknown for a moment after this worker's own commits; the
+    // whole catalogue is then read again, as after another connection's.
+    if (!keptHolds()) {
+        ++_generation;
+        forgetKept();
+        _pending.reset();
+    }
     if (_answer)
         return QtFuture::makeReadyFuture(_answer);
     // An answer on its way since the last notice answers this call too: the items are read, or
@@ -314,14 +341,16 @@ QFuture<ItemList> CatalogueCache::loaded(qint64 generation)
         std::shared_ptr<ItemViews> views;
         ItemSearchKeys keys;
         std::shared_ptr<const CatalogIndex> index;
+        qint64 seen = -1;
     };
     // The keys and the index are made with the list, on the worker and beside it on the pool: the
     // first keystroke and the first scan cost what any other does. The stock levels are asked at
     // once, so that their read follows the items' on the worker without a turn of this thread
     // between; an answer is kept only when no write was noticed meanwhile.
     const QFuture<StockLevelCache::StockLevels> levels = _levels->levels();
-    return thenOn(_worker->run([](DbContext& c) {
+    return thenOn(_worker->run([worker = _worker](DbContext& c) {
         Read read;
+        read.seen = worker->noteOutsideCommits(c);
         read.views = catalogue::readCatalogue(c);
         QFuture<std::shared_ptr<const CatalogIndex>> indexing
             = QtConcurrent::run(&backgroundPool(), [views = read.views] { return indexOf(*views); });
@@ -351,6 +380,7 @@ QFuture<ItemList> CatalogueCache::loaded(qint64 generation)
                         _answer = list;
                         _answerSerial = serial;
                         _index = read.index;
+                        _keptSeen = read.seen;
                         wantBack(0, {});
                         _stale.reset();
                         _staleKeys.reset();
@@ -458,8 +488,10 @@ QFuture<ItemViews> CatalogueCache::withStock(ItemViews found)
 std::optional<QFuture<ItemViews>> CatalogueCache::keptByCode(const QString& code)
 {
     assertThread();
+    if (_worker->isClosed() || !keptHolds())
+        return std::nullopt;
     const ItemList& list = lookupList();
-    if (!list || _worker->isClosed())
+    if (!list)
         return std::nullopt;
     if (!_index)
         _index = indexOf(*list);
@@ -475,8 +507,10 @@ std::optional<QFuture<ItemViews>> CatalogueCache::keptByCode(const QString& code
 std::optional<QFuture<std::optional<ItemView>>> CatalogueCache::keptByMid(qint64 mid)
 {
     assertThread();
+    if (_worker->isClosed() || !keptHolds())
+        return std::nullopt;
     const ItemList& list = lookupList();
-    if (!list || _worker->isClosed())
+    if (!list)
         return std::nullopt;
     if (!_index)
         _index = indexOf(*list);

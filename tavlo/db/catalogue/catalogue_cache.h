@@ -36,6 +36,8 @@ class StockLevelCache;
 // It follows the worker's committed notice, which goes out before tablesUpdated: a stream that re-asks on
 // tablesUpdated finds what the write changed already set aside. It lives on the thread that made it
 // (the UI thread) and is used from there only; a list it handed out may be let go of on any thread.
+// Commits of other connections on the file bring no notice: before each answer from what is kept,
+// the worker is asked whether one came (DbWorker::outsideCommitsSeen); after one, nothing kept holds.
 class CatalogueCache {
 public:
     // Follows the worker's table notices, received in `context`, from the first read on; the stock
@@ -83,6 +85,10 @@ private:
     // The search keys of a list; made here, once per list object, for a list that is no catalogue.
     ItemSearchKeys keysOf(const ItemList& list);
     void onCommitted(const QSet<QString>& tables, const DbContext::ChangedKeys& keys);
+    void forgetKept();
+    // Nobody else committed since what is kept was read: false also when it cannot be told now.
+    // What a commit of another connection made stale is forgotten.
+    bool keptHolds();
     // The kept items with the stock levels applied again, as a new list sharing their keys.
     QFuture<ItemList> restocked(qint64 generation);
     // The items read, with their keys, index and stock.
@@ -121,6 +127,8 @@ private:
     quint64 _serials = 0;
     quint64 _answerSerial = 0;
     qint64 _generation = 0;
+    // The other connections' commits counted when the kept items were read.
+    qint64 _keptSeen = -1;
     // The answer being read or copied since the notice of `_pendingGeneration`.
     std::optional<QFuture<ItemList>> _pending;
     qint64 _pendingGeneration = -1;

@@ -62,32 +62,47 @@ QFuture<StockLevelCache::StockLevels> StockLevelCache::levels()
     assertThread();
     if (_worker->isClosed() || _stopped)
         return failedFuture<StockLevels>(std::make_exception_ptr(DatabaseClosedError()));
-    if (_levels && _moved && _moved->isEmpty())
+    // Another connection's commits come with no notice: while the worker cannot say that none
+    // came since the levels were read, it looks before they are answered.
+    const std::optional<qint64> seen = _worker->outsideCommitsSeen();
+    const bool noneOutside = seen && *seen == _levelsSeen;
+    if (_levels && _moved && _moved->isEmpty() && noneOutside)
         return QtFuture::makeReadyFuture(_levels);
     // A read already on its way since the last notice answers this call too. One that finished
     // while still held here failed (a kept answer lets go of it): the next call reads again. No
     // failure handler bound to the database is set, as it would abort a debug build should the
     // database go first.
-    if (_pending && _pendingGeneration == _generation && !_pending->isFinished())
+    if (_pending && _pendingGeneration == _generation && !_pending->isFinished() && seen
+        && *seen == _pendingSeen)
         return *_pending;
     const qint64 generation = _generation;
-    QFuture<StockMap> read;
-    if (_levels && _moved) {
-        // The sums are read behind every write noticed so far, so they are those of now. The copy
-        // is made on the worker too: a continuation from the pool could outlive the database.
-        read = _worker->run([base = _levels, moved = *_moved](DbContext& c) {
-            StockMap map = *base;
-            stock::applyStockSums(map, stock::stockSumsOf(c, moved));
-            return map;
+    struct Read {
+        qint64 seen = -1;
+        std::optional<StockMap> map; // none: the kept levels hold
+    };
+    // The sums are read behind every write noticed so far, so they are those of now. The copy is
+    // made on the worker too: a continuation from the pool could outlive the database. Every move
+    // is read again when another connection committed since the kept levels were read.
+    QFuture<Read> read = _worker->run(
+        [worker = _worker, base = _levels, moved = _moved, keptSeen = _levelsSeen](DbContext& c) {
+            Read out;
+            out.seen = worker->noteOutsideCommits(c);
+            if (base && moved && out.seen == keptSeen) {
+                if (!moved->isEmpty()) {
+                    out.map = *base;
+                    stock::applyStockSums(*out.map, stock::stockSumsOf(c, *moved));
+                }
+            } else {
+                out.map = stock::stockLevels(c);
+            }
+            return out;
         });
-    } else {
-        read = _worker->run([](DbContext& c) { return stock::stockLevels(c); });
-    }
-    const auto keep = [this, generation](StockMap map) {
-        auto levels = std::make_shared<const StockMap>(std::move(map));
+    const auto keep = [this, generation, base = _levels](Read read) {
+        auto levels = read.map ? std::make_shared<const StockMap>(std::move(*read.map)) : base;
         // A write noticed meanwhile may have moved items this answer did not sum: it is not kept.
         if (_generation == generation && !_stopped) {
             _levels = levels;
+            _levelsSeen = read.seen;
             _moved.emplace();
         }
         if (_pendingGeneration == generation)
@@ -97,6 +112,7 @@ QFuture<StockLevelCache::StockLevels> StockLevelCache::levels()
     QFuture<StockLevels> answer = thenOn(read, _context, keep);
     _pending = answer;
     _pendingGeneration = generation;
+    _pendingSeen = seen.value_or(-1);
     return answer;
 }
 

@@ -24,7 +24,8 @@ class DbWorker;
 // map; when they are not known, or too many, it reads every move again. It follows the committed
 // notice, which goes out before tablesUpdated: whoever re-asks on tablesUpdated finds the levels of
 // before the write already set aside. It lives on the thread that made it (the UI thread) and is
-// used from there only.
+// used from there only. Commits of other connections on the file, which bring no notice, are
+// looked for before each answer (DbWorker::outsideCommitsSeen): after one, every move is read again.
 class StockLevelCache {
 public:
     using StockMap = QMap<qint64, double>;
@@ -54,11 +55,14 @@ private:
     bool _stopped = false;
     qint64 _generation = 0;
     StockLevels _levels;
+    // The other connections' commits counted when `_levels` was read.
+    qint64 _levelsSeen = -1;
     // The items moved since `_levels` was read; none when every item must be read again.
     std::optional<QSet<qint64>> _moved;
     // The read on its way, and the notices it follows.
     std::optional<QFuture<StockLevels>> _pending;
     qint64 _pendingGeneration = -1;
+    qint64 _pendingSeen = -1;
 };
 
 } // namespace tavlo::db

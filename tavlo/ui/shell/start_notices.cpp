@@ -87,8 +87,10 @@ void StartNotices::keptAside(const QString& base)
     ErrorReport::notice(
         signature,
         [name](const L& l) {
-            return inLang(l, "A log file lay beside the data file: both were kept as %1 before opening",
-                "كان بجانب ملف البيانات ملف سجل: حُفظا كما كانا باسم %1 قبل الفتح")
+            return inLang(l,
+                "A log file that was not the data file's own lay beside it: it was moved to %1 with a "
+                "copy of the file, and the file opened without it",
+                "كان بجانب ملف البيانات ملف سجل ليس له: نُقل إلى %1 مع نسخة من الملف، وفُتح الملف من دونه")
                 .arg(ltrIsolate(name));
         },
         [](const L& l) { return l.repairData(); },

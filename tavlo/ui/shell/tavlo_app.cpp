@@ -147,7 +147,9 @@ QFuture<void> probeDatabase(db::AppDatabase& database, Settings& settings)
         }
         if (const QString kept = database.keptAsideAtOpen(); !kept.isEmpty())
             Diag::log(QStringLiteral("app"),
-                QStringLiteral("open: a log file lay beside the database; both kept as ") + kept);
+                QStringLiteral("open: a log file lay beside the database, not its own; moved with a copy of "
+                               "the file to ")
+                    + kept);
         if (database.ownLogAtOpen())
             Diag::log(QStringLiteral("app"),
                 QStringLiteral("open: the database's own log lay beside it (the last run did not close); "

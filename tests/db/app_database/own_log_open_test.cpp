@@ -56,13 +56,14 @@ TEST_F(OwnLogTest, OnlyTheLogWhoseHeaderMatchesTheRecordIsRecoveredWhereItLies)
         const char* what;
         Change change;
         bool own;
+        bool kept = !own; // set aside: not its own, and holding a commit SQLite would play
     } cases[] = {
         { "the own log", Change::none, true },
         { "the own log, begun again since the open", Change::startedOver, true },
         { "another file's log, the record left as it was", Change::foreignLog, false },
         { "another data file put in its place, the log and record left as they were", Change::otherFile,
             false },
-        { "a log shorter than its header", Change::tornHeader, false },
+        { "a log shorter than its header", Change::tornHeader, false, false },
         { "no record", Change::noRecord, false },
         { "a record that cannot be read", Change::unreadableRecord, false },
     };
@@ -123,9 +124,11 @@ TEST_F(OwnLogTest, OnlyTheLogWhoseHeaderMatchesTheRecordIsRecoveredWhereItLies)
         }
         const QString kept = database.keptAsideAtOpen();
         EXPECT_EQ(database.ownLogAtOpen(), c.own);
-        EXPECT_EQ(kept.isEmpty(), c.own);
-        if (c.own) {
-            EXPECT_EQ(marker, std::optional<QString>(QStringLiteral("in-log")));
+        EXPECT_EQ(kept.isEmpty(), !c.kept);
+        if (!c.kept) {
+            // A log with nothing to play leaves the file as it lies.
+            if (c.own)
+                EXPECT_EQ(marker, std::optional<QString>(QStringLiteral("in-log")));
             EXPECT_TRUE(QDir(_dir.path())
                             .entryList({ QFileInfo(live).fileName() + QStringLiteral(".damaged-*") })
                             .isEmpty());

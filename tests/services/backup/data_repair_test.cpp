@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QSet>
+#include <QUrl>
 
 #include <optional>
 
@@ -233,12 +234,34 @@ TEST_F(DataRepairTest, RestoringAKeptSetNeverDeletesIt)
     }
 }
 
+// The marker of the file alone, without opening it as the program does.
+QString markerAlone(const QString& path)
+{
+    QString marker;
+    sqlite3* handle = nullptr;
+    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+    if (sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(
+                handle, "SELECT Value FROM tblTavloMeta WHERE Key = 'marker'", -1, &stmt, nullptr)
+                == SQLITE_OK
+            && sqlite3_step(stmt) == SQLITE_ROW)
+            marker = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(handle);
+    return marker;
+}
+
 TEST_F(DataRepairTest, TheShopsOwnSetOutlastsLaterSetAsides)
 {
     // shop: the live file holds the shop's records; empty: the fresh file an open makes after
     // "Start empty"; restore: a backup (without records) restored, about a second after the last
-    // step; restoreFirst: the first set restored; removeFirst: the first set deleted by hand.
-    enum class Op { shop, startEmpty, empty, restore, restoreFirst, removeFirst };
+    // step; restoreFirst: the first set restored; removeFirst: the first set deleted by hand;
+    // damage: the live file set aside as damaged (a copy); strayLog: another file's log lay beside
+    // the live file at the open.
+    enum class Op { shop, startEmpty, empty, restore, restoreFirst, removeFirst, damage, strayLog };
     const struct {
         const char* what;
         std::vector<Op> ops;
@@ -260,7 +283,24 @@ TEST_F(DataRepairTest, TheShopsOwnSetOutlastsLaterSetAsides)
             std::nullopt, 1, 0 },
         { "sets of empty files trim to two", { Op::empty, Op::restore, Op::restore, Op::restore }, false,
             false, 2, 0 },
+        // Each damaged copy of the shop's file is the shop's; only the newest of them outlasts the two.
+        { "three damaged copies of the shop", { Op::shop, Op::damage, Op::damage, Op::damage }, true, false,
+            2, 2 },
+        { "damaged copies, then restores",
+            { Op::shop, Op::damage, Op::damage, Op::damage, Op::restore, Op::restore, Op::restore }, true,
+            false, 3, 1 },
+        // A set made for a log leaves the file in place: it is not the shop's and goes as any.
+        { "start empty, then three stray logs",
+            { Op::shop, Op::startEmpty, Op::empty, Op::strayLog, Op::strayLog, Op::strayLog }, true, true, 3,
+            1 },
+        { "stray logs over the shop", { Op::shop, Op::strayLog, Op::strayLog, Op::strayLog }, true, false, 2,
+            0 },
+        { "two empty starts keep the newer only",
+            { Op::shop, Op::startEmpty, Op::shop, Op::startEmpty, Op::empty, Op::restore, Op::restore }, true,
+            false, 3, 1 },
     };
+    const QString strayScratch = file(QStringLiteral("stray-scratch.sqlite"));
+    const QString strayOwner = file(QStringLiteral("stray.sqlite"));
     const QString backup = file(QStringLiteral("copy.sqlite"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -294,6 +334,20 @@ TEST_F(DataRepairTest, TheShopsOwnSetOutlastsLaterSetAsides)
             case Op::restoreFirst:
                 await(DataRepair::restore(file(first)));
                 break;
+            case Op::damage:
+                DataRepair::setAsideNow(live(), false, QDateTime::currentDateTime());
+                break;
+            case Op::strayLog: {
+                makeCrashedShop(strayOwner, strayScratch);
+                QFile::remove(live() + QStringLiteral("-wal"));
+                ASSERT_TRUE(
+                    QFile::copy(strayOwner + QStringLiteral("-wal"), live() + QStringLiteral("-wal")));
+                db::AppDatabase database(live());
+                await(database.metaGet(QStringLiteral("marker")));
+                EXPECT_FALSE(database.keptAsideAtOpen().isEmpty());
+                await(database.close());
+                break;
+            }
             case Op::removeFirst:
                 for (const QString& name :
                     QDir(dir.path()).entryList({ first + QStringLiteral("*") }, QDir::Files)) {
@@ -307,8 +361,9 @@ TEST_F(DataRepairTest, TheShopsOwnSetOutlastsLaterSetAsides)
         }
         const QStringList sets = setAsideSetsIn(dir.path());
         bool shopKept = false;
+        // Read alone: a set's -wal may be a stray log, which no open must take for the set's.
         for (const QString& set : sets)
-            shopKept = shopKept || shopMarker(file(set)) == QLatin1String("shop");
+            shopKept = shopKept || markerAlone(file(set)) == QLatin1String("shop");
         EXPECT_EQ(shopKept, c.shopKept) << sets.join(u' ').toStdString();
         if (c.firstLeft)
             EXPECT_EQ(sets.contains(first), *c.firstLeft) << sets.join(u' ').toStdString();

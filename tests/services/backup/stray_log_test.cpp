@@ -40,7 +40,8 @@ TEST_F(StrayLogTest, ALogBesideTheFileIsKeptAsideBeforeTheOpenTakesItIn)
     } cases[] = {
         { "a clean file", Beside::nothing, false, false, QStringLiteral("clean") },
         { "an empty log", Beside::emptyLog, false, false, QStringLiteral("clean") },
-        { "the shop's own stale log", Beside::ownStaleLog, true, false, QStringLiteral("old-in-wal") },
+        // No record ties the log to the file: it stays out of it, kept in the set.
+        { "a log without its record", Beside::ownStaleLog, true, false, QStringLiteral("old") },
         { "a foreign file copied over the shop's", Beside::foreignFileOverOldLog, true, true, QString() },
     };
     const auto en = lookupL(QStringLiteral("en"));
