@@ -54,6 +54,7 @@ for size in ${sizes//,/ }; do
   screen="${TAVLO_SHOTS_SCREEN:-${size}x24}"
   xvfb-run -a -s "-screen 0 $screen" \
     env QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+    DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/tavlo-shots-bus}" \
     "$shots" --out "$out" --sizes "$size" ${args[@]+"${args[@]}"} || status=$?
   [[ " ${args[*]-} " == *" --list "* ]] && break
 done

@@ -7,6 +7,7 @@
 #include "tavlo/db/outside_commits.h"
 #include "tavlo/db/schema/foreign_database_error.h"
 #include "tavlo/db/set_aside.h"
+#include "tavlo/db/side_connection.h"
 #include "tavlo/db/wal_record.h"
 
 #include <QDateTime>
@@ -204,18 +205,8 @@ void DbWorker::openConnection()
             _keptAside = keptAside;
         }
     }
-    sqlite3* handle = nullptr;
-    const QByteArray file = _path.toUtf8();
-    const int rc = sqlite3_open_v2(
-        file.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const int code = handle ? sqlite3_extended_errcode(handle) : rc;
-        const QString message
-            = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_close_v2(handle);
-        throw SqliteError(code, message, QStringLiteral("open ") + _path);
-    }
-    sqlite3_extended_result_codes(handle, 1);
+    sqlite3* handle
+        = openSqlite(_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     {
         // Said at the start: reading goes on, every save would fail.
         const bool readOnly = sqlite3_db_readonly(handle, "main") == 1

@@ -5,7 +5,7 @@
 
 #include <QDateTime>
 #include <QSet>
-#include <QUrl>
+#include "support/file_alone.h"
 
 #include <optional>
 
@@ -237,21 +237,8 @@ TEST_F(DataRepairTest, RestoringAKeptSetNeverDeletesIt)
 // The marker of the file alone, without opening it as the program does.
 QString markerAlone(const QString& path)
 {
-    QString marker;
-    sqlite3* handle = nullptr;
-    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
-    if (sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
-        == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(
-                handle, "SELECT Value FROM tblTavloMeta WHERE Key = 'marker'", -1, &stmt, nullptr)
-                == SQLITE_OK
-            && sqlite3_step(stmt) == SQLITE_ROW)
-            marker = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(handle);
-    return marker;
+    return columnOfFileAlone(path, "SELECT Value FROM tblTavloMeta WHERE Key = 'marker'")
+        .value(0);
 }
 
 TEST_F(DataRepairTest, TheShopsOwnSetOutlastsLaterSetAsides)

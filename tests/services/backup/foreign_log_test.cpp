@@ -6,7 +6,7 @@
 #include "tavlo/db/set_aside.h"
 #include "tavlo/services/data_repair.h"
 
-#include <QUrl>
+#include "support/file_alone.h"
 
 #include <map>
 
@@ -42,21 +42,9 @@ Batches batchesOf(db::DbContext& c)
 Batches batchesInFileAlone(const QString& path)
 {
     Batches out;
-    sqlite3* handle = nullptr;
-    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
-    if (sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
-        == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(
-                handle, "SELECT Key FROM tblTavloMeta WHERE Key LIKE 'batch-%'", -1, &stmt, nullptr)
-            == SQLITE_OK) {
-            while (sqlite3_step(stmt) == SQLITE_ROW)
-                ++out[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))
-                          .section(u'-', 1, 1)];
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(handle);
+    for (const QString& key :
+        columnOfFileAlone(path, "SELECT Key FROM tblTavloMeta WHERE Key LIKE 'batch-%'"))
+        ++out[key.section(u'-', 1, 1)];
     return out;
 }
 
