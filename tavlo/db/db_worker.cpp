@@ -205,8 +205,7 @@ void DbWorker::openConnection()
             _keptAside = keptAside;
         }
     }
-    sqlite3* handle
-        = openSqlite(_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    sqlite3* handle = openSqlite(_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     {
         // Said at the start: reading goes on, every save would fail.
         const bool readOnly = sqlite3_db_readonly(handle, "main") == 1

@@ -3,9 +3,9 @@
 #include "tavlo/services/data_repair.h"
 #include "tavlo/services/error_text_kind.h"
 
+#include "support/file_alone.h"
 #include <QDateTime>
 #include <QSet>
-#include "support/file_alone.h"
 
 #include <optional>
 
@@ -237,8 +237,7 @@ TEST_F(DataRepairTest, RestoringAKeptSetNeverDeletesIt)
 // The marker of the file alone, without opening it as the program does.
 QString markerAlone(const QString& path)
 {
-    return columnOfFileAlone(path, "SELECT Value FROM tblTavloMeta WHERE Key = 'marker'")
-        .value(0);
+    return columnOfFileAlone(path, "SELECT Value FROM tblTavloMeta WHERE Key = 'marker'").value(0);
 }
 
 TEST_F(DataRepairTest, TheShopsOwnSetOutlastsLaterSetAsides)
