@@ -274,10 +274,21 @@ struct StreamGlyph {
     qsizetype from, to; // the operand and its operator, in the decoded stream
 };
 
+// A text object with the saved graphics state around it, "q ... BT ... ET ... Q": the writer draws
+// each run of a line so, and such a block can be moved among its neighbours unchanged.
+struct TextBlock {
+    int content;
+    int textObject;
+    qsizetype from, to; // from its "q" to just past its "Q"
+};
+
 // Follows the stream's graphics and text state far enough to place each glyph code it shows.
 void readPageStream(const QByteArray& content, int contentObject, int page, double pageHeight,
-    const QHash<QString, int>& fonts, std::vector<StreamGlyph>& out)
+    const QHash<QString, int>& fonts, std::vector<StreamGlyph>& out, std::vector<TextBlock>& blocks)
 {
+    std::vector<qsizetype> opened; // where each saved state was saved
+    std::optional<std::pair<TextBlock, size_t>> block; // and the depth it closes at
+    bool texts = false; // more than one text object in the open block
     qsizetype hexAt = -1;
     int textObject = 0;
     QString fontName;
@@ -352,7 +363,16 @@ void readPageStream(const QByteArray& content, int contentObject, int page, doub
             i = j;
             if (op == "q") {
                 saved.push_back(ctm);
+                opened.push_back(i - op.size());
             } else if (op == "Q") {
+                if (block && opened.size() == block->second) {
+                    block->first.to = i;
+                    if (!texts)
+                        blocks.push_back(block->first);
+                    block.reset();
+                }
+                if (!opened.empty())
+                    opened.pop_back();
                 if (!saved.empty()) {
                     ctm = saved.back();
                     saved.pop_back();
@@ -361,6 +381,12 @@ void readPageStream(const QByteArray& content, int contentObject, int page, doub
                 ctm = matrix() * ctm;
             } else if (op == "BT") {
                 ++textObject;
+                if (block) {
+                    texts = true;
+                } else if (!opened.empty()) {
+                    block = { { contentObject, textObject, opened.back(), -1 }, opened.size() };
+                    texts = false;
+                }
                 tm = tlm = QTransform();
             } else if (op == "Tf") {
                 font = fonts.value(name, -1);
@@ -602,6 +628,7 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
     };
     std::map<int, FontMap> fontMaps;
     std::vector<StreamGlyph> shown;
+    std::vector<TextBlock> blocks;
     const int root = PdfObjects::reference(QString::fromLatin1(objects.trailer()), QStringLiteral("Root"));
     const int pagesRoot = PdfObjects::reference(objects.dictionary(root), QStringLiteral("Pages"));
     std::vector<int> pages;
@@ -657,7 +684,7 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         contents = array.hasMatch() ? PdfObjects::references(array.captured(1))
                                     : QList<int> { PdfObjects::reference(page, QStringLiteral("Contents")) };
         for (int content : contents)
-            readPageStream(objects.stream(content), content, int(p), height, fonts, shown);
+            readPageStream(objects.stream(content), content, int(p), height, fonts, shown, blocks);
     }
 
     // Which codes lack text, and the same glyphs as the laid texts place them.
@@ -1072,6 +1099,119 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         }
     }
 
+    // The writer draws a line's runs from left to right. MuPDF reads a line's runs in the order the
+    // page shows them and reorders only what it takes for one right-to-left run, so a line holding
+    // runs of both directions is shown run by run in its logical order; each run is placed on its
+    // own, so the picture stays as it was.
+    std::map<std::tuple<int, qint64, qint64>, std::pair<int, qsizetype>> logical; // page, spot: text, char
+    for (size_t d = 0; d < drawn.size(); ++d) {
+        const Drawn& text = drawn[d];
+        if (!text.layout || text.page < 0 || size_t(text.page) >= pages.size())
+            continue;
+        const QString chars = text.layout->text();
+        const bool rightToLeft = std::any_of(chars.begin(), chars.end(),
+            [](QChar c) { return c.direction() == QChar::DirR || c.direction() == QChar::DirAL; });
+        for (qsizetype i = 0; rightToLeft && i < chars.size(); ++i) {
+            for (const QGlyphRun& run : text.layout->glyphRuns(int(i), 1)) {
+                for (const QPointF& position : run.positions()) {
+                    const QPointF at = text.origin + position;
+                    logical.try_emplace(
+                        { text.page, qRound64(at.x() * 64), qRound64(at.y() * 64) }, int(d), i);
+                }
+            }
+        }
+    }
+    struct Placed {
+        const TextBlock* block;
+        int drawn = -1;
+        qsizetype first = std::numeric_limits<qsizetype>::max(); // of its letters, signs and figures
+        bool latin = false; // it holds left-to-right letters
+        double left = std::numeric_limits<double>::max();
+        double y = 0;
+    };
+    std::map<std::pair<int, int>, Placed> placed; // content, text object
+    for (const TextBlock& b : blocks)
+        placed[{ b.content, b.textObject }].block = &b;
+    for (const StreamGlyph& g : shown) {
+        auto p = placed.find({ g.content, g.textObject });
+        if (p == placed.end() || p->second.drawn == -2)
+            continue;
+        std::optional<std::pair<int, qsizetype>> found;
+        for (qint64 dx = -1; dx <= 1 && !found; ++dx) {
+            for (qint64 dy = -1; dy <= 1 && !found; ++dy) {
+                auto it
+                    = logical.find({ g.page, qRound64(g.at.x() * 64) + dx, qRound64(g.at.y() * 64) + dy });
+                if (it != logical.end())
+                    found = it->second;
+            }
+        }
+        Placed& at = p->second;
+        if (!found
+            || (at.drawn >= 0
+                && (at.drawn != found->first || std::abs(at.y - g.at.y()) > positionTolerance))) {
+            at.drawn = -2; // not one laid run
+            continue;
+        }
+        at.drawn = found->first;
+        at.y = g.at.y();
+        at.left = std::min(at.left, g.at.x());
+        const QChar c = drawn[size_t(found->first)].layout->text()[found->second];
+        if (!c.isSpace() && c.category() != QChar::Other_Format) {
+            at.first = std::min(at.first, found->second);
+            at.latin = at.latin || c.direction() == QChar::DirL;
+        }
+    }
+    std::map<int, std::vector<std::vector<const Placed*>>> runs; // content: blocks shown together
+    std::map<int, QByteArray> streams;
+    for (auto it = placed.begin(); it != placed.end(); ++it) {
+        const Placed& b = it->second;
+        if (b.drawn < 0)
+            continue;
+        std::vector<std::vector<const Placed*>>& list = runs[b.block->content];
+        const QByteArray& data
+            = streams.try_emplace(b.block->content, objects.stream(b.block->content)).first->second;
+        const Placed* last = list.empty() ? nullptr : list.back().back();
+        const bool together = last && last->drawn == b.drawn && std::abs(last->y - b.y) <= positionTolerance
+            && data.mid(last->block->to, b.block->from - last->block->to).trimmed().isEmpty();
+        if (together)
+            list.back().push_back(&b);
+        else
+            list.push_back({ &b });
+    }
+    // content: the stream's spans in the order shown, when a run moves
+    std::map<int, std::vector<std::pair<qsizetype, qsizetype>>> pieces;
+    for (auto& [content, list] : runs) {
+        qsizetype kept = 0;
+        for (std::vector<const Placed*>& run : list) {
+            // A run of spaces alone goes with the run on its right: MuPDF starts a new line at a
+            // space shown elsewhere. Before left-to-right letters, after figures and Arabic.
+            std::map<const Placed*, std::pair<qsizetype, int>> key;
+            for (const Placed* b : run) {
+                const Placed* right = nullptr;
+                for (const Placed* other : run) {
+                    if (b->first == std::numeric_limits<qsizetype>::max() && other != b
+                        && other->first != std::numeric_limits<qsizetype>::max() && other->left >= b->left
+                        && (!right || other->left < right->left))
+                        right = other;
+                }
+                key[b]
+                    = right ? std::pair { right->first, right->latin ? -1 : 1 } : std::pair { b->first, 0 };
+            }
+            std::vector<const Placed*> ordered = run;
+            std::stable_sort(ordered.begin(), ordered.end(),
+                [&](const Placed* a, const Placed* b) { return key[a] < key[b]; });
+            if (ordered == run)
+                continue;
+            std::vector<std::pair<qsizetype, qsizetype>>& into = pieces[content];
+            into.emplace_back(kept, run.front()->block->from);
+            for (const Placed* b : ordered)
+                into.emplace_back(b->block->from, b->block->to);
+            kept = run.back()->block->to;
+        }
+        if (pieces.count(content))
+            pieces[content].emplace_back(kept, streams[content].size() + 1);
+    }
+
     // The file again, with the maps and the marked pages replaced, the subsets named as subsets, and
     // the cross references counted anew.
     std::map<int, QByteArray> replaced;
@@ -1085,6 +1225,8 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         contents.insert(content);
     for (const auto& [content, list] : recoded)
         contents.insert(content);
+    for (const auto& [content, list] : pieces)
+        contents.insert(content);
     for (int content : contents) {
         QByteArray data = objects.stream(content);
         // The same number of digits: no offset moves.
@@ -1092,12 +1234,28 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             if (data.mid(at - 1, 1) == "<" && data.mid(at + 4, 1) == ">")
                 data.replace(at, 4, hex);
         }
-        // From the end, so that the offsets before stay true.
         std::vector<std::pair<qsizetype, QByteArray>>& list = inserts[content];
-        std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (const auto& [at, text] : list)
-            data.insert(at, text);
-        replaced[content] = streamObject(content, data);
+        // Each span with the insertions that fall in it; the moved blocks each end a line.
+        std::vector<std::pair<qsizetype, qsizetype>> spans = pieces[content];
+        if (spans.empty())
+            spans.emplace_back(0, data.size() + 1);
+        std::stable_sort(
+            list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QByteArray out;
+        for (size_t k = 0; k < spans.size(); ++k) {
+            const auto [from, to] = spans[k];
+            qsizetype at = from;
+            for (auto it = std::lower_bound(
+                     list.begin(), list.end(), from, [](const auto&a, qsizetype x) { return a.first < x; });
+                 it != list.end() && it->first < to; ++it) {
+                out += data.mid(at, it->first - at) + it->second;
+                at = it->first;
+            }
+            out += data.mid(at, std::min(to, data.size()) - at);
+            if (k + 1 < spans.size())
+                out += '\n';
+        }
+        replaced[content] = streamObject(content, out);
     }
     for (const auto& [font, map] : fontMaps)
         replaced[map.cmapObject] = streamObject(map.cmapObject, writeCMap(map.texts));

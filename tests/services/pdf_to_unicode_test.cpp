@@ -269,14 +269,16 @@ bool holdsInOrder(const QStringList& words, const QStringList& want)
 
 // Each text laid through each layout reads back word for word in all three readers, where all
 // three set its runs in the order laid. What they still set apart: pdfium takes an A4 row of
-// Arabic and figures for left-to-right, MuPDF sets a Latin run inside Arabic where it stands, and
-// none keeps two runs of figures in their order.
+// Arabic and figures for left-to-right and a Latin run inside Arabic out of place, MuPDF reads
+// "$12.99" and a lone amount in an A4 row out of order, none keeps two runs of figures next to each
+// other in their order, and in a table all three read "$12.99" as "12.99$".
 TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
 {
     enum Layout { Roll = 1, Invoice = 2, Voucher = 4, Table = 8, All = 15 };
     const struct {
         QString text;
         int layouts;
+        QByteArrayView leftOut = {}; // a reader that still reads it otherwise
     } cases[] = {
         { QStringLiteral("لا لأ لإ لآ بلا بلأ بلإ بلآ"), All },
         { QStringLiteral("الإجمالي سلام الأول"), Roll | Voucher | Table },
@@ -285,6 +287,11 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
         { QStringLiteral("$12.99"), Roll | Voucher },
         { QStringLiteral("۱۲۳۴۵۶۷۸۹۰"), All },
         { QStringLiteral("١٢٣٤٥٦٧٨٩٠"), All },
+        // Arabic, Latin and figures on one line. pdfium sets the Latin run and the figures
+        // apart from the Arabic in every layout, and an A4 row of Arabic and figures left to right.
+        { QStringLiteral("كولا Cola 330 مل"), All, "qtpdf" },
+        { QStringLiteral("سلام 12 كولا 330"), Roll | Voucher },
+        { QStringLiteral("سلام 12 كولا 330"), Invoice | Table, "qtpdf" },
     };
     for (const auto& c : cases) {
         ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
@@ -302,6 +309,8 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
             if (!(c.layouts & layout))
                 continue;
             for (const ReaderText& read : readerTexts(build())) {
+                if (QByteArrayView(read.reader) == c.leftOut)
+                    continue;
                 SCOPED_TRACE(c.text.toStdString() + " in the " + name + " read by " + read.reader);
                 EXPECT_TRUE(holdsInOrder(readerWords(read.text), readerWords(c.text)))
                     << read.text.toStdString();
