@@ -354,8 +354,9 @@ qint64 saveItem(
             posting::setOpeningCost(c, mid, cost);
             recost = true;
         }
-        if (balanceGiven)
-            stock::reconcileOpenings(c, mid);
+        // Openings written are re-costed with them, after the opening cost above: once is enough.
+        if (balanceGiven && stock::reconcileOpenings(c, mid))
+            recost = false;
         if (recost)
             posting::fifoRecost(c, { mid }, std::nullopt);
         return mid;

@@ -102,10 +102,10 @@ void writeOpenings(DbContext& c, const std::vector<OpeningEntry>& entries)
     posting::fifoRecost(c, touched, std::nullopt);
 }
 
-void reconcileOpenings(DbContext& c, std::optional<qint64> mid)
+bool reconcileOpenings(DbContext& c, std::optional<qint64> mid)
 {
     // Joins the caller's transaction; on its own it is still all or nothing.
-    c.transaction([&] {
+    return c.transaction([&] {
         // One pass over each table, grouped openings joined to the items, and only the items that
         // differ come back: at every open nearly none do. Quantities stored as numbers only; SQLite
         // would read a text such as "2,000" as 2.
@@ -163,7 +163,7 @@ void reconcileOpenings(DbContext& c, std::optional<qint64> mid)
                 differences.emplace_back(item, d);
         }
         if (differences.empty())
-            return;
+            return false;
         const qint64 main = mainStoreId(c);
         // One item reads its own openings, not the whole store's: an import saves items one by one.
         const StockMap current = mid ? openingsOf(c, *mid) : openingsIn(c, main);
@@ -171,6 +171,7 @@ void reconcileOpenings(DbContext& c, std::optional<qint64> mid)
         for (const auto& [item, d] : differences)
             entries.push_back({ item, main, current.value(mid ? main : item, 0.0) + d });
         writeOpenings(c, entries);
+        return true;
     });
 }
 

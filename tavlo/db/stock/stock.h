@@ -93,8 +93,9 @@ void setOpenings(DbContext& c, qint64 wid, QuantityList byItem);
 // Writes the store rows, brings FBalance in line and re-costs the items.
 void writeOpenings(DbContext& c, const std::vector<OpeningEntry>& entries);
 // Moves any difference between tblMats.FBalance and the item's store rows into the main store,
-// for one item or all. The DbContext form joins the caller's transaction.
-void reconcileOpenings(DbContext& c, std::optional<qint64> mid = std::nullopt);
+// for one item or all. The DbContext form joins the caller's transaction. True when it wrote store
+// rows, and so re-costed the items it moved.
+bool reconcileOpenings(DbContext& c, std::optional<qint64> mid = std::nullopt);
 // Whether the item has a live purchase line.
 bool hasPurchases(DbContext& c, qint64 mid);
 

@@ -1,5 +1,6 @@
 // The asynchronous forms of the stock operations.
 #include "tavlo/db/app_database_call.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock.h"
 #include "tavlo/db/stock/stock_db.h"
@@ -28,7 +29,7 @@ QFuture<void> StockDb::setOpenings(qint64 wid, QuantityList byItem)
 
 QFuture<void> StockDb::reconcileOpenings(std::optional<qint64> mid)
 {
-    return _db.call<&stock::reconcileOpenings>(mid);
+    return _db.run([mid](DbContext& c) { stock::reconcileOpenings(c, mid); });
 }
 
 } // namespace tavlo::db
