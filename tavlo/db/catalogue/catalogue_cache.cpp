@@ -314,13 +314,34 @@ QFuture<ItemList> CatalogueCache::catalog()
         _pending.reset();
     if (_worker->isClosed())
         return failedFuture<ItemList>(std::make_exception_ptr(DatabaseClosedError()));
-    // Whether anyone committed can be unknown for a moment after this worker's own commits; the
-    // whole catalogue is then read again, as after another connection's.
+    // Whether anyone committed can be unknown for a moment after this worker's own commits: the
+    // worker tells, behind them, and only another connection's commit has the items read again.
+    if ((_answer || _stale) && !_worker->outsideCommitsSeen()) {
+        return thenOn(
+            _worker->run([worker = _worker](DbContext& c) { return worker->noteOutsideCommits(c); }),
+            _context,
+            [this](qint64 seen) {
+                if (_worker->isClosed())
+                    return failedFuture<ItemList>(std::make_exception_ptr(DatabaseClosedError()));
+                if ((_answer || _stale) && seen != _keptSeen) {
+                    ++_generation;
+                    forgetKept();
+                    _pending.reset();
+                }
+                return catalogKnown();
+            })
+            .unwrap();
+    }
     if (!keptHolds()) {
         ++_generation;
         forgetKept();
         _pending.reset();
     }
+    return catalogKnown();
+}
+
+QFuture<ItemList> CatalogueCache::catalogKnown()
+{
     if (_answer)
         return QtFuture::makeReadyFuture(_answer);
     // An answer on its way since the last notice answers this call too: the items are read, or

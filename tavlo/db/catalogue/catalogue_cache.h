@@ -89,6 +89,8 @@ private:
     // Nobody else committed since what is kept was read: false also when it cannot be told now.
     // What a commit of another connection made stale is forgotten.
     bool keptHolds();
+    // The catalogue once what is kept is known to hold or is forgotten.
+    QFuture<ItemList> catalogKnown();
     // The kept items with the stock levels applied again, as a new list sharing their keys.
     QFuture<ItemList> restocked(qint64 generation);
     // The items read, with their keys, index and stock.
