@@ -121,16 +121,9 @@ void DbWorker::loop()
         if (_context && _walRecord && !_checkpointer)
             _checkpointer = std::make_unique<LogCheckpointer>(_path, *_walRecord);
         const sqlite3_int64 changes = _handle ? sqlite3_total_changes64(_handle) : 0;
-        const quint64 checkpoints = _checkpointer ? _checkpointer->ended() : 0;
         job.fn(_context.get(), openError);
-        if (_checkpointer && _handle) {
-            // A checkpoint that ended during the job may have met a record written from the
-            // file's older stamp at a commit: the record is written again from what is on disk.
-            if (_checkpointer->ended() != checkpoints)
-                _walRecord->update();
-            if (sqlite3_total_changes64(_handle) != changes)
-                _checkpointer->wake();
-        }
+        if (_checkpointer && _handle && sqlite3_total_changes64(_handle) != changes)
+            _checkpointer->wake();
         if (_context)
             _outside->note(_handle);
     }

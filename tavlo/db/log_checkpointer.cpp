@@ -69,8 +69,6 @@ void LogCheckpointer::loop()
             // A connection that cannot open now is tried again at the next write; the log then
             // stays as long as the worker's own checkpoint at its bound allows.
         }
-        // The record is written again by the worker after a job that overlapped this one.
-        ++_ended;
         lock.lock();
     }
 }

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -30,8 +29,6 @@ public:
 
     // The worker wrote: a checkpoint follows once it pauses.
     void wake();
-    // How many checkpoints have ended, counted before each one's record is written.
-    quint64 ended() const { return _ended.load(); }
 
 private:
     void loop();
@@ -44,7 +41,6 @@ private:
     bool _stop = false;
     std::chrono::steady_clock::time_point _firstWake;
     std::chrono::steady_clock::time_point _lastWake;
-    std::atomic<quint64> _ended { 0 };
     std::thread _thread;
 };
 
