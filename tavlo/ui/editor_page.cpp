@@ -21,9 +21,9 @@ EditorPage::~EditorPage()
     _closing = true;
 }
 
-std::shared_ptr<EditorPage::SaveRun> EditorPage::beginSave(std::function<void()> onEnd)
+std::shared_ptr<SaveRun> EditorPage::beginSave(std::function<void()> onEnd, bool printAfter)
 {
-    return _saves.begin(std::move(onEnd));
+    return SaveRun::begin(_saves, printAfter, std::move(onEnd));
 }
 
 void EditorPage::setReadOnlyTexts(const UiText& deleted, const UiText& partlyLoaded)

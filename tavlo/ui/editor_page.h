@@ -4,6 +4,7 @@
 #include "tavlo/documents/read_only_state.h"
 #include "tavlo/documents/save_guard.h"
 #include "tavlo/ui/page.h"
+#include "tavlo/ui/save_run.h"
 
 #include <QList>
 #include <QPointer>
@@ -46,9 +47,6 @@ public:
     // The editor is leaving its navigator (after a save, a delete or the back action).
     bool closing() const { return _closing; }
 
-    // One running save (see SaveGuard).
-    using SaveRun = SaveGuard::Run;
-
     // One button of the app bar: its glyph, its tip (also its accessible name) and its key.
     struct BarButton {
         char32_t glyph;
@@ -58,7 +56,7 @@ public:
 
 protected:
     // Begins a save: the running save, or null while another runs. `onEnd` runs when it ends.
-    std::shared_ptr<SaveRun> beginSave(std::function<void()> onEnd = {});
+    std::shared_ptr<SaveRun> beginSave(std::function<void()> onEnd = {}, bool printAfter = false);
 
     // The sentences a refused save or delete shows for the two read-only states.
     void setReadOnlyTexts(const UiText& deleted, const UiText& partlyLoaded);

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <exception>
@@ -27,8 +28,8 @@
 
 namespace tavlo {
 
-class Flow;
 class L;
+class SaveRun;
 class Settings;
 struct ControlContext;
 struct InvoiceState;
@@ -100,8 +101,6 @@ signals:
     void closeRequested(bool result);
 
 private:
-    struct SaveRun;
-
     bool _shown() const { return !_screen.isNull(); }
     ControlContext _control() const;
     const L& _l() const;
@@ -119,20 +118,25 @@ private:
     QFuture<void> _loadBackLines(const std::vector<db::MatMove>& moves);
     QFuture<std::vector<db::UnitOption>> _unitsOf(const db::ItemView& item);
 
-    // Save steps, in order; each hands the run on to the next or ends it.
-    Flow _saveFlow(std::shared_ptr<SaveRun> run);
-    QFuture<void> _endSave(std::shared_ptr<SaveRun> run);
+    // Save steps, in order.
+    // What the checks left for the write: the head the check's own job wrote, or the items the
+    // sale takes below zero, for the question.
+    struct Checked {
+        std::optional<db::InvoiceHead> written;
+        QStringList shortItems;
+    };
     void _refuse(const QString& message);
+    void _showSaving(bool saving);
+    bool _passesPlainChecks();
     std::optional<QString> _plainChecks();
-    QFuture<void> _check(std::shared_ptr<SaveRun> run);
-    QFuture<void> _checkAndWrite(std::shared_ptr<SaveRun> run, db::SaveCheckAsk ask);
-    QFuture<void> _judge(std::shared_ptr<SaveRun> run, const db::SaveCheckFacts& facts);
-    QFuture<void> _askStock(std::shared_ptr<SaveRun> run, const QStringList& names);
-    QFuture<void> _afterChecks(std::shared_ptr<SaveRun> run);
-    QFuture<void> _write(std::shared_ptr<SaveRun> run);
-    QFuture<void> _afterWrite(std::shared_ptr<SaveRun> run);
-    QFuture<void> _afterPrint(std::shared_ptr<SaveRun> run);
-    QFuture<void> _kickDrawer();
+    db::SaveCheckAsk _checkAsk() const;
+    QFuture<db::CheckedSave> _checkOrWrite(SaveRun& run);
+    Checked _judge(db::CheckedSave answer);
+    QFuture<bool> _confirmShortStock(const QStringList& names);
+    QFuture<db::InvoiceHead> _write(SaveRun& run, std::optional<db::InvoiceHead> written);
+    void _saved(const SaveRun& run, const db::InvoiceHead& written);
+    QFuture<void> _drawerForSale(const SaveRun& run);
+    QFuture<void> _kickDrawer(bool sayDone);
     std::vector<db::MatMovesCompanion> _lineRows() const;
     void _fillHead(db::InvoiceHead& head) const;
     db::InvoiceHead _headToWrite() const;

@@ -1,6 +1,7 @@
 #include "tavlo/core/discount.h"
 #include "tavlo/core/doc_types.h"
 #include "tavlo/core/format.h"
+#include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/posting/posting_db.h"
@@ -17,6 +18,7 @@
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/currency/list_rate.h"
 #include "tavlo/ui/invoice/invoice_editor.h"
+#include "tavlo/ui/save_run.h"
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <QDialog>
@@ -30,52 +32,22 @@
 
 namespace tavlo {
 
-// One save from its first check to its end. While it lives the editor refuses a second save;
-// `end` (or, on a path that drops the run, the destructor) lets the next one in and finishes the
-// save's future.
-struct InvoiceEditor::SaveRun {
-    SaveRun(InvoiceEditor* owner, bool print)
-        : editor(owner)
-        , printAfter(print)
-        , done(std::make_shared<QPromise<void>>())
-        , guard(owner->_saves.begin())
-    {
-        done->start();
-    }
-    ~SaveRun() { end(); }
-    SaveRun(const SaveRun&) = delete;
-    SaveRun& operator=(const SaveRun&) = delete;
-
-    void end()
-    {
-        if (ended)
-            return;
-        ended = true;
-        if (guard)
-            guard->end();
-        if (editor) {
-            if (editor->_state.saving) {
-                editor->_state.saving = false;
-                emit editor->changed();
-            }
-        }
-        done->finish();
-    }
-
-    QPointer<InvoiceEditor> editor;
-    bool printAfter = false;
-    std::shared_ptr<QPromise<void>> done;
-    std::shared_ptr<SaveGuard::Run> guard;
-    bool ended = false;
-    // The document had no stored head when the writing began.
-    bool wasNew = false;
-};
-
 void InvoiceEditor::_refuse(const QString& message)
 {
     _snack(message);
 }
 
+void InvoiceEditor::_showSaving(bool saving)
+{
+    if (_state.saving == saving)
+        return;
+    _state.saving = saving;
+    emit changed();
+}
+
+// The save from its first check to the page's close. Each step goes on only while the screen is
+// there; a refusal ends it quietly, a failure goes to the snack bar, and the one end below lifts
+// the guard on every road.
 QFuture<void> InvoiceEditor::_save(bool printAfter)
 {
     // A second request while one runs (a double tap, a held shortcut) would post the document twice.
@@ -85,28 +57,38 @@ QFuture<void> InvoiceEditor::_save(bool printAfter)
         _refuse(_text(*_readOnly.reason()));
         return QtFuture::makeReadyFuture();
     }
-    auto run = std::make_shared<SaveRun>(this, printAfter);
-    QFuture<void> future = run->done->future();
+    std::shared_ptr<SaveRun> run = SaveRun::begin(_saves, printAfter, [this] { _showSaving(false); });
+    Flow flow(this, [this](std::exception_ptr error) { _failed(error); });
+    FlowOf<Checked> checked = flow.whileCurrent([this] { return _shown(); })
+                                  .onlyIf([this] { return _passesPlainChecks(); })
+                                  .then([this, run] { return _checkOrWrite(*run); })
+                                  .then([this](db::CheckedSave answer) { return _judge(std::move(answer)); })
+                                  .ask([this](const Checked& c) { return _confirmShortStock(c.shortItems); });
+    // The save goes on whatever became of the offer.
+    if (_state.rateByHand)
+        checked.ask([this] { return _offerListRate().then(QtFuture::Launch::Sync, [] { return true; }); });
+    checked.then([this, run](Checked c) { return _write(*run, std::move(c.written)); })
+        .then([this, run](const db::InvoiceHead& written) { _saved(*run, written); })
+        .then([this, run] { return run->printAfter ? _print() : QtFuture::makeReadyFuture(); })
+        .then([this, run] { return _drawerForSale(*run); })
+        .finally([this, run](FlowBase::Ending how) {
+            // The close may take the editor: the save is over before the page is asked.
+            QPointer<InvoiceEditor> self(this);
+            run->end();
+            if (how == FlowBase::Ending::done && self && _shown())
+                emit closeRequested(true);
+        })
+        .start();
+    return run->future();
+}
+
+bool InvoiceEditor::_passesPlainChecks()
+{
     if (const std::optional<QString> refusal = _plainChecks()) {
         _refuse(*refusal);
-        run->end();
-        return future;
+        return false;
     }
-    _check(run);
-    return future;
-}
-
-Flow InvoiceEditor::_saveFlow(std::shared_ptr<SaveRun> run)
-{
-    Flow flow(this, [this](std::exception_ptr error) { _failed(error); });
-    flow.finally([run] { run->end(); });
-    return flow;
-}
-
-QFuture<void> InvoiceEditor::_endSave(std::shared_ptr<SaveRun> run)
-{
-    run->end();
-    return QtFuture::makeReadyFuture();
+    return true;
 }
 
 std::optional<QString> InvoiceEditor::_plainChecks()
@@ -155,9 +137,9 @@ std::optional<QString> InvoiceEditor::_plainChecks()
     return std::nullopt;
 }
 
-// What the checks read (the attributes of items not yet known, the party's balance, the stock of
-// the items in the store) comes in one job; the rules are then applied in their order.
-QFuture<void> InvoiceEditor::_check(std::shared_ptr<SaveRun> run)
+// What the checks read: the attributes of items not yet known, the party's balance, the stock of
+// the items in the store.
+db::SaveCheckAsk InvoiceEditor::_checkAsk() const
 {
     const InvoiceState& s = _state;
     db::SaveCheckAsk ask;
@@ -181,78 +163,65 @@ QFuture<void> InvoiceEditor::_check(std::shared_ptr<SaveRun> run)
         if (s.head)
             ask.storedGuid = s.head->guid;
     }
-    // With nothing to offer between the checks and the write, the worker judges and, when every
-    // rule passes, writes in the same job; a refusal or a question comes back here as the facts.
-    if (!s.rateByHand)
-        return _checkAndWrite(run, std::move(ask));
-    return startSettled(
-        _saveFlow(run)
-            .then([this, ask = std::move(ask)]() mutable {
-                return ContextX::db(_screen).posting().saveCheckFacts(std::move(ask));
-            })
-            .then([this, run](const db::SaveCheckFacts& facts) { return _judge(run, facts); }));
+    return ask;
 }
 
-QFuture<void> InvoiceEditor::_checkAndWrite(std::shared_ptr<SaveRun> run, db::SaveCheckAsk ask)
+// What the checks need comes in one job. With nothing to offer between the checks and the write,
+// the worker judges and, when every rule passes, writes in the same job; a refusal or a question
+// comes back here as the facts.
+QFuture<db::CheckedSave> InvoiceEditor::_checkOrWrite(SaveRun& run)
 {
-    return startSettled(
-        _saveFlow(run)
-            .then([this, run, ask = std::move(ask)]() mutable {
-                run->wasNew = !_state.head;
-                auto rules = std::make_shared<const SaveRules>(SaveRules::of(_state));
-                db::SaveJudge passes
-                    = [rules](const db::SaveCheckFacts& facts) { return judgeSave(*rules, facts).passes(); };
-                QFuture<db::CheckedSave> saved
-                    = ContextX::db(_screen).posting().saveCheckedInvoice(std::move(ask), std::move(passes),
-                        _headToWrite(), _lineRows(), !_state.head, _state.ticketId);
-                // The screen shows the save while the worker checks and writes.
-                _state.saving = true;
-                emit changed();
-                return saved;
-            })
-            .then([this, run](const db::CheckedSave& answer) {
-                if (!answer.written) {
-                    _state.saving = false;
-                    emit changed();
-                    return _judge(run, answer.facts);
-                }
-                for (const auto& [mid, defs] : answer.facts.attributes)
-                    _state.xdefCache[mid] = defs;
-                _state.head = answer.written;
-                _state.ticketId.reset();
-                return _afterWrite(run);
-            }));
+    db::PostingDb& posting = ContextX::db(_screen).posting();
+    if (_state.rateByHand) {
+        return thenOn(posting.saveCheckFacts(_checkAsk()), this, [](db::SaveCheckFacts facts) {
+            return db::CheckedSave { std::move(facts), std::nullopt };
+        });
+    }
+    run.wasNew = !_state.head;
+    auto rules = std::make_shared<const SaveRules>(SaveRules::of(_state));
+    db::SaveJudge passes
+        = [rules](const db::SaveCheckFacts& facts) { return judgeSave(*rules, facts).passes(); };
+    QFuture<db::CheckedSave> saved = posting.saveCheckedInvoice(
+        _checkAsk(), std::move(passes), _headToWrite(), _lineRows(), !_state.head, _state.ticketId);
+    // The screen shows the save while the worker checks and writes.
+    _showSaving(true);
+    return saved;
 }
 
-QFuture<void> InvoiceEditor::_judge(std::shared_ptr<SaveRun> run, const db::SaveCheckFacts& facts)
+InvoiceEditor::Checked InvoiceEditor::_judge(db::CheckedSave answer)
 {
-    if (!_shown())
-        return _endSave(run);
     InvoiceState& s = _state;
-    for (const auto& [mid, defs] : facts.attributes)
+    if (!answer.written)
+        _showSaving(false);
+    for (const auto& [mid, defs] : answer.facts.attributes)
         s.xdefCache[mid] = defs;
-    const SaveVerdict verdict = judgeSave(SaveRules::of(s), facts);
+    if (answer.written)
+        return { std::move(answer.written), {} };
+    const SaveVerdict verdict = judgeSave(SaveRules::of(s), answer.facts);
     switch (verdict.kind) {
     case SaveVerdict::Kind::Pass:
-        return _afterChecks(run);
+        return {};
     case SaveVerdict::Kind::Unanswered:
         _refuse(_text(EditorTexts::requiredAnswer, { verdict.item, verdict.attribute }));
-        return _endSave(run);
+        throw Flow::Stop();
     case SaveVerdict::Kind::OverCredit:
         _refuse(_text(EditorTexts::overCreditLimit,
             { verdict.party, Fmt::money(verdict.balance), Fmt::money(verdict.limit) }));
-        return _endSave(run);
+        throw Flow::Stop();
     case SaveVerdict::Kind::ShortStock:
-        return _askStock(run, verdict.shortItems);
+        return { std::nullopt, verdict.shortItems };
     }
-    return _endSave(run);
+    throw Flow::Stop();
 }
 
-QFuture<void> InvoiceEditor::_askStock(std::shared_ptr<SaveRun> run, const QStringList& names)
+// Whether the sale goes on with items that it takes below zero; nothing is asked when none is.
+QFuture<bool> InvoiceEditor::_confirmShortStock(const QStringList& names)
 {
+    if (names.isEmpty())
+        return QtFuture::makeReadyFuture(true);
     const ControlContext ctx = _control();
     if (!ctx.shown() || !ctx.host)
-        return _endSave(run);
+        throw Flow::Stop();
     auto* dialog = new QDialog(_screen);
     dialog->setObjectName(QStringLiteral("stockWarningDialog"));
     auto* column = new QVBoxLayout(dialog);
@@ -271,14 +240,8 @@ QFuture<void> InvoiceEditor::_askStock(std::shared_ptr<SaveRun> run, const QStri
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);
-    UiHost* host = ctx.host;
-    return startSettled(_saveFlow(run)
-                            .ask([host, dialog] {
-                                return runDialog<bool>(
-                                    *host, dialog, [](int code) { return code == QDialog::Accepted; }, false);
-                            })
-                            .onlyIf([this] { return _shown(); })
-                            .then([this, run] { return _afterChecks(run); }));
+    return runDialog<bool>(
+        *ctx.host, dialog, [](int code) { return code == QDialog::Accepted; }, false);
 }
 
 QFuture<void> InvoiceEditor::_offerListRate()
@@ -301,18 +264,6 @@ QFuture<void> InvoiceEditor::_offerListRate()
         }
         emit changed();
     }));
-}
-
-QFuture<void> InvoiceEditor::_afterChecks(std::shared_ptr<SaveRun> run)
-{
-    if (!_shown())
-        return _endSave(run);
-    // Nothing to offer: the write goes at once, without a turn of the event loop.
-    if (!_state.rateByHand)
-        return _write(run);
-    // The save goes on whatever the answer.
-    return startSettled(
-        _saveFlow(run).then([this] { return _offerListRate(); }).then([this, run] { return _write(run); }));
 }
 
 void InvoiceEditor::_fillHead(db::InvoiceHead& head) const
@@ -381,34 +332,25 @@ db::InvoiceHead InvoiceEditor::_headToWrite() const
     return head;
 }
 
-QFuture<void> InvoiceEditor::_write(std::shared_ptr<SaveRun> run)
+// `written` is the head the check's own job wrote, if it did.
+QFuture<db::InvoiceHead> InvoiceEditor::_write(SaveRun& run, std::optional<db::InvoiceHead> written)
 {
-    if (!_shown())
-        return _endSave(run);
-    return startSettled(_saveFlow(run)
-                            .then([this, run] {
-                                run->wasNew = !_state.head;
-                                QFuture<db::InvoiceHead> saved
-                                    = ContextX::db(_screen).posting().saveEditedInvoice(
-                                        _headToWrite(), _lineRows(), !_state.head, _state.ticketId);
-                                // The screen shows the save while the worker writes.
-                                _state.saving = true;
-                                emit changed();
-                                return saved;
-                            })
-                            .then([this, run](const db::InvoiceHead& written) {
-                                _state.head = written;
-                                _state.ticketId.reset();
-                                return _afterWrite(run);
-                            }));
+    if (written)
+        return QtFuture::makeReadyFuture(std::move(*written));
+    run.wasNew = !_state.head;
+    QFuture<db::InvoiceHead> saved = ContextX::db(_screen).posting().saveEditedInvoice(
+        _headToWrite(), _lineRows(), !_state.head, _state.ticketId);
+    // The screen shows the save while the worker writes.
+    _showSaving(true);
+    return saved;
 }
 
-QFuture<void> InvoiceEditor::_afterWrite(std::shared_ptr<SaveRun> run)
+void InvoiceEditor::_saved(const SaveRun& run, const db::InvoiceHead& written)
 {
-    if (!_shown())
-        return _endSave(run);
+    _state.head = written;
+    _state.ticketId.reset();
     // Only a sale posted now is done at the counter; a stored one saved again is not.
-    if (_state.displayHeld && run->wasNew) {
+    if (_state.displayHeld && run.wasNew) {
         QString changeText;
         if (_state._paidOn()) {
             const PaidInfo paid = _state._paidInfo();
@@ -418,41 +360,17 @@ QFuture<void> InvoiceEditor::_afterWrite(std::shared_ptr<SaveRun> run)
         CustDisplay::instance().saleDone(Fmt::money(_state._total()), changeText);
     }
     _snack(_text(EditorTexts::saved));
-    if (!run->printAfter)
-        return _afterPrint(run);
-    // A print that failed has said so; the save goes on to its end.
-    return startSettled(
-        _saveFlow(run).then([this] { return _print(); }).then([this, run] { return _afterPrint(run); }));
 }
 
-QFuture<void> InvoiceEditor::_afterPrint(std::shared_ptr<SaveRun> run)
+// The drawer opens for the cash of a sale posted now, never for a stored one saved again.
+QFuture<void> InvoiceEditor::_drawerForSale(const SaveRun& run)
 {
-    if (!_shown())
-        return _endSave(run);
-    auto close = [this, run] {
-        QPointer<InvoiceEditor> self(this);
-        run->end();
-        if (self && _shown())
-            emit closeRequested(true);
-    };
     const Settings& settings = _settings();
     const bool cashSale = _state.iType == 22 && _state.howBill == 1;
-    // The drawer opens for the cash of a sale posted now, never for a stored one saved again.
-    if (!cashSale || !run->wasNew || settings.drawerMode() == QLatin1String("none")
-        || !settings.drawerOnCashSale()) {
-        close();
+    if (!cashSale || !run.wasNew || settings.drawerMode() == QLatin1String("none")
+        || !settings.drawerOnCashSale())
         return QtFuture::makeReadyFuture();
-    }
-    // A drawer that failed is shown; the sale is saved all the same and the page closes, however
-    // the pulse ended.
-    Flow flow(this, [this, close](std::exception_ptr error) {
-        _failed(error, _text(EditorTexts::drawerFailed));
-        close();
-    });
-    flow.then([this, settings = &settings] { return doneEvenIfCancelled(CashDrawer::kick(*settings), this); })
-        .then(close)
-        .finally([run] { run->end(); });
-    return startSettled(flow);
+    return _kickDrawer(false);
 }
 
 // ---- Drawer and delete
@@ -463,7 +381,7 @@ QFuture<void> InvoiceEditor::_openDrawer()
         return QtFuture::makeReadyFuture();
     Settings* settings = &_settings();
     if (!settings->hasPassword() && !settings->hasAdmin())
-        return _kickDrawer();
+        return _kickDrawer(true);
     QPointer<Settings> guarded(settings);
     PasswordChecks checks {
         [guarded](const QString& text) { return guarded && guarded->checkPassword(text); },
@@ -473,10 +391,11 @@ QFuture<void> InvoiceEditor::_openDrawer()
         _failed(error);
     }).ask([this, checks] {
           return askPassword(_control(), checks);
-      }).then([this] { return _kickDrawer(); }));
+      }).then([this] { return _kickDrawer(true); }));
 }
 
-QFuture<void> InvoiceEditor::_kickDrawer()
+// A drawer that failed is shown; what asked for the pulse goes on however it ended.
+QFuture<void> InvoiceEditor::_kickDrawer(bool sayDone)
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
@@ -484,7 +403,10 @@ QFuture<void> InvoiceEditor::_kickDrawer()
         _failed(error, _text(EditorTexts::drawerFailed));
     }).then([this] {
           return CashDrawer::kick(_settings());
-      }).then([this] { _snack(_text(EditorTexts::drawerSent)); }));
+      }).then([this, sayDone] {
+        if (sayDone)
+            _snack(_text(EditorTexts::drawerSent));
+    }));
 }
 
 QFuture<void> InvoiceEditor::_delete()

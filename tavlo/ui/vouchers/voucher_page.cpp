@@ -12,6 +12,7 @@
 #include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/documents/doc_step.h"
+#include "tavlo/documents/flow_futures.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/voucher_texts.h"
 #include "tavlo/services/money.h"
@@ -69,43 +70,6 @@ QString voucherLeftToRightLine(const QString& text)
 }
 
 } // namespace
-
-// One save from its first check to its end: while it lives a second save is refused; its end (or
-// the destructor, on a path that drops it) lets the next one in and finishes the save's future.
-struct VoucherPage::SaveRun {
-    SaveRun(VoucherPage* owner, bool print)
-        : page(owner)
-        , printAfter(print)
-        , done(docDone())
-        , guard(owner->beginSave())
-    {
-    }
-    ~SaveRun() { end(); }
-    SaveRun(const SaveRun&) = delete;
-    SaveRun& operator=(const SaveRun&) = delete;
-
-    void end()
-    {
-        if (ended)
-            return;
-        ended = true;
-        if (guard)
-            guard->end();
-        if (page) {
-            if (page->_state.saving && page->_shown()) {
-                page->_state.saving = false;
-                page->rebuild();
-            }
-        }
-        done->finish();
-    }
-
-    QPointer<VoucherPage> page;
-    bool printAfter = false;
-    std::shared_ptr<QPromise<void>> done;
-    std::shared_ptr<EditorPage::SaveRun> guard;
-    bool ended = false;
-};
 
 VoucherPage::VoucherPage(
     int pType, std::optional<QString> guid, std::optional<db::Party> party, QWidget* parent)
@@ -739,6 +703,16 @@ QFuture<void> VoucherPage::_pickInvoice()
 
 // ---- Save
 
+void VoucherPage::_showSaving(bool saving)
+{
+    if (!_shown() || _state.saving == saving)
+        return;
+    _state.saving = saving;
+    rebuild();
+}
+
+// The save from its checks to the page's close. A refusal ends it quietly; a failed write goes to
+// the error bar, even once the page has gone, and the one end below lifts the guard on every road.
 QFuture<void> VoucherPage::_save(bool printAfter)
 {
     // A second press while one save waits would write a second voucher.
@@ -748,107 +722,113 @@ QFuture<void> VoucherPage::_save(bool printAfter)
         _snack(readOnlyText());
         return QtFuture::makeReadyFuture();
     }
-    auto run = std::make_shared<SaveRun>(this, printAfter);
-    QFuture<void> future = run->done->future();
-    if (const UiText* problem = _state.firstProblem()) {
-        _snack(_text(*problem));
-        run->end();
-        return future;
-    }
-    if (!_state.rateByHand) {
-        _write(run);
-        return future;
-    }
-    auto rereading = std::make_shared<bool>(false);
-    Flow(this,
-        [this, rereading](std::exception_ptr error) {
-            // A failed read of the list after the offer leaves the rates as they were: the voucher
-            // is saved at the rate it shows either way.
-            if (!*rereading && _shown())
-                failed(error);
-        })
-        .then([this] { return offerListRate(this, _state.cur, _state.rate); })
-        .onlyIf([this](bool stored) { return stored && _shown(); })
-        .then([this, rereading] {
-            *rereading = true;
-            return db().ledger().currencies();
-        })
-        .then([this](std::vector<db::Currency> currencies) {
-            if (!_shown())
-                return;
-            _state.currencies = std::move(currencies);
-            if (_state.cur) {
-                if (std::optional<db::Currency> again = _state.currencyById(_state.cur->cid))
-                    _state.cur = again;
-            }
-        })
-        // The voucher is saved whatever became of the offer.
-        .finally([this, run] { _write(run); })
-        .start();
-    return future;
-}
-
-void VoucherPage::_write(std::shared_ptr<SaveRun> run)
-{
-    if (!_shown())
-        return run->end();
-    _state.saving = true;
-    rebuild();
-    std::optional<qint64> pid;
-    QString guid;
-    if (_state.voucher) {
-        pid = _state.voucher->pid;
-        guid = _state.voucher->guid;
-    } else if (_writtenGuid) {
-        pid = _writtenPid;
-        guid = *_writtenGuid;
-    }
-    struct Writing {
-        QString guid;
-        qint64 number = 0;
-    };
+    std::shared_ptr<SaveRun> run = beginSave([this] { _showSaving(false); }, printAfter);
     auto writing = std::make_shared<Writing>();
-    Flow(this, [](std::exception_ptr error) { ErrorReport::report(error); })
-        .then([this] {
-            if (_state.voucher)
-                return QtFuture::makeReadyFuture(_state.voucher->pNum);
-            if (_writtenGuid)
-                return QtFuture::makeReadyFuture(_writtenNumber);
-            return db().posting().nextVoucherNumber(_state.pType);
-        })
-        .then([this, writing, pid, guid](qint64 number) {
-            if (!_shown())
-                throw Flow::Stop();
-            writing->guid = guid.isEmpty() ? db::newGuid() : guid;
-            writing->number = number;
-            return db().posting().saveVoucher(_state.row(writing->guid, number, pid));
-        })
-        .then([this, writing](qint64 written) {
-            _writtenPid = written;
-            _writtenGuid = writing->guid;
-            _writtenNumber = writing->number;
-            if (!_shown())
-                throw Flow::Stop();
-            return db().posting().voucherByGuid(writing->guid);
-        })
-        .then([this, run](const std::optional<db::Voucher>& stored) {
-            if (!_shown())
-                throw Flow::Stop();
-            if (stored)
-                _state.voucher = stored;
-            rebuild();
-            _snack(_text(T::saved));
-            // The print ends however it ends; the page closes after it.
-            return run->printAfter ? _print() : QtFuture::makeReadyFuture();
-        })
-        .then([this, run] {
+    const auto shown = [this] { return _shown(); };
+    Flow flow(this, [](std::exception_ptr error) { ErrorReport::report(error); });
+    flow.onlyIf([this] { return _passesChecks(); });
+    // The voucher is saved whatever became of the offer.
+    if (_state.rateByHand)
+        flow.then([this] { return _offerListRate(); });
+    flow.onlyIf(shown)
+        .then([this] { return _number(); })
+        .onlyIf(shown)
+        .then([this, writing](qint64 number) { return _write(*writing, number); })
+        .then([this, writing](qint64 written) { _wrote(*writing, written); })
+        .onlyIf(shown)
+        .then([this, writing] { return db().posting().voucherByGuid(writing->guid); })
+        .onlyIf(shown)
+        .then([this](const std::optional<db::Voucher>& stored) { _saved(stored); })
+        // The print ends however it ends; the page closes after it.
+        .then([this, run] { return run->printAfter ? _print() : QtFuture::makeReadyFuture(); })
+        .finally([this, run](FlowBase::Ending how) {
             QPointer<VoucherPage> self(this);
             run->end();
-            if (self)
+            if (how == FlowBase::Ending::done && self)
                 _close(true);
         })
-        .finally([run] { run->end(); })
         .start();
+    return run->future();
+}
+
+bool VoucherPage::_passesChecks()
+{
+    if (const UiText* problem = _state.firstProblem()) {
+        _snack(_text(*problem));
+        return false;
+    }
+    return true;
+}
+
+// A rate typed by hand is offered to the currency list; the list is read again once it took it.
+QFuture<void> VoucherPage::_offerListRate()
+{
+    auto rereading = std::make_shared<bool>(false);
+    return startSettled(
+        Flow(this,
+            [this, rereading](std::exception_ptr error) {
+                // A failed read of the list after the offer leaves the rates as they were: the
+                // voucher is saved at the rate it shows either way.
+                if (!*rereading && _shown())
+                    failed(error);
+            })
+            .then([this] { return offerListRate(this, _state.cur, _state.rate); })
+            .onlyIf([this](bool stored) { return stored && _shown(); })
+            .then([this, rereading] {
+                *rereading = true;
+                return db().ledger().currencies();
+            })
+            .then([this](std::vector<db::Currency> currencies) {
+                if (!_shown())
+                    return;
+                _state.currencies = std::move(currencies);
+                if (_state.cur) {
+                    if (std::optional<db::Currency> again = _state.currencyById(_state.cur->cid))
+                        _state.cur = again;
+                }
+            }));
+}
+
+QFuture<qint64> VoucherPage::_number()
+{
+    _showSaving(true);
+    if (_state.voucher)
+        return QtFuture::makeReadyFuture(_state.voucher->pNum);
+    if (_writtenGuid)
+        return QtFuture::makeReadyFuture(_writtenNumber);
+    return db().posting().nextVoucherNumber(_state.pType);
+}
+
+// A stored voucher, or the one a save before this wrote, is written over; a new one gets its GUID.
+QFuture<qint64> VoucherPage::_write(Writing& writing, qint64 number)
+{
+    std::optional<qint64> pid;
+    if (_state.voucher) {
+        pid = _state.voucher->pid;
+        writing.guid = _state.voucher->guid;
+    } else if (_writtenGuid) {
+        pid = _writtenPid;
+        writing.guid = *_writtenGuid;
+    }
+    if (writing.guid.isEmpty())
+        writing.guid = db::newGuid();
+    writing.number = number;
+    return db().posting().saveVoucher(_state.row(writing.guid, number, pid));
+}
+
+void VoucherPage::_wrote(const Writing& writing, qint64 pid)
+{
+    _writtenPid = pid;
+    _writtenGuid = writing.guid;
+    _writtenNumber = writing.number;
+}
+
+void VoucherPage::_saved(const std::optional<db::Voucher>& stored)
+{
+    if (stored)
+        _state.voucher = stored;
+    rebuild();
+    _snack(_text(T::saved));
 }
 
 // ---- Print and delete

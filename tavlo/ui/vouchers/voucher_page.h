@@ -83,7 +83,11 @@ protected:
     bool deletedDocument() const override { return _state.isDeleted(); }
 
 private:
-    struct SaveRun;
+    // What a save writes under: the row's GUID and number.
+    struct Writing {
+        QString guid;
+        qint64 number = 0;
+    };
 
     bool _shown() const { return !closing(); }
     QString _text(const UiText& text) const;
@@ -94,7 +98,14 @@ private:
     void _doneLoading();
     // A load that ended before all was read.
     void _loadEnded();
-    void _write(std::shared_ptr<SaveRun> run);
+    // Save steps, in order.
+    void _showSaving(bool saving);
+    bool _passesChecks();
+    QFuture<void> _offerListRate();
+    QFuture<qint64> _number();
+    QFuture<qint64> _write(Writing& writing, qint64 number);
+    void _wrote(const Writing& writing, qint64 pid);
+    void _saved(const std::optional<db::Voucher>& stored);
     void _lookUpLink();
     void _refreshConvert();
     void _build();
