@@ -508,6 +508,38 @@ TEST_F(PageTest, EditorRunsOneSaveAtATime)
     EXPECT_EQ(ends, 2);
 }
 
+// A save's future answers however the save ends: ended, dropped, or dropped after its editor went.
+TEST_F(PageTest, EditorSaveAnswersOnEveryRoad)
+{
+    auto seen = std::make_shared<Seen>();
+    auto* editor = add<ProbeEditor>(seen);
+    editor->show();
+    auto ended = editor->beginSave({}, true);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(ended->printAfter);
+    QFuture<void> first = ended->future();
+    EXPECT_FALSE(first.isFinished());
+    ended->end();
+    EXPECT_TRUE(first.isFinished());
+    EXPECT_FALSE(first.isCanceled());
+
+    auto dropped = editor->beginSave();
+    ASSERT_TRUE(dropped);
+    EXPECT_FALSE(dropped->printAfter);
+    QFuture<void> second = dropped->future();
+    dropped.reset();
+    EXPECT_TRUE(second.isFinished());
+
+    auto orphan = editor->beginSave();
+    ASSERT_TRUE(orphan);
+    QFuture<void> third = orphan->future();
+    delete editor;
+    EXPECT_FALSE(third.isFinished()) << "the save is still under way";
+    orphan.reset();
+    EXPECT_TRUE(third.isFinished());
+    EXPECT_FALSE(third.isCanceled());
+}
+
 TEST_F(PageTest, EditorTellsWhyItIsReadOnly)
 {
     auto seen = std::make_shared<Seen>();

@@ -59,11 +59,12 @@ QFuture<void> InvoiceEditor::_save(bool printAfter)
     }
     std::shared_ptr<SaveRun> run = SaveRun::begin(_saves, printAfter, [this] { _showSaving(false); });
     Flow flow(this, [this](std::exception_ptr error) { _failed(error); });
-    FlowOf<Checked> checked = flow.whileCurrent([this] { return _shown(); })
-                                  .onlyIf([this] { return _passesPlainChecks(); })
-                                  .then([this, run] { return _checkOrWrite(*run); })
-                                  .then([this](db::CheckedSave answer) { return _judge(std::move(answer)); })
-                                  .ask([this](const Checked& c) { return _confirmShortStock(c.shortItems); });
+    flow.whileCurrent([this] { return _shown(); });
+    flow.onlyIf([this] { return _passesPlainChecks(); });
+    FlowOf<db::CheckedSave> answered = flow.then([this, run] { return _checkOrWrite(*run); });
+    FlowOf<Checked> checked
+        = answered.then([this](db::CheckedSave answer) { return _judge(std::move(answer)); });
+    checked.ask([this](const Checked& c) { return _confirmShortStock(c.shortItems); });
     // The save goes on whatever became of the offer.
     if (_state.rateByHand)
         checked.ask([this] { return _offerListRate().then(QtFuture::Launch::Sync, [] { return true; }); });

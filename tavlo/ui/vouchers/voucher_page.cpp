@@ -731,6 +731,7 @@ QFuture<void> VoucherPage::_save(bool printAfter)
     if (_state.rateByHand)
         flow.then([this] { return _offerListRate(); });
     flow.onlyIf(shown)
+        .then([this] { _showSaving(true); })
         .then([this] { return _number(); })
         .onlyIf(shown)
         .then([this, writing](qint64 number) { return _write(*writing, number); })
@@ -791,7 +792,6 @@ QFuture<void> VoucherPage::_offerListRate()
 
 QFuture<qint64> VoucherPage::_number()
 {
-    _showSaving(true);
     if (_state.voucher)
         return QtFuture::makeReadyFuture(_state.voucher->pNum);
     if (_writtenGuid)
