@@ -118,13 +118,13 @@ private:
     QFuture<void> _loadBackLines(const std::vector<db::MatMove>& moves);
     QFuture<std::vector<db::UnitOption>> _unitsOf(const db::ItemView& item);
 
-    // Save steps, in order.
     // What the checks left for the write: the head the check's own job wrote, or the items the
     // sale takes below zero, for the question.
     struct Checked {
         std::optional<db::InvoiceHead> written;
         QStringList shortItems;
     };
+    // Save steps, in order (`_save` runs them).
     void _refuse(const QString& message);
     void _showSaving(bool saving);
     bool _passesPlainChecks();

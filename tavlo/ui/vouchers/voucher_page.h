@@ -98,7 +98,7 @@ private:
     void _doneLoading();
     // A load that ended before all was read.
     void _loadEnded();
-    // Save steps, in order.
+    // Save steps, in order (`_save` runs them).
     void _showSaving(bool saving);
     bool _passesChecks();
     QFuture<void> _offerListRate();
