@@ -338,6 +338,25 @@ void setOpeningCost(DbContext& c, qint64 mid, double cost)
     schema_setup::metaSet(c, kOpenPrefix + QString::number(mid), costText(cost));
 }
 
+void setOpeningCosts(DbContext& c, const std::vector<std::pair<qint64, double>>& costs)
+{
+    // As setOpeningCost one by one, in one statement per slice.
+    constexpr size_t kSlice = 200;
+    for (size_t start = 0; start < costs.size(); start += kSlice) {
+        const size_t end = std::min(costs.size(), start + kSlice);
+        QString sql = QStringLiteral("INSERT INTO tblTavloMeta (Key, Value) VALUES ");
+        SqlArgs args;
+        args.reserve(2 * (end - start));
+        for (size_t i = start; i < end; ++i) {
+            sql += i == start ? QStringLiteral("(?, ?)") : QStringLiteral(", (?, ?)");
+            args.emplace_back(kOpenPrefix + QString::number(costs[i].first));
+            args.emplace_back(costText(costs[i].second));
+        }
+        sql += QStringLiteral(" ON CONFLICT(Key) DO UPDATE SET Value = excluded.Value");
+        c.execute(sql, args, { QStringLiteral("tblTavloMeta") });
+    }
+}
+
 bool fifoApplied(DbContext& c)
 {
     return schema_setup::metaGet(c, kAppliedKey).has_value();
