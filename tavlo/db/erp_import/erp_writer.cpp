@@ -173,48 +173,47 @@ private:
         }
     }
 
-    void payMethods()
+    // The file's rows under `table` written over the local rows of the same GUID, or added: the
+    // names and `fill`'s members on both, `adding`'s on a new row only.
+    template <typename Table, typename Companion, typename Fill, typename Adding>
+    void namedRows(const char* table, const char* idColumn, qint64 Table::Row::*id, Fill fill, Adding adding)
     {
+        const QString name = QString::fromLatin1(table);
+        const QString key = QString::fromLatin1(idColumn);
         const auto local
-            = selectRows<EmpProfTable>(_c, QStringLiteral("SELECT * FROM tblEmpProf ORDER BY NatID"));
+            = selectRows<Table>(_c, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(name, key));
         const auto index = byGuid(local);
-        for (const Json* method : rows(_file, "tblEmpProf")) {
-            const QString guid = s0(*method, "GUID");
-            EmpProfCompanion row;
-            row.aNa = s0(*method, "ANa");
-            row.eNa = s0(*method, "ENa");
-            row.tp = i(*method, "Tp");
+        for (const Json* r : rows(_file, table)) {
+            const QString guid = s0(*r, "GUID");
+            Companion row;
+            row.aNa = s0(*r, "ANa");
+            row.eNa = s0(*r, "ENa");
+            fill(*r, row);
             row.updatedAt = _now;
             row.isDelete = 0;
-            if (const PayMethod* known = find(index, guid)) {
-                updateRows(_c, row, QStringLiteral("NatID = ?"), { known->natId });
+            if (const auto* known = find(index, guid)) {
+                updateRows(_c, row, key + QStringLiteral(" = ?"), { (*known).*id });
             } else {
                 row.guid = guid;
-                row.isActive = 1;
+                adding(row);
                 insertRow(_c, row);
             }
         }
     }
 
+    void payMethods()
+    {
+        namedRows<EmpProfTable, EmpProfCompanion>(
+            "tblEmpProf", "NatID", &PayMethod::natId,
+            [](const Json& method, EmpProfCompanion& row) { row.tp = i(method, "Tp"); },
+            [](EmpProfCompanion& row) { row.isActive = 1; });
+    }
+
     void expenseKinds()
     {
-        const auto local
-            = selectRows<ExpensesTable>(_c, QStringLiteral("SELECT * FROM tblExpenses ORDER BY ExpID"));
-        const auto index = byGuid(local);
-        for (const Json* kind : rows(_file, "tblExpenses")) {
-            const QString guid = s0(*kind, "GUID");
-            ExpensesCompanion row;
-            row.aNa = s0(*kind, "ANa");
-            row.eNa = s0(*kind, "ENa");
-            row.updatedAt = _now;
-            row.isDelete = 0;
-            if (const Expense* known = find(index, guid)) {
-                updateRows(_c, row, QStringLiteral("ExpID = ?"), { known->expId });
-            } else {
-                row.guid = guid;
-                insertRow(_c, row);
-            }
-        }
+        namedRows<ExpensesTable, ExpensesCompanion>(
+            "tblExpenses", "ExpID", &Expense::expId, [](const Json&, ExpensesCompanion&) {},
+            [](ExpensesCompanion&) {});
     }
 
     void groups()
@@ -361,21 +360,11 @@ private:
     // moves to re-cost, so the store rows are all there is to it.
     void writeNewOpenings(const std::vector<stock::OpeningEntry>& openings)
     {
-        constexpr size_t kSlice = 300;
-        for (size_t start = 0; start < openings.size(); start += kSlice) {
-            const size_t end = std::min(openings.size(), start + kSlice);
-            QString sql = QStringLiteral("INSERT INTO tblMatBalance (MID, WID, FBalance) VALUES ");
-            SqlArgs args;
-            args.reserve(3 * (end - start));
-            for (size_t k = start; k < end; ++k) {
-                sql += k == start ? QStringLiteral("(?, ?, ?)") : QStringLiteral(", (?, ?, ?)");
-                args.emplace_back(openings[k].mid);
-                args.emplace_back(openings[k].wid);
-                args.emplace_back(openings[k].quantity);
-            }
-            sql += QStringLiteral(" ON CONFLICT(MID, WID) DO UPDATE SET FBalance = excluded.FBalance");
-            _c.execute(sql, args, { QStringLiteral("tblMatBalance") });
-        }
+        std::vector<MatBalancesCompanion> rows;
+        rows.reserve(openings.size());
+        for (const stock::OpeningEntry& e : openings)
+            rows.push_back({ .mid = e.mid, .wid = e.wid, .fBalance = e.quantity });
+        upsertRows(_c, rows);
     }
 
     static std::optional<QString> picture(const Json& row, const char* key)

@@ -340,21 +340,11 @@ void setOpeningCost(DbContext& c, qint64 mid, double cost)
 
 void setOpeningCosts(DbContext& c, const std::vector<std::pair<qint64, double>>& costs)
 {
-    // As setOpeningCost one by one, in one statement per slice.
-    constexpr size_t kSlice = 200;
-    for (size_t start = 0; start < costs.size(); start += kSlice) {
-        const size_t end = std::min(costs.size(), start + kSlice);
-        QString sql = QStringLiteral("INSERT INTO tblTavloMeta (Key, Value) VALUES ");
-        SqlArgs args;
-        args.reserve(2 * (end - start));
-        for (size_t i = start; i < end; ++i) {
-            sql += i == start ? QStringLiteral("(?, ?)") : QStringLiteral(", (?, ?)");
-            args.emplace_back(kOpenPrefix + QString::number(costs[i].first));
-            args.emplace_back(costText(costs[i].second));
-        }
-        sql += QStringLiteral(" ON CONFLICT(Key) DO UPDATE SET Value = excluded.Value");
-        c.execute(sql, args, { QStringLiteral("tblTavloMeta") });
-    }
+    std::vector<TavloMetaCompanion> rows;
+    rows.reserve(costs.size());
+    for (const auto& [mid, cost] : costs)
+        rows.push_back({ .mKey = kOpenPrefix + QString::number(mid), .mValue = costText(cost) });
+    upsertRows(c, rows);
 }
 
 bool fifoApplied(DbContext& c)
