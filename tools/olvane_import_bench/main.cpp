@@ -46,6 +46,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,210 +136,230 @@ Json benchFile(int items, int parties, int groups, int pictures)
     return file;
 }
 
-// The same rows through sqlite3: one transaction, statements prepared once.
-double floorRun(const QString& path, const Json& file, qint64 mainStore)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
-        return -1;
-    sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
-    auto prepare = [db](const char* sql) {
+// A connection of the floors' own, foreign keys on as the program has them; its statements are
+// finalized with it.
+struct RawDb {
+    explicit RawDb(const QString& path)
+    {
+        if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
+            sqlite3_close(db);
+            db = nullptr;
+            return;
+        }
+        sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    }
+    ~RawDb()
+    {
+        for (sqlite3_stmt* s : statements)
+            sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+
+    sqlite3_stmt* prepare(const char* sql)
+    {
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        statements.push_back(s);
         return s;
-    };
-    auto text = [](sqlite3_stmt* s, int i, const std::string& v) {
-        sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
-    };
-    auto step = [](sqlite3_stmt* s) {
-        sqlite3_step(s);
-        sqlite3_reset(s);
-    };
+    }
+
+    sqlite3* db = nullptr;
+    std::vector<sqlite3_stmt*> statements;
+};
+
+void text(sqlite3_stmt* s, int i, const std::string& v)
+{
+    sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+}
+
+void step(sqlite3_stmt* s)
+{
+    sqlite3_step(s);
+    sqlite3_reset(s);
+}
+
+// An item's price row and opening cost, by statements whose values are in this order.
+void priceAndCost(sqlite3_stmt* price, sqlite3_stmt* cost, const Json& m, qint64 mid)
+{
+    sqlite3_bind_int64(price, 1, mid);
+    sqlite3_bind_double(price, 2, m["Price1"].get<double>());
+    sqlite3_bind_double(price, 3, m["Price3"].get<double>());
+    sqlite3_bind_double(price, 4, m["Price4"].get<double>());
+    sqlite3_bind_double(price, 5, m["PriceU1"].get<double>());
+    step(price);
+    text(cost, 1, "fifoOpen:" + std::to_string(mid));
+    text(cost, 2, std::to_string(m["Price1"].get<int>()));
+    step(cost);
+}
+
+// `writes` in one transaction on a connection of its own, timed from BEGIN to the end of COMMIT;
+// -1 when it fails.
+double timedFloor(const QString& path, const std::function<void(RawDb&, qint64 now)>& writes)
+{
+    RawDb raw(path);
+    if (!raw.db)
+        return -1;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     QElapsedTimer t;
     t.start();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* group = prepare("INSERT INTO tblMatCategory (GUID, CATNum, ANa, ENa, Ord, CATPID, IsCat, "
-                                  "IsDelete, UpdatedAt) VALUES (?, ?, ?, ?, ?, 0, 1, 0, ?)");
-    sqlite3_stmt* item
-        = prepare("INSERT INTO tblMats (GUID, Code, ANa, ENa, UID, UID2, CU2, UID3, CU3, IsMat, "
-                  "TaxRate, TaxRate2, ScaleItem, ScaleDigits, CATID, FBalance, UpdatedAt, IsDelete) "
-                  "VALUES (?, ?, ?, ?, NULL, NULL, 12, NULL, 0, 1, 0, 0, 0, 3, ?, ?, ?, 0)");
-    sqlite3_stmt* price = prepare(
-        "INSERT INTO tblMatPrices (MID, Price1, Price3, Price4, PriceU1, PriceU2) VALUES (?, ?, ?, ?, ?, 0)");
-    sqlite3_stmt* cost = prepare("INSERT INTO tblTavloMeta (Key, Value) VALUES (?, ?)");
-    sqlite3_stmt* opening = prepare("INSERT INTO tblMatBalance (MID, WID, FBalance) VALUES (?, ?, ?)");
-    sqlite3_stmt* picture = prepare("INSERT INTO tblMatImage (Mid, Image) VALUES (?, ?)");
-    sqlite3_stmt* party
-        = prepare("INSERT INTO tblCustSupp (GUID, MType, ANa, ENa, Tel, TaxNum, Address, "
-                  "MaxBalance, FBalance, UpdatedAt, IsDelete) VALUES (?, ?, ?, '', ?, '', '', 0, "
-                  "?, ?, 0)");
-    std::vector<qint64> groupIds;
-    for (const Json& g : file["tblMatCategory"]) {
-        text(group, 1, g["GUID"].get<std::string>());
-        text(group, 2, g["CATNum"].get<std::string>());
-        text(group, 3, g["ANa"].get<std::string>());
-        text(group, 4, g["ENa"].get<std::string>());
-        sqlite3_bind_int64(group, 5, g["Ord"].get<qint64>());
-        sqlite3_bind_int64(group, 6, now);
-        step(group);
-        groupIds.push_back(sqlite3_last_insert_rowid(db));
-    }
-    int i = 0;
-    for (const Json& m : file["tblMats"]) {
-        text(item, 1, m["GUID"].get<std::string>());
-        text(item, 2, m["Code"].get<std::string>());
-        text(item, 3, m["ANa"].get<std::string>());
-        text(item, 4, m["ENa"].get<std::string>());
-        sqlite3_bind_int64(item, 5, groupIds[size_t(i) % groupIds.size()]);
-        sqlite3_bind_double(item, 6, m["FBalance"].get<double>());
-        sqlite3_bind_int64(item, 7, now);
-        step(item);
-        const qint64 mid = sqlite3_last_insert_rowid(db);
-        sqlite3_bind_int64(price, 1, mid);
-        sqlite3_bind_double(price, 2, m["Price1"].get<double>());
-        sqlite3_bind_double(price, 3, m["Price3"].get<double>());
-        sqlite3_bind_double(price, 4, m["Price4"].get<double>());
-        sqlite3_bind_double(price, 5, m["PriceU1"].get<double>());
-        step(price);
-        text(cost, 1, "fifoOpen:" + std::to_string(mid));
-        text(cost, 2, std::to_string(m["Price1"].get<int>()));
-        step(cost);
-        if (m["FBalance"].get<double>() != 0) {
-            sqlite3_bind_int64(opening, 1, mid);
-            sqlite3_bind_int64(opening, 2, mainStore);
-            sqlite3_bind_double(opening, 3, m["FBalance"].get<double>());
-            step(opening);
-        }
-        if (m.contains("Image")) {
-            sqlite3_bind_int64(picture, 1, mid);
-            text(picture, 2, m["Image"].get<std::string>());
-            step(picture);
-        }
-        ++i;
-    }
-    for (const Json& p : file["tblCustSupp"]) {
-        text(party, 1, p["GUID"].get<std::string>());
-        sqlite3_bind_int64(party, 2, p["MType"].get<qint64>());
-        text(party, 3, p["ANa"].get<std::string>());
-        text(party, 4, p["Tel"].get<std::string>());
-        sqlite3_bind_double(party, 5, p["FBalance"].get<double>());
-        sqlite3_bind_int64(party, 6, now);
-        step(party);
-    }
-    const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw.db, "BEGIN", nullptr, nullptr, nullptr);
+    writes(raw, now);
+    const int rc = sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
     const double ms = msOf(t);
-    for (sqlite3_stmt* s : { group, item, price, cost, opening, picture, party })
-        sqlite3_finalize(s);
-    sqlite3_close(db);
     return rc == SQLITE_OK ? ms : -1;
+}
+
+// The same rows through sqlite3: one transaction, statements prepared once.
+double floorRun(const QString& path, const Json& file, qint64 mainStore)
+{
+    return timedFloor(path, [&](RawDb& raw, qint64 now) {
+        sqlite3* db = raw.db;
+        auto prepare = [&raw](const char* sql) { return raw.prepare(sql); };
+        sqlite3_stmt* group
+            = prepare("INSERT INTO tblMatCategory (GUID, CATNum, ANa, ENa, Ord, CATPID, IsCat, "
+                      "IsDelete, UpdatedAt) VALUES (?, ?, ?, ?, ?, 0, 1, 0, ?)");
+        sqlite3_stmt* item
+            = prepare("INSERT INTO tblMats (GUID, Code, ANa, ENa, UID, UID2, CU2, UID3, CU3, IsMat, "
+                      "TaxRate, TaxRate2, ScaleItem, ScaleDigits, CATID, FBalance, UpdatedAt, IsDelete) "
+                      "VALUES (?, ?, ?, ?, NULL, NULL, 12, NULL, 0, 1, 0, 0, 0, 3, ?, ?, ?, 0)");
+        sqlite3_stmt* price = prepare("INSERT INTO tblMatPrices (MID, Price1, Price3, Price4, PriceU1, "
+                                      "PriceU2) VALUES (?, ?, ?, ?, ?, 0)");
+        sqlite3_stmt* cost = prepare("INSERT INTO tblTavloMeta (Key, Value) VALUES (?, ?)");
+        sqlite3_stmt* opening = prepare("INSERT INTO tblMatBalance (MID, WID, FBalance) VALUES (?, ?, ?)");
+        sqlite3_stmt* picture = prepare("INSERT INTO tblMatImage (Mid, Image) VALUES (?, ?)");
+        sqlite3_stmt* party
+            = prepare("INSERT INTO tblCustSupp (GUID, MType, ANa, ENa, Tel, TaxNum, Address, "
+                      "MaxBalance, FBalance, UpdatedAt, IsDelete) VALUES (?, ?, ?, '', ?, '', '', 0, "
+                      "?, ?, 0)");
+        std::vector<qint64> groupIds;
+        for (const Json& g : file["tblMatCategory"]) {
+            text(group, 1, g["GUID"].get<std::string>());
+            text(group, 2, g["CATNum"].get<std::string>());
+            text(group, 3, g["ANa"].get<std::string>());
+            text(group, 4, g["ENa"].get<std::string>());
+            sqlite3_bind_int64(group, 5, g["Ord"].get<qint64>());
+            sqlite3_bind_int64(group, 6, now);
+            step(group);
+            groupIds.push_back(sqlite3_last_insert_rowid(db));
+        }
+        int i = 0;
+        for (const Json& m : file["tblMats"]) {
+            text(item, 1, m["GUID"].get<std::string>());
+            text(item, 2, m["Code"].get<std::string>());
+            text(item, 3, m["ANa"].get<std::string>());
+            text(item, 4, m["ENa"].get<std::string>());
+            sqlite3_bind_int64(item, 5, groupIds[size_t(i) % groupIds.size()]);
+            sqlite3_bind_double(item, 6, m["FBalance"].get<double>());
+            sqlite3_bind_int64(item, 7, now);
+            step(item);
+            const qint64 mid = sqlite3_last_insert_rowid(db);
+            priceAndCost(price, cost, m, mid);
+            if (m["FBalance"].get<double>() != 0) {
+                sqlite3_bind_int64(opening, 1, mid);
+                sqlite3_bind_int64(opening, 2, mainStore);
+                sqlite3_bind_double(opening, 3, m["FBalance"].get<double>());
+                step(opening);
+            }
+            if (m.contains("Image")) {
+                sqlite3_bind_int64(picture, 1, mid);
+                text(picture, 2, m["Image"].get<std::string>());
+                step(picture);
+            }
+            ++i;
+        }
+        for (const Json& p : file["tblCustSupp"]) {
+            text(party, 1, p["GUID"].get<std::string>());
+            sqlite3_bind_int64(party, 2, p["MType"].get<qint64>());
+            text(party, 3, p["ANa"].get<std::string>());
+            text(party, 4, p["Tel"].get<std::string>());
+            sqlite3_bind_double(party, 5, p["FBalance"].get<double>());
+            sqlite3_bind_int64(party, 6, now);
+            step(party);
+        }
+    });
 }
 
 // The refresh's writes of the same rows through sqlite3 on the copy floorRun filled: one
 // transaction, statements prepared once.
 double floorRefresh(const QString& path, const Json& file)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
-        return -1;
-    sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
-    auto prepare = [db](const char* sql) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-        return s;
-    };
-    auto text = [](sqlite3_stmt* s, int i, const std::string& v) {
-        sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
-    };
-    auto step = [](sqlite3_stmt* s) {
-        sqlite3_step(s);
-        sqlite3_reset(s);
-    };
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    QElapsedTimer t;
-    t.start();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* group = prepare("UPDATE tblMatCategory SET ANa = ?, ENa = ?, UpdatedAt = ?, IsDelete = 0 "
-                                  "WHERE CATID = ?");
-    sqlite3_stmt* item = prepare("UPDATE tblMats SET Code = ?, ANa = ?, ENa = ?, UID = NULL, UID2 = NULL, "
-                                 "CU2 = 12, UID3 = NULL, CU3 = 0, IsMat = 1, TaxRate = 0, TaxRate2 = 0, "
-                                 "ScaleItem = 0, ScaleDigits = 3, CATID = ?, UpdatedAt = ?, IsDelete = 0 "
-                                 "WHERE MID = ?");
-    sqlite3_stmt* price = prepare("INSERT INTO tblMatPrices (MID, Price1, Price3, Price4, PriceU1, PriceU2) "
-                                  "VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT(MID) DO UPDATE SET Price1 = "
-                                  "excluded.Price1, Price3 = excluded.Price3, Price4 = excluded.Price4, "
-                                  "PriceU1 = excluded.PriceU1, PriceU2 = excluded.PriceU2");
-    sqlite3_stmt* cost = prepare("INSERT INTO tblTavloMeta (Key, Value) VALUES (?, ?) ON CONFLICT(Key) DO "
-                                 "UPDATE SET Value = excluded.Value");
-    sqlite3_stmt* unpicture = prepare("DELETE FROM tblMatImage WHERE Mid = ?");
-    sqlite3_stmt* picture = prepare("INSERT INTO tblMatImage (Mid, Image) VALUES (?, ?)");
-    sqlite3_stmt* party
-        = prepare("UPDATE tblCustSupp SET MType = ?, ANa = ?, ENa = '', Tel = ?, TaxNum = '', "
-                  "Address = '', MaxBalance = 0, UpdatedAt = ?, IsDelete = 0 WHERE MID = ?");
-    // The ids as floorRun gave them, in file order.
-    auto ids = [db](const char* sql) {
-        std::vector<qint64> out;
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-        while (sqlite3_step(s) == SQLITE_ROW)
-            out.push_back(sqlite3_column_int64(s, 0));
-        sqlite3_finalize(s);
-        return out;
-    };
-    const std::vector<qint64> groupIds = ids("SELECT CATID FROM tblMatCategory ORDER BY CATID");
-    const std::vector<qint64> mids = ids("SELECT MID FROM tblMats ORDER BY MID");
-    const std::vector<qint64> partyIds = ids("SELECT MID FROM tblCustSupp ORDER BY MID");
-    size_t i = 0;
-    for (const Json& g : file["tblMatCategory"]) {
-        text(group, 1, g["ANa"].get<std::string>());
-        text(group, 2, g["ENa"].get<std::string>());
-        sqlite3_bind_int64(group, 3, now);
-        sqlite3_bind_int64(group, 4, groupIds.at(i++));
-        step(group);
-    }
-    i = 0;
-    for (const Json& m : file["tblMats"]) {
-        const qint64 mid = mids.at(i);
-        text(item, 1, m["Code"].get<std::string>());
-        text(item, 2, m["ANa"].get<std::string>());
-        text(item, 3, m["ENa"].get<std::string>());
-        sqlite3_bind_int64(item, 4, groupIds[i % groupIds.size()]);
-        sqlite3_bind_int64(item, 5, now);
-        sqlite3_bind_int64(item, 6, mid);
-        step(item);
-        sqlite3_bind_int64(price, 1, mid);
-        sqlite3_bind_double(price, 2, m["Price1"].get<double>());
-        sqlite3_bind_double(price, 3, m["Price3"].get<double>());
-        sqlite3_bind_double(price, 4, m["Price4"].get<double>());
-        sqlite3_bind_double(price, 5, m["PriceU1"].get<double>());
-        step(price);
-        text(cost, 1, "fifoOpen:" + std::to_string(mid));
-        text(cost, 2, std::to_string(m["Price1"].get<int>()));
-        step(cost);
-        if (m.contains("Image")) {
-            sqlite3_bind_int64(unpicture, 1, mid);
-            step(unpicture);
-            sqlite3_bind_int64(picture, 1, mid);
-            text(picture, 2, m["Image"].get<std::string>());
-            step(picture);
+    return timedFloor(path, [&](RawDb& raw, qint64 now) {
+        sqlite3* db = raw.db;
+        auto prepare = [&raw](const char* sql) { return raw.prepare(sql); };
+        sqlite3_stmt* group
+            = prepare("UPDATE tblMatCategory SET ANa = ?, ENa = ?, UpdatedAt = ?, IsDelete = 0 "
+                      "WHERE CATID = ?");
+        sqlite3_stmt* item
+            = prepare("UPDATE tblMats SET Code = ?, ANa = ?, ENa = ?, UID = NULL, UID2 = NULL, "
+                      "CU2 = 12, UID3 = NULL, CU3 = 0, IsMat = 1, TaxRate = 0, TaxRate2 = 0, "
+                      "ScaleItem = 0, ScaleDigits = 3, CATID = ?, UpdatedAt = ?, IsDelete = 0 "
+                      "WHERE MID = ?");
+        sqlite3_stmt* price
+            = prepare("INSERT INTO tblMatPrices (MID, Price1, Price3, Price4, PriceU1, PriceU2) "
+                      "VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT(MID) DO UPDATE SET Price1 = "
+                      "excluded.Price1, Price3 = excluded.Price3, Price4 = excluded.Price4, "
+                      "PriceU1 = excluded.PriceU1, PriceU2 = excluded.PriceU2");
+        sqlite3_stmt* cost
+            = prepare("INSERT INTO tblTavloMeta (Key, Value) VALUES (?, ?) ON CONFLICT(Key) DO "
+                      "UPDATE SET Value = excluded.Value");
+        sqlite3_stmt* unpicture = prepare("DELETE FROM tblMatImage WHERE Mid = ?");
+        sqlite3_stmt* picture = prepare("INSERT INTO tblMatImage (Mid, Image) VALUES (?, ?)");
+        sqlite3_stmt* party
+            = prepare("UPDATE tblCustSupp SET MType = ?, ANa = ?, ENa = '', Tel = ?, TaxNum = '', "
+                      "Address = '', MaxBalance = 0, UpdatedAt = ?, IsDelete = 0 WHERE MID = ?");
+        // The ids as floorRun gave them, in file order.
+        auto ids = [db](const char* sql) {
+            std::vector<qint64> out;
+            sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+            while (sqlite3_step(s) == SQLITE_ROW)
+                out.push_back(sqlite3_column_int64(s, 0));
+            sqlite3_finalize(s);
+            return out;
+        };
+        const std::vector<qint64> groupIds = ids("SELECT CATID FROM tblMatCategory ORDER BY CATID");
+        const std::vector<qint64> mids = ids("SELECT MID FROM tblMats ORDER BY MID");
+        const std::vector<qint64> partyIds = ids("SELECT MID FROM tblCustSupp ORDER BY MID");
+        size_t i = 0;
+        for (const Json& g : file["tblMatCategory"]) {
+            text(group, 1, g["ANa"].get<std::string>());
+            text(group, 2, g["ENa"].get<std::string>());
+            sqlite3_bind_int64(group, 3, now);
+            sqlite3_bind_int64(group, 4, groupIds.at(i++));
+            step(group);
         }
-        ++i;
-    }
-    i = 0;
-    for (const Json& p : file["tblCustSupp"]) {
-        sqlite3_bind_int64(party, 1, p["MType"].get<qint64>());
-        text(party, 2, p["ANa"].get<std::string>());
-        text(party, 3, p["Tel"].get<std::string>());
-        sqlite3_bind_int64(party, 4, now);
-        sqlite3_bind_int64(party, 5, partyIds.at(i++));
-        step(party);
-    }
-    const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const double ms = msOf(t);
-    for (sqlite3_stmt* s : { group, item, price, cost, unpicture, picture, party })
-        sqlite3_finalize(s);
-    sqlite3_close(db);
-    return rc == SQLITE_OK ? ms : -1;
+        i = 0;
+        for (const Json& m : file["tblMats"]) {
+            const qint64 mid = mids.at(i);
+            text(item, 1, m["Code"].get<std::string>());
+            text(item, 2, m["ANa"].get<std::string>());
+            text(item, 3, m["ENa"].get<std::string>());
+            sqlite3_bind_int64(item, 4, groupIds[i % groupIds.size()]);
+            sqlite3_bind_int64(item, 5, now);
+            sqlite3_bind_int64(item, 6, mid);
+            step(item);
+            priceAndCost(price, cost, m, mid);
+            if (m.contains("Image")) {
+                sqlite3_bind_int64(unpicture, 1, mid);
+                step(unpicture);
+                sqlite3_bind_int64(picture, 1, mid);
+                text(picture, 2, m["Image"].get<std::string>());
+                step(picture);
+            }
+            ++i;
+        }
+        i = 0;
+        for (const Json& p : file["tblCustSupp"]) {
+            sqlite3_bind_int64(party, 1, p["MType"].get<qint64>());
+            text(party, 2, p["ANa"].get<std::string>());
+            text(party, 3, p["Tel"].get<std::string>());
+            sqlite3_bind_int64(party, 4, now);
+            sqlite3_bind_int64(party, 5, partyIds.at(i++));
+            step(party);
+        }
+    });
 }
 
 double medianOf(std::vector<double> values)
