@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -251,6 +252,14 @@ private:
     }
     void endMember() { _members.back().size = _w.size() - _members.back().begin; }
 
+    // A table whose columns are written as they are read, GUID first: the SELECT gives them in
+    // the order of `columns`.
+    struct PlainColumn {
+        const char* key;
+        enum Kind { text, real, integer } kind;
+    };
+    void writePlainRows(const char* member, const QString& sql, std::initializer_list<PlainColumn> columns);
+
     void readLookups();
     void writeCurrencies();
     void writeUnits();
@@ -308,79 +317,67 @@ void BundleWriter::readLookups()
     _stores.read(_c, QStringLiteral("SELECT WID, GUID FROM tblStocks"));
 }
 
-void BundleWriter::writeCurrencies()
+void BundleWriter::writePlainRows(
+    const char* member, const QString& sql, std::initializer_list<PlainColumn> columns)
 {
-    beginMember("tblCList");
+    beginMember(member);
     _w.beginArray();
-    _c.each(
-        QStringLiteral("SELECT GUID, ANa, ENa, Code, Price, IsMain, SubCnt FROM tblCList WHERE IsDelete = 0 "
-                       "ORDER BY CID"),
-        {}, [&](const SqlCursor& r) {
-            row("tblCList", r.utf8(0));
-            _w.beginObject();
-            text("GUID", r.utf8(0));
-            text("ANa", r.utf8(1));
-            text("ENa", r.utf8(2));
-            text("Code", r.utf8(3));
-            real("Price", r.real(4));
-            integer("IsMain", r.integer(5));
-            integer("SubCnt", r.integer(6));
-            _w.endObject();
-        });
+    _c.each(sql, {}, [&](const SqlCursor& r) {
+        row(member, r.utf8(0));
+        _w.beginObject();
+        int column = 0;
+        for (const PlainColumn& c : columns) {
+            switch (c.kind) {
+            case PlainColumn::text:
+                text(c.key, r.utf8(column));
+                break;
+            case PlainColumn::real:
+                real(c.key, r.real(column));
+                break;
+            case PlainColumn::integer:
+                integer(c.key, r.integer(column));
+                break;
+            }
+            ++column;
+        }
+        _w.endObject();
+    });
     _w.endArray();
     endMember();
+}
+
+void BundleWriter::writeCurrencies()
+{
+    writePlainRows("tblCList",
+        QStringLiteral("SELECT GUID, ANa, ENa, Code, Price, IsMain, SubCnt FROM tblCList WHERE IsDelete = 0 "
+                       "ORDER BY CID"),
+        { { "GUID", PlainColumn::text }, { "ANa", PlainColumn::text }, { "ENa", PlainColumn::text },
+            { "Code", PlainColumn::text }, { "Price", PlainColumn::real }, { "IsMain", PlainColumn::integer },
+            { "SubCnt", PlainColumn::integer } });
 }
 
 void BundleWriter::writeUnits()
 {
-    beginMember("tblUnits");
-    _w.beginArray();
-    _c.each(QStringLiteral("SELECT GUID, UNo, ANa, ENa FROM tblUnits WHERE IsDelete = 0 ORDER BY UID"), {},
-        [&](const SqlCursor& r) {
-            _w.beginObject();
-            text("GUID", r.utf8(0));
-            text("UNo", r.utf8(1));
-            text("ANa", r.utf8(2));
-            text("ENa", r.utf8(3));
-            _w.endObject();
-        });
-    _w.endArray();
-    endMember();
+    writePlainRows("tblUnits",
+        QStringLiteral("SELECT GUID, UNo, ANa, ENa FROM tblUnits WHERE IsDelete = 0 ORDER BY UID"),
+        { { "GUID", PlainColumn::text }, { "UNo", PlainColumn::text }, { "ANa", PlainColumn::text },
+            { "ENa", PlainColumn::text } });
 }
 
 void BundleWriter::writeMethods()
 {
-    beginMember("tblEmpProf");
-    _w.beginArray();
-    _c.each(QStringLiteral(
-                "SELECT GUID, ANa, ENa, Tp, IsActive FROM tblEmpProf WHERE IsDelete = 0 ORDER BY NatID"),
-        {}, [&](const SqlCursor& r) {
-            _w.beginObject();
-            text("GUID", r.utf8(0));
-            text("ANa", r.utf8(1));
-            text("ENa", r.utf8(2));
-            integer("Tp", r.integer(3));
-            integer("IsActive", r.integer(4));
-            _w.endObject();
-        });
-    _w.endArray();
-    endMember();
+    writePlainRows("tblEmpProf",
+        QStringLiteral(
+            "SELECT GUID, ANa, ENa, Tp, IsActive FROM tblEmpProf WHERE IsDelete = 0 ORDER BY NatID"),
+        { { "GUID", PlainColumn::text }, { "ANa", PlainColumn::text }, { "ENa", PlainColumn::text },
+            { "Tp", PlainColumn::integer }, { "IsActive", PlainColumn::integer } });
 }
 
 void BundleWriter::writeExpenses()
 {
-    beginMember("tblExpenses");
-    _w.beginArray();
-    _c.each(QStringLiteral("SELECT GUID, ANa, ENa FROM tblExpenses WHERE IsDelete = 0 ORDER BY ExpID"), {},
-        [&](const SqlCursor& r) {
-            _w.beginObject();
-            text("GUID", r.utf8(0));
-            text("ANa", r.utf8(1));
-            text("ENa", r.utf8(2));
-            _w.endObject();
-        });
-    _w.endArray();
-    endMember();
+    writePlainRows("tblExpenses",
+        QStringLiteral("SELECT GUID, ANa, ENa FROM tblExpenses WHERE IsDelete = 0 ORDER BY ExpID"),
+        { { "GUID", PlainColumn::text }, { "ANa", PlainColumn::text }, { "ENa", PlainColumn::text } });
 }
 
 void BundleWriter::writeAttributes()
@@ -877,23 +874,11 @@ void BundleWriter::writeVouchers()
 
 void BundleWriter::writeStores()
 {
-    beginMember("tblStocks");
-    _w.beginArray();
-    _c.each(
+    writePlainRows("tblStocks",
         QStringLiteral("SELECT GUID, WNo, ANa, ENa, IsMain, IsTransit, IsDelete FROM tblStocks ORDER BY WID"),
-        {}, [&](const SqlCursor& r) {
-            _w.beginObject();
-            text("GUID", r.utf8(0));
-            text("WNo", r.utf8(1));
-            text("ANa", r.utf8(2));
-            text("ENa", r.utf8(3));
-            integer("IsMain", r.integer(4));
-            integer("IsTransit", r.integer(5));
-            integer("IsDelete", r.integer(6));
-            _w.endObject();
-        });
-    _w.endArray();
-    endMember();
+        { { "GUID", PlainColumn::text }, { "WNo", PlainColumn::text }, { "ANa", PlainColumn::text },
+            { "ENa", PlainColumn::text }, { "IsMain", PlainColumn::integer },
+            { "IsTransit", PlainColumn::integer }, { "IsDelete", PlainColumn::integer } });
 }
 
 void BundleWriter::writeOpenings()

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace tavlo::db::erp_import {
 
@@ -61,7 +62,8 @@ public:
         , _file(*input.file)
         , _in(input)
         , _first(input.first)
-        , _now(input.now)
+        // The same moment in UTC: stored as seconds either way, without a time-zone lookup per row.
+        , _now(input.now.toUTC())
     {
     }
 
@@ -171,48 +173,47 @@ private:
         }
     }
 
-    void payMethods()
+    // The file's rows under `table` written over the local rows of the same GUID, or added: the
+    // names and `fill`'s members on both, `adding`'s on a new row only.
+    template <typename Table, typename Companion, typename Fill, typename Adding>
+    void namedRows(const char* table, const char* idColumn, qint64 Table::Row::*id, Fill fill, Adding adding)
     {
+        const QString name = QString::fromLatin1(table);
+        const QString key = QString::fromLatin1(idColumn);
         const auto local
-            = selectRows<EmpProfTable>(_c, QStringLiteral("SELECT * FROM tblEmpProf ORDER BY NatID"));
+            = selectRows<Table>(_c, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(name, key));
         const auto index = byGuid(local);
-        for (const Json* method : rows(_file, "tblEmpProf")) {
-            const QString guid = s0(*method, "GUID");
-            EmpProfCompanion row;
-            row.aNa = s0(*method, "ANa");
-            row.eNa = s0(*method, "ENa");
-            row.tp = i(*method, "Tp");
+        for (const Json* r : rows(_file, table)) {
+            const QString guid = s0(*r, "GUID");
+            Companion row;
+            row.aNa = s0(*r, "ANa");
+            row.eNa = s0(*r, "ENa");
+            fill(*r, row);
             row.updatedAt = _now;
             row.isDelete = 0;
-            if (const PayMethod* known = find(index, guid)) {
-                updateRows(_c, row, QStringLiteral("NatID = ?"), { known->natId });
+            if (const auto* known = find(index, guid)) {
+                updateRows(_c, row, key + QStringLiteral(" = ?"), { (*known).*id });
             } else {
                 row.guid = guid;
-                row.isActive = 1;
+                adding(row);
                 insertRow(_c, row);
             }
         }
     }
 
+    void payMethods()
+    {
+        namedRows<EmpProfTable, EmpProfCompanion>(
+            "tblEmpProf", "NatID", &PayMethod::natId,
+            [](const Json& method, EmpProfCompanion& row) { row.tp = i(method, "Tp"); },
+            [](EmpProfCompanion& row) { row.isActive = 1; });
+    }
+
     void expenseKinds()
     {
-        const auto local
-            = selectRows<ExpensesTable>(_c, QStringLiteral("SELECT * FROM tblExpenses ORDER BY ExpID"));
-        const auto index = byGuid(local);
-        for (const Json* kind : rows(_file, "tblExpenses")) {
-            const QString guid = s0(*kind, "GUID");
-            ExpensesCompanion row;
-            row.aNa = s0(*kind, "ANa");
-            row.eNa = s0(*kind, "ENa");
-            row.updatedAt = _now;
-            row.isDelete = 0;
-            if (const Expense* known = find(index, guid)) {
-                updateRows(_c, row, QStringLiteral("ExpID = ?"), { known->expId });
-            } else {
-                row.guid = guid;
-                insertRow(_c, row);
-            }
-        }
+        namedRows<ExpensesTable, ExpensesCompanion>(
+            "tblExpenses", "ExpID", &Expense::expId, [](const Json&, ExpensesCompanion&) {},
+            [](ExpensesCompanion&) {});
     }
 
     void groups()
@@ -252,23 +253,46 @@ private:
         return it == map.constEnd() ? std::nullopt : std::optional<qint64>(*it);
     }
 
+    // What the matching of items reads of each local item.
+    struct LocalItem {
+        qint64 mid = 0;
+        QString guid;
+        QString code;
+        bool live = false;
+    };
+
+    std::vector<LocalItem> localItems()
+    {
+        std::vector<LocalItem> local;
+        const SqlRows found
+            = _c.select(QStringLiteral("SELECT MID, GUID, Code, IsDelete FROM tblMats ORDER BY MID"));
+        local.reserve(found.size());
+        for (const SqlRow& r : found)
+            local.push_back({ r.at(0).toInt(), r.at(1).toText(), r.at(2).toText(), r.at(3).toInt() == 0 });
+        return local;
+    }
+
     void items()
     {
-        const auto local = selectRows<MatsTable>(_c, QStringLiteral("SELECT * FROM tblMats ORDER BY MID"));
+        const std::vector<LocalItem> local = localItems();
         const auto index = byGuid(local);
-        QHash<QString, const Mat*> byCode;
-        for (const Mat& m : local) {
-            if (m.isDelete == 0 && !m.code.isEmpty())
+        QHash<QString, const LocalItem*> byCode;
+        for (const LocalItem& m : local) {
+            if (m.live && !m.code.isEmpty())
                 byCode.insert(m.code, &m);
         }
+        const qint64 mainStore = stock::mainStoreId(_c);
         std::vector<MatPricesCompanion> newPrices;
+        std::vector<MatPricesCompanion> knownPrices;
+        std::vector<std::pair<qint64, double>> costs;
+        std::vector<stock::OpeningEntry> openings;
         for (const Json* item : rows(_file, "tblMats")) {
             const QString guid = s0(*item, "GUID");
             const QString name = s0(*item, "ANa");
             if (guid.isEmpty() || name.isEmpty())
                 continue;
             const QString code = s0(*item, "Code");
-            const Mat* known = find(index, guid);
+            const LocalItem* known = find(index, guid);
             if (!known && !code.isEmpty())
                 known = byCode.value(code, nullptr);
 
@@ -303,9 +327,14 @@ private:
                 ++_out.itemsUpdated;
             } else {
                 row.guid = guid;
-                row.fBalance = service ? 0.0 : d(*item, "FBalance");
+                const double balance = service ? 0.0 : d(*item, "FBalance");
+                row.fBalance = balance;
                 mid = insertRow(_c, row);
                 ++_out.itemsNew;
+                // A new item's opening is all in the main store, as the reconcile below would
+                // make it (the same least difference); what this leaves out it still sees.
+                if (std::isfinite(balance) && std::abs(balance) > 1e-9)
+                    openings.push_back({ mid, mainStore, balance });
             }
 
             MatPricesCompanion price;
@@ -316,15 +345,26 @@ private:
             price.price4 = d(*item, "Price4");
             price.priceU1 = d(*item, "PriceU1");
             price.priceU2 = d(*item, "PriceU2");
-            // A new item has no price row yet: those go in together, in few statements.
-            if (known)
-                upsertRow(_c, price);
-            else
-                newPrices.push_back(price);
-            posting::setOpeningCost(_c, mid, price.price1.value());
+            // Written together, in few statements; a new item has no price row yet.
+            (known ? knownPrices : newPrices).push_back(price);
+            costs.emplace_back(mid, price.price1.value());
             pictures(mid, *item, known != nullptr);
         }
+        upsertRows(_c, knownPrices);
         insertRows(_c, newPrices);
+        posting::setOpeningCosts(_c, costs);
+        writeNewOpenings(openings);
+    }
+
+    // The openings of items inserted just now. Their opening costs are written and they have no
+    // moves to re-cost, so the store rows are all there is to it.
+    void writeNewOpenings(const std::vector<stock::OpeningEntry>& openings)
+    {
+        std::vector<MatBalancesCompanion> rows;
+        rows.reserve(openings.size());
+        for (const stock::OpeningEntry& e : openings)
+            rows.push_back({ .mid = e.mid, .wid = e.wid, .fBalance = e.quantity });
+        upsertRows(_c, rows);
     }
 
     static std::optional<QString> picture(const Json& row, const char* key)

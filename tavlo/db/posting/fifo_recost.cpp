@@ -338,6 +338,15 @@ void setOpeningCost(DbContext& c, qint64 mid, double cost)
     schema_setup::metaSet(c, kOpenPrefix + QString::number(mid), costText(cost));
 }
 
+void setOpeningCosts(DbContext& c, const std::vector<std::pair<qint64, double>>& costs)
+{
+    std::vector<TavloMetaCompanion> rows;
+    rows.reserve(costs.size());
+    for (const auto& [mid, cost] : costs)
+        rows.push_back({ .mKey = kOpenPrefix + QString::number(mid), .mValue = costText(cost) });
+    upsertRows(c, rows);
+}
+
 bool fifoApplied(DbContext& c)
 {
     return schema_setup::metaGet(c, kAppliedKey).has_value();

@@ -117,6 +117,8 @@ void markFifoApplied(DbContext& c);
 void ensureOpeningCosts(DbContext& c, const std::vector<qint64>& mids);
 // Inserts or replaces the item's opening unit cost.
 void setOpeningCost(DbContext& c, qint64 mid, double cost);
+// setOpeningCost for many items, in few statements; a repeated item keeps its last cost.
+void setOpeningCosts(DbContext& c, const std::vector<std::pair<qint64, double>>& costs);
 // True once a full real re-cost has been recorded ("fifo.applied").
 bool fifoApplied(DbContext& c);
 // Item id -> opening unit cost, over every "fifoOpen:" row.

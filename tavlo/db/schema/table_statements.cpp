@@ -38,6 +38,27 @@ SqlArgs valuesOf(const ColumnMap& columns)
     return args;
 }
 
+// " ON CONFLICT(target) DO UPDATE SET c = excluded.c" for the columns of `columns`.
+QString conflictClause(
+    const TableDescription& table, const ColumnMap& columns, const QStringList& conflictTarget)
+{
+    for (const QString& name : conflictTarget) {
+        if (!table.column(name))
+            throw AppError(QStringLiteral("%1 has no column %2 to take as conflict target")
+                               .arg(table.actualName(), name));
+    }
+    const auto excluded = [&](const QString& name) {
+        const ColumnInfo* col = table.column(name);
+        // rowid is no declared column; the alias still names it.
+        return col ? QStringLiteral("excluded.") + col->name() : QStringLiteral("excluded.rowid");
+    };
+    QStringList sets;
+    for (const auto& [name, value] : columns)
+        sets << name + QStringLiteral(" = ") + excluded(name);
+    return QStringLiteral(" ON CONFLICT(%1) DO UPDATE SET %2")
+        .arg(conflictTarget.join(QStringLiteral(", ")), sets.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 qint64 insertColumns(DbContext& c, const TableDescription& table, const ColumnMap& columns)
@@ -51,7 +72,12 @@ qint64 insertColumns(DbContext& c, const TableDescription& table, const ColumnMa
     return c.insert(sql, valuesOf(columns), writes);
 }
 
-void insertColumnRows(DbContext& c, const TableDescription& table, const std::vector<ColumnMap>& rows)
+namespace {
+
+// The multi-row INSERT of insertColumnRows; `conflict`, when given, makes each statement an upsert
+// on that target, as upsertColumns writes one row.
+void insertSlices(DbContext& c, const TableDescription& table, const std::vector<ColumnMap>& rows,
+    const QStringList* conflict)
 {
     const int limit = std::max(1, sqlite3_limit(c.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
     const auto sameColumns = [](const ColumnMap& a, const ColumnMap& b) {
@@ -62,6 +88,7 @@ void insertColumnRows(DbContext& c, const TableDescription& table, const std::ve
     while (at < rows.size()) {
         const ColumnMap& first = rows[at];
         if (first.empty()) {
+            // DEFAULT VALUES takes no conflict clause; an empty row can only be a plain insert.
             insertColumns(c, table, first);
             ++at;
             continue;
@@ -80,12 +107,27 @@ void insertColumnRows(DbContext& c, const TableDescription& table, const std::ve
             for (const auto& [name, value] : rows[i])
                 args.push_back(value);
         }
-        c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                      .arg(table.actualName(), namesOf(first).join(QStringLiteral(", ")),
-                          values.join(QStringLiteral(", "))),
-            args, { table.actualName() });
+        QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                          .arg(table.actualName(), namesOf(first).join(QStringLiteral(", ")),
+                              values.join(QStringLiteral(", ")));
+        if (conflict)
+            sql += conflictClause(table, first, *conflict);
+        c.execute(sql, args, { table.actualName() });
         at = end;
     }
+}
+
+} // namespace
+
+void insertColumnRows(DbContext& c, const TableDescription& table, const std::vector<ColumnMap>& rows)
+{
+    insertSlices(c, table, rows, nullptr);
+}
+
+void upsertColumnRows(DbContext& c, const TableDescription& table, const std::vector<ColumnMap>& rows,
+    const QStringList& conflictTarget)
+{
+    insertSlices(c, table, rows, &conflictTarget);
 }
 
 int updateColumns(DbContext& c, const TableDescription& table, const ColumnMap& columns, const QString& where,
@@ -110,24 +152,10 @@ qint64 upsertColumns(
     // DEFAULT VALUES takes no conflict clause; an empty row can only be a plain insert.
     if (columns.empty())
         return insertColumns(c, table, columns);
-    for (const QString& name : conflictTarget) {
-        if (!table.column(name))
-            throw AppError(QStringLiteral("%1 has no column %2 to take as conflict target")
-                               .arg(table.actualName(), name));
-    }
-    const auto excluded = [&](const QString& name) {
-        const ColumnInfo* col = table.column(name);
-        // rowid is no declared column; the alias still names it.
-        return col ? QStringLiteral("excluded.") + col->name() : QStringLiteral("excluded.rowid");
-    };
-    QStringList sets;
-    for (const auto& [name, value] : columns)
-        sets << name + QStringLiteral(" = ") + excluded(name);
-    const QString sql
-        = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT(%4) DO UPDATE SET %5 RETURNING rowid")
-              .arg(table.actualName(), namesOf(columns).join(QStringLiteral(", ")),
-                  placeholders(int(columns.size())), conflictTarget.join(QStringLiteral(", ")),
-                  sets.join(QStringLiteral(", ")));
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(table.actualName(), namesOf(columns).join(QStringLiteral(", ")),
+                                placeholders(int(columns.size())))
+        + conflictClause(table, columns, conflictTarget) + QStringLiteral(" RETURNING rowid");
     const SqlRows rows = c.select(sql, valuesOf(columns));
     c.markWritten({ table.actualName() });
     return rows.empty() ? 0 : rows.front().at(0).toInt();

@@ -19,6 +19,9 @@ qint64 insertColumns(DbContext& c, const TableDescription& table, const ColumnMa
 // The rows in order, in as few statements as the bound-value limit allows: rows with the same
 // columns one after another share a statement. Row ids are given in order, as separate inserts would.
 void insertColumnRows(DbContext& c, const TableDescription& table, const std::vector<ColumnMap>& rows);
+// insertColumnRows as upserts on `conflictTarget`: each row as upsertColumns writes it, in order.
+void upsertColumnRows(DbContext& c, const TableDescription& table, const std::vector<ColumnMap>& rows,
+    const QStringList& conflictTarget);
 int updateColumns(DbContext& c, const TableDescription& table, const ColumnMap& columns, const QString& where,
     const SqlArgs& whereArgs);
 qint64 upsertColumns(
@@ -70,6 +73,20 @@ template <typename C> qint64 upsertRow(DbContext& c, const C& row, const QString
     const auto& table = C::Table::instance();
     return upsertColumns(
         c, table, row.columnMap(), conflictTarget.isEmpty() ? table.primaryKeyNames() : conflictTarget);
+}
+
+// upsertRow for many rows, in few statements and in order; returns no row ids.
+template <typename C>
+void upsertRows(DbContext& c, const std::vector<C>& rows, const QStringList& conflictTarget = {})
+{
+    std::vector<ColumnMap> maps;
+    maps.reserve(rows.size());
+    for (const C& row : rows) {
+        checkIntegrity(row, true);
+        maps.push_back(row.columnMap());
+    }
+    const auto& table = C::Table::instance();
+    upsertColumnRows(c, table, maps, conflictTarget.isEmpty() ? table.primaryKeyNames() : conflictTarget);
 }
 
 // Runs a query and reads every row; one row that does not fit fails the whole query.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace tavlo;
 using namespace tavlo::db;
 
@@ -60,6 +62,38 @@ TEST(Statements, UpsertOnAPairKey)
         upsertRow(c, MatBalancesCompanion { .mid = 5, .wid = 3, .fBalance = 1.0 });
         const auto rows = selectRows<MatBalancesTable>(c, "SELECT * FROM tblMatBalance ORDER BY WID");
         EXPECT_EQ(rows, (std::vector<MatBalance> { { 5, 2, 7.5 }, { 5, 3, 1.0 } }));
+    });
+}
+
+// Many rows in few statements end as upsertRow one by one: repeats within a statement and across
+// statements keep the last, and rows of other columns keep what they do not give.
+TEST(Statements, UpsertRowsEndAsUpsertRowOneByOne)
+{
+    tavlo::test::SchemaDb db;
+    db.run([](DbContext& c) {
+        std::vector<MatBalancesCompanion> balances;
+        std::map<std::pair<qint64, qint64>, double> expected;
+        for (int i = 0; i < 250; ++i) {
+            const qint64 mid = i % 120;
+            const qint64 wid = 1 + i % 2;
+            balances.push_back(MatBalancesCompanion { .mid = mid, .wid = wid, .fBalance = double(i) });
+            expected[{ mid, wid }] = double(i);
+        }
+        upsertRow(c, MatBalancesCompanion { .mid = 500, .wid = 1, .fBalance = 4.0 });
+        expected[{ 500, 1 }] = 4.0;
+        upsertRows(c, balances);
+        std::map<std::pair<qint64, qint64>, double> stored;
+        for (const MatBalance& b : selectRows<MatBalancesTable>(c, "SELECT * FROM tblMatBalance"))
+            stored[{ b.mid, b.wid }] = b.fBalance;
+        EXPECT_EQ(stored, expected);
+
+        insertRow(c, MatsCompanion { .guid = "m", .aNa = "صنف" });
+        upsertRows(c,
+            std::vector<MatPricesCompanion> { { .mid = 1, .price1 = 2.0, .price3 = 3.0, .price4 = 4.0 },
+                { .mid = 1, .price4 = 9.5 }, { .mid = 1, .price1 = 5.0 } });
+        const auto prices = selectRows<MatPricesTable>(c, "SELECT * FROM tblMatPrices");
+        ASSERT_EQ(prices.size(), 1u);
+        EXPECT_EQ(prices[0], (MatPrice { 1, 5.0, 3.0, 9.5, 0.0, 0.0 }));
     });
 }
 

@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <map>
 
 namespace tavlo {
 namespace {
@@ -364,6 +365,45 @@ TEST_F(OlvaneApplyTest, ARefreshUpdatesRevivesAndAddsButKeepsOpeningsAndTheLinks
         value("SELECT Code FROM tblCList WHERE CID = ?", { mainCurrency }).toText(), QStringLiteral("SYP2"));
     EXPECT_EQ(settings->currency(), QStringLiteral("$")) << "a refresh leaves the setting to the caller";
     EXPECT_EQ(settings->shopName(), QStringLiteral("Corner shop"));
+}
+
+// Store openings after a refresh: a new item's quantity goes to the main store as a row of its
+// own (none for a quantity too small to count or a service), an item's quantity changed outside
+// the store rows is reconciled, and a second store's opening stays.
+TEST_F(OlvaneApplyTest, ARefreshPutsTheNewItemsOpeningsInTheMainStoreAndReconcilesTheRest)
+{
+    import(baseFile());
+    const qint64 main = value("SELECT WID FROM tblStocks WHERE IsMain = 1").toInt();
+    sql("INSERT INTO tblStocks (GUID, ANa) VALUES ('store-2', 'مستودع')");
+    const qint64 second = value("SELECT WID FROM tblStocks WHERE GUID = 'store-2'").toInt();
+    sql("INSERT INTO tblMatBalance (MID, WID, FBalance) VALUES (?, ?, 4)", { itemId("M-2"), second });
+    sql("UPDATE tblMats SET FBalance = 25 WHERE GUID = 'M-1'");
+
+    Json file = baseFile();
+    for (const char* added : { R"({ "GUID": "N-1", "ANa": "جديد", "FBalance": 6.5, "Price1": 3 })",
+             R"({ "GUID": "N-2", "ANa": "سالب", "FBalance": -2, "Price3": 4 })",
+             R"({ "GUID": "N-3", "ANa": "ضئيل", "FBalance": 1e-12 })",
+             R"({ "GUID": "N-4", "ANa": "خدمة", "IsMat": 11, "FBalance": 5 })" })
+        file["tblMats"].push_back(Json::parse(added));
+    import(file);
+
+    const auto openings = [&](const char* guid) {
+        std::map<qint64, double> byStore;
+        for (const db::SqlRow& r :
+            rows(QStringLiteral("SELECT WID, FBalance FROM tblMatBalance WHERE MID = ?"),
+                { itemId(QString::fromLatin1(guid)) }))
+            byStore[r.at(0).toInt()] = r.at(1).toReal();
+        return byStore;
+    };
+    EXPECT_EQ(openings("N-1"), (std::map<qint64, double> { { main, 6.5 } }));
+    EXPECT_EQ(openings("N-2"), (std::map<qint64, double> { { main, -2.0 } }));
+    EXPECT_TRUE(openings("N-3").empty());
+    EXPECT_TRUE(openings("N-4").empty()) << "a service has no opening quantity";
+    EXPECT_EQ(openings("M-1"), (std::map<qint64, double> { { main, 25.0 } }));
+    EXPECT_EQ(openings("M-2"), (std::map<qint64, double> { { main, 6.0 }, { second, 4.0 } }));
+    const std::map<qint64, double> costs = await(database->posting().fifoOpeningCosts());
+    EXPECT_EQ(costs.at(itemId("N-1")), 3.0);
+    EXPECT_EQ(costs.at(itemId("N-2")), 4.0) << "without Price1 the cost falls back to Price3";
 }
 
 // One item or currency per case, each read back after a first import.
