@@ -397,6 +397,39 @@ public:
         return done;
     }
 
+    // Starts the flow for a part that hands one answer back (a service): the future answers
+    // `answer()` once the flow is done (every step ran, or one finished it early), fails with the
+    // failed step's error after the flow's own failure end, and is cancelled when its guard went
+    // or when it ended quietly, unless `whenStopped` is the answer for that end.
+    template <typename Answer, typename R = std::invoke_result_t<Answer&>>
+    QFuture<R> startAnswering(Answer answer, std::optional<R> whenStopped = std::nullopt)
+    {
+        auto out = std::make_shared<QPromise<R>>();
+        out->start();
+        QFuture<R> future = out->future();
+        Run& run = _open(_cell);
+        run.onFailure = [out, inner = std::move(run.onFailure)](std::exception_ptr error) {
+            if (inner)
+                inner(error);
+            out->setException(error);
+            out->finish();
+        };
+        // A throwing `answer` fails the flow: its error reaches `out` through the failure end.
+        finally([out, answer = std::move(answer), whenStopped = std::move(whenStopped)](Ending how) mutable {
+            if (how == Ending::done)
+                out->addResult(answer());
+            else if (how == Ending::stopped && whenStopped)
+                out->addResult(std::move(*whenStopped));
+            else if (how == Ending::stopped)
+                out->future().cancel();
+            else
+                return; // failed: the failure end answers
+            out->finish();
+        });
+        start();
+        return future;
+    }
+
 protected:
     using In = SlotOf<T>;
 
