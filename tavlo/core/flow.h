@@ -497,6 +497,15 @@ public:
     }
 };
 
+// `future`, where an end without an answer counts as done: for the work that a flow goes on
+// after whatever became of it. A failure passes on; cancelled once `guard` is gone first.
+template <typename T> QFuture<void> doneEvenIfCancelled(QFuture<T> future, QObject* guard)
+{
+    return thenOn(std::move(future), guard, [](QFuture<T> done) {
+        done.waitForFinished(); // rethrows the failure
+    });
+}
+
 // Every answer of `futures`, in their order, as one future: the first failure fails it, a future
 // without an answer cancels it.
 template <typename T> QFuture<std::vector<T>> allOf(std::vector<QFuture<T>> futures)
