@@ -402,7 +402,8 @@ public:
     // failed step's error after the flow's own failure end, and is cancelled when its guard went
     // or when it ended quietly, unless `whenStopped` is the answer for that end.
     template <typename Answer, typename R = std::invoke_result_t<Answer&>>
-    QFuture<R> startAnswering(Answer answer, std::optional<R> whenStopped = std::nullopt)
+    QFuture<R> startAnswering(
+        Answer answer, std::type_identity_t<std::optional<R>> whenStopped = std::nullopt)
     {
         auto out = std::make_shared<QPromise<R>>();
         out->start();
@@ -428,6 +429,15 @@ public:
         });
         start();
         return future;
+    }
+
+    // The same, answering the last step's answer.
+    QFuture<T> startAnswering() requires(!std::is_void_v<T>)
+    {
+        auto last = std::make_shared<std::optional<T>>();
+        return then([last](T value) { last->emplace(std::move(value)); }).startAnswering([last] {
+            return std::move(**last);
+        });
     }
 
 protected:

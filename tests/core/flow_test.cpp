@@ -514,6 +514,15 @@ TEST(FlowTest, AStartedAnswerComesAtEachEndOfItsFlow)
     deliverFlowUntilFinished(thrown);
     EXPECT_THROW(thrown.waitForFinished(), std::runtime_error);
     EXPECT_EQ(t.failures, std::vector<std::string> { "bad total" });
+
+    // Without a function of its own, the answer is the last step's.
+    QFuture<int> last = Flow(&guard, t.failure())
+                            .then([] { return answerLater(3); })
+                            .then([](int n) { return n * 2; })
+                            .startAnswering();
+    deliverFlowUntilFinished(last);
+    ASSERT_EQ(last.resultCount(), 1);
+    EXPECT_EQ(last.result(), 6);
 }
 
 TEST(FlowTest, AllOfGivesEveryAnswerInOrderOrTheFirstFailure)
