@@ -516,6 +516,14 @@ template <typename T> QFuture<void> doneEvenIfCancelled(QFuture<T> future, QObje
     });
 }
 
+// A future that finishes once `future` has ended in any way: its failure and its end without an
+// answer stay behind, for the work that goes on after it on every road. Cancelled once `guard`
+// is gone first.
+template <typename T> QFuture<void> endOf(QFuture<T> future, QObject* guard)
+{
+    return thenOn(std::move(future), guard, [](QFuture<T>) {});
+}
+
 // Every answer of `futures`, in their order, as one future: the first failure fails it, a future
 // without an answer cancels it.
 template <typename T> QFuture<std::vector<T>> allOf(std::vector<QFuture<T>> futures)

@@ -395,11 +395,9 @@ QFuture<void> BackupService::whileClosed(Step close, Step work, Step reopen)
     // After a failed close the database may still be open: its file is left alone.
     QFuture<void> worked = Flow(app, keepFirst).then(settled(close)).then(settled(work)).start();
     // Reopens in every case.
-    QFuture<void> reopened = Flow(app, keepFirst)
-                                 .then([app, worked] { return thenOn(worked, app, [](QFuture<void>) {}); })
-                                 .then(settled(reopen))
-                                 .start();
-    return thenOn(reopened, app, [failure](QFuture<void>) {
+    Flow reopened(app, keepFirst);
+    reopened.then([app, worked] { return endOf(worked, app); }).then(settled(reopen));
+    return thenOn(reopened.start(), app, [failure](QFuture<void>) {
         if (*failure)
             std::rethrow_exception(*failure);
     });

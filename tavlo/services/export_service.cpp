@@ -138,7 +138,7 @@ QFuture<std::optional<QString>> ExportService::exportAndShare(std::shared_ptr<Ta
     // The answer, once the archive's own file is gone: deleting a year's archive takes the file
     // system a while, which the UI thread does not wait for.
     return Flow(app, nullptr)
-        .then([exported, app] { return thenOn(exported, app, [](QFuture<void>) {}); })
+        .then([exported, app] { return endOf(exported, app); })
         .then([archive] {
             return runFileJob([a = archive.get()] {
                 a->writer.reset();

@@ -83,7 +83,7 @@ template <typename T> QFuture<T> guard(QFuture<Taken> taking, std::function<QFut
         *taken = point;
         beginAction(point.path);
         book.open(point);
-        return thenOn(book.settled(), app, [](QFuture<void>) {});
+        return endOf(book.settled(), app);
     });
     // An action that ended without an answer leaves its point open, for the next start to judge.
     flow.finally([taken](Flow::Ending how) {

@@ -525,6 +525,27 @@ TEST(FlowTest, AStartedAnswerComesAtEachEndOfItsFlow)
     EXPECT_EQ(last.result(), 6);
 }
 
+TEST(FlowTest, TheEndOfAFutureIsAnEndWhateverItWas)
+{
+    QObject guard;
+    QPromise<int> cancelled;
+    cancelled.start();
+    cancelled.future().cancel();
+    cancelled.finish();
+    const std::vector<std::pair<const char*, QFuture<void>>> cases = {
+        { "failed", endOf(failLater("disk full"), &guard) },
+        { "cancelled", endOf(cancelled.future(), &guard) },
+        { "answered", endOf(answerLater(1), &guard) },
+    };
+    for (const auto& [name, ended] : cases) {
+        SCOPED_TRACE(name);
+        deliverFlowUntilFinished(ended);
+        ASSERT_TRUE(ended.isFinished());
+        EXPECT_FALSE(ended.isCanceled());
+        EXPECT_NO_THROW(QFuture<void>(ended).waitForFinished());
+    }
+}
+
 TEST(FlowTest, AllOfGivesEveryAnswerInOrderOrTheFirstFailure)
 {
     QObject guard;
