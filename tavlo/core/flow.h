@@ -397,6 +397,49 @@ public:
         return done;
     }
 
+    // Starts the flow for a part that hands one answer back (a service): the future answers
+    // `answer()` once the flow is done (every step ran, or one finished it early), fails with the
+    // failed step's error after the flow's own failure end, and is cancelled when its guard went
+    // or when it ended quietly, unless `whenStopped` is the answer for that end.
+    template <typename Answer, typename R = std::invoke_result_t<Answer&>>
+    QFuture<R> startAnswering(
+        Answer answer, std::type_identity_t<std::optional<R>> whenStopped = std::nullopt)
+    {
+        auto out = std::make_shared<QPromise<R>>();
+        out->start();
+        QFuture<R> future = out->future();
+        Run& run = _open(_cell);
+        run.onFailure = [out, inner = std::move(run.onFailure)](std::exception_ptr error) {
+            if (inner)
+                inner(error);
+            out->setException(error);
+            out->finish();
+        };
+        // A throwing `answer` fails the flow: its error reaches `out` through the failure end.
+        finally([out, answer = std::move(answer), whenStopped = std::move(whenStopped)](Ending how) mutable {
+            if (how == Ending::done)
+                out->addResult(answer());
+            else if (how == Ending::stopped && whenStopped)
+                out->addResult(std::move(*whenStopped));
+            else if (how == Ending::stopped)
+                out->future().cancel();
+            else
+                return; // failed: the failure end answers
+            out->finish();
+        });
+        start();
+        return future;
+    }
+
+    // The same, answering the last step's answer.
+    QFuture<T> startAnswering() requires(!std::is_void_v<T>)
+    {
+        auto last = std::make_shared<std::optional<T>>();
+        return then([last](T value) { last->emplace(std::move(value)); }).startAnswering([last] {
+            return std::move(**last);
+        });
+    }
+
 protected:
     using In = SlotOf<T>;
 
@@ -463,6 +506,23 @@ public:
     {
     }
 };
+
+// `future`, where an end without an answer counts as done: for the work that a flow goes on
+// after whatever became of it. A failure passes on; cancelled once `guard` is gone first.
+template <typename T> QFuture<void> doneEvenIfCancelled(QFuture<T> future, QObject* guard)
+{
+    return thenOn(std::move(future), guard, [](QFuture<T> done) {
+        done.waitForFinished(); // rethrows the failure
+    });
+}
+
+// A future that finishes once `future` has ended in any way: its failure and its end without an
+// answer stay behind, for the work that goes on after it on every road. Cancelled once `guard`
+// is gone first.
+template <typename T> QFuture<void> endOf(QFuture<T> future, QObject* guard)
+{
+    return thenOn(std::move(future), guard, [](QFuture<T>) {});
+}
 
 // Every answer of `futures`, in their order, as one future: the first failure fails it, a future
 // without an answer cancels it.

@@ -53,15 +53,6 @@ auto mapAnswer(QFuture<A> future, QObject* guard, Fn fn) -> QFuture<std::invoke_
     return done->future();
 }
 
-// `future`, where an end without an answer counts as done: for the work that a flow goes on
-// after whatever became of it. A failure passes on; cancelled once `guard` is gone first.
-inline QFuture<void> doneEvenIfCancelled(QFuture<void> future, QObject* guard)
-{
-    return thenOn(std::move(future), guard, [](QFuture<void> done) {
-        done.waitForFinished(); // rethrows the failure
-    });
-}
-
 // The answer of `read()` for the item, read once while the document is open and kept in `cache`
 // (a member of the state that `guard` works on). A failed read is not kept.
 template <typename Cache, typename Read>

@@ -1,4 +1,5 @@
 #include "tavlo/services/backup_service.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/core/when_finished.h"
 
 #include "tavlo/core/file_name_text.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QPromise>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -230,19 +230,15 @@ QFuture<void> BackupService::autoBackup(
         fail(errorTextOf(std::current_exception()));
         return QtFuture::makeReadyFuture();
     }
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> out = promise->future();
-    thenOn(copy, QCoreApplication::instance(), [promise, target, fail, succeed](QFuture<void> done) {
+    // Answers once the copy is over, failed or not: its failure is told here, not passed on.
+    return thenOn(copy, QCoreApplication::instance(), [target, fail, succeed](QFuture<void> done) {
         try {
             done.waitForFinished();
             succeed(target);
         } catch (...) {
             fail(errorTextOf(std::current_exception()));
         }
-        promise->finish();
     });
-    return out;
 }
 
 void BackupService::checkTarget(const QString& path, const std::optional<QString>& liveFile)
@@ -262,41 +258,22 @@ void BackupService::checkTarget(const QString& path, const std::optional<QString
 QFuture<std::optional<QString>> BackupService::backupAndShare(
     const QString& shopName, BackupDialogs& dialogs, const QString& title)
 {
-    db::AppDatabase* database = _db;
-    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
-    promise->start();
-    QFuture<std::optional<QString>> out = promise->future();
-    QPointer<db::AppDatabase> keep(database);
-    thenOn(dialogs.chooseSavePath(title, fileNameFor(shopName)), QCoreApplication::instance(),
-        [promise, keep](QFuture<std::optional<QString>> chosen) {
-            try {
-                const std::optional<QString> path = chosen.result();
-                if (!path || path->isEmpty()) {
-                    promise->addResult(std::optional<QString>());
-                    promise->finish();
-                    return;
-                }
-                if (!keep)
-                    throw AppError(QStringLiteral("No database to copy"));
-                // A copy over the live file, or its journal deleted under the open connection,
-                // would lose what is not yet checkpointed: refused before anything is touched.
-                checkTarget(*path, keep->path());
-                thenOn(
-                    keep->backupTo(*path), QCoreApplication::instance(), [promise, path](QFuture<void> done) {
-                        try {
-                            done.waitForFinished();
-                            promise->addResult(path);
-                        } catch (...) {
-                            promise->setException(std::current_exception());
-                        }
-                        promise->finish();
-                    });
-            } catch (...) {
-                promise->setException(std::current_exception());
-                promise->finish();
-            }
-        });
-    return out;
+    QPointer<db::AppDatabase> keep(_db);
+    auto chosen = std::make_shared<std::optional<QString>>();
+    return Flow(QCoreApplication::instance(), nullptr)
+        .then([path = dialogs.chooseSavePath(title, fileNameFor(shopName))] { return path; })
+        .then([keep, chosen](const std::optional<QString>& path) {
+            if (!path || path->isEmpty())
+                throw Flow::Finish();
+            if (!keep)
+                throw AppError(QStringLiteral("No database to copy"));
+            // A copy over the live file, or its journal deleted under the open connection,
+            // would lose what is not yet checkpointed: refused before anything is touched.
+            checkTarget(*path, keep->path());
+            *chosen = path;
+            return keep->backupTo(*path);
+        })
+        .startAnswering([chosen] { return *chosen; });
 }
 
 QFuture<std::optional<QString>> BackupService::pickBackupFile(BackupDialogs& dialogs)
@@ -402,61 +379,34 @@ QFuture<void> BackupService::replaceDatabaseFile(const QString& source, const st
     return runFileJob([source, into] { replaceDatabaseFileNow(source, into); });
 }
 
-QFuture<void> BackupService::swapDatabase(
-    const QString& path, std::function<QFuture<void>()> close, std::function<QFuture<void>()> reopen)
+QFuture<void> BackupService::whileClosed(Step close, Step work, Step reopen)
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> out = promise->future();
-    auto* app = QCoreApplication::instance();
-    // Reopens in every case; a failure before it follows the reopen.
-    auto reopenThen = [promise, reopen, app](std::exception_ptr error) {
-        QFuture<void> opened;
-        try {
-            opened = reopen ? reopen() : QtFuture::makeReadyFuture();
-        } catch (...) {
-            if (!error)
-                error = std::current_exception();
-            promise->setException(error);
-            promise->finish();
-            return;
-        }
-        thenOn(opened, app, [promise, error](QFuture<void> done) {
-            try {
-                done.waitForFinished();
-                if (error)
-                    std::rethrow_exception(error);
-            } catch (...) {
-                promise->setException(error ? error : std::current_exception());
-            }
-            promise->finish();
-        });
+    QObject* app = QCoreApplication::instance();
+    // The first failure is the one that follows the reopen.
+    auto failure = std::make_shared<std::exception_ptr>();
+    const auto keepFirst = [failure](std::exception_ptr error) {
+        if (!*failure)
+            *failure = error;
     };
-    QFuture<void> closed;
-    try {
-        closed = close ? close() : QtFuture::makeReadyFuture();
-    } catch (...) {
-        reopenThen(std::current_exception());
-        return out;
-    }
-    thenOn(closed, app, [path, reopenThen, app](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            // Still open, perhaps: the file is left alone.
-            reopenThen(std::current_exception());
-            return;
-        }
-        thenOn(replaceDatabaseFile(path), app, [reopenThen](QFuture<void> replaced) {
-            try {
-                replaced.waitForFinished();
-                reopenThen(nullptr);
-            } catch (...) {
-                reopenThen(std::current_exception());
-            }
-        });
+    // A job that ends without an answer counts as done.
+    const auto settled = [app](const Step& step) {
+        return [app, step] { return doneEvenIfCancelled(step ? step() : QtFuture::makeReadyFuture(), app); };
+    };
+    // After a failed close the database may still be open: its file is left alone.
+    QFuture<void> worked = Flow(app, keepFirst).then(settled(close)).then(settled(work)).start();
+    // Reopens in every case.
+    Flow reopened(app, keepFirst);
+    reopened.then([app, worked] { return endOf(worked, app); }).then(settled(reopen));
+    return thenOn(reopened.start(), app, [failure](QFuture<void>) {
+        if (*failure)
+            std::rethrow_exception(*failure);
     });
-    return out;
+}
+
+QFuture<void> BackupService::swapDatabase(const QString& path, Step close, Step reopen)
+{
+    return whileClosed(
+        std::move(close), [path] { return replaceDatabaseFile(path); }, std::move(reopen));
 }
 
 } // namespace tavlo

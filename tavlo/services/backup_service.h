@@ -87,10 +87,13 @@ public:
     // not replace the database.
     static void checkHeader(const QString& source);
 
+    using Step = std::function<QFuture<void>()>;
+    // Closes the database, runs `work` on its file and reopens it, also when the close or the
+    // work failed (whose error then follows the reopen). A step may be empty.
+    static QFuture<void> whileClosed(Step close, Step work, Step reopen);
     // Closes the database, replaces its file with `path` and reopens it, also when the
     // replacement failed (whose error then follows the reopen).
-    static QFuture<void> swapDatabase(
-        const QString& path, std::function<QFuture<void>()> close, std::function<QFuture<void>()> reopen);
+    static QFuture<void> swapDatabase(const QString& path, Step close, Step reopen);
 
     // The schema version of a database file's header, or none when the file is shorter than the
     // header or does not begin with "SQLite format 3". Throws AppError when it cannot be read.

@@ -1,4 +1,5 @@
 #include "tavlo/services/data_repair.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/core/when_finished.h"
 
 #include "tavlo/db/app_database.h"
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QPromise>
 
 #include <algorithm>
 #include <functional>
@@ -185,76 +185,28 @@ void DataRepair::dropUndoPoints(Settings& settings)
 QFuture<void> DataRepair::restoreFromFile(const QString& path, Settings* settings,
     std::function<QFuture<void>()> close, std::function<QFuture<void>()> reopen)
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> out = promise->future();
     QPointer<Settings> keep(settings);
-    auto* app = QCoreApplication::instance();
-    auto finishWith = [promise](std::exception_ptr error) {
-        if (error)
-            promise->setException(error);
-        promise->finish();
-    };
-    auto reopenThen = [reopen, app, finishWith](std::exception_ptr error) {
-        QFuture<void> opened;
-        try {
-            opened = reopen ? reopen() : QtFuture::makeReadyFuture();
-        } catch (...) {
-            finishWith(error ? error : std::current_exception());
-            return;
-        }
-        thenOn(opened, app, [error, finishWith](QFuture<void> done) {
-            try {
-                done.waitForFinished();
-            } catch (...) {
-                finishWith(error ? error : std::current_exception());
-                return;
-            }
-            finishWith(error);
+    QObject* app = QCoreApplication::instance();
+    // A restore that ended without an answer still drops the undo points.
+    const auto restoreThenDrop = [path, keep, app] {
+        return thenOn(restore(path), app, [keep](QFuture<void> restored) {
+            restored.waitForFinished(); // rethrows the failure
+            if (keep)
+                dropUndoPoints(*keep);
         });
     };
-    // Checked before the database closes, so a refused file changes nothing; the whole-file check
-    // of a large file takes seconds, so it runs off the calling thread.
-    thenOn(runFileJob([path] { return usable(path); }), app,
-        [path, keep, app, close, reopenThen, finishWith](QFuture<bool> checked) {
-            bool ok = false;
-            try {
-                ok = checked.result();
-            } catch (...) {
-            }
-            if (!ok) {
-                finishWith(std::make_exception_ptr(
-                    KindedError(ErrorKind::format, QStringLiteral("not a usable Tavlo backup"))));
-                return;
-            }
-            QFuture<void> closed;
-            try {
-                closed = close ? close() : QtFuture::makeReadyFuture();
-            } catch (...) {
-                reopenThen(std::current_exception());
-                return;
-            }
-            thenOn(closed, app, [path, keep, app, reopenThen](QFuture<void> done) {
-                try {
-                    done.waitForFinished();
-                } catch (...) {
-                    reopenThen(std::current_exception());
-                    return;
-                }
-                thenOn(restore(path), app, [keep, reopenThen](QFuture<void> restored) {
-                    try {
-                        restored.waitForFinished();
-                    } catch (...) {
-                        reopenThen(std::current_exception());
-                        return;
-                    }
-                    if (keep)
-                        dropUndoPoints(*keep);
-                    reopenThen(nullptr);
-                });
-            });
-        });
-    return out;
+    return Flow(app, nullptr)
+        // Checked before the database closes, so a refused file changes nothing; the whole-file
+        // check of a large file takes seconds, so it runs off the calling thread.
+        .then([path] { return runFileJob([path] { return usable(path); }); })
+        .then([](bool ok) {
+            if (!ok)
+                throw KindedError(ErrorKind::format, QStringLiteral("not a usable Tavlo backup"));
+        })
+        .then([close, reopen, restoreThenDrop] {
+            return BackupService::whileClosed(close, restoreThenDrop, reopen);
+        })
+        .start();
 }
 
 } // namespace tavlo

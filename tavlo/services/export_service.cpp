@@ -5,6 +5,7 @@
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/erp_export/export_date_text.h"
 #include "tavlo/db/exchange/exchange_db.h"
+#include "tavlo/db/failed_future.h"
 #include "tavlo/services/file_job.h"
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/olvane_link.h"
@@ -19,7 +20,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPromise>
 #include <QTemporaryFile>
 
 #include <chrono>
@@ -41,12 +41,6 @@ struct Archive {
     QTemporaryFile file { QDir(QDir::tempPath()).filePath(QStringLiteral("tavlo-data-XXXXXX.zip")) };
     std::unique_ptr<TavloFileWriter> writer;
 };
-
-template <typename T> void failPromise(const std::shared_ptr<QPromise<T>>& promise, std::exception_ptr error)
-{
-    promise->setException(error);
-    promise->finish();
-}
 
 } // namespace
 
@@ -97,9 +91,6 @@ QFuture<ExportBundle> ExportService::buildBundle()
 QFuture<std::optional<QString>> ExportService::exportAndShare(std::shared_ptr<TableSaveDialogs> dialogs)
 {
     using Result = std::optional<QString>;
-    auto promise = std::make_shared<QPromise<Result>>();
-    promise->start();
-    QFuture<Result> out = promise->future();
     QObject* app = QCoreApplication::instance();
     const QString shopName = _settings.shopName();
     const auto clock = _clock;
@@ -108,65 +99,57 @@ QFuture<std::optional<QString>> ExportService::exportAndShare(std::shared_ptr<Ta
     // The archive is written while the text is read, into a file of its own until the user has
     // chosen where it goes: a year's text would take hundreds of megabytes held whole.
     auto archive = std::make_shared<Archive>();
-    if (!archive->file.open()) {
-        failPromise(promise,
-            std::make_exception_ptr(FileSystemError(
-                QStringLiteral("open"), archive->file.fileTemplate(), archive->file.errorString())));
-        return out;
-    }
+    if (!archive->file.open())
+        return db::failedFuture<Result>(std::make_exception_ptr(FileSystemError(
+            QStringLiteral("open"), archive->file.fileTemplate(), archive->file.errorString())));
     db::ExportRequest request = _request();
     archive->writer = std::make_unique<TavloFileWriter>(&archive->file, now());
     request.sink = [writer = archive->writer.get()](QByteArrayView json) { writer->append(json); };
-    // The answer, once the archive's own file is gone: deleting a year's archive takes the
-    // file system a while, which the UI thread does not wait for.
-    const auto answer = [promise, app, archive](Result result, std::exception_ptr error) {
-        whenFinished(runFileJob([a = archive.get()] {
-            a->writer.reset();
-            a->file.remove();
-        }),
-            app, [promise, archive, result, error](QFuture<void>) {
-                if (error) {
-                    failPromise(promise, error);
-                    return;
-                }
-                promise->addResult(result);
-                promise->finish();
-            });
-    };
     auto chosen = std::make_shared<QString>();
+    auto failure = std::make_shared<std::exception_ptr>();
+    auto saved = std::make_shared<bool>(false);
     QFuture<ExportBundle> built = _db.exchange().erpExport(std::move(request));
-    Flow(app, [answer](std::exception_ptr error) { answer(Result(), error); })
-        // A build that ended without an answer still hands on what the archive holds.
-        .then([built, app] {
-            return thenOn(built, app, [](QFuture<ExportBundle> done) { done.waitForFinished(); });
+    QFuture<void> exported
+        = Flow(app, [failure](std::exception_ptr error) { *failure = error; })
+              // A build that ended without an answer still hands on what the archive holds.
+              .then([built, app] { return doneEvenIfCancelled(built, app); })
+              // The last pieces' deflate, the digest and the archive's directory: off the UI thread.
+              .then([writer = archive->writer.get()] { return runFileJob([writer] { writer->finish(); }); })
+              .then([dialogs, shopName, now] {
+                  return dialogs->chooseSavePath(QString::fromLatin1(dialogTitle),
+                      TavloFile::fileName(shopName, now()), QStringLiteral("zip"));
+              })
+              .then([chosen](const Result& path) {
+                  if (!path || path->isEmpty())
+                      throw Flow::Stop();
+                  *chosen = *path;
+              })
+              .ask([dialogs, chosen] {
+                  return QFileInfo::exists(*chosen) ? dialogs->confirmReplace(*chosen)
+                                                    : QtFuture::makeReadyFuture(true);
+              })
+              // QSaveFile: the bytes go to a file beside the target, which takes its name only once
+              // they are complete and flushed.
+              .then([chosen, file = &archive->file] {
+                  return runFileJob([path = *chosen, file] { TableExport::writeFile(path, *file); });
+              })
+              .finally([saved](Flow::Ending how) { *saved = how == Flow::Ending::done; })
+              .start();
+    // The answer, once the archive's own file is gone: deleting a year's archive takes the file
+    // system a while, which the UI thread does not wait for.
+    return Flow(app, nullptr)
+        .then([exported, app] { return endOf(exported, app); })
+        .then([archive] {
+            return runFileJob([a = archive.get()] {
+                a->writer.reset();
+                a->file.remove();
+            });
         })
-        // The last pieces' deflate, the digest and the archive's directory: off the UI thread.
-        .then([writer = archive->writer.get()] { return runFileJob([writer] { writer->finish(); }); })
-        .then([dialogs, shopName, now] {
-            return dialogs->chooseSavePath(QString::fromLatin1(dialogTitle),
-                TavloFile::fileName(shopName, now()), QStringLiteral("zip"));
+        .then([failure] {
+            if (*failure)
+                std::rethrow_exception(*failure);
         })
-        .then([chosen](const Result& path) {
-            if (!path || path->isEmpty())
-                throw Flow::Stop();
-            *chosen = *path;
-        })
-        .ask([dialogs, chosen] {
-            return QFileInfo::exists(*chosen) ? dialogs->confirmReplace(*chosen)
-                                              : QtFuture::makeReadyFuture(true);
-        })
-        // QSaveFile: the bytes go to a file beside the target, which takes its name only once
-        // they are complete and flushed.
-        .then([chosen, file = &archive->file] {
-            return runFileJob([path = *chosen, file] { TableExport::writeFile(path, *file); });
-        })
-        .finally([answer, chosen](Flow::Ending how) {
-            if (how == Flow::Ending::failed)
-                return; // the failure end answers with the error
-            answer(how == Flow::Ending::done ? Result(*chosen) : Result(), nullptr);
-        })
-        .start();
-    return out;
+        .startAnswering([saved, chosen] { return *saved ? Result(*chosen) : Result(); });
 }
 
 } // namespace tavlo

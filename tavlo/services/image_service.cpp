@@ -1,10 +1,12 @@
 #include "tavlo/services/image_service.h"
 
 #include "tavlo/core/background_pool.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/picture_files_dialog.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QImageIOHandler>
@@ -64,40 +66,6 @@ template <typename Job> auto pictureWorker(Job job) -> QFuture<decltype(job())>
         } catch (...) {
             promise.setException(std::current_exception());
         }
-    });
-}
-
-// One pick in progress: the files still to encode, one worker after the other.
-struct PictureRun {
-    QStringList files;
-    qsizetype next = 0;
-    PickResult result;
-    QPromise<PickResult> promise;
-};
-
-void pictureRunFail(const std::shared_ptr<PictureRun>& run, std::exception_ptr error)
-{
-    run->promise.setException(error);
-    run->promise.finish();
-}
-
-void pictureRunStep(std::shared_ptr<PictureRun> run)
-{
-    if (run->next >= run->files.size()) {
-        run->promise.addResult(run->result);
-        run->promise.finish();
-        return;
-    }
-    const QString path = run->files[run->next++];
-    pictureWorker([path] { return pictureFileText(path); }).then([run](QFuture<std::optional<QString>> done) {
-        try {
-            if (std::optional<QString> text = done.result())
-                run->result.pictures.append(*text);
-        } catch (...) {
-            pictureRunFail(run, std::current_exception());
-            return;
-        }
-        pictureRunStep(run);
     });
 }
 
@@ -195,32 +163,28 @@ QFuture<PickResult> ImageService::pickMany(int max, std::shared_ptr<PictureFiles
 {
     if (max < 1 || !dialog)
         return QtFuture::makeReadyFuture(PickResult());
-    auto run = std::make_shared<PictureRun>();
-    run->promise.start();
-    QFuture<PickResult> result = run->promise.future();
-    dialog->openPictures(filterName(), filterPatterns())
-        .then([run, max](QFuture<QStringList> chosen) {
-            QStringList files;
-            try {
-                if (chosen.resultCount() > 0)
-                    files = chosen.result();
-            } catch (...) {
-                pictureRunFail(run, std::current_exception());
-                return;
-            }
+    auto result = std::make_shared<PickResult>();
+    QObject* app = QCoreApplication::instance();
+    return Flow(app, nullptr)
+        .then([chosen = dialog->openPictures(filterName(), filterPatterns())] { return chosen; })
+        .then([result, max, app](QStringList files) {
             if (files.size() > max) {
-                run->result.extra = int(files.size() - max);
+                result->extra = int(files.size() - max);
                 files = files.mid(0, max);
             }
-            run->files = files;
-            pictureRunStep(run);
+            // One file after the other, each encoded on a worker.
+            Flow each(app, nullptr);
+            for (const QString& path : files) {
+                each.then([path] { return pictureWorker([path] { return pictureFileText(path); }); })
+                    .then([result](const std::optional<QString>& text) {
+                        if (text)
+                            result->pictures.append(*text);
+                    });
+            }
+            return each.start();
         })
-        .onCanceled([run] {
-            // A dialog that went away without an answer counts as cancelled.
-            run->promise.addResult(PickResult());
-            run->promise.finish();
-        });
-    return result;
+        // A dialog that went away without an answer counts as cancelled.
+        .startAnswering([result] { return *result; }, PickResult());
 }
 
 std::vector<std::optional<QString>> ImageService::shrinkAll(std::vector<std::optional<QString>> texts)

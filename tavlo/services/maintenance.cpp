@@ -2,8 +2,8 @@
 // rules there, so that the UI thread only hands the findings on.
 #include "tavlo/services/maintenance.h"
 
+#include "tavlo/core/flow.h"
 #include "tavlo/core/format.h"
-#include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/fifo_engine.h"
 #include "tavlo/db/health/health_db.h"
@@ -15,7 +15,6 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QPromise>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -375,56 +374,6 @@ void checkPictures(MntSession& c, ScanState& s)
         s.add(MntKind::pictureBig, MntPlace::whole(), QString::number(s.bigPictures), true);
 }
 
-// One step: a job whose answer comes as a finished future, and the progress after it (none below 0).
-struct ScanStep {
-    std::function<QFuture<void>()> start;
-    double progress = -1;
-};
-
-struct ScanRun {
-    QPromise<MntReport> promise;
-    std::shared_ptr<ScanState> state;
-    std::vector<ScanStep> steps;
-    size_t next = 0;
-    Maintenance::Progress progress;
-};
-
-void scanNext(db::AppDatabase* database, const std::shared_ptr<ScanRun>& run)
-{
-    if (run->next >= run->steps.size()) {
-        ScanState& s = *run->state;
-        run->promise.addResult(MntReport { std::move(s.issues), s.fifoLines, s.bigPictures });
-        run->promise.finish();
-        return;
-    }
-    const ScanStep& step = run->steps[run->next++];
-    QFuture<void> started;
-    try {
-        started = step.start();
-    } catch (...) {
-        run->promise.setException(std::current_exception());
-        run->promise.finish();
-        return;
-    }
-    whenFinished(started, database, [database, run, value = step.progress](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            run->promise.setException(std::current_exception());
-            run->promise.finish();
-            return;
-        }
-        if (done.isCanceled()) {
-            run->promise.future().cancel();
-            run->promise.finish();
-            return;
-        }
-        if (value >= 0 && run->progress)
-            run->progress(value);
-        scanNext(database, run);
-    });
-}
-
 } // namespace maintenance_scan
 
 Maintenance::Maintenance(db::AppDatabase& database)
@@ -441,10 +390,7 @@ QFuture<MntReport> Maintenance::scan(const Settings& settings, Progress progress
             patterns.push_back(std::move(p));
     }
     db::AppDatabase* database = _db;
-    auto run = std::make_shared<ScanRun>();
-    run->state = std::make_shared<ScanState>();
-    run->progress = std::move(progress);
-    const std::shared_ptr<ScanState> state = run->state;
+    auto state = std::make_shared<ScanState>();
     // Each step runs after the one before has answered, so the state is never shared between
     // threads at once.
     const auto job = [database, state](auto fn) {
@@ -452,47 +398,53 @@ QFuture<MntReport> Maintenance::scan(const Settings& settings, Progress progress
             return database->health().maintenanceStep([state, fn](MntSession& c) { fn(c, *state); });
         };
     };
-    run->steps = {
-        { job([](MntSession& c, ScanState& s) { checkIntegrity(c, s); }), 1.0 / 9 },
-        { job([patterns](MntSession& c, ScanState& s) { checkItems(c, s, patterns); }), 2.0 / 9 },
-        { job([](MntSession& c, ScanState& s) { checkLines(c, s); }), 3.0 / 9 },
-        { job([](MntSession& c, ScanState& s) {
-             checkInvoices(c, s, QDateTime::currentDateTime().addDays(366));
-         }),
-            4.0 / 9 },
-        { job([](MntSession& c, ScanState& s) {
-             checkVouchers(c, s, QDateTime::currentDateTime().addDays(366));
-         }),
-            5.0 / 9 },
-        { job([](MntSession& c, ScanState& s) { checkPictures(c, s); }), 6.0 / 9 },
-        { [database, state] {
-            return thenOn(database->posting().fifoApplied(), database,
-                [state](bool applied) { state->fifoApplied = applied; });
-        } },
-        // A full re-cost that never reached its end counts as none run.
-        { [database, state] {
-            return thenOn(database->posting().recostOwed(), database, [state](bool owed) {
-                if (owed)
-                    state->fifoApplied = false;
-            });
-        } },
-        { [database, state] {
-             if (state->fifoApplied)
-                 return QtFuture::makeReadyFuture();
-             db::FifoRecostOptions options;
-             options.dryRun = true;
-             return thenOn(database->posting().fifoRecost(std::move(options)), database, [state](int lines) {
-                 state->fifoLines = lines;
-                 if (lines > 0)
-                     state->add(MntKind::fifoCost, MntPlace::whole(), QString::number(lines), true);
-             });
-         },
-            1.0 },
+    const auto reached = [progress](double value) {
+        return [progress, value] {
+            if (progress)
+                progress(value);
+        };
     };
-    QFuture<MntReport> answer = run->promise.future();
-    run->promise.start();
-    scanNext(database, run);
-    return answer;
+    return Flow(database, nullptr)
+        .then(job([](MntSession& c, ScanState& s) { checkIntegrity(c, s); }))
+        .then(reached(1.0 / 9))
+        .then(job([patterns](MntSession& c, ScanState& s) { checkItems(c, s, patterns); }))
+        .then(reached(2.0 / 9))
+        .then(job([](MntSession& c, ScanState& s) { checkLines(c, s); }))
+        .then(reached(3.0 / 9))
+        .then(job([](MntSession& c, ScanState& s) {
+            checkInvoices(c, s, QDateTime::currentDateTime().addDays(366));
+        }))
+        .then(reached(4.0 / 9))
+        .then(job([](MntSession& c, ScanState& s) {
+            checkVouchers(c, s, QDateTime::currentDateTime().addDays(366));
+        }))
+        .then(reached(5.0 / 9))
+        .then(job([](MntSession& c, ScanState& s) { checkPictures(c, s); }))
+        .then(reached(6.0 / 9))
+        .then([database] { return database->posting().fifoApplied(); })
+        .then([state](bool applied) { state->fifoApplied = applied; })
+        // A full re-cost that never reached its end counts as none run.
+        .then([database] { return database->posting().recostOwed(); })
+        .then([state](bool owed) {
+            if (owed)
+                state->fifoApplied = false;
+        })
+        .then([database, state] {
+            if (state->fifoApplied)
+                return QtFuture::makeReadyFuture(0);
+            db::FifoRecostOptions options;
+            options.dryRun = true;
+            return database->posting().fifoRecost(std::move(options));
+        })
+        .then([state](int lines) {
+            state->fifoLines = lines;
+            if (lines > 0)
+                state->add(MntKind::fifoCost, MntPlace::whole(), QString::number(lines), true);
+        })
+        .then(reached(1.0))
+        .startAnswering([state] {
+            return MntReport { std::move(state->issues), state->fifoLines, state->bigPictures };
+        });
 }
 
 } // namespace tavlo

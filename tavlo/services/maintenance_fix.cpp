@@ -1,5 +1,5 @@
 // The repairs of the data check's findings.
-#include "tavlo/core/when_finished.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/fifo_engine.h"
 #include "tavlo/db/health/health_db.h"
@@ -9,8 +9,8 @@
 #include "tavlo/services/maintenance.h"
 
 #include <QDateTime>
-#include <QPromise>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -91,78 +91,47 @@ int repairOne(MntSession& c, MntKind kind, const MntPayload& payload, const QDat
     }
 }
 
+// What the shrinking of the big pictures has done so far.
 struct ShrinkRun {
-    QPromise<int> promise;
-    std::vector<qint64> ids;
-    size_t next = 0;
+    size_t rows = 0;
     int rewritten = 0;
     Maintenance::Progress progress;
 
-    void fail()
-    {
-        promise.setException(std::current_exception());
-        promise.finish();
-    }
-    void advance()
+    void reached(size_t row)
     {
         if (progress)
-            progress(double(next) / double(ids.size()));
+            progress(double(row) / double(rows));
     }
 };
 
-void shrinkNext(db::AppDatabase* database, const std::shared_ptr<ShrinkRun>& run)
+// The pictures of row `id`, the run's `index`th, shrunk and written back; a row gone since the
+// ids were read is passed over.
+QFuture<void> shrinkRow(
+    db::AppDatabase* database, const std::shared_ptr<ShrinkRun>& run, qint64 id, size_t index)
 {
-    if (run->next >= run->ids.size()) {
-        run->promise.addResult(run->rewritten);
-        run->promise.finish();
-        return;
-    }
-    const qint64 id = run->ids[run->next++];
-    whenFinished(database->health().pictureRow(id), database,
-        [database, run, id](QFuture<std::optional<PictureTexts>> read) {
-            std::optional<PictureTexts> texts;
-            try {
-                texts = read.result();
-            } catch (...) {
-                run->fail();
-                return;
-            }
-            if (!texts) { // gone since the ids were read
-                shrinkNext(database, run);
-                return;
-            }
-            std::vector<std::optional<QString>> before(texts->begin(), texts->end());
-            whenFinished(ImageService::shrinkAllInBackground(before), database,
-                [database, run, id, before](QFuture<std::vector<std::optional<QString>>> shrunk) {
-                    std::vector<std::optional<QString>> after;
-                    try {
-                        after = shrunk.result();
-                    } catch (...) {
-                        run->fail();
-                        return;
-                    }
-                    // Pictures that do not decode stay as they are: such a row is not rewritten.
-                    if (after.size() != before.size() || after == before) {
-                        run->advance();
-                        shrinkNext(database, run);
-                        return;
-                    }
-                    PictureTexts row;
-                    std::copy(after.begin(), after.end(), row.begin());
-                    whenFinished(database->health().writePictureRow(id, row), database,
-                        [database, run](QFuture<int> written) {
-                            try {
-                                if (written.result() > 0)
-                                    ++run->rewritten;
-                            } catch (...) {
-                                run->fail();
-                                return;
-                            }
-                            run->advance();
-                            shrinkNext(database, run);
-                        });
-                });
-        });
+    auto before = std::make_shared<std::vector<std::optional<QString>>>();
+    return Flow(database, nullptr)
+        .then([database, id] { return database->health().pictureRow(id); })
+        .then([before](const std::optional<PictureTexts>& texts) {
+            if (!texts)
+                throw Flow::Finish();
+            before->assign(texts->begin(), texts->end());
+            return ImageService::shrinkAllInBackground(*before);
+        })
+        .then([database, id, before](const std::vector<std::optional<QString>>& after) {
+            // Pictures that do not decode stay as they are: such a row is not rewritten.
+            if (after.size() != before->size() || after == *before)
+                return QtFuture::makeReadyFuture(0);
+            PictureTexts row;
+            std::copy(after.begin(), after.end(), row.begin());
+            return database->health().writePictureRow(id, row);
+        })
+        .then([run, index](int written) {
+            if (written > 0)
+                ++run->rewritten;
+            run->reached(index + 1);
+        })
+        .start();
 }
 
 } // namespace maintenance_fix
@@ -204,19 +173,17 @@ QFuture<int> Maintenance::shrinkPictures(Progress progress)
     db::AppDatabase* database = _db;
     auto run = std::make_shared<ShrinkRun>();
     run->progress = std::move(progress);
-    QFuture<int> answer = run->promise.future();
-    run->promise.start();
-    whenFinished(database->health().bigPictureIds(ImageService::bigLimit), database,
-        [database, run](QFuture<std::vector<qint64>> read) {
-            try {
-                run->ids = read.result();
-            } catch (...) {
-                run->fail();
-                return;
-            }
-            shrinkNext(database, run);
-        });
-    return answer;
+    return Flow(database, nullptr)
+        .then([database] { return database->health().bigPictureIds(ImageService::bigLimit); })
+        // One row after the other: a row's pictures are held only while it is shrunk.
+        .then([database, run](const std::vector<qint64>& ids) {
+            run->rows = ids.size();
+            Flow rows(database, nullptr);
+            for (size_t i = 0; i < ids.size(); ++i)
+                rows.then([database, run, id = ids[i], i] { return shrinkRow(database, run, id, i); });
+            return rows.start();
+        })
+        .startAnswering([run] { return run->rewritten; });
 }
 
 } // namespace tavlo

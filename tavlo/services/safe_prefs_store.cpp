@@ -1,9 +1,10 @@
 #include "tavlo/services/safe_prefs_store.h"
 
 #include "tavlo/core/app_error.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/core/json_depth.h"
-#include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_dirs.h"
+#include "tavlo/db/failed_future.h"
 #include "tavlo/services/diag.h"
 
 #include <QCoreApplication>
@@ -176,15 +177,6 @@ RepairResult runRepair(const Disk& disk, const QByteArray& text)
     return r;
 }
 
-template <typename T> QFuture<T> failed(std::exception_ptr error)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.setException(error);
-    promise.finish();
-    return promise.future();
-}
-
 } // namespace
 
 SafePrefsStore::SafePrefsStore(Options options, QObject* parent)
@@ -235,7 +227,7 @@ QFuture<void> SafePrefsStore::firstRead()
     try {
         _path = QDir(_options.directory()).filePath(_options.fileName);
     } catch (...) {
-        _firstRead = failed<void>(std::current_exception());
+        _firstRead = db::failedFuture<void>(std::current_exception());
         return *_firstRead;
     }
     _disk.path = _path;
@@ -289,23 +281,15 @@ QFuture<SafePrefsStore::Json> SafePrefsStore::getAll()
 
 QFuture<SafePrefsStore::Json> SafePrefsStore::getAllWithParameters(const QString& prefix)
 {
-    auto promise = std::make_shared<QPromise<Json>>();
-    promise->start();
-    thenOn(firstRead(), this, [this, promise, prefix = prefix.toStdString()](QFuture<void> f) {
-        try {
-            f.waitForFinished();
-            Json out = Json::object();
-            for (const auto& [key, value] : _map.items()) {
-                if (key.starts_with(prefix))
-                    out[key] = value;
-            }
-            promise->addResult(std::move(out));
-        } catch (...) {
-            promise->setException(std::current_exception());
+    return thenOn(firstRead(), this, [this, prefix = prefix.toStdString()](QFuture<void> f) {
+        f.waitForFinished(); // rethrows the failure
+        Json out = Json::object();
+        for (const auto& [key, value] : _map.items()) {
+            if (key.starts_with(prefix))
+                out[key] = value;
         }
-        promise->finish();
+        return out;
     });
-    return promise->future();
 }
 
 const SafePrefsStore::Json* SafePrefsStore::peek(const QString& key) const
@@ -320,26 +304,10 @@ QFuture<bool> SafePrefsStore::_afterLoad(std::function<QFuture<bool>()> step)
 {
     if (_loaded)
         return step();
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    thenOn(firstRead(), this, [this, promise, step = std::move(step)](QFuture<void> f) {
-        try {
-            f.waitForFinished();
-        } catch (...) {
-            promise->setException(std::current_exception());
-            promise->finish();
-            return;
-        }
-        thenOn(step(), this, [promise](QFuture<bool> g) {
-            try {
-                promise->addResult(g.result());
-            } catch (...) {
-                promise->setException(std::current_exception());
-            }
-            promise->finish();
-        });
-    });
-    return promise->future();
+    return Flow(this, nullptr)
+        .then([this] { return doneEvenIfCancelled(firstRead(), this); })
+        .then(std::move(step))
+        .startAnswering();
 }
 
 QFuture<bool> SafePrefsStore::setValue(const QString& key, Json value)
@@ -433,35 +401,22 @@ QFuture<void> SafePrefsStore::settled()
 
 QFuture<bool> SafePrefsStore::repairOnDisk()
 {
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    auto fail = [promise](std::exception_ptr error) {
-        promise->setException(error);
-        promise->finish();
-    };
-    thenOn(firstRead(), this, [this, promise, fail](QFuture<void> f) {
-        try {
-            f.waitForFinished();
-        } catch (...) {
-            fail(std::current_exception());
-            return;
-        }
-        thenOn(settled(), this, [this, promise](QFuture<void>) {
-            thenOn(QtConcurrent::run(
-                       &_pool, [disk = _disk, text = encode(_map)] { return runRepair(disk, text); }),
-                this, [this, promise](RepairResult r) {
-                    if (r.error) {
-                        promise->setException(r.error);
-                    } else {
-                        if (r.repaired)
-                            _log(QStringLiteral("repair: settings file rewritten from memory"));
-                        promise->addResult(r.repaired);
-                    }
-                    promise->finish();
-                });
-        });
-    });
-    return promise->future();
+    return Flow(this, nullptr)
+        .then([this] { return doneEvenIfCancelled(firstRead(), this); })
+        // The map as it is once the writes under way are on disk.
+        .then([this] { return settled(); })
+        .then([this] {
+            return QtConcurrent::run(
+                &_pool, [disk = _disk, text = encode(_map)] { return runRepair(disk, text); });
+        })
+        .then([this](const RepairResult& r) {
+            if (r.error)
+                std::rethrow_exception(r.error);
+            if (r.repaired)
+                _log(QStringLiteral("repair: settings file rewritten from memory"));
+            return r.repaired;
+        })
+        .startAnswering();
 }
 
 std::optional<SafePrefsStore::Json> SafePrefsStore::decode(const QByteArray& text)

@@ -1,10 +1,12 @@
 #include "tavlo/services/sample_data.h"
 
-#include "tavlo/core/when_finished.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/db/exchange/exchange_db.h"
 #include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/ledger_types.h"
 #include "tavlo/db/samples/sample_types.h"
+
+#include <memory>
 
 namespace tavlo {
 
@@ -14,28 +16,33 @@ QFuture<void> SampleData::load(AppDatabase& db, Settings& settings, std::optiona
 {
     AppDatabase* d = &db;
     Settings* s = &settings;
-    QFuture<SampleUnits> units = db.exchange().sampleUnits();
-    QFuture<SampleUnits> paid = thenOn(units, d, [d, s](SampleUnits u) {
-        if (s->defaultUnit() == 0)
-            s->setDefaultUnit(u.piece);
-        EmpProfCompanion pay;
-        pay.aNa = QStringLiteral("شام كاش (مثال)");
-        pay.eNa = QStringLiteral("Sham Cash (sample)");
-        pay.tp = 7;
-        return thenOn(d->ledger().savePayMethod(pay), d, [d, u](qint64) {
+    auto units = std::make_shared<SampleUnits>();
+    return Flow(d, nullptr)
+        .then([d] { return d->exchange().sampleUnits(); })
+        .then([d, s, units](const SampleUnits& u) {
+            *units = u;
+            if (s->defaultUnit() == 0)
+                s->setDefaultUnit(u.piece);
+            EmpProfCompanion pay;
+            pay.aNa = QStringLiteral("شام كاش (مثال)");
+            pay.eNa = QStringLiteral("Sham Cash (sample)");
+            pay.tp = 7;
+            return d->ledger().savePayMethod(pay);
+        })
+        .then([d] {
             EmpProfCompanion delivery;
             delivery.aNa = QStringLiteral("توصيل المحل (مثال)");
             delivery.eNa = QStringLiteral("Shop delivery (sample)");
             delivery.tp = 50;
-            return thenOn(d->ledger().savePayMethod(delivery), d, [u](qint64) { return u; });
-        });
-    }).unwrap();
-    QFuture<QStringList> written = thenOn(paid, d, [d, now](SampleUnits u) {
-        // The present moment is read once, before the first document.
-        const QDateTime at = now.value_or(QDateTime::currentDateTime());
-        return d->exchange().writeSampleDocuments(u, at);
-    }).unwrap();
-    return thenOn(written, d, [d](QStringList guids) { return d->exchange().markSamples(guids); }).unwrap();
+            return d->ledger().savePayMethod(delivery);
+        })
+        .then([d, units, now] {
+            // The present moment is read once, before the first document.
+            const QDateTime at = now.value_or(QDateTime::currentDateTime());
+            return d->exchange().writeSampleDocuments(*units, at);
+        })
+        .then([d](const QStringList& guids) { return d->exchange().markSamples(guids); })
+        .start();
 }
 
 QFuture<void> SampleData::loadOnce(AppDatabase& db, Settings& settings, std::optional<QDateTime> now)
@@ -44,15 +51,18 @@ QFuture<void> SampleData::loadOnce(AppDatabase& db, Settings& settings, std::opt
         return QtFuture::makeReadyFuture();
     AppDatabase* d = &db;
     Settings* s = &settings;
-    QFuture<void> loaded = thenOn(db.counts(), d, [d, s, now](const AppDatabase::Counts& counts) {
-        qint64 items = 0;
-        for (const auto& [key, n] : counts) {
-            if (key == QLatin1String("items"))
-                items = n;
-        }
-        return items < 1 ? load(*d, *s, now) : QtFuture::makeReadyFuture();
-    }).unwrap();
-    return thenOn(loaded, d, [s] { s->setSamplesLoaded(true); });
+    return Flow(d, nullptr)
+        .then([d] { return d->counts(); })
+        .then([d, s, now](const AppDatabase::Counts& counts) {
+            qint64 items = 0;
+            for (const auto& [key, n] : counts) {
+                if (key == QLatin1String("items"))
+                    items = n;
+            }
+            return items < 1 ? load(*d, *s, now) : QtFuture::makeReadyFuture();
+        })
+        .then([s] { s->setSamplesLoaded(true); })
+        .start();
 }
 
 } // namespace tavlo

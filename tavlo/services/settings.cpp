@@ -2,6 +2,7 @@
 
 #include "tavlo/core/strict_utf8.h"
 #include "tavlo/core/when_finished.h"
+#include "tavlo/db/failed_future.h"
 #include "tavlo/services/password_hash.h"
 
 #include <QUuid>
@@ -31,14 +32,9 @@ Settings::Settings(SafePrefsStore& store, QObject* parent)
 
 QFuture<std::shared_ptr<Settings>> Settings::load(SafePrefsStore* store)
 {
-    if (!store) {
-        QPromise<std::shared_ptr<Settings>> promise;
-        promise.start();
-        promise.setException(
+    if (!store)
+        return db::failedFuture<std::shared_ptr<Settings>>(
             std::make_exception_ptr(AppError(QStringLiteral("no settings store installed"))));
-        promise.finish();
-        return promise.future();
-    }
     // A file read already is taken in at once, without a turn of the event loop.
     if (store->takeFirstReadNow() && store->isLoaded())
         return QtFuture::makeReadyFuture(std::make_shared<Settings>(*store));

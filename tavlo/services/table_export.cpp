@@ -1,13 +1,15 @@
 #include "tavlo/services/table_export.h"
 
 #include "tavlo/core/file_name_text.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/core/strict_utf8.h"
+#include "tavlo/db/failed_future.h"
 
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/table_save_dialogs.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QPromise>
 #include <QSaveFile>
 
 #include <exception>
@@ -37,31 +39,6 @@ void appendCsvLine(QString& out, const QStringList& fields)
         appendCsvField(out, fields[i]);
     }
     out += QStringLiteral("\r\n");
-}
-
-using SavePromise = std::shared_ptr<QPromise<std::optional<QString>>>;
-
-void finishSave(const SavePromise& promise, std::optional<QString> file)
-{
-    promise->addResult(std::move(file));
-    promise->finish();
-}
-
-void failSave(const SavePromise& promise, std::exception_ptr error)
-{
-    promise->setException(error);
-    promise->finish();
-}
-
-void writeSaved(const SavePromise& promise, const QString& path, const QByteArray& bytes)
-{
-    try {
-        TableExport::writeFile(path, bytes);
-    } catch (...) {
-        failSave(promise, std::current_exception());
-        return;
-    }
-    finishSave(promise, path);
 }
 
 } // namespace
@@ -158,52 +135,30 @@ void TableExport::writeFile(const QString& path, QIODevice& source)
 QFuture<std::optional<QString>> TableExport::saveCsv(
     const ReportTable& table, std::shared_ptr<TableSaveDialogs> dialogs)
 {
-    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
-    promise->start();
-    QFuture<std::optional<QString>> result = promise->future();
+    using Saved = std::optional<QString>;
     QByteArray bytes;
     try {
         bytes = strictUtf8(csv(table));
     } catch (...) {
-        promise->setException(std::current_exception());
-        promise->finish();
-        return result;
+        return db::failedFuture<Saved>(std::current_exception());
     }
-    QFuture<std::optional<QString>> chosen
-        = dialogs->chooseSavePath(table.title, fileName(table.title), QStringLiteral("csv"));
-    // Continuations that take the future itself run for an error too, so the promise always ends.
-    chosen.then([promise, dialogs, bytes](QFuture<std::optional<QString>> answer) {
-        try {
-            answer.waitForFinished(); // rethrows the dialog's error
-        } catch (...) {
-            failSave(promise, std::current_exception());
-            return;
-        }
-        // A dialog that went away without an answer counts as cancelled.
-        const std::optional<QString> picked = answer.resultCount() > 0 ? answer.result() : std::nullopt;
-        if (!picked || picked->isEmpty()) {
-            finishSave(promise, std::nullopt);
-            return;
-        }
-        const QString path = withCsvSuffix(*picked);
-        if (!QFileInfo(path).isFile()) {
-            writeSaved(promise, path, bytes);
-            return;
-        }
-        dialogs->confirmReplace(path).then([promise, path, bytes](QFuture<bool> replace) {
-            try {
-                replace.waitForFinished();
-            } catch (...) {
-                failSave(promise, std::current_exception());
-                return;
-            }
-            if (replace.resultCount() > 0 && replace.result())
-                writeSaved(promise, path, bytes);
-            else
-                finishSave(promise, std::nullopt);
-        });
-    });
-    return result;
+    auto saved = std::make_shared<Saved>();
+    return Flow(QCoreApplication::instance(), nullptr)
+        .then([dialogs, title = table.title] {
+            return dialogs->chooseSavePath(title, fileName(title), QStringLiteral("csv"));
+        })
+        .then([saved](const Saved& picked) {
+            if (!picked || picked->isEmpty())
+                throw Flow::Stop();
+            *saved = withCsvSuffix(*picked);
+        })
+        .ask([dialogs, saved] {
+            return QFileInfo(**saved).isFile() ? dialogs->confirmReplace(**saved)
+                                               : QtFuture::makeReadyFuture(true);
+        })
+        .then([saved, bytes] { writeFile(**saved, bytes); })
+        // A dialog that went away without an answer, or a "no" to the replace, saves nothing.
+        .startAnswering([saved] { return *saved; }, Saved());
 }
 
 } // namespace tavlo

@@ -1,5 +1,5 @@
 #include "tavlo/services/undo_point.h"
-#include "tavlo/core/when_finished.h"
+#include "tavlo/core/flow.h"
 
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
@@ -23,33 +23,18 @@ QFuture<Taken> take(
         return db::failedFuture<Taken>(
             std::make_exception_ptr(AppError(QStringLiteral("The folder %1 cannot be created").arg(dir))));
     taken.path = QDir(dir).filePath(fileName);
-    auto promise = std::make_shared<QPromise<Taken>>();
-    promise->start();
-    QFuture<Taken> out = promise->future();
     QPointer<Settings> keep(&settings);
     QPointer<db::AppDatabase> source(&database);
-    auto* app = QCoreApplication::instance();
-    thenOn(database.backupTo(taken.path), app, [=](QFuture<void> copied) {
-        try {
-            copied.waitForFinished();
-        } catch (...) {
-            promise->setException(std::current_exception());
-            promise->finish();
-            return;
-        }
-        const QString folder = keep ? keep->backupDir() : QString();
-        if (folder.isEmpty() || !keep) {
-            promise->addResult(taken);
-            promise->finish();
-            return;
-        }
-        thenOn(BackupService(source.data()).autoBackup(folder, keep.data(), keep->shopName(), taken.path),
-            app, [=](QFuture<void>) {
-                promise->addResult(taken);
-                promise->finish();
-            });
-    });
-    return out;
+    return Flow(QCoreApplication::instance(), nullptr)
+        .then([copied = database.backupTo(taken.path)] { return copied; })
+        // The automatic backup tells its own failure: the point stands without it.
+        .then([keep, source, taken] {
+            const QString folder = keep ? keep->backupDir() : QString();
+            if (folder.isEmpty() || !keep)
+                return QtFuture::makeReadyFuture();
+            return BackupService(source.data()).autoBackup(folder, keep.data(), keep->shopName(), taken.path);
+        })
+        .startAnswering([taken] { return taken; });
 }
 
 namespace {

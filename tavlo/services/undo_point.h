@@ -1,13 +1,12 @@
 #pragma once
 
-#include "tavlo/core/when_finished.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/db/stop_point.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFuture>
-#include <QPromise>
 #include <QString>
 
 #include <exception>
@@ -69,56 +68,54 @@ QFuture<bool> actionCommitted(const QString& path);
 // leaves the open point for the next start to judge.
 template <typename T> QFuture<T> guard(QFuture<Taken> taking, std::function<QFuture<T>()> action, Book book)
 {
-    auto promise = std::make_shared<QPromise<T>>();
-    promise->start();
-    QFuture<T> out = promise->future();
     auto* app = QCoreApplication::instance();
-    thenOn(taking, app, [=](QFuture<Taken> took) {
-        Taken taken;
-        try {
-            taken = took.result();
-        } catch (...) {
-            promise->setException(std::current_exception());
-            promise->finish();
-            return;
-        }
-        beginAction(taken.path);
-        auto failed = [=](std::exception_ptr error) {
-            book.clear();
-            QFile::remove(taken.path);
-            endAction(taken.path);
-            promise->setException(error);
-            promise->finish();
-        };
-        book.open(taken);
-        thenOn(book.settled(), app, [=](QFuture<void>) {
-            db::stop_point::reach("undo.opened");
-            QFuture<T> running;
-            try {
-                running = action();
-            } catch (...) {
-                failed(std::current_exception());
-                return;
-            }
-            thenOn(running, app, [=](QFuture<T> done) {
-                try {
-                    if constexpr (std::is_void_v<T>) {
-                        done.waitForFinished();
-                    } else {
-                        promise->addResult(done.result());
-                    }
-                } catch (...) {
-                    failed(std::current_exception());
-                    return;
-                }
-                db::stop_point::reach("undo.done");
-                book.confirm();
-                endAction(taken.path);
-                promise->finish();
-            });
-        });
+    // The point, once it is recorded as open.
+    auto taken = std::make_shared<std::optional<Taken>>();
+    const auto failed = [book, taken](std::exception_ptr) {
+        if (!*taken)
+            return; // no point was made
+        book.clear();
+        QFile::remove((*taken)->path);
+        endAction((*taken)->path);
+    };
+    Flow flow(app, failed);
+    flow.then([taking] { return taking; }).then([book, taken, app](const Taken& point) {
+        *taken = point;
+        beginAction(point.path);
+        book.open(point);
+        return endOf(book.settled(), app);
     });
-    return out;
+    // An action that ended without an answer leaves its point open, for the next start to judge.
+    flow.finally([taken](Flow::Ending how) {
+        if (how == Flow::Ending::stopped && *taken)
+            endAction((*taken)->path);
+    });
+    const auto confirm = [book, taken] {
+        db::stop_point::reach("undo.done");
+        book.confirm();
+        endAction((*taken)->path);
+    };
+    if constexpr (std::is_void_v<T>) {
+        return flow
+            .then([action, app] {
+                db::stop_point::reach("undo.opened");
+                // An action without an answer that ends cancelled counts as done.
+                return doneEvenIfCancelled(action(), app);
+            })
+            .then(confirm)
+            .start();
+    } else {
+        return flow
+            .then([action] {
+                db::stop_point::reach("undo.opened");
+                return action();
+            })
+            .then([confirm](T value) {
+                confirm();
+                return value;
+            })
+            .startAnswering();
+    }
 }
 
 } // namespace undo_point

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QPromise>
 
 #include <memory>
 
@@ -27,20 +26,11 @@ QFuture<void> swapThenDrop(
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return db::failedFuture<void>(
             std::make_exception_ptr(KindedError(ErrorKind::file, QStringLiteral("Nothing to undo"))));
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> out = promise->future();
-    thenOn(BackupService::swapDatabase(path, std::move(close), std::move(reopen)),
-        QCoreApplication::instance(), [promise, after](QFuture<void> done) {
-            try {
-                done.waitForFinished();
-                after();
-            } catch (...) {
-                promise->setException(std::current_exception());
-            }
-            promise->finish();
+    return thenOn(BackupService::swapDatabase(path, std::move(close), std::move(reopen)),
+        QCoreApplication::instance(), [after](QFuture<void> done) {
+            done.waitForFinished(); // rethrows the failure
+            after();
         });
-    return out;
 }
 
 // The live data is now as it was at `at`: a point made after that holds a state that no longer

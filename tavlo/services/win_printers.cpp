@@ -1,6 +1,7 @@
 #include "tavlo/services/win_printers.h"
 
 #include "tavlo/core/app_error.h"
+#include "tavlo/db/failed_future.h"
 
 #include <QProcess>
 #include <QPromise>
@@ -230,14 +231,10 @@ QSet<QString> WinPrinters::portsOf(const QString& portText)
 QFuture<void> WinPrinters::openQueue(const QString& name)
 {
     const QueueCommand command = queueCommand(name);
-    QPromise<void> promise;
-    promise.start();
-    if (!QProcess::startDetached(command.program, command.arguments)) {
-        promise.setException(std::make_exception_ptr(AppError(
+    if (!QProcess::startDetached(command.program, command.arguments))
+        return db::failedFuture<void>(std::make_exception_ptr(AppError(
             QStringLiteral("could not start %1 for the printer \"%2\"").arg(command.program, name))));
-    }
-    promise.finish();
-    return promise.future();
+    return QtFuture::makeReadyFuture();
 }
 
 } // namespace tavlo

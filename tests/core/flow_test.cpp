@@ -448,6 +448,104 @@ TEST(FlowTest, AFlowEndsQuietlyOnceItIsNoLongerCurrent)
     EXPECT_TRUE(t.failures.empty());
 }
 
+TEST(FlowTest, AStartedAnswerComesAtEachEndOfItsFlow)
+{
+    // How the flow ends, and what the answer's future holds then: the answer, the answer for a
+    // quiet end, nothing (cancelled) or the failed step's error.
+    struct Case {
+        const char* name;
+        std::function<Flow(Flow&)> last;
+        std::optional<int> whenStopped;
+        std::optional<int> answer;
+        bool fails;
+    };
+    const std::vector<Case> cases = {
+        { "done", [](Flow& f) -> Flow { return f.then([] { return answerLater(1); }); }, std::nullopt, 7,
+            false },
+        { "finished early", [](Flow& f) -> Flow { return f.then([] { throw Flow::Finish(); }); },
+            std::nullopt, 7, false },
+        { "stopped", [](Flow& f) -> Flow { return f.ask([] { return answerLater(false); }); }, std::nullopt,
+            std::nullopt, false },
+        { "stopped, with an answer for it", [](Flow& f) -> Flow { return f.onlyIf([] { return false; }); }, 0,
+            0, false },
+        { "failed", [](Flow& f) -> Flow { return f.then([] { return failLater("disk full"); }); }, 0,
+            std::nullopt, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QObject guard;
+        FlowTrace t;
+        Flow flow(&guard, t.failure());
+        QFuture<int> answered = Flow(c.last(flow))
+                                    .finally([&] { ++t.finallies; })
+                                    .startAnswering([] { return 7; }, c.whenStopped);
+        deliverFlowUntilFinished(answered);
+        ASSERT_TRUE(answered.isFinished());
+        EXPECT_EQ(t.finallies, 1);
+        if (c.fails) {
+            EXPECT_THROW(answered.waitForFinished(), std::runtime_error);
+            EXPECT_EQ(t.failures, std::vector<std::string> { "disk full" });
+        } else if (c.answer) {
+            ASSERT_EQ(answered.resultCount(), 1);
+            EXPECT_EQ(answered.result(), *c.answer);
+            EXPECT_TRUE(t.failures.empty());
+        } else {
+            EXPECT_TRUE(answered.isCanceled());
+            EXPECT_EQ(answered.resultCount(), 0);
+        }
+    }
+
+    // The guard going cancels the answer, and a throwing answer is the flow's failure.
+    auto gone = std::make_unique<QObject>();
+    QPromise<int> pending;
+    pending.start();
+    QFuture<int> cut
+        = Flow(gone.get(), nullptr).then([&] { return pending.future(); }).startAnswering([] { return 1; });
+    gone.reset();
+    deliverFlowUntilFinished(cut);
+    EXPECT_TRUE(cut.isCanceled());
+    EXPECT_EQ(cut.resultCount(), 0);
+    pending.finish();
+
+    QObject guard;
+    FlowTrace t;
+    QFuture<int> thrown
+        = Flow(&guard, t.failure()).startAnswering([]() -> int { throw std::runtime_error("bad total"); });
+    deliverFlowUntilFinished(thrown);
+    EXPECT_THROW(thrown.waitForFinished(), std::runtime_error);
+    EXPECT_EQ(t.failures, std::vector<std::string> { "bad total" });
+
+    // Without a function of its own, the answer is the last step's.
+    QFuture<int> last = Flow(&guard, t.failure())
+                            .then([] { return answerLater(3); })
+                            .then([](int n) { return n * 2; })
+                            .startAnswering();
+    deliverFlowUntilFinished(last);
+    ASSERT_EQ(last.resultCount(), 1);
+    EXPECT_EQ(last.result(), 6);
+}
+
+TEST(FlowTest, TheEndOfAFutureIsAnEndWhateverItWas)
+{
+    QObject guard;
+    QPromise<int> cancelled;
+    cancelled.start();
+    cancelled.future().cancel();
+    cancelled.finish();
+    const std::vector<std::pair<const char*, QFuture<void>>> cases = {
+        { "failed", endOf(failLater("disk full"), &guard) },
+        { "cancelled", endOf(cancelled.future(), &guard) },
+        { "answered", endOf(answerLater(1), &guard) },
+    };
+    for (const auto& [name, ended] : cases) {
+        SCOPED_TRACE(name);
+        deliverFlowUntilFinished(ended);
+        ASSERT_TRUE(ended.isFinished());
+        EXPECT_FALSE(ended.isCanceled());
+        EXPECT_NO_THROW(QFuture<void>(ended).waitForFinished());
+    }
+}
+
 TEST(FlowTest, AllOfGivesEveryAnswerInOrderOrTheFirstFailure)
 {
     QObject guard;

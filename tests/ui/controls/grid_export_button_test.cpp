@@ -213,8 +213,8 @@ TEST_F(GridExportButtonTest, ReplacingAFileIsAskedAboutTheNameReallyWritten)
     GridExportButton* button = make();
     button->choose(2);
     answerSave(at("stock.txt"));
-    QDialog* question = dialog(QStringLiteral("confirmDialog"));
-    ASSERT_NE(question, nullptr);
+    QDialog* question = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (question = dialog(QStringLiteral("confirmDialog"))) != nullptr; }));
     question->reject();
     spinFor(10);
     EXPECT_TRUE(snackBar->text().isEmpty());
