@@ -1,13 +1,10 @@
 #include "tavlo/services/count_import.h"
 
-#include "tavlo/core/background_pool.h"
+#include "tavlo/services/background_job.h"
 #include "tavlo/services/csv_import.h"
 #include "tavlo/services/error_text_kind.h"
 #include "tavlo/services/sheet_limits.h"
 #include "tavlo/services/xlsx_reader.h"
-
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace tavlo {
 
@@ -70,15 +67,7 @@ SheetData CountImport::read(const QByteArray& bytes, const SheetLimits& limits)
 
 QFuture<SheetData> CountImport::load(QByteArray bytes)
 {
-    // With a promise of its own the worker hands on the error as it is; QtConcurrent would wrap
-    // errors of other types in QUnhandledException.
-    return QtConcurrent::run(&backgroundPool(), [bytes = std::move(bytes)](QPromise<SheetData>& promise) {
-        try {
-            promise.addResult(read(bytes));
-        } catch (...) {
-            promise.setException(std::current_exception());
-        }
-    });
+    return runInBackground([bytes = std::move(bytes)] { return read(bytes); });
 }
 
 } // namespace tavlo

@@ -1,7 +1,7 @@
 #include "tavlo/services/image_service.h"
 
-#include "tavlo/core/background_pool.h"
 #include "tavlo/core/flow.h"
+#include "tavlo/services/background_job.h"
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/picture_files_dialog.h"
 
@@ -13,8 +13,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <mutex>
@@ -53,20 +51,6 @@ std::optional<QString> pictureFileText(const QString& path)
     if (file.error() != QFileDevice::NoError)
         throw FileSystemError(QStringLiteral("read"), path, file.errorString());
     return ImageService::encode(bytes);
-}
-
-// Runs `job` on a worker of its own; an exception reaches the future with its type intact (a plain
-// run would wrap every non-Qt exception).
-template <typename Job> auto pictureWorker(Job job) -> QFuture<decltype(job())>
-{
-    using T = decltype(job());
-    return QtConcurrent::run(&backgroundPool(), [job = std::move(job)](QPromise<T>& promise) {
-        try {
-            promise.addResult(job());
-        } catch (...) {
-            promise.setException(std::current_exception());
-        }
-    });
 }
 
 } // namespace
@@ -139,7 +123,7 @@ std::optional<QString> ImageService::encode(const QByteArray& bytes)
 
 QFuture<std::optional<QString>> ImageService::encodeInBackground(QByteArray bytes)
 {
-    return pictureWorker([bytes = std::move(bytes)] { return encode(bytes); });
+    return runInBackground([bytes = std::move(bytes)] { return encode(bytes); });
 }
 
 bool ImageService::isBig(const std::optional<QString>& text)
@@ -175,7 +159,7 @@ QFuture<PickResult> ImageService::pickMany(int max, std::shared_ptr<PictureFiles
             // One file after the other, each encoded on a worker.
             Flow each(app, nullptr);
             for (const QString& path : files) {
-                each.then([path] { return pictureWorker([path] { return pictureFileText(path); }); })
+                each.then([path] { return runInBackground([path] { return pictureFileText(path); }); })
                     .then([result](const std::optional<QString>& text) {
                         if (text)
                             result->pictures.append(*text);
@@ -205,14 +189,14 @@ QFuture<std::vector<std::optional<QString>>> ImageService::shrinkAllInBackground
 {
     if (std::none_of(texts.begin(), texts.end(), [](const std::optional<QString>& t) { return isBig(t); }))
         return QtFuture::makeReadyFuture(std::move(texts));
-    return pictureWorker([texts = std::move(texts)] { return shrinkAll(texts); });
+    return runInBackground([texts = std::move(texts)] { return shrinkAll(texts); });
 }
 
 QFuture<std::map<qint64, QByteArray>> ImageService::decodeAllInBackground(std::map<qint64, QString> texts)
 {
     if (texts.empty())
         return QtFuture::makeReadyFuture(std::map<qint64, QByteArray>());
-    return pictureWorker([texts = std::move(texts)] {
+    return runInBackground([texts = std::move(texts)] {
         std::map<qint64, QByteArray> bytes;
         for (const auto& [id, text] : texts) {
             if (auto b = decode(text))

@@ -1,12 +1,10 @@
 #include "tavlo/services/pdf_raster.h"
 
 #include "tavlo/core/app_error.h"
-#include "tavlo/core/background_pool.h"
+#include "tavlo/services/background_job.h"
 #include "tavlo/services/pdf_bytes_document.h"
 
 #include <QPdfDocument>
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -35,14 +33,7 @@ std::vector<QImage> PdfRaster::pagesSync(const QByteArray& pdf, double dpi)
 
 QFuture<std::vector<QImage>> PdfRaster::pages(const QByteArray& pdf, double dpi)
 {
-    // The error is handed on as it is (a plain throw out of the worker would arrive wrapped).
-    return QtConcurrent::run(&backgroundPool(), [pdf, dpi](QPromise<std::vector<QImage>>& promise) {
-        try {
-            promise.addResult(pagesSync(pdf, dpi));
-        } catch (...) {
-            promise.setException(std::current_exception());
-        }
-    });
+    return runInBackground([pdf, dpi] { return pagesSync(pdf, dpi); });
 }
 
 } // namespace tavlo

@@ -1,11 +1,8 @@
 #include "tavlo/services/print_service.h"
 
-#include "tavlo/core/background_pool.h"
+#include "tavlo/services/background_job.h"
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/print_error.h"
-
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace tavlo {
 
@@ -20,13 +17,8 @@ SystemPrintService::SystemPrintService(
 QFuture<bool> SystemPrintService::printDirect(const QByteArray& pdf, const QString& printerUrl,
     const QString& printerName, const QString& jobName, const PdfPageFormat& format)
 {
-    // The promise form keeps an error's type: a plain run would wrap it.
-    return QtConcurrent::run(&backgroundPool(), [=, system = _system](QPromise<bool>& promise) {
-        try {
-            promise.addResult(printDirectSync(pdf, printerUrl, printerName, jobName, format, system));
-        } catch (...) {
-            promise.setException(std::current_exception());
-        }
+    return runInBackground([=, system = _system] {
+        return printDirectSync(pdf, printerUrl, printerName, jobName, format, system);
     });
 }
 
