@@ -14,6 +14,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tavlo {
@@ -85,6 +86,9 @@ public:
     // the writing there, the items before it stay saved, and the error reaches the future. The
     // database must outlive the future.
     static QFuture<ImportResult> apply(db::AppDatabase& database, const Settings& settings, ImportPlan plan);
+    // The same over a plan shared with the caller, which the writing neither copies nor changes.
+    static QFuture<ImportResult> apply(
+        db::AppDatabase& database, const Settings& settings, std::shared_ptr<const ImportPlan> plan);
 
     // "tavlo-items.csv": UTF-8 with a byte-order mark, CR LF line ends, the header of the nine
     // fields and two sample rows, in Arabic or English.

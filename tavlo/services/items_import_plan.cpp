@@ -8,6 +8,7 @@
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -181,6 +182,11 @@ ImportPlan CsvImport::plan(
         usable.push_back(std::move(row));
         alive.push_back(true);
     }
+    // Sized first: a growing list would move its rows, each with its item, again and again.
+    const auto updates = size_t(std::count_if(
+        usable.begin(), usable.end(), [](const ImportRow& row) { return row.existing.has_value(); }));
+    plan.updates.reserve(updates);
+    plan.adds.reserve(usable.size() - updates);
     for (size_t i = 0; i < usable.size(); ++i) {
         if (!alive[i])
             continue;

@@ -8,10 +8,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
+#include <memory>
 
 namespace tavlo::test {
 namespace {
@@ -45,6 +47,34 @@ TEST(BackgroundPool, TheProgramsWorkGoesOnWhileQtsPoolIsBusy)
     QFuture<SheetData> read = CountImport::load(QByteArray("PK?"));
     EXPECT_THROW(await(read), CountFileException);
     EXPECT_EQ(held.letGo(), 0) << "the read waited for the global pool";
+}
+
+// A big plan or list let go of on the UI thread would stop it for as long as its freeing takes.
+TEST(BackgroundPool, ASharedValueIsFreedOnThePoolWhoeverLetsGoLast)
+{
+    // Only the one held notes its freeing: a moved-from one holds nothing.
+    struct Noted {
+        explicit Noted(std::shared_ptr<std::atomic<QThread*>> to)
+            : freedOn(std::move(to))
+        {
+        }
+        Noted(Noted&&) = default;
+        std::shared_ptr<std::atomic<QThread*>> freedOn;
+        ~Noted()
+        {
+            if (freedOn)
+                freedOn->store(QThread::currentThread());
+        }
+    };
+    auto freedOn = std::make_shared<std::atomic<QThread*>>(nullptr);
+    std::shared_ptr<const Noted> value = sharedFreedOnPool(Noted(freedOn));
+    std::shared_ptr<const Noted> second = value;
+    value.reset();
+    EXPECT_EQ(freedOn->load(), nullptr) << "freed while still held";
+    second.reset();
+    backgroundPool().waitForDone();
+    ASSERT_NE(freedOn->load(), nullptr);
+    EXPECT_NE(freedOn->load(), QThread::currentThread());
 }
 
 } // namespace

@@ -436,6 +436,35 @@ TEST_F(ItemsImportApplyTest, UpdatesOnlyWhatTheRowGives)
     EXPECT_EQ(liveItems(), 2);
 }
 
+// The screen hands the plan it showed to the writing without a copy: the writing reads the shared
+// rows and leaves them as they were, so the caller still holds the plan it asked about.
+TEST_F(ItemsImportApplyTest, ASharedPlanIsWrittenAsACopyIsAndStaysAsItWas)
+{
+    import(QStringLiteral("Code,Name,Sale\nU1,Old one,10\nU2,Old two,20\n"));
+    const QString csv = QStringLiteral("Code,Name,Unit,Group,Sale,Buy,Opening\n"
+                                       "U1,,tray,Fruit,11,,\n"
+                                       "N1,New one,tray,,30,25,4\n"
+                                       "N2,New two,sack,Spices,40,,\n"
+                                       "U2,Renamed,,,,15,9\n");
+    const ImportPlan copy = planOf(csv);
+    const std::shared_ptr<const ImportPlan> plan = std::make_shared<const ImportPlan>(copy);
+    ASSERT_EQ(plan->adds.size(), 2u);
+    ASSERT_EQ(plan->updates.size(), 2u);
+    EXPECT_EQ(await(CsvImport::apply(*database, *settings, plan)), (ImportResult { 2, 2, 2, 2 }));
+    EXPECT_EQ(plan->adds, copy.adds);
+    EXPECT_EQ(plan->updates, copy.updates);
+
+    EXPECT_EQ(unitName(item("U1").mat.uid), "tray");
+    EXPECT_EQ(groupName(item("U1").mat.catId), "Fruit");
+    EXPECT_EQ(item("U1").price.price4, 11.0);
+    EXPECT_EQ(item("U2").mat.aNa, "Renamed");
+    EXPECT_EQ(item("U2").price.price3, 15.0);
+    EXPECT_EQ(item("U2").mat.fBalance, 0.0);
+    EXPECT_EQ(item("N1").stock, 4.0);
+    EXPECT_EQ(item("N2").price.price4, 40.0);
+    EXPECT_EQ(liveItems(), 4);
+}
+
 TEST_F(ItemsImportApplyTest, AnErrorStopsTheWritingAndKeepsTheItemsBefore)
 {
     await(database->run([](db::DbContext& c) {

@@ -13,11 +13,14 @@
 // with Import, the rows written, until the section says it is done. For each run: the time from
 // the picked file to that message, the UI thread's longest pause meanwhile (a 1 ms tick notes
 // each gap between its turns) and the peak memory above the start; beside them the floor, the
-// longest gap of the same tick on the idle event loop for as long, in the same run.
+// longest gap of the same tick on the idle event loop for as long, in the same run, and the file
+// read from disk into its sheet just before each run.
 //
-//   items_import_bench [rows] [runs] [plan]   (defaults: 20000, 5; "plan" times the plan only)
+//   items_import_bench [rows] [runs] [plan|screen]
+//   (defaults: 20000, 5; "plan" times the plan only, "screen" the read and the screen only)
 //
 // Runs on databases made in a temporary folder, offscreen.
+#include "tavlo/core/local_zone.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
@@ -260,11 +263,13 @@ double importBenchFloor(AppDatabase& database, const ImportPlan& plan)
 int main(int argc, char** argv)
 {
     tools::prepareBenchProcess();
+    tavlo::pinLocalZone(); // as the program does: every item written stamps its local time
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int rows = args.size() > 1 ? std::max(100, args[1].toInt()) : 20000;
     const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
     const bool planOnly = args.size() > 3 && args[3] == QLatin1String("plan");
+    const bool screenOnly = args.size() > 3 && args[3] == QLatin1String("screen");
     tools::BenchSupport support;
     std::shared_ptr<Settings> settings = support.sharedSettings();
 
@@ -285,7 +290,7 @@ int main(int argc, char** argv)
     }
 
     std::vector<double> plans, background, applies, floors, applyPeaks;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < (screenOnly ? 0 : runs); ++run) {
         const QString dir = support.path();
         AppDatabase database(QDir(dir).filePath(QStringLiteral("import%1.sqlite").arg(run)));
         AppDatabase floorBase(QDir(dir).filePath(QStringLiteral("floor%1.sqlite").arg(run)));
@@ -361,11 +366,23 @@ int main(int argc, char** argv)
     settings->setLocale(QStringLiteral("ar"));
     wait(settings->setFoldOpen(QStringLiteral("settings.importItems"), true));
     const QString done = DataExchangeTexts::itemsDone.ar.toString().section(u':', 0, 0);
-    std::vector<double> screenTotal, screenLongest, screenFloor, screenPeaks;
+    std::vector<double> screenTotal, screenLongest, screenFloor, screenPeaks, screenReads;
     for (int run = 0; run < runs; ++run) {
         AppDatabase database(QDir(support.path()).filePath(QStringLiteral("screen%1.sqlite").arg(run)));
         wait(probeOpen(database));
         importBenchFill(database, rows);
+        {
+            // The floor of the whole: the picked file read from disk into its sheet, in this run.
+            QElapsedTimer t;
+            t.start();
+            QFile csv(csvPath);
+            if (!csv.open(QIODevice::ReadOnly))
+                return 1;
+            const SheetData read = CountImport::read(csv.readAll());
+            screenReads.push_back(importBenchMs(t));
+            if (read.rows.size() != rows + 1)
+                return 1;
+        }
         UiGapMeter gaps(1);
         QElapsedTimer clock;
         double rssAtPick = 0;
@@ -398,6 +415,11 @@ int main(int argc, char** argv)
         wait(database.close());
     }
     printRow("from its screen: picked file to the done message", screenTotal);
+    printRow("  floor: the file read from disk into its sheet", screenReads);
+    std::sort(screenTotal.begin(), screenTotal.end());
+    std::sort(screenReads.begin(), screenReads.end());
+    std::printf("  %-52s %8.1fx\n", "  median against that floor",
+        screenTotal[screenTotal.size() / 2] / screenReads[screenReads.size() / 2]);
     printRow("  longest UI-thread pause meanwhile", screenLongest);
     printRow("  floor: longest gap of the idle loop as long", screenFloor);
     printRowMb("  peak memory above the pick", screenPeaks);

@@ -66,9 +66,9 @@ public:
     QFuture<bool> deleteItem(qint64 mid);
 
     // The items of a spreadsheet import, each item saved and committed on its own
-    // (catalogue::importItems).
-    QFuture<ItemsImportResult> importItems(
-        std::vector<ItemsImportRow> adds, std::vector<ItemsImportRow> updates, ItemsImportTerms terms);
+    // (catalogue::importItems). The rows are read where they are, shared, never copied.
+    QFuture<ItemsImportResult> importItems(std::shared_ptr<const std::vector<ItemsImportRow>> adds,
+        std::shared_ptr<const std::vector<ItemsImportRow>> updates, ItemsImportTerms terms);
 
     // ---- Units
     // The live unit of that Arabic or English name, made when there is none; 0 for a blank name.

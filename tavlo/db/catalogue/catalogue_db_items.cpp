@@ -1,6 +1,7 @@
 // The asynchronous forms of the catalogue operations.
 #include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database_call.h"
+#include "tavlo/db/app_database_work.h"
 #include "tavlo/db/catalogue/catalogue.h"
 #include "tavlo/db/catalogue/catalogue_cache.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
@@ -106,10 +107,11 @@ QFuture<bool> CatalogueDb::deleteItem(qint64 mid)
     return _db.call<&catalogue::deleteItem>(mid);
 }
 
-QFuture<ItemsImportResult> CatalogueDb::importItems(
-    std::vector<ItemsImportRow> adds, std::vector<ItemsImportRow> updates, ItemsImportTerms terms)
+QFuture<ItemsImportResult> CatalogueDb::importItems(std::shared_ptr<const std::vector<ItemsImportRow>> adds,
+    std::shared_ptr<const std::vector<ItemsImportRow>> updates, ItemsImportTerms terms)
 {
-    return _db.call<&catalogue::importItems>(std::move(adds), std::move(updates), terms);
+    return _db.run([adds = std::move(adds), updates = std::move(updates), terms](
+                       DbContext& c) { return catalogue::importItems(c, *adds, *updates, terms); });
 }
 
 } // namespace tavlo::db

@@ -1,4 +1,5 @@
 // The items section's actions: the import from a spreadsheet and its template file.
+#include "tavlo/core/background_pool.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
@@ -22,6 +23,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tavlo {
 
@@ -38,10 +40,11 @@ struct ItemsFilePlan {
     std::optional<QStringList> header;
 };
 
-// The sheet of `path` planned against the catalogue, on the calling (background) thread: a big
-// file and a big catalogue take long to read and to match. A file that cannot be opened, or one
-// beyond the sheet limits, counts as unreadable before it is read whole.
-ItemsFilePlan planItemsFile(const QString& path, QFuture<db::ItemViews> catalogue)
+// The sheet of `path` planned against the kept catalogue, on the calling (background) thread: a
+// big file and a big catalogue take long to read and to match. A file that cannot be opened, or
+// one beyond the sheet limits, counts as unreadable before it is read whole. The catalogue is
+// taken out of `catalogue`, so that it is let go of once planned.
+ItemsFilePlan planItemsFile(const QString& path, const std::shared_ptr<QFuture<db::ItemList>>& catalogue)
 {
     const SheetLimits limits;
     QByteArray bytes;
@@ -65,11 +68,15 @@ ItemsFilePlan planItemsFile(const QString& path, QFuture<db::ItemViews> catalogu
         rows.append(row.cells);
         numbers.append(row.number);
     }
-    catalogue.waitForFinished(); // rethrows the read's failure
     ItemsFilePlan out;
     if (!rows.isEmpty())
         out.header = rows.first();
-    out.plan = std::make_shared<const ImportPlan>(CsvImport::plan(rows, catalogue.result(), numbers));
+    {
+        QFuture<db::ItemList> items = std::exchange(*catalogue, {});
+        items.waitForFinished(); // rethrows the read's failure
+        // Its rows copy their items: the plan outlives the catalogue, and goes on the pool.
+        out.plan = sharedFreedOnPool(CsvImport::plan(rows, *items.result(), numbers));
+    }
     return out;
 }
 
@@ -104,7 +111,8 @@ void ItemsImportSection::importCsv()
 QFuture<void> ItemsImportSection::_planItems(
     const QString& file, bool english, std::shared_ptr<std::shared_ptr<const ImportPlan>> found)
 {
-    QFuture<db::ItemViews> catalogue = db().catalogue().allItems();
+    // Read meanwhile; the kept list itself, not a copy made on this thread.
+    auto catalogue = std::make_shared<QFuture<db::ItemList>>(db().catalogue().catalog());
     return busyFlow()
         .then([this, file, english, catalogue] {
             return refusedQuietly(runFileJob([file, catalogue] { return planItemsFile(file, catalogue); }),
@@ -140,7 +148,7 @@ void ItemsImportSection::_applyItems(std::shared_ptr<const ImportPlan> plan, boo
 {
     runBusy([this, plan, english] {
         return busyFlow()
-            .then([this, plan] { return CsvImport::apply(db(), settings(), *plan); })
+            .then([this, plan] { return CsvImport::apply(db(), settings(), plan); })
             .then([this, english](const ImportResult& result) {
                 QString text = itemsSay(DataExchangeTexts::itemsDone, english,
                     { QString::number(result.added), QString::number(result.updated),
