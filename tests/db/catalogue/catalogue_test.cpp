@@ -429,8 +429,18 @@ TEST(ItemSearchKeysTest, KeysOfEitherFormAnswerAsALoweredTextSearch)
         items.push_back(itemOf(odd, "Book", "K1", 2));
         sets.push_back({ "with a wider letter", items, false });
     }
+    // Hits many entries apart, and next to each other, past the first few entries a hit skips.
+    ItemViews spaced;
+    for (int i = 0; i < 120; ++i) {
+        if (i % 37 == 5 || (i >= 90 && i < 97))
+            spaced.push_back(plain[size_t(i) % plain.size()]);
+        else
+            spaced.push_back(itemOf("زيت", "oil", QString::number(i), std::nullopt));
+    }
+    sets.push_back({ "far apart", spaced, true });
     const QStringList searches = { "milk", "MILK", " m ", "ح", "حليب", "ب", "خبز ط", "b", "1", "12", "١٢",
-        "؟", "،", "k\nm", "\nm", "\n\n", "ک", "\uFEFB", "é", "éclair", "x", "tea", "book", "e" };
+        "؟", "،", "k\nm", "\nm", "\n\n", "ک", "\uFEFB", "é", "éclair", "x", "tea", "book", "e", "ee", "c1",
+        "milk tea", "oil\n9", "زيت", "1199" };
     for (const Set& set : sets) {
         const ItemSearchKeys keys = ItemSearch::keysOf(set.items);
         ASSERT_EQ(keys->size(), set.items.size());
