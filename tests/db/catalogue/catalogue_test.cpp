@@ -609,32 +609,44 @@ TEST(CatalogIndexTest, EachCodeGivesItsPositionsByMidAscending)
         v.mat.code = QString::fromLatin1(i.code);
         list.push_back(v);
     }
-    const auto index = CatalogueCache::indexOf(list);
-    const auto chainOf = [&](const QString& code) {
-        std::vector<qint64> mids;
-        const auto first = index->byCode.constFind(code);
-        if (first == index->byCode.constEnd())
+    // The same index made over the items in another order (as they were read), then moved to
+    // their places.
+    ItemViews asRead(list.size());
+    std::vector<int> readAt(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        readAt[i] = int((i * 7 + 3) % list.size());
+        asRead[size_t(readAt[i])] = list[i];
+    }
+    std::shared_ptr<CatalogueCache::CatalogIndex> placed = CatalogueCache::indexOf(asRead);
+    CatalogueCache::placeIndex(*placed, readAt);
+    for (const auto& [name, index] :
+        { std::pair { "made in place", CatalogueCache::indexOf(list) }, std::pair { "placed", placed } }) {
+        const auto chainOf = [&](const QString& code) {
+            std::vector<qint64> mids;
+            const auto first = index->byCode.constFind(code);
+            if (first == index->byCode.constEnd())
+                return mids;
+            for (int i = *first; i >= 0 && mids.size() <= list.size(); i = index->nextOfCode[size_t(i)])
+                mids.push_back(list[size_t(i)].mat.mid);
             return mids;
-        for (int i = *first; i >= 0 && mids.size() <= list.size(); i = index->nextOfCode[size_t(i)])
-            mids.push_back(list[size_t(i)].mat.mid);
-        return mids;
-    };
-    const struct {
-        QString code;
-        std::vector<qint64> mids;
-    } codes[] = {
-        { "", { 3, 4, 8, 40, 90 } },
-        { "A", { 2, 5, 7 } },
-        { "B", { 12, 60 } },
-        { "C", { 1 } },
-        { "D", {} },
-    };
-    for (const auto& c : codes)
-        EXPECT_EQ(chainOf(c.code), c.mids) << c.code.toStdString();
-    EXPECT_EQ(index->byCode.size(), 4);
-    ASSERT_EQ(index->byMid.size(), qsizetype(list.size()));
-    for (size_t i = 0; i < list.size(); ++i)
-        EXPECT_EQ(index->byMid.value(list[i].mat.mid, -1), int(i));
+        };
+        const struct {
+            QString code;
+            std::vector<qint64> mids;
+        } codes[] = {
+            { "", { 3, 4, 8, 40, 90 } },
+            { "A", { 2, 5, 7 } },
+            { "B", { 12, 60 } },
+            { "C", { 1 } },
+            { "D", {} },
+        };
+        for (const auto& c : codes)
+            EXPECT_EQ(chainOf(c.code), c.mids) << name << ": " << c.code.toStdString();
+        EXPECT_EQ(index->byCode.size(), 4) << name;
+        ASSERT_EQ(index->byMid.size(), qsizetype(list.size())) << name;
+        for (size_t i = 0; i < list.size(); ++i)
+            EXPECT_EQ(index->byMid.value(list[i].mat.mid, -1), int(i)) << name;
+    }
 }
 
 TEST_F(CatalogTest, ItemByIdAnswersDeletedItemsWithTheirStock)
