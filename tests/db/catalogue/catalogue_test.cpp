@@ -68,10 +68,12 @@ TEST_F(CatalogTest, ReadsEveryItemAsTheRowReaderDoesInCodePointOrder)
 TEST_F(CatalogTest, NamesThatBeginAlikeAreOrderedByCodePointPastTheirCommonBeginning)
 {
     // Every name begins with more than the first units the sort looks at; they part at every
-    // place from there on, past the end of the shorter, by a surrogate pair, and not at all.
+    // place from there on, within those units and past them, past the end of the shorter, by a
+    // surrogate pair, and not at all.
     const QString begin = QStringLiteral("صنف رقم ");
     const QStringList tails = { "12", "1", "1\U0001F600", "1\uFE8D", "123456", "123455", "12345", "2", "",
-        "1234567", "12", "\U0001F600", "\uFFFF" };
+        "1234567", "12", "\U0001F600", "\uFFFF", "123456789", "123456788", "1234567890", "12345678",
+        "12345678\uFFFF", "12345678\U0001F600" };
     std::vector<std::pair<std::vector<char32_t>, qint64>> want;
     for (const QString& tail : tails) {
         const QString name = begin + tail;
