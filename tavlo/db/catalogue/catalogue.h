@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,8 +39,12 @@ bool deleteItem(DbContext& c, qint64 mid);
 ItemViews itemsByCode(DbContext& c, const QString& code);
 // The live item `mid`.
 std::optional<ItemView> liveItemById(DbContext& c, qint64 mid);
-// Every live item by Arabic name with its prices; the stock is filled in by the caller.
-std::shared_ptr<ItemViews> readCatalogue(DbContext& c);
+// Every live item by Arabic name with its prices; the stock is filled in by the caller. With
+// `alongside`, that runs on the background pool over the items as read while they are put in order
+// (it only reads them), and is done before they move; `readAt` then takes, for each item in its
+// place, where it was read.
+std::shared_ptr<ItemViews> readCatalogue(DbContext& c,
+    const std::function<void(const ItemViews& asRead)>& alongside = {}, std::vector<int>* readAt = nullptr);
 
 // Units of measure and item groups.
 // Always an insert; returns the new UID.

@@ -175,7 +175,24 @@ bool CatalogueCache::keptHolds()
     return false;
 }
 
-std::shared_ptr<const CatalogueCache::CatalogIndex> CatalogueCache::indexOf(const ItemViews& list)
+void CatalogueCache::placeIndex(CatalogIndex& index, const std::vector<int>& readAt)
+{
+    std::vector<int> placedAt(readAt.size());
+    for (size_t i = 0; i < readAt.size(); ++i)
+        placedAt[size_t(readAt[i])] = int(i);
+    for (int& at : index.byCode)
+        at = placedAt[size_t(at)];
+    for (int& at : index.byMid)
+        at = placedAt[size_t(at)];
+    std::vector<int> next(index.nextOfCode.size(), -1);
+    for (size_t i = 0; i < index.nextOfCode.size(); ++i) {
+        if (index.nextOfCode[i] >= 0)
+            next[size_t(placedAt[i])] = placedAt[size_t(index.nextOfCode[i])];
+    }
+    index.nextOfCode = std::move(next);
+}
+
+std::shared_ptr<CatalogueCache::CatalogIndex> CatalogueCache::indexOf(const ItemViews& list)
 {
     auto index = std::make_shared<CatalogIndex>();
     const int count = int(list.size());
@@ -365,18 +382,26 @@ QFuture<ItemList> CatalogueCache::loaded(qint64 generation)
         qint64 seen = -1;
     };
     // The keys and the index are made with the list, on the worker and beside it on the pool: the
-    // first keystroke and the first scan cost what any other does. The stock levels are asked at
-    // once, so that their read follows the items' on the worker without a turn of this thread
-    // between; an answer is kept only when no write was noticed meanwhile.
+    // first keystroke and the first scan cost what any other does. The index is made over the
+    // items as read while they are put in order (in read order their codes lie in memory as
+    // read), then takes their places. The stock levels are asked at once, so that their read
+    // follows the items' on the worker without a turn of this thread between; an answer is kept
+    // only when no write was noticed meanwhile.
     const QFuture<StockLevelCache::StockLevels> levels = _levels->levels();
     return thenOn(_worker->run([worker = _worker](DbContext& c) {
         Read read;
         read.seen = worker->noteOutsideCommits(c);
-        read.views = catalogue::readCatalogue(c);
-        QFuture<std::shared_ptr<const CatalogIndex>> indexing
-            = QtConcurrent::run(&backgroundPool(), [views = read.views] { return indexOf(*views); });
+        std::shared_ptr<CatalogIndex> asRead;
+        auto readAt = std::make_shared<std::vector<int>>();
+        read.views = catalogue::readCatalogue(
+            c, [&asRead](const ItemViews& views) { asRead = indexOf(views); }, readAt.get());
+        QFuture<std::shared_ptr<const CatalogIndex>> placing
+            = QtConcurrent::run(&backgroundPool(), [asRead = std::move(asRead), readAt] {
+                  placeIndex(*asRead, *readAt);
+                  return std::shared_ptr<const CatalogIndex>(asRead);
+              });
         read.keys = ItemSearch::keysOf(*read.views);
-        read.index = indexing.result();
+        read.index = placing.result();
         return read;
     }),
         _context,

@@ -73,7 +73,10 @@ public:
         std::vector<int> nextOfCode;
         QHash<qint64, int> byMid;
     };
-    static std::shared_ptr<const CatalogIndex> indexOf(const ItemViews& list);
+    static std::shared_ptr<CatalogIndex> indexOf(const ItemViews& list);
+    // An index made over a list as read, moved to the places the list's items took: `readAt`
+    // gives, for each place, where its item was read.
+    static void placeIndex(CatalogIndex& index, const std::vector<int>& readAt);
 
 private:
     void assertThread() const;

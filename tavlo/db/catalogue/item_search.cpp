@@ -4,7 +4,6 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
-#include <string_view>
 
 namespace tavlo::db {
 
@@ -148,15 +147,23 @@ std::vector<int> keyRowsOf(const ItemViews& items, const ItemKeys& keys, qsizety
         return out;
     }
     // One pass over the whole text; a hit is kept when it lies inside one entry's key, and the
-    // search goes on at the next entry.
+    // search goes on at the next entry. Room for every entry is taken at once: a needle that hits
+    // nearly all of them grows the answer without copying it again and again, and the pages of the
+    // room it leaves unused are never touched.
+    out.reserve(items.size());
     const qsizetype total = qsizetype(starts.back());
+    const size_t last = starts.size() - 1;
     size_t entry = 0;
     qsizetype from = 0;
     for (;;) {
         const qsizetype at = find(from, total);
         if (at < 0)
             break;
-        entry = entryAt(starts, entry, at);
+        // The next hit is mostly in the next entry or one of the few after it.
+        for (int step = 0; step < 4 && entry < last && qsizetype(starts[entry + 1]) <= at; ++step)
+            ++entry;
+        if (entry < last && qsizetype(starts[entry + 1]) <= at)
+            entry = entryAt(starts, entry, at);
         if (entry >= items.size())
             break;
         if (at + needleSize <= qsizetype(starts[entry + 1]) - 1) {
@@ -167,6 +174,8 @@ std::vector<int> keyRowsOf(const ItemViews& items, const ItemKeys& keys, qsizety
             from = at + 1;
         }
     }
+    if (out.size() < out.capacity() / 4)
+        out.shrink_to_fit();
     return out;
 }
 
@@ -265,11 +274,26 @@ std::vector<int> ItemSearch::rows(const ItemViews& items, const ItemKeys* keys, 
         // A character no such key can hold: nothing passes.
         if (!narrowNeedleOf(needle, narrowNeedle))
             return out;
-        const std::string_view text(keys->narrow.constData(), size_t(keys->narrow.size()));
-        const std::string_view sought(narrowNeedle.constData(), size_t(narrowNeedle.size()));
+        const char* const text = keys->narrow.constData();
+        const char* const sought = narrowNeedle.constData();
+        const qsizetype length = narrowNeedle.size();
+        // The needle's first byte by memchr, the rest compared in place: a needle is a few
+        // characters, and a needle that hits nearly every entry makes one find a hit.
         const auto find = [&](qsizetype from, qsizetype end) -> qsizetype {
-            const size_t at = text.substr(0, size_t(end)).find(sought, size_t(from));
-            return at == std::string_view::npos ? -1 : qsizetype(at);
+            const char* at = text + from;
+            const char* const stop = text + end - (length - 1);
+            while (at < stop) {
+                at = static_cast<const char*>(std::memchr(at, sought[0], size_t(stop - at)));
+                if (!at)
+                    return -1;
+                qsizetype i = 1;
+                while (i < length && at[i] == sought[i])
+                    ++i;
+                if (i == length)
+                    return qsizetype(at - text);
+                ++at;
+            }
+            return -1;
         };
         return keyRowsOf(items, *keys, narrowNeedle.size(), group, among, find);
     }

@@ -1,10 +1,13 @@
 // The item catalogue, the item lookups and the item writes.
+#include "tavlo/core/background_pool.h"
 #include "tavlo/db/catalogue/catalogue.h"
 #include "tavlo/db/posting/posting.h"
 #include "tavlo/db/schema/tables.h"
 #include "tavlo/db/stock/stock.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <sqlite3.h>
 
@@ -185,18 +188,19 @@ int textOrder(const QString& a, const QString& b)
     return codePointUnit(x[i]) < codePointUnit(y[i]) ? -1 : 1;
 }
 
-// Four code units of `name` from `from` on (none past its end), in textOrder's order, as one
-// number that sorts as they do: most comparisons of the catalogue's sort end there, without a
-// look at the names themselves.
-quint64 orderKey(const QString& name, qsizetype from)
+// Eight code units of `name` from `from` on (none past its end), in textOrder's order, as one
+// number that sorts as they do: nearly every comparison of the catalogue's sort ends there (names
+// that differ in a number's last digits too), without a look at the names themselves.
+unsigned __int128 orderKey(const QString& name, qsizetype from)
 {
-    quint64 key = 0;
-    for (qsizetype i = from; i < from + 4; ++i)
+    unsigned __int128 key = 0;
+    for (qsizetype i = from; i < from + 8; ++i)
         key = (key << 16) | (i < name.size() ? codePointUnit(name[i].unicode()) : 0);
     return key;
 }
 
-std::shared_ptr<ItemViews> readCatalog(DbContext& c)
+std::shared_ptr<ItemViews> readCatalog(
+    DbContext& c, const std::function<void(const ItemViews&)>& alongside, std::vector<int>* readAt)
 {
     const QString sql = itemSelect() + QStringLiteral("WHERE tblMats.IsDelete = 0");
     const QByteArray text = sql.toUtf8();
@@ -255,22 +259,40 @@ std::shared_ptr<ItemViews> readCatalog(DbContext& c)
             ++k;
         common = k;
     }
-    std::vector<std::pair<quint64, int>> keyed(read.size());
+    QFuture<void> beside;
+    if (alongside)
+        beside = QtConcurrent::run(&backgroundPool(), [&alongside, &read] { alongside(read); });
+    // Whatever happens, the views go only once the job beside is done with them; its own failure
+    // is told below.
+    const auto waitBeside = qScopeGuard([&beside] {
+        try {
+            beside.waitForFinished();
+        } catch (...) {
+        }
+    });
+    struct Keyed {
+        unsigned __int128 key;
+        int at;
+    };
+    std::vector<Keyed> keyed(read.size());
     for (size_t i = 0; i < read.size(); ++i)
         keyed[i] = { orderKey(read[i].mat.aNa, common), int(i) };
-    std::sort(keyed.begin(), keyed.end(), [&read](const auto& x, const auto& y) {
-        if (x.first != y.first)
-            return x.first < y.first;
-        const Mat& a = read[size_t(x.second)].mat;
-        const Mat& b = read[size_t(y.second)].mat;
+    std::sort(keyed.begin(), keyed.end(), [&read](const Keyed& x, const Keyed& y) {
+        if (x.key != y.key)
+            return x.key < y.key;
+        const Mat& a = read[size_t(x.at)].mat;
+        const Mat& b = read[size_t(y.at)].mat;
         if (const int c = textOrder(a.aNa, b.aNa))
             return c < 0;
         return a.mid < b.mid;
     });
     std::vector<int> order(read.size());
     for (size_t i = 0; i < keyed.size(); ++i)
-        order[i] = keyed[i].second;
+        order[i] = keyed[i].at;
     keyed = {};
+    if (readAt)
+        *readAt = order;
+    beside.waitForFinished();
     // The order applied in place, one cycle at a time: no second full-size vector of views.
     for (size_t start = 0; start < order.size(); ++start) {
         if (order[start] < 0 || size_t(order[start]) == start)
@@ -446,9 +468,10 @@ std::optional<ItemView> liveItemById(DbContext& c, qint64 mid)
     return itemById(c, mid);
 }
 
-std::shared_ptr<ItemViews> readCatalogue(DbContext& c)
+std::shared_ptr<ItemViews> readCatalogue(
+    DbContext& c, const std::function<void(const ItemViews&)>& alongside, std::vector<int>* readAt)
 {
-    return readCatalog(c);
+    return readCatalog(c, alongside, readAt);
 }
 
 } // namespace tavlo::db::catalogue

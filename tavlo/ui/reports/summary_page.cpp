@@ -20,11 +20,13 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavlo {
@@ -75,6 +77,7 @@ SummaryPage::SummaryPage(QWidget* parent)
     _progress->setRange(0, 0);
     _progress->setTextVisible(false);
     _progress->setMaximumWidth(240);
+    _progress->installEventFilter(this);
     auto* waiting = new QWidget;
     auto* waitColumn = new QVBoxLayout(waiting);
     waitColumn->addWidget(_progress, 0, Qt::AlignHCenter | Qt::AlignTop);
@@ -127,6 +130,7 @@ void SummaryPage::load()
     }
     _clearFigures();
     QPointer<SummaryPage> self(this);
+    _warmPending = !_warmed;
     fetch(query, [self](const db::PeriodSummary& summary) {
         if (self)
             self->_show(summary);
@@ -139,6 +143,44 @@ void SummaryPage::_clearFigures()
     _stack->setCurrentIndex(0);
 }
 
+bool SummaryPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // Once the waiting view has reached the screen, apart from the opening's own step.
+    if (watched == _progress && event->type() == QEvent::Paint && _warmPending) {
+        _warmPending = false;
+        QTimer::singleShot(0, this, &SummaryPage::_warmFigures);
+    }
+    return Page::eventFilter(watched, event);
+}
+
+void SummaryPage::_warmFigures()
+{
+    // The first use of the figures' bold and large faces loads their font engines (fontconfig)
+    // and glyphs. While the query runs, the same figures are laid out off screen in one step and
+    // painted in the next, each apart from the answer's step, which then only builds and paints.
+    if (_shown) {
+        _scratch.reset();
+        return;
+    }
+    _warmed = true;
+    if (!_scratch) {
+        _scratch = std::make_unique<QWidget>();
+        _scratch->setAttribute(Qt::WA_DontShowOnScreen);
+        _scratch->setLayoutDirection(layoutDirection());
+        _scratch->setFont(_figures->font());
+        _scratch->setPalette(_figures->palette());
+        auto* column = new QVBoxLayout(_scratch.get());
+        const db::PeriodSummary none {};
+        _fill(column, none, _documentsLine(none));
+        _scratch->resize(_figures->width() > 0 ? _figures->width() : width(), _scratch->sizeHint().height());
+        QTimer::singleShot(0, this, &SummaryPage::_warmFigures);
+        return;
+    }
+    QImage picture(_scratch->size(), QImage::Format_ARGB32_Premultiplied);
+    _scratch->render(&picture);
+    _scratch.reset();
+}
+
 void SummaryPage::_show(const db::PeriodSummary& s)
 {
     _shown = s;
@@ -147,15 +189,21 @@ void SummaryPage::_show(const db::PeriodSummary& s)
             w->deleteLater();
         delete item;
     }
+    _fill(_figureColumn, s, _documentsLine(s));
+    _stack->setCurrentIndex(1);
+}
+
+void SummaryPage::_fill(QVBoxLayout* figureColumn, const db::PeriodSummary& s, const QString& documents)
+{
     const L& texts = l();
-    auto* counts = new QLabel(documentsLine());
+    auto* counts = new QLabel(documents);
     counts->setObjectName(QStringLiteral("sum.documents"));
     counts->setWordWrap(true);
     quv::QuvTextStyle small = ThemeText::bodySmall();
     small.colour = ThemeText::outline();
     small.applyTo(counts);
-    _figureColumn->addWidget(counts);
-    _figureColumn->addWidget(summaryDivider());
+    figureColumn->addWidget(counts);
+    figureColumn->addWidget(summaryDivider());
 
     const auto row = [&](const QString& key, const QString& label, double amount, bool strong = false,
                          std::optional<QColor> colour = std::nullopt) {
@@ -180,51 +228,53 @@ void SummaryPage::_show(const db::PeriodSummary& s)
         valueStyle.applyTo(value);
         h->addWidget(name, 1);
         h->addWidget(value);
-        _figureColumn->addWidget(line);
+        figureColumn->addWidget(line);
     };
     row(QStringLiteral("sum.sales"), HomeTexts::sales.of(texts), s.sales);
     row(QStringLiteral("sum.saleReturns"), HomeTexts::saleReturn.of(texts), s.saleReturns);
     row(QStringLiteral("sum.purchases"), HomeTexts::purchases.of(texts), s.purchases);
     row(QStringLiteral("sum.purchaseReturns"), HomeTexts::purchaseReturn.of(texts), s.purchaseReturns);
     row(QStringLiteral("sum.damaged"), HomeTexts::damagedCost.of(texts), s.damaged);
-    _figureColumn->addWidget(summaryDivider());
+    figureColumn->addWidget(summaryDivider());
     row(QStringLiteral("sum.receipts"), HomeTexts::receipts.of(texts), s.receipts);
     row(QStringLiteral("sum.payments"), HomeTexts::payments.of(texts), s.payments);
     row(QStringLiteral("sum.expenses"), HomeTexts::expenses.of(texts), s.expenses);
     row(QStringLiteral("sum.cashIn"), HomeTexts::cashIn.of(texts), s.cashIn);
     row(QStringLiteral("sum.cashOut"), HomeTexts::cashOut.of(texts), s.cashOut);
-    _figureColumn->addWidget(summaryDivider());
+    figureColumn->addWidget(summaryDivider());
     row(QStringLiteral("sum.profit"),
         HomeTexts::profit.of(texts) + QStringLiteral(" (") + HomeTexts::sales.of(texts) + QLatin1Char(')'),
         s.grossProfit);
     const double net = netProfit(s);
     row(QStringLiteral("sum.net"), HomeTexts::profit.of(texts) + QLatin1Char(' ') + settings().currency(),
         net, true, ReportLook::signColour(net));
-    _figureColumn->addWidget(summaryDivider());
+    figureColumn->addWidget(summaryDivider());
     row(QStringLiteral("sum.receivables"), HomeTexts::customerDebts.of(texts), s.receivables);
     row(QStringLiteral("sum.payables"), HomeTexts::supplierDebts.of(texts), s.payables);
-    _figureColumn->addSpacing(12);
+    figureColumn->addSpacing(12);
     auto* shareButton = new QPushButton(
         quv::QuvSymbols::icon(summaryShareGlyph, ThemeText::primary()), HomeTexts::share.of(texts));
     shareButton->setObjectName(QStringLiteral("sum.share"));
     shareButton->setProperty("quvKind", QStringLiteral("outlined"));
     connect(shareButton, &QPushButton::clicked, this, &SummaryPage::share);
-    _figureColumn->addWidget(shareButton, 0, Qt::AlignHCenter);
-    _figureColumn->addStretch(1);
-    _stack->setCurrentIndex(1);
+    figureColumn->addWidget(shareButton, 0, Qt::AlignHCenter);
+    figureColumn->addStretch(1);
 }
 
 QString SummaryPage::documentsLine() const
 {
-    if (!_shown)
-        return {};
+    return _shown ? _documentsLine(*_shown) : QString();
+}
+
+QString SummaryPage::_documentsLine(const db::PeriodSummary& s) const
+{
     const L& texts = l();
     const QString dot = QStringLiteral(" \u00B7 ");
     return HomeTexts::documents.of(texts) + QStringLiteral(": ") + HomeTexts::sales.of(texts)
-        + QLatin1Char(' ') + QString::number(_shown->saleCount) + dot + HomeTexts::purchases.of(texts)
-        + QLatin1Char(' ') + QString::number(_shown->purchaseCount) + dot + HomeTexts::receipt.of(texts)
+        + QLatin1Char(' ') + QString::number(s.saleCount) + dot + HomeTexts::purchases.of(texts)
+        + QLatin1Char(' ') + QString::number(s.purchaseCount) + dot + HomeTexts::receipt.of(texts)
         + QLatin1Char('/') + HomeTexts::payment.of(texts) + QLatin1Char(' ')
-        + QString::number(_shown->voucherCount);
+        + QString::number(s.voucherCount);
 }
 
 QString SummaryPage::rowAmount(const QString& key) const

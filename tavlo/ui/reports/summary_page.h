@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFuture>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -40,6 +41,8 @@ public:
     QFuture<db::PeriodSummary> _summaryNow();
     // How many queries the page has asked so far.
     int asked() const { return _asked; }
+    // Whether the figures' fonts were warmed off screen while a query ran.
+    bool warmed() const { return _warmed && !_scratch; }
     // The answer on show; none while it is awaited.
     const std::optional<db::PeriodSummary>& shown() const { return _shown; }
 
@@ -65,9 +68,14 @@ public:
 protected:
     void load() override;
     // A failing query leaves the progress indicator in place; the failure is only logged.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _show(const db::PeriodSummary& summary);
+    void _warmFigures();
+    QString _documentsLine(const db::PeriodSummary& summary) const;
+    // The rows of the figures, added to figureColumn.
+    void _fill(QVBoxLayout* figureColumn, const db::PeriodSummary& summary, const QString& documents);
     void _clearFigures();
 
     QDateTime _from;
@@ -75,6 +83,10 @@ private:
     std::optional<std::pair<QDateTime, QDateTime>> _askedFor;
     QFuture<db::PeriodSummary> _query;
     int _asked = 0;
+    bool _warmPending = false;
+    bool _warmed = false;
+    // The figures laid out off screen between the two steps of the warming.
+    std::unique_ptr<QWidget> _scratch;
     std::optional<db::PeriodSummary> _shown;
     quv::QuvAppBar* _bar;
     RangeBar* _range;

@@ -68,10 +68,12 @@ TEST_F(CatalogTest, ReadsEveryItemAsTheRowReaderDoesInCodePointOrder)
 TEST_F(CatalogTest, NamesThatBeginAlikeAreOrderedByCodePointPastTheirCommonBeginning)
 {
     // Every name begins with more than the first units the sort looks at; they part at every
-    // place from there on, past the end of the shorter, by a surrogate pair, and not at all.
+    // place from there on, within those units and past them, past the end of the shorter, by a
+    // surrogate pair, and not at all.
     const QString begin = QStringLiteral("صنف رقم ");
     const QStringList tails = { "12", "1", "1\U0001F600", "1\uFE8D", "123456", "123455", "12345", "2", "",
-        "1234567", "12", "\U0001F600", "\uFFFF" };
+        "1234567", "12", "\U0001F600", "\uFFFF", "123456789", "123456788", "1234567890", "12345678",
+        "12345678\uFFFF", "12345678\U0001F600" };
     std::vector<std::pair<std::vector<char32_t>, qint64>> want;
     for (const QString& tail : tails) {
         const QString name = begin + tail;
@@ -429,8 +431,18 @@ TEST(ItemSearchKeysTest, KeysOfEitherFormAnswerAsALoweredTextSearch)
         items.push_back(itemOf(odd, "Book", "K1", 2));
         sets.push_back({ "with a wider letter", items, false });
     }
+    // Hits many entries apart, and next to each other, past the first few entries a hit skips.
+    ItemViews spaced;
+    for (int i = 0; i < 120; ++i) {
+        if (i % 37 == 5 || (i >= 90 && i < 97))
+            spaced.push_back(plain[size_t(i) % plain.size()]);
+        else
+            spaced.push_back(itemOf("زيت", "oil", QString::number(i), std::nullopt));
+    }
+    sets.push_back({ "far apart", spaced, true });
     const QStringList searches = { "milk", "MILK", " m ", "ح", "حليب", "ب", "خبز ط", "b", "1", "12", "١٢",
-        "؟", "،", "k\nm", "\nm", "\n\n", "ک", "\uFEFB", "é", "éclair", "x", "tea", "book", "e" };
+        "؟", "،", "k\nm", "\nm", "\n\n", "ک", "\uFEFB", "é", "éclair", "x", "tea", "book", "e", "ee", "c1",
+        "milk tea", "oil\n9", "زيت", "1199" };
     for (const Set& set : sets) {
         const ItemSearchKeys keys = ItemSearch::keysOf(set.items);
         ASSERT_EQ(keys->size(), set.items.size());
@@ -599,32 +611,44 @@ TEST(CatalogIndexTest, EachCodeGivesItsPositionsByMidAscending)
         v.mat.code = QString::fromLatin1(i.code);
         list.push_back(v);
     }
-    const auto index = CatalogueCache::indexOf(list);
-    const auto chainOf = [&](const QString& code) {
-        std::vector<qint64> mids;
-        const auto first = index->byCode.constFind(code);
-        if (first == index->byCode.constEnd())
+    // The same index made over the items in another order (as they were read), then moved to
+    // their places.
+    ItemViews asRead(list.size());
+    std::vector<int> readAt(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        readAt[i] = int((i * 7 + 3) % list.size());
+        asRead[size_t(readAt[i])] = list[i];
+    }
+    std::shared_ptr<CatalogueCache::CatalogIndex> placed = CatalogueCache::indexOf(asRead);
+    CatalogueCache::placeIndex(*placed, readAt);
+    for (const auto& [name, index] :
+        { std::pair { "made in place", CatalogueCache::indexOf(list) }, std::pair { "placed", placed } }) {
+        const auto chainOf = [&](const QString& code) {
+            std::vector<qint64> mids;
+            const auto first = index->byCode.constFind(code);
+            if (first == index->byCode.constEnd())
+                return mids;
+            for (int i = *first; i >= 0 && mids.size() <= list.size(); i = index->nextOfCode[size_t(i)])
+                mids.push_back(list[size_t(i)].mat.mid);
             return mids;
-        for (int i = *first; i >= 0 && mids.size() <= list.size(); i = index->nextOfCode[size_t(i)])
-            mids.push_back(list[size_t(i)].mat.mid);
-        return mids;
-    };
-    const struct {
-        QString code;
-        std::vector<qint64> mids;
-    } codes[] = {
-        { "", { 3, 4, 8, 40, 90 } },
-        { "A", { 2, 5, 7 } },
-        { "B", { 12, 60 } },
-        { "C", { 1 } },
-        { "D", {} },
-    };
-    for (const auto& c : codes)
-        EXPECT_EQ(chainOf(c.code), c.mids) << c.code.toStdString();
-    EXPECT_EQ(index->byCode.size(), 4);
-    ASSERT_EQ(index->byMid.size(), qsizetype(list.size()));
-    for (size_t i = 0; i < list.size(); ++i)
-        EXPECT_EQ(index->byMid.value(list[i].mat.mid, -1), int(i));
+        };
+        const struct {
+            QString code;
+            std::vector<qint64> mids;
+        } codes[] = {
+            { "", { 3, 4, 8, 40, 90 } },
+            { "A", { 2, 5, 7 } },
+            { "B", { 12, 60 } },
+            { "C", { 1 } },
+            { "D", {} },
+        };
+        for (const auto& c : codes)
+            EXPECT_EQ(chainOf(c.code), c.mids) << name << ": " << c.code.toStdString();
+        EXPECT_EQ(index->byCode.size(), 4) << name;
+        ASSERT_EQ(index->byMid.size(), qsizetype(list.size())) << name;
+        for (size_t i = 0; i < list.size(); ++i)
+            EXPECT_EQ(index->byMid.value(list[i].mat.mid, -1), int(i)) << name;
+    }
 }
 
 TEST_F(CatalogTest, ItemByIdAnswersDeletedItemsWithTheirStock)

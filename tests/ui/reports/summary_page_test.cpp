@@ -150,6 +150,28 @@ TEST_F(SummaryPageTest, ASaleInThePeriodShowsInTheFigures)
     EXPECT_TRUE(page->documentsLine().contains(QStringLiteral("Sales 1")));
 }
 
+TEST_F(SummaryPageTest, FiguresWarmedWhileTheQueryRunsLookAsThoseShownAtOnce)
+{
+    settings->setLocale(QStringLiteral("ar"));
+    const qsizetype windows = QApplication::topLevelWidgets().size();
+    auto* warmed = add<SummaryPage>();
+    warmed->resize(800, 900);
+    holdWorker();
+    warmed->show();
+    ASSERT_TRUE(spinUntil([&] { return warmed->warmed(); }))
+        << "the waiting view painted, then the warming ran";
+    EXPECT_FALSE(warmed->shown().has_value());
+    releaseWorker();
+    ASSERT_TRUE(spinUntil([&] { return warmed->shown().has_value(); }));
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows) << "nothing of the warming is left";
+    const QImage warmedPicture = warmed->grab().toImage();
+    delete warmed;
+
+    SummaryPage* plain = open();
+    EXPECT_EQ(plain->grab().toImage(), warmedPicture);
+    EXPECT_EQ(plain->rowAmount(QStringLiteral("sum.net")), QStringLiteral("0.00"));
+}
+
 TEST_F(SummaryPageTest, OnlyTheLatestPeriodsAnswerIsShown)
 {
     await(database->transaction([](db::DbContext& c) {
