@@ -1,12 +1,10 @@
 // The plan of an items import: which rows add items, which update them, which cannot be used.
-#include "tavlo/core/background_pool.h"
 #include "tavlo/core/text_limits.h"
+#include "tavlo/services/background_job.h"
 #include "tavlo/services/count_import.h"
 #include "tavlo/services/csv_import.h"
 
 #include <QHash>
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <array>
@@ -200,23 +198,17 @@ ImportPlan CsvImport::plan(
 
 QFuture<ImportPlan> CsvImport::planInBackground(QList<SheetRow> rows, db::ItemViews items)
 {
-    // With a promise of its own the worker hands on an error as it is.
-    return QtConcurrent::run(
-        &backgroundPool(), [rows = std::move(rows), items = std::move(items)](QPromise<ImportPlan>& promise) {
-            try {
-                QList<QStringList> cells;
-                QList<int> numbers;
-                cells.reserve(rows.size());
-                numbers.reserve(rows.size());
-                for (const SheetRow& row : rows) {
-                    cells.append(row.cells);
-                    numbers.append(row.number);
-                }
-                promise.addResult(plan(cells, items, numbers));
-            } catch (...) {
-                promise.setException(std::current_exception());
-            }
-        });
+    return runInBackground([rows = std::move(rows), items = std::move(items)] {
+        QList<QStringList> cells;
+        QList<int> numbers;
+        cells.reserve(rows.size());
+        numbers.reserve(rows.size());
+        for (const SheetRow& row : rows) {
+            cells.append(row.cells);
+            numbers.append(row.number);
+        }
+        return plan(cells, items, numbers);
+    });
 }
 
 } // namespace tavlo
