@@ -268,10 +268,12 @@ bool holdsInOrder(const QStringList& words, const QStringList& want)
 }
 
 // Each text laid through each layout reads back word for word in all three readers, where all
-// three set its runs in the order laid. What they still set apart: pdfium takes an A4 row of
-// Arabic and figures for left-to-right and a Latin run inside Arabic out of place, MuPDF reads
-// "$12.99" and a lone amount in an A4 row out of order, none keeps two runs of figures next to each
-// other in their order, and in a table all three read "$12.99" as "12.99$".
+// three set its runs in the order laid. What they still set apart: in an A4 or table row of cells
+// pdfium joins the cells in an order of its own and sets Arabic mixed with Latin or figures apart
+// (as it does a line whose lam-alef has a span of its own);
+// MuPDF, which reads no spans, keeps the order the glyphs are shown in, so it reads "$12.99" in a
+// table cell as drawn ("12.99 $"), glues an A4 row's cells to the item ("1$12.99"), sets two runs of
+// figures next to each other as drawn and reads the non-joiner with a space after it.
 TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
 {
     enum Layout { Roll = 1, Invoice = 2, Voucher = 4, Table = 8, All = 15 };
@@ -285,13 +287,18 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
         { QStringLiteral("سلام (عرض) [جديد]"), Roll | Voucher | Table },
         { QStringLiteral("328,750.00"), Roll | Voucher | Table },
         { QStringLiteral("$12.99"), Roll | Voucher },
+        { QStringLiteral("$12.99"), Invoice | Table, "mupdf" },
         { QStringLiteral("۱۲۳۴۵۶۷۸۹۰"), All },
         { QStringLiteral("١٢٣٤٥٦٧٨٩٠"), All },
-        // Arabic, Latin and figures on one line. pdfium sets the Latin run and the figures
-        // apart from the Arabic in every layout, and an A4 row of Arabic and figures left to right.
+        { QStringLiteral("328,750.00 ۱۲۳۴ ١٢٣٤"), All, "mupdf" },
+        // Arabic, Latin and figures on one line.
+        // A lam-alef among them keeps its own span for poppler, which pdfium would read twice
+        // inside a span of the line's: pdfium sets the Latin run apart in every layout.
         { QStringLiteral("كولا Cola 330 مل"), All, "qtpdf" },
+        { QStringLiteral("متجر Cola 330 مل"), Roll | Voucher },
         { QStringLiteral("سلام 12 كولا 330"), Roll | Voucher },
         { QStringLiteral("سلام 12 كولا 330"), Invoice | Table, "qtpdf" },
+        { QStringLiteral("می%1خواهم").arg(QChar(0x200C)), Roll | Voucher, "mupdf" },
     };
     for (const auto& c : cases) {
         ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
