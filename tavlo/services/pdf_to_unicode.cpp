@@ -1202,19 +1202,29 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
     // runs of both directions is shown run by run in its logical order; each run is placed on its
     // own, so the picture stays as it was.
     std::map<std::tuple<int, qint64, qint64>, std::pair<int, qsizetype>> logical; // page, spot: text, char
+    // The same by glyph too: a mark that steers the layout is drawn at the spot of a sign beside it.
+    std::map<std::tuple<int, qint64, qint64, int, quint32>, std::pair<int, qsizetype>> logicalGlyphs;
     for (size_t d = 0; d < drawn.size(); ++d) {
         const Drawn& text = drawn[d];
         if (!text.layout || text.page < 0 || size_t(text.page) >= pages.size())
             continue;
         const QString chars = text.layout->text();
-        const bool rightToLeft = std::any_of(chars.begin(), chars.end(),
-            [](QChar c) { return c.direction() == QChar::DirR || c.direction() == QChar::DirAL; });
+        // Figures and Latin laid right to left order their runs so too, Arabic letters or not.
+        const bool rightToLeft = text.layout->textOption().textDirection() == Qt::RightToLeft
+            || std::any_of(chars.begin(), chars.end(),
+                [](QChar c) { return c.direction() == QChar::DirR || c.direction() == QChar::DirAL; });
         for (qsizetype i = 0; rightToLeft && i < chars.size(); ++i) {
             for (const QGlyphRun& run : text.layout->glyphRuns(int(i), 1)) {
-                for (const QPointF& position : run.positions()) {
-                    const QPointF at = text.origin + position;
-                    logical.try_emplace(
-                        { text.page, qRound64(at.x() * 64), qRound64(at.y() * 64) }, int(d), i);
+                const int face = faceIndex(faces, run.rawFont());
+                const QList<quint32> glyphs = run.glyphIndexes();
+                const QList<QPointF> positions = run.positions();
+                for (qsizetype k = 0; k < positions.size(); ++k) {
+                    const QPointF at = text.origin + positions[k];
+                    const qint64 x = qRound64(at.x() * 64);
+                    const qint64 y = qRound64(at.y() * 64);
+                    logical.try_emplace({ text.page, x, y }, int(d), i);
+                    if (k < glyphs.size())
+                        logicalGlyphs.try_emplace({ text.page, x, y, face, glyphs[k] }, int(d), i);
                 }
             }
         }
@@ -1235,12 +1245,21 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         if (p == placed.end() || p->second.drawn == -2)
             continue;
         std::optional<std::pair<int, qsizetype>> found;
-        for (qint64 dx = -1; dx <= 1 && !found; ++dx) {
-            for (qint64 dy = -1; dy <= 1 && !found; ++dy) {
-                auto it
-                    = logical.find({ g.page, qRound64(g.at.x() * 64) + dx, qRound64(g.at.y() * 64) + dy });
-                if (it != logical.end())
-                    found = it->second;
+        const auto glyph = glyphOf.find({ g.font, g.code });
+        for (int pass = glyph != glyphOf.end() ? 0 : 1; pass < 2 && !found; ++pass) {
+            for (qint64 dx = -1; dx <= 1 && !found; ++dx) {
+                for (qint64 dy = -1; dy <= 1 && !found; ++dy) {
+                    const qint64 x = qRound64(g.at.x() * 64) + dx;
+                    const qint64 y = qRound64(g.at.y() * 64) + dy;
+                    if (pass == 0) {
+                        auto it
+                            = logicalGlyphs.find({ g.page, x, y, glyph->second.font, glyph->second.glyph });
+                        if (it != logicalGlyphs.end())
+                            found = it->second;
+                    } else if (auto it = logical.find({ g.page, x, y }); it != logical.end()) {
+                        found = it->second;
+                    }
+                }
             }
         }
         Placed& at = p->second;

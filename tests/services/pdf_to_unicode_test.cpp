@@ -271,9 +271,8 @@ bool holdsInOrder(const QStringList& words, const QStringList& want)
 // three set its runs in the order laid. What they still set apart: in an A4 or table row of cells
 // pdfium joins the cells in an order of its own and sets Arabic mixed with Latin or figures apart
 // (as it does a line whose lam-alef has a span of its own);
-// MuPDF, which reads no spans, keeps the order the glyphs are shown in, so it reads "$12.99" in a
-// table cell as drawn ("12.99 $"), glues an A4 row's cells to the item ("1$12.99"), sets two runs of
-// figures next to each other as drawn and reads the non-joiner with a space after it.
+// MuPDF, which reads no spans, takes a table cell's "$12.99" apart ("$ 12.99"), glues an A4 row's
+// cells to the item ("1$12.99") and reads the non-joiner with a space after it.
 TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
 {
     enum Layout { Roll = 1, Invoice = 2, Voucher = 4, Table = 8, All = 15 };
@@ -290,7 +289,7 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
         { QStringLiteral("$12.99"), Invoice | Table, "mupdf" },
         { QStringLiteral("۱۲۳۴۵۶۷۸۹۰"), All },
         { QStringLiteral("١٢٣٤٥٦٧٨٩٠"), All },
-        { QStringLiteral("328,750.00 ۱۲۳۴ ١٢٣٤"), All, "mupdf" },
+        { QStringLiteral("328,750.00 ۱۲۳۴ ١٢٣٤"), All },
         // Arabic, Latin and figures on one line.
         // A lam-alef among them keeps its own span for poppler, which pdfium would read twice
         // inside a span of the line's: pdfium sets the Latin run apart in every layout.
