@@ -1473,14 +1473,40 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         };
         // Poppler spreads a span's letters evenly over its glyphs, and so breaks a long line's words
         // where the letters are narrower than the glyphs: it reads a line of right-to-left letters
-        // from its glyphs, and pdfium must then meet no span of their own inside it.
+        // from its glyphs and the spans of its clusters.
         const bool letters = pdfiumVotes(line.text).first > 0;
-        if (letters && std::any_of(list.begin(), list.end(), inside))
-            continue;
-        list.erase(std::remove_if(list.begin(), list.end(), inside), list.end());
         const QByteArray name = "TvLine" + QByteArray::number(++lineNames[resources]);
         properties[resources][name]
             = "<< /ActualText <FEFF" + utf16Hex(forPdfium(line.text, rightToLeft)) + "> >>";
+        if (letters && std::any_of(list.begin(), list.end(), inside)) {
+            // pdfium takes a glyph for the next of a span only when it is marked as deep as the last
+            // one, by the same span last: each glyph gets the line's span inside its cluster's, or
+            // inside one that says nothing.
+            std::set<qsizetype> opens, closes;
+            for (const auto& [at, insert] : list) {
+                if (inside({ at, insert }))
+                    (insert.startsWith("/Span") ? opens : closes).insert(at);
+            }
+            bool covered = false;
+            for (const StreamGlyph& g : shown) {
+                auto b = blockLine.find({ g.content, g.textObject });
+                if (g.content != content || b == blockLine.end() || b->second != index)
+                    continue;
+                covered = covered || opens.count(g.from);
+                if (covered) {
+                    if (opens.count(g.from))
+                        list.emplace_back(g.from, "/Span /" + name + " BDC ");
+                    if (closes.count(g.to))
+                        list.emplace_back(g.to, QByteArray(" EMC"));
+                } else {
+                    list.emplace_back(g.from, "/Span << >> BDC /Span /" + name + " BDC ");
+                    list.emplace_back(g.to, QByteArray(" EMC EMC"));
+                }
+                covered = covered && !closes.count(g.to);
+            }
+            continue;
+        }
+        list.erase(std::remove_if(list.begin(), list.end(), inside), list.end());
         if (letters) {
             list.emplace_back(first->from, "/Span /" + name + " BDC\n");
             closing[content].emplace_back(last->to, QByteArray("\nEMC"));
