@@ -668,23 +668,33 @@ QString reversedMirrored(const QString& run)
     return out;
 }
 
+// Each run as pdfium sets it out, the runs taken in the order given: a right-to-left run, and the
+// rest met after one, backwards and mirrored.
+std::vector<QString> pdfiumTurned(const std::vector<std::pair<PdfiumClass, QString>>& runs, bool rightToLeft)
+{
+    std::vector<QString> out;
+    bool backwards = rightToLeft;
+    for (const auto& [kind, run] : runs) {
+        if (kind == PdfiumClass::Right || (kind == PdfiumClass::Other && backwards)) {
+            backwards = true;
+            out.push_back(reversedMirrored(run));
+        } else {
+            backwards = backwards && kind != PdfiumClass::Left;
+            out.push_back(run);
+        }
+    }
+    return out;
+}
+
 // The text pdfium reads from `shown`, standing in a line of the given direction.
 QString pdfiumReading(const QString& shown, bool rightToLeft)
 {
     std::vector<std::pair<PdfiumClass, QString>> runs = pdfiumRuns(shown);
     if (rightToLeft)
         std::reverse(runs.begin(), runs.end());
-    bool backwards = rightToLeft;
     QString out;
-    for (const auto& [kind, run] : runs) {
-        if (kind == PdfiumClass::Right || (kind == PdfiumClass::Other && backwards)) {
-            backwards = true;
-            out += reversedMirrored(run);
-        } else {
-            backwards = backwards && kind != PdfiumClass::Left;
-            out += run;
-        }
-    }
+    for (const QString& run : pdfiumTurned(runs, rightToLeft))
+        out += run;
     return out;
 }
 
@@ -692,17 +702,7 @@ QString pdfiumReading(const QString& shown, bool rightToLeft)
 // kind, so pdfium cuts the answer into the same runs.
 QString forPdfium(const QString& text, bool rightToLeft)
 {
-    std::vector<QString> runs;
-    bool backwards = rightToLeft;
-    for (const auto& [kind, run] : pdfiumRuns(text)) {
-        if (kind == PdfiumClass::Right || (kind == PdfiumClass::Other && backwards)) {
-            backwards = true;
-            runs.push_back(reversedMirrored(run));
-        } else {
-            backwards = backwards && kind != PdfiumClass::Left;
-            runs.push_back(run);
-        }
-    }
+    std::vector<QString> runs = pdfiumTurned(pdfiumRuns(text), rightToLeft);
     if (rightToLeft)
         std::reverse(runs.begin(), runs.end());
     QString out;
