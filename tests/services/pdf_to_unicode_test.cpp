@@ -283,6 +283,7 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
         { QStringLiteral("لا لأ لإ لآ بلا بلأ بلإ بلآ"), All },
         { QStringLiteral("الإجمالي سلام الأول"), Roll | Voucher | Table },
         { QStringLiteral("سلام (عرض) [جديد]"), Roll | Voucher | Table },
+        { QStringLiteral("سلام (عرض) [جديد]"), Invoice, "qtpdf" },
         { QStringLiteral("328,750.00"), Roll | Voucher | Table },
         { QStringLiteral("$12.99"), Roll | Voucher },
         { QStringLiteral("$12.99"), Invoice | Table, "mupdf" },
