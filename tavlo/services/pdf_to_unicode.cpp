@@ -613,6 +613,104 @@ QString subsetTag(const QByteArray& fontFile)
     return tag;
 }
 
+// pdfium's own reading of a line: the characters in the order they stand, cut into runs of
+// right-to-left letters, left-to-right letters, figures and the rest; a line with at least as many
+// right-to-left runs as left-to-right ones takes its runs from the right, each right-to-left run
+// (and each run of the rest met after one) read backwards and mirrored. Figures and the rest keep
+// their order inside a run, so a left-to-right stretch of several runs ("Cola 330", "12.99")
+// comes out with its runs swapped.
+enum class PdfiumClass { Right, Left, Figure, Other };
+
+PdfiumClass pdfiumClass(QChar c)
+{
+    switch (c.direction()) {
+    case QChar::DirL:
+        return PdfiumClass::Left;
+    case QChar::DirR:
+    case QChar::DirAL:
+        return PdfiumClass::Right;
+    case QChar::DirEN:
+    case QChar::DirAN:
+        return PdfiumClass::Figure;
+    default:
+        return PdfiumClass::Other;
+    }
+}
+
+std::vector<std::pair<PdfiumClass, QString>> pdfiumRuns(const QString& text)
+{
+    std::vector<std::pair<PdfiumClass, QString>> out;
+    for (QChar c : text) {
+        const PdfiumClass kind = pdfiumClass(c);
+        if (out.empty() || out.back().first != kind)
+            out.emplace_back(kind, QString());
+        out.back().second += c;
+    }
+    return out;
+}
+
+// Counts the runs that decide pdfium's direction of a line: right-to-left, left-to-right.
+std::pair<int, int> pdfiumVotes(const QString& text)
+{
+    std::pair<int, int> out;
+    for (const auto& [kind, run] : pdfiumRuns(text)) {
+        out.first += kind == PdfiumClass::Right;
+        out.second += kind == PdfiumClass::Left;
+    }
+    return out;
+}
+
+QString reversedMirrored(const QString& run)
+{
+    QString out;
+    for (auto it = run.rbegin(); it != run.rend(); ++it)
+        out += it->mirroredChar();
+    return out;
+}
+
+// Each run as pdfium sets it out, the runs taken in the order given: a right-to-left run, and the
+// rest met after one, backwards and mirrored.
+std::vector<QString> pdfiumTurned(const std::vector<std::pair<PdfiumClass, QString>>& runs, bool rightToLeft)
+{
+    std::vector<QString> out;
+    bool backwards = rightToLeft;
+    for (const auto& [kind, run] : runs) {
+        if (kind == PdfiumClass::Right || (kind == PdfiumClass::Other && backwards)) {
+            backwards = true;
+            out.push_back(reversedMirrored(run));
+        } else {
+            backwards = backwards && kind != PdfiumClass::Left;
+            out.push_back(run);
+        }
+    }
+    return out;
+}
+
+// The text pdfium reads from `shown`, standing in a line of the given direction.
+QString pdfiumReading(const QString& shown, bool rightToLeft)
+{
+    std::vector<std::pair<PdfiumClass, QString>> runs = pdfiumRuns(shown);
+    if (rightToLeft)
+        std::reverse(runs.begin(), runs.end());
+    QString out;
+    for (const QString& run : pdfiumTurned(runs, rightToLeft))
+        out += run;
+    return out;
+}
+
+// What to show pdfium so that it reads `text`: the inverse of its reading. Each run keeps its
+// kind, so pdfium cuts the answer into the same runs.
+QString forPdfium(const QString& text, bool rightToLeft)
+{
+    std::vector<QString> runs = pdfiumTurned(pdfiumRuns(text), rightToLeft);
+    if (rightToLeft)
+        std::reverse(runs.begin(), runs.end());
+    QString out;
+    for (const QString& run : runs)
+        out += run;
+    return out;
+}
+
 } // namespace
 
 QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn>& drawn)
@@ -1104,19 +1202,29 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
     // runs of both directions is shown run by run in its logical order; each run is placed on its
     // own, so the picture stays as it was.
     std::map<std::tuple<int, qint64, qint64>, std::pair<int, qsizetype>> logical; // page, spot: text, char
+    // The same by glyph too: a mark that steers the layout is drawn at the spot of a sign beside it.
+    std::map<std::tuple<int, qint64, qint64, int, quint32>, std::pair<int, qsizetype>> logicalGlyphs;
     for (size_t d = 0; d < drawn.size(); ++d) {
         const Drawn& text = drawn[d];
         if (!text.layout || text.page < 0 || size_t(text.page) >= pages.size())
             continue;
         const QString chars = text.layout->text();
-        const bool rightToLeft = std::any_of(chars.begin(), chars.end(),
-            [](QChar c) { return c.direction() == QChar::DirR || c.direction() == QChar::DirAL; });
+        // Figures and Latin laid right to left order their runs so too, Arabic letters or not.
+        const bool rightToLeft = text.layout->textOption().textDirection() == Qt::RightToLeft
+            || std::any_of(chars.begin(), chars.end(),
+                [](QChar c) { return c.direction() == QChar::DirR || c.direction() == QChar::DirAL; });
         for (qsizetype i = 0; rightToLeft && i < chars.size(); ++i) {
             for (const QGlyphRun& run : text.layout->glyphRuns(int(i), 1)) {
-                for (const QPointF& position : run.positions()) {
-                    const QPointF at = text.origin + position;
-                    logical.try_emplace(
-                        { text.page, qRound64(at.x() * 64), qRound64(at.y() * 64) }, int(d), i);
+                const int face = faceIndex(faces, run.rawFont());
+                const QList<quint32> glyphs = run.glyphIndexes();
+                const QList<QPointF> positions = run.positions();
+                for (qsizetype k = 0; k < positions.size(); ++k) {
+                    const QPointF at = text.origin + positions[k];
+                    const qint64 x = qRound64(at.x() * 64);
+                    const qint64 y = qRound64(at.y() * 64);
+                    logical.try_emplace({ text.page, x, y }, int(d), i);
+                    if (k < glyphs.size())
+                        logicalGlyphs.try_emplace({ text.page, x, y, face, glyphs[k] }, int(d), i);
                 }
             }
         }
@@ -1137,12 +1245,21 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         if (p == placed.end() || p->second.drawn == -2)
             continue;
         std::optional<std::pair<int, qsizetype>> found;
-        for (qint64 dx = -1; dx <= 1 && !found; ++dx) {
-            for (qint64 dy = -1; dy <= 1 && !found; ++dy) {
-                auto it
-                    = logical.find({ g.page, qRound64(g.at.x() * 64) + dx, qRound64(g.at.y() * 64) + dy });
-                if (it != logical.end())
-                    found = it->second;
+        const auto glyph = glyphOf.find({ g.font, g.code });
+        for (int pass = glyph != glyphOf.end() ? 0 : 1; pass < 2 && !found; ++pass) {
+            for (qint64 dx = -1; dx <= 1 && !found; ++dx) {
+                for (qint64 dy = -1; dy <= 1 && !found; ++dy) {
+                    const qint64 x = qRound64(g.at.x() * 64) + dx;
+                    const qint64 y = qRound64(g.at.y() * 64) + dy;
+                    if (pass == 0) {
+                        auto it
+                            = logicalGlyphs.find({ g.page, x, y, glyph->second.font, glyph->second.glyph });
+                        if (it != logicalGlyphs.end())
+                            found = it->second;
+                    } else if (auto it = logical.find({ g.page, x, y }); it != logical.end()) {
+                        found = it->second;
+                    }
+                }
             }
         }
         Placed& at = p->second;
@@ -1212,6 +1329,194 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             pieces[content].emplace_back(kept, streams[content].size() + 1);
     }
 
+    // pdfium orders a line's glyphs by their places and then its runs by a rule of its own, which
+    // sets a left-to-right stretch of several runs inside right-to-left text backwards, and it
+    // takes what a span says over what the glyphs say. So each laid line that holds right-to-left
+    // letters, or that pdfium would read otherwise than laid, is one span: inline, for poppler, the
+    // line's characters as they stand from left to right, which poppler orders as it orders glyphs;
+    // inside it one named in the page's properties, which poppler leaves aside, with what pdfium
+    // must be shown to read the laid text. The line's own spans, of its clusters and brackets, go.
+    struct LaidLine {
+        int page;
+        double y; // the baseline
+        QString text; // as laid, less the marks that only steer the layout
+        QString shown; // from left to right
+    };
+    std::vector<LaidLine> laidLines;
+    std::map<std::tuple<int, qint64, qint64>, size_t> lineAt; // page, spot: laid line
+    auto steering = [](QChar c) { return c == QChar(0x200E) || c == QChar(0x200F); };
+    for (const Drawn& text : drawn) {
+        if (!text.layout || text.page < 0 || size_t(text.page) >= pages.size())
+            continue;
+        const QString chars = text.layout->text();
+        for (int k = 0; k < text.layout->lineCount(); ++k) {
+            const QTextLine line = text.layout->lineAt(k);
+            std::vector<std::tuple<qint64, qint64, QChar>> places; // x, order among equals, character
+            QString logical;
+            qint64 x = std::numeric_limits<qint64>::min();
+            std::optional<double> baseline;
+            for (int i = line.textStart(); i < line.textStart() + line.textLength() && i < chars.size();
+                 ++i) {
+                const QChar c = chars[i];
+                for (const QGlyphRun& run : text.layout->glyphRuns(i, 1)) {
+                    for (const QPointF& position : run.positions()) {
+                        const QPointF at = text.origin + position;
+                        lineAt.try_emplace(
+                            { text.page, qRound64(at.x() * 64), qRound64(at.y() * 64) }, laidLines.size());
+                    }
+                    if (!run.positions().isEmpty()) {
+                        x = qRound64((text.origin.x() + run.positions().front().x()) * 64);
+                        if (!baseline)
+                            baseline = text.origin.y() + run.positions().front().y();
+                    }
+                }
+                if (steering(c))
+                    continue;
+                logical += c;
+                // Characters at one spot: right-to-left ones and what joins them from the right.
+                const bool backwards = c.direction() == QChar::DirR || c.direction() == QChar::DirAL
+                    || c.category() == QChar::Other_Format || c.category() == QChar::Mark_NonSpacing;
+                places.emplace_back(x, backwards ? -i : i, c);
+            }
+            std::stable_sort(places.begin(), places.end(), [](const auto& a, const auto& b) {
+                return std::pair(std::get<0>(a), std::get<1>(a)) < std::pair(std::get<0>(b), std::get<1>(b));
+            });
+            QString shown;
+            for (const auto& place : places)
+                shown += std::get<2>(place);
+            laidLines.push_back({ text.page, baseline.value_or(text.origin.y() + line.y() + line.ascent()),
+                logical.trimmed(), shown.trimmed() });
+        }
+    }
+    std::map<size_t, std::set<const TextBlock*>> lineBlocks;
+    std::map<std::pair<int, int>, std::optional<size_t>> blockLine; // content, text object: its line
+    for (const StreamGlyph& g : shown) {
+        std::optional<size_t> line;
+        for (qint64 dx = -1; dx <= 1 && !line; ++dx) {
+            for (qint64 dy = -1; dy <= 1 && !line; ++dy) {
+                auto it = lineAt.find({ g.page, qRound64(g.at.x() * 64) + dx, qRound64(g.at.y() * 64) + dy });
+                if (it != lineAt.end())
+                    line = it->second;
+            }
+        }
+        auto [known, fresh] = blockLine.try_emplace({ g.content, g.textObject }, line);
+        if (!fresh && known->second != line)
+            known->second = std::nullopt;
+    }
+    for (const TextBlock& b : blocks) {
+        auto it = blockLine.find({ b.content, b.textObject });
+        if (it != blockLine.end() && it->second)
+            lineBlocks[*it->second].insert(&b);
+    }
+    // Where a stream position lands in the stream as written: its span, then itself.
+    auto rank = [&](int content, qsizetype at) {
+        const std::vector<std::pair<qsizetype, qsizetype>>& spans = pieces[content];
+        for (size_t k = 0; k < spans.size(); ++k) {
+            if (at >= spans[k].first && at < spans[k].second)
+                return std::pair(k, at);
+        }
+        return std::pair(size_t(0), at);
+    };
+    std::map<int, std::vector<std::pair<qsizetype, QByteArray>>> closing; // content: after a position
+    std::map<int, int> lineNames; // resources: names given
+    for (const auto& [index, owned] : lineBlocks) {
+        const LaidLine& line = laidLines[index];
+        if (line.text.isEmpty() || owned.empty())
+            continue;
+        std::pair<int, int> votes;
+        int neighbours = 0;
+        for (const LaidLine& other : laidLines) {
+            if (other.page == line.page && std::abs(other.y - line.y) < 1.0) {
+                const auto [right, left] = pdfiumVotes(other.text);
+                votes.first += right;
+                votes.second += left;
+                neighbours += !other.text.isEmpty();
+            }
+        }
+        const bool rightToLeft = votes.first > 0 && votes.first >= votes.second;
+        // pdfium joins the cells of a row in an order of its own that is not their places'; a row
+        // it reads right to left is left as it is.
+        if (neighbours > 1 && rightToLeft)
+            continue;
+        if (pdfiumVotes(line.text).first == 0 && pdfiumReading(line.shown, rightToLeft) == line.text)
+            continue;
+        const int content = (*owned.begin())->content;
+        const TextBlock* first = nullptr;
+        const TextBlock* last = nullptr;
+        bool oneStream = true;
+        for (const TextBlock* b : owned) {
+            oneStream = oneStream && b->content == content;
+            if (!first || rank(content, b->from) < rank(content, first->from))
+                first = b;
+            if (!last || rank(content, b->to - 1) > rank(content, last->to - 1))
+                last = b;
+        }
+        const int resources = resourceObjects[size_t(line.page)];
+        if (!oneStream || resources < 0)
+            continue;
+        // Nothing else is shown between its first glyph and its last.
+        const auto from = rank(content, first->from);
+        const auto to = rank(content, last->to - 1);
+        const bool alone = std::none_of(shown.begin(), shown.end(), [&](const StreamGlyph& g) {
+            if (g.content != content)
+                return false;
+            const auto at = rank(content, g.from);
+            auto b = blockLine.find({ g.content, g.textObject });
+            return at > from && at < to && !(b != blockLine.end() && b->second == index);
+        });
+        if (!alone)
+            continue;
+        std::vector<std::pair<qsizetype, QByteArray>>& list = inserts[content];
+        auto inside = [&](const std::pair<qsizetype, QByteArray>& insert) {
+            return std::any_of(owned.begin(), owned.end(),
+                [&](const TextBlock* b) { return insert.first >= b->from && insert.first < b->to; });
+        };
+        // Poppler spreads a span's letters evenly over its glyphs, and so breaks a long line's words
+        // where the letters are narrower than the glyphs: it reads a line of right-to-left letters
+        // from its glyphs and the spans of its clusters.
+        const bool letters = pdfiumVotes(line.text).first > 0;
+        const QByteArray name = "TvLine" + QByteArray::number(++lineNames[resources]);
+        properties[resources][name]
+            = "<< /ActualText <FEFF" + utf16Hex(forPdfium(line.text, rightToLeft)) + "> >>";
+        if (letters && std::any_of(list.begin(), list.end(), inside)) {
+            // pdfium takes a glyph for the next of a span only when it is marked as deep as the last
+            // one, by the same span last: each glyph gets the line's span inside its cluster's, or
+            // inside one that says nothing.
+            std::set<qsizetype> opens, closes;
+            for (const auto& [at, insert] : list) {
+                if (inside({ at, insert }))
+                    (insert.startsWith("/Span") ? opens : closes).insert(at);
+            }
+            bool covered = false;
+            for (const StreamGlyph& g : shown) {
+                auto b = blockLine.find({ g.content, g.textObject });
+                if (g.content != content || b == blockLine.end() || b->second != index)
+                    continue;
+                covered = covered || opens.count(g.from);
+                if (covered) {
+                    if (opens.count(g.from))
+                        list.emplace_back(g.from, "/Span /" + name + " BDC ");
+                    if (closes.count(g.to))
+                        list.emplace_back(g.to, QByteArray(" EMC"));
+                } else {
+                    list.emplace_back(g.from, "/Span << >> BDC /Span /" + name + " BDC ");
+                    list.emplace_back(g.to, QByteArray(" EMC EMC"));
+                }
+                covered = covered && !closes.count(g.to);
+            }
+            continue;
+        }
+        list.erase(std::remove_if(list.begin(), list.end(), inside), list.end());
+        if (letters) {
+            list.emplace_back(first->from, "/Span /" + name + " BDC\n");
+            closing[content].emplace_back(last->to, QByteArray("\nEMC"));
+        } else {
+            list.emplace_back(first->from,
+                "/Span << /ActualText <FEFF" + utf16Hex(line.text) + "> >> BDC /Span /" + name + " BDC\n");
+            closing[content].emplace_back(last->to, QByteArray("\nEMC EMC"));
+        }
+    }
+
     // The file again, with the maps and the marked pages replaced, the subsets named as subsets, and
     // the cross references counted anew.
     std::map<int, QByteArray> replaced;
@@ -1242,15 +1547,29 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         std::stable_sort(
             list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         QByteArray out;
+        // A span's closing goes after what ends at its position, before what starts there.
+        std::vector<std::pair<qsizetype, QByteArray>>& closers = closing[content];
+        std::stable_sort(
+            closers.begin(), closers.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (size_t k = 0; k < spans.size(); ++k) {
             const auto [from, to] = spans[k];
             qsizetype at = from;
+            auto close = std::upper_bound(
+                closers.begin(), closers.end(), from, [](qsizetype x, const auto& a) { return x < a.first; });
+            auto closeUpTo = [&](qsizetype end) {
+                for (; close != closers.end() && close->first <= end && close->first <= to; ++close) {
+                    out += data.mid(at, close->first - at) + close->second;
+                    at = close->first;
+                }
+            };
             for (auto it = std::lower_bound(
                      list.begin(), list.end(), from, [](const auto&a, qsizetype x) { return a.first < x; });
                  it != list.end() && it->first < to; ++it) {
+                closeUpTo(it->first);
                 out += data.mid(at, it->first - at) + it->second;
                 at = it->first;
             }
+            closeUpTo(to);
             out += data.mid(at, std::min(to, data.size()) - at);
             if (k + 1 < spans.size())
                 out += '\n';

@@ -268,10 +268,10 @@ bool holdsInOrder(const QStringList& words, const QStringList& want)
 }
 
 // Each text laid through each layout reads back word for word in all three readers, where all
-// three set its runs in the order laid. What they still set apart: pdfium takes an A4 row of
-// Arabic and figures for left-to-right and a Latin run inside Arabic out of place, MuPDF reads
-// "$12.99" and a lone amount in an A4 row out of order, none keeps two runs of figures next to each
-// other in their order, and in a table all three read "$12.99" as "12.99$".
+// three set its runs in the order laid. What they still set apart: in an A4 or table row of cells
+// pdfium joins the cells in an order of its own and sets Arabic mixed with Latin or figures apart;
+// MuPDF, which reads no spans, takes a table cell's "$12.99" apart ("$ 12.99"), glues an A4 row's
+// cells to the item ("1$12.99") and reads the non-joiner with a space after it.
 TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
 {
     enum Layout { Roll = 1, Invoice = 2, Voucher = 4, Table = 8, All = 15 };
@@ -283,15 +283,21 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
         { QStringLiteral("لا لأ لإ لآ بلا بلأ بلإ بلآ"), All },
         { QStringLiteral("الإجمالي سلام الأول"), Roll | Voucher | Table },
         { QStringLiteral("سلام (عرض) [جديد]"), Roll | Voucher | Table },
+        { QStringLiteral("سلام (عرض) [جديد]"), Invoice, "qtpdf" },
         { QStringLiteral("328,750.00"), Roll | Voucher | Table },
         { QStringLiteral("$12.99"), Roll | Voucher },
+        { QStringLiteral("$12.99"), Invoice | Table, "mupdf" },
         { QStringLiteral("۱۲۳۴۵۶۷۸۹۰"), All },
         { QStringLiteral("١٢٣٤٥٦٧٨٩٠"), All },
-        // Arabic, Latin and figures on one line. pdfium sets the Latin run and the figures
-        // apart from the Arabic in every layout, and an A4 row of Arabic and figures left to right.
-        { QStringLiteral("كولا Cola 330 مل"), All, "qtpdf" },
+        { QStringLiteral("328,750.00 ۱۲۳۴ ١٢٣٤"), All },
+        // Arabic, Latin and figures on one line.
+        { QStringLiteral("كولا Cola 330 مل"), Roll | Voucher },
+        { QStringLiteral("كولا Cola 330 مل"), Invoice | Table, "qtpdf" },
+        { QStringLiteral("متجر Cola 330 مل"), Roll | Voucher },
+        { QStringLiteral("سلام (عرض) Cola 330"), Roll | Voucher },
         { QStringLiteral("سلام 12 كولا 330"), Roll | Voucher },
         { QStringLiteral("سلام 12 كولا 330"), Invoice | Table, "qtpdf" },
+        { QStringLiteral("می%1خواهم").arg(QChar(0x200C)), Roll | Voucher, "mupdf" },
     };
     for (const auto& c : cases) {
         ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
@@ -396,18 +402,28 @@ QByteArray popplerPicture(const QByteArray& pdf)
     return out.readAll();
 }
 
-// What the readers read changes; what the page draws does not, in poppler's picture or pdfium's.
+// What the readers read changes; what the page draws does not, in poppler's picture or pdfium's:
+// a line with its clusters' spans, one with a span of its own for pdfium, and one of figures and
+// Latin with spans for poppler and pdfium and its runs shown in another order.
 TEST(PdfToUnicodeDrawingTest, CompletingLeavesThePictureAsItIs)
 {
-    const QString text
-        = QStringLiteral("لا لأ لإ لآ الإجمالي سلام (عرض) كولا Cola 330 مل %1 328,750.00 ۱۲۳۴ ١٢٣٤ می%2خواهم")
-              .arg(QChar(0xFDFC), QChar(0x200C));
-    pdf::LaidBox laid = test::layPdf(pdf::text(text, { .bold = true }), true, 400);
-    laid.translate(20, 30);
-    const std::vector<const pdf::LaidBox*> boxes = laid.texts();
-    ASSERT_EQ(boxes.size(), 1u);
-    const QTextLayout& layout = *boxes.front()->layout;
-    const QPointF origin = boxes.front()->rect.topLeft();
+    const QStringList texts = {
+        QStringLiteral("لا لأ لإ لآ الإجمالي سلام (عرض) كولا Cola 330 مل %1 328,750.00 ۱۲۳۴ ١٢٣٤ می%2خواهم")
+            .arg(QChar(0xFDFC), QChar(0x200C)),
+        QStringLiteral("متجر Cola 330 مل"),
+        QStringLiteral("12.99 328,750.00 ۱۲۳۴ ١٢٣٤"),
+    };
+    std::vector<pdf::LaidBox> laid;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        laid.push_back(test::layPdf(pdf::text(texts[i], { .bold = true }), true, 400));
+        laid.back().translate(20, 30 + 40 * double(i));
+    }
+    std::vector<pdf::PdfToUnicode::Drawn> drawn;
+    for (const pdf::LaidBox& box : laid) {
+        const std::vector<const pdf::LaidBox*> boxes = box.texts();
+        ASSERT_EQ(boxes.size(), 1u);
+        drawn.push_back({ 0, boxes.front()->rect.topLeft(), boxes.front()->layout.get() });
+    }
     QByteArray raw;
     {
         QBuffer buffer(&raw);
@@ -415,23 +431,28 @@ TEST(PdfToUnicodeDrawingTest, CompletingLeavesThePictureAsItIs)
         QPdfWriter writer(&buffer);
         writer.setResolution(72);
         writer.setPageLayout(
-            QPageLayout(QPageSize(QSizeF(440, 80), QPageSize::Point, QString(), QPageSize::ExactMatch),
+            QPageLayout(QPageSize(QSizeF(440, 160), QPageSize::Point, QString(), QPageSize::ExactMatch),
                 QPageLayout::Portrait, QMarginsF()));
         QPainter painter(&writer);
         painter.setRenderHint(QPainter::Antialiasing);
-        layout.draw(&painter, origin);
+        for (const pdf::PdfToUnicode::Drawn& text : drawn)
+            text.layout->draw(&painter, text.origin);
     }
-    const QByteArray completed = pdf::PdfToUnicode::complete(raw, { { 0, origin, &layout } });
+    const QByteArray completed = pdf::PdfToUnicode::complete(raw, drawn);
     ASSERT_NE(completed, raw);
-    for (const ReaderText& read : readerTexts(completed))
-        EXPECT_TRUE(readerWords(read.text).contains(QStringLiteral("الإجمالي"))) << read.reader;
+    ASSERT_TRUE(completed.contains("/TvLine"));
+    for (const ReaderText& read : readerTexts(completed)) {
+        const QStringList words = readerWords(read.text);
+        EXPECT_TRUE(words.contains(QStringLiteral("الإجمالي"))) << read.reader;
+        EXPECT_TRUE(holdsInOrder(words, readerWords(texts[2]))) << read.reader << read.text.toStdString();
+    }
     const QByteArray picture = popplerPicture(raw);
     ASSERT_FALSE(picture.isEmpty());
     EXPECT_EQ(popplerPicture(completed), picture);
     PdfBytesDocument before(raw);
     PdfBytesDocument after(completed);
     ASSERT_TRUE(before.readable() && after.readable());
-    EXPECT_EQ(after.document().render(0, QSize(880, 160)), before.document().render(0, QSize(880, 160)));
+    EXPECT_EQ(after.document().render(0, QSize(880, 320)), before.document().render(0, QSize(880, 320)));
 }
 
 TEST(PdfToUnicodeBytesTest, BytesNotFromTheWriterPassAsTheyAre)
