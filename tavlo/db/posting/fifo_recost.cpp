@@ -7,7 +7,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,6 +21,9 @@ namespace {
 constexpr int kChunk = 400;
 const QString kOpenPrefix = QStringLiteral("fifoOpen:");
 const QString kAppliedKey = QStringLiteral("fifo.applied");
+// The moves a walk costs; an item without any has nothing a re-cost could write.
+const QString kCostedMoves
+    = QStringLiteral("m.IsDelete = 0 AND m.Mode <> 0 AND m.IType IN (20, 21, 22, 23, 120, 122)");
 
 QString recostMarks(size_t n)
 {
@@ -161,9 +166,8 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
                // few moves that need their head (a plain ON term still seeks on each move).
                "LEFT JOIN tblBayInvoice b ON b.Guid = CASE WHEN m.IType IN (20, 21) THEN m.GUID_Mat END "
                "LEFT JOIN tblSaleInvoice s ON s.Guid = CASE WHEN m.IType = 23 THEN m.GUID_Mat END "
-               "WHERE m.IsDelete = 0 AND m.Mode <> 0 AND m.IType IN (20, 21, 22, 23, 120, 122) "
-               "AND m.MID IN (%1)")
-               .arg(in),
+               "WHERE %1 AND m.MID IN (%2)")
+               .arg(kCostedMoves, in),
         args, [&](const SqlCursor& r) {
             FifoMove m;
             m.vid = recostWholeAt(r, 0, 0);
@@ -270,6 +274,9 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
     return int(changes.size());
 }
 
+namespace {
+
+// The ids a run covers: the given ones, distinct, in their first order; else every item.
 std::vector<qint64> recostIds(DbContext& c, const std::optional<std::vector<qint64>>& mids)
 {
     std::vector<qint64> ids;
@@ -286,20 +293,51 @@ std::vector<qint64> recostIds(DbContext& c, const std::optional<std::vector<qint
     return ids;
 }
 
+} // namespace
+
+std::vector<RecostSlice> recostSlices(DbContext& c, const std::optional<std::vector<qint64>>& mids)
+{
+    const std::vector<std::vector<qint64>> chunks = chunksOf(recostIds(c, mids));
+    std::vector<RecostSlice> slices;
+    slices.reserve(chunks.size());
+    if (mids) {
+        // A given list is short, or written just now by its caller: walked as it is.
+        for (const auto& chunk : chunks)
+            slices.push_back({ int(chunk.size()), chunk });
+        return slices;
+    }
+    // One pass over the moves' index instead of three reads a chunk for items that have no moves:
+    // after an import of a new shop that is every item.
+    std::unordered_set<qint64> moved;
+    for (const SqlRow& r :
+        c.select(QStringLiteral("SELECT DISTINCT m.MID FROM tblMatMoves m WHERE ") + kCostedMoves))
+        moved.insert(r.at(0).toInt());
+    for (const auto& chunk : chunks) {
+        RecostSlice slice { int(chunk.size()), {} };
+        std::copy_if(chunk.begin(), chunk.end(), std::back_inserter(slice.costed),
+            [&](qint64 id) { return moved.contains(id); });
+        slices.push_back(std::move(slice));
+    }
+    return slices;
+}
+
 // ---- Whole runs
 
 int fifoRecost(DbContext& c, const FifoRecostOptions& options)
 {
-    const std::vector<qint64> ids = recostIds(c, options.mids);
-    if (options.mids && ids.empty())
+    const std::vector<RecostSlice> slices = recostSlices(c, options.mids);
+    if (options.mids && slices.empty())
         return 0;
+    int all = 0;
+    for (const RecostSlice& slice : slices)
+        all += slice.handled;
     int total = 0;
     int done = 0;
-    for (const auto& chunk : chunksOf(ids)) {
-        total += recostChunk(c, chunk, options.since, options.dryRun);
-        done += int(chunk.size());
+    for (const RecostSlice& slice : slices) {
+        total += recostChunk(c, slice.costed, options.since, options.dryRun);
+        done += slice.handled;
         if (options.progress)
-            options.progress(done, int(ids.size()));
+            options.progress(done, all);
     }
     if (!options.mids && !options.dryRun) {
         markApplied(c);
@@ -314,11 +352,6 @@ void fifoRecost(DbContext& c, const std::vector<qint64>& mids, std::optional<QDa
     options.mids = mids;
     options.since = from;
     fifoRecost(c, options);
-}
-
-std::vector<std::vector<qint64>> recostChunks(const std::vector<qint64>& ids)
-{
-    return chunksOf(ids);
 }
 
 void markFifoApplied(DbContext& c)

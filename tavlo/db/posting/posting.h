@@ -101,16 +101,20 @@ void writeFifoTails(DbContext& c, const std::vector<std::pair<qint64, KeptFifoTa
 bool fifoCostDiffers(double cost, double stored);
 // Re-costs at most 400 items; the writes run in one transaction (or join the open one).
 int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDateTime> since, bool dryRun);
-// The ids a re-cost covers: the given ones, distinct, in their first order; else every item.
-std::vector<qint64> recostIds(DbContext& c, const std::optional<std::vector<qint64>>& mids);
+// One chunk of a run: the ids it counts as handled for the progress, and those of them it walks.
+struct RecostSlice {
+    int handled = 0;
+    std::vector<qint64> costed;
+};
+// The run's chunks of at most 400 ids. A run over every item walks only the items with costed
+// moves: no other item has a cost to change, an opening cost or a tail to write.
+std::vector<RecostSlice> recostSlices(DbContext& c, const std::optional<std::vector<qint64>>& mids);
 // Rewrites Price1 of the costed moves of the items from their whole history, chunk by chunk inside
 // the caller's transaction (each chunk is all-or-nothing), calling progress on the worker. Returns
 // the number of moves changed (or that would change).
 int fifoRecost(DbContext& c, const FifoRecostOptions& options);
 // The re-cost of the given items from `from` on.
 void fifoRecost(DbContext& c, const std::vector<qint64>& mids, std::optional<QDateTime> from);
-// The ids in chunks of at most 400.
-std::vector<std::vector<qint64>> recostChunks(const std::vector<qint64>& ids);
 // Records that a full real re-cost has run ("fifo.applied").
 void markFifoApplied(DbContext& c);
 // Writes the missing "fifoOpen:" costs of the items that have an opening quantity.

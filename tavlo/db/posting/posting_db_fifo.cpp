@@ -13,7 +13,7 @@ namespace {
 
 struct RecostRun {
     FifoRecostOptions options;
-    std::vector<std::vector<qint64>> chunks;
+    std::vector<posting::RecostSlice> chunks;
     size_t next = 0;
     int done = 0;
     int all = 0;
@@ -27,6 +27,12 @@ struct RecostRun {
 // chunks, and chunks already written stay written when a later one fails.
 void recostNext(DbWorker* worker, QObject* context, std::shared_ptr<RecostRun> run)
 {
+    // A chunk with nothing to walk only counts as handled.
+    while (run->next < run->chunks.size() && run->chunks[run->next].costed.empty()) {
+        run->done += run->chunks[run->next++].handled;
+        if (run->options.progress)
+            run->options.progress(run->done, run->all);
+    }
     if (run->next >= run->chunks.size()) {
         const bool mark = !run->options.mids && !run->options.dryRun;
         whenFinished(worker->run([mark](DbContext& c) {
@@ -49,8 +55,9 @@ void recostNext(DbWorker* worker, QObject* context, std::shared_ptr<RecostRun> r
         return;
     }
     stop_point::reach("fifo.recost.chunk");
-    std::vector<qint64> chunk = run->chunks[run->next++];
-    const int size = int(chunk.size());
+    posting::RecostSlice& slice = run->chunks[run->next++];
+    std::vector<qint64> chunk = std::move(slice.costed);
+    const int size = slice.handled;
     whenFinished(
         worker->run([chunk = std::move(chunk), since = run->options.since, dry = run->options.dryRun](
                         DbContext& c) { return posting::recostChunk(c, chunk, since, dry); }),
@@ -91,13 +98,13 @@ QFuture<int> PostingDb::fifoRecost(FifoRecostOptions options)
         // A full run cut off midway leaves items costed two ways; the mark has it finished.
         if (full)
             posting::markRecostOwed(c);
-        return posting::recostIds(c, mids);
+        return posting::recostSlices(c, mids);
     }),
-        &_db, [worker, db = &_db, run](QFuture<std::vector<qint64>> f) {
+        &_db, [worker, db = &_db, run](QFuture<std::vector<posting::RecostSlice>> f) {
             try {
-                const std::vector<qint64> ids = f.result();
-                run->all = int(ids.size());
-                run->chunks = posting::recostChunks(ids);
+                run->chunks = f.result();
+                for (const posting::RecostSlice& slice : run->chunks)
+                    run->all += slice.handled;
             } catch (...) {
                 run->promise.setException(std::current_exception());
                 run->promise.finish();

@@ -116,20 +116,21 @@ bool reconcileOpenings(DbContext& c, std::optional<qint64> mid)
             "m.MID "
             "WHERE abs(m.FBalance - COALESCE(b.s, 0)) > ?1 AND typeof(m.FBalance) <> 'text' "
             "AND COALESCE(b.t, 0) = 0");
-        // The items with a quantity stored as text, read by the program's own number rules.
-        QString textSql = QStringLiteral(
+        // The items with a quantity stored as text, read by the program's own number rules. The
+        // text cells are found in one pass over each table, and only those few items summed.
+        const QString textSql = QStringLiteral(
+            "WITH odd(MID) AS (SELECT MID FROM tblMats WHERE %1%3 UNION SELECT MID FROM tblMatBalance "
+            "WHERE %1%3) "
             "SELECT m.MID AS mid, m.FBalance AS q, (SELECT SUM(FBalance) FROM tblMatBalance WHERE MID = "
-            "m.MID "
-            "AND %1) AS s, EXISTS (SELECT 1 FROM tblMatBalance WHERE MID = m.MID AND %2) AS t FROM tblMats m "
-            "WHERE (typeof(m.FBalance) = 'text' OR EXISTS (SELECT 1 FROM tblMatBalance WHERE MID = m.MID AND "
-            "%2))")
-                              .arg(QStringLiteral("typeof(FBalance) <> 'text'"), text);
+            "m.MID AND %2) AS s, EXISTS (SELECT 1 FROM tblMatBalance WHERE MID = m.MID AND %1) AS t "
+            "FROM odd JOIN tblMats m ON m.MID = odd.MID ORDER BY m.MID")
+                                    .arg(text, QStringLiteral("typeof(FBalance) <> 'text'"),
+                                        mid ? QStringLiteral(" AND MID = ?1") : QString());
         SqlArgs args { kNoOpeningDifference };
         SqlArgs textArgs;
         if (mid) {
             sql = sql.arg(QStringLiteral("WHERE MID = ?2 "), text) + QStringLiteral(" AND m.MID = ?2");
             args.emplace_back(*mid);
-            textSql += QStringLiteral(" AND m.MID = ?1");
             textArgs.emplace_back(*mid);
         } else {
             sql = sql.arg(QString(), text);

@@ -266,6 +266,28 @@ TEST_F(OpeningsTest, AQuantityStoredAsTextKeepsItsValueOrIsLeftAlone)
         QStringLiteral("1,500"));
 }
 
+TEST_F(OpeningsTest, OneItemsReconcileTakesOnlyItsOwnQuantitiesStoredAsText)
+{
+    const qint64 a = addItem("a"), b = addItem("b"), c = addItem("c");
+    for (const qint64 item : { a, b })
+        exec("UPDATE tblMats SET FBalance = '2,000' WHERE MID = ?", { item });
+    await(db().stock().saveOpenings(c, { { branch, 3.0 } }));
+    exec("UPDATE tblMatBalance SET FBalance = '1,500' WHERE MID = ?", { c });
+    exec("UPDATE tblMats SET FBalance = 9 WHERE MID = ?", { c });
+
+    await(db().stock().reconcileOpenings(a));
+    EXPECT_EQ(await(db().stock().openingsOf(a)), (StockDb::StockMap { { main, 2000.0 } }));
+    EXPECT_TRUE(await(db().stock().openingsOf(b)).isEmpty());
+    await(db().stock().reconcileOpenings());
+    EXPECT_EQ(await(db().stock().openingsOf(b)), (StockDb::StockMap { { main, 2000.0 } }));
+    EXPECT_EQ(fBalance(b), 2000.0);
+    // A store opening kept as text leaves its item as it is, alone or among all.
+    await(db().stock().reconcileOpenings(c));
+    EXPECT_EQ(fBalance(c), 9.0);
+    EXPECT_EQ(
+        scalar("SELECT FBalance FROM tblMatBalance WHERE MID = ?", { c }).toText(), QStringLiteral("1,500"));
+}
+
 TEST_F(OpeningsTest, TheStockValueReadsAQuantityStoredAsTextByTheProgramsRules)
 {
     const qint64 item = addItem("a");

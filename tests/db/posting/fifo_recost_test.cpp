@@ -154,6 +154,103 @@ TEST_F(FifoRecost, ChunksOf400ReportProgress)
     EXPECT_EQ(*progress, (std::vector<std::pair<int, int>> { { 400, 401 }, { 401, 401 } }));
 }
 
+// What a re-cost writes: every move's cost, the opening costs and the kept tails.
+struct RecostState {
+    std::map<qint64, double> costs;
+    std::map<std::string, std::string> openings;
+    std::map<qint64, std::string> tails;
+    bool operator==(const RecostState&) const = default;
+};
+
+class FifoFullRun : public FifoRecost {
+protected:
+    RecostState state()
+    {
+        RecostState s;
+        for (const SqlRow& r : select("SELECT VID, Price1 FROM tblMatMoves"))
+            s.costs[r.at(0).toInt()] = r.at(1).toReal();
+        for (const SqlRow& r : select("SELECT Key, Value FROM tblTavloMeta WHERE Key LIKE 'fifoOpen:%'"))
+            s.openings[r.at(0).toText().toStdString()] = r.at(1).toText().toStdString();
+        for (const SqlRow& r :
+            select("SELECT MID, LastDate || ' ' || TailOk || ' ' || Layers FROM TavloFifoTail"))
+            s.tails[r.at(0).toInt()] = r.at(1).toText().toStdString();
+        return s;
+    }
+    void keep()
+    {
+        exec("CREATE TABLE keptCosts AS SELECT VID, Price1 FROM tblMatMoves");
+        exec("CREATE TABLE keptOpenings AS SELECT Key, Value FROM tblTavloMeta WHERE Key LIKE 'fifoOpen:%'");
+    }
+    void restore()
+    {
+        exec("UPDATE tblMatMoves SET Price1 = (SELECT Price1 FROM keptCosts k WHERE k.VID = tblMatMoves.VID)",
+            {}, { "tblMatMoves" });
+        exec("DELETE FROM tblTavloMeta WHERE Key LIKE 'fifoOpen:%'");
+        exec("INSERT INTO tblTavloMeta (Key, Value) SELECT Key, Value FROM keptOpenings");
+        exec("DELETE FROM TavloFifoTail");
+    }
+};
+
+// A run over every item walks only those with costed moves; its writes are those of a walk of
+// every item, on three chunks with moves in the first and last only.
+TEST_F(FifoFullRun, WritesWhatAWalkOfEveryItemWrites)
+{
+    await(db().run([](DbContext& c) {
+        c.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
+                  "INSERT INTO tblMats (GUID, ANa, FBalance) SELECT 'g' || i, 'صنف', i % 7 FROM n",
+            {}, { "tblMats" });
+        c.execute("INSERT INTO tblMatPrices (MID, Price1, Price3) "
+                  "SELECT MID, MID % 13 + 1, CASE WHEN MID % 2 = 0 THEN MID % 5 ELSE 0 END FROM tblMats",
+            {}, { "tblMatPrices" });
+    }));
+    std::vector<qint64> ids;
+    for (const SqlRow& r : select("SELECT MID FROM tblMats ORDER BY MID"))
+        ids.push_back(r.at(0).toInt());
+    const std::vector<qint64> bought { ids[3], ids[150], ids[399], ids[810], ids[899] };
+    for (size_t k = 0; k < bought.size(); ++k) {
+        save(head(DocCode::Purchase, at(3, 1)), { line(bought[k], 5, 10.0 + double(k)) });
+        save(head(DocCode::Sale, at(3, 2)), { line(bought[k], 3, 20) });
+        save(head(DocCode::Sale, at(3, 3)), { line(bought[k], 2, 20) });
+    }
+    // The middle chunk: a transfer leg and a deleted sale, neither of them costed.
+    exec("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode, Price1, Vdate) "
+         "VALUES ('t1', 't', 33, ?, 2, -1, 1.5, ?)",
+        { ids[500], at(3, 2) }, { "tblMatMoves" });
+    exec("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode, Price1, Vdate, IsDelete) "
+         "VALUES ('d1', 'd', 22, ?, 2, -1, 1.5, ?, 1)",
+        { ids[600], at(3, 2) }, { "tblMatMoves" });
+    // Costs gone stale, two opening costs and every tail missing.
+    exec("UPDATE tblMatMoves SET Price1 = 77", {}, { "tblMatMoves" });
+    for (const qint64 mid : { bought[1], bought[4] })
+        exec("DELETE FROM tblTavloMeta WHERE Key = ?", { QStringLiteral("fifoOpen:%1").arg(mid) });
+    exec("DELETE FROM TavloFifoTail");
+    keep();
+    const RecostState before = state();
+
+    const int changed = await(db().posting().fifoRecost(forItems(ids)));
+    const RecostState walked = state();
+    EXPECT_GT(changed, 10);
+    EXPECT_EQ(walked.tails.size(), bought.size());
+    EXPECT_EQ(walked.openings.size(), bought.size());
+
+    restore();
+    FifoRecostOptions dry;
+    dry.dryRun = true;
+    EXPECT_EQ(await(db().posting().fifoRecost(dry)), changed);
+    EXPECT_EQ(state(), before);
+
+    restore();
+    EXPECT_EQ(await(db().posting().fifoRecost()), changed);
+    EXPECT_EQ(state(), walked);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Price1 FROM tblMatMoves WHERE LnGuid = 't1'").toReal(), 77);
+
+    restore();
+    EXPECT_EQ(
+        await(db().transaction([](DbContext& c) { return posting::fifoRecost(c, FifoRecostOptions {}); })),
+        changed);
+    EXPECT_EQ(state(), walked);
+}
+
 TEST_F(FifoRecost, OpeningCosts)
 {
     const qint64 withPrice3 = item(4, 6, 10), withPrice1 = item(4, 0, 10),
