@@ -121,7 +121,7 @@ PlanWant itemsTestSummary(const ImportPlan& plan)
     for (const ImportRow& r : plan.adds)
         got.adds << QStringLiteral("%1:%2:%3").arg(r.row).arg(r.code, r.name);
     for (const ImportRow& r : plan.updates)
-        got.updates << QStringLiteral("%1>%2").arg(r.row).arg(r.existing ? r.existing->mat.mid : -1);
+        got.updates << QStringLiteral("%1>%2").arg(r.row).arg(r.existing ? r.existing->mid : -1);
     for (const ImportRow& r : plan.bad)
         got.bad << QStringLiteral("%1:%2").arg(r.row).arg(r.problem);
     return got;
@@ -261,7 +261,7 @@ TEST(ItemsImportPlan, ReadsTheCellsOfARow)
     ASSERT_EQ(plan.updates.size(), 1u);
     EXPECT_EQ(plan.updates[0].opening, 3.0);
     EXPECT_EQ(plan.updates[0].byWeight, std::nullopt);
-    EXPECT_EQ(plan.updates[0].existing->mat.aNa, "Sugar");
+    EXPECT_EQ(plan.updates[0].existing->name, "Sugar");
 
     // Without a weight column the flag is none even for a cell that would say yes.
     const ImportPlan noWeight = itemsTestPlan({ "Name", "Colour" }, { { "A", "yes" } });
