@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 namespace tavlo {
@@ -29,6 +30,12 @@ public:
     // encrypted workbook (legacyExcel), "PK" a workbook (format errors become damaged), anything
     // else CSV text (a U+0000 in it is damaged). A file beyond SheetLimits is tooLarge.
     static SheetData read(const QByteArray& bytes, const SheetLimits& limits = {});
+    // As read, handing the rows to `take` one by one, in order, the sheet's name and its other
+    // sheets left out; `take` may move a row's cells away. The rows of CSV text are handed on as
+    // they are read, so a big file's rows are never all held at once (a workbook's are read first).
+    // Before the first row, `sized` (when given) learns how many rows there can be at most.
+    static void readRows(QByteArray bytes, const SheetLimits& limits,
+        const std::function<void(SheetRow&)>& take, const std::function<void(qsizetype)>& sized = {});
 
     // Codes and quantities as spreadsheets hand them over: direction marks, no-break spaces,
     // Eastern digits, a leading ' or = that forces text. Pure functions.

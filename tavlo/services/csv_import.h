@@ -78,7 +78,11 @@ public:
     // and nothing a file holds makes it fail.
     static ImportPlan plan(
         const QList<QStringList>& rows, const db::ItemViews& items, const QList<int>& numbers);
-    // plan over the sheet's rows and their numbers, on a short-lived worker of its own.
+    // The same over the sheet's rows, each numbered by its own number. Each row's cells are taken
+    // out of `rows` as it is planned, so a big sheet is let go of while its plan grows; an updated
+    // row keeps of its item only what the writing and the preview use.
+    static ImportPlan plan(QList<SheetRow> rows, const db::ItemViews& items);
+    // plan over the sheet's rows, on the background pool.
     static QFuture<ImportPlan> planInBackground(QList<SheetRow> rows, db::ItemViews items);
 
     // Writes the plan item after item, each in a transaction of its own, creating each unit and

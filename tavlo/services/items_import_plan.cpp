@@ -5,6 +5,7 @@
 #include "tavlo/services/csv_import.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -86,128 +87,213 @@ bool itemsPlanNumber(const QString& cell, std::optional<double>& value)
     return true;
 }
 
+// Where a usable row stands: in the adds or the updates, at which place.
+struct ItemsPlanPlace {
+    bool update = false;
+    size_t at = 0;
+};
+
 } // namespace
+
+struct ItemsImportPlanner::State {
+    explicit State(const db::ItemViews& list)
+        : items(list)
+    {
+    }
+
+    // The columns of the header `cells`, and the catalogue's items by code.
+    void header(const QStringList& cells);
+    // The catalogue's items by trimmed name, made for the first row without code.
+    const QHash<QString, size_t>& itemsByName();
+    void row(const SheetRow& sheetRow);
+    // A unit or group named on many rows is held once.
+    QString held(const QString& text);
+
+    const db::ItemViews& items;
+    const QStringList& keys = CsvImport::itemFieldKeys();
+    bool headerTaken = false;
+    ItemsPlanColumns at {};
+    ImportPlan plan;
+    // Later items replace earlier ones.
+    QHash<QString, size_t> byCode;
+    std::optional<QHash<QString, size_t>> byName;
+    // A row that a later one with its key replaces is no longer alive, so the later one stands
+    // where it came; the rows that are not alive are dropped at the end.
+    std::vector<bool> addAlive;
+    std::vector<bool> updateAlive;
+    QHash<QString, ItemsPlanPlace> lastOfCode;
+    QHash<QString, ItemsPlanPlace> lastOfName;
+    QSet<QString> names;
+};
+
+void ItemsImportPlanner::State::header(const QStringList& cells)
+{
+    const QMap<QString, int> columns = CsvImport::mapHeader(cells, plan.unknownHeaders);
+    plan.hasName = columns.contains(QStringLiteral("name"));
+    if (!plan.hasName)
+        return;
+    for (int f = 0; f < ItemsPlanField::count; ++f)
+        at[f] = columns.value(keys.at(f), -1);
+    byCode.reserve(qsizetype(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!items[i].mat.code.isEmpty())
+            byCode.insert(items[i].mat.code, i);
+    }
+}
+
+const QHash<QString, size_t>& ItemsImportPlanner::State::itemsByName()
+{
+    if (!byName) {
+        byName.emplace();
+        byName->reserve(qsizetype(items.size()));
+        for (size_t i = 0; i < items.size(); ++i) {
+            const QString name = items[i].mat.aNa.trimmed();
+            if (!name.isEmpty())
+                byName->insert(name, i);
+        }
+    }
+    return *byName;
+}
+
+QString ItemsImportPlanner::State::held(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    const auto known = names.constFind(text);
+    return known != names.constEnd() ? *known : *names.insert(text);
+}
+
+void ItemsImportPlanner::State::row(const SheetRow& sheetRow)
+{
+    const QStringList& cells = sheetRow.cells;
+    ImportRow row;
+    row.row = sheetRow.number;
+    const QString codeCell = itemsPlanCell(cells, at, ItemsPlanField::code);
+    row.code = textTooLong(codeCell) ? codeCell : CountImport::cleanCode(codeCell);
+    row.name = itemsPlanCell(cells, at, ItemsPlanField::name);
+    row.nameEn = itemsPlanCell(cells, at, ItemsPlanField::nameEn);
+    row.unit = held(itemsPlanCell(cells, at, ItemsPlanField::unit));
+    row.group = held(itemsPlanCell(cells, at, ItemsPlanField::group));
+    if (row.name.isEmpty() && row.code.isEmpty())
+        return;
+
+    // A text beyond textFieldMax is refused like one with control characters.
+    QStringList wrong;
+    if (textTooLong(row.code) || itemsPlanRefusedText(row.code, false))
+        wrong << keys.at(ItemsPlanField::code);
+    for (const auto& [field, text] : { std::pair { ItemsPlanField::name, &row.name },
+             std::pair { ItemsPlanField::nameEn, &row.nameEn }, std::pair { ItemsPlanField::unit, &row.unit },
+             std::pair { ItemsPlanField::group, &row.group } }) {
+        if (textTooLong(*text) || itemsPlanRefusedText(*text, true))
+            wrong << keys.at(field);
+    }
+    for (const auto& [field, value] :
+        { std::pair { ItemsPlanField::sale, &row.sale }, std::pair { ItemsPlanField::buy, &row.buy },
+            std::pair { ItemsPlanField::opening, &row.opening } }) {
+        const QString cell = itemsPlanCell(cells, at, field);
+        if (textTooLong(cell) || !itemsPlanNumber(cell, *value))
+            wrong << keys.at(field);
+    }
+    if (at[ItemsPlanField::weight] >= 0)
+        row.byWeight = CsvImport::_flag(itemsPlanCell(cells, at, ItemsPlanField::weight));
+
+    const QString& key = row.code.isEmpty() ? row.name : row.code;
+    const QHash<QString, size_t>& lookup = row.code.isEmpty() ? itemsByName() : byCode;
+    const auto found = lookup.constFind(key);
+    if (found != lookup.constEnd())
+        row.existing = db::ItemsImportItem::of(items[*found]);
+
+    if (row.name.isEmpty() && !row.existing)
+        wrong.prepend(keys.at(ItemsPlanField::name));
+    row.problem = wrong.join(QStringLiteral(", "));
+    if (!row.problem.isEmpty()) {
+        plan.bad.push_back(std::move(row));
+        return;
+    }
+    const ItemsPlanPlace place { row.existing.has_value(),
+        row.existing ? plan.updates.size() : plan.adds.size() };
+    QHash<QString, ItemsPlanPlace>& last = row.code.isEmpty() ? lastOfName : lastOfCode;
+    const auto earlier = last.find(key);
+    if (earlier != last.end()) {
+        (earlier->update ? updateAlive : addAlive)[earlier->at] = false;
+        *earlier = place;
+    } else {
+        last.insert(key, place);
+    }
+    (place.update ? updateAlive : addAlive).push_back(true);
+    (place.update ? plan.updates : plan.adds).push_back(std::move(row));
+}
+
+ItemsImportPlanner::ItemsImportPlanner(const db::ItemViews& items)
+    : _d(std::make_unique<State>(items))
+{
+}
+
+ItemsImportPlanner::~ItemsImportPlanner() = default;
+
+void ItemsImportPlanner::expect(qsizetype rows)
+{
+    const auto data = size_t(std::max<qsizetype>(rows - 1, 0));
+    ImportPlan& plan = _d->plan;
+    plan.adds.reserve(plan.adds.size() + data);
+    plan.updates.reserve(plan.updates.size() + data);
+    _d->addAlive.reserve(_d->addAlive.size() + data);
+    _d->updateAlive.reserve(_d->updateAlive.size() + data);
+    _d->lastOfCode.reserve(_d->lastOfCode.size() + qsizetype(data));
+}
+
+void ItemsImportPlanner::take(const SheetRow& row)
+{
+    if (!_d->headerTaken) {
+        _d->headerTaken = true;
+        _d->header(row.cells);
+    } else if (_d->plan.hasName) {
+        _d->row(row);
+    }
+}
+
+ImportPlan ItemsImportPlanner::finish()
+{
+    const auto dropReplaced = [](std::vector<ImportRow>& list, const std::vector<bool>& alive) {
+        size_t kept = 0;
+        for (size_t k = 0; k < list.size(); ++k) {
+            if (alive[k] && kept++ != k)
+                list[kept - 1] = std::move(list[k]);
+        }
+        list.erase(list.begin() + std::ptrdiff_t(kept), list.end());
+    };
+    ImportPlan plan = std::move(_d->plan);
+    dropReplaced(plan.adds, _d->addAlive);
+    dropReplaced(plan.updates, _d->updateAlive);
+    _d.reset();
+    return plan;
+}
 
 ImportPlan CsvImport::plan(
     const QList<QStringList>& rows, const db::ItemViews& items, const QList<int>& numbers)
 {
-    ImportPlan plan;
-    if (rows.isEmpty())
-        return plan;
-    const QMap<QString, int> columns = mapHeader(rows.first(), plan.unknownHeaders);
-    plan.hasName = columns.contains(QStringLiteral("name"));
-    if (!plan.hasName)
-        return plan;
-    const QStringList& keys = itemFieldKeys();
-    ItemsPlanColumns at;
-    for (int f = 0; f < ItemsPlanField::count; ++f)
-        at[f] = columns.value(keys.at(f), -1);
+    ItemsImportPlanner planner(items);
+    planner.expect(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        planner.take({ i < numbers.size() ? numbers.at(i) : int(i + 1), rows.at(i) });
+    return planner.finish();
+}
 
-    // Later items replace earlier ones.
-    QHash<QString, size_t> byCode;
-    QHash<QString, size_t> byName;
-    byCode.reserve(qsizetype(items.size()));
-    byName.reserve(qsizetype(items.size()));
-    for (size_t i = 0; i < items.size(); ++i) {
-        const db::Mat& mat = items[i].mat;
-        if (!mat.code.isEmpty())
-            byCode.insert(mat.code, i);
-        const QString name = mat.aNa.trimmed();
-        if (!name.isEmpty())
-            byName.insert(name, i);
+ImportPlan CsvImport::plan(QList<SheetRow> rows, const db::ItemViews& items)
+{
+    ItemsImportPlanner planner(items);
+    planner.expect(rows.size());
+    for (SheetRow& row : rows) {
+        planner.take(row);
+        row.cells = {};
     }
-
-    // The usable rows in file order; a row that a later one with its key replaces is no longer
-    // alive, so the later one stands where it came.
-    std::vector<ImportRow> usable;
-    std::vector<bool> alive;
-    QHash<QString, size_t> lastOfKey;
-    usable.reserve(size_t(rows.size()));
-    alive.reserve(size_t(rows.size()));
-    lastOfKey.reserve(rows.size());
-    for (qsizetype i = 1; i < rows.size(); ++i) {
-        const QStringList& cells = rows.at(i);
-        ImportRow row;
-        row.row = i < numbers.size() ? numbers.at(i) : int(i + 1);
-        const QString codeCell = itemsPlanCell(cells, at, ItemsPlanField::code);
-        row.code = textTooLong(codeCell) ? codeCell : CountImport::cleanCode(codeCell);
-        row.name = itemsPlanCell(cells, at, ItemsPlanField::name);
-        row.nameEn = itemsPlanCell(cells, at, ItemsPlanField::nameEn);
-        row.unit = itemsPlanCell(cells, at, ItemsPlanField::unit);
-        row.group = itemsPlanCell(cells, at, ItemsPlanField::group);
-        if (row.name.isEmpty() && row.code.isEmpty())
-            continue;
-
-        // A text beyond textFieldMax is refused like one with control characters.
-        QStringList wrong;
-        if (textTooLong(row.code) || itemsPlanRefusedText(row.code, false))
-            wrong << keys.at(ItemsPlanField::code);
-        for (const auto& [field, text] : { std::pair { ItemsPlanField::name, &row.name },
-                 std::pair { ItemsPlanField::nameEn, &row.nameEn },
-                 std::pair { ItemsPlanField::unit, &row.unit },
-                 std::pair { ItemsPlanField::group, &row.group } }) {
-            if (textTooLong(*text) || itemsPlanRefusedText(*text, true))
-                wrong << keys.at(field);
-        }
-        for (const auto& [field, value] :
-            { std::pair { ItemsPlanField::sale, &row.sale }, std::pair { ItemsPlanField::buy, &row.buy },
-                std::pair { ItemsPlanField::opening, &row.opening } }) {
-            const QString cell = itemsPlanCell(cells, at, field);
-            if (textTooLong(cell) || !itemsPlanNumber(cell, *value))
-                wrong << keys.at(field);
-        }
-        if (at[ItemsPlanField::weight] >= 0)
-            row.byWeight = _flag(itemsPlanCell(cells, at, ItemsPlanField::weight));
-
-        const QHash<QString, size_t>& lookup = row.code.isEmpty() ? byName : byCode;
-        const auto found = lookup.constFind(row.code.isEmpty() ? row.name : row.code);
-        if (found != lookup.constEnd())
-            row.existing = items[*found];
-
-        if (row.name.isEmpty() && !row.existing)
-            wrong.prepend(keys.at(ItemsPlanField::name));
-        row.problem = wrong.join(QStringLiteral(", "));
-        if (!row.problem.isEmpty()) {
-            plan.bad.push_back(std::move(row));
-            continue;
-        }
-        const QString key
-            = row.code.isEmpty() ? QStringLiteral("n:") + row.name : QStringLiteral("c:") + row.code;
-        const auto earlier = lastOfKey.constFind(key);
-        if (earlier != lastOfKey.constEnd())
-            alive[*earlier] = false;
-        lastOfKey.insert(key, usable.size());
-        usable.push_back(std::move(row));
-        alive.push_back(true);
-    }
-    // Sized first: a growing list would move its rows, each with its item, again and again.
-    const auto updates = size_t(std::count_if(
-        usable.begin(), usable.end(), [](const ImportRow& row) { return row.existing.has_value(); }));
-    plan.updates.reserve(updates);
-    plan.adds.reserve(usable.size() - updates);
-    for (size_t i = 0; i < usable.size(); ++i) {
-        if (!alive[i])
-            continue;
-        if (usable[i].existing)
-            plan.updates.push_back(std::move(usable[i]));
-        else
-            plan.adds.push_back(std::move(usable[i]));
-    }
-    return plan;
+    return planner.finish();
 }
 
 QFuture<ImportPlan> CsvImport::planInBackground(QList<SheetRow> rows, db::ItemViews items)
 {
-    return runInBackground([rows = std::move(rows), items = std::move(items)] {
-        QList<QStringList> cells;
-        QList<int> numbers;
-        cells.reserve(rows.size());
-        numbers.reserve(rows.size());
-        for (const SheetRow& row : rows) {
-            cells.append(row.cells);
-            numbers.append(row.number);
-        }
-        return plan(cells, items, numbers);
+    return runInBackground([rows = std::move(rows), items = std::move(items)]() mutable {
+        return plan(std::move(rows), items);
     });
 }
 

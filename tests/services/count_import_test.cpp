@@ -111,6 +111,41 @@ TEST(CountImport, RefusesCsvBeyondTheLimits)
     EXPECT_EQ(last.rows[0].number, 1'000'001);
 }
 
+TEST(CountImport, HandsTheRowsOnOneByOneAsReadDoes)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases = {
+        { "CSV text with blank and quoted records", "code;qty\r\n\r\n;  \n 12 ;3\n\"a\nb\";4\nlast;5" },
+        { "line ends of old Macs", "a\rb\r\rc" },
+        { "one record without a line end", "x,y" },
+        { "nothing", "" },
+        { "a workbook",
+            test::workbookOfRows("<row r=\"1\"><c><v>1</v></c></row><row r=\"3\"><c><v>2</v></c></row>") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<SheetRow> rows;
+        std::optional<qsizetype> atMost;
+        CountImport::readRows(
+            c.bytes, {},
+            [&](SheetRow& row) {
+                EXPECT_TRUE(atMost); // learnt before the first row
+                rows.append(std::move(row));
+            },
+            [&](qsizetype n) { atMost = n; });
+        EXPECT_EQ(rows, CountImport::read(c.bytes).rows);
+        ASSERT_TRUE(atMost);
+        EXPECT_GE(*atMost, rows.size());
+    }
+    // A file beyond the limits fails as read fails.
+    SheetLimits limits;
+    limits.rows = 2;
+    EXPECT_THROW(CountImport::readRows("1\n2\n3", limits, [](SheetRow&) {}), CountFileException);
+}
+
 TEST(CountImport, LoadsOnAWorkerAndHandsErrorsOnUnchanged)
 {
     const SheetData sheet = test::await(CountImport::load(

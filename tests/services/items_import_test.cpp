@@ -121,7 +121,7 @@ PlanWant itemsTestSummary(const ImportPlan& plan)
     for (const ImportRow& r : plan.adds)
         got.adds << QStringLiteral("%1:%2:%3").arg(r.row).arg(r.code, r.name);
     for (const ImportRow& r : plan.updates)
-        got.updates << QStringLiteral("%1>%2").arg(r.row).arg(r.existing ? r.existing->mat.mid : -1);
+        got.updates << QStringLiteral("%1>%2").arg(r.row).arg(r.existing ? r.existing->mid : -1);
     for (const ImportRow& r : plan.bad)
         got.bad << QStringLiteral("%1:%2").arg(r.row).arg(r.problem);
     return got;
@@ -261,7 +261,7 @@ TEST(ItemsImportPlan, ReadsTheCellsOfARow)
     ASSERT_EQ(plan.updates.size(), 1u);
     EXPECT_EQ(plan.updates[0].opening, 3.0);
     EXPECT_EQ(plan.updates[0].byWeight, std::nullopt);
-    EXPECT_EQ(plan.updates[0].existing->mat.aNa, "Sugar");
+    EXPECT_EQ(plan.updates[0].existing->name, "Sugar");
 
     // Without a weight column the flag is none even for a cell that would say yes.
     const ImportPlan noWeight = itemsTestPlan({ "Name", "Colour" }, { { "A", "yes" } });
@@ -297,6 +297,37 @@ TEST(ItemsImportPlan, PlansInTheBackgroundAsInPlace)
     const PlanWant got = itemsTestSummary(plan);
     EXPECT_EQ(got.adds, QStringList { "6::Fresh" });
     EXPECT_EQ(got.updates, QStringList { "4>1" });
+}
+
+TEST(ItemsImportPlan, PlansRowByRowAsAtOnce)
+{
+    const QList<SheetRow> rows = { { 1, { "Code", "Name", "Unit", "Sale" } },
+        { 2, { "9", "First", "kg", "1" } }, { 3, { "111", "", "kg", "2" } }, { 5, { "", "Tea", "box", "x" } },
+        { 6, { "9", "Second", "kg", "3" } }, { 7, { "", "Tea", "", "4" } },
+        { 8, { "", "Fresh", "kg", "" } } };
+    const ImportPlan atOnce = CsvImport::plan(rows, itemsTestCatalogue());
+    const PlanWant want = itemsTestSummary(atOnce);
+    EXPECT_EQ(want.adds, (QStringList { "6:9:Second", "8::Fresh" }));
+    EXPECT_EQ(want.updates, (QStringList { "3>1", "7>2" }));
+    EXPECT_EQ(want.bad, QStringList { "5:sale" });
+    // Fed one row at a time, each let go of once taken, with or without knowing how many come.
+    for (const qsizetype expected : { qsizetype(0), rows.size(), qsizetype(1000) }) {
+        const db::ItemViews items = itemsTestCatalogue();
+        ItemsImportPlanner planner(items);
+        if (expected)
+            planner.expect(expected);
+        for (const SheetRow& row : rows) {
+            SheetRow taken = row;
+            planner.take(taken);
+        }
+        const ImportPlan plan = planner.finish();
+        EXPECT_EQ(plan.adds, atOnce.adds);
+        EXPECT_EQ(plan.updates, atOnce.updates);
+        EXPECT_EQ(plan.bad, atOnce.bad);
+        ASSERT_EQ(plan.updates.size(), 2u);
+        // An update keeps what the writing leaves as it was.
+        EXPECT_EQ(plan.updates[0].existing, db::ItemsImportItem::of(items[0]));
+    }
 }
 
 // ---- Writing

@@ -230,22 +230,22 @@ double importBenchFloor(AppDatabase& database, const ImportPlan& plan)
             commit();
         }
         for (const ImportRow& row : plan.updates) {
-            const ItemView& item = *row.existing;
+            const ImportItem& item = *row.existing;
             begin();
-            importBenchText(setItem, 1, row.code.isEmpty() ? item.mat.code : row.code);
-            importBenchText(setItem, 2, row.name.isEmpty() ? item.mat.aNa : row.name);
-            importBenchText(setItem, 3, row.nameEn.isEmpty() ? item.mat.eNa : row.nameEn);
-            importBenchId(setItem, 4, row.unit.isEmpty() ? item.mat.uid : unitOf(row.unit));
+            importBenchText(setItem, 1, row.code.isEmpty() ? item.code : row.code);
+            importBenchText(setItem, 2, row.name.isEmpty() ? item.name : row.name);
+            importBenchText(setItem, 3, row.nameEn.isEmpty() ? item.nameEn : row.nameEn);
+            importBenchId(setItem, 4, row.unit.isEmpty() ? item.uid : unitOf(row.unit));
             importBenchId(setItem, 5, groupOf(row.group));
             sqlite3_bind_int64(setItem, 6, QDateTime::currentSecsSinceEpoch());
-            sqlite3_bind_int64(setItem, 7, item.mat.mid);
+            sqlite3_bind_int64(setItem, 7, item.mid);
             importBenchStep(h, setItem);
-            sqlite3_bind_int64(setPrice, 1, item.mat.mid);
-            sqlite3_bind_double(setPrice, 2, item.price.price1);
-            sqlite3_bind_double(setPrice, 3, row.buy.value_or(item.price.price3));
-            sqlite3_bind_double(setPrice, 4, row.sale.value_or(item.price.price4));
-            sqlite3_bind_double(setPrice, 5, item.price.priceU1);
-            sqlite3_bind_double(setPrice, 6, item.price.priceU2);
+            sqlite3_bind_int64(setPrice, 1, item.mid);
+            sqlite3_bind_double(setPrice, 2, row.buy.value_or(item.buy));
+            sqlite3_bind_double(setPrice, 3, row.buy.value_or(item.buy));
+            sqlite3_bind_double(setPrice, 4, row.sale.value_or(item.sale));
+            sqlite3_bind_double(setPrice, 5, item.unit2Price);
+            sqlite3_bind_double(setPrice, 6, item.unit3Price);
             importBenchStep(h, setPrice);
             commit();
         }

@@ -4,7 +4,7 @@
 #include <QHash>
 
 #include <exception>
-#include <functional>
+#include <vector>
 
 namespace tavlo::db::catalogue {
 
@@ -68,20 +68,20 @@ void importAdd(
 // Only what the row gives changes; the opening quantity, the tax rates and the kind stay.
 void importUpdate(DbContext& c, const ItemsImportRow& row, ItemsImportNames& names)
 {
-    const ItemView& item = *row.existing;
+    const ItemsImportItem& item = *row.existing;
     MatsCompanion mat;
-    mat.mid = item.mat.mid;
-    mat.guid = item.mat.guid;
-    mat.code = row.code.isEmpty() ? item.mat.code : row.code;
-    mat.aNa = row.name.isEmpty() ? item.mat.aNa : row.name;
-    mat.eNa = row.nameEn.isEmpty() ? item.mat.eNa : row.nameEn;
-    mat.uid = row.unit.isEmpty() ? item.mat.uid : names.unit(row.unit);
+    mat.mid = item.mid;
+    mat.guid = item.guid;
+    mat.code = row.code.isEmpty() ? item.code : row.code;
+    mat.aNa = row.name.isEmpty() ? item.name : row.name;
+    mat.eNa = row.nameEn.isEmpty() ? item.nameEn : row.nameEn;
+    mat.uid = row.unit.isEmpty() ? item.uid : names.unit(row.unit);
     if (row.byWeight)
         mat.scaleItem = *row.byWeight ? 1 : 0;
     if (!row.group.isEmpty())
         mat.catId = names.group(row.group);
-    saveItem(c, std::move(mat), row.sale.value_or(item.price.price4), row.buy.value_or(item.price.price3),
-        item.price.priceU1, item.price.priceU2);
+    saveItem(c, std::move(mat), row.sale.value_or(item.sale), row.buy.value_or(item.buy), item.unit2Price,
+        item.unit3Price);
 }
 
 } // namespace
@@ -93,33 +93,35 @@ ItemsImportResult importItems(DbContext& c, const std::vector<ItemsImportRow>& a
     const auto unitsBefore = unitsList(c).size();
     const auto groupsBefore = groupsList(c).size();
     ItemsImportNames names(c);
-    std::vector<std::function<void()>> writes;
-    writes.reserve(adds.size() + updates.size());
-    for (const ItemsImportRow& row : adds) {
-        writes.push_back([&] {
-            importAdd(c, row, terms, names);
-            ++result.added;
-        });
-    }
+    // The rows in writing order: every add, then the updates that name their item.
+    std::vector<const ItemsImportRow*> order;
+    order.reserve(adds.size() + updates.size());
+    for (const ItemsImportRow& row : adds)
+        order.push_back(&row);
     for (const ItemsImportRow& row : updates) {
-        if (!row.existing)
-            continue;
-        writes.push_back([&] {
-            importUpdate(c, row, names);
-            ++result.updated;
-        });
+        if (row.existing)
+            order.push_back(&row);
     }
+    const auto write = [&](std::size_t k) {
+        if (k < adds.size()) {
+            importAdd(c, *order[k], terms, names);
+            ++result.added;
+        } else {
+            importUpdate(c, *order[k], names);
+            ++result.updated;
+        }
+    };
     // Items go in a few hundred to a commit, each item a part of its own: a failing item takes back
     // its own writes alone, the items before it are committed, and the writing stops there. One
     // commit an item would sync the file 100,000 times for a large file.
     std::exception_ptr failure;
-    for (std::size_t from = 0; from < writes.size() && !failure; from += kItemsImportBatch) {
-        const std::size_t to = std::min(writes.size(), from + kItemsImportBatch);
+    for (std::size_t from = 0; from < order.size() && !failure; from += kItemsImportBatch) {
+        const std::size_t to = std::min(order.size(), from + kItemsImportBatch);
         try {
             c.transaction([&] {
                 for (std::size_t k = from; k < to; ++k) {
                     try {
-                        c.savepoint(writes[k]);
+                        c.savepoint([&] { write(k); });
                     } catch (...) {
                         failure = std::current_exception();
                         return;

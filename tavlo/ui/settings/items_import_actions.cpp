@@ -42,8 +42,9 @@ struct ItemsFilePlan {
 
 // The sheet of `path` planned against the kept catalogue, on the calling (background) thread: a
 // big file and a big catalogue take long to read and to match. A file that cannot be opened, or
-// one beyond the sheet limits, counts as unreadable before it is read whole. The catalogue is
-// taken out of `catalogue`, so that it is let go of once planned.
+// one beyond the sheet limits, counts as unreadable before it is read whole. Each row is planned
+// as it is read, so the file's rows are never all held. The catalogue is taken out of `catalogue`,
+// so that it is let go of once planned.
 ItemsFilePlan planItemsFile(const QString& path, const std::shared_ptr<QFuture<db::ItemList>>& catalogue)
 {
     const SheetLimits limits;
@@ -58,24 +59,21 @@ ItemsFilePlan planItemsFile(const QString& path, const std::shared_ptr<QFuture<d
         if (file.error() != QFileDevice::NoError)
             throw CountFileException(CountFileError::damaged);
     }
-    const SheetData sheet = CountImport::read(bytes, limits);
-    bytes.clear();
-    QList<QStringList> rows;
-    QList<int> numbers;
-    rows.reserve(sheet.rows.size());
-    numbers.reserve(sheet.rows.size());
-    for (const SheetRow& row : sheet.rows) {
-        rows.append(row.cells);
-        numbers.append(row.number);
-    }
     ItemsFilePlan out;
-    if (!rows.isEmpty())
-        out.header = rows.first();
     {
         QFuture<db::ItemList> items = std::exchange(*catalogue, {});
         items.waitForFinished(); // rethrows the read's failure
-        // Its rows copy their items: the plan outlives the catalogue, and goes on the pool.
-        out.plan = sharedFreedOnPool(CsvImport::plan(rows, *items.result(), numbers));
+        ItemsImportPlanner planner(*items.result());
+        CountImport::readRows(
+            std::move(bytes), limits,
+            [&](const SheetRow& row) {
+                if (!out.header)
+                    out.header = row.cells;
+                planner.take(row);
+            },
+            [&planner](qsizetype rows) { planner.expect(rows); });
+        // It outlives the catalogue, and goes on the pool.
+        out.plan = sharedFreedOnPool(planner.finish());
     }
     return out;
 }

@@ -137,7 +137,7 @@ QString ItemsImportDialog::rowLine(const ImportRow& row, bool isolated)
 {
     QString name = row.name;
     if (name.isEmpty() && row.existing)
-        name = row.existing->mat.aNa;
+        name = row.existing->name;
     if (isolated)
         name = QChar(0x2068) + name + QChar(0x2069);
     QString line = (row.existing ? QStringLiteral("↻") : QStringLiteral("+")) + QLatin1Char(' ') + name;
