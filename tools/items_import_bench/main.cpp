@@ -366,7 +366,7 @@ int main(int argc, char** argv)
     settings->setLocale(QStringLiteral("ar"));
     wait(settings->setFoldOpen(QStringLiteral("settings.importItems"), true));
     const QString done = DataExchangeTexts::itemsDone.ar.toString().section(u':', 0, 0);
-    std::vector<double> screenTotal, screenLongest, screenFloor, screenPeaks, screenReads;
+    std::vector<double> screenTotal, screenLongest, screenFloor, screenPeaks, screenReads, screenLongestAt;
     for (int run = 0; run < runs; ++run) {
         AppDatabase database(QDir(support.path()).filePath(QStringLiteral("screen%1.sqlite").arg(run)));
         wait(probeOpen(database));
@@ -405,6 +405,7 @@ int main(int argc, char** argv)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             screenTotal.push_back(importBenchMs(clock));
             screenLongest.push_back(gaps.stop());
+            screenLongestAt.push_back(gaps.longestEndedAt());
             screenPeaks.push_back(statusMb("VmHWM:") - rssAtPick);
             if (run == 0)
                 std::printf("  from its screen, first run: %s\n", qPrintable(snackBar->text()));
@@ -421,6 +422,7 @@ int main(int argc, char** argv)
     std::printf("  %-52s %8.1fx\n", "  median against that floor",
         screenTotal[screenTotal.size() / 2] / screenReads[screenReads.size() / 2]);
     printRow("  longest UI-thread pause meanwhile", screenLongest);
+    printRow("    when it ended, since the pick (ms)", screenLongestAt);
     printRow("  floor: longest gap of the idle loop as long", screenFloor);
     printRowMb("  peak memory above the pick", screenPeaks);
     return 0;

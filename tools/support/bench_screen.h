@@ -40,7 +40,10 @@ public:
         _tick.setInterval(tickMs);
         _tick.setTimerType(Qt::PreciseTimer);
         QObject::connect(&_tick, &QTimer::timeout, [this] {
-            _longest = std::max(_longest, sinceMs());
+            if (sinceMs() > _longest) {
+                _longest = sinceMs();
+                _longestEnd = double(_run.nsecsElapsed()) / 1e6;
+            }
             if (sinceMs() > kFrameMs)
                 ++_over;
             _since.restart();
@@ -49,8 +52,10 @@ public:
     void start()
     {
         _longest = 0;
+        _longestEnd = 0;
         _over = 0;
         _since.start();
+        _run.start();
         _tick.start();
     }
     bool running() const { return _tick.isActive(); }
@@ -60,6 +65,8 @@ public:
         _tick.stop();
         return std::max(_longest, sinceMs());
     }
+    // When the longest closed gap ended, in milliseconds since the start: where to look for it.
+    double longestEndedAt() const { return _longestEnd; }
     // The gaps longer than a frame since the start, the one still open left out.
     int over() const { return _over; }
     // The floor of a pause measured for `ms`: the longest gap of the idle event loop for as long.
@@ -80,7 +87,9 @@ private:
 
     QTimer _tick;
     QElapsedTimer _since;
+    QElapsedTimer _run;
     double _longest = 0;
+    double _longestEnd = 0;
     int _over = 0;
 };
 
