@@ -34,6 +34,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -87,7 +88,18 @@ QImage shotCapture(QMainWindow* window)
     QImage image = window->grab().toImage();
     QPainter painter(&image);
     const QPoint origin = window->geometry().topLeft();
-    for (QWidget* top : QApplication::topLevelWidgets()) {
+    // The application lists its windows in no set order; a window stands over the one it was
+    // opened from, so each is drawn after the windows above it in its parents.
+    auto depth = [](const QWidget* top) {
+        int n = 0;
+        for (const QWidget* up = top->parentWidget(); up; up = up->window()->parentWidget())
+            ++n;
+        return n;
+    };
+    QWidgetList tops = QApplication::topLevelWidgets();
+    std::stable_sort(
+        tops.begin(), tops.end(), [&](const QWidget* a, const QWidget* b) { return depth(a) < depth(b); });
+    for (QWidget* top : tops) {
         if (top == window || !top->isVisible())
             continue;
         const QRect g = top->geometry().translated(-origin);
