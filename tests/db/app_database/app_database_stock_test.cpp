@@ -471,8 +471,9 @@ TEST_F(StockTest, StockOfManyItemsTogetherIsEachItemsOwn)
         answered.insert(mid);
         SCOPED_TRACE(names.count(mid) ? names.at(mid) : "one of many");
         EXPECT_EQ(sum.has_value(), full.contains(mid)) << mid;
-        if (sum && full.contains(mid))
+        if (sum && full.contains(mid)) {
             EXPECT_EQ(*sum, full.value(mid)) << mid;
+        }
     }
     EXPECT_EQ(answered, ids);
     // The kinds above reach both answers of an item without a move that counts.

@@ -79,8 +79,10 @@ TEST(OwnLogKillTest, EveryStartAfterAKillInALargeWriteKnowsItsOwnLogAndKeepsEver
         const qint64 told = child.told.count('c');
         // Whatever the moment, the log left is known as the file's own.
         const bool logLeft = WalRecord::logId(live).has_value();
-        if (logLeft)
-            EXPECT_TRUE(WalRecord::isOwnLog(live)) << "killed after " << told << " commits";
+        if (logLeft) {
+            EXPECT_TRUE(WalRecord::isOwnLog(live))
+                << "killed after " << told << " commits, " << recordAndLog(live);
+        }
 
         AppDatabase database(live);
         const qint64 rows = await(database.run([round](DbContext& c) {

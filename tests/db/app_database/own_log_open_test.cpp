@@ -36,8 +36,9 @@ protected:
         await(open.metaSet(QStringLiteral("marker"), marker));
         for (const QString& suffix : companions) {
             QFile::remove(to + suffix);
-            if (QFileInfo::exists(scratch + suffix))
+            if (QFileInfo::exists(scratch + suffix)) {
                 ASSERT_TRUE(QFile::copy(scratch + suffix, to + suffix)) << qPrintable(suffix);
+            }
         }
         // Left where it lay: the data file keeps the time of its last write.
         QFile file(to);
@@ -127,8 +128,9 @@ TEST_F(OwnLogTest, OnlyTheLogWhoseHeaderMatchesTheRecordIsRecoveredWhereItLies)
         EXPECT_EQ(kept.isEmpty(), !c.kept);
         if (!c.kept) {
             // A log with nothing to play leaves the file as it lies.
-            if (c.own)
+            if (c.own) {
                 EXPECT_EQ(marker, std::optional<QString>(QStringLiteral("in-log")));
+            }
             EXPECT_TRUE(QDir(_dir.path())
                             .entryList({ QFileInfo(live).fileName() + QStringLiteral(".damaged-*") })
                             .isEmpty());
@@ -140,8 +142,9 @@ TEST_F(OwnLogTest, OnlyTheLogWhoseHeaderMatchesTheRecordIsRecoveredWhereItLies)
         await(database.close());
         // A clean close folds the log in and removes it, and its record with it.
         EXPECT_FALSE(QFileInfo::exists(wal));
-        if (c.change != Change::unreadableRecord)
+        if (c.change != Change::unreadableRecord) {
             EXPECT_FALSE(QFileInfo::exists(record));
+        }
     }
 }
 

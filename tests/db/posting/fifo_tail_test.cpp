@@ -116,8 +116,9 @@ TEST_F(FifoTailPosting, SalesCostedFromTailsMatchARecostFromTheHistory)
         // Only the item without a tail is read.
         const bool hasY
             = std::any_of(s.lines.begin(), s.lines.end(), [](const auto& l) { return l.first == 'y'; });
-        if (s.fromTail)
+        if (s.fromTail) {
             EXPECT_EQ(reads.items.load(), hasY ? 1 : 0) << mixed.docs.size();
+        }
         price += 0.37;
     }
     // Nothing is left that a full re-cost would change.

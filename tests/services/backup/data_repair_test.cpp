@@ -351,8 +351,9 @@ TEST_F(DataRepairTest, TheShopsOwnSetOutlastsLaterSetAsides)
         for (const QString& set : sets)
             shopKept = shopKept || markerAlone(file(set)) == QLatin1String("shop");
         EXPECT_EQ(shopKept, c.shopKept) << sets.join(u' ').toStdString();
-        if (c.firstLeft)
+        if (c.firstLeft) {
             EXPECT_EQ(sets.contains(first), *c.firstLeft) << sets.join(u' ').toStdString();
+        }
         EXPECT_EQ(sets.size(), c.sets) << sets.join(u' ').toStdString();
         EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("*.shop") }, QDir::Files).size(), c.marks);
     }

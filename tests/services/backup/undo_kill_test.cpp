@@ -125,14 +125,16 @@ TEST_F(UndoKillTest, AKilledActionLeavesItsPointOfferedExactlyWhenItCommitted)
         if (isDelete) {
             EXPECT_EQ(salesIn(database), c.committed ? 0 : 1);
             EXPECT_EQ(await(DeleteUndo::pending(*settings)).has_value(), c.committed);
-            if (c.committed)
+            if (c.committed) {
                 EXPECT_EQ(await(DeleteUndo::pending(*settings)), db::WipeKind::sales) << "asked again";
+            }
             EXPECT_EQ(settings->deleteUndoPath().isEmpty(), !c.committed);
         } else {
             EXPECT_EQ(numberOfSale(database), c.committed ? 7 : 1);
             EXPECT_EQ(await(MntUndo::pending(*settings)), c.committed);
-            if (c.committed)
+            if (c.committed) {
                 EXPECT_TRUE(await(MntUndo::pending(*settings))) << "asked again";
+            }
             EXPECT_EQ(settings->maintUndoPath().isEmpty(), !c.committed);
         }
         EXPECT_EQ(QFileInfo::exists(copy), c.committed);

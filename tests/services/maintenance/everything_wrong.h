@@ -104,7 +104,7 @@ public:
     qint64 line(const QString& doc, int type, qint64 mid, const SqlValue& quant, const SqlValue& price,
         int ord = 0, int mode = -1, double cost = 0)
     {
-        await(this->database->run([=](DbContext& c) {
+        await(this->database->run([=, this](DbContext& c) {
             c.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
             c.execute(QStringLiteral(
                           "INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Ord, Vdate, Quant, Price, "

@@ -245,8 +245,9 @@ TEST_F(MaintenanceTest, EverythingWrongGivesExactlyItsFindings)
     EXPECT_EQ(report.bigPictures, 1);
     // Only the repairable kinds carry a payload.
     for (const MntIssue& issue : report.issues) {
-        if (issue.hasPayload())
+        if (issue.hasPayload()) {
             EXPECT_TRUE(mntFixable(issue.kind)) << text(issue);
+        }
     }
 }
 

@@ -61,8 +61,9 @@ protected:
         answer = PoleFinderDialog::open(root());
         auto* d = qobject_cast<PoleFinderDialog*>(dialog(QStringLiteral("hwFinder")));
         EXPECT_NE(d, nullptr);
-        if (d)
+        if (d) {
             EXPECT_TRUE(spinUntil([&] { return d->_candidates.has_value(); }));
+        }
         return d;
     }
     // A person's tap on the control with that key, once it can be used.

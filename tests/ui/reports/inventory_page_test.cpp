@@ -264,8 +264,9 @@ TEST_F(InventoryPageTest, RowsComingBeforeOrAfterTheGridIsMadeShowTheSame)
             page->setPeriod(from, to);
         }
         ASSERT_TRUE(spinUntil([&] { return page->partsMade(); }));
-        if (rowsFirst)
+        if (rowsFirst) {
             EXPECT_EQ(page->loads(), 1u) << "the first show after a load reads nothing again";
+        }
         if (!rowsFirst) {
             EXPECT_TRUE(page->busy);
             EXPECT_TRUE(page->grid()->frame().entries.empty());

@@ -458,8 +458,9 @@ TEST_F(TouchKeyboardScreen, ADialogsFocusedFieldIsMovedAboveTheKeyboardAndBackWh
         EXPECT_EQ(inset->liftedDialog(), &dialog);
         const int fieldBottom = field->mapToGlobal(QPoint(0, field->height())).y();
         EXPECT_LE(fieldBottom, keyboardTop) << "the field is under the keyboard";
-        if (c.dialogHeight < keyboardTop)
+        if (c.dialogHeight < keyboardTop) {
             EXPECT_LE(dialog.frameGeometry().bottom(), keyboardTop) << "the dialog is under the keyboard";
+        }
 
         // The keyboard goes: the dialog returns to where it was.
         if (c.byTheWindowsOwnInset)

@@ -202,8 +202,9 @@ TEST_F(OpeningStockPageTest, SaveWritesOnlyReadableChangedValuesThatDiffer)
         EXPECT_EQ(
             page->saveButton()->text(), c.changesKept ? QStringLiteral("Save (1)") : QStringLiteral("Save"))
             << c.name;
-        if (!c.changesKept)
+        if (!c.changesKept) {
             EXPECT_EQ(page->_controller(soap), OpeningStockPage::_text(c.soapAfter)) << c.name;
+        }
         delete page;
     }
 }

@@ -404,8 +404,9 @@ TEST_F(TouchSaleTest, WeighedItemsTakeTheirWeightFromTheDialog)
               QDialog* d = waitDialog(QStringLiteral("weightDialog"));
               ASSERT_NE(d, nullptr);
               QLineEdit* input = d->findChild<NumField*>(QStringLiteral("weightField"))->input();
-              if (shown)
+              if (shown) {
                   EXPECT_EQ(input->text(), QString::fromLatin1(shown));
+              }
               input->clear();
               FakeUiHost::type(input, QString::fromLatin1(weight));
               press(d, QString::fromLatin1(button));

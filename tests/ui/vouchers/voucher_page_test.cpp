@@ -345,7 +345,7 @@ TEST_F(VoucherPageTest, AReceiptAgainstALinkedInvoiceTakesItsTotalOnlyWhenNoAmou
     const qint64 other = party(QStringLiteral("رامي"));
     post(22, soap, 2, 10, other, 2);
     const db::InvoiceHead sale = post(22, soap, 15, 10, customer, 2);
-    for (const QString typed : { QString(), QStringLiteral("40") }) {
+    for (const QString& typed : { QString(), QStringLiteral("40") }) {
         SCOPED_TRACE(typed.toStdString());
         openVoucher(7);
         vp->_setParty(partyRow(customer));
@@ -517,9 +517,10 @@ TEST_F(VoucherPageTest, PrintedVoucherCarriesTheVoucherCaptionsAndTheMainEquival
         EXPECT_DOUBLE_EQ(doc.total(), 2);
         EXPECT_GT(doc.number(), 0);
         ASSERT_EQ(doc.extraRows().size(), c.extraRows);
-        if (c.extraRows)
+        if (c.extraRows) {
             EXPECT_EQ(
                 doc.extraRows()[0], ReceiptRow(QStringLiteral("Amount ل.س"), QStringLiteral("5,000.00")));
+        }
         EXPECT_EQ(doc.headRows().isEmpty(), !c.foreign);
         docs.clear();
         papers.clear();
