@@ -193,19 +193,13 @@ TEST(Statements, KeyedUpdateWritesWhatUpdateRowsWrites)
             }
             return cells;
         };
+        const MatsCompanion sugar { .updatedAt = kStatementsDay, .code = "100", .aNa = "سكر", .uid = 3 };
+        MatsCompanion boxed = sugar;
+        boxed.uid2 = nullptr;
+        boxed.cu2 = 12.5;
         const std::vector<MatsCompanion> rows {
-            { .updatedAt = kStatementsDay,
-                .code = "100",
-                .aNa = "سكر",
-                .uid = 3,
-                .uid2 = nullptr,
-                .cu2 = 12.5 },
-            { .updatedAt = kStatementsDay,
-                .code = "100",
-                .aNa = "سكر",
-                .uid = 3,
-                .uid2 = nullptr,
-                .cu2 = 0.0 },
+            sugar,
+            boxed,
             { .isDelete = 1, .eNa = "Sugar" },
             { .isDelete = 0, .code = "", .aNa = "أرز", .uid = nullptr, .uid2 = 4, .catId = 9 },
             { .taxRate = 5.0 },
