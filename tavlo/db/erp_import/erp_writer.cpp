@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 namespace tavlo::db::erp_import {
 
@@ -159,17 +161,17 @@ private:
                 row.updatedAt = _now;
                 row.isDelete = 0;
                 updateRows(_c, row, QStringLiteral("UID = ?"), { known->uid });
-                _units.insert(guid.toLower(), known->uid);
+                _units.ids.insert(guid.toLower(), known->uid);
                 continue;
             }
             const auto sameName = std::find_if(local.begin(), local.end(),
                 [&](const Unit& u) { return u.isDelete == 0 && u.aNa.trimmed() == name; });
             if (sameName != local.end()) {
-                _units.insert(guid.toLower(), sameName->uid);
+                _units.ids.insert(guid.toLower(), sameName->uid);
                 continue;
             }
             row.guid = guid;
-            _units.insert(guid.toLower(), insertRow(_c, row));
+            _units.ids.insert(guid.toLower(), insertRow(_c, row));
         }
     }
 
@@ -234,7 +236,7 @@ private:
             row.isDelete = 0;
             if (const ItemGroup* known = find(index, guid)) {
                 updateRows(_c, row, QStringLiteral("CATID = ?"), { known->catId });
-                _groups.insert(guid.toLower(), known->catId);
+                _groups.ids.insert(guid.toLower(), known->catId);
                 continue;
             }
             row.guid = guid;
@@ -243,14 +245,28 @@ private:
             row.ord = _first ? i(*group, "Ord") : ++counter;
             row.catPid = 0;
             row.isCat = 1;
-            _groups.insert(guid.toLower(), insertRow(_c, row));
+            _groups.ids.insert(guid.toLower(), insertRow(_c, row));
         }
     }
 
-    std::optional<qint64> mapped(const QHash<QString, qint64>& map, const Json* value) const
+    // A map from lower-cased file GUID to local id, and what each GUID text of the file's items
+    // came to: the items name the same few units and groups again and again.
+    struct GuidMap {
+        QHash<QString, qint64> ids;
+        std::unordered_map<std::string, std::optional<qint64>> byText;
+    };
+
+    static std::optional<qint64> mapped(GuidMap& map, const Json* value)
     {
-        const auto it = map.constFind(valueText(value).toLower());
-        return it == map.constEnd() ? std::nullopt : std::optional<qint64>(*it);
+        const auto find = [&map, value] {
+            const auto it = map.ids.constFind(valueText(value).toLower());
+            return it == map.ids.constEnd() ? std::nullopt : std::optional<qint64>(*it);
+        };
+        if (!value || !value->is_string())
+            return find();
+        const std::string& text = value->get_ref<const std::string&>();
+        const auto known = map.byText.find(text);
+        return known != map.byText.end() ? known->second : map.byText.emplace(text, find()).first->second;
     }
 
     // What the matching of items reads of each local item.
@@ -321,7 +337,10 @@ private:
         std::vector<MatPricesCompanion> knownPrices;
         std::vector<std::pair<qint64, double>> costs;
         std::vector<stock::OpeningEntry> openings;
-        for (const Json* item : rows(_file, "tblMats")) {
+        const std::vector<const Json*> fileItems = rows(_file, "tblMats");
+        knownPrices.reserve(std::min(fileItems.size(), local.size()));
+        costs.reserve(fileItems.size());
+        for (const Json* item : fileItems) {
             f.read(*item);
             const QString guid = valueText(f[kGuid]);
             const QString name = valueText(f[kName]);
@@ -481,8 +500,8 @@ private:
     const ErpImportInput& _in;
     const bool _first;
     const QDateTime _now;
-    QHash<QString, qint64> _units;
-    QHash<QString, qint64> _groups;
+    GuidMap _units;
+    GuidMap _groups;
     ErpImportWritten _out;
 };
 
