@@ -109,8 +109,8 @@ private:
 };
 
 // INSERT ... ON CONFLICT(target) DO UPDATE SET c = excluded.c for the present members the target
-// does not name (all of them when it names every one); columns not given keep their stored values. The target is the primary key unless named. Returns the row id
-// of the inserted or updated row.
+// does not name (all of them when it names every one); columns not given keep their stored values.
+// The target is the primary key unless named. Returns the row id of the inserted or updated row.
 template <typename C> qint64 upsertRow(DbContext& c, const C& row, const QStringList& conflictTarget = {})
 {
     checkIntegrity(row, true);
