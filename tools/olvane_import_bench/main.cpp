@@ -47,6 +47,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -217,13 +219,14 @@ double floorRun(const QString& path, const Json& file, qint64 mainStore)
     return timedFloor(path, [&](RawDb& raw, qint64 now) {
         sqlite3* db = raw.db;
         auto prepare = [&raw](const char* sql) { return raw.prepare(sql); };
+        sqlite3_stmt* unit = prepare("INSERT INTO tblUnits (GUID, UNo, ANa, ENa) VALUES (?, ?, ?, ?)");
         sqlite3_stmt* group
             = prepare("INSERT INTO tblMatCategory (GUID, CATNum, ANa, ENa, Ord, CATPID, IsCat, "
                       "IsDelete, UpdatedAt) VALUES (?, ?, ?, ?, ?, 0, 1, 0, ?)");
         sqlite3_stmt* item
             = prepare("INSERT INTO tblMats (GUID, Code, ANa, ENa, UID, UID2, CU2, UID3, CU3, IsMat, "
                       "TaxRate, TaxRate2, ScaleItem, ScaleDigits, CATID, FBalance, UpdatedAt, IsDelete) "
-                      "VALUES (?, ?, ?, ?, NULL, NULL, 12, NULL, 0, 1, 0, 0, 0, 3, ?, ?, ?, 0)");
+                      "VALUES (?, ?, ?, ?, ?, ?, 12, NULL, 0, 1, 0, 0, 0, 3, ?, ?, ?, 0)");
         sqlite3_stmt* price = prepare("INSERT INTO tblMatPrices (MID, Price1, Price3, Price4, PriceU1, "
                                       "PriceU2) VALUES (?, ?, ?, ?, ?, 0)");
         sqlite3_stmt* cost = prepare("INSERT INTO tblTavloMeta (Key, Value) VALUES (?, ?)");
@@ -233,6 +236,15 @@ double floorRun(const QString& path, const Json& file, qint64 mainStore)
             = prepare("INSERT INTO tblCustSupp (GUID, MType, ANa, ENa, Tel, TaxNum, Address, "
                       "MaxBalance, FBalance, UpdatedAt, IsDelete) VALUES (?, ?, ?, '', ?, '', '', 0, "
                       "?, ?, 0)");
+        std::map<std::string, qint64> unitIds;
+        for (const Json& u : file["tblUnits"]) {
+            text(unit, 1, u["GUID"].get<std::string>());
+            text(unit, 2, u["UNo"].get<std::string>());
+            text(unit, 3, u["ANa"].get<std::string>());
+            text(unit, 4, u["ENa"].get<std::string>());
+            step(unit);
+            unitIds[u["GUID"].get<std::string>()] = sqlite3_last_insert_rowid(db);
+        }
         std::vector<qint64> groupIds;
         for (const Json& g : file["tblMatCategory"]) {
             text(group, 1, g["GUID"].get<std::string>());
@@ -250,9 +262,11 @@ double floorRun(const QString& path, const Json& file, qint64 mainStore)
             text(item, 2, m["Code"].get<std::string>());
             text(item, 3, m["ANa"].get<std::string>());
             text(item, 4, m["ENa"].get<std::string>());
-            sqlite3_bind_int64(item, 5, groupIds[size_t(i) % groupIds.size()]);
-            sqlite3_bind_double(item, 6, m["FBalance"].get<double>());
-            sqlite3_bind_int64(item, 7, now);
+            sqlite3_bind_int64(item, 5, unitIds.at(m["UnitGuid"].get<std::string>()));
+            sqlite3_bind_int64(item, 6, unitIds.at(m["Unit2Guid"].get<std::string>()));
+            sqlite3_bind_int64(item, 7, groupIds[size_t(i) % groupIds.size()]);
+            sqlite3_bind_double(item, 8, m["FBalance"].get<double>());
+            sqlite3_bind_int64(item, 9, now);
             step(item);
             const qint64 mid = sqlite3_last_insert_rowid(db);
             priceAndCost(price, cost, m, mid);
@@ -288,14 +302,15 @@ double floorRefresh(const QString& path, const Json& file)
     return timedFloor(path, [&](RawDb& raw, qint64 now) {
         sqlite3* db = raw.db;
         auto prepare = [&raw](const char* sql) { return raw.prepare(sql); };
+        sqlite3_stmt* unit = prepare(
+            "UPDATE tblUnits SET UNo = ?, ANa = ?, ENa = ?, UpdatedAt = ?, IsDelete = 0 WHERE GUID = ?");
         sqlite3_stmt* group
             = prepare("UPDATE tblMatCategory SET ANa = ?, ENa = ?, UpdatedAt = ?, IsDelete = 0 "
                       "WHERE CATID = ?");
-        sqlite3_stmt* item
-            = prepare("UPDATE tblMats SET Code = ?, ANa = ?, ENa = ?, UID = NULL, UID2 = NULL, "
-                      "CU2 = 12, UID3 = NULL, CU3 = 0, IsMat = 1, TaxRate = 0, TaxRate2 = 0, "
-                      "ScaleItem = 0, ScaleDigits = 3, CATID = ?, UpdatedAt = ?, IsDelete = 0 "
-                      "WHERE MID = ?");
+        sqlite3_stmt* item = prepare("UPDATE tblMats SET Code = ?, ANa = ?, ENa = ?, UID = ?, UID2 = ?, "
+                                     "CU2 = 12, UID3 = NULL, CU3 = 0, IsMat = 1, TaxRate = 0, TaxRate2 = 0, "
+                                     "ScaleItem = 0, ScaleDigits = 3, CATID = ?, UpdatedAt = ?, IsDelete = 0 "
+                                     "WHERE MID = ?");
         sqlite3_stmt* price
             = prepare("INSERT INTO tblMatPrices (MID, Price1, Price3, Price4, PriceU1, PriceU2) "
                       "VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT(MID) DO UPDATE SET Price1 = "
@@ -319,9 +334,22 @@ double floorRefresh(const QString& path, const Json& file)
             sqlite3_finalize(s);
             return out;
         };
+        // floorRun inserted the file's units in its order.
+        std::map<std::string, qint64> unitIds;
+        const std::vector<qint64> units = ids("SELECT UID FROM tblUnits ORDER BY UID");
+        for (size_t u = 0; u < units.size() && u < file["tblUnits"].size(); ++u)
+            unitIds[file["tblUnits"][u]["GUID"].get<std::string>()] = units[u];
         const std::vector<qint64> groupIds = ids("SELECT CATID FROM tblMatCategory ORDER BY CATID");
         const std::vector<qint64> mids = ids("SELECT MID FROM tblMats ORDER BY MID");
         const std::vector<qint64> partyIds = ids("SELECT MID FROM tblCustSupp ORDER BY MID");
+        for (const Json& u : file["tblUnits"]) {
+            text(unit, 1, u["UNo"].get<std::string>());
+            text(unit, 2, u["ANa"].get<std::string>());
+            text(unit, 3, u["ENa"].get<std::string>());
+            sqlite3_bind_int64(unit, 4, now);
+            text(unit, 5, u["GUID"].get<std::string>());
+            step(unit);
+        }
         size_t i = 0;
         for (const Json& g : file["tblMatCategory"]) {
             text(group, 1, g["ANa"].get<std::string>());
@@ -336,9 +364,11 @@ double floorRefresh(const QString& path, const Json& file)
             text(item, 1, m["Code"].get<std::string>());
             text(item, 2, m["ANa"].get<std::string>());
             text(item, 3, m["ENa"].get<std::string>());
-            sqlite3_bind_int64(item, 4, groupIds[i % groupIds.size()]);
-            sqlite3_bind_int64(item, 5, now);
-            sqlite3_bind_int64(item, 6, mid);
+            sqlite3_bind_int64(item, 4, unitIds.at(m["UnitGuid"].get<std::string>()));
+            sqlite3_bind_int64(item, 5, unitIds.at(m["Unit2Guid"].get<std::string>()));
+            sqlite3_bind_int64(item, 6, groupIds[i % groupIds.size()]);
+            sqlite3_bind_int64(item, 7, now);
+            sqlite3_bind_int64(item, 8, mid);
             step(item);
             priceAndCost(price, cost, m, mid);
             if (m.contains("Image")) {
@@ -360,6 +390,51 @@ double floorRefresh(const QString& path, const Json& file)
             step(party);
         }
     });
+}
+
+// What the floors and the import both write, apart from keys and times: the same rows, or the
+// floor does other work than the import.
+const char* const kWrittenRows[] = {
+    "SELECT GUID, UNo, ANa, ENa, IsDelete FROM tblUnits ORDER BY UID",
+    "SELECT GUID, CATNum, ANa, ENa, Ord, CATPID, IsCat, IsDelete FROM tblMatCategory ORDER BY CATID",
+    "SELECT GUID, Code, ANa, ENa, Unit, UID, UID2, CU2, UID3, CU3, IsMat, TaxRate, TaxRate2, FBalance, "
+    "XCenterList, ScaleItem, ScaleDigits, CATID, IsDelete FROM tblMats ORDER BY MID",
+    "SELECT * FROM tblMatPrices ORDER BY MID",
+    "SELECT Key, Value FROM tblTavloMeta WHERE Key LIKE 'fifoOpen:%' ORDER BY Key",
+    "SELECT MID, WID, FBalance FROM tblMatBalance ORDER BY MID, WID",
+    "SELECT Mid, pName, Image, Image2, Image3, Image4, Image5 FROM tblMatImage ORDER BY Mid, ID",
+    "SELECT GUID, MType, ANa, ENa, Tel, TaxNum, Address, MaxBalance, FBalance, IsDelete FROM tblCustSupp "
+    "ORDER BY MID",
+};
+
+// Each row of `sql` as one text, every value with its type; none when the query does not run.
+std::optional<std::vector<std::string>> rowsAsText(const QString& path, const char* sql)
+{
+    RawDb raw(path);
+    sqlite3_stmt* s = raw.db ? raw.prepare(sql) : nullptr;
+    if (!s)
+        return std::nullopt;
+    std::vector<std::string> out;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        std::string row;
+        for (int k = 0; k < sqlite3_column_count(s); ++k) {
+            const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(s, k));
+            row += std::to_string(sqlite3_column_type(s, k)) + ':' + (v ? v : "") + '|';
+        }
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+// The first query whose rows differ between the two files, or null.
+const char* differingRows(const QString& floorPath, const QString& importPath)
+{
+    for (const char* sql : kWrittenRows) {
+        const auto floor = rowsAsText(floorPath, sql);
+        if (!floor || floor != rowsAsText(importPath, sql))
+            return sql;
+    }
+    return nullptr;
 }
 
 double medianOf(std::vector<double> values)
@@ -463,8 +538,14 @@ int main(int argc, char** argv)
                 floors.push_back(floorRun(floorPath, *file, mainStore));
                 refreshFloors.push_back(floorRefresh(floorPath, *file));
             }
+            const char* differing = differingRows(floorPath, importPath);
             for (const QString& path : { floorPath, importPath })
                 QFile::remove(path);
+            if (differing) {
+                std::fprintf(stderr, "olvane_import_bench: the floor and the import wrote other rows: %s\n",
+                    differing);
+                return 1;
+            }
             if (made.itemsNew != items || made.partiesNew != parties || updated.itemsUpdated != items
                 || updated.partiesUpdated != parties || again.mode != OlvaneImportMode::refresh) {
                 std::fprintf(stderr, "olvane_import_bench: unexpected counts %d %d %d %d\n", made.itemsNew,

@@ -1,6 +1,7 @@
 // The value readers of ERP exchange files.
 #include "tavlo/db/erp_import/erp_values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -24,6 +25,14 @@ std::optional<double> parseReal(const QString& text)
     if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+const Json* member(const Json& row, const char* key)
+{
+    if (!row.is_object())
+        return nullptr;
+    const auto it = row.find(key);
+    return it == row.end() ? nullptr : &*it;
 }
 
 } // namespace
@@ -108,27 +117,26 @@ QString valueText(const Json* value)
 
 QString valueText(const Json& row, const char* key)
 {
-    if (!row.is_object())
-        return {};
-    const auto it = row.find(key);
-    return it == row.end() ? QString() : valueText(&*it);
+    return valueText(member(row, key));
+}
+
+double valueReal(const Json* value)
+{
+    if (!value)
+        return 0;
+    if (value->is_number())
+        return value->get<double>();
+    return parseReal(valueText(value)).value_or(0);
 }
 
 double valueReal(const Json& row, const char* key)
 {
-    if (!row.is_object())
-        return 0;
-    const auto it = row.find(key);
-    if (it == row.end())
-        return 0;
-    if (it->is_number())
-        return it->get<double>();
-    return parseReal(valueText(&*it)).value_or(0);
+    return valueReal(member(row, key));
 }
 
-qint64 valueWhole(const Json& row, const char* key)
+qint64 valueWhole(const Json* value)
 {
-    const double d = std::round(valueReal(row, key));
+    const double d = std::round(valueReal(value));
     // 2^63 is the first real beyond the range; the reals below it convert exactly.
     constexpr double limit = 9223372036854775808.0;
     if (d >= limit)
@@ -136,6 +144,32 @@ qint64 valueWhole(const Json& row, const char* key)
     if (d <= -limit)
         return std::numeric_limits<qint64>::min();
     return qint64(d);
+}
+
+qint64 valueWhole(const Json& row, const char* key)
+{
+    return valueWhole(member(row, key));
+}
+
+RowFields::RowFields(std::span<const char* const> keys)
+    : _values(keys.size(), nullptr)
+{
+    size_t slot = 0;
+    for (const char* key : keys)
+        _slots.emplace(key, slot++);
+}
+
+void RowFields::read(const Json& row)
+{
+    std::fill(_values.begin(), _values.end(), nullptr);
+    if (!row.is_object())
+        return;
+    for (const auto& [key, value] : row.get_ref<const Json::object_t&>()) {
+        const auto slot = _slots.find(std::string_view(key));
+        // The first member of a name, as find gives it.
+        if (slot != _slots.end() && !_values[slot->second])
+            _values[slot->second] = &value;
+    }
 }
 
 std::vector<const Json*> rowsOf(const Json& file, const char* key)

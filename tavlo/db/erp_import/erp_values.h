@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <span>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tavlo::db::erp_import {
@@ -21,9 +24,26 @@ QString textForm(const Json& value);
 QString valueText(const Json* value);
 QString valueText(const Json& row, const char* key);
 // A number as a real; else valueText parsed as a finite real; 0 when missing or unreadable.
+double valueReal(const Json* value);
 double valueReal(const Json& row, const char* key);
 // valueReal rounded to the nearest integer, halves away from zero (clamped to the 64-bit range).
+qint64 valueWhole(const Json* value);
 qint64 valueWhole(const Json& row, const char* key);
+// The values under a fixed list of keys, read from each of many rows in one pass over the row's
+// members: a search a key walks the members again for every key a row is read by.
+class RowFields {
+public:
+    explicit RowFields(std::span<const char* const> keys);
+    // Takes `row`'s values; a key the row lacks, or a row that is no object, gives null.
+    void read(const Json& row);
+    // The value under the key at `slot` in the constructor's list, as row.find would give it.
+    const Json* operator[](size_t slot) const { return _values[slot]; }
+
+private:
+    std::unordered_map<std::string_view, size_t> _slots;
+    std::vector<const Json*> _values;
+};
+
 // The objects of the array under `key`, in file order; other elements skipped.
 std::vector<const Json*> rowsOf(const Json& file, const char* key);
 

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 namespace tavlo::db::erp_import {
 
@@ -159,17 +161,17 @@ private:
                 row.updatedAt = _now;
                 row.isDelete = 0;
                 updateRows(_c, row, QStringLiteral("UID = ?"), { known->uid });
-                _units.insert(guid.toLower(), known->uid);
+                _units.ids.insert(guid.toLower(), known->uid);
                 continue;
             }
             const auto sameName = std::find_if(local.begin(), local.end(),
                 [&](const Unit& u) { return u.isDelete == 0 && u.aNa.trimmed() == name; });
             if (sameName != local.end()) {
-                _units.insert(guid.toLower(), sameName->uid);
+                _units.ids.insert(guid.toLower(), sameName->uid);
                 continue;
             }
             row.guid = guid;
-            _units.insert(guid.toLower(), insertRow(_c, row));
+            _units.ids.insert(guid.toLower(), insertRow(_c, row));
         }
     }
 
@@ -234,7 +236,7 @@ private:
             row.isDelete = 0;
             if (const ItemGroup* known = find(index, guid)) {
                 updateRows(_c, row, QStringLiteral("CATID = ?"), { known->catId });
-                _groups.insert(guid.toLower(), known->catId);
+                _groups.ids.insert(guid.toLower(), known->catId);
                 continue;
             }
             row.guid = guid;
@@ -243,14 +245,28 @@ private:
             row.ord = _first ? i(*group, "Ord") : ++counter;
             row.catPid = 0;
             row.isCat = 1;
-            _groups.insert(guid.toLower(), insertRow(_c, row));
+            _groups.ids.insert(guid.toLower(), insertRow(_c, row));
         }
     }
 
-    std::optional<qint64> mapped(const QHash<QString, qint64>& map, const Json& row, const char* key) const
+    // A map from lower-cased file GUID to local id, and what each GUID text of the file's items
+    // came to: the items name the same few units and groups again and again.
+    struct GuidMap {
+        QHash<QString, qint64> ids;
+        std::unordered_map<std::string, std::optional<qint64>> byText;
+    };
+
+    static std::optional<qint64> mapped(GuidMap& map, const Json* value)
     {
-        const auto it = map.constFind(s0(row, key).toLower());
-        return it == map.constEnd() ? std::nullopt : std::optional<qint64>(*it);
+        const auto find = [&map, value] {
+            const auto it = map.ids.constFind(valueText(value).toLower());
+            return it == map.ids.constEnd() ? std::nullopt : std::optional<qint64>(*it);
+        };
+        if (!value || !value->is_string())
+            return find();
+        const std::string& text = value->get_ref<const std::string&>();
+        const auto known = map.byText.find(text);
+        return known != map.byText.end() ? known->second : map.byText.emplace(text, find()).first->second;
     }
 
     // What the matching of items reads of each local item.
@@ -272,6 +288,39 @@ private:
         return local;
     }
 
+    // Where RowFields puts each key an item is read by: the places of kItemKeys.
+    enum ItemKey : size_t {
+        kGuid,
+        kName,
+        kCode,
+        kEnglishName,
+        kUnit,
+        kUnit2,
+        kUnit3,
+        kCu2,
+        kCu3,
+        kIsMat,
+        kTaxRate,
+        kTaxRate2,
+        kScaleItem,
+        kScaleDigits,
+        kGroup,
+        kBalance,
+        kPrice1,
+        kPrice3,
+        kPrice4,
+        kPriceU1,
+        kPriceU2,
+        kImage,
+        kImage2,
+        kImage5 = kImage2 + 3,
+        kItemKeyCount
+    };
+    static constexpr std::array<const char*, kItemKeyCount> kItemKeys { "GUID", "ANa", "Code", "ENa",
+        "UnitGuid", "Unit2Guid", "Unit3Guid", "CU2", "CU3", "IsMat", "TaxRate", "TaxRate2", "ScaleItem",
+        "ScaleDigits", "CatGuid", "FBalance", "Price1", "Price3", "Price4", "PriceU1", "PriceU2", "Image",
+        "Image2", "Image3", "Image4", "Image5" };
+
     void items()
     {
         const std::vector<LocalItem> local = localItems();
@@ -282,16 +331,22 @@ private:
                 byCode.insert(m.code, &m);
         }
         const qint64 mainStore = stock::mainStoreId(_c);
+        KeyedUpdate<MatsCompanion> update(_c, QStringLiteral("MID"));
+        RowFields f(kItemKeys);
         std::vector<MatPricesCompanion> newPrices;
         std::vector<MatPricesCompanion> knownPrices;
         std::vector<std::pair<qint64, double>> costs;
         std::vector<stock::OpeningEntry> openings;
-        for (const Json* item : rows(_file, "tblMats")) {
-            const QString guid = s0(*item, "GUID");
-            const QString name = s0(*item, "ANa");
+        const std::vector<const Json*> fileItems = rows(_file, "tblMats");
+        knownPrices.reserve(std::min(fileItems.size(), local.size()));
+        costs.reserve(fileItems.size());
+        for (const Json* item : fileItems) {
+            f.read(*item);
+            const QString guid = valueText(f[kGuid]);
+            const QString name = valueText(f[kName]);
             if (guid.isEmpty() || name.isEmpty())
                 continue;
-            const QString code = s0(*item, "Code");
+            const QString code = valueText(f[kCode]);
             const LocalItem* known = find(index, guid);
             if (!known && !code.isEmpty())
                 known = byCode.value(code, nullptr);
@@ -299,35 +354,34 @@ private:
             MatsCompanion row;
             row.code = code;
             row.aNa = name;
-            row.eNa = s0(*item, "ENa");
-            const std::optional<qint64> uid2 = mapped(_units, *item, "Unit2Guid");
-            const std::optional<qint64> uid3 = mapped(_units, *item, "Unit3Guid");
-            row.uid = mapped(_units, *item, "UnitGuid");
+            row.eNa = valueText(f[kEnglishName]);
+            const std::optional<qint64> uid2 = mapped(_units, f[kUnit2]);
+            const std::optional<qint64> uid3 = mapped(_units, f[kUnit3]);
+            row.uid = mapped(_units, f[kUnit]);
             row.uid2 = uid2;
-            row.cu2 = uid2 ? d(*item, "CU2") : 0.0;
+            row.cu2 = uid2 ? valueReal(f[kCu2]) : 0.0;
             row.uid3 = uid3;
-            row.cu3 = uid3 ? d(*item, "CU3") : 0.0;
-            const bool service = i(*item, "IsMat") == 11;
+            row.cu3 = uid3 ? valueReal(f[kCu3]) : 0.0;
+            const bool service = valueWhole(f[kIsMat]) == 11;
             row.isMat = service ? 11 : 1;
-            row.taxRate = d(*item, "TaxRate");
-            row.taxRate2 = d(*item, "TaxRate2");
-            row.scaleItem = i(*item, "ScaleItem") == 1 ? 1 : 0;
-            const auto digits = item->find("ScaleDigits");
-            row.scaleDigits = digits == item->end() || digits->is_null()
-                ? qint64(3)
-                : std::clamp<qint64>(i(*item, "ScaleDigits"), 0, 4);
-            row.catId = mapped(_groups, *item, "CatGuid");
+            row.taxRate = valueReal(f[kTaxRate]);
+            row.taxRate2 = valueReal(f[kTaxRate2]);
+            row.scaleItem = valueWhole(f[kScaleItem]) == 1 ? 1 : 0;
+            const Json* digits = f[kScaleDigits];
+            row.scaleDigits
+                = !digits || digits->is_null() ? qint64(3) : std::clamp<qint64>(valueWhole(digits), 0, 4);
+            row.catId = mapped(_groups, f[kGroup]);
             row.updatedAt = _now;
             row.isDelete = 0;
 
             qint64 mid = 0;
             if (known) {
                 mid = known->mid;
-                updateRows(_c, row, QStringLiteral("MID = ?"), { mid });
+                update(row, mid);
                 ++_out.itemsUpdated;
             } else {
                 row.guid = guid;
-                const double balance = service ? 0.0 : d(*item, "FBalance");
+                const double balance = service ? 0.0 : valueReal(f[kBalance]);
                 row.fBalance = balance;
                 mid = insertRow(_c, row);
                 ++_out.itemsNew;
@@ -339,16 +393,16 @@ private:
 
             MatPricesCompanion price;
             price.mid = mid;
-            const double price1 = d(*item, "Price1");
-            price.price1 = price1 > 0 ? price1 : d(*item, "Price3");
-            price.price3 = d(*item, "Price3");
-            price.price4 = d(*item, "Price4");
-            price.priceU1 = d(*item, "PriceU1");
-            price.priceU2 = d(*item, "PriceU2");
+            const double price1 = valueReal(f[kPrice1]);
+            price.price1 = price1 > 0 ? price1 : valueReal(f[kPrice3]);
+            price.price3 = valueReal(f[kPrice3]);
+            price.price4 = valueReal(f[kPrice4]);
+            price.priceU1 = valueReal(f[kPriceU1]);
+            price.priceU2 = valueReal(f[kPriceU2]);
             // Written together, in few statements; a new item has no price row yet.
             (known ? knownPrices : newPrices).push_back(price);
             costs.emplace_back(mid, price.price1.value());
-            pictures(mid, *item, known != nullptr);
+            pictures(mid, f, known != nullptr);
         }
         upsertRows(_c, knownPrices);
         insertRows(_c, newPrices);
@@ -367,26 +421,25 @@ private:
         upsertRows(_c, rows);
     }
 
-    static std::optional<QString> picture(const Json& row, const char* key)
+    static std::optional<QString> picture(const Json* value)
     {
-        const auto it = row.find(key);
-        if (it == row.end() || !it->is_string())
+        if (!value || !value->is_string())
             return std::nullopt;
-        const QString text = QString::fromStdString(it->get_ref<const std::string&>());
+        const QString text = QString::fromStdString(value->get_ref<const std::string&>());
         return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
     }
 
     // The re-encoding runs here, on the database thread, inside the transaction.
-    void pictures(qint64 mid, const Json& item, bool existed)
+    void pictures(qint64 mid, const RowFields& item, bool existed)
     {
-        static constexpr std::array<const char*, 4> more { "Image2", "Image3", "Image4", "Image5" };
-        const std::optional<QString> main = picture(item, "Image");
-        const bool hasMore
-            = std::any_of(more.begin(), more.end(), [&](const char* key) { return item.contains(key); });
+        const std::optional<QString> main = picture(item[kImage]);
+        bool hasMore = false;
+        for (size_t k = kImage2; k <= kImage5; ++k)
+            hasMore = hasMore || item[k] != nullptr;
         if (hasMore) {
             std::vector<std::optional<QString>> list { main };
-            for (const char* key : more)
-                list.push_back(picture(item, key));
+            for (size_t k = kImage2; k <= kImage5; ++k)
+                list.push_back(picture(item[k]));
             if (std::none_of(list.begin(), list.end(), [](const auto& p) { return p.has_value(); }))
                 return;
             catalogue::saveItemPictures(_c, mid, _in.shrinkPictures(std::move(list)));
@@ -408,6 +461,7 @@ private:
         const auto local
             = selectRows<CustSuppTable>(_c, QStringLiteral("SELECT * FROM tblCustSupp ORDER BY MID"));
         const auto index = byGuid(local);
+        KeyedUpdate<CustSuppCompanion> update(_c, QStringLiteral("MID"));
         for (const Json* party : rows(_file, "tblCustSupp")) {
             const QString guid = s0(*party, "GUID");
             const QString name = s0(*party, "ANa");
@@ -424,7 +478,7 @@ private:
             row.updatedAt = _now;
             row.isDelete = 0;
             if (const Party* known = find(index, guid)) {
-                updateRows(_c, row, QStringLiteral("MID = ?"), { known->mid });
+                update(row, known->mid);
                 ++_out.partiesUpdated;
             } else {
                 row.guid = guid;
@@ -446,8 +500,8 @@ private:
     const ErpImportInput& _in;
     const bool _first;
     const QDateTime _now;
-    QHash<QString, qint64> _units;
-    QHash<QString, qint64> _groups;
+    GuidMap _units;
+    GuidMap _groups;
     ErpImportWritten _out;
 };
 

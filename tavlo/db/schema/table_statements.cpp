@@ -52,9 +52,18 @@ QString conflictClause(
         // rowid is no declared column; the alias still names it.
         return col ? QStringLiteral("excluded.") + col->name() : QStringLiteral("excluded.rowid");
     };
+    // A conflict target's columns already hold the values given (no column has a collation of
+    // its own): setting them again only rewrites their index entries, or the whole row for a rowid
+    // key. They are set only when nothing else is, so that the statement still returns the row.
     QStringList sets;
-    for (const auto& [name, value] : columns)
-        sets << name + QStringLiteral(" = ") + excluded(name);
+    for (const auto& [name, value] : columns) {
+        if (!conflictTarget.contains(name))
+            sets << name + QStringLiteral(" = ") + excluded(name);
+    }
+    if (sets.isEmpty()) {
+        for (const auto& [name, value] : columns)
+            sets << name + QStringLiteral(" = ") + excluded(name);
+    }
     return QStringLiteral(" ON CONFLICT(%1) DO UPDATE SET %2")
         .arg(conflictTarget.join(QStringLiteral(", ")), sets.join(QStringLiteral(", ")));
 }
@@ -144,6 +153,50 @@ int updateColumns(DbContext& c, const TableDescription& table, const ColumnMap& 
     SqlArgs args = valuesOf(columns);
     args.insert(args.end(), whereArgs.begin(), whereArgs.end());
     return c.execute(sql, args, { table.actualName() });
+}
+
+KeyedUpdateStatement::KeyedUpdateStatement(const TableDescription& table, QString keyColumn)
+    : _table(table)
+    , _keyColumn(std::move(keyColumn))
+    , _writes { table.actualName() }
+{
+}
+
+int KeyedUpdateStatement::run(
+    DbContext& c, Cells cells, const std::optional<SqlValue>& rowid, const SqlValue& key)
+{
+    const std::vector<ColumnInfo>& columns = _table.columns();
+    cells.resize(std::min(cells.size(), columns.size()));
+    const bool sameShape = _present.size() == cells.size() && _withRowid == rowid.has_value()
+        && std::equal(cells.begin(), cells.end(), _present.begin(),
+            [](const std::optional<SqlValue>& cell, bool present) { return cell.has_value() == present; });
+    if (!sameShape) {
+        // The text updateColumns makes of the same members.
+        _present.assign(cells.size(), false);
+        _withRowid = rowid.has_value();
+        QStringList sets;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            _present[i] = cells[i].has_value();
+            if (_present[i])
+                sets << columns[i].name() + QStringLiteral(" = ?");
+        }
+        if (_withRowid)
+            sets << QStringLiteral("rowid = ?");
+        _sql = sets.isEmpty() ? QString()
+                              : QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                    .arg(_table.actualName(), sets.join(QStringLiteral(", ")), _keyColumn);
+    }
+    if (_sql.isEmpty())
+        return 0;
+    _args.clear();
+    for (std::optional<SqlValue>& cell : cells) {
+        if (cell)
+            _args.push_back(std::move(*cell));
+    }
+    if (rowid)
+        _args.push_back(*rowid);
+    _args.push_back(key);
+    return c.execute(_sql, _args, _writes);
 }
 
 qint64 upsertColumns(

@@ -64,9 +64,53 @@ int updateRows(DbContext& c, const C& row, const QString& where, const SqlArgs& 
     return updateColumns(c, C::Table::instance(), row.columnMap(), where, whereArgs);
 }
 
-// INSERT ... ON CONFLICT(target) DO UPDATE SET c = excluded.c for the present members; columns not
-// given keep their stored values. The target is the primary key unless named. Returns the row id
-// of the inserted or updated row.
+// The untyped half of KeyedUpdate: the statement's text, made again only when a row carries other
+// members than the row before it.
+class KeyedUpdateStatement {
+public:
+    KeyedUpdateStatement(const TableDescription& table, QString keyColumn);
+    // As updateColumns with "keyColumn = ?": the present cells in column order, then `rowid`
+    // when given, then the key.
+    int run(DbContext& c, Cells cells, const std::optional<SqlValue>& rowid, const SqlValue& key);
+
+private:
+    const TableDescription& _table;
+    const QString _keyColumn;
+    const QStringList _writes;
+    std::vector<bool> _present;
+    bool _withRowid = false;
+    QString _sql;
+    SqlArgs _args;
+};
+
+// updateRows(c, row, "keyColumn = ?", { key }) for many rows one after another, writing the same:
+// the statement's text is made once while the rows carry the same members, and each row's values
+// go from its cells to the statement without a column map.
+template <typename C> class KeyedUpdate {
+public:
+    KeyedUpdate(DbContext& c, const QString& keyColumn)
+        : _c(c)
+        , _statement(C::Table::instance(), keyColumn)
+    {
+    }
+
+    int operator()(const C& row, const SqlValue& key)
+    {
+        Cells cells = row.cells();
+        IntegrityFailures failures = C::Table::instance().validateCells(cells, false);
+        if (!failures.empty())
+            throw InvalidDataError(row.toString(), std::move(failures));
+        return _statement.run(_c, std::move(cells), rowidCellOf(row), key);
+    }
+
+private:
+    DbContext& _c;
+    KeyedUpdateStatement _statement;
+};
+
+// INSERT ... ON CONFLICT(target) DO UPDATE SET c = excluded.c for the present members the target
+// does not name (all of them when it names every one); columns not given keep their stored values.
+// The target is the primary key unless named. Returns the row id of the inserted or updated row.
 template <typename C> qint64 upsertRow(DbContext& c, const C& row, const QStringList& conflictTarget = {})
 {
     checkIntegrity(row, true);

@@ -175,3 +175,58 @@ TEST(Statements, SelectReadsJoinedRowsByPrefix)
         EXPECT_EQ(prices, (std::vector<MatPrice> { { 1, 0.0, 0.0, 5.0, 0.0, 0.0 } }));
     });
 }
+
+// Rows of changing members, one KeyedUpdate for all of them: after each, its item reads as the item
+// updateRows wrote, value and type alike.
+TEST(Statements, KeyedUpdateWritesWhatUpdateRowsWrites)
+{
+    tavlo::test::SchemaDb db;
+    db.run([](DbContext& c) {
+        const qint64 plain = insertRow(c, MatsCompanion { .guid = "a", .aNa = "صنف" });
+        const qint64 keyed = insertRow(c, MatsCompanion { .guid = "b", .aNa = "صنف" });
+        const auto stored = [&c](qint64 mid) {
+            QStringList cells;
+            const SqlRow row = *c.selectFirst("SELECT * FROM tblMats WHERE MID = ?", { mid });
+            for (int i = 0; i < row.size(); ++i) {
+                if (row.nameAt(i) != "MID" && row.nameAt(i) != "GUID")
+                    cells << row.nameAt(i) + (row.at(i).isReal() ? "=real " : "=") + row.at(i).debugText();
+            }
+            return cells;
+        };
+        const MatsCompanion sugar { .updatedAt = kStatementsDay, .code = "100", .aNa = "سكر", .uid = 3 };
+        MatsCompanion boxed = sugar;
+        boxed.uid2 = nullptr;
+        boxed.cu2 = 12.5;
+        const std::vector<MatsCompanion> rows {
+            sugar,
+            boxed,
+            { .isDelete = 1, .eNa = "Sugar" },
+            { .isDelete = 0, .code = "", .aNa = "أرز", .uid = nullptr, .uid2 = 4, .catId = 9 },
+            { .taxRate = 5.0 },
+        };
+        KeyedUpdate<MatsCompanion> update(c, "MID");
+        for (const MatsCompanion& row : rows) {
+            EXPECT_EQ(update(row, keyed), updateRows(c, row, "MID = ?", { plain }));
+            EXPECT_EQ(stored(keyed), stored(plain)) << row.toString().toStdString();
+        }
+        EXPECT_EQ(update(MatsCompanion { .eNa = "x" }, 999), 0) << "no row of that key";
+        EXPECT_EQ(update(MatsCompanion {}, keyed), 0) << "no members, nothing written";
+        EXPECT_THROW(update(MatsCompanion { .aNa = nullptr }, keyed), InvalidDataError);
+        EXPECT_EQ(stored(keyed), stored(plain)) << "a refused row writes nothing";
+    });
+}
+
+// An upsert sets again only what its conflict target does not name; one that carries nothing else
+// still finds and returns its row.
+TEST(Statements, UpsertOfTheKeyAloneKeepsTheRowAndGivesItsId)
+{
+    tavlo::test::SchemaDb db;
+    db.run([](DbContext& c) {
+        insertRow(c, MatsCompanion { .guid = "m", .aNa = "صنف" });
+        upsertRow(c, MatPricesCompanion { .mid = 1, .price1 = 2.0 });
+        EXPECT_EQ(upsertRow(c, MatPricesCompanion { .mid = 1 }), 1);
+        upsertRows(c, std::vector<MatPricesCompanion> { { .mid = 1 }, { .mid = 1, .price3 = 3.0 } });
+        EXPECT_EQ(selectRows<MatPricesTable>(c, "SELECT * FROM tblMatPrices"),
+            (std::vector<MatPrice> { { 1, 2.0, 3.0, 0.0, 0.0, 0.0 } }));
+    });
+}

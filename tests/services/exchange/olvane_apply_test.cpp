@@ -367,6 +367,40 @@ TEST_F(OlvaneApplyTest, ARefreshUpdatesRevivesAndAddsButKeepsOpeningsAndTheLinks
     EXPECT_EQ(settings->shopName(), QStringLiteral("Corner shop"));
 }
 
+// A refresh writes every column of a known item and its price row from the file, as the first
+// import did: what the shop changed in between is written over, value and type alike.
+TEST_F(OlvaneApplyTest, ARefreshWritesTheKnownItemsAsTheFirstImportWroteThem)
+{
+    Json file = baseFile();
+    file["tblMats"].push_back(
+        Json::parse(R"({ "GUID": "M-5", "Code": "500", "ANa": "نص", "ScaleDigits": "1.6",
+        "Price1": " 7.25 ", "TaxRate": "2", "IsMat": 11.4, "CU2": 3, "Unit2Guid": "u-box" })"));
+    const auto written = [&] {
+        QStringList cells;
+        for (const db::SqlRow& r :
+            rows("SELECT * FROM tblMats LEFT JOIN tblMatPrices USING (MID) ORDER BY MID")) {
+            for (int i = 0; i < r.size(); ++i) {
+                if (r.nameAt(i) != "UpdatedAt" && r.nameAt(i) != "CreatedAt")
+                    cells << r.nameAt(i) + (r.at(i).isReal() ? "=real " : "=") + r.at(i).debugText();
+            }
+        }
+        return cells;
+    };
+    import(file);
+    const QStringList first = written();
+    const std::map<qint64, double> costs = await(database->posting().fifoOpeningCosts());
+    sql("UPDATE tblMats SET Code = 'x' || MID, ANa = 'محلي', ENa = 'e', UID = NULL, UID2 = 1, CU2 = 99, "
+        "UID3 = 2, CU3 = 98, IsMat = 2, TaxRate = 7, TaxRate2 = 8, ScaleItem = 3, ScaleDigits = 1, "
+        "CATID = NULL, IsDelete = 1, UpdatedAt = 1000");
+    sql("UPDATE tblMatPrices SET Price1 = 1, Price3 = 2, Price4 = 0, PriceU1 = 5, PriceU2 = 6");
+    sql("UPDATE tblTavloMeta SET Value = '0' WHERE Key LIKE 'fifoOpen:%'");
+
+    EXPECT_EQ(import(file), (OlvaneImportResult { 0, 4, 0, 2 }));
+    EXPECT_EQ(written(), first);
+    EXPECT_EQ(await(database->posting().fifoOpeningCosts()), costs);
+    EXPECT_EQ(count("tblMats", "UpdatedAt = 1000"), 0) << "every known item takes the refresh's time";
+}
+
 // Store openings after a refresh: a new item's quantity goes to the main store as a row of its
 // own (none for a quantity too small to count or a service), an item's quantity changed outside
 // the store rows is reconciled, and a second store's opening stays.
