@@ -614,24 +614,24 @@ QString subsetTag(const QByteArray& fontFile)
 }
 
 // pdfium's own reading of a line: the characters in the order they stand, cut into runs of
-// right-to-left letters, left-to-right letters, figures and the rest; a line with at least as many
-// right-to-left runs as left-to-right ones takes its runs from the right, each right-to-left run
-// (and each run of the rest met after one) read backwards and mirrored. Figures and the rest keep
-// their order inside a run, so a left-to-right stretch of several runs ("Cola 330", "12.99")
-// comes out with its runs swapped.
-enum class PdfiumClass { Right, Left, Figure, Other };
+// right-to-left letters, of left-to-right letters and figures together, and of the rest; a line
+// with right-to-left runs at least as many as the others takes its runs from the right, each
+// right-to-left run (and each run of the rest met after one, until a left-to-right run) read
+// backwards and mirrored. Figures vote with the Latin letters, so a row of amounts beside an
+// Arabic name is read from the left; a left-to-right stretch of several runs inside right-to-left
+// text ("Cola 330", "12.99") comes out with its runs swapped.
+enum class PdfiumClass { Right, Left, Other };
 
 PdfiumClass pdfiumClass(QChar c)
 {
     switch (c.direction()) {
     case QChar::DirL:
+    case QChar::DirEN:
+    case QChar::DirAN:
         return PdfiumClass::Left;
     case QChar::DirR:
     case QChar::DirAL:
         return PdfiumClass::Right;
-    case QChar::DirEN:
-    case QChar::DirAN:
-        return PdfiumClass::Figure;
     default:
         return PdfiumClass::Other;
     }

@@ -268,10 +268,9 @@ bool holdsInOrder(const QStringList& words, const QStringList& want)
 }
 
 // Each text laid through each layout reads back word for word in all three readers, where all
-// three set its runs in the order laid. What they still set apart: in an A4 or table row of cells
-// pdfium joins the cells in an order of its own and sets Arabic mixed with Latin or figures apart;
-// MuPDF, which reads no spans, takes a table cell's "$12.99" apart ("$ 12.99"), glues an A4 row's
-// cells to the item ("1$12.99") and reads the non-joiner with a space after it.
+// three set its runs in the order laid. What they still set apart: MuPDF, which reads no spans,
+// takes a table cell's "$12.99" apart ("$ 12.99"), glues an A4 row's cells to the item
+// ("1$12.99") and reads the non-joiner with a space after it.
 TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
 {
     enum Layout { Roll = 1, Invoice = 2, Voucher = 4, Table = 8, All = 15 };
@@ -281,23 +280,21 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
         QByteArrayView leftOut = {}; // a reader that still reads it otherwise
     } cases[] = {
         { QStringLiteral("لا لأ لإ لآ بلا بلأ بلإ بلآ"), All },
-        { QStringLiteral("الإجمالي سلام الأول"), Roll | Voucher | Table },
-        { QStringLiteral("سلام (عرض) [جديد]"), Roll | Voucher | Table },
-        { QStringLiteral("سلام (عرض) [جديد]"), Invoice, "qtpdf" },
+        { QStringLiteral("الإجمالي سلام الأول"), All },
+        { QStringLiteral("سلام (عرض) [جديد]"), All },
         { QStringLiteral("328,750.00"), Roll | Voucher | Table },
+        { QStringLiteral("328,750.00"), Invoice, "mupdf" },
         { QStringLiteral("$12.99"), Roll | Voucher },
         { QStringLiteral("$12.99"), Invoice | Table, "mupdf" },
         { QStringLiteral("۱۲۳۴۵۶۷۸۹۰"), All },
         { QStringLiteral("١٢٣٤٥٦٧٨٩٠"), All },
         { QStringLiteral("328,750.00 ۱۲۳۴ ١٢٣٤"), All },
         // Arabic, Latin and figures on one line.
-        { QStringLiteral("كولا Cola 330 مل"), Roll | Voucher },
-        { QStringLiteral("كولا Cola 330 مل"), Invoice | Table, "qtpdf" },
-        { QStringLiteral("متجر Cola 330 مل"), Roll | Voucher },
-        { QStringLiteral("سلام (عرض) Cola 330"), Roll | Voucher },
-        { QStringLiteral("سلام 12 كولا 330"), Roll | Voucher },
-        { QStringLiteral("سلام 12 كولا 330"), Invoice | Table, "qtpdf" },
-        { QStringLiteral("می%1خواهم").arg(QChar(0x200C)), Roll | Voucher, "mupdf" },
+        { QStringLiteral("كولا Cola 330 مل"), All },
+        { QStringLiteral("متجر Cola 330 مل"), All },
+        { QStringLiteral("سلام (عرض) Cola 330"), All },
+        { QStringLiteral("سلام 12 كولا 330"), All },
+        { QStringLiteral("می%1خواهم").arg(QChar(0x200C)), All, "mupdf" },
     };
     for (const auto& c : cases) {
         ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
