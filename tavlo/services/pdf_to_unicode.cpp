@@ -267,6 +267,7 @@ struct StreamGlyph {
     quint16 code;
     int page;
     QPointF at; // page points, top left origin
+    QTransform ctm; // user space to the page's, when it is shown
     QString fontName; // as the page's resources name it
     double size;
     int content; // the content stream object
@@ -402,7 +403,7 @@ void readPageStream(const QByteArray& content, int contentObject, int page, doub
                 const QPointF at = (tm * ctm).map(QPointF(0, 0));
                 out.push_back(
                     { font, quint16(hex.toUShort(nullptr, 16)), page, QPointF(at.x(), pageHeight - at.y()),
-                        fontName, fontSize, contentObject, textObject, hexAt, i });
+                        ctm, fontName, fontSize, contentObject, textObject, hexAt, i });
             }
             numbers.clear();
             hex.clear();
@@ -1417,6 +1418,77 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         }
         return std::pair(size_t(0), at);
     };
+    // MuPDF sets the cells of a row, laid lines on one baseline, side by side with nothing between
+    // them ("1$12.99"). An invisible space after each cell but the last, in the order the stream
+    // shows them, parts them; it is placed where the cell's pen stops and drawn in no place, and
+    // ahead of the lines' spans, so that no span holds it.
+    std::map<int, std::vector<std::pair<qsizetype, QByteArray>>> separators; // content: before a block
+    {
+        std::map<int, std::optional<WidthArray>> fontWidths;
+        auto advance = [&](const StreamGlyph& g) -> std::optional<double> {
+            auto [known, fresh] = fontWidths.try_emplace(g.font);
+            if (fresh)
+                known->second = readWidths(objects.object(descendantOf(objects, g.font)));
+            auto w = widened.find(g.font);
+            if (w != widened.end() && w->second.count(g.code))
+                return w->second.at(g.code) / 1000.0 * g.size;
+            if (!known->second || !known->second->widths.count(g.code))
+                return std::nullopt;
+            return known->second->widths.at(g.code).toDouble() / 1000.0 * g.size;
+        };
+        auto lineOf = [&](const StreamGlyph& g) {
+            auto b = blockLine.find({ g.content, g.textObject });
+            return b != blockLine.end() ? b->second : std::nullopt;
+        };
+        auto blank = [&](const StreamGlyph& g) {
+            auto map = fontMaps.find(g.font);
+            auto text = map != fontMaps.end() ? map->second.texts.find(g.code) : CodeTexts::iterator();
+            return map == fontMaps.end() || text == map->second.texts.end()
+                || text->second.trimmed().isEmpty();
+        };
+        std::map<std::pair<int, int>, const TextBlock*> blockOf;
+        for (const TextBlock& b : blocks)
+            blockOf[{ b.content, b.textObject }] = &b;
+        std::vector<const StreamGlyph*> order;
+        std::map<size_t, std::pair<double, double>> extent; // line: its glyphs' left and right
+        for (const StreamGlyph& g : shown) {
+            order.push_back(&g);
+            const std::optional<size_t> line = lineOf(g);
+            if (!line || blank(g))
+                continue;
+            auto [e, fresh] = extent.try_emplace(*line, g.at.x(), g.at.x());
+            e->second.first = std::min(e->second.first, g.at.x());
+            e->second.second = std::max(e->second.second, g.at.x() + advance(g).value_or(0.0));
+        }
+        std::stable_sort(order.begin(), order.end(), [&](const StreamGlyph* a, const StreamGlyph* b) {
+            return a->content == b->content && rank(a->content, a->from) < rank(b->content, b->from);
+        });
+        for (size_t k = 0; k + 1 < order.size(); ++k) {
+            const StreamGlyph& last = *order[k];
+            const StreamGlyph& next = *order[k + 1];
+            const std::optional<size_t> from = lineOf(last);
+            const std::optional<size_t> to = lineOf(next);
+            auto block = blockOf.find({ next.content, next.textObject });
+            const std::optional<double> width = advance(last);
+            auto map = fontMaps.find(last.font);
+            if (!from || !to || *from == *to || last.content != next.content || last.page != next.page
+                || std::abs(last.at.y() - next.at.y()) > 1.0 || block == blockOf.end() || !width
+                || map == fontMaps.end() || blank(last) || blank(next) || !last.ctm.isInvertible())
+                continue;
+            map->second.texts[0] = QStringLiteral(" ");
+            // Between the two cells, where pdfium, which orders a line by its places, sets it too.
+            const auto [leftOfLast, rightOfLast] = extent[*from];
+            const auto [leftOfNext, rightOfNext] = extent[*to];
+            const double x
+                = leftOfNext >= rightOfLast ? (rightOfLast + leftOfNext) / 2 : (rightOfNext + leftOfLast) / 2;
+            // The writer's text space runs down the page from the shown glyph's user space.
+            const QPointF pen = last.ctm.inverted().map(QPointF(x, heights[size_t(last.page)] - last.at.y()));
+            separators[next.content].emplace_back(block->second->from,
+                "q BT 3 Tr /" + last.fontName.toLatin1() + ' ' + QByteArray::number(last.size)
+                    + " Tf 1 0 0 -1 " + QByteArray::number(pen.x(), 'f', 3) + ' '
+                    + QByteArray::number(pen.y(), 'f', 3) + " Tm <0000> Tj ET Q\n");
+        }
+    }
     std::map<int, std::vector<std::pair<qsizetype, QByteArray>>> closing; // content: after a position
     std::map<int, int> lineNames; // resources: names given
     for (const auto& [index, owned] : lineBlocks) {
@@ -1516,6 +1588,9 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             closing[content].emplace_back(last->to, QByteArray("\nEMC EMC"));
         }
     }
+
+    for (auto& [content, list] : separators)
+        inserts[content].insert(inserts[content].begin(), list.begin(), list.end());
 
     // The file again, with the maps and the marked pages replaced, the subsets named as subsets, and
     // the cross references counted anew.

@@ -269,8 +269,7 @@ bool holdsInOrder(const QStringList& words, const QStringList& want)
 
 // Each text laid through each layout reads back word for word in all three readers, where all
 // three set its runs in the order laid. What they still set apart: MuPDF, which reads no spans,
-// takes a table cell's "$12.99" apart ("$ 12.99"), glues an A4 row's cells to the item
-// ("1$12.99") and reads the non-joiner with a space after it.
+// takes a table cell's "$12.99" apart ("$ 12.99") and reads the non-joiner with a space after it.
 TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
 {
     enum Layout { Roll = 1, Invoice = 2, Voucher = 4, Table = 8, All = 15 };
@@ -282,10 +281,9 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
         { QStringLiteral("لا لأ لإ لآ بلا بلأ بلإ بلآ"), All },
         { QStringLiteral("الإجمالي سلام الأول"), All },
         { QStringLiteral("سلام (عرض) [جديد]"), All },
-        { QStringLiteral("328,750.00"), Roll | Voucher | Table },
-        { QStringLiteral("328,750.00"), Invoice, "mupdf" },
-        { QStringLiteral("$12.99"), Roll | Voucher },
-        { QStringLiteral("$12.99"), Invoice | Table, "mupdf" },
+        { QStringLiteral("328,750.00"), All },
+        { QStringLiteral("$12.99"), Roll | Invoice | Voucher },
+        { QStringLiteral("$12.99"), Table, "mupdf" },
         { QStringLiteral("۱۲۳۴۵۶۷۸۹۰"), All },
         { QStringLiteral("١٢٣٤٥٦٧٨٩٠"), All },
         { QStringLiteral("328,750.00 ۱۲۳۴ ١٢٣٤"), All },
