@@ -1495,21 +1495,17 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         const LaidLine& line = laidLines[index];
         if (line.text.isEmpty() || owned.empty())
             continue;
+        // pdfium reads a row's cells as one line, ordered by their places, so their runs vote
+        // together; it takes each cell's span where it meets the cell's first glyph from the left.
         std::pair<int, int> votes;
-        int neighbours = 0;
         for (const LaidLine& other : laidLines) {
             if (other.page == line.page && std::abs(other.y - line.y) < 1.0) {
                 const auto [right, left] = pdfiumVotes(other.text);
                 votes.first += right;
                 votes.second += left;
-                neighbours += !other.text.isEmpty();
             }
         }
         const bool rightToLeft = votes.first > 0 && votes.first >= votes.second;
-        // pdfium joins the cells of a row in an order of its own that is not their places'; a row
-        // it reads right to left is left as it is.
-        if (neighbours > 1 && rightToLeft)
-            continue;
         if (pdfiumVotes(line.text).first == 0 && pdfiumReading(line.shown, rightToLeft) == line.text)
             continue;
         const int content = (*owned.begin())->content;

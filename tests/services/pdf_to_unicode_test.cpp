@@ -320,6 +320,34 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
     }
 }
 
+// An amount in a row of cells beside Arabic ones, the totals' and a table's, reads as laid: pdfium
+// reads the row as one line, MuPDF sets its cells side by side.
+TEST_F(PdfToUnicodeTest, AmountsBesideArabicCellsReadAsLaid)
+{
+    ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
+    invoice.lines = { ReceiptLine(QStringLiteral("سلام (عرض) [جديد]"), 1, 328750, 328750) };
+    invoice.subtotal = invoice.total = 328750;
+    const ReportTable table = longTable([](int) { return QStringLiteral("سلام (عرض) [جديد]"); });
+    const struct {
+        const char* name;
+        QByteArray pdf;
+        QString amount;
+    } cases[] = {
+        { "roll", await(pdf().buildRoll(ReceiptDoc(invoice), true)), QStringLiteral("328,750.00") },
+        { "invoice", await(pdf().build(ReceiptDoc(invoice), true)), QStringLiteral("328,750.00") },
+        { "table", await(pdf().buildTable(table, true)), QStringLiteral("4,500.00") },
+    };
+    for (const auto& c : cases) {
+        for (const ReaderText& read : readerTexts(c.pdf)) {
+            SCOPED_TRACE(std::string(c.name) + " read by " + read.reader);
+            const QStringList words = readerWords(read.text);
+            EXPECT_TRUE(words.contains(c.amount)) << read.text.toStdString();
+            EXPECT_FALSE(words.contains(QStringLiteral("00.750,328"))) << read.text.toStdString();
+            EXPECT_FALSE(words.contains(QStringLiteral("00.500,4"))) << read.text.toStdString();
+        }
+    }
+}
+
 // The non-joiner is kept where a reader takes the text from the page's spans.
 TEST_F(PdfToUnicodeTest, TheNonJoinerReadsInPoppler)
 {
