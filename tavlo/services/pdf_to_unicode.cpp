@@ -1097,6 +1097,7 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         QString text;
     };
     std::map<std::tuple<int, int, quint32>, std::vector<SpotText>> spotTexts; // page, face, glyph
+    std::set<std::tuple<int, int, quint32, qint64, qint64>> nonJoiners; // page, face, glyph, spot
     for (const Drawn& text : drawn) {
         if (!text.layout || text.page < 0 || size_t(text.page) >= pages.size())
             continue;
@@ -1109,7 +1110,7 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             const bool nonJoiner = i + 1 < chars.size() && chars[i + 1] == QChar(0x200C);
             // Persian digits share glyphs with the Arabic ones, which the map says.
             const bool persianDigit = c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9;
-            if (c.isSurrogate() || !(persianDigit || c.hasMirrored() || nonJoiner))
+            if (c.isSurrogate() || !(persianDigit || c.hasMirrored() || nonJoiner || c == QChar(0x200C)))
                 continue;
             const QList<QGlyphRun> runs = text.layout->glyphRuns(int(i), 1);
             if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1 || runs[0].positions().isEmpty())
@@ -1117,6 +1118,10 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             const QPointF at = text.origin + runs[0].positions()[0];
             const std::tuple key { faceIndex(faces, runs[0].rawFont()), runs[0].glyphIndexes()[0],
                 qRound64(at.x() * 64), qRound64(at.y() * 64) };
+            if (c == QChar(0x200C)) {
+                nonJoiners.insert(std::tuple_cat(std::tuple { text.page }, key));
+                continue;
+            }
             ++met[key];
             found.push_back({ key, { at, nonJoiner ? QString(c) + QChar(0x200C) : QString(c) } });
         }
@@ -1187,6 +1192,27 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             inserts[g.content].emplace_back(g.from, "/Span /" + name + " BDC ");
             inserts[g.content].emplace_back(g.to, QByteArray(" EMC"));
         }
+    }
+    // The non-joiner is drawn with the font's blank glyph, which the map gives the tab, at the spot
+    // of the letter before it: MuPDF would read a space inside the word. The blank glyph draws
+    // nothing, so it is shown as nothing; the letter before says the non-joiner.
+    std::map<int, std::vector<qsizetype>> unshown; // content: where a glyph's string starts
+    for (const StreamGlyph& g : shown) {
+        auto glyph = glyphOf.find({ g.font, g.code });
+        auto map = fontMaps.find(g.font);
+        if (glyph == glyphOf.end() || map == fontMaps.end())
+            continue;
+        auto said = map->second.texts.find(g.code);
+        if (said != map->second.texts.end() && !said->second.trimmed().isEmpty())
+            continue;
+        bool found = false;
+        for (qint64 dx = -1; dx <= 1 && !found; ++dx) {
+            for (qint64 dy = -1; dy <= 1 && !found; ++dy)
+                found = nonJoiners.count({ g.page, glyph->second.font, glyph->second.glyph,
+                    qRound64(g.at.x() * 64) + dx, qRound64(g.at.y() * 64) + dy });
+        }
+        if (found)
+            unshown[g.content].push_back(g.from);
     }
     for (const auto& [font, aliases] : aliasGlyphs) {
         const std::optional<WidthArray> widths = readWidths(objects.object(descendantOf(objects, font)));
@@ -1603,12 +1629,18 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         contents.insert(content);
     for (const auto& [content, list] : pieces)
         contents.insert(content);
+    for (const auto& [content, list] : unshown)
+        contents.insert(content);
     for (int content : contents) {
         QByteArray data = objects.stream(content);
         // The same number of digits: no offset moves.
         for (const auto& [at, hex] : recoded[content]) {
             if (data.mid(at - 1, 1) == "<" && data.mid(at + 4, 1) == ">")
                 data.replace(at, 4, hex);
+        }
+        for (qsizetype at : unshown[content]) {
+            if (data.mid(at, 1) == "<" && data.mid(at + 5, 1) == ">")
+                data.replace(at, 6, "<>    ");
         }
         std::vector<std::pair<qsizetype, QByteArray>>& list = inserts[content];
         // Each span with the insertions that fall in it; the moved blocks each end a line.

@@ -269,7 +269,7 @@ bool holdsInOrder(const QStringList& words, const QStringList& want)
 
 // Each text laid through each layout reads back word for word in all three readers, where all
 // three set its runs in the order laid. What they still set apart: MuPDF, which reads no spans,
-// takes a table cell's "$12.99" apart ("$ 12.99") and reads the non-joiner with a space after it.
+// takes a table cell's "$12.99" apart ("$ 12.99").
 TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
 {
     enum Layout { Roll = 1, Invoice = 2, Voucher = 4, Table = 8, All = 15 };
@@ -292,7 +292,7 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
         { QStringLiteral("متجر Cola 330 مل"), All },
         { QStringLiteral("سلام (عرض) Cola 330"), All },
         { QStringLiteral("سلام 12 كولا 330"), All },
-        { QStringLiteral("می%1خواهم").arg(QChar(0x200C)), All, "mupdf" },
+        { QStringLiteral("می%1خواهم").arg(QChar(0x200C)), All },
     };
     for (const auto& c : cases) {
         ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
