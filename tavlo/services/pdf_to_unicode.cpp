@@ -1524,11 +1524,13 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         // pdfium reads a row's cells as one line, ordered by their places, so their runs vote
         // together; it takes each cell's span where it meets the cell's first glyph from the left.
         std::pair<int, int> votes;
+        int cells = 0;
         for (const LaidLine& other : laidLines) {
             if (other.page == line.page && std::abs(other.y - line.y) < 1.0) {
                 const auto [right, left] = pdfiumVotes(other.text);
                 votes.first += right;
                 votes.second += left;
+                cells += !other.text.isEmpty();
             }
         }
         const bool rightToLeft = votes.first > 0 && votes.first >= votes.second;
@@ -1605,8 +1607,11 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             list.emplace_back(first->from, "/Span /" + name + " BDC\n");
             closing[content].emplace_back(last->to, QByteArray("\nEMC"));
         } else {
-            list.emplace_back(first->from,
-                "/Span << /ActualText <FEFF" + utf16Hex(line.text) + "> >> BDC /Span /" + name + " BDC\n");
+            // Poppler sets the cells of a right-to-left row apart from their captions when a cell
+            // gives it its text: such a cell says nothing to it.
+            const QByteArray popplerText
+                = cells > 1 && rightToLeft ? QByteArray() : " /ActualText <FEFF" + utf16Hex(line.text) + '>';
+            list.emplace_back(first->from, "/Span <<" + popplerText + " >> BDC /Span /" + name + " BDC\n");
             closing[content].emplace_back(last->to, QByteArray("\nEMC EMC"));
         }
     }
