@@ -1097,7 +1097,7 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         QString text;
     };
     std::map<std::tuple<int, int, quint32>, std::vector<SpotText>> spotTexts; // page, face, glyph
-    std::set<std::tuple<int, int, quint32, qint64, qint64>> nonJoiners; // page, face, glyph, spot
+    std::set<std::tuple<int, int, quint32, qint64, qint64>> blanks; // page, face, glyph, spot
     for (const Drawn& text : drawn) {
         if (!text.layout || text.page < 0 || size_t(text.page) >= pages.size())
             continue;
@@ -1110,7 +1110,13 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             const bool nonJoiner = i + 1 < chars.size() && chars[i + 1] == QChar(0x200C);
             // Persian digits share glyphs with the Arabic ones, which the map says.
             const bool persianDigit = c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9;
-            if (c.isSurrogate() || !(persianDigit || c.hasMirrored() || nonJoiner || c == QChar(0x200C)))
+            // A mark that steers the layout inside a word ("$12.99") draws the blank glyph too; one
+            // beside a space or a line's end stands where MuPDF, which reads the blank as a space,
+            // wants one.
+            const bool inner = (c == QChar(0x200E) || c == QChar(0x200F)) && i > 0 && i + 1 < chars.size()
+                && !chars[i - 1].isSpace() && !chars[i + 1].isSpace();
+            const bool blank = c == QChar(0x200C) || inner;
+            if (c.isSurrogate() || !(persianDigit || c.hasMirrored() || nonJoiner || blank))
                 continue;
             const QList<QGlyphRun> runs = text.layout->glyphRuns(int(i), 1);
             if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1 || runs[0].positions().isEmpty())
@@ -1118,8 +1124,8 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             const QPointF at = text.origin + runs[0].positions()[0];
             const std::tuple key { faceIndex(faces, runs[0].rawFont()), runs[0].glyphIndexes()[0],
                 qRound64(at.x() * 64), qRound64(at.y() * 64) };
-            if (c == QChar(0x200C)) {
-                nonJoiners.insert(std::tuple_cat(std::tuple { text.page }, key));
+            if (blank) {
+                blanks.insert(std::tuple_cat(std::tuple { text.page }, key));
                 continue;
             }
             ++met[key];
@@ -1193,9 +1199,10 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             inserts[g.content].emplace_back(g.to, QByteArray(" EMC"));
         }
     }
-    // The non-joiner is drawn with the font's blank glyph, which the map gives the tab, at the spot
-    // of the letter before it: MuPDF would read a space inside the word. The blank glyph draws
-    // nothing, so it is shown as nothing; the letter before says the non-joiner.
+    // The non-joiner and a mark inside a word are drawn with the font's blank glyph, which the map
+    // gives the tab, at the spot of a letter or figure beside them: MuPDF would read a space inside
+    // the word. The blank glyph draws nothing, so it is shown as nothing; the letter before a
+    // non-joiner says it.
     std::map<int, std::vector<qsizetype>> unshown; // content: where a glyph's string starts
     for (const StreamGlyph& g : shown) {
         auto glyph = glyphOf.find({ g.font, g.code });
@@ -1208,7 +1215,7 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         bool found = false;
         for (qint64 dx = -1; dx <= 1 && !found; ++dx) {
             for (qint64 dy = -1; dy <= 1 && !found; ++dy)
-                found = nonJoiners.count({ g.page, glyph->second.font, glyph->second.glyph,
+                found = blanks.count({ g.page, glyph->second.font, glyph->second.glyph,
                     qRound64(g.at.x() * 64) + dx, qRound64(g.at.y() * 64) + dy });
         }
         if (found)
