@@ -267,6 +267,7 @@ struct StreamGlyph {
     quint16 code;
     int page;
     QPointF at; // page points, top left origin
+    QTransform ctm; // user space to the page's, when it is shown
     QString fontName; // as the page's resources name it
     double size;
     int content; // the content stream object
@@ -402,7 +403,7 @@ void readPageStream(const QByteArray& content, int contentObject, int page, doub
                 const QPointF at = (tm * ctm).map(QPointF(0, 0));
                 out.push_back(
                     { font, quint16(hex.toUShort(nullptr, 16)), page, QPointF(at.x(), pageHeight - at.y()),
-                        fontName, fontSize, contentObject, textObject, hexAt, i });
+                        ctm, fontName, fontSize, contentObject, textObject, hexAt, i });
             }
             numbers.clear();
             hex.clear();
@@ -614,24 +615,24 @@ QString subsetTag(const QByteArray& fontFile)
 }
 
 // pdfium's own reading of a line: the characters in the order they stand, cut into runs of
-// right-to-left letters, left-to-right letters, figures and the rest; a line with at least as many
-// right-to-left runs as left-to-right ones takes its runs from the right, each right-to-left run
-// (and each run of the rest met after one) read backwards and mirrored. Figures and the rest keep
-// their order inside a run, so a left-to-right stretch of several runs ("Cola 330", "12.99")
-// comes out with its runs swapped.
-enum class PdfiumClass { Right, Left, Figure, Other };
+// right-to-left letters, of left-to-right letters and figures together, and of the rest; a line
+// with right-to-left runs at least as many as the others takes its runs from the right, each
+// right-to-left run (and each run of the rest met after one, until a left-to-right run) read
+// backwards and mirrored. Figures vote with the Latin letters, so a row of amounts beside an
+// Arabic name is read from the left; a left-to-right stretch of several runs inside right-to-left
+// text ("Cola 330", "12.99") comes out with its runs swapped.
+enum class PdfiumClass { Right, Left, Other };
 
 PdfiumClass pdfiumClass(QChar c)
 {
     switch (c.direction()) {
     case QChar::DirL:
+    case QChar::DirEN:
+    case QChar::DirAN:
         return PdfiumClass::Left;
     case QChar::DirR:
     case QChar::DirAL:
         return PdfiumClass::Right;
-    case QChar::DirEN:
-    case QChar::DirAN:
-        return PdfiumClass::Figure;
     default:
         return PdfiumClass::Other;
     }
@@ -1096,6 +1097,7 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         QString text;
     };
     std::map<std::tuple<int, int, quint32>, std::vector<SpotText>> spotTexts; // page, face, glyph
+    std::set<std::tuple<int, int, quint32, qint64, qint64>> blanks; // page, face, glyph, spot
     for (const Drawn& text : drawn) {
         if (!text.layout || text.page < 0 || size_t(text.page) >= pages.size())
             continue;
@@ -1108,7 +1110,13 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             const bool nonJoiner = i + 1 < chars.size() && chars[i + 1] == QChar(0x200C);
             // Persian digits share glyphs with the Arabic ones, which the map says.
             const bool persianDigit = c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9;
-            if (c.isSurrogate() || !(persianDigit || c.hasMirrored() || nonJoiner))
+            // A mark that steers the layout inside a word ("$12.99") draws the blank glyph too; one
+            // beside a space or a line's end stands where MuPDF, which reads the blank as a space,
+            // wants one.
+            const bool inner = (c == QChar(0x200E) || c == QChar(0x200F)) && i > 0 && i + 1 < chars.size()
+                && !chars[i - 1].isSpace() && !chars[i + 1].isSpace();
+            const bool blank = c == QChar(0x200C) || inner;
+            if (c.isSurrogate() || !(persianDigit || c.hasMirrored() || nonJoiner || blank))
                 continue;
             const QList<QGlyphRun> runs = text.layout->glyphRuns(int(i), 1);
             if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1 || runs[0].positions().isEmpty())
@@ -1116,6 +1124,10 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             const QPointF at = text.origin + runs[0].positions()[0];
             const std::tuple key { faceIndex(faces, runs[0].rawFont()), runs[0].glyphIndexes()[0],
                 qRound64(at.x() * 64), qRound64(at.y() * 64) };
+            if (blank) {
+                blanks.insert(std::tuple_cat(std::tuple { text.page }, key));
+                continue;
+            }
             ++met[key];
             found.push_back({ key, { at, nonJoiner ? QString(c) + QChar(0x200C) : QString(c) } });
         }
@@ -1186,6 +1198,28 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             inserts[g.content].emplace_back(g.from, "/Span /" + name + " BDC ");
             inserts[g.content].emplace_back(g.to, QByteArray(" EMC"));
         }
+    }
+    // The non-joiner and a mark inside a word are drawn with the font's blank glyph, which the map
+    // gives the tab, at the spot of a letter or figure beside them: MuPDF would read a space inside
+    // the word. The blank glyph draws nothing, so it is shown as nothing; the letter before a
+    // non-joiner says it.
+    std::map<int, std::vector<qsizetype>> unshown; // content: where a glyph's string starts
+    for (const StreamGlyph& g : shown) {
+        auto glyph = glyphOf.find({ g.font, g.code });
+        auto map = fontMaps.find(g.font);
+        if (glyph == glyphOf.end() || map == fontMaps.end())
+            continue;
+        auto said = map->second.texts.find(g.code);
+        if (said != map->second.texts.end() && !said->second.trimmed().isEmpty())
+            continue;
+        bool found = false;
+        for (qint64 dx = -1; dx <= 1 && !found; ++dx) {
+            for (qint64 dy = -1; dy <= 1 && !found; ++dy)
+                found = blanks.count({ g.page, glyph->second.font, glyph->second.glyph,
+                    qRound64(g.at.x() * 64) + dx, qRound64(g.at.y() * 64) + dy });
+        }
+        if (found)
+            unshown[g.content].push_back(g.from);
     }
     for (const auto& [font, aliases] : aliasGlyphs) {
         const std::optional<WidthArray> widths = readWidths(objects.object(descendantOf(objects, font)));
@@ -1417,27 +1451,96 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         }
         return std::pair(size_t(0), at);
     };
+    // MuPDF sets the cells of a row, laid lines on one baseline, side by side with nothing between
+    // them ("1$12.99"). An invisible space after each cell but the last, in the order the stream
+    // shows them, parts them; it is placed where the cell's pen stops and drawn in no place, and
+    // ahead of the lines' spans, so that no span holds it.
+    std::map<int, std::vector<std::pair<qsizetype, QByteArray>>> separators; // content: before a block
+    {
+        std::map<int, std::optional<WidthArray>> fontWidths;
+        auto advance = [&](const StreamGlyph& g) -> std::optional<double> {
+            auto [known, fresh] = fontWidths.try_emplace(g.font);
+            if (fresh)
+                known->second = readWidths(objects.object(descendantOf(objects, g.font)));
+            auto w = widened.find(g.font);
+            if (w != widened.end() && w->second.count(g.code))
+                return w->second.at(g.code) / 1000.0 * g.size;
+            if (!known->second || !known->second->widths.count(g.code))
+                return std::nullopt;
+            return known->second->widths.at(g.code).toDouble() / 1000.0 * g.size;
+        };
+        auto lineOf = [&](const StreamGlyph& g) {
+            auto b = blockLine.find({ g.content, g.textObject });
+            return b != blockLine.end() ? b->second : std::nullopt;
+        };
+        auto blank = [&](const StreamGlyph& g) {
+            auto map = fontMaps.find(g.font);
+            auto text = map != fontMaps.end() ? map->second.texts.find(g.code) : CodeTexts::iterator();
+            return map == fontMaps.end() || text == map->second.texts.end()
+                || text->second.trimmed().isEmpty();
+        };
+        std::map<std::pair<int, int>, const TextBlock*> blockOf;
+        for (const TextBlock& b : blocks)
+            blockOf[{ b.content, b.textObject }] = &b;
+        std::vector<const StreamGlyph*> order;
+        std::map<size_t, std::pair<double, double>> extent; // line: its glyphs' left and right
+        for (const StreamGlyph& g : shown) {
+            order.push_back(&g);
+            const std::optional<size_t> line = lineOf(g);
+            if (!line || blank(g))
+                continue;
+            auto [e, fresh] = extent.try_emplace(*line, g.at.x(), g.at.x());
+            e->second.first = std::min(e->second.first, g.at.x());
+            e->second.second = std::max(e->second.second, g.at.x() + advance(g).value_or(0.0));
+        }
+        std::stable_sort(order.begin(), order.end(), [&](const StreamGlyph* a, const StreamGlyph* b) {
+            return a->content == b->content && rank(a->content, a->from) < rank(b->content, b->from);
+        });
+        for (size_t k = 0; k + 1 < order.size(); ++k) {
+            const StreamGlyph& last = *order[k];
+            const StreamGlyph& next = *order[k + 1];
+            const std::optional<size_t> from = lineOf(last);
+            const std::optional<size_t> to = lineOf(next);
+            auto block = blockOf.find({ next.content, next.textObject });
+            const std::optional<double> width = advance(last);
+            auto map = fontMaps.find(last.font);
+            if (!from || !to || *from == *to || last.content != next.content || last.page != next.page
+                || std::abs(last.at.y() - next.at.y()) > 1.0 || block == blockOf.end() || !width
+                || map == fontMaps.end() || blank(last) || blank(next) || !last.ctm.isInvertible())
+                continue;
+            map->second.texts[0] = QStringLiteral(" ");
+            // Between the two cells, where pdfium, which orders a line by its places, sets it too.
+            const auto [leftOfLast, rightOfLast] = extent[*from];
+            const auto [leftOfNext, rightOfNext] = extent[*to];
+            const double x
+                = leftOfNext >= rightOfLast ? (rightOfLast + leftOfNext) / 2 : (rightOfNext + leftOfLast) / 2;
+            // The writer's text space runs down the page from the shown glyph's user space.
+            const QPointF pen = last.ctm.inverted().map(QPointF(x, heights[size_t(last.page)] - last.at.y()));
+            separators[next.content].emplace_back(block->second->from,
+                "q BT 3 Tr /" + last.fontName.toLatin1() + ' ' + QByteArray::number(last.size)
+                    + " Tf 1 0 0 -1 " + QByteArray::number(pen.x(), 'f', 3) + ' '
+                    + QByteArray::number(pen.y(), 'f', 3) + " Tm <0000> Tj ET Q\n");
+        }
+    }
     std::map<int, std::vector<std::pair<qsizetype, QByteArray>>> closing; // content: after a position
     std::map<int, int> lineNames; // resources: names given
     for (const auto& [index, owned] : lineBlocks) {
         const LaidLine& line = laidLines[index];
         if (line.text.isEmpty() || owned.empty())
             continue;
+        // pdfium reads a row's cells as one line, ordered by their places, so their runs vote
+        // together; it takes each cell's span where it meets the cell's first glyph from the left.
         std::pair<int, int> votes;
-        int neighbours = 0;
+        int cells = 0;
         for (const LaidLine& other : laidLines) {
             if (other.page == line.page && std::abs(other.y - line.y) < 1.0) {
                 const auto [right, left] = pdfiumVotes(other.text);
                 votes.first += right;
                 votes.second += left;
-                neighbours += !other.text.isEmpty();
+                cells += !other.text.isEmpty();
             }
         }
         const bool rightToLeft = votes.first > 0 && votes.first >= votes.second;
-        // pdfium joins the cells of a row in an order of its own that is not their places'; a row
-        // it reads right to left is left as it is.
-        if (neighbours > 1 && rightToLeft)
-            continue;
         if (pdfiumVotes(line.text).first == 0 && pdfiumReading(line.shown, rightToLeft) == line.text)
             continue;
         const int content = (*owned.begin())->content;
@@ -1511,11 +1614,17 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             list.emplace_back(first->from, "/Span /" + name + " BDC\n");
             closing[content].emplace_back(last->to, QByteArray("\nEMC"));
         } else {
-            list.emplace_back(first->from,
-                "/Span << /ActualText <FEFF" + utf16Hex(line.text) + "> >> BDC /Span /" + name + " BDC\n");
+            // Poppler sets the cells of a right-to-left row apart from their captions when a cell
+            // gives it its text: such a cell says nothing to it.
+            const QByteArray popplerText
+                = cells > 1 && rightToLeft ? QByteArray() : " /ActualText <FEFF" + utf16Hex(line.text) + '>';
+            list.emplace_back(first->from, "/Span <<" + popplerText + " >> BDC /Span /" + name + " BDC\n");
             closing[content].emplace_back(last->to, QByteArray("\nEMC EMC"));
         }
     }
+
+    for (auto& [content, list] : separators)
+        inserts[content].insert(inserts[content].begin(), list.begin(), list.end());
 
     // The file again, with the maps and the marked pages replaced, the subsets named as subsets, and
     // the cross references counted anew.
@@ -1532,12 +1641,18 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
         contents.insert(content);
     for (const auto& [content, list] : pieces)
         contents.insert(content);
+    for (const auto& [content, list] : unshown)
+        contents.insert(content);
     for (int content : contents) {
         QByteArray data = objects.stream(content);
         // The same number of digits: no offset moves.
         for (const auto& [at, hex] : recoded[content]) {
             if (data.mid(at - 1, 1) == "<" && data.mid(at + 4, 1) == ">")
                 data.replace(at, 4, hex);
+        }
+        for (qsizetype at : unshown[content]) {
+            if (data.mid(at, 1) == "<" && data.mid(at + 5, 1) == ">")
+                data.replace(at, 6, "<>    ");
         }
         std::vector<std::pair<qsizetype, QByteArray>>& list = inserts[content];
         // Each span with the insertions that fall in it; the moved blocks each end a line.

@@ -17,8 +17,9 @@ namespace tavlo::pdf {
 // writes every font's map again, with the letter presentation forms folded to their letters; the
 // glyphs of such a cluster are marked with an /ActualText span holding its letters. The embedded
 // subsets are named with a subset tag, each page is told to be read across, a line's runs of
-// both directions are shown in their logical order, and a line that pdfium would read out of order
-// carries its text in a span only pdfium reads (see the source). What the pages draw stays exactly
+// both directions are shown in their logical order, the cells of a row are parted by an invisible
+// space, and a line that pdfium would read out of order carries its text in a span only pdfium
+// reads (see the source). What the pages draw stays exactly
 // as drawn.
 class PdfToUnicode {
 public:

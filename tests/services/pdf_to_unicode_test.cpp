@@ -22,7 +22,7 @@
 #include <QTextLayout>
 
 #include <functional>
-#include <tuple>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -267,60 +267,72 @@ bool holdsInOrder(const QStringList& words, const QStringList& want)
     return false;
 }
 
-// Each text laid through each layout reads back word for word in all three readers, where all
-// three set its runs in the order laid. What they still set apart: in an A4 or table row of cells
-// pdfium joins the cells in an order of its own and sets Arabic mixed with Latin or figures apart;
-// MuPDF, which reads no spans, takes a table cell's "$12.99" apart ("$ 12.99"), glues an A4 row's
-// cells to the item ("1$12.99") and reads the non-joiner with a space after it.
+// Each text laid through each layout reads back word for word in all three readers, its runs in
+// the order laid.
 TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
 {
-    enum Layout { Roll = 1, Invoice = 2, Voucher = 4, Table = 8, All = 15 };
-    const struct {
-        QString text;
-        int layouts;
-        QByteArrayView leftOut = {}; // a reader that still reads it otherwise
-    } cases[] = {
-        { QStringLiteral("لا لأ لإ لآ بلا بلأ بلإ بلآ"), All },
-        { QStringLiteral("الإجمالي سلام الأول"), Roll | Voucher | Table },
-        { QStringLiteral("سلام (عرض) [جديد]"), Roll | Voucher | Table },
-        { QStringLiteral("سلام (عرض) [جديد]"), Invoice, "qtpdf" },
-        { QStringLiteral("328,750.00"), Roll | Voucher | Table },
-        { QStringLiteral("$12.99"), Roll | Voucher },
-        { QStringLiteral("$12.99"), Invoice | Table, "mupdf" },
-        { QStringLiteral("۱۲۳۴۵۶۷۸۹۰"), All },
-        { QStringLiteral("١٢٣٤٥٦٧٨٩٠"), All },
-        { QStringLiteral("328,750.00 ۱۲۳۴ ١٢٣٤"), All },
+    const QStringList texts = {
+        QStringLiteral("لا لأ لإ لآ بلا بلأ بلإ بلآ"),
+        QStringLiteral("الإجمالي سلام الأول"),
+        QStringLiteral("سلام (عرض) [جديد]"),
+        QStringLiteral("328,750.00"),
+        QStringLiteral("$12.99"),
+        QStringLiteral("۱۲۳۴۵۶۷۸۹۰"),
+        QStringLiteral("١٢٣٤٥٦٧٨٩٠"),
+        QStringLiteral("328,750.00 ۱۲۳۴ ١٢٣٤"),
         // Arabic, Latin and figures on one line.
-        { QStringLiteral("كولا Cola 330 مل"), Roll | Voucher },
-        { QStringLiteral("كولا Cola 330 مل"), Invoice | Table, "qtpdf" },
-        { QStringLiteral("متجر Cola 330 مل"), Roll | Voucher },
-        { QStringLiteral("سلام (عرض) Cola 330"), Roll | Voucher },
-        { QStringLiteral("سلام 12 كولا 330"), Roll | Voucher },
-        { QStringLiteral("سلام 12 كولا 330"), Invoice | Table, "qtpdf" },
-        { QStringLiteral("می%1خواهم").arg(QChar(0x200C)), Roll | Voucher, "mupdf" },
+        QStringLiteral("كولا Cola 330 مل"),
+        QStringLiteral("متجر Cola 330 مل"),
+        QStringLiteral("سلام (عرض) Cola 330"),
+        QStringLiteral("سلام 12 كولا 330"),
+        QStringLiteral("می%1خواهم").arg(QChar(0x200C)),
     };
-    for (const auto& c : cases) {
+    for (const QString& text : texts) {
         ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
-        invoice.lines = { ReceiptLine(c.text, 1, 100, 100) };
+        invoice.lines = { ReceiptLine(text, 1, 100, 100) };
         ReceiptDoc::Fields voucher = arabicFields(QStringLiteral("سند قبض"));
-        voucher.payText = c.text;
-        const ReportTable table = longTable([&](int) { return c.text; });
-        const std::tuple<Layout, const char*, std::function<QByteArray()>> layouts[] = {
-            { Roll, "roll", [&] { return await(pdf().buildRoll(ReceiptDoc(invoice), true)); } },
-            { Invoice, "invoice", [&] { return await(pdf().build(ReceiptDoc(invoice), true)); } },
-            { Voucher, "voucher", [&] { return await(pdf().build(ReceiptDoc(voucher), true)); } },
-            { Table, "table", [&] { return await(pdf().buildTable(table, true)); } },
+        voucher.payText = text;
+        const ReportTable table = longTable([&](int) { return text; });
+        const std::pair<const char*, std::function<QByteArray()>> layouts[] = {
+            { "roll", [&] { return await(pdf().buildRoll(ReceiptDoc(invoice), true)); } },
+            { "invoice", [&] { return await(pdf().build(ReceiptDoc(invoice), true)); } },
+            { "voucher", [&] { return await(pdf().build(ReceiptDoc(voucher), true)); } },
+            { "table", [&] { return await(pdf().buildTable(table, true)); } },
         };
-        for (const auto& [layout, name, build] : layouts) {
-            if (!(c.layouts & layout))
-                continue;
+        for (const auto& [name, build] : layouts) {
             for (const ReaderText& read : readerTexts(build())) {
-                if (QByteArrayView(read.reader) == c.leftOut)
-                    continue;
-                SCOPED_TRACE(c.text.toStdString() + " in the " + name + " read by " + read.reader);
-                EXPECT_TRUE(holdsInOrder(readerWords(read.text), readerWords(c.text)))
+                SCOPED_TRACE(text.toStdString() + " in the " + name + " read by " + read.reader);
+                EXPECT_TRUE(holdsInOrder(readerWords(read.text), readerWords(text)))
                     << read.text.toStdString();
             }
+        }
+    }
+}
+
+// An amount in a row of cells beside Arabic ones, the totals' and a table's, reads as laid: pdfium
+// reads the row as one line, MuPDF sets its cells side by side.
+TEST_F(PdfToUnicodeTest, AmountsBesideArabicCellsReadAsLaid)
+{
+    ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
+    invoice.lines = { ReceiptLine(QStringLiteral("سلام (عرض) [جديد]"), 1, 328750, 328750) };
+    invoice.subtotal = invoice.total = 328750;
+    const ReportTable table = longTable([](int) { return QStringLiteral("سلام (عرض) [جديد]"); });
+    const struct {
+        const char* name;
+        QByteArray pdf;
+        QString amount;
+    } cases[] = {
+        { "roll", await(pdf().buildRoll(ReceiptDoc(invoice), true)), QStringLiteral("328,750.00") },
+        { "invoice", await(pdf().build(ReceiptDoc(invoice), true)), QStringLiteral("328,750.00") },
+        { "table", await(pdf().buildTable(table, true)), QStringLiteral("4,500.00") },
+    };
+    for (const auto& c : cases) {
+        for (const ReaderText& read : readerTexts(c.pdf)) {
+            SCOPED_TRACE(std::string(c.name) + " read by " + read.reader);
+            const QStringList words = readerWords(read.text);
+            EXPECT_TRUE(words.contains(c.amount)) << read.text.toStdString();
+            EXPECT_FALSE(words.contains(QStringLiteral("00.750,328"))) << read.text.toStdString();
+            EXPECT_FALSE(words.contains(QStringLiteral("00.500,4"))) << read.text.toStdString();
         }
     }
 }
