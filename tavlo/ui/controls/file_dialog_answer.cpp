@@ -3,6 +3,8 @@
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/shell/access_scope.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -45,6 +47,12 @@ void keepClosed(QFileDialog* dialog)
     // Hidden, it has no business following its folder: the picked file's work may write there.
     if (auto* model = dialog->findChild<QFileSystemModel*>())
         model->setOption(QFileSystemModel::DontWatchForChanges);
+    // Its name field's completion list is a window of its own, which hiding the dialog leaves open
+    // to take the next click.
+    for (QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+        if (completer->popup()->isVisible())
+            completer->popup()->hide();
+    }
     QPointer<QFileDialog>& closed = closedFileDialog();
     if (closed && closed != dialog)
         closed->deleteLater();
