@@ -4,8 +4,14 @@
 #include "tavlo/ui/shell/snack_bar.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QPushButton>
 #include <QTimer>
+
+#include <memory>
 
 namespace tavlo::tools {
 
@@ -19,16 +25,43 @@ FilePickHost::FilePickHost(QString path, QString confirm, std::function<void()> 
 void FilePickHost::showDialog(QDialog* dialog)
 {
     dialog->show();
-    QTimer::singleShot(0, dialog, [this, dialog] {
-        if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
-            files->selectFile(_path);
+    if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+        // As a person picks: the time runs from the click on Open, once the dialog has shown the
+        // file's folder whole; not from a file chosen the moment the dialog appears, whose folder
+        // the dialog would still be listing as it closes.
+        const auto click = [this, files] {
+            auto* buttons = files->findChild<QDialogButtonBox*>();
+            QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
             _picked();
-            static_cast<QDialog*>(files)->accept();
-        } else if (dialog->objectName() == _confirm) {
-            dialog->accept();
-        } else {
-            dialog->reject();
+            if (open)
+                open->click();
+            else
+                static_cast<QDialog*>(files)->accept(); // public there
+        };
+        auto* model = files->findChild<QFileSystemModel*>();
+        if (!model) {
+            files->selectFile(_path);
+            QTimer::singleShot(0, files, click);
+            return;
         }
+        const QString folder = QFileInfo(_path).absolutePath();
+        auto listed = std::make_shared<QMetaObject::Connection>();
+        *listed = QObject::connect(model, &QFileSystemModel::directoryLoaded, files,
+            [files, folder, listed, click](const QString& loaded) {
+                if (QFileInfo(loaded).absoluteFilePath() != folder)
+                    return;
+                QObject::disconnect(*listed);
+                // A person's click comes well after the folder shows.
+                QTimer::singleShot(50, files, click);
+            });
+        files->selectFile(_path);
+        return;
+    }
+    QTimer::singleShot(0, dialog, [this, dialog] {
+        if (dialog->objectName() == _confirm)
+            dialog->accept();
+        else
+            dialog->reject();
     });
 }
 

@@ -13,7 +13,8 @@ namespace tavlo {
 // A file dialog of the program over `ctx.screen`, named `name`, which is also its purpose: with
 // the program's own whole "Cancel" in its language, starting in the folder last chosen in a dialog
 // of that name (this session), else in the user's documents folder, else in the home folder. The
-// caller sets its filters and shows it.
+// caller sets its filters and shows it. Once closed it stays, hidden, until the next file dialog
+// is made or its screen goes.
 QFileDialog* newFileDialog(const ControlContext& ctx, const QString& name, QFileDialog::AcceptMode accept,
     QFileDialog::FileMode files);
 

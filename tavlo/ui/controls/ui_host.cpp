@@ -25,6 +25,21 @@ void WidgetUiHost::snack(const QString& text)
         _snackSink(text);
 }
 
+namespace {
+const char* const kKeptClosed = "tavloKeptClosed";
+} // namespace
+
+void keepClosedDialog(QDialog* dialog)
+{
+    dialog->setProperty(kKeptClosed, true);
+}
+
+void releaseClosedDialog(QDialog* dialog)
+{
+    if (!dialog->property(kKeptClosed).toBool())
+        dialog->deleteLater();
+}
+
 int dialogTitleWidth(const QString& title)
 {
     // Title bars draw their text bold in the system font, at least as large as the program's.

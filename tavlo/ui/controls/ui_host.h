@@ -59,9 +59,14 @@ void fitDialog(QDialog* dialog);
 // The width a title bar needs to show `title` whole.
 int dialogTitleWidth(const QString& title);
 
+// Marks `dialog` as one whose maker deletes it some time after it closed, not at once.
+void keepClosedDialog(QDialog* dialog);
+// Lets go of a dialog that has closed: deleted soon, unless `keepClosedDialog` marked it.
+void releaseClosedDialog(QDialog* dialog);
+
 // Shows `dialog` through the host and yields `read(resultCode)` once it closes; `read` runs while
 // the dialog still exists, so it can take the dialog's state. A dialog destroyed without closing
-// (its screen went away) yields `cancelled`. The dialog is deleted after it closed.
+// (its screen went away) yields `cancelled`. The dialog is let go of after it closed.
 template <typename T>
 QFuture<T> runDialog(UiHost& host, QDialog* dialog, std::function<T(int)> read, T cancelled)
 {
@@ -74,7 +79,7 @@ QFuture<T> runDialog(UiHost& host, QDialog* dialog, std::function<T(int)> read, 
         *done = true;
         promise->addResult(read(code));
         promise->finish();
-        dialog->deleteLater();
+        releaseClosedDialog(dialog);
     });
     QObject::connect(dialog, &QObject::destroyed, [=] {
         if (*done)

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -127,6 +129,54 @@ TEST_F(FileDialogFolderTest, AFileDialogStartsInTheDocumentsThenWhereItsKindLast
         open->reject();
         await(picked);
     }
+}
+
+// Qt's file dialog writes its settings file with a sync to disk as it is destroyed: a closed one
+// stays, hidden and no longer following its folder, until the next file dialog is made.
+TEST_F(FileDialogFolderTest, AClosedFileDialogGoesOnlyOnceTheNextIsMade)
+{
+    WidgetBackupDialogs backups(ContextX::control(root()));
+    const QString backup = fileIn(QStringLiteral("usb"), QStringLiteral("shop.sqlite"));
+    struct Case {
+        const char* what;
+        bool accept;
+    };
+    QPointer<QFileDialog> kept;
+    for (const Case& c : { Case { "picked", true }, Case { "cancelled", false } }) {
+        SCOPED_TRACE(c.what);
+        const qsizetype before = host.dialogs.size();
+        QFuture<std::optional<QString>> picked = backups.chooseOpenPath();
+        QPointer<QFileDialog> open = opened(QStringLiteral("backupOpenDialog"), before);
+        ASSERT_FALSE(open.isNull());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(kept.isNull()) << "the one closed before goes as the next is made";
+        if (c.accept) {
+            open->selectFile(backup);
+            static_cast<QDialog*>(open)->done(QDialog::Accepted);
+            EXPECT_EQ(await(picked), std::optional<QString>(backup));
+        } else {
+            open->reject();
+            EXPECT_EQ(await(picked), std::nullopt);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(open.isNull()) << "not destroyed as it answers";
+        EXPECT_FALSE(open->isVisible());
+        auto* model = open->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        EXPECT_TRUE(model->testOption(QFileSystemModel::DontWatchForChanges));
+        kept = open;
+    }
+    // A dialog of another kind lets go of it too, and still starts where the file was.
+    const qsizetype before = host.dialogs.size();
+    QFuture<std::optional<QString>> sheet
+        = WidgetSheetFileDialog(ContextX::control(root())).openSheet(QStringLiteral("Spreadsheets"));
+    QFileDialog* sheetDialog = opened(QStringLiteral("sheetFileDialog"), before);
+    ASSERT_NE(sheetDialog, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(kept.isNull());
+    EXPECT_EQ(folderOf(sheetDialog), documents());
+    sheetDialog->reject();
+    await(sheet);
 }
 
 TEST_F(FileDialogFolderTest, TheCancelCaptionReadsWholeInBothLanguages)
