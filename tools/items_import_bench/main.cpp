@@ -11,10 +11,10 @@
 // Then the same import from its screen, the settings page's items section, on a fresh copy of
 // the shop: the file picked in the section's open dialog (its folder shown, then Open clicked),
 // read and planned, the preview answered with Import, the rows written, until the section says it
-// is done. For each run: the time from the click on Open to that message, the UI thread's longest pause meanwhile (a 1 ms tick notes
-// each gap between its turns) and the peak memory above the start; beside them the floor, the
-// longest gap of the same tick on the idle event loop for as long, in the same run, and the file
-// read from disk into its sheet just before each run.
+// is done. For each run: the time from the click on Open to that message, the UI thread's longest pause
+// meanwhile (a 1 ms tick notes each gap between its turns) and the peak memory above the start; beside them
+// the floor, the longest gap of the same tick on the idle event loop for as long, in the same run, and the
+// file read from disk into its sheet just before each run.
 //
 //   items_import_bench [rows] [runs] [plan|screen]
 //   (defaults: 20000, 5; "plan" times the plan only, "screen" the read and the screen only)
