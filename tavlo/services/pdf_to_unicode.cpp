@@ -1484,7 +1484,9 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             blockOf[{ b.content, b.textObject }] = &b;
         std::vector<const StreamGlyph*> order;
         std::map<size_t, std::pair<double, double>> extent; // line: its glyphs' left and right
+        std::map<int, size_t> contentAt; // content: where its glyphs start among those shown
         for (const StreamGlyph& g : shown) {
+            contentAt.try_emplace(g.content, order.size());
             order.push_back(&g);
             const std::optional<size_t> line = lineOf(g);
             if (!line || blank(g))
@@ -1493,8 +1495,11 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
             e->second.first = std::min(e->second.first, g.at.x());
             e->second.second = std::max(e->second.second, g.at.x() + advance(g).value_or(0.0));
         }
+        // Each content's glyphs in the order its stream is written, the contents as the page lists them.
         std::stable_sort(order.begin(), order.end(), [&](const StreamGlyph* a, const StreamGlyph* b) {
-            return a->content == b->content && rank(a->content, a->from) < rank(b->content, b->from);
+            if (a->content != b->content)
+                return contentAt.at(a->content) < contentAt.at(b->content);
+            return rank(a->content, a->from) < rank(b->content, b->from);
         });
         for (size_t k = 0; k + 1 < order.size(); ++k) {
             const StreamGlyph& last = *order[k];
