@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -111,6 +112,9 @@ QFuture<void> ItemsImportSection::_planItems(
 {
     // Read meanwhile; the kept list itself, not a copy made on this thread.
     auto catalogue = std::make_shared<QFuture<db::ItemList>>(db().catalogue().catalog());
+    // While the file is planned, on a turn of its own: the preview's fonts, which its first
+    // building would otherwise load in the same pause as the busy page's end.
+    QTimer::singleShot(1, this, [this] { ItemsImportDialog::prepareFonts(l(), font()); });
     return busyFlow()
         .then([this, file, english, catalogue] {
             return refusedQuietly(runFileJob([file, catalogue] { return planItemsFile(file, catalogue); }),

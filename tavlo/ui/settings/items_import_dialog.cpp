@@ -13,6 +13,7 @@
 #include "tavlo/ui/shell/error_report.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -34,12 +35,17 @@ QLabel* itemsDialogLabel(const QString& key, const QString& text, QVBoxLayout* c
     return label;
 }
 
+// `font` at 12 logical pixels.
+QFont itemsDialogSmallFont(QFont font)
+{
+    font.setPointSizeF(quv::pointsFromPixels(12));
+    return font;
+}
+
 // A line at 12 logical pixels.
 void itemsDialogSmall(QLabel* label, const std::optional<QColor>& colour = std::nullopt)
 {
-    QFont font = label->font();
-    font.setPointSizeF(quv::pointsFromPixels(12));
-    label->setFont(font);
+    label->setFont(itemsDialogSmallFont(label->font()));
     if (colour)
         label->setStyleSheet(QStringLiteral("color: %1;").arg(colour->name()));
 }
@@ -131,6 +137,19 @@ QFuture<bool> ItemsImportDialog::ask(const ControlContext& ctx, std::shared_ptr<
     auto* dialog = new ItemsImportDialog(*ctx.l, std::move(plan), std::move(saveDialogs), ctx.screen);
     return runDialog<bool>(
         *ctx.host, dialog, [](int code) { return code == QDialog::Accepted; }, false);
+}
+
+void ItemsImportDialog::prepareFonts(const L& l, const QFont& font)
+{
+    // The marks, signs and digits of the lines beside the language's own letters: each may take
+    // a fallback font of its own.
+    const QString sample = QChar(0x200F) + QStringLiteral("↻ + ") + QChar(0x2068)
+        + DataExchangeTexts::more.of(l) + QChar(0x2069) + QStringLiteral("  0123456789.,") + QChar(0x200E);
+    QFontMetricsF(itemsDialogSmallFont(font)).horizontalAdvance(sample);
+    QFont bold = font;
+    bold.setBold(true);
+    QFontMetricsF(bold).horizontalAdvance(DataExchangeTexts::previewCounts.of(
+        l, { QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0") }));
 }
 
 QString ItemsImportDialog::rowLine(const ImportRow& row, bool isolated)

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QFont;
 class QLabel;
 class QPushButton;
 
@@ -33,6 +34,10 @@ public:
     // Shows the dialog through the screen's host; true only for Import.
     static QFuture<bool> ask(const ControlContext& ctx, std::shared_ptr<const ImportPlan> plan,
         std::shared_ptr<TableSaveDialogs> saveDialogs = nullptr);
+
+    // Loads the fonts the dialog's lines are shaped in, for text in `l`'s language at `font`: the
+    // first dialog of a process then does not load them as it is built. Nothing is shown.
+    static void prepareFonts(const L& l, const QFont& font);
 
     // "+" for a new item or "↻" for an update, the name (the item's own when the row has none)
     // and, two blanks further, the sale price when the row has one. `isolated` sets the name

@@ -102,6 +102,10 @@ SettingsPage::SettingsPage(LockLevel level, QWidget* parent)
     setObjectName(QStringLiteral("settingsPage"));
     _makeTexts();
     _build();
+    // Every section is made with the page: each busy change and list that arrives reads them all
+    // again, and a search of the page's widgets for them each time cost more than the reads.
+    for (SettingsSection* section : findChildren<SettingsSection*>())
+        _readers << section;
     if (AppScope* scope = AppScope::find(this)) {
         connect(scope, &AppScope::changed, this, &SettingsPage::_follow);
         connect(scope, &AppScope::databaseChanged, this, &SettingsPage::_reads);
@@ -339,10 +343,13 @@ void SettingsPage::run(const std::function<QFuture<void>()>& action)
     const auto end = [this] {
         _busy = false;
         _progress->hide();
-        // The action may have changed or replaced the database: read it anew.
+        // The action may have changed or replaced the database: read it anew. A new load reads
+        // the sections again itself.
         _readsFor = nullptr;
+        const int made = _readsMade;
         _reads();
-        _rereadAll();
+        if (_readsMade == made)
+            _rereadAll();
     };
     QFuture<void> started;
     try {
@@ -541,8 +548,10 @@ void SettingsPage::raiseDataGen()
 
 void SettingsPage::_rereadAll()
 {
-    for (SettingsSection* section : findChildren<SettingsSection*>())
-        section->reread();
+    for (const QPointer<SettingsSection>& section : std::as_const(_readers)) {
+        if (section)
+            section->reread();
+    }
 }
 
 } // namespace tavlo

@@ -215,6 +215,8 @@ private:
     QScrollArea* _scroll = nullptr;
     QProgressBar* _progress = nullptr;
     QHash<QString, FoldSection*> _sections;
+    // The page's settings sections, lock bodies included, in the order they stand.
+    QList<QPointer<SettingsSection>> _readers;
 };
 
 } // namespace tavlo
