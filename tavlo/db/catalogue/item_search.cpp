@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace tavlo::db {
 
@@ -127,44 +129,27 @@ size_t entryAt(const std::vector<quint32>& starts, size_t entry, qsizetype at)
         - 1;
 }
 
-// The positions of the entries whose key holds the needle, over a text of either form: `find`
-// gives the first place of the needle wholly inside [from, end) of the text, or -1.
+// The entries in [first, end) whose key holds the needle, appended to `out` in order: one pass over
+// their text; a hit is kept when it lies inside one entry's key, and the search goes on at the next
+// entry. `find` gives the first place of the needle wholly inside [from, stop) of the text, or -1.
 template <typename Find>
-std::vector<int> keyRowsOf(const ItemViews& items, const ItemKeys& keys, qsizetype needleSize, qint64 group,
-    const std::vector<int>* among, const Find& find)
+void passRows(const ItemViews& items, const ItemKeys& keys, qsizetype needleSize, qint64 group, size_t first,
+    size_t end, const Find& find, std::vector<int>& out)
 {
-    std::vector<int> out;
     const std::vector<quint32>& starts = keys.starts;
-    if (among) {
-        out.reserve(among->size());
-        for (int i : *among) {
-            if (i < 0 || size_t(i) >= items.size())
-                continue;
-            if (find(qsizetype(starts[size_t(i)]), qsizetype(starts[size_t(i) + 1]) - 1) >= 0
-                && ItemSearch::inGroup(items[size_t(i)], group))
-                out.push_back(i);
-        }
-        return out;
-    }
-    // One pass over the whole text; a hit is kept when it lies inside one entry's key, and the
-    // search goes on at the next entry. Room for every entry is taken at once: a needle that hits
-    // nearly all of them grows the answer without copying it again and again, and the pages of the
-    // room it leaves unused are never touched.
-    out.reserve(items.size());
-    const qsizetype total = qsizetype(starts.back());
-    const size_t last = starts.size() - 1;
-    size_t entry = 0;
-    qsizetype from = 0;
+    const qsizetype stop = qsizetype(starts[end]);
+    size_t entry = first;
+    qsizetype from = qsizetype(starts[first]);
     for (;;) {
-        const qsizetype at = find(from, total);
+        const qsizetype at = find(from, stop);
         if (at < 0)
             break;
         // The next hit is mostly in the next entry or one of the few after it.
-        for (int step = 0; step < 4 && entry < last && qsizetype(starts[entry + 1]) <= at; ++step)
+        for (int step = 0; step < 4 && entry < end && qsizetype(starts[entry + 1]) <= at; ++step)
             ++entry;
-        if (entry < last && qsizetype(starts[entry + 1]) <= at)
+        if (entry < end && qsizetype(starts[entry + 1]) <= at)
             entry = entryAt(starts, entry, at);
-        if (entry >= items.size())
+        if (entry >= end)
             break;
         if (at + needleSize <= qsizetype(starts[entry + 1]) - 1) {
             if (ItemSearch::inGroup(items[entry], group))
@@ -174,9 +159,88 @@ std::vector<int> keyRowsOf(const ItemViews& items, const ItemKeys& keys, qsizety
             from = at + 1;
         }
     }
+}
+
+// What `pass` keeps of the positions 0..count, split among `lanes` threads, each taking an equal
+// run; `pass(first, end, rows)` appends what it keeps of [first, end) to `rows` in order, and the
+// runs' answers laid end to end are the answer.
+template <typename Pass> std::vector<int> inLanes(size_t count, int lanes, const Pass& pass)
+{
+    // Room for every position is taken at once: a needle that hits nearly all of them grows the
+    // answer without copying it again and again, and the pages of the room it leaves unused are
+    // never touched.
+    std::vector<int> out;
+    out.reserve(count);
+    const size_t laneCount = std::clamp<size_t>(size_t(std::max(lanes, 1)), 1, std::max<size_t>(count, 1));
+    const auto laneStart = [&](size_t lane) { return count * lane / laneCount; };
+    // Every allocation before the first thread starts: nothing after it throws but a thread's start.
+    std::vector<std::vector<int>> laneRows(laneCount - 1);
+    for (size_t lane = 1; lane < laneCount; ++lane)
+        laneRows[lane - 1].reserve(laneStart(lane + 1) - laneStart(lane));
+    std::vector<std::thread> threads;
+    threads.reserve(laneCount - 1);
+    for (size_t lane = 1; lane < laneCount; ++lane) {
+        std::vector<int>& rows = laneRows[lane - 1];
+        const size_t first = laneStart(lane);
+        const size_t end = laneStart(lane + 1);
+        try {
+            // The lane grows a vector on its own stack: the lanes' vectors lie side by side, and
+            // growing them there would pass one cache line between the cores at every hit.
+            threads.emplace_back([&rows, &pass, first, end] {
+                std::vector<int> grown = std::move(rows);
+                pass(first, end, grown);
+                rows = std::move(grown);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: this thread takes the lane after its own.
+            threads.emplace_back();
+        }
+    }
+    pass(0, laneStart(1), out);
+    for (size_t lane = 1; lane < laneCount; ++lane) {
+        std::thread& thread = threads[lane - 1];
+        if (thread.joinable())
+            thread.join();
+        else
+            pass(laneStart(lane), laneStart(lane + 1), laneRows[lane - 1]);
+        out.insert(out.end(), laneRows[lane - 1].begin(), laneRows[lane - 1].end());
+    }
     if (out.size() < out.capacity() / 4)
         out.shrink_to_fit();
     return out;
+}
+
+// The positions of the entries whose key holds the needle, over a text of either form (see
+// passRows), in `lanes` threads: a whole pass takes equal runs of entries (a run's end is an entry's
+// end, and a needle is never found across it), a search among earlier hits equal runs of them.
+template <typename Find>
+std::vector<int> keyRowsOf(const ItemViews& items, const ItemKeys& keys, qsizetype needleSize, qint64 group,
+    const std::vector<int>* among, int lanes, const Find& find)
+{
+    const std::vector<quint32>& starts = keys.starts;
+    if (among) {
+        return inLanes(among->size(), lanes, [&](size_t first, size_t end, std::vector<int>& rows) {
+            for (size_t at = first; at < end; ++at) {
+                const int i = (*among)[at];
+                if (i < 0 || size_t(i) >= items.size())
+                    continue;
+                if (find(qsizetype(starts[size_t(i)]), qsizetype(starts[size_t(i) + 1]) - 1) >= 0
+                    && ItemSearch::inGroup(items[size_t(i)], group))
+                    rows.push_back(i);
+            }
+        });
+    }
+    return inLanes(items.size(), lanes, [&](size_t first, size_t end, std::vector<int>& rows) {
+        passRows(items, keys, needleSize, group, first, end, find, rows);
+    });
+}
+
+// How many threads a search over `count` entries takes: one for a list a single thread passes
+// within a millisecond or two, more for a bigger one, never more than the cores nor four.
+int lanesFor(size_t count)
+{
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return int(std::min({ std::max<size_t>(count / ItemSearch::kEntriesALane, 1), cores, size_t(4) }));
 }
 
 } // namespace
@@ -250,6 +314,12 @@ bool ItemSearch::inGroup(const ItemView& item, qint64 group)
 std::vector<int> ItemSearch::rows(const ItemViews& items, const ItemKeys* keys, const QString& needle,
     qint64 group, const std::vector<int>* among)
 {
+    return rowsInLanes(items, keys, needle, group, among, lanesFor(among ? among->size() : items.size()));
+}
+
+std::vector<int> ItemSearch::rowsInLanes(const ItemViews& items, const ItemKeys* keys, const QString& needle,
+    qint64 group, const std::vector<int>* among, int lanes)
+{
     std::vector<int> out;
     if (needle.isEmpty()) {
         const auto keep = [&](size_t i) { return inGroup(items[i], group); };
@@ -295,14 +365,14 @@ std::vector<int> ItemSearch::rows(const ItemViews& items, const ItemKeys* keys, 
             }
             return -1;
         };
-        return keyRowsOf(items, *keys, narrowNeedle.size(), group, among, find);
+        return keyRowsOf(items, *keys, narrowNeedle.size(), group, among, lanes, find);
     }
     const QStringView text(keys->text);
     const auto find = [&](qsizetype from, qsizetype end) -> qsizetype {
         const qsizetype at = text.mid(from, end - from).indexOf(needle);
         return at < 0 ? -1 : from + at;
     };
-    return keyRowsOf(items, *keys, needle.size(), group, among, find);
+    return keyRowsOf(items, *keys, needle.size(), group, among, lanes, find);
 }
 
 } // namespace tavlo::db

@@ -62,6 +62,11 @@ struct ItemSearch {
     // looked at.
     static std::vector<int> rows(const ItemViews& items, const ItemKeys* keys, const QString& needle,
         qint64 group, const std::vector<int>* among = nullptr);
+    // The same answer, the search split among `lanes` threads (rows() takes one per
+    // kEntriesALane entries searched, up to four).
+    static std::vector<int> rowsInLanes(const ItemViews& items, const ItemKeys* keys, const QString& needle,
+        qint64 group, const std::vector<int>* among, int lanes);
+    static constexpr size_t kEntriesALane = 250000;
 };
 
 } // namespace tavlo::db

@@ -472,6 +472,17 @@ TEST(ItemSearchKeysTest, KeysOfEitherFormAnswerAsALoweredTextSearch)
                 const std::string at
                     = std::string(set.name) + " / " + search.toStdString() + " / " + std::to_string(group);
                 EXPECT_EQ(ItemSearch::rows(set.items, keys.get(), needle, group), all) << at;
+                // A pass split among threads answers the same, runs of several entries and (more lanes
+                // than the small sets have entries) of one.
+                for (const int lanes : { 2, 3, 7, 16 }) {
+                    EXPECT_EQ(
+                        ItemSearch::rowsInLanes(set.items, keys.get(), needle, group, nullptr, lanes), all)
+                        << at << " / " << lanes << " lanes";
+                    EXPECT_EQ(
+                        ItemSearch::rowsInLanes(set.items, keys.get(), needle, group, &everyOther, lanes),
+                        amongOthers)
+                        << at << " / " << lanes << " lanes";
+                }
                 EXPECT_EQ(ItemSearch::rows(set.items, keys.get(), needle, group, &everyOther), amongOthers)
                     << at;
             }
