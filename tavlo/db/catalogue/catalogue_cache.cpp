@@ -377,18 +377,18 @@ QFuture<ItemList> CatalogueCache::loaded(qint64 generation)
 {
     struct Read {
         std::shared_ptr<ItemViews> views;
-        ItemSearchKeys keys;
+        QFuture<ItemSearchKeys> keys;
         std::shared_ptr<const CatalogIndex> index;
         qint64 seen = -1;
     };
     // The keys and the index are made with the list, on the worker and beside it on the pool: the
     // first keystroke and the first scan cost what any other does. The index is made over the
     // items as read while they are put in order (in read order their codes lie in memory as
-    // read), then takes their places. The stock levels are asked at once, so that their read
-    // follows the items' on the worker without a turn of this thread between; an answer is kept
-    // only when no write was noticed meanwhile.
-    const QFuture<StockLevelCache::StockLevels> levels = _levels->levels();
-    return thenOn(_worker->run([worker = _worker](DbContext& c) {
+    // read), then takes their places; the keys over the items in order, on the pool while the
+    // worker reads the stock levels. The levels are asked at once, so that their read follows
+    // the items' on the worker without a turn of this thread between; an answer is kept only
+    // when no write was noticed meanwhile.
+    QFuture<Read> reading = _worker->run([worker = _worker](DbContext& c) {
         Read read;
         read.seen = worker->noteOutsideCommits(c);
         std::shared_ptr<CatalogIndex> asRead;
@@ -400,43 +400,53 @@ QFuture<ItemList> CatalogueCache::loaded(qint64 generation)
                   placeIndex(*asRead, *readAt);
                   return std::shared_ptr<const CatalogIndex>(asRead);
               });
-        read.keys = ItemSearch::keysOf(*read.views);
+        // The views are only read until the keys are made: the answer takes them after.
+        read.keys = QtConcurrent::run(&backgroundPool(),
+            [views = std::shared_ptr<const ItemViews>(read.views)] { return ItemSearch::keysOf(*views); });
         read.index = placing.result();
         return read;
-    }),
-        _context,
-        [this, generation, levels](Read read) {
-            return thenOn(levels, _context,
-                [this, generation, read = std::move(read)](
-                    const StockLevelCache::StockLevels& levels) mutable {
-                    // Only the items that have moves are looked up.
-                    ItemViews& views = *read.views;
-                    for (ItemView& v : views)
-                        v.stock = v.mat.fBalance + 0.0;
-                    for (auto it = levels->cbegin(); it != levels->cend(); ++it) {
-                        const auto at = read.index->byMid.constFind(it.key());
-                        if (at != read.index->byMid.constEnd())
-                            views[size_t(*at)].stock = views[size_t(*at)].mat.fBalance + it.value();
-                    }
-                    const quint64 serial = ++_serials;
-                    ItemList list
-                        = answerOf(std::make_unique<Held>(std::move(views), read.keys), serial, _recycler);
-                    _catalogueKeys = { list, read.keys };
-                    if (_generation == generation && !_worker->isClosed()) {
-                        _answer = list;
-                        _answerSerial = serial;
-                        _index = read.index;
-                        _keptSeen = read.seen;
-                        wantBack(0, {});
-                        _stale.reset();
-                        _staleKeys.reset();
-                        _staleMoved.reset();
-                        _staleSums.reset();
-                    }
-                    return list;
-                });
-        })
-        .unwrap();
+    });
+    const QFuture<StockLevelCache::StockLevels> levels = _levels->levels();
+    return thenOn(reading, _context, [this, generation, levels](Read read) {
+        return thenOn(levels, _context,
+            [this, generation, read = std::move(read)](const StockLevelCache::StockLevels& levels) {
+                return thenOn(
+                    read.keys, _context, [this, generation, read, levels](const ItemSearchKeys& keys) {
+                        return answerLoaded(generation, read.views, keys, read.index, read.seen, levels);
+                    });
+            })
+            .unwrap();
+    }).unwrap();
+}
+
+ItemList CatalogueCache::answerLoaded(qint64 generation, const std::shared_ptr<ItemViews>& read,
+    const ItemSearchKeys& keys, const std::shared_ptr<const CatalogIndex>& index, qint64 seen,
+    const std::shared_ptr<const QMap<qint64, double>>& levels)
+{
+    // Only the items that have moves are looked up.
+    ItemViews& views = *read;
+    for (ItemView& v : views)
+        v.stock = v.mat.fBalance + 0.0;
+    for (auto it = levels->cbegin(); it != levels->cend(); ++it) {
+        const auto at = index->byMid.constFind(it.key());
+        if (at != index->byMid.constEnd())
+            views[size_t(*at)].stock = views[size_t(*at)].mat.fBalance + it.value();
+    }
+    const quint64 serial = ++_serials;
+    ItemList list = answerOf(std::make_unique<Held>(std::move(views), keys), serial, _recycler);
+    _catalogueKeys = { list, keys };
+    if (_generation == generation && !_worker->isClosed()) {
+        _answer = list;
+        _answerSerial = serial;
+        _index = index;
+        _keptSeen = seen;
+        wantBack(0, {});
+        _stale.reset();
+        _staleKeys.reset();
+        _staleMoved.reset();
+        _staleSums.reset();
+    }
+    return list;
 }
 
 ItemSearchKeys CatalogueCache::searchKeysOf(const ItemList& list) const

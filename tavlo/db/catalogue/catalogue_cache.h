@@ -6,6 +6,7 @@
 
 #include <QFuture>
 #include <QHash>
+#include <QMap>
 #include <QMetaObject>
 #include <QSet>
 #include <QString>
@@ -98,6 +99,11 @@ private:
     QFuture<ItemList> restocked(qint64 generation);
     // The items read, with their keys, index and stock.
     QFuture<ItemList> loaded(qint64 generation);
+    // The answer of a load: `read` (in order) with the stock of `levels` applied, kept when no
+    // write came since the load was asked.
+    ItemList answerLoaded(qint64 generation, const std::shared_ptr<ItemViews>& read,
+        const ItemSearchKeys& keys, const std::shared_ptr<const CatalogIndex>& index, qint64 seen,
+        const std::shared_ptr<const QMap<qint64, double>>& levels);
     // The list that hands out `held` as answer `serial`: its storage comes back to `recycler` when
     // the last holder lets go, should the cache want that answer's storage then.
     struct Recycler;

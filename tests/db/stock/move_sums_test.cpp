@@ -341,6 +341,32 @@ TEST_F(MoveSumsTest, APassOverEveryMoveKeepsWhatItRead)
     expectAnswersWhole("a sale after the pass");
 }
 
+TEST_F(MoveSumsTest, APassOverMovesWrittenByOtherHandsSumsAsSqliteDoes)
+{
+    move(apples, 10, 1, mainStore);
+    move(pears, 2.5, -1, branch);
+    // Cells no program of ours writes, as another tool may leave them: a quantity and a mode that
+    // are no numbers, a quantity as bytes, a mode with a fraction.
+    const auto odd = [&](qint64 mid, const char* quant, const char* mode) {
+        exec(QStringLiteral("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, Mode, WID) "
+                            "VALUES (?, 'doc', 22, ?, %1, %2, ?)")
+                 .arg(QLatin1String(quant), QLatin1String(mode)),
+            { newGuid(), mid, mainStore }, { QStringLiteral("tblMatMoves") });
+    };
+    odd(apples, "'a few'", "1");
+    odd(pears, "3", "'in'");
+    odd(service, "CAST(4 AS BLOB)", "-1");
+    odd(idle, "4", "1.5");
+    const stock::StockMap levels = await(db().run([](DbContext& c) { return stock::stockLevels(c); }));
+    stock::StockMap wantLevels;
+    for (const auto& [mid, sum] : full().overall) {
+        if (sum)
+            wantLevels.insert(mid, *sum);
+    }
+    EXPECT_EQ(levels, wantLevels);
+    expectAnswersWhole("the pass");
+}
+
 TEST_F(MoveSumsTest, TooManyItemsLetGoOfTheOneAskedLongestAgo)
 {
     move(apples, 10, 1, mainStore);
