@@ -174,7 +174,9 @@ void SummaryPage::_warmFigures()
         const db::PeriodSummary none {};
         _fill(column, none, _documentsLine(none));
         _scratch->resize(_figures->width() > 0 ? _figures->width() : width(), _scratch->sizeHint().height());
-        QTimer::singleShot(0, this, &SummaryPage::_warmFigures);
+        // A timer, not a call posted at once: calls posted while the posted events are being sent
+        // run in the same pass, and the two steps would again be one pause with no input between.
+        QTimer::singleShot(1, this, &SummaryPage::_warmFigures);
         return;
     }
     QImage picture(_scratch->size(), QImage::Format_ARGB32_Premultiplied);
