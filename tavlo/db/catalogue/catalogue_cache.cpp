@@ -154,6 +154,11 @@ void CatalogueCache::forgetKept()
     wantBack(0, {});
     _answer.reset();
     _index.reset();
+    forgetStale();
+}
+
+void CatalogueCache::forgetStale()
+{
     _stale.reset();
     _staleKeys.reset();
     _staleMoved.reset();
@@ -256,10 +261,7 @@ QFuture<ItemList> CatalogueCache::restocked(qint64 generation)
             _catalogueKeys = { list, _staleKeys };
             _answer = list;
             wantBack(std::exchange(_answerSerial, serial), *_staleMoved);
-            _stale.reset();
-            _staleKeys.reset();
-            _staleMoved.reset();
-            _staleSums.reset();
+            forgetStale();
             return QtFuture::makeReadyFuture(list);
         } else {
             releaseOnPool(std::move(back));
@@ -315,10 +317,7 @@ QFuture<ItemList> CatalogueCache::restocked(qint64 generation)
                 wantBack(before, *_staleMoved);
             else
                 wantBack(0, {});
-            _stale.reset();
-            _staleKeys.reset();
-            _staleMoved.reset();
-            _staleSums.reset();
+            forgetStale();
         }
         return list;
     });
@@ -441,10 +440,7 @@ ItemList CatalogueCache::answerLoaded(qint64 generation, const std::shared_ptr<I
         _index = index;
         _keptSeen = seen;
         wantBack(0, {});
-        _stale.reset();
-        _staleKeys.reset();
-        _staleMoved.reset();
-        _staleSums.reset();
+        forgetStale();
     }
     return list;
 }

@@ -113,6 +113,8 @@ private:
     // From now on the storage of the answer `serial` is the one wanted back (0: none), differing
     // from the kept answer in the stock of `moved`; one that came back before is let go of.
     void wantBack(quint64 serial, QSet<qint64> moved);
+    // Lets go of the stale answer and what goes with it.
+    void forgetStale();
     // The storage wanted back, when it has come back; the wish ends either way.
     std::unique_ptr<Held> takeBack();
 
