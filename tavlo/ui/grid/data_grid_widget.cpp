@@ -7,6 +7,7 @@
 #include "tavlo/l10n/grid_texts.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/grid/grid_delegate.h"
+#include "tavlo/ui/grid/grid_figure_widths.h"
 #include "tavlo/ui/grid/grid_footer.h"
 #include "tavlo/ui/grid/grid_header.h"
 #include "tavlo/ui/grid/grid_model.h"
@@ -270,6 +271,8 @@ void DataGridWidget::_measure()
     const QFontMetricsF boldMetrics(bold);
     const QFontMetricsF footerMetrics(_mainFooter->textFont());
     const QFontMetricsF titleMetrics(static_cast<GridHeader*>(_mainView->horizontalHeader())->titleFont());
+    // The number columns' texts, bold as below.
+    GridFigureWidths figureWidths(boldMetrics);
     _frame.needs.assign(size_t(columns), 0.0);
     std::vector<std::pair<QString, bool>> texts;
     for (int c = 0; c < columns; ++c) {
@@ -288,8 +291,12 @@ void DataGridWidget::_measure()
             texts.emplace_back(std::move(text), numeric || source.rowStyle(r) == GridRowStyle::bold);
         }
         for (const auto& [text, boldRow] : texts) {
-            if (!text.isEmpty() && text.size() >= longest - 2)
-                need = std::max(need, (boldRow ? boldMetrics : plainMetrics).horizontalAdvance(text));
+            if (text.isEmpty() || text.size() < longest - 2)
+                continue;
+            // A column's figures share a few shapes: each is laid out once.
+            const double width = numeric ? figureWidths.of(text)
+                                         : (boldRow ? boldMetrics : plainMetrics).horizontalAdvance(text);
+            need = std::max(need, width);
         }
         if (c < _frame.footers.size() && !_frame.footers[c].isEmpty())
             need = std::max(need, footerMetrics.horizontalAdvance(_frame.footers[c]));
