@@ -271,8 +271,9 @@ void DataGridWidget::_measure()
     const QFontMetricsF boldMetrics(bold);
     const QFontMetricsF footerMetrics(_mainFooter->textFont());
     const QFontMetricsF titleMetrics(static_cast<GridHeader*>(_mainView->horizontalHeader())->titleFont());
-    // The number columns' texts, bold as below.
-    GridFigureWidths figureWidths(boldMetrics);
+    // Codes, barcodes and figures share a few shapes a column: each is laid out once.
+    GridFigureWidths plainWidths(plainMetrics);
+    GridFigureWidths boldWidths(boldMetrics);
     _frame.needs.assign(size_t(columns), 0.0);
     std::vector<std::pair<QString, bool>> texts;
     for (int c = 0; c < columns; ++c) {
@@ -293,10 +294,7 @@ void DataGridWidget::_measure()
         for (const auto& [text, boldRow] : texts) {
             if (text.isEmpty() || text.size() < longest - 2)
                 continue;
-            // A column's figures share a few shapes: each is laid out once.
-            const double width = numeric ? figureWidths.of(text)
-                                         : (boldRow ? boldMetrics : plainMetrics).horizontalAdvance(text);
-            need = std::max(need, width);
+            need = std::max(need, (boldRow ? boldWidths : plainWidths).of(text));
         }
         if (c < _frame.footers.size() && !_frame.footers[c].isEmpty())
             need = std::max(need, footerMetrics.horizontalAdvance(_frame.footers[c]));

@@ -18,8 +18,8 @@ QFontMetricsF metricsOf(const char* family, bool bold)
 
 } // namespace
 
-// Whatever the font, a figure measures as its own layout does: figures of one shape follow each
-// other, so the second of a pair is the one answered from the first.
+// Whatever the font, a figure, code or name measures as its own layout does: texts of one shape
+// follow each other, so the second of a pair is the one answered from the first.
 TEST(GridFigureWidthsTest, EveryFigureMeasuresAsItsOwnLayout)
 {
     const QStringList figures {
@@ -37,6 +37,19 @@ TEST(GridFigureWidthsTest, EveryFigureMeasuresAsItsOwnLayout)
         QStringLiteral("12 كغ"),
         QStringLiteral("98 كغ"),
         QStringLiteral("1e+06"),
+        // The texts of code and name columns.
+        QStringLiteral("6281234567890"),
+        QStringLiteral("6289999999991"),
+        QStringLiteral("ITM-00417"),
+        QStringLiteral("ITM-99988"),
+        QStringLiteral("T1 Cola 330 ml"),
+        QStringLiteral("T7 Cola 770 ml"),
+        QStringLiteral("صنف 12345"),
+        QStringLiteral("صنف 98761"),
+        QStringLiteral("كولا 330 مل"),
+        QStringLiteral("كولا 500 مل"),
+        QStringLiteral("كولا"),
+        QStringLiteral("كولا"),
         QString(),
     };
     for (const char* family : { "Noto Sans", "Noto Sans Arabic", "Noto Naskh Arabic", "DejaVu Serif" }) {
