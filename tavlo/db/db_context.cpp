@@ -315,7 +315,8 @@ void DbContext::beginTransaction()
     if (_depth == 0) {
         // The write lock is taken at the start: a deferred transaction that reads and then writes
         // while another process writes fails at once with "busy", past the busy timeout.
-        execute(QStringLiteral("BEGIN IMMEDIATE"));
+        execute(_readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+        _changesAtBegin = sqlite3_total_changes64(_db);
         _rollbackOnly = false;
         _notedAtBegin = _notedKeys.size();
     }
@@ -342,6 +343,8 @@ void DbContext::endTransaction(bool ok)
         return;
     }
     try {
+        if (_firstPageInEachCommit && sqlite3_total_changes64(_db) != _changesAtBegin)
+            execute(QStringLiteral("PRAGMA application_id = %1").arg(_applicationId));
         execute(QStringLiteral("COMMIT"));
     } catch (...) {
         _pending.clear();
@@ -352,6 +355,13 @@ void DbContext::endTransaction(bool ok)
         throw;
     }
     flushNotices();
+}
+
+void DbContext::setFirstPageInEachCommit(bool on)
+{
+    if (on)
+        _applicationId = scalar(QStringLiteral("PRAGMA application_id")).toInt();
+    _firstPageInEachCommit = on;
 }
 
 void DbContext::savepoint(const std::function<void()>& fn)

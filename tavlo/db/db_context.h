@@ -122,6 +122,13 @@ public:
     // Notices are held back while the connection opens and migrates.
     void setNoticesEnabled(bool on) { _noticesEnabled = on; }
 
+    // Each transaction that changed rows also rewrites the file's first page as it commits (the
+    // application id, as it stands), so that the page, whose change counter SQLite moves with each
+    // write of it, moves with every commit: the log's record tells the file's states apart by it.
+    void setFirstPageInEachCommit(bool on);
+    // A connection that may not write: a transaction reads only, without the write lock.
+    void setReadOnly(bool on) { _readOnly = on; }
+
     // A value of type T kept with this connection for the code that runs on it (for example the
     // main store's id), value-initialised on first use. A rollback drops every such value, so none
     // outlives the writes it may have been read from; hold no reference across a transaction.
@@ -155,6 +162,10 @@ private:
     int _depth = 0;
     bool _rollbackOnly = false;
     bool _noticesEnabled = true;
+    bool _firstPageInEachCommit = false;
+    bool _readOnly = false;
+    qint64 _applicationId = 0;
+    qint64 _changesAtBegin = 0;
     QSet<QString> _pending;
     QString _followedTable; // empty: no keys are followed
     KeysSummary _keysSummary;

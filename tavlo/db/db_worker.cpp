@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -186,23 +187,39 @@ void DbWorker::openConnection()
     // last run here left when it ended without closing is the file's own: SQLite recovers it. Any
     // other -wal goes aside, its -shm with it, beside a copy of the file, and the file opens
     // without them: no byte of either is lost, and none is played onto a file it is not of.
+    // A folder this user may not write (SQLite cannot make the log there): the file is read as it
+    // lies, for reading only, and said so; a log there is read only when it is the file's own.
+    const bool fileThere = QFileInfo(_path).isFile();
+    const bool folderReadOnly
+        = fileThere && !file_access::writable(QFileInfo(_path).absolutePath());
+    bool readWithLog = false;
     QString keptAside;
     if (_migration.targetVersion > 0 && SetAside::strayLog(_path)) {
         const bool journal = QFileInfo(_path + QStringLiteral("-journal")).size() > 0;
         if (WalRecord::isOwnLog(_path)) {
             std::lock_guard lock(_mutex);
             _ownLog = true;
-        } else if (journal || WalRecord::holdsCommit(_path)) {
+            readWithLog = QFileInfo::exists(_path + QStringLiteral("-shm"));
+        } else if (!folderReadOnly && (journal || WalRecord::holdsCommit(_path))) {
             keptAside = SetAside::keepStrayLog(_path, QDateTime::currentDateTime());
             std::lock_guard lock(_mutex);
             _keptAside = keptAside;
         }
     }
-    sqlite3* handle = openSqlite(_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    sqlite3* handle = nullptr;
+    if (folderReadOnly && !readWithLog) {
+        // Without a log and its index SQLite reads a WAL file only as one nobody changes.
+        const QByteArray uri = QUrl::fromLocalFile(_path).toEncoded() + "?immutable=1";
+        handle = openSqlite(QString::fromUtf8(uri), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+    } else if (folderReadOnly) {
+        handle = openSqlite(_path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    } else {
+        handle = openSqlite(_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    }
+    const bool readOnly = folderReadOnly || sqlite3_db_readonly(handle, "main") == 1
+        || (fileThere && !file_access::writable(_path));
     {
         // Said at the start: reading goes on, every save would fail.
-        const bool readOnly = sqlite3_db_readonly(handle, "main") == 1
-            || (QFileInfo(_path).isFile() && !file_access::writable(_path));
         std::lock_guard lock(_mutex);
         _readOnly = readOnly;
     }
@@ -217,6 +234,8 @@ void DbWorker::openConnection()
         });
     try {
         context->setNoticesEnabled(false);
+        // Reads only: a transaction takes no write lock, which the file refuses.
+        context->setReadOnly(readOnly);
         // The page cache stays at SQLite's 2 MB: measured against 16 MB it reads the catalogue and
         // the year no slower, the file's pages being in the system's cache anyway, and holds 14 MB less.
         if (_migration.targetVersion > 0) {
@@ -241,8 +260,16 @@ void DbWorker::openConnection()
                     context->setUserVersion(_migration.targetVersion);
             }
         }
-        if (_migration.targetVersion > 0) {
+        if (_migration.targetVersion > 0 && !readOnly) {
             useDurableJournal(*context);
+            if (context->scalar(QStringLiteral("PRAGMA journal_mode")).toText() == QLatin1String("wal")) {
+                // Each commit moves the file's first page, and the open's own write begins the log
+                // here, so that the record knows the log by its header before any of the shop's
+                // work goes into it: a log the record has not seen is never taken as the file's.
+                context->setFirstPageInEachCommit(true);
+                context->execute(QStringLiteral("PRAGMA application_id = %1")
+                                     .arg(context->scalar(QStringLiteral("PRAGMA application_id")).toInt()));
+            }
             _walRecord = std::make_unique<WalRecord>(_path);
             _walRecord->follow(
                 handle, int(context->scalar(QStringLiteral("PRAGMA wal_autocheckpoint")).toInt()));

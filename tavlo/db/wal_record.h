@@ -11,13 +11,18 @@ struct sqlite3;
 namespace tavlo::db {
 
 // What ties a write-ahead log to its file, which SQLite's files do not: the log's checkpoint
-// sequence and salts (new each time SQLite starts the log over) and the data file's size and last
-// write as the log's checkpoints left it, recorded at the open and after each commit in "<file>-wal.id".
-// A log left by a run that ended without closing carries the recorded ones, or the header SQLite
-// gives the log when it starts it over at the next write, or begins it where there was none; a log
-// from elsewhere does not. While a checkpoint runs the record says so, and the file may then
-// carry a later stamp. The worker's commits and the checkpoints of a connection of its own
-// write one record, under one lock, so a commit inside a checkpoint keeps the mark.
+// sequence and salts (new each time SQLite starts the log over), recorded at the open and after
+// each commit in "<file>-wal.id", and the data file's content as the log's checkpoints left it.
+// Only a checkpoint writes the file, and every commit of the worker rewrites the file's first
+// page (its change counter moves with each), so each checkpoint leaves a first page no other
+// state of the file had: the record keeps its digest and the file's size. A log left by a run
+// that ended without closing carries the recorded header, or the one SQLite gives the log when
+// it starts it over at the next write; a log from elsewhere does not. While a checkpoint runs the
+// record says so, with the first page as it was before and the newest in the log: the file then
+// holds one of those or a later one of the log's, never an older one, another shop's or a copy's.
+// A time, a sequence number or a record without a log proves nothing. The worker's commits and
+// the checkpoints of a connection of its own write one record, under one lock, so a commit
+// inside a checkpoint keeps the mark.
 class WalRecord {
 public:
     explicit WalRecord(QString databaseFile);
@@ -27,7 +32,8 @@ public:
     // its header or is no log.
     static std::optional<QByteArray> logId(const QString& databaseFile);
     // The -wal beside the file is the one the last connection here wrote, beside this very file:
-    // its header and the file's stamp match the record, and no rollback journal lies beside it.
+    // its header matches the record, the file's first page is one the record or the log allows,
+    // and no rollback journal lies beside it. Reads the log only for a record left in a checkpoint.
     static bool isOwnLog(const QString& databaseFile);
     // The -wal holds a whole commit that SQLite would play onto the file; a log cut off inside
     // its first write holds none, and SQLite takes nothing from it.
@@ -57,6 +63,8 @@ private:
     QByteArray _written;
     int _checkpoints = 0; // under way
     int _checkpointPages = 0;
+    // While a checkpoint runs: the first page before it and the newest in the log, read as it began.
+    QByteArray _checkpointMark;
 };
 
 } // namespace tavlo::db
