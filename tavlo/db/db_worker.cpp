@@ -190,8 +190,7 @@ void DbWorker::openConnection()
     // A folder this user may not write (SQLite cannot make the log there): the file is read as it
     // lies, for reading only, and said so; a log there is read only when it is the file's own.
     const bool fileThere = QFileInfo(_path).isFile();
-    const bool folderReadOnly
-        = fileThere && !file_access::writable(QFileInfo(_path).absolutePath());
+    const bool folderReadOnly = fileThere && !file_access::writable(QFileInfo(_path).absolutePath());
     bool readWithLog = false;
     QString keptAside;
     if (_migration.targetVersion > 0 && SetAside::strayLog(_path)) {
@@ -210,7 +209,8 @@ void DbWorker::openConnection()
     if (folderReadOnly && !readWithLog) {
         // Without a log and its index SQLite reads a WAL file only as one nobody changes.
         const QByteArray uri = QUrl::fromLocalFile(_path).toEncoded() + "?immutable=1";
-        handle = openSqlite(QString::fromUtf8(uri), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+        handle = openSqlite(
+            QString::fromUtf8(uri), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
     } else if (folderReadOnly) {
         handle = openSqlite(_path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
     } else {

@@ -2,9 +2,9 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QList>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QSaveFile>
 
 #include <sqlite3.h>
@@ -308,8 +308,8 @@ void WalRecord::write(bool inCheckpoint)
     } else if (_checkpointMark.isEmpty()) {
         // As the checkpoint begins, before it writes the file.
         const QByteArray newest = newestFirstPageInLog(_file);
-        _checkpointMark = checkpointing + state.right(digestSize)
-            + (newest.isEmpty() ? state.right(digestSize) : newest);
+        _checkpointMark
+            = checkpointing + state.right(digestSize) + (newest.isEmpty() ? state.right(digestSize) : newest);
     }
     // Without a log the record matches none: a log is known only by the header it was seen with.
     const QByteArray now = recordMagic + logId(_file).value_or(noLog()) + state + _checkpointMark;
