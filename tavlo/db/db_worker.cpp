@@ -217,7 +217,7 @@ void DbWorker::openConnection()
         handle = openSqlite(_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     }
     const bool readOnly = folderReadOnly || sqlite3_db_readonly(handle, "main") == 1
-        || (fileThere && !file_access::writable(_path));
+        || (QFileInfo(_path).isFile() && !file_access::writable(_path));
     {
         // Said at the start: reading goes on, every save would fail.
         std::lock_guard lock(_mutex);

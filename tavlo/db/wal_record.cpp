@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <functional>
 
 namespace tavlo::db {
@@ -25,8 +26,9 @@ constexpr qint64 frameHeaderSize = 24;
 // ones of the log.
 const QByteArray recordMagic = QByteArrayLiteral("tlr2");
 constexpr qint64 sizeSize = 8;
+constexpr qint64 timeSize = 8;
 constexpr qint64 digestSize = 32;
-constexpr qint64 stateSize = sizeSize + digestSize;
+constexpr qint64 stateSize = sizeSize + timeSize + digestSize;
 constexpr qint64 recordSize = 4 + idSize + stateSize;
 constexpr qint64 markedSize = recordSize + 1 + 2 * digestSize;
 constexpr char checkpointing = 'c';
@@ -59,9 +61,11 @@ QByteArray oldFileStamp(const QString& databaseFile)
     return QByteArray(reinterpret_cast<const char*>(values), sizeof values);
 }
 
-// The data file's size and the digest of its first page; empty when it has no whole first page.
+// The data file's size, the time of its last write and the digest of its first page; empty when
+// it has no whole first page.
 QByteArray fileStateOf(const QString& databaseFile)
 {
+    const qint64 written = QFileInfo(databaseFile).lastModified().toMSecsSinceEpoch();
     QFile file(databaseFile);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -76,7 +80,9 @@ QByteArray fileStateOf(const QString& databaseFile)
     if (page.size() != pageSize)
         return {};
     const qint64 size = file.size();
-    return QByteArray(reinterpret_cast<const char*>(&size), sizeSize) + digestOf(page.constData(), pageSize);
+    return QByteArray(reinterpret_cast<const char*>(&size), sizeSize)
+        + QByteArray(reinterpret_cast<const char*>(&written), timeSize)
+        + digestOf(page.constData(), pageSize);
 }
 
 bool validHeader(const QByteArray& header)
@@ -248,11 +254,21 @@ bool WalRecord::isOwnLog(const QString& databaseFile)
     const QByteArray state = fileStateOf(databaseFile);
     if (state.isEmpty())
         return false;
+    const QByteArray recordedState = record.mid(recordMagic.size() + idSize, stateSize);
+    // Nothing but a checkpoint writes the file: a file written since (copied over, even with the
+    // same content) is not the one the log was left beside.
     if (!inCheckpoint)
-        return state == record.right(stateSize);
-    // Cut off in a checkpoint: the file's first page is the one before it, the newest the log
-    // held as it began, or one the log holds after the one before it (the checkpoint writes a
-    // page's newest frame in the part it copies).
+        return state == recordedState;
+    // Cut off in a checkpoint, which writes the file: a later write, never an earlier one, and its
+    // first page the one before it, the newest the log held as it began, or one the log holds
+    // after the one before it (the checkpoint writes a page's newest frame in the part it copies).
+    const auto timeOf = [](const QByteArray& s) {
+        qint64 t = 0;
+        memcpy(&t, s.constData() + sizeSize, timeSize);
+        return t;
+    };
+    if (timeOf(state) < timeOf(recordedState))
+        return false;
     const QByteArray firstPage = state.right(digestSize);
     const QByteArray before = record.mid(recordSize + 1, digestSize);
     const QByteArray newest = record.mid(recordSize + 1 + digestSize, digestSize);

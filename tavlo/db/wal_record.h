@@ -12,16 +12,17 @@ namespace tavlo::db {
 
 // What ties a write-ahead log to its file, which SQLite's files do not: the log's checkpoint
 // sequence and salts (new each time SQLite starts the log over), recorded at the open and after
-// each commit in "<file>-wal.id", and the data file's content as the log's checkpoints left it.
-// Only a checkpoint writes the file, and every commit of the worker rewrites the file's first
-// page (its change counter moves with each), so each checkpoint leaves a first page no other
-// state of the file had: the record keeps its digest and the file's size. A log left by a run
-// that ended without closing carries the recorded header, or the one SQLite gives the log when
-// it starts it over at the next write; a log from elsewhere does not. While a checkpoint runs the
-// record says so, with the first page as it was before and the newest in the log: the file then
-// holds one of those or a later one of the log's, never an older one, another shop's or a copy's.
-// A time, a sequence number or a record without a log proves nothing. The worker's commits and
-// the checkpoints of a connection of its own write one record, under one lock, so a commit
+// each commit in "<file>-wal.id", and the data file as the log's checkpoints left it. Only a
+// checkpoint writes the file, and every commit of the worker rewrites the file's first page (its
+// change counter moves with each), so each checkpoint leaves a first page no other state of the
+// file had: the record keeps its digest, the file's size and the time of its last write. A log
+// left by a run that ended without closing carries the recorded header, or the one SQLite gives
+// the log when it starts it over at the next write; a log from elsewhere does not. While a
+// checkpoint runs the record says so, with the first page as it was before and the newest in the
+// log: the file then holds one of those or a later one of the log's, never an older one, another
+// shop's or a copy's. A time, a sequence number or a record without a log proves nothing; a file
+// written since the record, by anything but a checkpoint, is not the log's. The worker's commits
+// and the checkpoints of a connection of its own write one record, under one lock, so a commit
 // inside a checkpoint keeps the mark.
 class WalRecord {
 public:
