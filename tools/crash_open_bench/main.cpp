@@ -80,6 +80,10 @@ void copySet(const QString& from, const QString& to)
         if (QFile::exists(from + suffix))
             QFile::copy(from + suffix, to + suffix);
     }
+    // In place, as the crash left it: the data file keeps the time of its last write.
+    QFile file(to);
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
 }
 
 double openMs(const QString& live)
@@ -89,6 +93,8 @@ double openMs(const QString& live)
     auto database = std::make_unique<db::AppDatabase>(live);
     tools::wait(db::probeOpen(*database));
     const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (!database->keptAsideAtOpen().isEmpty())
+        std::fprintf(stderr, "a log was set aside: the figure is not the crash's\n");
     tools::wait(database->close());
     return ms;
 }
