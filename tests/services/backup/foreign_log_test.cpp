@@ -141,7 +141,8 @@ TEST_F(ForeignLogTest, AFileCopiedInOverAKilledRunsLogOpensAsItIsAndItsSetRestor
                 await(DataRepair::restore(kept));
                 ADD_FAILURE() << "a log that does not go into the file was played onto it";
             } catch (const RestoreLogError& e) {
-                EXPECT_TRUE(e.message().contains(QStringLiteral("does not go into it"))) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QStringLiteral("does not go into it")))
+                    << e.message().toStdString();
             }
             EXPECT_EQ(readBytes(live()), before);
         }
