@@ -183,6 +183,16 @@ QFuture<std::optional<RestoreChoice>> DataRepair::newestUsable(const QString& ba
     });
 }
 
+std::optional<RestoreChoice> DataRepair::lastWork(const QString& keptAtOpen)
+{
+    if (keptAtOpen.isEmpty() || !QFileInfo(keptAtOpen).isFile() || !db::hasLog(keptAtOpen))
+        return std::nullopt;
+    const QDateTime time = QFileInfo(keptAtOpen).lastModified();
+    if (!time.isValid())
+        return std::nullopt;
+    return RestoreChoice { keptAtOpen, time };
+}
+
 QString DataRepair::setAsideNow(const QString& databaseFile, bool move, const QDateTime& at)
 {
     const QString base = db::SetAside::keep(databaseFile, move, at);

@@ -59,6 +59,11 @@ public:
     static QFuture<std::vector<RestoreChoice>> copies(const QString& backupFolder);
     static QFuture<std::optional<RestoreChoice>> newestUsable(const QString& backupFolder);
 
+    // The set an open made of the file and a log beside it that it could not take for the file's
+    // own (`keptAtOpen`, db::AppDatabase::keptAsideAtOpen): the last work may be in that log, and a
+    // restore of the set brings it back. None when there is no such set or its log holds nothing.
+    static std::optional<RestoreChoice> lastWork(const QString& keptAtOpen);
+
     // Keeps the database file and its journal files as a set (db::SetAside), moved or copied;
     // keeps the two newest sets. Yields the set's base path.
     static QFuture<QString> setAside(const QString& databaseFile, bool move = false);
