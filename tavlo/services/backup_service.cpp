@@ -9,6 +9,7 @@
 #include "tavlo/db/file_replace.h"
 #include "tavlo/db/log_fold.h"
 #include "tavlo/db/schema/newer_database_exception.h"
+#include "tavlo/db/set_aside.h"
 #include "tavlo/services/backup_dialogs.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/error_text_kind.h"
@@ -388,6 +389,8 @@ void BackupService::putStagedInPlace(const QString& staging, const QString& targ
 void BackupService::replaceDatabaseFileNow(const QString& source, const QString& target)
 {
     putStagedInPlace(stageReplacement(source, target), target);
+    // An undo brings back the shop's own state: a set-aside of it is the shop's.
+    db::SetAside::forgetRestored(target);
 }
 
 QFuture<void> BackupService::replaceDatabaseFile(const QString& source, const std::optional<QString>& target)

@@ -229,7 +229,20 @@ QFuture<void> DataRepair::restore(const QString& copy)
         // be one of the kept sets, which the trimming would otherwise delete. Its set is kept. Its
         // own log (a set's, or one beside a file copied out of a running shop) comes with it, and
         // the copy is checked as it will be put in place.
-        const QString staged = BackupService::stageReplacement(copy, file);
+        QString staged;
+        try {
+            staged = BackupService::stageReplacement(copy, file);
+        } catch (const RestoreLogError&) {
+            // A damaged file is not usable, log or not; a sound one is refused for its log.
+            bool aloneSound = false;
+            try {
+                aloneSound = verdict(db::quickCheckFileAlone(copy)).health == DbHealth::ok;
+            } catch (...) {
+            }
+            if (!aloneSound)
+                throw notUsable();
+            throw;
+        }
         try {
             if (verdict(db::quickCheckFileAlone(staged)).health != DbHealth::ok)
                 throw notUsable();

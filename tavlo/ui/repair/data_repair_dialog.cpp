@@ -520,12 +520,26 @@ void DataRepairDialog::_pick()
             if (!path)
                 return;
             _setBusy(true);
-            const bool good = DataRepair::usable(*path);
+            // A sound file whose own log does not go into it is refused saying why.
+            QString why;
+            bool good = false;
+            try {
+                DataRepair::checkUsable(*path);
+                good = true;
+            } catch (const RestoreLogError& e) {
+                why = e.message();
+            } catch (...) {
+            }
             _setBusy(false);
-            if (good)
+            if (good) {
                 _restoreFrom(*path, QFileInfo(*path).lastModified());
-            else
-                _add(Mark::bad, _t(RepairT::notUsable));
+                return;
+            }
+            const auto line = _add(Mark::bad, _t(RepairT::notUsable));
+            if (!why.isEmpty()) {
+                line->line.detail = why;
+                _redraw(line);
+            }
         })
         .start();
 }
