@@ -147,6 +147,8 @@ TEST_F(RestoreLogTest, TheShopsOwnSetOutlastsBackupsTriedOneAfterAnother)
                 shops.push_back(itemsOfFileAlone(set));
         }
         EXPECT_EQ(shops, c.shops);
+        // Bounded all the same: the two newest and the shop's.
+        EXPECT_LE(setsOf(dir.path()).size(), DataRepair::setsKept + 1);
         // Each sequence ends on A's restore.
         EXPECT_EQ(itemsOfFileAlone(live()), aItems);
     }
