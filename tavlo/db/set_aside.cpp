@@ -3,6 +3,7 @@
 #include "tavlo/db/app_error.h"
 #include "tavlo/db/file_replace.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -81,6 +83,75 @@ bool holdsShopData(const QString& path)
     }
     sqlite3_close_v2(handle);
     return holds;
+}
+
+const QString restoredMark = QStringLiteral(".restored");
+
+// The shop's records in the file alone: every row of its tables but the meta store's (which the
+// open writes to), in their order on disk, with each value's type. Empty when the file cannot be
+// read.
+QByteArray shopDataDigest(const QString& path)
+{
+    sqlite3* handle = nullptr;
+    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    bool read = sqlite3_open_v2(uri.constData(), &handle,
+                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+        == SQLITE_OK;
+    QList<QByteArray> tables;
+    const auto each = [&](const QByteArray& sql, const std::function<void(sqlite3_stmt*)>& row) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            read = false;
+            return;
+        }
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            row(stmt);
+        read = read && rc == SQLITE_DONE;
+        sqlite3_finalize(stmt);
+    };
+    if (read) {
+        each("SELECT name FROM sqlite_schema WHERE type = 'table' AND name LIKE 'tbl%' "
+             "AND name <> 'tblTavloMeta' ORDER BY name",
+            [&](sqlite3_stmt* stmt) {
+                tables.append(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))));
+            });
+    }
+    for (const QByteArray& table : tables) {
+        if (!read)
+            break;
+        hash.addData(table);
+        QByteArray quoted = table;
+        quoted.replace('"', "\"\"");
+        each("SELECT * FROM \"" + quoted + "\" ORDER BY rowid", [&](sqlite3_stmt* stmt) {
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                const char type = char(sqlite3_column_type(stmt, i));
+                hash.addData(QByteArrayView(&type, 1));
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+                const int size = sqlite3_column_bytes(stmt, i);
+                hash.addData(QByteArray::number(size) + ':');
+                if (bytes)
+                    hash.addData(QByteArrayView(bytes, size));
+            }
+        });
+    }
+    sqlite3_close_v2(handle);
+    return read ? hash.result().toHex() : QByteArray();
+}
+
+// The live file is the very one a restore put in place, with no work of the shop's since: a copy
+// of it is another copy of what the restore took it from, not the shop's data.
+bool untouchedSinceRestore(const QString& databaseFile)
+{
+    QFile mark(databaseFile + restoredMark);
+    if (!mark.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray recorded = mark.readAll().trimmed();
+    // A log with frames beside it: the file has taken work it does not show yet.
+    if (recorded.isEmpty() || QFileInfo(databaseFile + QStringLiteral("-wal")).size() > 32)
+        return false;
+    return shopDataDigest(databaseFile) == recorded;
 }
 
 bool setAsideAnyFileOf(const QString& base)
@@ -159,7 +230,8 @@ QString SetAside::keep(
     }
     // A mark left where the user removed a set of this name is no mark of the new set.
     QFile::remove(base + shopMark);
-    if (owner == Owner::shop || holdsShopData(base)) {
+    const bool shops = (owner == Owner::shop || holdsShopData(base)) && !untouchedSinceRestore(databaseFile);
+    if (shops) {
         QFile mark(base + shopMark);
         if (!mark.open(QIODevice::WriteOnly))
             throw AppError(QStringLiteral("The mark of %1 cannot be written").arg(base));
@@ -183,6 +255,35 @@ QString SetAside::keepStrayLog(const QString& databaseFile, const QDateTime& at)
     QFile::remove(base + shopMark);
     trim(databaseFile, { base });
     return base;
+}
+
+void SetAside::noteRestored(const QString& databaseFile)
+{
+    const QByteArray digest = shopDataDigest(databaseFile);
+    if (digest.isEmpty()) {
+        forgetRestored(databaseFile);
+        return;
+    }
+    const QString mark = databaseFile + restoredMark;
+    const QString part = mark + QStringLiteral(".part");
+    QFile out(part);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(digest) != digest.size()) {
+        QFile::remove(part);
+        forgetRestored(databaseFile);
+        return;
+    }
+    out.close();
+    try {
+        replaceFileAtomically(part, mark);
+    } catch (...) {
+        QFile::remove(part);
+        forgetRestored(databaseFile);
+    }
+}
+
+void SetAside::forgetRestored(const QString& databaseFile)
+{
+    QFile::remove(databaseFile + restoredMark);
 }
 
 bool SetAside::isShops(const QString& base)

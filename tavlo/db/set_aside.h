@@ -16,7 +16,9 @@ namespace tavlo::db {
 // newest such set is not trimmed by later set-asides until the shop is restored from it or its file
 // is removed. A set of a database without items, parties or documents (the empty file a fresh
 // start makes) is not the shop's; a file that cannot be read as a database counts as the shop's.
-// A set made for a stray log is never the shop's: the file stays in place.
+// Nor is a set of the very file a restore put in place, untouched since: its data is the copy's
+// it came from ("<file>.restored" holds a digest of that file's records, every table but the meta
+// store's). A set made for a stray log is never the shop's: the file stays in place.
 class SetAside {
 public:
     static constexpr int setsKept = 2;
@@ -34,6 +36,12 @@ public:
     // open must still take back) goes to a new set, and the -wal and -shm are moved there, so that
     // the open reads the file without them. Returns the set's base path. Throws as keep does.
     static QString keepStrayLog(const QString& databaseFile, const QDateTime& at);
+
+    // A restore has put the file in place: until its records change, a set of it is not the
+    // shop's. Never fails (without the note, a set of the file counts as the shop's).
+    static void noteRestored(const QString& databaseFile);
+    // The file in place is the shop's own again (restored from the shop's set, or gone).
+    static void forgetRestored(const QString& databaseFile);
 
     // Whether the set (its base path) carries the shop's mark.
     static bool isShops(const QString& base);

@@ -40,6 +40,16 @@ inline constexpr UiText restoreFromFile { u"Restore from file", u"استعادة
 inline constexpr UiText startEmpty { u"Start with an empty database", u"البدء بقاعدة بيانات فارغة" };
 inline constexpr UiText damagedKept { u"The damaged file is always kept for support",
     u"الملف التالف يُحفظ للدعم الفني في كل الحالات." };
+inline constexpr UiText lastWorkKept { u"The last work is kept aside with its log, in {0}",
+    u"آخر عمل محفوظ جانباً مع سجله في {0}" };
+inline constexpr UiText restoreLastWork { u"Bring back the last work", u"استعادة آخر عمل" };
+inline constexpr UiText replaceWithLastWork {
+    u"Replace the data file with the copy kept at {0}, with its log? The data file as it is now is kept "
+    u"aside too.",
+    u"استبدال ملف البيانات بالنسخة المحفوظة في {0} مع سجلها؟ يُحفظ ملف البيانات الحالي جانباً أيضاً."
+};
+inline constexpr UiText lastWorkRestored { u"The last work was brought back from the copy of {0}",
+    u"استُعيد آخر عمل من نسخة {0}" };
 inline constexpr UiText close { u"Close", u"إغلاق" };
 
 } // namespace tavlo::RepairTexts

@@ -7,7 +7,9 @@
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/db/file_check.h"
 #include "tavlo/db/file_replace.h"
+#include "tavlo/db/log_fold.h"
 #include "tavlo/db/schema/newer_database_exception.h"
+#include "tavlo/db/set_aside.h"
 #include "tavlo/services/backup_dialogs.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/error_text_kind.h"
@@ -318,6 +320,22 @@ QString BackupService::stageReplacement(const QString& source, const QString& ta
         if (QFileInfo::exists(file) && !QFile::remove(file))
             throw KindedError(ErrorKind::file, QStringLiteral("Could not replace the file %1").arg(file));
     }
+    if (db::hasLog(source)) {
+        // A file copied out of a running shop, or left by a crash, holds its last commits only in
+        // its own log: they come along, taken into the staged copy (the picked files stay as they
+        // are). A log that does not go into the file is refused with it, never dropped.
+        QStringList check;
+        try {
+            check = db::copyWithOwnLog(source, staging);
+        } catch (const db::LogNotTakenError& e) {
+            throw RestoreLogError(source, e.message());
+        }
+        if (check != QStringList { QStringLiteral("ok") }) {
+            QFile::remove(staging);
+            throw RestoreLogError(source, check.value(0));
+        }
+        return staging;
+    }
     try {
         db::copyFileFlushed(source, staging);
     } catch (...) {
@@ -371,6 +389,8 @@ void BackupService::putStagedInPlace(const QString& staging, const QString& targ
 void BackupService::replaceDatabaseFileNow(const QString& source, const QString& target)
 {
     putStagedInPlace(stageReplacement(source, target), target);
+    // An undo brings back the shop's own state: a set-aside of it is the shop's.
+    db::SetAside::forgetRestored(target);
 }
 
 QFuture<void> BackupService::replaceDatabaseFile(const QString& source, const std::optional<QString>& target)

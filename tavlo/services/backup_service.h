@@ -23,6 +23,19 @@ public:
     }
 };
 
+// A file to restore whose own log (the -wal or -journal beside it) does not go into it: restored
+// alone it would come back without the work saved in that log, so it is not restored.
+class RestoreLogError : public KindedError {
+public:
+    RestoreLogError(const QString& path, const QString& why)
+        : KindedError(ErrorKind::format,
+            QStringLiteral("%1 has a log file beside it that does not go into it (%2): it is not restored, "
+                           "since without that log it could come back without the work saved in it")
+                .arg(path, why))
+    {
+    }
+};
+
 class BackupDialogs;
 class Settings;
 namespace db {
@@ -79,7 +92,9 @@ public:
     static QFuture<void> replaceDatabaseFile(
         const QString& source, const std::optional<QString>& target = std::nullopt);
     // The same, done now on the calling thread, in its two steps: the header check and the copy
-    // to "<target>.incoming" (nothing of the target changes), then the rename into place.
+    // to "<target>.incoming" (nothing of the target changes), then the rename into place. A
+    // source's own log is taken into the staged copy; one that does not go into it fails the
+    // staging with RestoreLogError.
     static void replaceDatabaseFileNow(const QString& source, const QString& target);
     static QString stageReplacement(const QString& source, const QString& target);
     static void putStagedInPlace(const QString& staging, const QString& target);

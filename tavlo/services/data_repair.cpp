@@ -6,6 +6,7 @@
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/db/file_check.h"
 #include "tavlo/db/file_replace.h"
+#include "tavlo/db/log_fold.h"
 #include "tavlo/db/schema/newer_database_exception.h"
 #include "tavlo/db/set_aside.h"
 #include "tavlo/services/backup_service.h"
@@ -81,17 +82,71 @@ DbCheck DataRepair::checkFile(const QString& path, bool readOnly)
     }
 }
 
+namespace {
+
+KindedError notUsable()
+{
+    return KindedError(ErrorKind::format, QStringLiteral("not a usable Tavlo backup"));
+}
+
+// A SQLite file of this program's schema or older, else not usable.
+void checkUsableHeader(const QString& path)
+{
+    std::optional<quint32> version;
+    try {
+        if (QFileInfo(path).isFile())
+            version = BackupService::headerVersion(path);
+    } catch (...) {
+    }
+    if (!version || db::isNewerSchema(qint32(*version), BackupService::newestSchema))
+        throw notUsable();
+}
+
+} // namespace
+
+void DataRepair::checkUsable(const QString& path)
+{
+    checkUsableHeader(path);
+    QStringList lines;
+    if (db::hasLog(path)) {
+        // A restore takes the file's own log into it, so the file is checked as it would come back
+        // with its log, on a copy of both (the picked files are not touched).
+        const QString scratch = db::AppDatabase::databaseFile() + QStringLiteral(".checking");
+        try {
+            lines = db::copyWithOwnLog(path, scratch);
+        } catch (const db::LogNotTakenError& e) {
+            throw RestoreLogError(path, e.message());
+        } catch (...) {
+            throw notUsable();
+        }
+        QFile::remove(scratch);
+        if (verdict(lines).health != DbHealth::ok) {
+            // A sound file with a log that does not go into it: not restored without that log.
+            bool aloneSound = false;
+            try {
+                aloneSound = verdict(db::quickCheckFileAlone(path)).health == DbHealth::ok;
+            } catch (...) {
+            }
+            if (aloneSound)
+                throw RestoreLogError(path, lines.value(0));
+            throw notUsable();
+        }
+        return;
+    }
+    try {
+        lines = db::quickCheckFileAlone(path);
+    } catch (...) {
+        throw notUsable();
+    }
+    if (verdict(lines).health != DbHealth::ok)
+        throw notUsable();
+}
+
 bool DataRepair::usable(const QString& path)
 {
     try {
-        if (!QFileInfo(path).isFile())
-            return false;
-        const std::optional<quint32> version = BackupService::headerVersion(path);
-        if (!version || db::isNewerSchema(qint32(*version), BackupService::newestSchema))
-            return false;
-        // A restore copies the file alone, so the file alone is checked: the -wal beside a set's
-        // file may be the stray log the set was made for.
-        return verdict(db::quickCheckFileAlone(path)).health == DbHealth::ok;
+        checkUsable(path);
+        return true;
     } catch (...) {
         return false;
     }
@@ -128,6 +183,16 @@ QFuture<std::optional<RestoreChoice>> DataRepair::newestUsable(const QString& ba
     });
 }
 
+std::optional<RestoreChoice> DataRepair::lastWork(const QString& keptAtOpen)
+{
+    if (keptAtOpen.isEmpty() || !QFileInfo(keptAtOpen).isFile() || !db::hasLog(keptAtOpen))
+        return std::nullopt;
+    const QDateTime time = QFileInfo(keptAtOpen).lastModified();
+    if (!time.isValid())
+        return std::nullopt;
+    return RestoreChoice { keptAtOpen, time };
+}
+
 QString DataRepair::setAsideNow(const QString& databaseFile, bool move, const QDateTime& at)
 {
     const QString base = db::SetAside::keep(databaseFile, move, at);
@@ -146,8 +211,10 @@ QFuture<void> DataRepair::startEmpty()
     return runFileJob([] {
         // The journal files move too, so nothing of the old file is left under its name. The set
         // is then the only file with the shop's data: no later set-aside trims it.
-        const QString base = db::SetAside::keep(db::AppDatabase::databaseFile(), true,
-            QDateTime::currentDateTime(), {}, db::SetAside::Owner::shop);
+        const QString file = db::AppDatabase::databaseFile();
+        const QString base
+            = db::SetAside::keep(file, true, QDateTime::currentDateTime(), {}, db::SetAside::Owner::shop);
+        db::SetAside::forgetRestored(file);
         Diag::log(QStringLiteral("app"), QStringLiteral("repair: damaged database kept as ") + base);
         Diag::log(QStringLiteral("app"), QStringLiteral("repair: started with an empty database"));
     });
@@ -156,21 +223,52 @@ QFuture<void> DataRepair::startEmpty()
 QFuture<void> DataRepair::restore(const QString& copy)
 {
     return runFileJob([copy] {
-        if (!usable(copy))
-            throw KindedError(ErrorKind::format, QStringLiteral("not a usable Tavlo backup"));
+        checkUsableHeader(copy);
         const QString file = db::AppDatabase::databaseFile();
         // The chosen copy is taken in hand before anything is set aside or trimmed: it may itself
-        // be one of the kept sets, which the trimming would otherwise delete. Its set is kept.
-        const QString staged = BackupService::stageReplacement(copy, file);
+        // be one of the kept sets, which the trimming would otherwise delete. Its set is kept. Its
+        // own log (a set's, or one beside a file copied out of a running shop) comes with it, and
+        // the copy is checked as it will be put in place.
+        QString staged;
+        try {
+            staged = BackupService::stageReplacement(copy, file);
+        } catch (const RestoreLogError&) {
+            // A damaged file is not usable, log or not; a sound one is refused for its log.
+            bool aloneSound = false;
+            try {
+                aloneSound = verdict(db::quickCheckFileAlone(copy)).health == DbHealth::ok;
+            } catch (...) {
+            }
+            if (!aloneSound)
+                throw notUsable();
+            throw;
+        }
+        try {
+            if (verdict(db::quickCheckFileAlone(staged)).health != DbHealth::ok)
+                throw notUsable();
+        } catch (const KindedError&) {
+            QFile::remove(staged);
+            throw;
+        } catch (...) {
+            QFile::remove(staged);
+            throw notUsable();
+        }
         if (QFileInfo::exists(file)) {
             const QString base = db::SetAside::keep(
                 file, false, QDateTime::currentDateTime(), { db::SetAside::setOf(file, copy) });
             Diag::log(QStringLiteral("app"), QStringLiteral("repair: damaged database kept as ") + base);
         }
+        const QString set = db::SetAside::setOf(file, copy);
+        const bool shops = !set.isEmpty() && db::SetAside::isShops(set);
         BackupService::putStagedInPlace(staged, file);
-        // The shop's data is live again: its set is trimmed as any other from now on.
-        if (const QString set = db::SetAside::setOf(file, copy); !set.isEmpty())
+        // The shop's data is live again: its set is trimmed as any other from now on, and the file
+        // in place is the shop's. Any other copy put in place is not, until the shop works on it.
+        if (!set.isEmpty())
             db::SetAside::release(set);
+        if (shops)
+            db::SetAside::forgetRestored(file);
+        else
+            db::SetAside::noteRestored(file);
         Diag::log(QStringLiteral("app"), QStringLiteral("repair: database restored from ") + copy);
     });
 }
@@ -198,11 +296,7 @@ QFuture<void> DataRepair::restoreFromFile(const QString& path, Settings* setting
     return Flow(app, nullptr)
         // Checked before the database closes, so a refused file changes nothing; the whole-file
         // check of a large file takes seconds, so it runs off the calling thread.
-        .then([path] { return runFileJob([path] { return usable(path); }); })
-        .then([](bool ok) {
-            if (!ok)
-                throw KindedError(ErrorKind::format, QStringLiteral("not a usable Tavlo backup"));
-        })
+        .then([path] { return runFileJob([path] { checkUsable(path); }); })
         .then([close, reopen, restoreThenDrop] {
             return BackupService::whileClosed(close, restoreThenDrop, reopen);
         })

@@ -47,13 +47,22 @@ public:
     static QFuture<DbCheck> checkLive(db::AppDatabase& database);
     // The same on a file (none when there is no file), on the calling thread.
     static DbCheck checkFile(const QString& path, bool readOnly = false);
-    // A SQLite file of this program's schema or older that passes the check; never throws.
+    // A SQLite file of this program's schema or older that passes the check, as a restore would
+    // put it in place: with its own log (a -wal or -journal beside it) taken in; never throws.
     static bool usable(const QString& path);
+    // The same, failing with "not a usable Tavlo backup", or with RestoreLogError for a sound file
+    // whose log does not go into it.
+    static void checkUsable(const QString& path);
 
     // The backups of the folder and the undo copies of the last bulk delete and ERP import, newest
     // first.
     static QFuture<std::vector<RestoreChoice>> copies(const QString& backupFolder);
     static QFuture<std::optional<RestoreChoice>> newestUsable(const QString& backupFolder);
+
+    // The set an open made of the file and a log beside it that it could not take for the file's
+    // own (`keptAtOpen`, db::AppDatabase::keptAsideAtOpen): the last work may be in that log, and a
+    // restore of the set brings it back. None when there is no such set or its log holds nothing.
+    static std::optional<RestoreChoice> lastWork(const QString& keptAtOpen);
 
     // Keeps the database file and its journal files as a set (db::SetAside), moved or copied;
     // keeps the two newest sets. Yields the set's base path.
@@ -61,9 +70,10 @@ public:
     static QString setAsideNow(const QString& databaseFile, bool move, const QDateTime& at);
     // Moves the database file aside, so that the next open makes a new one.
     static QFuture<void> startEmpty();
-    // Puts a usable copy in place of the database file, keeping the old file aside first. The
-    // copy is staged before the set-aside, and its own set (when it is a kept one) is not trimmed.
-    // Fails with "not a usable Tavlo backup" before anything changes.
+    // Puts a usable copy in place of the database file, with its own log taken in, keeping the
+    // old file aside first. The copy is staged before the set-aside, and its own set (when it is a
+    // kept one) is not trimmed. Fails with "not a usable Tavlo backup" or RestoreLogError before
+    // anything changes.
     static QFuture<void> restore(const QString& copy);
 
     // The restore from a picked file of the running program: the file must be usable; the

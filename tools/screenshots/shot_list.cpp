@@ -72,6 +72,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QHash>
 #include <QLineEdit>
@@ -589,6 +590,29 @@ void waitRepairIdle()
     while (dialog->busy() && !deadline.hasExpired())
         settle(20);
     settle(200);
+}
+
+// A run that ended without closing, its last commit in its log only, and the log's record gone:
+// the open sets the log aside with a copy of the file, and the repair dialog offers it back.
+void writeLogSetAside(const ShotContext& ctx)
+{
+    writeSettings(ctx, withLogin());
+    const QDir support(ctx.supportDir);
+    const QString live = support.filePath(QStringLiteral("tavlo.sqlite"));
+    const QString scratch = support.filePath(QStringLiteral("last-run.sqlite"));
+    {
+        db::AppDatabase made(scratch);
+        waitFor(made.metaSet(QStringLiteral("marker"), QStringLiteral("before")));
+        waitFor(made.close());
+    }
+    db::AppDatabase running(scratch);
+    waitFor(running.metaSet(QStringLiteral("marker"), QStringLiteral("last work")));
+    for (const QString& suffix : { QString(), QStringLiteral("-wal") }) {
+        if (!QFile::copy(scratch + suffix, live + suffix))
+            qFatal("screenshots: cannot copy %s", qPrintable(scratch + suffix));
+    }
+    waitFor(running.close());
+    QFile::remove(scratch);
 }
 
 // The repair dialog over the start-failure page of a broken database.
@@ -2013,6 +2037,13 @@ QList<Shot> makeShots()
             QStringLiteral("pick.list") },
         { QStringLiteral("data-repair"), writeBrokenDatabase, [](ShotContext&) { openRepairOfBrokenStart(); },
             QStringLiteral("repairChoices") },
+        { QStringLiteral("data-repair-last-work"), writeLogSetAside,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("loginRepair"));
+                click(QStringLiteral("loginRepair"));
+                waitRepairIdle();
+            },
+            QStringLiteral("repairLastWork") },
         { QStringLiteral("data-repair-sound"), login,
             [](ShotContext&) {
                 waitShown(QStringLiteral("loginRepair"));

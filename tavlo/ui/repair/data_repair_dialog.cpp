@@ -312,6 +312,17 @@ void DataRepairDialog::check()
         }
         line.line.detail = check.detail;
         _redraw(run->line);
+        _damaged = check.health == DbHealth::damaged;
+        // The work a log set aside at this run's open may hold is offered back whatever the check.
+        _lastWork = DataRepair::lastWork(_db ? _db->keptAsideAtOpen() : QString());
+        if (_lastWork)
+            _add(
+                Mark::info, _t(RepairT::lastWorkKept, { ltrIsolate(QFileInfo(_lastWork->path).fileName()) }));
+        if (!_damaged && _lastWork) {
+            _offer();
+            _setBusy(false);
+            throw Flow::Finish();
+        }
         if (check.health != DbHealth::damaged) {
             _nothingFixed = !run->fixed;
             _finish();
@@ -390,6 +401,23 @@ void DataRepairDialog::_offer()
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
     const quv::QuvColorScheme& scheme = quv::tavloTheme().scheme;
+    if (_lastWork) {
+        auto* work = new QPushButton(quv::QuvSymbols::icon(repairNewestGlyph, scheme.onPrimary),
+            _t(RepairT::restoreLastWork), _choices);
+        work->setObjectName(QStringLiteral("repairLastWork"));
+        work->setProperty("quvKind", QStringLiteral("filled"));
+        connect(work, &QPushButton::clicked, this, [this] { _restoreLastWork(); });
+        column->addWidget(work);
+        _choiceButtons.append(work);
+    }
+    // A sound database is offered its last work only: nothing else replaces a file that works.
+    if (!_damaged) {
+        _choices->show();
+        _fit();
+        for (QPushButton* button : _choiceButtons)
+            button->setEnabled(!_busy);
+        return;
+    }
     if (!_newest) {
         auto* none = new QLabel(_t(RepairT::noGoodBackup), _choices);
         none->setObjectName(QStringLiteral("repairNoBackup"));
@@ -469,6 +497,21 @@ void DataRepairDialog::_restoreFrom(const QString& path, const QDateTime& time)
         .start();
 }
 
+void DataRepairDialog::_restoreLastWork()
+{
+    if (!_lastWork)
+        return;
+    const RestoreChoice work = *_lastWork;
+    const QString date = ltrIsolate(Fmt::dateTime(work.time));
+    Flow(this, [this](std::exception_ptr error) { _failed(error); })
+        .ask([this, date] { return _confirm(_t(RepairT::replaceWithLastWork, { date })); })
+        .then([this, work, date] {
+            _swap([path = work.path] { return DataRepair::restore(path); },
+                _t(RepairT::lastWorkRestored, { date }));
+        })
+        .start();
+}
+
 void DataRepairDialog::_pick()
 {
     Flow(this, [this](std::exception_ptr error) { _failed(error); })
@@ -477,12 +520,26 @@ void DataRepairDialog::_pick()
             if (!path)
                 return;
             _setBusy(true);
-            const bool good = DataRepair::usable(*path);
+            // A sound file whose own log does not go into it is refused saying why.
+            QString why;
+            bool good = false;
+            try {
+                DataRepair::checkUsable(*path);
+                good = true;
+            } catch (const RestoreLogError& e) {
+                why = e.message();
+            } catch (...) {
+            }
             _setBusy(false);
-            if (good)
+            if (good) {
                 _restoreFrom(*path, QFileInfo(*path).lastModified());
-            else
-                _add(Mark::bad, _t(RepairT::notUsable));
+                return;
+            }
+            const auto line = _add(Mark::bad, _t(RepairT::notUsable));
+            if (!why.isEmpty()) {
+                line->line.detail = why;
+                _redraw(line);
+            }
         })
         .start();
 }

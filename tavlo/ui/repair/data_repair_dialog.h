@@ -30,7 +30,9 @@ class AppDatabase;
 
 // Gets a shop back to work when its data is damaged: checks the settings file and the database
 // as soon as it opens, one line with a mark per step, and for a damaged database offers the newest
-// usable copy, a picked file or an empty start. The damaged file is always kept aside.
+// usable copy, a picked file or an empty start. When this run's open set a log aside with a copy
+// of the file, it offers that set back with its log, sound database or not. The file replaced is
+// always kept aside.
 class DataRepairDialog : public QDialog {
     Q_OBJECT
 public:
@@ -52,6 +54,8 @@ public:
     bool restoreOffered() const { return _offered; }
     bool swapped() const { return _swapped; }
     const std::optional<RestoreChoice>& newestCopy() const { return _newest; }
+    // The set this run's open made of the file and a log it could not take for the file's own.
+    const std::optional<RestoreChoice>& lastWork() const { return _lastWork; }
 
     // Runs the checks; the dialog calls it once after it is first shown.
     void check();
@@ -77,6 +81,7 @@ private:
     void _setBusy(bool busy);
     void _offer();
     void _restoreFrom(const QString& path, const QDateTime& time);
+    void _restoreLastWork();
     void _pick();
     void _empty();
     void _swap(Step action, const QString& doneText);
@@ -98,6 +103,8 @@ private:
     bool _nothingFixed = false;
     bool _started = false;
     std::optional<RestoreChoice> _newest;
+    std::optional<RestoreChoice> _lastWork;
+    bool _damaged = false;
 
     QScrollArea* _area = nullptr;
     QVBoxLayout* _lineColumn = nullptr;

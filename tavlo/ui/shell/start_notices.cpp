@@ -88,9 +88,11 @@ void StartNotices::keptAside(const QString& base)
         signature,
         [name](const L& l) {
             return inLang(l,
-                "A log file that was not the data file's own lay beside it: it was moved to %1 with a "
-                "copy of the file, and the file opened without it",
-                "كان بجانب ملف البيانات ملف سجل ليس له: نُقل إلى %1 مع نسخة من الملف، وفُتح الملف من دونه")
+                "A log file beside the data file could not be confirmed as its own, and the file opened "
+                "without it. The last work saved in that log is kept in %1, with a copy of the file: to "
+                "bring it back, press \"Repair data\"",
+                "تعذّر التأكد من أن ملف السجل الذي بجانب ملف البيانات يخصّه، ففُتح الملف من دونه. آخر عمل "
+                "حُفظ في ذلك السجل موجود في %1 مع نسخة من الملف: لاستعادته اضغط «إصلاح البيانات»")
                 .arg(ltrIsolate(name));
         },
         [](const L& l) { return l.repairData(); },

@@ -17,7 +17,8 @@ public:
     // The last automatic backup failed and no backup has succeeded since.
     static void lastBackupFailed(const Settings& settings);
     static void backupFailed(const QDateTime& at, const QString& why);
-    // The open found a log beside the data file and kept both as the set `base` first.
+    // The open found a log beside the data file and kept both as the set `base` first: the last
+    // work may be in it, which the repair dialog brings back.
     static void keptAside(const QString& base);
     // The open found the data file at `path` one this user may not write.
     static void readOnlyFile(const QString& path);

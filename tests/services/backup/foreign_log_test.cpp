@@ -1,14 +1,17 @@
 // A file put in place of the shop's after a killed run, the run's log still beside it: the open
-// gives exactly the file put there, and the log waits in a set that the repair dialog restores.
+// gives exactly the file put there, and the log waits in a set. Restoring the set brings the file
+// back with the log when the log goes into it, and is refused when it does not.
 #include "services/backup/backup_files.h"
 #include "support/killed_child.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/set_aside.h"
+#include "tavlo/services/backup_service.h"
 #include "tavlo/services/data_repair.h"
 
 #include "support/file_alone.h"
 
 #include <map>
+#include <optional>
 
 namespace tavlo::test {
 namespace {
@@ -65,9 +68,15 @@ TEST_F(ForeignLogTest, AFileCopiedInOverAKilledRunsLogOpensAsItIsAndItsSetRestor
         bool otherShop; // else shop A's own older backup
         QString marker;
         Batches batches;
+        // After the set is restored; none: refused, the live file left as it was.
+        std::optional<Batches> restored;
     } cases[] = {
-        { "shop A's older backup", false, QStringLiteral("A"), { { QStringLiteral("a1"), batchRows } } },
-        { "another shop's file", true, QStringLiteral("B"), { { QStringLiteral("b1"), batchRows } } },
+        // The backup is the very file the run began its log on: the log goes into it.
+        { "shop A's older backup", false, QStringLiteral("A"), { { QStringLiteral("a1"), batchRows } },
+            Batches { { QStringLiteral("a1"), batchRows }, { QStringLiteral("a2"), batchRows },
+                { QStringLiteral("a3"), batchRows } } },
+        { "another shop's file", true, QStringLiteral("B"), { { QStringLiteral("b1"), batchRows } },
+            std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,13 +127,28 @@ TEST_F(ForeignLogTest, AFileCopiedInOverAKilledRunsLogOpensAsItIsAndItsSetRestor
         EXPECT_EQ(DataRepair::checkFile(live()).health, DbHealth::ok);
         EXPECT_FALSE(QFileInfo::exists(live() + QStringLiteral("-wal")));
 
-        // The repair dialog's restore of a picked file, the set's: it gives the set's file back.
+        // The repair dialog's restore of a picked file, the set's: the set's file with its log, or
+        // a refusal that says why and changes nothing.
         makeShopFile(live(), QStringLiteral("changed since"));
-        EXPECT_TRUE(DataRepair::usable(kept));
-        await(DataRepair::restore(kept));
-        EXPECT_EQ(shopMarker(live()), c.marker);
-        EXPECT_EQ(batchesInFileAlone(live()), c.batches);
-        EXPECT_EQ(DataRepair::checkFile(live()).health, DbHealth::ok);
+        const QByteArray before = readBytes(live());
+        EXPECT_EQ(DataRepair::usable(kept), c.restored.has_value());
+        if (c.restored) {
+            await(DataRepair::restore(kept));
+            EXPECT_EQ(shopMarker(live()), c.marker);
+            EXPECT_EQ(batchesInFileAlone(live()), *c.restored);
+        } else {
+            try {
+                await(DataRepair::restore(kept));
+                ADD_FAILURE() << "a log that does not go into the file was played onto it";
+            } catch (const RestoreLogError& e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("does not go into it")))
+                    << e.message().toStdString();
+            }
+            EXPECT_EQ(readBytes(live()), before);
+        }
+        EXPECT_EQ(columnOfFileAlone(live(), "PRAGMA integrity_check"), QStringList { QStringLiteral("ok") });
+        // The set stays as it was.
+        EXPECT_EQ(readBytes(kept), copiedIn);
         EXPECT_EQ(readBytes(kept + QStringLiteral("-wal")), runsLog);
     }
 }

@@ -1,4 +1,6 @@
 #include "services/backup/backup_files.h"
+#include "tavlo/core/format.h"
+#include "tavlo/core/ltr_text.h"
 #include "tavlo/db/failed_future.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/ui/repair/data_repair_dialog.h"
@@ -288,6 +290,67 @@ TEST_F(RepairDialogTest, RestoringTheNewestCopyWhileTheAppRuns)
     EXPECT_TRUE(settings->deleteUndoPath().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(deletePoint));
     EXPECT_TRUE(closeWith(d));
+}
+
+TEST_F(RepairDialogTest, ALogSetAsideAtTheOpenIsOfferedBackWithItsCommits)
+{
+    const struct {
+        const char* what;
+        bool english;
+        QString button, restored;
+    } cases[] = {
+        { "English", true, QStringLiteral("Bring back the last work"),
+            QStringLiteral("The last work was brought back from the copy of ") },
+        { "Arabic", false, QStringLiteral("استعادة آخر عمل"), QStringLiteral("استُعيد آخر عمل من نسخة ") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name :
+            QDir(dir.path()).entryList({ QStringLiteral("tavlo.sqlite*") }, QDir::Files))
+            QFile::remove(file(name));
+        steps.clear();
+        // A run ended without closing, its last commit in its log only; the log's record is gone,
+        // so the open cannot take the log for the file's own and sets it aside.
+        makeCrashedShop(dbFile(), file(QStringLiteral("scratch.sqlite")));
+        QFile::remove(dbFile() + QStringLiteral("-wal.id"));
+
+        DataRepairDialog* d = open(true, c.english ? english.get() : arabic.get());
+        ASSERT_NE(d, nullptr);
+        const QString kept = live->keptAsideAtOpen();
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_EQ(
+            await(live->metaGet(QStringLiteral("marker"))), std::optional<QString>(QStringLiteral("old")));
+        ASSERT_TRUE(d->lastWork().has_value());
+        EXPECT_EQ(d->lastWork()->path, kept);
+        ASSERT_TRUE(d->restoreOffered());
+        const auto lines = d->lines();
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[2].mark, Mark::info);
+        EXPECT_TRUE(lines[2].text.contains(QFileInfo(kept).fileName())) << lines[2].text.toStdString();
+        // A sound file is offered nothing else.
+        EXPECT_EQ(d->findChild<QPushButton*>(QStringLiteral("repairEmpty")), nullptr);
+        EXPECT_EQ(d->findChild<QPushButton*>(QStringLiteral("repairPick")), nullptr);
+        auto* button = d->findChild<QPushButton*>(QStringLiteral("repairLastWork"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), c.button);
+        const QByteArray setFile = readBytes(kept);
+        const QByteArray setLog = readBytes(kept + QStringLiteral("-wal"));
+
+        press(d, QStringLiteral("repairLastWork"));
+        answer(true);
+        ASSERT_TRUE(spinUntil([&] { return d->swapped() && !d->busy(); }));
+        EXPECT_EQ(steps, (QStringList { QStringLiteral("close"), QStringLiteral("reopen") }));
+        const QString date = ltrIsolate(Fmt::dateTime(d->lastWork()->time));
+        EXPECT_TRUE(texts(*d).contains(c.restored + date)) << texts(*d).join(u'|').toStdString();
+        EXPECT_EQ(await(live->metaGet(QStringLiteral("marker"))),
+            std::optional<QString>(QStringLiteral("old-in-wal")));
+        EXPECT_TRUE(live->keptAsideAtOpen().isEmpty());
+        EXPECT_EQ(readBytes(kept), setFile);
+        EXPECT_EQ(readBytes(kept + QStringLiteral("-wal")), setLog);
+        EXPECT_TRUE(closeWith(d));
+        await(live->close());
+        live.reset();
+    }
 }
 
 TEST_F(RepairDialogTest, ASwapReopensTheFileWhateverFailedBeforeAndShowsTheFirstFailure)

@@ -67,6 +67,14 @@ TEST_F(StartNoticesTest, AKeptAsideLogSaysWhereAndOffersTheRepair)
     const QString text = ErrorReport::message(*en, *ErrorReport::problems().front());
     EXPECT_TRUE(text.contains(QStringLiteral("tavlo.sqlite.damaged-20261217-101010"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("/shop/"))) << text.toStdString();
+    // It says the last work is in the set, and how to bring it back, in either language.
+    EXPECT_TRUE(text.contains(QStringLiteral("The last work saved in that log is kept in")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"Repair data\""))) << text.toStdString();
+    const auto ar = lookupL(QStringLiteral("ar"));
+    const QString arabic = ErrorReport::message(*ar, *ErrorReport::problems().front());
+    EXPECT_TRUE(arabic.contains(QStringLiteral("آخر عمل حُفظ في ذلك السجل"))) << arabic.toStdString();
+    EXPECT_TRUE(arabic.contains(QStringLiteral("«إصلاح البيانات»"))) << arabic.toStdString();
 }
 
 } // namespace
