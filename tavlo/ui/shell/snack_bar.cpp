@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace tavlo {
 
 SnackBar::SnackBar(QWidget* parent)
@@ -83,7 +85,28 @@ void SnackBar::_place()
     QWidget* host = parentWidget();
     const int width = qMin(host->width() - 16, 560);
     const int height = qMax(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
-    setGeometry((host->width() - width) / 2, host->height() - height - 12, width, height);
+    const int left = (host->width() - width) / 2;
+    const int bottom = host->height() - height - 12;
+    // A refusal is read with the hand on its way to the next button (Save after "Paid is less
+    // than the net."): the bar stands above the buttons it would cover, or at the bottom when
+    // every place above is covered too.
+    QList<QRect> buttons;
+    for (const QPushButton* button : host->findChildren<QPushButton*>()) {
+        if (button->window() == host->window() && !isAncestorOf(button) && button->isVisibleTo(host))
+            buttons.append(QRect(button->mapTo(host, QPoint(0, 0)), button->size()));
+    }
+    int top = bottom;
+    for (bool moved = true; moved && top >= 8;) {
+        moved = false;
+        const QRect bar(left, top, width, height);
+        for (const QRect& button : std::as_const(buttons)) {
+            if (bar.intersects(button)) {
+                top = std::min(top, button.top() - height - 8);
+                moved = true;
+            }
+        }
+    }
+    setGeometry(left, top >= 8 ? top : bottom, width, height);
 }
 
 } // namespace tavlo

@@ -1,5 +1,7 @@
 #include "shell_fixture.h"
 
+#include "support/screen_input.h"
+
 #include "tavlo/core/short_texts.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/app_error.h"
@@ -12,6 +14,8 @@
 #include "tavlo/ui/shell/snack_bar.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 namespace tavlo::test {
 
@@ -39,6 +43,53 @@ protected:
     std::unique_ptr<ScopedScreen> screen;
     SnackBar* bar = nullptr;
 };
+
+// A refusal shows while the hand moves on to the next button (Save after "Paid is less than the
+// net."): the bar never lies over a button, and a click on the button's place reaches it.
+TEST_F(AppScopeTest, TheSnackBarStandsAboveTheButtonsItWouldCover)
+{
+    QWidget& root = screen->root;
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    struct Case {
+        const char* what;
+        std::vector<QRect> buttons;
+        bool atBottom;
+    };
+    const Case cases[] = {
+        { "no button", {}, true },
+        { "Save along the bottom", { QRect(16, 540, 768, 48) }, false },
+        { "a row over a row", { QRect(16, 540, 768, 48), QRect(300, 480, 200, 48) }, false },
+        { "a button beside the bar's place", { QRect(0, 540, 100, 48) }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<QPushButton>> buttons;
+        for (const QRect& at : c.buttons) {
+            buttons.push_back(std::make_unique<QPushButton>(QStringLiteral("Save"), &root));
+            buttons.back()->setGeometry(at);
+            buttons.back()->show();
+        }
+        bar->showText(QStringLiteral("Paid is less than the net."));
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->geometry().bottom() == root.height() - 13, c.atBottom) << bar->geometry().y();
+        EXPECT_GE(bar->geometry().top(), 0);
+        for (const auto& button : buttons) {
+            EXPECT_FALSE(bar->geometry().intersects(button->geometry()));
+            EXPECT_TRUE(reachable(button.get())) << coveredBy(button.get()).toStdString();
+        }
+        bar->hide();
+    }
+    // Buttons everywhere: the bottom as before, there being no better place.
+    std::vector<std::unique_ptr<QPushButton>> column;
+    for (int y = 0; y < root.height(); y += 50) {
+        column.push_back(std::make_unique<QPushButton>(QStringLiteral("Tile"), &root));
+        column.back()->setGeometry(0, y, root.width(), 48);
+        column.back()->show();
+    }
+    bar->showText(QStringLiteral("Paid is less than the net."));
+    EXPECT_EQ(bar->geometry().bottom(), root.height() - 13);
+}
 
 TEST_F(AppScopeTest, LookupFailsWithoutAScope)
 {
