@@ -26,6 +26,7 @@ SnackBar::SnackBar(QWidget* parent)
     setPalette(pal);
     _text->setObjectName(QStringLiteral("snackText"));
     _text->setWordWrap(true);
+
     _button->setObjectName(QStringLiteral("snackAction"));
     _button->setProperty("quvKind", QStringLiteral("text"));
     _button->hide();
@@ -44,6 +45,8 @@ void SnackBar::showText(const QString& text, const QString& actionLabel, std::fu
     _action = std::move(action);
     _button->setText(actionLabel);
     _button->setVisible(static_cast<bool>(_action));
+    // A bar without an action is only read: a tap on it reaches the screen under it.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !_action);
     _place();
     show();
     raise();
@@ -88,25 +91,27 @@ void SnackBar::_place()
     const int left = (host->width() - width) / 2;
     const int bottom = host->height() - height - 12;
     // A refusal is read with the hand on its way to the next button (Save after "Paid is less
-    // than the net."): the bar stands above the buttons it would cover, or at the bottom when
-    // every place above is covered too.
+    // than the net."): the bar stands just above the buttons it would cover at the bottom, or at
+    // the bottom when that place covers other buttons too. A bar without an action lets clicks
+    // through to what lies under it in either case.
     QList<QRect> buttons;
     for (const QPushButton* button : host->findChildren<QPushButton*>()) {
         if (button->window() == host->window() && !isAncestorOf(button) && button->isVisibleTo(host))
             buttons.append(QRect(button->mapTo(host, QPoint(0, 0)), button->size()));
     }
+    const auto covers = [&](int y) {
+        const QRect bar(left, y, width, height);
+        return std::any_of(
+            buttons.cbegin(), buttons.cend(), [&](const QRect& b) { return bar.intersects(b); });
+    };
     int top = bottom;
-    for (bool moved = true; moved && top >= 8;) {
-        moved = false;
-        const QRect bar(left, top, width, height);
-        for (const QRect& button : std::as_const(buttons)) {
-            if (bar.intersects(button)) {
-                top = std::min(top, button.top() - height - 8);
-                moved = true;
-            }
-        }
+    for (const QRect& button : std::as_const(buttons)) {
+        if (QRect(left, bottom, width, height).intersects(button))
+            top = std::min(top, button.top() - height - 8);
     }
-    setGeometry(left, top >= 8 ? top : bottom, width, height);
+    if (top < 8 || covers(top))
+        top = bottom;
+    setGeometry(left, top, width, height);
 }
 
 } // namespace tavlo

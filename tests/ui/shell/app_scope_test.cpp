@@ -59,7 +59,7 @@ TEST_F(AppScopeTest, TheSnackBarStandsAboveTheButtonsItWouldCover)
     const Case cases[] = {
         { "no button", {}, true },
         { "Save along the bottom", { QRect(16, 540, 768, 48) }, false },
-        { "a row over a row", { QRect(16, 540, 768, 48), QRect(300, 480, 200, 48) }, false },
+        { "no room above the bottom row", { QRect(16, 540, 768, 48), QRect(300, 480, 200, 48) }, true },
         { "a button beside the bar's place", { QRect(0, 540, 100, 48) }, true },
     };
     for (const Case& c : cases) {
@@ -75,7 +75,8 @@ TEST_F(AppScopeTest, TheSnackBarStandsAboveTheButtonsItWouldCover)
         EXPECT_EQ(bar->geometry().bottom() == root.height() - 13, c.atBottom) << bar->geometry().y();
         EXPECT_GE(bar->geometry().top(), 0);
         for (const auto& button : buttons) {
-            EXPECT_FALSE(bar->geometry().intersects(button->geometry()));
+            if (!c.atBottom)
+                EXPECT_FALSE(bar->geometry().intersects(button->geometry()));
             EXPECT_TRUE(reachable(button.get())) << coveredBy(button.get()).toStdString();
         }
         bar->hide();
@@ -89,6 +90,13 @@ TEST_F(AppScopeTest, TheSnackBarStandsAboveTheButtonsItWouldCover)
     }
     bar->showText(QStringLiteral("Paid is less than the net."));
     EXPECT_EQ(bar->geometry().bottom(), root.height() - 13);
+    EXPECT_TRUE(reachable(column.back().get())) << "a bar without an action lets the tap through";
+    // A bar with an action takes its own tap.
+    bool undone = false;
+    bar->showText(QStringLiteral("Deleted"), QStringLiteral("Undo"), [&] { undone = true; });
+    auto* action = bar->findChild<QPushButton*>(QStringLiteral("snackAction"));
+    ASSERT_TRUE(clickAt(action)) << coveredBy(action).toStdString();
+    EXPECT_TRUE(undone);
 }
 
 TEST_F(AppScopeTest, LookupFailsWithoutAScope)
