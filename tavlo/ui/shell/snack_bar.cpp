@@ -45,8 +45,6 @@ void SnackBar::showText(const QString& text, const QString& actionLabel, std::fu
     _action = std::move(action);
     _button->setText(actionLabel);
     _button->setVisible(static_cast<bool>(_action));
-    // A bar without an action is only read: a tap on it reaches the screen under it.
-    setAttribute(Qt::WA_TransparentForMouseEvents, !_action);
     _place();
     show();
     raise();
@@ -91,9 +89,8 @@ void SnackBar::_place()
     const int left = (host->width() - width) / 2;
     const int bottom = host->height() - height - 12;
     // A refusal is read with the hand on its way to the next button (Save after "Paid is less
-    // than the net."): the bar stands just above the buttons it would cover at the bottom, or at
-    // the bottom when that place covers other buttons too. A bar without an action lets clicks
-    // through to what lies under it in either case.
+    // than the net."): the bar stands at the bottom, else just above the buttons it would cover
+    // there, else at the top, whichever first covers no button; at the bottom when all three do.
     QList<QRect> buttons;
     for (const QPushButton* button : host->findChildren<QPushButton*>()) {
         if (button->window() == host->window() && !isAncestorOf(button) && button->isVisibleTo(host))
@@ -104,13 +101,18 @@ void SnackBar::_place()
         return std::any_of(
             buttons.cbegin(), buttons.cend(), [&](const QRect& b) { return bar.intersects(b); });
     };
-    int top = bottom;
+    int above = bottom;
     for (const QRect& button : std::as_const(buttons)) {
         if (QRect(left, bottom, width, height).intersects(button))
-            top = std::min(top, button.top() - height - 8);
+            above = std::min(above, button.top() - height - 8);
     }
-    if (top < 8 || covers(top))
-        top = bottom;
+    int top = bottom;
+    if (covers(bottom)) {
+        if (above >= 8 && !covers(above))
+            top = above;
+        else if (!covers(8))
+            top = 8;
+    }
     setGeometry(left, top, width, height);
 }
 

@@ -54,13 +54,14 @@ TEST_F(AppScopeTest, TheSnackBarStandsAboveTheButtonsItWouldCover)
     struct Case {
         const char* what;
         std::vector<QRect> buttons;
-        bool atBottom;
+        int top; // -1: at the bottom
     };
     const Case cases[] = {
-        { "no button", {}, true },
-        { "Save along the bottom", { QRect(16, 540, 768, 48) }, false },
-        { "no room above the bottom row", { QRect(16, 540, 768, 48), QRect(300, 480, 200, 48) }, true },
-        { "a button beside the bar's place", { QRect(0, 540, 100, 48) }, true },
+        { "no button", {}, -1 },
+        { "Save along the bottom", { QRect(16, 540, 768, 48) }, 540 - 48 - 8 },
+        { "a button above the bottom row: at the top", { QRect(16, 540, 768, 48), QRect(300, 480, 200, 48) },
+            8 },
+        { "a button beside the bar's place", { QRect(0, 540, 100, 48) }, -1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,16 +73,17 @@ TEST_F(AppScopeTest, TheSnackBarStandsAboveTheButtonsItWouldCover)
         }
         bar->showText(QStringLiteral("Paid is less than the net."));
         ASSERT_TRUE(bar->isVisible());
-        EXPECT_EQ(bar->geometry().bottom() == root.height() - 13, c.atBottom) << bar->geometry().y();
-        EXPECT_GE(bar->geometry().top(), 0);
+        if (c.top < 0)
+            EXPECT_EQ(bar->geometry().bottom(), root.height() - 13);
+        else
+            EXPECT_EQ(bar->geometry().top(), c.top);
         for (const auto& button : buttons) {
-            if (!c.atBottom)
-                EXPECT_FALSE(bar->geometry().intersects(button->geometry()));
+            EXPECT_FALSE(bar->geometry().intersects(button->geometry()));
             EXPECT_TRUE(reachable(button.get())) << coveredBy(button.get()).toStdString();
         }
         bar->hide();
     }
-    // Buttons everywhere: the bottom as before, there being no better place.
+    // Buttons everywhere: the bottom, there being no better place.
     std::vector<std::unique_ptr<QPushButton>> column;
     for (int y = 0; y < root.height(); y += 50) {
         column.push_back(std::make_unique<QPushButton>(QStringLiteral("Tile"), &root));
@@ -90,7 +92,6 @@ TEST_F(AppScopeTest, TheSnackBarStandsAboveTheButtonsItWouldCover)
     }
     bar->showText(QStringLiteral("Paid is less than the net."));
     EXPECT_EQ(bar->geometry().bottom(), root.height() - 13);
-    EXPECT_TRUE(reachable(column.back().get())) << "a bar without an action lets the tap through";
     // A bar with an action takes its own tap.
     bool undone = false;
     bar->showText(QStringLiteral("Deleted"), QStringLiteral("Undo"), [&] { undone = true; });
