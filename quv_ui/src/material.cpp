@@ -257,8 +257,9 @@ QString styleSheetOf(const QuvPalette& p, const QuvColorScheme& c, const QuvComp
     s += QStringLiteral("QComboBox { combobox-popup: 0; }\n"
                         "QComboBox::drop-down { border: none; width: 22px; }\n"
                         "QComboBox QAbstractItemView { background-color: %1; color: %2; border: 1px solid %3;"
-                        " selection-background-color: %4; selection-color: %2; }\n")
-             .arg(css(t.overlay.background), css(p.ink), css(p.line), css(p.accentSoft));
+                        " selection-background-color: %4; selection-color: %2; }\n"
+                        "QComboBox QAbstractItemView::item { min-height: 30px; padding: 0px 4px; }\n")
+             .arg(css(t.overlay.background), css(p.ink), css(p.lineStrong), css(p.accentSoft));
 
     // Push buttons: elevated unless "quvKind" says otherwise.
     const QString base = QStringLiteral("padding: 7px 16px; min-height: 20px; font-weight: 600;");

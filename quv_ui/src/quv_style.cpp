@@ -1,11 +1,14 @@
 #include "quv_ui/src/quv_style.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 namespace quv {
@@ -166,6 +169,15 @@ void QuvStyle::drawPrimitive(
 void QuvStyle::polish(QWidget* widget)
 {
     QProxyStyle::polish(widget);
+    // The stock delegate of a combo box's list sizes each entry to its own text with no room above
+    // or below it, so the last entry ends at the list's edge and the window under the list seems to
+    // show through it; a styled delegate takes the kit's entry height and padding from the style
+    // sheet. A delegate of the screen's own is left as it is.
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        QAbstractItemDelegate* delegate = combo->itemDelegate();
+        if (delegate && qstrcmp(delegate->metaObject()->className(), "QComboBoxDelegate") == 0)
+            combo->setItemDelegate(new QStyledItemDelegate(combo));
+    }
     if (qobject_cast<QPushButton*>(widget) || qobject_cast<QToolButton*>(widget))
         widget->installEventFilter(this);
 }

@@ -159,6 +159,8 @@ constexpr UiText hwBackupNotWorking { u"The automatic backup is not working: {0}
 constexpr UiText hwDeviceNotWorking { u"{0} is not working: {1}.", u"{0} لا يعمل: {1}." };
 constexpr UiText hwDeviceNotWorkingFem { u"{0} is not working: {1}.", u"{0} لا تعمل: {1}." };
 constexpr UiText hwDevicesNotWorking { u"Devices not working ({0}): {1}.", u"أجهزة لا تعمل ({0}): {1}." };
+constexpr UiText hwScaleUnreadableStep { u"check its protocol and speed in Settings",
+    u"افحص البروتوكول والسرعة في الإعدادات" };
 constexpr UiText hwConfirmedByTest { u"Confirmed by a test", u"تأكّد بالتجربة" };
 
 const HwTextRow* hwTextRow(const std::vector<HwTextRow>& rows, const QString& code)
@@ -189,7 +191,10 @@ QString hwTextFill(const L& l, const HwTextRow& row, const HwIssue& issue)
             args.append(HwText::_deviceByName(l, value));
             break;
         case HwTextPut::scaleCode:
-            args.append(ErrorText::scale(l, value));
+            // "Cannot be read" twice says nothing: a reply that holds no weight is most often a
+            // scale set to another protocol or speed, so the sentence names what to check.
+            args.append(value == u"unreadable" || value == u"empty" ? hwScaleUnreadableStep.of(l)
+                                                                    : ErrorText::scale(l, value));
             break;
         case HwTextPut::scaleLiveKind:
             args.append(ErrorText::scaleLive(l, value));

@@ -52,16 +52,6 @@ ScaleLiveMessage liveText(ScaleLiveMessage::Kind kind, const QString& text = {})
     return message;
 }
 
-QString scaleLiveSkipDetail(const ScaleRead& reading)
-{
-    if (reading.code == u"bad frame")
-        return reading.detail;
-    QString detail = QStringLiteral("unreadable \"") + reading.raw + u'"';
-    if (!reading.detail.isEmpty())
-        detail += QStringLiteral(": ") + reading.detail;
-    return detail;
-}
-
 } // namespace
 
 ScaleLiveLink::ScaleLiveLink(QObject* receiver, Deliver deliver)
@@ -172,9 +162,11 @@ void scaleLiveRun(
                         link.post(std::move(raw));
                     }
                     for (ScaleRead& reading : stream.feed(bytes)) {
-                        // Garbage is skipped like a damaged frame: it never stands for the weight.
-                        if (reading.code == u"bad frame" || reading.code == u"unreadable") {
-                            link.post(liveText(ScaleLiveMessage::Kind::Skip, scaleLiveSkipDetail(reading)));
+                        // Only a frame the framer could not take apart is skipped; a reply that
+                        // reads as no weight ("unreadable": a scale speaking another protocol or at
+                        // another speed) is a reading, so the chip says the reply cannot be read.
+                        if (reading.code == u"bad frame") {
+                            link.post(liveText(ScaleLiveMessage::Kind::Skip, reading.detail));
                             continue;
                         }
                         ScaleLiveMessage read;

@@ -34,6 +34,32 @@ QString itemsPlanCell(const QStringList& row, const ItemsPlanColumns& columns, i
     return row.at(at).trimmed();
 }
 
+// A text cell with its line breaks folded: a spreadsheet cell may wrap a long name onto lines of
+// its own ("Alt+Enter"), which the shop means as one name; each break with the blanks around it
+// becomes one space.
+QString itemsPlanTextCell(const QStringList& row, const ItemsPlanColumns& columns, int field)
+{
+    QString text = itemsPlanCell(row, columns, field);
+    if (!text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString folded;
+    folded.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text.at(i);
+        if (c != u'\n' && c != u'\r') {
+            folded += c;
+            ++i;
+            continue;
+        }
+        while (!folded.isEmpty() && folded.back().isSpace())
+            folded.chop(1);
+        while (i < text.size() && text.at(i).isSpace())
+            ++i;
+        folded += u' ';
+    }
+    return folded;
+}
+
 // Control characters would reach the pole display and the printers as commands, and a text
 // starting with "=" is formula text that a spreadsheet runs when the catalogue is exported again.
 bool itemsPlanRefusedText(const QString& text, bool formulaToo)
@@ -170,10 +196,10 @@ void ItemsImportPlanner::State::row(const SheetRow& sheetRow)
     row.row = sheetRow.number;
     const QString codeCell = itemsPlanCell(cells, at, ItemsPlanField::code);
     row.code = textTooLong(codeCell) ? codeCell : CountImport::cleanCode(codeCell);
-    row.name = itemsPlanCell(cells, at, ItemsPlanField::name);
-    row.nameEn = itemsPlanCell(cells, at, ItemsPlanField::nameEn);
-    row.unit = held(itemsPlanCell(cells, at, ItemsPlanField::unit));
-    row.group = held(itemsPlanCell(cells, at, ItemsPlanField::group));
+    row.name = itemsPlanTextCell(cells, at, ItemsPlanField::name);
+    row.nameEn = itemsPlanTextCell(cells, at, ItemsPlanField::nameEn);
+    row.unit = held(itemsPlanTextCell(cells, at, ItemsPlanField::unit));
+    row.group = held(itemsPlanTextCell(cells, at, ItemsPlanField::group));
     if (row.name.isEmpty() && row.code.isEmpty())
         return;
 

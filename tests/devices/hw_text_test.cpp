@@ -216,6 +216,13 @@ TEST_F(HwTextTest, NoticesNameTheDeviceWithTheRightVerb)
             QStringLiteral(
                 "Scale is not working: The scale's answer cannot be read: No reply from the scale."),
             QStringLiteral("الميزان لا يعمل: رد الميزان لا يُقرأ: لا رد من الميزان.") },
+        { "a reply in another protocol: the next step, not the same words twice",
+            HwNotice(HwDevice::scale,
+                HwIssue(QStringLiteral("scaleBad"),
+                    { { QStringLiteral("code"), QStringLiteral("unreadable") } })),
+            QStringLiteral("Scale is not working: The scale's answer cannot be read: check its protocol and "
+                           "speed in Settings."),
+            QStringLiteral("الميزان لا يعمل: رد الميزان لا يُقرأ: افحص البروتوكول والسرعة في الإعدادات.") },
         { "backup folder", HwNotice(HwDevice::backupFolder, HwIssue(QStringLiteral("backupFailed"))),
             QStringLiteral("The automatic backup is not working: the last copy failed."),
             QStringLiteral("النسخ الاحتياطي التلقائي لا يعمل: فشلت آخر نسخة.") },

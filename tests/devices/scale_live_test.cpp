@@ -8,7 +8,9 @@
 #include "support/test_support.h"
 #include "tavlo/devices/device_worker.h"
 #include "tavlo/devices/scale_live_worker.h"
+#include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/diag.h"
+#include "tavlo/services/error_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -297,7 +299,9 @@ TEST_F(ScaleLiveTest, ABroadcastScaleFallingSilentGivesNoReplyReadingsAndStaysLi
     EXPECT_TRUE(pty.drain().isEmpty()) << "a broadcasting scale is never asked";
 }
 
-TEST_F(ScaleLiveTest, GarbageOnlyCountsAsSkippedAndIsLoggedOncePerTenSeconds)
+// A scale set to another protocol or speed answers with lines that hold no weight: the chip must
+// say so rather than keep the last good weight while only a counter grows.
+TEST_F(ScaleLiveTest, AReplyInAnotherProtocolIsShownAsUnreadable)
 {
     config.protocol = 3;
     await(live.acquire(config));
@@ -305,12 +309,13 @@ TEST_F(ScaleLiveTest, GarbageOnlyCountsAsSkippedAndIsLoggedOncePerTenSeconds)
     ASSERT_TRUE(spinUntil([&] { return hasReading(); }));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(pty.send(QByteArrayLiteral("\x7f#garbage%\r\n")));
-    ASSERT_TRUE(spinUntil([&] { return live.skipped() == 3; })) << live.skipped();
-    EXPECT_TRUE(hasReading()) << "the good reading stays the last one";
-    EXPECT_EQ(live.last()->weight, 1.25);
-    EXPECT_TRUE(live.lastSkip().contains(QStringLiteral("garbage"))) << live.lastSkip().toStdString();
-    EXPECT_EQ(loggedStarting(QStringLiteral("skipped damaged frame (1 so far): ")), 1);
-    EXPECT_EQ(loggedStarting(QStringLiteral("skipped damaged frame")), 1);
+    ASSERT_TRUE(spinUntil([&] { return live.last() && live.last()->code == u"unreadable"; }));
+    EXPECT_FALSE(live.last()->ok);
+    EXPECT_EQ(live.last()->raw, QStringLiteral("\x7f#garbage%"));
+    EXPECT_EQ(ErrorText::scale(*lookupL(QStringLiteral("en")), live.last()->code),
+        QStringLiteral("The scale's reply could not be read"));
+    EXPECT_EQ(live.state(), "live");
+    EXPECT_EQ(live.skipped(), 0) << "a reply that reads as no weight is no damaged frame";
 
     // A flood of bytes without a line end never holds up the UI thread.
     const QByteArray flood(64 * 1024, 'x');
@@ -421,6 +426,39 @@ ScaleLiveMessage liveMessage(ScaleLiveMessage::Kind kind)
     ScaleLiveMessage message;
     message.kind = kind;
     return message;
+}
+
+// Frames the framer could not take apart are counted, logged at most once per ten seconds and
+// never shown: the last good weight stays.
+TEST_F(ScaleLiveTest, DamagedFramesOnlyCountAsSkippedAndAreLoggedOncePerTenSeconds)
+{
+    std::atomic<bool> sent = false;
+    live.setEntry([&](const ScaleDeviceConfig&, ScaleLiveLink& link, std::stop_token stop) {
+        link.post(liveMessage(ScaleLiveMessage::Kind::Ready));
+        link.post(liveMessage(ScaleLiveMessage::Kind::Open));
+        ScaleLiveMessage good = liveMessage(ScaleLiveMessage::Kind::Reading);
+        good.reading.ok = true;
+        good.reading.stable = true;
+        good.reading.weight = 1.25;
+        good.reading.unit = QStringLiteral("kg");
+        link.post(good);
+        for (int i = 0; i < 3; ++i) {
+            ScaleLiveMessage skip = liveMessage(ScaleLiveMessage::Kind::Skip);
+            skip.text = QStringLiteral("frame 01 02 7F: damaged %1").arg(i);
+            link.post(skip);
+        }
+        sent = true;
+        while (!stop.stop_requested() && !link.take().contains(QStringLiteral("stop")))
+            link.waitTold(20, stop);
+        link.post(liveMessage(ScaleLiveMessage::Kind::Closed));
+    });
+    await(live.acquire(config));
+    ASSERT_TRUE(spinUntil([&] { return sent && live.skipped() == 3; })) << live.skipped();
+    ASSERT_TRUE(hasReading()) << "the good reading stays the last one";
+    EXPECT_EQ(live.last()->weight, 1.25);
+    EXPECT_EQ(live.lastSkip(), QStringLiteral("frame 01 02 7F: damaged 2"));
+    EXPECT_EQ(loggedStarting(QStringLiteral("skipped damaged frame (1 so far): ")), 1);
+    EXPECT_EQ(loggedStarting(QStringLiteral("skipped damaged frame")), 1);
 }
 
 TEST_F(ScaleLiveTest, AWorkerThatDoesNotAnswerInTimeLeavesTheErrorOther)

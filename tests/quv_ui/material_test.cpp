@@ -181,6 +181,50 @@ TEST_F(MaterialTest, AComboBoxsListShowsEveryEntryUpToAScreensWorth)
     }
 }
 
+TEST_F(MaterialTest, AComboBoxsEntriesHaveRoomAboveAndBelowTheirText)
+{
+    // Each entry sized to its own text ended the list flush under the last entry's letters, so the
+    // field below seemed to show through the list; an Arabic and a Latin entry differed in height.
+    QuvTheme::use(QuvPalette::teal());
+    tavloTheme().applyTo(*qApp);
+    for (const Qt::LayoutDirection direction : { Qt::RightToLeft, Qt::LeftToRight }) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        QWidget host;
+        host.setLayoutDirection(direction);
+        auto* layout = new QVBoxLayout(&host);
+        auto* combo = new QComboBox;
+        const QStringList entries { QStringLiteral("العربية"), QStringLiteral("English"),
+            QStringLiteral("$") };
+        combo->addItems(entries);
+        layout->addWidget(combo);
+        layout->addStretch();
+        host.resize(320, 400);
+        host.show();
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(tavlo::test::spinUntil([&] { return list->isVisible(); }));
+        const QFontMetrics metrics(list->font());
+        int height = -1;
+        for (int i = 0; i < entries.size(); ++i) {
+            SCOPED_TRACE(entries[i].toStdString());
+            const QRect row = list->visualRect(list->model()->index(i, 0));
+            EXPECT_TRUE(list->viewport()->rect().contains(row));
+            EXPECT_GE(row.height(), metrics.height() + 8) << "room above and below the text";
+            if (height >= 0)
+                EXPECT_EQ(row.height(), height) << "every entry as tall as the others";
+            height = row.height();
+        }
+        // The list's own frame stands under its last entry, painted opaque.
+        QWidget* popup = list->window();
+        const QRect last = list->visualRect(list->model()->index(int(entries.size()) - 1, 0));
+        const QPoint below = list->viewport()->mapTo(popup, QPoint(last.center().x(), last.bottom()));
+        EXPECT_LT(below.y(), popup->height() - 1);
+        const QImage shot = popup->grab().toImage();
+        EXPECT_EQ(qAlpha(shot.pixel(below.x(), below.y())), 255);
+        combo->hidePopup();
+    }
+}
+
 TEST_F(MaterialTest, WearAppliesByIdWithTheDefaultAsFallback)
 {
     QuvTheme::use(QuvPalette::teal());

@@ -202,7 +202,7 @@ TEST(ItemsImportPlan, RefusesCellsTheShopCannotHold)
         { "letters in a price", { "1", "A", "", "", "", "12 SYP" }, "sale" },
         { "control characters in texts", { "1\x1b", QStringLiteral("A\x1b[2J"), "e\x07", "", "g\x7f" },
             "code, name, nameEn, group" },
-        { "a line break inside a name", { "1", "two\nlines" }, "name" },
+        { "a control character beside a line break", { "1", "two\n\x1blines" }, "name" },
         { "a missing name comes first", { "999", "", "\x01" }, "name, nameEn" },
     };
     for (const Case& c : cases) {
@@ -220,6 +220,36 @@ TEST(ItemsImportPlan, RefusesCellsTheShopCannotHold)
     EXPECT_EQ(fine.adds[0].sale, 1e12);
     EXPECT_EQ(fine.adds[0].buy, 12.5);
     EXPECT_EQ(fine.adds[0].opening, 1234567.5);
+}
+
+// A cell wrapped in the spreadsheet holds one name: each break, with the blanks around it, is one space.
+TEST(ItemsImportPlan, FoldsTheLineBreaksOfATextCell)
+{
+    struct Case {
+        const char* what;
+        QString cell;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        { "a line feed", QStringLiteral("زيت\nزيتون"), QStringLiteral("زيت زيتون") },
+        { "a carriage return and line feed", QStringLiteral("Olive\r\nOil"), QStringLiteral("Olive Oil") },
+        { "a carriage return alone", QStringLiteral("Olive\rOil"), QStringLiteral("Olive Oil") },
+        { "blank lines and blanks around them", QStringLiteral("Olive  \n\n \r\n  Oil"),
+            QStringLiteral("Olive Oil") },
+        { "breaks at the edges", QStringLiteral("\nOlive\nOil\r\n"), QStringLiteral("Olive Oil") },
+        { "no break", QStringLiteral("Olive  Oil"), QStringLiteral("Olive  Oil") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImportPlan plan = itemsTestPlan(
+            { "Code", "Name", "Name En", "Unit", "Group" }, { { "1", c.cell, c.cell, c.cell, c.cell } });
+        ASSERT_TRUE(plan.bad.empty()) << plan.bad[0].problem.toStdString();
+        ASSERT_EQ(plan.adds.size(), 1u);
+        EXPECT_EQ(plan.adds[0].name, c.text);
+        EXPECT_EQ(plan.adds[0].nameEn, c.text);
+        EXPECT_EQ(plan.adds[0].unit, c.text);
+        EXPECT_EQ(plan.adds[0].group, c.text);
+    }
 }
 
 TEST(ItemsImportPlan, ReadsNumbersByTheCodeRules)

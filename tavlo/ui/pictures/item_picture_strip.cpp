@@ -15,10 +15,12 @@
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/tiles/thumb_pixels.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -54,6 +56,13 @@ ItemPictureStrip::ItemPictureStrip(QStringList pictures, OnChanged onChanged, QW
     , _onChanged(std::move(onChanged))
 {
     setObjectName(QStringLiteral("itemPictures"));
+    // A tap on "Add pictures" moves the keyboard to the button or the card around it, and the
+    // button is off while the pick runs: the field that had it (a new card's barcode field) is
+    // remembered here and gets it back once the pick ends.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == window() && !isAncestorOf(now) && now != this && !now->isAncestorOf(this))
+            _fieldFocus = now;
+    });
     const L& texts = AppScope::of(this).l();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -237,13 +246,17 @@ void ItemPictureStrip::_add()
     }
     if (_busy)
         return;
+    const QPointer<QWidget> hadFocus
+        = _fieldFocus ? _fieldFocus : QPointer<QWidget>(QApplication::focusWidget());
     _busy = true;
     _render();
     std::shared_ptr<PictureFilesDialog> files
         = _files ? _files : std::make_shared<WidgetPictureFilesDialog>(ContextX::control(this));
-    const auto ended = [this] {
+    const auto ended = [this, hadFocus] {
         _busy = false;
         _render();
+        if (hadFocus && hadFocus->isEnabled() && hadFocus->isVisible())
+            hadFocus->setFocus(Qt::OtherFocusReason);
         ++_picksDone;
         emit picked();
     };

@@ -104,6 +104,8 @@ private:
     QLabel* _count = nullptr;
     std::shared_ptr<PictureFilesDialog> _files;
     QPointer<PictureViewer> _viewer;
+    // The field that last had the keyboard outside the strip, given it back after a pick.
+    QPointer<QWidget> _fieldFocus;
 };
 
 } // namespace tavlo

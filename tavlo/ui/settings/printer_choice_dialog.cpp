@@ -2,9 +2,13 @@
 
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/settings_texts.h"
+#include "tavlo/ui/controls/edit_dialog_parts.h"
+#include "tavlo/ui/controls/lang_text.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tavlo {
@@ -38,9 +42,10 @@ QFuture<std::optional<QString>> PrinterChoiceDialog::choose(
         return QtFuture::makeReadyFuture(Answer());
     const L& texts = *ctx.l;
     auto* dialog = new QDialog(ctx.screen);
-    dialog->setObjectName(QStringLiteral("printerChoiceDialog"));
-    dialog->setWindowTitle(title);
-    auto* column = new QVBoxLayout(dialog);
+    // The heading says which printer is being chosen where a window title is not drawn (a
+    // full-screen till), and the button row closes it without a choice.
+    QVBoxLayout* column
+        = startEditDialog(dialog, QStringLiteral("printerChoiceDialog"), texts.isEnglish(), title);
     auto* list = new QListWidget;
     list->setObjectName(QStringLiteral("printerChoices"));
     list->setAccessibleName(title);
@@ -58,13 +63,20 @@ QFuture<std::optional<QString>> PrinterChoiceDialog::choose(
     }
     list->setMinimumWidth(360);
     column->addWidget(list);
+    auto* buttons = new QDialogButtonBox(dialog);
+    addDialogButton(buttons, QStringLiteral("cancelButton"), inLang(texts, "Cancel", "إلغاء"),
+        QDialogButtonBox::RejectRole, QStringLiteral("text"));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
     auto chosen = std::make_shared<Answer>();
-    QObject::connect(list, &QListWidget::itemClicked, dialog, [dialog, chosen](QListWidgetItem* item) {
+    const auto pick = [dialog, chosen](QListWidgetItem* item) {
         if (!(item->flags() & Qt::ItemIsEnabled))
             return;
         *chosen = item->data(printerChoiceIdRole).toString();
         dialog->accept();
-    });
+    };
+    QObject::connect(list, &QListWidget::itemClicked, dialog, pick);
+    QObject::connect(list, &QListWidget::itemActivated, dialog, pick);
     fitDialog(dialog);
     return runDialog<Answer>(
         *ctx.host, dialog, [chosen](int code) { return code == QDialog::Accepted ? *chosen : Answer(); },

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace tavlo {
 
 SnackBar::SnackBar(QWidget* parent)
@@ -24,6 +26,7 @@ SnackBar::SnackBar(QWidget* parent)
     setPalette(pal);
     _text->setObjectName(QStringLiteral("snackText"));
     _text->setWordWrap(true);
+
     _button->setObjectName(QStringLiteral("snackAction"));
     _button->setProperty("quvKind", QStringLiteral("text"));
     _button->hide();
@@ -83,7 +86,34 @@ void SnackBar::_place()
     QWidget* host = parentWidget();
     const int width = qMin(host->width() - 16, 560);
     const int height = qMax(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
-    setGeometry((host->width() - width) / 2, host->height() - height - 12, width, height);
+    const int left = (host->width() - width) / 2;
+    const int bottom = host->height() - height - 12;
+    // A refusal is read with the hand on its way to the next button (Save after "Paid is less
+    // than the net."): the bar stands at the bottom, else just above the buttons it would cover
+    // there, else at the top, whichever first covers no button; at the bottom when all three do.
+    QList<QRect> buttons;
+    for (const QPushButton* button : host->findChildren<QPushButton*>()) {
+        if (button->window() == host->window() && !isAncestorOf(button) && button->isVisibleTo(host))
+            buttons.append(QRect(button->mapTo(host, QPoint(0, 0)), button->size()));
+    }
+    const auto covers = [&](int y) {
+        const QRect bar(left, y, width, height);
+        return std::any_of(
+            buttons.cbegin(), buttons.cend(), [&](const QRect& b) { return bar.intersects(b); });
+    };
+    int above = bottom;
+    for (const QRect& button : std::as_const(buttons)) {
+        if (QRect(left, bottom, width, height).intersects(button))
+            above = std::min(above, button.top() - height - 8);
+    }
+    int top = bottom;
+    if (covers(bottom)) {
+        if (above >= 8 && !covers(above))
+            top = above;
+        else if (!covers(8))
+            top = 8;
+    }
+    setGeometry(left, top, width, height);
 }
 
 } // namespace tavlo

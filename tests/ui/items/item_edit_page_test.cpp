@@ -13,6 +13,7 @@
 #include "tavlo/ui/invoice/invoice_lines.h"
 #include "tavlo/ui/items/item_edit_page.h"
 #include "tavlo/ui/items/unit_row.h"
+#include "tavlo/ui/pictures/item_picture_strip.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "ui/page_fixture.h"
 
@@ -708,6 +709,37 @@ TEST_F(ItemCardTest, TheCardOpensWithItsFirstFieldFocusedSoThatTypingFillsIt)
         nav->pop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// "Add pictures" is tapped with the barcode field at work: once the file dialog is gone, typing
+// (or a scanner) fills the barcode field again, as before the tap.
+TEST_F(ItemCardTest, TheKeyboardComesBackToTheFieldThatHadItAfterAddingPictures)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root()));
+    root()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root()));
+    ItemEditPage* page = card({});
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), page->_code);
+    auto* strip = static_cast<ItemPictureStrip*>(page->_pictureArea);
+    auto* add = page->findChild<QPushButton*>(QStringLiteral("pictures.add"));
+    ASSERT_NE(add, nullptr);
+    page->findChild<QScrollArea*>()->ensureWidgetVisible(add);
+    QCoreApplication::processEvents();
+    const qsizetype before = host.dialogs.size();
+    ASSERT_TRUE(clickAt(add)) << coveredBy(add).toStdString();
+    ASSERT_TRUE(
+        spinUntil([&] { return host.dialogs.size() > before && host.last() && host.last()->isVisible(); }));
+    EXPECT_EQ(host.last()->objectName(), QStringLiteral("pictureFilesDialog"));
+    QTest::keyClick(host.last(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return strip->picksDone() == 1 && !strip->busy(); }));
+    root()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root()));
+    EXPECT_EQ(root()->focusWidget(), page->_code)
+        << "the card's window gives the keyboard to the barcode field";
+    for (const char key : { '6', '2', '0', '1' })
+        QTest::keyClick(root()->windowHandle(), key);
+    EXPECT_EQ(page->_code->text(), QStringLiteral("6201"));
 }
 
 // A person scrolling the card with the wheel passes over the weight decimals: the card moves and

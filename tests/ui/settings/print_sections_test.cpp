@@ -17,8 +17,10 @@
 #include "tavlo/ui/settings/tax_section.h"
 #include "tavlo/ui/settings/win_printers_section.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -418,6 +420,45 @@ TEST_F(PrintSectionsTest, ThePrinterChoiceListsAsksEachTimeAndStoresTheNameWitho
     EXPECT_TRUE(settings->receiptPrinterName().isEmpty());
     EXPECT_EQ(section->receiptSubtitle()->text(), QStringLiteral("Ask each time (print dialog)"));
     EXPECT_EQ(listings.load(), 4) << "listed anew each time";
+}
+
+// The choice is a whole dialog: its heading names the printer being chosen, and its Cancel button
+// is shown inside it and closes it, at its place on the screen, without a choice.
+TEST_F(PrintSectionsTest, ThePrinterChoiceShowsItsHeadingAndACancelButtonWhole)
+{
+    open(LockLevel::admin);
+    page->setPrinterLister([] {
+        return WinPrinters::installed(
+            [] {
+                return QList<InstalledPrinter> { { QStringLiteral("office"), QStringLiteral("Office laser"),
+                    true } };
+            },
+            WinPrinters::timeout);
+    });
+    unfold(QStringLiteral("winPrinters"));
+    auto* section = find<WinPrintersSection>("section.winPrinters");
+    QListWidget* list = choicesAfter(section->receiptSelect());
+    ASSERT_NE(list, nullptr);
+    QDialog* dialog = host.last();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    auto* heading = dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), QStringLiteral("Receipt printer"));
+    EXPECT_TRUE(heading->isVisible());
+    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(cancel->isVisible());
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    const QRect inside = dialog->rect();
+    EXPECT_TRUE(inside.contains(QRect(cancel->mapTo(dialog, QPoint(0, 0)), cancel->size())))
+        << "the button is drawn whole inside the dialog";
+    const QPoint at = cancel->mapToGlobal(cancel->rect().center());
+    QWidget* under = QApplication::widgetAt(at);
+    ASSERT_EQ(under, cancel) << "nothing covers the button";
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFromGlobal(at));
+    ASSERT_TRUE(spinUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_TRUE(settings->receiptPrinterUrl().isEmpty());
+    EXPECT_EQ(section->receiptSubtitle()->text(), QStringLiteral("Ask each time (print dialog)"));
 }
 
 TEST_F(PrintSectionsTest, NoPrinterOrAListingThatHangsShowsNothingFound)

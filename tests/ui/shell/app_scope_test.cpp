@@ -1,5 +1,7 @@
 #include "shell_fixture.h"
 
+#include "support/screen_input.h"
+
 #include "tavlo/core/short_texts.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/db/app_error.h"
@@ -12,6 +14,8 @@
 #include "tavlo/ui/shell/snack_bar.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 namespace tavlo::test {
 
@@ -39,6 +43,62 @@ protected:
     std::unique_ptr<ScopedScreen> screen;
     SnackBar* bar = nullptr;
 };
+
+// A refusal shows while the hand moves on to the next button (Save after "Paid is less than the
+// net."): the bar never lies over a button, and a click on the button's place reaches it.
+TEST_F(AppScopeTest, TheSnackBarStandsAboveTheButtonsItWouldCover)
+{
+    QWidget& root = screen->root;
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    struct Case {
+        const char* what;
+        std::vector<QRect> buttons;
+        int top; // -1: at the bottom
+    };
+    const Case cases[] = {
+        { "no button", {}, -1 },
+        { "Save along the bottom", { QRect(16, 540, 768, 48) }, 540 - 48 - 8 },
+        { "a button above the bottom row: at the top", { QRect(16, 540, 768, 48), QRect(300, 480, 200, 48) },
+            8 },
+        { "a button beside the bar's place", { QRect(0, 540, 100, 48) }, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<QPushButton>> buttons;
+        for (const QRect& at : c.buttons) {
+            buttons.push_back(std::make_unique<QPushButton>(QStringLiteral("Save"), &root));
+            buttons.back()->setGeometry(at);
+            buttons.back()->show();
+        }
+        bar->showText(QStringLiteral("Paid is less than the net."));
+        ASSERT_TRUE(bar->isVisible());
+        if (c.top < 0)
+            EXPECT_EQ(bar->geometry().bottom(), root.height() - 13);
+        else
+            EXPECT_EQ(bar->geometry().top(), c.top);
+        for (const auto& button : buttons) {
+            EXPECT_FALSE(bar->geometry().intersects(button->geometry()));
+            EXPECT_TRUE(reachable(button.get())) << coveredBy(button.get()).toStdString();
+        }
+        bar->hide();
+    }
+    // Buttons everywhere: the bottom, there being no better place.
+    std::vector<std::unique_ptr<QPushButton>> column;
+    for (int y = 0; y < root.height(); y += 50) {
+        column.push_back(std::make_unique<QPushButton>(QStringLiteral("Tile"), &root));
+        column.back()->setGeometry(0, y, root.width(), 48);
+        column.back()->show();
+    }
+    bar->showText(QStringLiteral("Paid is less than the net."));
+    EXPECT_EQ(bar->geometry().bottom(), root.height() - 13);
+    // A bar with an action takes its own tap.
+    bool undone = false;
+    bar->showText(QStringLiteral("Deleted"), QStringLiteral("Undo"), [&] { undone = true; });
+    auto* action = bar->findChild<QPushButton*>(QStringLiteral("snackAction"));
+    ASSERT_TRUE(clickAt(action)) << coveredBy(action).toStdString();
+    EXPECT_TRUE(undone);
+}
 
 TEST_F(AppScopeTest, LookupFailsWithoutAScope)
 {
