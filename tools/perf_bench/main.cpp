@@ -1677,6 +1677,15 @@ void firstSaleRows(const QString& year, const QString& folder, int runs)
             raw.post(lines);
             floor.push_back(double(t.nsecsElapsed()) / 1e6);
         };
+        // The file as this program left it before it kept the movers' sums in the file: its first
+        // start reads their moves once.
+        std::vector<double> before;
+        if (cold) {
+            program();
+            before = first;
+            first.clear();
+            second.clear();
+        }
         for (int run = 0; run < runs; ++run) {
             if (run % 2 == 0) {
                 program();
@@ -1687,10 +1696,13 @@ void firstSaleRows(const QString& year, const QString& folder, int runs)
             }
         }
         if (cold) {
-            printRow("first checked Save 1 s after the open, none loaded", figuresOf(first), figuresOf(floor));
+            printRow(
+                "first checked Save 1 s after the open, none loaded", figuresOf(first), figuresOf(floor));
             printRow("  the second checked Save after it", figuresOf(second), figuresOf(floor));
+            printRow("  the first on a file with no sums kept yet", figuresOf(before), figuresOf(floor));
         } else {
-            printRow("first checked Save after a start, catalogue loaded", figuresOf(first), figuresOf(floor));
+            printRow(
+                "first checked Save after a start, catalogue loaded", figuresOf(first), figuresOf(floor));
             printRow("  the second checked Save after it", figuresOf(second), figuresOf(floor));
         }
     }
