@@ -1681,6 +1681,10 @@ void firstSaleRows(const QString& year, const QString& folder, int runs)
         // start reads their moves once.
         std::vector<double> before;
         if (cold) {
+            {
+                Raw forget(file, false);
+                forget.exec("DELETE FROM TavloMoveSum");
+            }
             program();
             before = first;
             first.clear();

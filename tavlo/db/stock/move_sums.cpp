@@ -226,9 +226,10 @@ const char* const kTriggers[] = { "TavloMoveSumsInsert", "TavloMoveSumsUpdate", 
     "TavloMoveSumsReadInsert", "TavloMoveSumsReadUpdate", "TavloMoveSumsReadDelete" };
 
 // tavlo_read_move_sums(MID, Counted, Sums), from the triggers before a write of a move, with the
-// file's row of its item, which the file's own trigger takes away after the write: an item not kept
-// is kept from it, so that the move is added to it and its sums go back to the file at the commit.
-// Only inside a write transaction, where no other connection writes before the commit.
+// file's row of its item, which the file's own trigger takes away after the write: the item is kept
+// from it, so that the move is added to it and its sums go back to the file at the commit. What was
+// kept of it before may be from before another connection's commit; the row cannot, inside a write
+// transaction, where no other connection writes before the commit.
 void readMoveSums(sqlite3_context* call, int, sqlite3_value** values)
 {
     auto* c = static_cast<DbContext*>(sqlite3_user_data(call));
@@ -238,7 +239,8 @@ void readMoveSums(sqlite3_context* call, int, sqlite3_value** values)
     try {
         auto& kept = c->local<KeptMoveSums>();
         const qint64 mid = sqlite3_value_int64(values[0]);
-        if (kept.items.count(mid))
+        const auto found = kept.items.find(mid);
+        if (found != kept.items.end() && found->second.fresh)
             return;
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[2]));
         std::optional<KeptItem> item = sumsFromText(
@@ -246,9 +248,15 @@ void readMoveSums(sqlite3_context* call, int, sqlite3_value** values)
         if (!item)
             return;
         item->fresh = true;
+        kept.fresh.push_back(mid);
+        if (found != kept.items.end()) {
+            item->use = found->second.use;
+            item->unsaved = found->second.unsaved;
+            found->second = std::move(*item);
+            return;
+        }
         kept.makeRoom(1);
         kept.keep(mid, std::move(*item));
-        kept.fresh.push_back(mid);
     } catch (...) {
         sqlite3_result_error_nomem(call);
     }
