@@ -11,6 +11,8 @@ class ExactSum {
 public:
     void add(double x);
     double value() const;
+    // The parts, smallest first: adding them to an empty sum gives this one again.
+    const std::vector<double>& parts() const { return _parts; }
     // False once a value was not finite or the sum overflowed: its value is then not known.
     bool known() const { return _known; }
 

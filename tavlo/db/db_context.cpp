@@ -325,6 +325,15 @@ void DbContext::beginTransaction()
 
 void DbContext::endTransaction(bool ok)
 {
+    if (_depth == 1 && ok && !_rollbackOnly) {
+        for (const auto& fn : _beforeCommit) {
+            try {
+                savepoint([&] { fn(*this); });
+            } catch (...) {
+                // Taken back alone; a failure that ended the whole transaction fails the COMMIT.
+            }
+        }
+    }
     --_depth;
     if (!ok)
         _rollbackOnly = true;
@@ -389,6 +398,11 @@ void DbContext::savepoint(const std::function<void()>& fn)
         throw;
     }
     execute(QStringLiteral("RELEASE part"));
+}
+
+void DbContext::beforeCommit(std::function<void(DbContext&)> fn)
+{
+    _beforeCommit.push_back(std::move(fn));
 }
 
 void DbContext::dropKeysOfTransaction()

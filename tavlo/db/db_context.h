@@ -115,6 +115,11 @@ public:
     void followKeys(
         const QString& table, const QString& keyColumn, const QStringList& columns, KeysSummary summary = {});
 
+    // `fn` runs at the end of every transaction that commits, before its COMMIT, inside it: for
+    // what keeps a summary of the transaction's writes in the file. A failure in it is its own:
+    // the transaction commits without what it wrote.
+    void beforeCommit(std::function<void(DbContext&)> fn);
+
     // How many statements have failed on this connection once stepped: whoever follows its writes
     // through triggers learns from a change that a statement may have taken back rows they passed on.
     quint64 failedStatements() const { return _failedStatements; }
@@ -169,6 +174,7 @@ private:
     QSet<QString> _pending;
     QString _followedTable; // empty: no keys are followed
     KeysSummary _keysSummary;
+    std::vector<std::function<void(DbContext&)>> _beforeCommit;
     // The keys the triggers noted since the last notice that named the followed table, repeats
     // included; kept in memory, since a temporary table costs each commit a write of its own.
     std::vector<qint64> _notedKeys;

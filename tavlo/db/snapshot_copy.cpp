@@ -11,6 +11,7 @@
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -43,17 +44,33 @@ struct SnapshotWatch {
             ::close(partFd);
     }
 
-    // The copy's pages go to the disk as it is written, not all at its end: a gigabyte written
-    // back at once holds every save's sync behind it for a few hundred milliseconds.
+    off_t writtenTo = 0; // the copy's bytes sent to the disk
+    off_t waitedTo = 0; // those known on it
+
+    // The copy's pages go to the disk as it is written, a few megabytes at a time, each waited for
+    // before the next goes: a gigabyte written back at once holds every save's sync behind it for
+    // a few hundred milliseconds, and a long queue of the copy's writes holds each sync behind it.
     void writeBack()
     {
-        if (sinceWriteback.isValid() && sinceWriteback.elapsed() < 50)
+        constexpr off_t kChunk = off_t(4) << 20;
+        if (sinceWriteback.isValid() && sinceWriteback.elapsed() < 5)
             return;
         sinceWriteback.start();
         if (partFd < 0)
             partFd = ::open(QFile::encodeName(part).constData(), O_RDONLY | O_CLOEXEC);
-        if (partFd >= 0)
-            ::sync_file_range(partFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        struct stat st { };
+        if (partFd < 0 || ::fstat(partFd, &st) != 0)
+            return;
+        while (st.st_size - writtenTo >= kChunk) {
+            // The chunk sent before, waited for, so that no more than two are ever queued.
+            if (writtenTo > waitedTo) {
+                ::sync_file_range(partFd, waitedTo, writtenTo - waitedTo,
+                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+                waitedTo = writtenTo;
+            }
+            ::sync_file_range(partFd, writtenTo, kChunk, SYNC_FILE_RANGE_WRITE);
+            writtenTo += kChunk;
+        }
     }
 #else
     void writeBack() { }

@@ -5,8 +5,9 @@
 //   (peak memory: memory_bench, on a folder this program has filled; the item search sheet's own,
 //   in sheet_rows.cpp, in fresh processes started again with --sheet-child)
 //   --journals adds the raw post under each journal mode and sync level; --only catalogue|search|
-//   sheet|start|comparison|post|counter|mover runs that work alone (mover: the first sale after a
-//   start with twenty fast movers, then a fast mover's later sales); --only growth (not in the default
+//   sheet|start|comparison|post|counter|mover runs that work alone (mover: the first two sales after a
+//   start with twenty fast movers, a second after the open with nothing loaded and again with the
+//   catalogue loaded, then a fast mover's later sales); --only growth (not in the default
 //   run) times a million items and the open that reconciles 100,000 openings made outside;
 //   --only post-growth (not in the default run either) times saveInvoice over 10 thousand, 100
 //   thousand and a million moves
@@ -1616,10 +1617,12 @@ void moverSale(AppDatabase& db, const std::vector<BenchLine>& picked, bool check
     }
 }
 
-// The first sale after a start on a shop with twenty fast movers, each sold 20,000 times before:
-// the file opened and its catalogue loaded, as at a counter, then the checked Save of twenty
-// lines, one of each mover, until it is done; beside the raw post of the same lines on a copy.
-// Every round opens the file again, the program's sale and the floor taking turns at going first.
+// The first sales after a start on a shop with twenty fast movers, each sold 20,000 times before:
+// the checked Save of twenty lines, one of each mover, until it is done, and the same Save again
+// right after it; beside the raw post of the same lines on a copy. Cold, the Save is asked a second
+// after the open with nothing loaded (a sale made before the catalogue's pass, or by a road that
+// needs none); then again with the catalogue loaded first, as at a counter. Every round opens the
+// file again, the program's sales and the floor taking turns at going first.
 void firstSaleRows(const QString& year, const QString& folder, int runs)
 {
     const QString file = QDir(folder).filePath(QStringLiteral("perf_first.sqlite"));
@@ -1642,34 +1645,71 @@ void firstSaleRows(const QString& year, const QString& folder, int runs)
     RawPoster raw(rawFile, journal, synchronous);
     raw.post(lines);
     qint64 number = 0;
-    std::vector<double> first;
-    std::vector<double> floor;
-    const auto program = [&] {
-        AppDatabase db(file);
-        applyCache(db);
-        wait(db.catalogue().catalog());
-        QElapsedTimer t;
-        t.start();
-        moverSale(db, lines, true, number);
-        first.push_back(double(t.nsecsElapsed()) / 1e6);
-        wait(db.close());
-    };
-    const auto rawPost = [&] {
-        QElapsedTimer t;
-        t.start();
-        raw.post(lines);
-        floor.push_back(double(t.nsecsElapsed()) / 1e6);
-    };
-    for (int run = 0; run < runs; ++run) {
-        if (run % 2 == 0) {
+    for (const bool cold : { true, false }) {
+        std::vector<double> first;
+        std::vector<double> second;
+        std::vector<double> floor;
+        const auto program = [&] {
+            AppDatabase db(file);
+            applyCache(db);
+            if (cold) {
+                // The open done, then a second as a cashier takes to ring up the first sale.
+                wait(db.run([](DbContext& c) { return c.scalar(QStringLiteral("SELECT 1")).toInt(); }));
+                QElapsedTimer idle;
+                idle.start();
+                while (idle.elapsed() < 1000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            } else {
+                wait(db.catalogue().catalog());
+            }
+            QElapsedTimer t;
+            t.start();
+            moverSale(db, lines, true, number);
+            first.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.start();
+            moverSale(db, lines, true, number);
+            second.push_back(double(t.nsecsElapsed()) / 1e6);
+            wait(db.close());
+        };
+        const auto rawPost = [&] {
+            QElapsedTimer t;
+            t.start();
+            raw.post(lines);
+            floor.push_back(double(t.nsecsElapsed()) / 1e6);
+        };
+        // The file as this program left it before it kept the movers' sums in the file: its first
+        // start reads their moves once.
+        std::vector<double> before;
+        if (cold) {
+            {
+                Raw forget(file, false);
+                forget.exec("DELETE FROM TavloMoveSum");
+            }
             program();
-            rawPost();
+            before = first;
+            first.clear();
+            second.clear();
+        }
+        for (int run = 0; run < runs; ++run) {
+            if (run % 2 == 0) {
+                program();
+                rawPost();
+            } else {
+                rawPost();
+                program();
+            }
+        }
+        if (cold) {
+            printRow(
+                "first checked Save 1 s after the open, none loaded", figuresOf(first), figuresOf(floor));
+            printRow("  the second checked Save after it", figuresOf(second), figuresOf(floor));
+            printRow("  the first on a file with no sums kept yet", figuresOf(before), figuresOf(floor));
         } else {
-            rawPost();
-            program();
+            printRow(
+                "first checked Save after a start, catalogue loaded", figuresOf(first), figuresOf(floor));
+            printRow("  the second checked Save after it", figuresOf(second), figuresOf(floor));
         }
     }
-    printRow("first checked Save after a start, 20 fast movers", figuresOf(first), figuresOf(floor));
     removeWithCompanions(file);
     removeWithCompanions(rawFile);
 }

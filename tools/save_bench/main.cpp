@@ -31,7 +31,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 using namespace tavlo;
@@ -105,8 +107,10 @@ void bindText(sqlite3_stmt* st, int i, const QByteArray& text)
     sqlite3_bind_text(st, i, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
-// The floor of a Save: the sale's head and lines inserted in one transaction, synced at commit.
-std::vector<double> rawSaves(const QString& file, int saves)
+// The floor of a Save: the sale's head and lines inserted in one transaction, synced at commit;
+// `saves` of them, or with `until`, one every 20 ms until it is set, numbered from `first`.
+std::vector<double> rawSaves(
+    const QString& file, int saves, const std::atomic<bool>* until = nullptr, qint64 first = 900000)
 {
     Raw raw(file);
     raw.exec("PRAGMA journal_mode = WAL");
@@ -120,7 +124,9 @@ std::vector<double> rawSaves(const QString& file, int saves)
         = raw.prepare("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Ord, Vdate, Quant, "
                       "Price, Price1, Mode, WID) VALUES (?, ?, 22, ?, ?, ?, 1, 10, 100, -1, 1)");
     std::vector<double> ms;
-    for (int s = 0; s < saves; ++s) {
+    for (int s = 0; until ? !until->load() : s < saves; ++s) {
+        if (until && s > 0)
+            QThread::msleep(20);
         QElapsedTimer t;
         t.start();
         const QByteArray guid = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
@@ -136,7 +142,7 @@ std::vector<double> rawSaves(const QString& file, int saves)
             raw.step(move);
         }
         bindText(head, 1, guid);
-        sqlite3_bind_int64(head, 2, 900000 + s);
+        sqlite3_bind_int64(head, 2, first + s);
         sqlite3_bind_int64(head, 3, date);
         for (int i : { 4, 5, 6 })
             sqlite3_bind_double(head, i, 10.0 * kLines);
@@ -262,6 +268,8 @@ void savesDuringBackup(const QString& shop, const QString& folder, int megabytes
     Figures backup;
     Figures vacuum;
     Figures copy;
+    Figures rawDuring;
+    qint64 rawNumber = 2000000;
     auto timedSave = [&](Figures& into) {
         QElapsedTimer t;
         t.start();
@@ -295,6 +303,23 @@ void savesDuringBackup(const QString& shop, const QString& folder, int megabytes
     auto floor = [&] {
         removeWithCompanions(target);
         {
+            // Raw Saves on a connection of their own while a raw VACUUM INTO copies the file.
+            std::atomic<bool> copied { false };
+            std::vector<double> ms;
+            std::thread saver([&] { ms = rawSaves(big, 0, &copied, rawNumber); });
+            {
+                Raw raw(big);
+                const QByteArray sql = "VACUUM INTO '" + target.toUtf8() + "'";
+                raw.exec(sql.constData());
+            }
+            copied = true;
+            saver.join();
+            rawNumber += qint64(ms.size()) + 1;
+            for (const double v : ms)
+                rawDuring.add(v);
+        }
+        removeWithCompanions(target);
+        {
             QElapsedTimer t;
             t.start();
             Raw raw(big);
@@ -312,6 +337,7 @@ void savesDuringBackup(const QString& shop, const QString& folder, int megabytes
     database.close().waitForFinished();
     printSaves("Save, 20 lines, during the backup (call to answer)", during);
     printSaves("floor: the same Save with no backup running", quiet);
+    printSaves("floor: raw Saves during a raw VACUUM INTO", rawDuring);
     tools::printRow("the backup, call to the copy in place", backup.samples());
     tools::printRow("floor: raw VACUUM INTO of the same file", vacuum.samples());
     tools::printRow("floor: the file copied and synced", copy.samples());

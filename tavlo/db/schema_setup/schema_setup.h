@@ -35,6 +35,9 @@ void seedDefaults(DbContext& c);
 // The kept FIFO tails' table and its triggers, once per connection; a file that lacks a trigger
 // has its tails dropped.
 void armFifoTails(DbContext& c);
+// The kept move sums' table and its triggers, made when any is missing; a file that lacked a
+// trigger has its sums dropped.
+void armMoveSums(DbContext& c);
 
 // The meta store and the row counts.
 std::optional<QString> metaGet(DbContext& c, const QString& key);

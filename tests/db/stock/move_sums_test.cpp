@@ -33,6 +33,21 @@ struct MoveReads {
     }
 };
 
+// Any statement on the worker's connection that sums items' moves: the kept sums' read and the
+// stock queries' own.
+struct MoveSumReads {
+    std::atomic<int> n { 0 };
+    static int onStatement(unsigned, void* self, void*, void* sql)
+    {
+        const char* text = static_cast<const char*>(sql);
+        if (text
+            && (std::strstr(text, "FROM ids JOIN tblMatMoves")
+                || std::strstr(text, "SUM(Quant * Mode) FROM tblMatMoves")))
+            static_cast<MoveSumReads*>(self)->n.fetch_add(1);
+        return 0;
+    }
+};
+
 // The sums every write below must leave the kept ones equal to, read whole as the stock queries
 // read them.
 struct FullSums {
@@ -139,6 +154,39 @@ protected:
             sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr);
             return std::make_pair(reads.n.load(), std::move(sums));
         }));
+    }
+
+    // `n` moves of `quant` each in one statement, in a transaction of the program's.
+    void moves(qint64 mid, int n, double quant, int mode, std::optional<qint64> wid)
+    {
+        await(db().run([=](DbContext& c) {
+            c.transaction([&] {
+                c.execute(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k "
+                                         "WHERE i < ?1) INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, "
+                                         "MID, Quant, Mode, WID) SELECT lower(hex(randomblob(16))), 'bulk', "
+                                         "20, ?2, ?3, ?4, ?5 FROM k"),
+                    { n, mid, quant, mode, wid ? SqlValue(*wid) : SqlValue() },
+                    { QStringLiteral("tblMatMoves") });
+            });
+        }));
+    }
+
+    // A statement run on a connection of its own, as another program's.
+    void byAnotherHand(const QString& sql)
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(file().toUtf8().constData(), &other), SQLITE_OK);
+        sqlite3_busy_timeout(other, 5000);
+        EXPECT_EQ(sqlite3_exec(other, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(other);
+        sqlite3_close(other);
+    }
+
+    SaveCheckAsk stockAsk(std::vector<qint64> items)
+    {
+        SaveCheckAsk ask;
+        ask.stockItems = std::move(items);
+        return ask;
     }
 
     qint64 branch = 0;
@@ -392,6 +440,163 @@ TEST_F(MoveSumsTest, TooManyItemsLetGoOfTheOneAskedLongestAgo)
     EXPECT_EQ(reads, 0);
     ASSERT_TRUE(sums[0]);
     EXPECT_EQ(sums[0]->sum, 9);
+}
+
+// The fast movers' sums are kept in the file: after a start they are read from there, whatever
+// wrote their moves last, and stay right whoever wrote them.
+TEST_F(MoveSumsTest, SumsKeptInTheFileHoldAcrossStartsWhoeverWrites)
+{
+    moves(apples, 80, 0.125, 1, mainStore);
+    moves(apples, 70, 0.375, -1, branch);
+    moves(apples, 1, 0.75, 1, std::nullopt);
+    moves(pears, 90, 2.5, 1, branch);
+    move(service, 1, 0, mainStore);
+    // Read whole once, and written to the file at the next commit.
+    expectAnswersWhole("the first read");
+    const std::vector<qint64> fast { apples, pears };
+    QString sale;
+    struct Write {
+        const char* name;
+        bool byProgram; // else its items may be read whole once after it
+        std::function<void()> write;
+    };
+    const std::vector<Write> writes = {
+        { "a sale posted", true,
+            [&] {
+                InvoiceHead h = head(DocCode::Sale, at(3, 1));
+                sale = h.guid;
+                save(h, { line(apples, 1.5, 2), line(pears, 0.25, 3), line(idle, 2, 1) });
+            } },
+        { "a checked sale in the branch", true,
+            [&] {
+                InvoiceHead h = head(DocCode::Sale, at(3, 2));
+                h.wid = branch;
+                std::vector<MatMovesCompanion> rows { line(apples, 0.125, 2), line(pears, 1, 3) };
+                await(db().posting().saveCheckedInvoice(
+                    stockAsk(fast), [](const SaveCheckFacts&) { return true; }, h, rows, false,
+                    std::nullopt));
+            } },
+        { "a sale return", true,
+            [&] {
+                InvoiceHead h = head(DocCode::SaleReturn, at(3, 3));
+                h.retGuid = sale;
+                save(h, { line(apples, 0.5, 2) });
+            } },
+        { "the sale edited", true,
+            [&] {
+                InvoiceHead h = *await(db().posting().invoiceByGuid(sale));
+                save(h, { line(apples, 3, 2), line(pears, 0.5, 3) });
+            } },
+        { "a transfer from the main store to the branch", true,
+            [&] {
+                TransferInput in;
+                in.date = at(3, 4);
+                in.from = mainStore;
+                in.to = branch;
+                in.lines = { { .mid = apples, .qty = 1.5 }, { .mid = pears, .qty = 0.5 } };
+                await(db().stock().saveTransfer(in));
+            } },
+        { "the sale deleted", true, [&] { await(db().posting().deleteInvoice(sale)); } },
+        { "moves added, changed and deleted by another program", false,
+            [&] {
+                byAnotherHand(QStringLiteral("INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, "
+                                             "Mode, WID) VALUES ('o1', 'doc', 22, %1, 5, -1, %2);"
+                                             "UPDATE tblMatMoves SET Quant = Quant * 3 WHERE MID = %3 AND "
+                                             "VID = (SELECT MAX(VID) FROM tblMatMoves WHERE MID = %3);"
+                                             "DELETE FROM tblMatMoves WHERE VID = (SELECT MIN(VID) FROM "
+                                             "tblMatMoves WHERE MID = %1)")
+                                  .arg(apples)
+                                  .arg(mainStore)
+                                  .arg(pears));
+            } },
+        { "a sale after it", true,
+            [&] {
+                save(head(DocCode::Sale, at(3, 5)), { line(apples, 1, 2), line(pears, 1, 3) });
+            } },
+        { "a file whose FIFO tails are gone", true,
+            [&] {
+                byAnotherHand(QStringLiteral("DELETE FROM TavloFifoTail"));
+                save(head(DocCode::Sale, at(3, 6)), { line(apples, 1, 2), line(pears, 1, 3) });
+            } },
+        { "a trigger dropped and moves written without it by another program", false,
+            [&] {
+                byAnotherHand(QStringLiteral("DROP TRIGGER TR_MoveSum_Insert;"
+                                             "INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, "
+                                             "Mode, WID) VALUES ('o2', 'doc', 22, %1, 4, -1, %2)")
+                                  .arg(apples)
+                                  .arg(mainStore));
+            } },
+        { "a sale after the trigger came back", true,
+            [&] {
+                save(head(DocCode::Sale, at(3, 7)), { line(apples, 1, 2), line(pears, 1, 3) });
+            } },
+        { "sums no program of ours wrote", false,
+            [&] {
+                byAnotherHand(QStringLiteral("UPDATE TavloMoveSum SET Sums = '1|x|2|y' WHERE MID = %1;"
+                                             "UPDATE TavloMoveSum SET Counted = 'many' WHERE MID = %2")
+                                  .arg(apples)
+                                  .arg(pears));
+            } },
+        { "a sale after them", true,
+            [&] {
+                save(head(DocCode::Sale, at(3, 8)), { line(apples, 1, 2), line(pears, 1, 3) });
+            } },
+        { "a file from before the sums were kept", false,
+            [&] {
+                byAnotherHand(QStringLiteral("DROP TABLE TavloMoveSum; DROP TRIGGER TR_MoveSum_Insert;"
+                                             "DROP TRIGGER TR_MoveSum_Update; DROP TRIGGER TR_MoveSum_Delete;"
+                                             "INSERT INTO tblMatMoves (LnGuid, GUID_Mat, IType, MID, Quant, "
+                                             "Mode, WID) VALUES ('o3', 'doc', 22, %1, 2, 1, %2)")
+                                  .arg(pears)
+                                  .arg(branch));
+            } },
+        { "a sale on the file made new", true,
+            [&] {
+                save(head(DocCode::Sale, at(3, 9)), { line(apples, 1, 2), line(pears, 1, 3) });
+            } },
+    };
+    for (const Write& w : writes) {
+        w.write();
+        openDb();
+        SCOPED_TRACE(w.name);
+        if (w.byProgram) {
+            const auto [reads, sums] = readsFor(fast);
+            EXPECT_EQ(reads, 0);
+            EXPECT_TRUE(sums[0] && sums[1]);
+        }
+        expectAnswersWhole(w.name);
+    }
+}
+
+TEST_F(MoveSumsTest, TheFirstCheckedSaveAfterAStartSumsNoMoves)
+{
+    moves(apples, 200, 1, 1, mainStore);
+    moves(pears, 100, 1.5, 1, mainStore);
+    const auto checkedSale = [&](int day) {
+        InvoiceHead h = head(DocCode::Sale, at(4, day));
+        std::vector<MatMovesCompanion> rows { line(apples, 1, 2), line(pears, 1, 3) };
+        return await(db().posting().saveCheckedInvoice(
+            stockAsk({ apples, pears }), [](const SaveCheckFacts&) { return true; }, h, rows, false,
+            std::nullopt));
+    };
+    // The shop's first sale with this program reads the items' moves once.
+    checkedSale(1);
+    for (const int day : { 2, 3 }) {
+        openDb();
+        const FullSums want = full();
+        MoveSumReads reads;
+        await(db().run([&](DbContext& c) {
+            sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, MoveSumReads::onStatement, &reads);
+        }));
+        const CheckedSave saved = checkedSale(day);
+        await(db().run([](DbContext& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); }));
+        EXPECT_EQ(reads.n.load(), 0) << day;
+        ASSERT_TRUE(saved.written);
+        EXPECT_EQ(saved.facts.levels,
+            (std::vector<double> {
+                want.inStore.at({ apples, mainStore }), want.inStore.at({ pears, mainStore }) }));
+    }
+    expectAnswersWhole("the sales");
 }
 
 } // namespace
