@@ -171,8 +171,8 @@ int faceIndex(std::vector<QRawFont>& faces, const QRawFont& face);
 // bytes are not in the writer's shape.
 bool readTextLayer(const QByteArray& pdf, TextLayer& layer);
 
-// Joining forms and letter ligatures fold to their letters; a sign among the forms, the rial's,
-// stays itself.
+// Joining forms and letter ligatures, Arabic and Latin, fold to their letters; a sign among the
+// forms, the rial's, stays itself.
 QString foldPresentationForms(const QString& text);
 // Notes the codes the writer left without text, then folds the letter forms of every map.
 void foldLetterForms(TextLayer& layer);
@@ -249,6 +249,9 @@ QString pdfiumReading(const QString& shown, bool rightToLeft);
 // What to show pdfium so that it reads `text`: the inverse of its reading.
 QString forPdfium(const QString& text, bool rightToLeft);
 
+// The lines pdfium reads, counted over the page streams, each laid line's glyphs fall in: a line
+// goes on while the glyphs the stream shows stay on one baseline.
+std::vector<std::set<int>> pdfiumLines(const TextLayer& layer, const LaidLines& lines);
 // An invisible space across each page's text, so that pdfium reads the page across.
 void spanPageWidth(TextLayer& layer);
 // A span over each line pdfium would read otherwise than laid, with what it must be shown.

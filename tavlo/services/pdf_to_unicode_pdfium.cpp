@@ -99,6 +99,23 @@ QString forPdfium(const QString& text, bool rightToLeft)
     return out;
 }
 
+std::vector<std::set<int>> pdfiumLines(const TextLayer& layer, const LaidLines& laid)
+{
+    std::vector<std::set<int>> out(laid.lines.size());
+    int line = -1;
+    const StreamGlyph* last = nullptr;
+    for (const StreamGlyph& g : layer.shown) {
+        if (!last || last->page != g.page || last->content != g.content
+            || std::abs(last->at.y() - g.at.y()) > 1.0)
+            ++line;
+        last = &g;
+        auto it = laid.lineOf.find({ g.content, g.textObject });
+        if (it != laid.lineOf.end() && it->second && *it->second < out.size())
+            out[*it->second].insert(line);
+    }
+    return out;
+}
+
 void spanPageWidth(TextLayer& layer)
 {
     // pdfium takes a page's lines to run down it when its text fills more of the page's height
@@ -147,21 +164,29 @@ void spanPageWidth(TextLayer& layer)
 void spanPdfiumLines(TextLayer& layer, const LaidLines& laid)
 {
     std::map<int, int> lineNames; // resources: names given
+    std::vector<std::set<int>> groups = pdfiumLines(layer, laid);
     for (const auto& [index, owned] : laid.blocks) {
         const LaidLine& line = laid.lines[index];
         if (line.text.isEmpty() || owned.empty())
             continue;
-        // pdfium reads a row's cells as one line, ordered by their places, so their runs vote
-        // together; it takes each cell's span where it meets the cell's first glyph from the left.
+        // pdfium reads the cells of a row that the stream shows one after the other as one line,
+        // ordered by their places, so their runs vote together; it takes each cell's span where it
+        // meets the cell's first glyph from the left. A cell shown after another line of a
+        // wrapped cell starts a line of its own.
         std::pair<int, int> votes;
         int cells = 0;
-        for (const LaidLine& other : laid.lines) {
-            if (other.page == line.page && std::abs(other.y - line.y) < 1.0) {
-                const auto [right, left] = pdfiumVotes(other.text);
-                votes.first += right;
-                votes.second += left;
-                cells += !other.text.isEmpty();
-            }
+        const std::set<int>& readWith = groups[index];
+        for (size_t o = 0; o < laid.lines.size(); ++o) {
+            const LaidLine& other = laid.lines[o];
+            if (other.page != line.page || std::abs(other.y - line.y) >= 1.0)
+                continue;
+            cells += !other.text.isEmpty();
+            const std::set<int>& its = groups[o];
+            if (std::none_of(its.begin(), its.end(), [&](int g) { return readWith.count(g) > 0; }))
+                continue;
+            const auto [right, left] = pdfiumVotes(other.text);
+            votes.first += right;
+            votes.second += left;
         }
         const bool rightToLeft = votes.first > 0 && votes.first >= votes.second;
         if (pdfiumVotes(line.text).first == 0 && pdfiumReading(line.shown, rightToLeft) == line.text)
