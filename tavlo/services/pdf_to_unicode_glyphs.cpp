@@ -18,9 +18,10 @@ struct LaidGlyph {
     int drawn;
 };
 
+// The Latin ligatures ("ff", "fi" ...) and the Arabic presentation forms.
 bool isPresentationForm(char16_t c)
 {
-    return (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+    return (c >= 0xFB00 && c <= 0xFB06) || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
 }
 
 } // namespace
@@ -63,7 +64,8 @@ std::optional<QString> TextLayer::knownText(const FontGlyph& glyph) const
 }
 
 // The writer maps a code to text only when one character of the font's cmap reaches its glyph, and
-// maps a joining form to its presentation form, which a search for the word does not find.
+// maps a joining form or a Latin ligature to its presentation form, which a search for the word
+// does not find: poppler gives "Co\uFB00ee" for "Coffee".
 void foldLetterForms(TextLayer& layer)
 {
     for (const StreamGlyph& g : layer.shown) {
