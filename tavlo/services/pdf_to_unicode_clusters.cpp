@@ -81,10 +81,13 @@ QString without(QString whole, const QString& part)
 // left end: the page draws right-to-left text in reading order, glyph by glyph.
 QString inReadingPlaces(const QString& text)
 {
-    // The joiner and non-joiner go with the letters they stand between.
+    // The joiner and non-joiner go with the letters they stand between, a haraka with the letter
+    // it sits on ("لَا").
     const bool rightToLeft = text.size() > 1 && std::all_of(text.begin(), text.end(), [](QChar c) {
         return c.direction() == QChar::DirR || c.direction() == QChar::DirAL || c == QChar(0x200C)
-            || c == QChar(0x200D);
+            || c == QChar(0x200D) || c.category() == QChar::Mark_NonSpacing;
+    }) && std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
     });
     if (!rightToLeft)
         return text;

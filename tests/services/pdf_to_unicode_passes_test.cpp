@@ -19,6 +19,14 @@ TEST(PdfToUnicodePassesTest, LetterFormsFoldToTheirLettersAndSignsStay)
         { QString(QChar(0xFEFB)), QStringLiteral("لا") }, // lam-alef
         { QString(QChar(0xFEF7)), QStringLiteral("لأ") },
         { QString(QChar(0xFDFC)), QString(QChar(0xFDFC)) }, // the rial sign is a sign
+        { QStringLiteral("Co%1ee").arg(QChar(0xFB00)), QStringLiteral("Coffee") },
+        { QString(QChar(0xFB01)), QStringLiteral("fi") },
+        { QString(QChar(0xFB02)), QStringLiteral("fl") },
+        { QString(QChar(0xFB03)), QStringLiteral("ffi") },
+        { QString(QChar(0xFB04)), QStringLiteral("ffl") },
+        { QString(QChar(0xFB05)), QStringLiteral("st") },
+        { QString(QChar(0xFB06)), QStringLiteral("st") },
+        { QString(QChar(0xFB07)), QString(QChar(0xFB07)) }, // unassigned, not a ligature
         { QStringLiteral("Cola 330"), QStringLiteral("Cola 330") },
         { QStringLiteral("١٢٣"), QStringLiteral("١٢٣") },
     };
@@ -70,6 +78,8 @@ TEST(PdfToUnicodePassesTest, AUnitOfRightToLeftLettersIsWrittenFromItsLeftEnd)
         { QStringLiteral("ي%1").arg(QChar(0x200C)), QStringLiteral("%1ي").arg(QChar(0x200C)) },
         { QStringLiteral("ff"), QStringLiteral("ff") }, // left to right as it stands
         { QStringLiteral("ل"), QStringLiteral("ل") },
+        { QStringLiteral("لَا"), QStringLiteral("اَل") }, // the fatha goes with its lam
+        { QStringLiteral("e%1").arg(QChar(0x301)), QStringLiteral("e%1").arg(QChar(0x301)) },
         { QStringLiteral("(ل"), QStringLiteral("(ل") }, // not all right to left
     };
     for (const auto& c : cases)
