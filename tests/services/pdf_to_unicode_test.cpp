@@ -286,6 +286,8 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
         QStringLiteral("سلام (عرض) Cola 330"),
         QStringLiteral("سلام 12 كولا 330"),
         QStringLiteral("می%1خواهم").arg(QChar(0x200C)),
+        // The face draws "ff" as one glyph.
+        QStringLiteral("Coffee"),
     };
     for (const QString& text : texts) {
         ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
@@ -334,6 +336,80 @@ TEST_F(PdfToUnicodeTest, AmountsBesideArabicCellsReadAsLaid)
             EXPECT_FALSE(words.contains(QStringLiteral("00.750,328"))) << read.text.toStdString();
             EXPECT_FALSE(words.contains(QStringLiteral("00.500,4"))) << read.text.toStdString();
         }
+    }
+}
+
+// A report row whose item name, or party as well, wraps onto two lines: pdfium reads the cells the
+// stream shows after the wrapped line as a line of their own, and read them backwards when they
+// were shown to it as part of the right-to-left row.
+TEST_F(PdfToUnicodeTest, AWrappedReportRowReadsInOrder)
+{
+    ReportTable table;
+    table.title = QStringLiteral("المبيعات");
+    table.headers = { QStringLiteral("التاريخ"), QStringLiteral("الوقت"), QStringLiteral("المادة"),
+        QStringLiteral("الزبون"), QStringLiteral("الإجمالي") };
+    table.widths = { 1.2, 0.8, 3, 1.2, 1.2 };
+    table.numeric = { false, false, false, false, true };
+    table.rows = { { QStringLiteral("2026/12/02"), QStringLiteral("09:07"),
+                       QStringLiteral("زيت زيتون بكر ممتاز معصور على البارد من جبال عفرين تنكة أربعة لترات"),
+                       QStringLiteral("زبون نقدي"), QStringLiteral("1,750.00") },
+        { QStringLiteral("2026/12/03"), QStringLiteral("10:14"), QStringLiteral("بيبسي 2.25 لتر"),
+            QStringLiteral("زبون نقدي"), QStringLiteral("2,250.00") } };
+    table.csvRows = table.rows;
+    ReportTable party = table;
+    party.rows[0][3] = QStringLiteral("زبون نقدي من محافظة حلب الشمالية");
+    party.csvRows = party.rows;
+    const struct {
+        const char* name;
+        QByteArray pdf;
+        QStringList inOrder; // words a line holds one after the other
+    } cases[] = {
+        { "item wraps", await(pdf().buildTable(table, true)),
+            { QStringLiteral("زيت زيتون بكر ممتاز معصور على البارد من جبال عفرين تنكة أربعة") } },
+        { "item and party wrap", await(pdf().buildTable(party, true)),
+            { QStringLiteral("زيت زيتون بكر ممتاز معصور على البارد من جبال عفرين تنكة أربعة"),
+                QStringLiteral("زبون نقدي من محافظة"), QStringLiteral("حلب الشمالية") } },
+    };
+    for (const auto& c : cases) {
+        for (const ReaderText& read : readerTexts(c.pdf)) {
+            SCOPED_TRACE(std::string(c.name) + " read by " + read.reader);
+            const QStringList words = readerWords(read.text);
+            // Whole cells, times with their colon.
+            QString plain = read.text;
+            plain.remove(QRegularExpression(
+                QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+            const QStringList cells
+                = plain.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            for (const QString& want : { QStringLiteral("2026/12/02"), QStringLiteral("09:07"),
+                     QStringLiteral("2026/12/03"), QStringLiteral("10:14"), QStringLiteral("لترات"),
+                     QStringLiteral("1,750.00"), QStringLiteral("2,250.00") })
+                EXPECT_TRUE(cells.contains(want)) << want.toStdString() << "\n" << read.text.toStdString();
+            for (const QString& backwards : { QStringLiteral("07:09"), QStringLiteral("02/12/2026"),
+                     QStringLiteral("14:10"), QStringLiteral("00.750,1") })
+                EXPECT_FALSE(plain.contains(backwards)) << backwards.toStdString() << "\n"
+                                                        << read.text.toStdString();
+            for (const QString& line : c.inOrder)
+                EXPECT_TRUE(holdsInOrder(words, readerWords(line))) << line.toStdString() << "\n"
+                                                                    << read.text.toStdString();
+        }
+    }
+}
+
+// A haraka on lam-alef goes with the lam where poppler takes the cluster's letters from its span.
+TEST_F(PdfToUnicodeTest, AHarakaOnLamAlefReadsInPoppler)
+{
+    const QString word = QStringLiteral("لَا");
+    ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
+    invoice.lines = { ReceiptLine(word, 1, 100, 100) };
+    ReceiptDoc::Fields voucher = arabicFields(QStringLiteral("سند قبض"));
+    voucher.payText = word;
+    const ReportTable table = longTable([&](int) { return word; });
+    for (const QByteArray& bytes :
+        { await(pdf().buildRoll(ReceiptDoc(invoice), true)), await(pdf().build(ReceiptDoc(invoice), true)),
+            await(pdf().build(ReceiptDoc(voucher), true)), await(pdf().buildTable(table, true)) }) {
+        const QStringList words = extractedWords(bytes);
+        EXPECT_TRUE(words.contains(word)) << words.join(u' ').toStdString();
+        EXPECT_FALSE(words.contains(QStringLiteral("اَل"))) << words.join(u' ').toStdString();
     }
 }
 

@@ -1,0 +1,178 @@
+#include "tavlo/services/pdf_to_unicode_passes.h"
+
+#include <QGlyphRun>
+#include <QTextLayout>
+
+#include <cmath>
+#include <tuple>
+
+namespace tavlo::pdf::unicode {
+
+void recodeSharedGlyphs(TextLayer& layer, const std::vector<Drawn>& drawn)
+{
+    // A glyph drawn for several characters, an Arabic and a Persian digit drawn alike or a bracket
+    // mirrored in right-to-left text, says one of them in the map; its other uses get codes of
+    // their own for the same glyph, each saying its character. pdfium mirrors right-to-left text
+    // itself, so a mirrored bracket also carries the character drawn in a span named in the page's
+    // properties, which poppler leaves aside.
+    struct SpotText {
+        QPointF at;
+        QString text;
+    };
+    std::map<std::tuple<int, int, quint32>, std::vector<SpotText>> spotTexts; // page, face, glyph
+    for (const Drawn& text : drawn) {
+        if (!text.layout || text.page < 0 || size_t(text.page) >= layer.pages.size())
+            continue;
+        const QString chars = text.layout->text();
+        std::map<std::tuple<int, quint32, qint64, qint64>, int> met;
+        std::vector<std::pair<std::tuple<int, quint32, qint64, qint64>, SpotText>> found;
+        for (qsizetype i = 0; i < chars.size(); ++i) {
+            const QChar c = chars[i];
+            // A zero-width non-joiner draws nothing: the letter before it says it too.
+            const bool nonJoiner = i + 1 < chars.size() && chars[i + 1] == QChar(0x200C);
+            // Persian digits share glyphs with the Arabic ones, which the map says.
+            const bool persianDigit = c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9;
+            // A mark that steers the layout inside a word ("$12.99") draws the blank glyph too; one
+            // beside a space or a line's end stands where MuPDF, which reads the blank as a space,
+            // wants one.
+            const bool inner = (c == QChar(0x200E) || c == QChar(0x200F)) && i > 0 && i + 1 < chars.size()
+                && !chars[i - 1].isSpace() && !chars[i + 1].isSpace();
+            const bool blank = c == QChar(0x200C) || inner;
+            if (c.isSurrogate() || !(persianDigit || c.hasMirrored() || nonJoiner || blank))
+                continue;
+            const QList<QGlyphRun> runs = text.layout->glyphRuns(int(i), 1);
+            if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1 || runs[0].positions().isEmpty())
+                continue;
+            const QPointF at = text.origin + runs[0].positions()[0];
+            const std::tuple key { faceIndex(layer.faces, runs[0].rawFont()), runs[0].glyphIndexes()[0],
+                qRound64(at.x() * 64), qRound64(at.y() * 64) };
+            if (blank)
+                continue;
+            ++met[key];
+            found.push_back({ key, { at, nonJoiner ? QString(c) + QChar(0x200C) : QString(c) } });
+        }
+        // A spot that several characters share is a cluster, not one character.
+        for (const auto& [key, spot] : found) {
+            if (met[key] == 1)
+                spotTexts[{ text.page, std::get<0>(key), std::get<1>(key) }].push_back(spot);
+        }
+    }
+    std::set<int> recodable; // fonts whose codes are their glyphs
+    for (const auto& [font, map] : layer.fontMaps) {
+        if (layer.objects.object(descendantOf(layer.objects, font)).contains("/CIDToGIDMap /Identity"))
+            recodable.insert(font);
+    }
+    std::map<int, int> nextCode;
+    std::map<std::tuple<int, quint16, QString>, quint16> aliasOf;
+    for (const StreamGlyph& g : layer.shown) {
+        auto glyph = layer.glyphOf.find({ g.font, g.code });
+        auto map = layer.fontMaps.find(g.font);
+        if (glyph == layer.glyphOf.end() || map == layer.fontMaps.end() || !recodable.count(g.font))
+            continue;
+        auto spots = spotTexts.find({ g.page, glyph->second.font, glyph->second.glyph });
+        if (spots == spotTexts.end())
+            continue;
+        const SpotText* spot = nullptr;
+        for (const SpotText& candidate : spots->second) {
+            if (std::abs(candidate.at.x() - g.at.x()) <= positionTolerance
+                && std::abs(candidate.at.y() - g.at.y()) <= positionTolerance)
+                spot = &candidate;
+        }
+        auto said = map->second.texts.find(g.code);
+        if (!spot || said == map->second.texts.end() || said->second.isEmpty() || said->second == spot->text)
+            continue;
+        const QString drawnAs = said->second;
+        auto [alias, fresh] = aliasOf.try_emplace({ g.font, g.code, spot->text }, quint16(0));
+        if (fresh) {
+            if (!nextCode.count(g.font)) {
+                const std::optional<WidthArray> widths
+                    = readWidths(layer.objects.object(descendantOf(layer.objects, g.font)));
+                int past = map->second.texts.empty() ? 0 : map->second.texts.rbegin()->first + 1;
+                if (widths && !widths->widths.empty())
+                    past = std::max(past, widths->widths.rbegin()->first + 1);
+                nextCode[g.font] = past;
+            }
+            if (nextCode[g.font] > 0xFFFF) {
+                aliasOf.erase(alias);
+                continue;
+            }
+            alias->second = quint16(nextCode[g.font]++);
+            layer.aliasGlyphs[g.font][alias->second] = g.code;
+        }
+        map->second.texts[alias->second] = spot->text;
+        layer.recoded[g.content].emplace_back(
+            g.from + 1, QByteArray::number(alias->second, 16).rightJustified(4, '0'));
+        if (spot->text.size() > 1) {
+            layer.inserts[g.content].emplace_back(
+                g.from, "/Span << /ActualText <FEFF" + utf16Hex(inReadingPlaces(spot->text)) + "> >> BDC ");
+            layer.inserts[g.content].emplace_back(g.to, QByteArray(" EMC"));
+        }
+        const int resources = layer.resourceObjects[size_t(g.page)];
+        if (resources >= 0 && drawnAs.size() == 1 && spot->text.size() == 1
+            && spot->text[0].mirroredChar() == drawnAs[0]) {
+            const QByteArray name = "TvDrawn" + utf16Hex(drawnAs);
+            layer.properties[resources][name] = "<< /ActualText <FEFF" + utf16Hex(drawnAs) + "> >>";
+            layer.inserts[g.content].emplace_back(g.from, "/Span /" + name + " BDC ");
+            layer.inserts[g.content].emplace_back(g.to, QByteArray(" EMC"));
+        }
+    }
+    for (const auto& [font, aliases] : layer.aliasGlyphs) {
+        const std::optional<WidthArray> widths
+            = readWidths(layer.objects.object(descendantOf(layer.objects, font)));
+        for (const auto& [alias, code] : aliases) {
+            auto w = widths ? widths->widths.find(code) : std::map<int, QByteArray>::const_iterator();
+            if (widths && w != widths->widths.end() && !layer.widened[font].count(alias))
+                layer.widened[font][alias] = layer.widened[font].count(code) ? layer.widened[font][code]
+                                                                             : qRound(w->second.toDouble());
+        }
+    }
+}
+
+void hideMarksInWords(TextLayer& layer, const std::vector<Drawn>& drawn)
+{
+    // The non-joiner and a mark inside a word are drawn with the font's blank glyph, which the map
+    // gives the tab, at the spot of a letter or figure beside them: MuPDF would read a space inside
+    // the word. The blank glyph draws nothing, so it is shown as nothing; the letter before a
+    // non-joiner says it.
+    std::set<std::tuple<int, int, quint32, qint64, qint64>> blanks; // page, face, glyph, spot
+    for (const Drawn& text : drawn) {
+        if (!text.layout || text.page < 0 || size_t(text.page) >= layer.pages.size())
+            continue;
+        const QString chars = text.layout->text();
+        for (qsizetype i = 0; i < chars.size(); ++i) {
+            const QChar c = chars[i];
+            // A mark that steers the layout inside a word ("$12.99") draws the blank glyph too; one
+            // beside a space or a line's end stands where MuPDF, which reads the blank as a space,
+            // wants one.
+            const bool inner = (c == QChar(0x200E) || c == QChar(0x200F)) && i > 0 && i + 1 < chars.size()
+                && !chars[i - 1].isSpace() && !chars[i + 1].isSpace();
+            if (c.isSurrogate() || !(c == QChar(0x200C) || inner))
+                continue;
+            const QList<QGlyphRun> runs = text.layout->glyphRuns(int(i), 1);
+            if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1 || runs[0].positions().isEmpty())
+                continue;
+            const QPointF at = text.origin + runs[0].positions()[0];
+            blanks.insert({ text.page, faceIndex(layer.faces, runs[0].rawFont()), runs[0].glyphIndexes()[0],
+                qRound64(at.x() * 64), qRound64(at.y() * 64) });
+        }
+    }
+    for (const StreamGlyph& g : layer.shown) {
+        auto glyph = layer.glyphOf.find({ g.font, g.code });
+        auto map = layer.fontMaps.find(g.font);
+        if (glyph == layer.glyphOf.end() || map == layer.fontMaps.end())
+            continue;
+        auto said = map->second.texts.find(g.code);
+        if (said != map->second.texts.end() && !said->second.trimmed().isEmpty())
+            continue;
+        bool found = false;
+        for (qint64 dx = -1; dx <= 1 && !found; ++dx) {
+            for (qint64 dy = -1; dy <= 1 && !found; ++dy)
+                found = blanks.count({ g.page, glyph->second.font, glyph->second.glyph,
+                    qRound64(g.at.x() * 64) + dx, qRound64(g.at.y() * 64) + dy });
+        }
+        if (found)
+            layer.unshown[g.content].push_back(g.from);
+    }
+}
+
+} // namespace tavlo::pdf::unicode
