@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -266,9 +267,13 @@ void DbWorker::openConnection()
                 // Each commit moves the file's first page, and the open's own write begins the log
                 // here, so that the record knows the log by its header before any of the shop's
                 // work goes into it: a log the record has not seen is never taken as the file's.
+                // The file's own identity, drawn once, sits in that first page too: two shops
+                // begun alike (the same rows, the same number of commits) still differ there.
+                qint32 identity = qint32(context->scalar(QStringLiteral("PRAGMA application_id")).toInt());
+                while (identity == 0)
+                    identity = qint32(QRandomGenerator::system()->generate());
+                context->execute(QStringLiteral("PRAGMA application_id = %1").arg(identity));
                 context->setFirstPageInEachCommit(true);
-                context->execute(QStringLiteral("PRAGMA application_id = %1")
-                                     .arg(context->scalar(QStringLiteral("PRAGMA application_id")).toInt()));
             }
             _walRecord = std::make_unique<WalRecord>(_path);
             _walRecord->follow(

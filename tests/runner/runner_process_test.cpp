@@ -162,9 +162,10 @@ TEST_F(RunnerProcess, ASecondStartRaisesTheRunningCopyAndEndsWith0)
     Program first(user, false, { QStringLiteral("two words"), QString() });
     ASSERT_TRUE(waitForLog(user, first, shownLine(first.pid()) + QStringLiteral(" 2 arguments handed on)")))
         << user.log().toStdString();
-    // Once the database is open in its journal mode, the first copy has made its files.
+    // Once the database is open in its journal mode and its log recorded, the first copy has made
+    // its files.
     ASSERT_TRUE(spinUntil([&] {
-        return QFileInfo::exists(QDir(user.support()).filePath(QStringLiteral("tavlo.sqlite-wal")))
+        return QFileInfo::exists(QDir(user.support()).filePath(QStringLiteral("tavlo.sqlite-wal.id")))
             || first.ended();
     }));
     const std::set<QString> before = user.supportEntries();
@@ -297,8 +298,10 @@ TEST_F(RunnerProcess, AKilledCopysOwnLogIsRecoveredAndAForeignOneKeptAside)
         const QString database = QDir(user.support()).filePath(QStringLiteral("tavlo.sqlite"));
         Program program(user);
         EXPECT_TRUE(waitForLog(user, program, shownLine(program.pid()))) << user.log().toStdString();
+        // The open has begun the log and recorded it: the copy's connection is there, so the
+        // sale's connection is not the last one and leaves the log as it is.
         EXPECT_TRUE(spinUntil(
-            [&] { return QFileInfo::exists(database + QStringLiteral("-wal")) || program.ended(); }));
+            [&] { return QFileInfo::exists(database + QStringLiteral("-wal.id")) || program.ended(); }));
         commitSale(database, guid);
         EXPECT_TRUE(QFileInfo::exists(database + QStringLiteral("-wal.id"))) << "no record of the log";
         program.kill();
