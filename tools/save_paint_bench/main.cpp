@@ -5,6 +5,7 @@
 // offscreen monitor. Five settings take turns, a new cash sale of one line each, round after round
 // in a rotating order: no device, the drawer alone, the pole alone, the customer display alone and
 // all three. Each sale is timed until
+//   - the editor's close (its `finished`);
 //   - the list's first paint (its viewport's paint event, and the next turn of the event loop
 //     after it, by when the frame is done);
 //   - the list's first paint that holds the new sale;
@@ -234,6 +235,7 @@ bool fail(const char* why)
 }
 
 struct Timed {
+    tools::Figures closed;
     tools::Figures listPaint;
     tools::Figures listDone;
     tools::Figures withSale;
@@ -329,7 +331,8 @@ int main(int argc, char** argv)
     if (!raw.ok())
         return fail("the raw floor's statements did not prepare"), 1;
 
-    if (!shots::click(QStringLiteral("dash.tile.sale")) || !shots::waitShown(QStringLiteral("docListAdd"), 120000))
+    if (!shots::click(QStringLiteral("dash.tile.sale"))
+        || !shots::waitShown(QStringLiteral("docListAdd"), 120000))
         return fail("the sales list did not open"), 1;
     auto* list = shownOf<DocListPage>(window);
     if (!list)
@@ -350,7 +353,8 @@ int main(int argc, char** argv)
             if (!setup.display && CustDisplay::instance().isOpen())
                 tools::wait(CustDisplay::instance().hide());
 
-            if (!shots::click(QStringLiteral("docListAdd")) || !shots::waitShown(QStringLiteral("invoiceCode"), 60000))
+            if (!shots::click(QStringLiteral("docListAdd"))
+                || !shots::waitShown(QStringLiteral("invoiceCode"), 60000))
                 return fail("no new sale"), 1;
             QPointer<InvoicePage> page = shownOf<InvoicePage>(window);
             if (!page || !shots::waitUntil([&] { return page && !page->state().loading; }, 60000))
@@ -373,7 +377,9 @@ int main(int argc, char** argv)
             const qsizetype drawerFrom = drawer.size();
             const qsizetype poleFrom = pole.size();
             QString guid;
-            QObject::connect(page, &InvoicePage::finished, page, [&guid, page](bool saved) {
+            std::optional<Clock::time_point> closed;
+            QObject::connect(page, &InvoicePage::finished, page, [&guid, &closed, page](bool saved) {
+                closed = Clock::now();
                 if (saved && page->state().head)
                     guid = page->state().head->guid;
             });
@@ -396,13 +402,14 @@ int main(int argc, char** argv)
                 60000);
             if (!done) {
                 std::fprintf(stderr, "save_paint_bench: round %d, %s: %s\n", round, setup.name,
-                    !paints.first.done          ? "the list never painted"
-                        : !paints.withSale.done ? "the list never showed the sale"
+                    !paints.first.done            ? "the list never painted"
+                        : !paints.withSale.done   ? "the list never showed the sale"
                         : !pulsed && setup.drawer ? "no drawer pulse"
                                                   : "no thank-you on the pole");
                 return 1;
             }
             if (round > 0) {
+                into.closed.add(msBetween(pressed, *closed));
                 into.listPaint.add(msBetween(pressed, *paints.first.began));
                 into.listDone.add(msBetween(pressed, *paints.first.done));
                 into.withSale.add(msBetween(pressed, *paints.withSale.done));
@@ -423,6 +430,7 @@ int main(int argc, char** argv)
     for (size_t k = 0; k < setups.size(); ++k) {
         const Timed& t = timed[k];
         std::printf(" %s\n", setups[k].name);
+        printFigures("Enter on Save -> the editor closes", t.closed);
         printFigures("Enter on Save -> the list's paint begins", t.listPaint);
         printFigures("Enter on Save -> the list painted", t.listDone);
         printFigures("Enter on Save -> the list painted with the sale", t.withSale);
