@@ -58,6 +58,7 @@
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/invoice/invoice_editor.h"
+#include "tavlo/ui/save_run.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tools/perf_bench/sheet_rows.h"
 #include "tools/support/floor_catalogue.h"
@@ -1421,7 +1422,12 @@ void counterRows(const QString& year, const QString& folder, int runs)
         state.settings = settings.get();
         auto* screen = new QWidget(&root);
         screen->show();
-        auto* editor = new InvoiceEditor(state, screen);
+        // The screen's one save guard, as the invoice page holds it.
+        SaveGuard saves;
+        auto* editor
+            = new InvoiceEditor(state, screen, [&saves](std::function<void()> onEnd, bool printAfter) {
+                  return SaveRun::begin(saves, printAfter, std::move(onEnd));
+              });
         editor->didChangeDependencies();
         while (state.loading)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -71,52 +71,6 @@ QByteArray aclasFrame(char status, const QByteArray& weight)
     return frame;
 }
 
-// What came on a terminal, each chunk with the time it was read.
-class Listener {
-public:
-    explicit Listener(const tools::BenchPty& pty)
-        : _thread([this, fd = pty.master](std::stop_token stop) {
-            char buffer[512];
-            while (!stop.stop_requested()) {
-                pollfd in { fd, POLLIN, 0 };
-                if (::poll(&in, 1, 5) <= 0)
-                    continue;
-                const ssize_t n = ::read(fd, buffer, sizeof buffer);
-                if (n <= 0)
-                    continue;
-                const std::lock_guard lock(_mutex);
-                _bytes.append(buffer, n);
-                _ends.push_back({ _bytes.size(), Clock::now() });
-            }
-        })
-    {
-    }
-    qsizetype size() const
-    {
-        const std::lock_guard lock(_mutex);
-        return _bytes.size();
-    }
-    // When `what` had come in full after byte `from`; none yet.
-    std::optional<Clock::time_point> cameAt(const QByteArray& what, qsizetype from) const
-    {
-        const std::lock_guard lock(_mutex);
-        const qsizetype at = _bytes.indexOf(what, from);
-        if (at < 0)
-            return std::nullopt;
-        for (const auto& [end, when] : _ends) {
-            if (end >= at + what.size())
-                return when;
-        }
-        return std::nullopt;
-    }
-
-private:
-    mutable std::mutex _mutex;
-    QByteArray _bytes;
-    std::vector<std::pair<qsizetype, Clock::time_point>> _ends;
-    std::jthread _thread;
-};
-
 // The scale: a frame every 50 ms, the unstable zero until told the weight; notes its first
 // stable frame of each weighing.
 class Scale {
@@ -286,11 +240,11 @@ int main(int argc, char** argv)
     prefs.close();
     db::AppDirs::setSupportDir(support.path());
 
-    auto drawerListener = std::make_unique<Listener>(drawerPty);
-    auto poleListener = std::make_unique<Listener>(polePty);
+    auto drawerListener = std::make_unique<tools::PtyListener>(drawerPty);
+    auto poleListener = std::make_unique<tools::PtyListener>(polePty);
     auto scaleDevice = std::make_unique<Scale>(scalePty);
-    Listener& drawer = *drawerListener;
-    Listener& pole = *poleListener;
+    tools::PtyListener& drawer = *drawerListener;
+    tools::PtyListener& pole = *poleListener;
     Scale& scale = *scaleDevice;
     QMainWindow window;
     window.setGeometry(0, 0, 1280, 900);

@@ -5,10 +5,16 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
+#include <stop_token>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace tavlo::tools {
 
@@ -71,6 +77,61 @@ struct BenchPty {
     // The device stops taking bytes, so a write to it blocks, and takes them again.
     void pause() const { ::tcflow(slave, TCOOFF); }
     void resume() const { ::tcflow(slave, TCOON); }
+};
+
+// The device on a terminal, read by a thread of its own: what came, each chunk with the time it
+// was read, so a figure can end when a byte arrived rather than when the bench looked.
+class PtyListener {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit PtyListener(const BenchPty& pty)
+        : _thread([this, fd = pty.master](std::stop_token stop) {
+            char buffer[512];
+            while (!stop.stop_requested()) {
+                pollfd in { fd, POLLIN, 0 };
+                if (::poll(&in, 1, 5) <= 0)
+                    continue;
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n <= 0)
+                    continue;
+                const std::lock_guard lock(_mutex);
+                _bytes.append(buffer, n);
+                _ends.push_back({ _bytes.size(), Clock::now() });
+            }
+        })
+    {
+    }
+    qsizetype size() const
+    {
+        const std::lock_guard lock(_mutex);
+        return _bytes.size();
+    }
+    // What came after byte `from`.
+    QByteArray since(qsizetype from) const
+    {
+        const std::lock_guard lock(_mutex);
+        return _bytes.mid(from);
+    }
+    // When `what` had come in full after byte `from`; none yet.
+    std::optional<Clock::time_point> cameAt(const QByteArray& what, qsizetype from) const
+    {
+        const std::lock_guard lock(_mutex);
+        const qsizetype at = _bytes.indexOf(what, from);
+        if (at < 0)
+            return std::nullopt;
+        for (const auto& [end, when] : _ends) {
+            if (end >= at + what.size())
+                return when;
+        }
+        return std::nullopt;
+    }
+
+private:
+    mutable std::mutex _mutex;
+    QByteArray _bytes;
+    std::vector<std::pair<qsizetype, Clock::time_point>> _ends;
+    std::jthread _thread;
 };
 
 } // namespace tavlo::tools

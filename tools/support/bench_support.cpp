@@ -20,14 +20,17 @@ void prepareBenchProcess()
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 }
 
-bool useTwoOffscreenMonitors(const QTemporaryDir& folder)
+bool useTwoOffscreenMonitors(const QTemporaryDir& folder, QSize first)
 {
     const QString config = folder.filePath(QStringLiteral("screens.json"));
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(R"({"screens":[{"name":"DISPLAY1","x":0,"y":0,"width":1280,"height":720},)"
-               R"({"name":"DISPLAY2","x":1280,"y":0,"width":1920,"height":1080}]})");
+    file.write(QStringLiteral(R"({"screens":[{"name":"DISPLAY1","x":0,"y":0,"width":%1,"height":%2},)"
+                              R"({"name":"DISPLAY2","x":%1,"y":0,"width":1920,"height":1080}]})")
+                   .arg(first.width())
+                   .arg(first.height())
+                   .toUtf8());
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.toLocal8Bit());
     return true;
 }

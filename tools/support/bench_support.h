@@ -2,6 +2,7 @@
 
 #include "tavlo/services/settings.h"
 
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -19,10 +20,10 @@ namespace tavlo::tools {
 // flushed at each line, so a figure shows as soon as it is measured.
 void prepareBenchProcess();
 
-// Two offscreen monitors side by side for the application made next: 1280 x 720, and the
-// customer display's 1920 x 1080 to its right. Their description is written into `folder`; false
-// when it could not be.
-bool useTwoOffscreenMonitors(const QTemporaryDir& folder);
+// Two offscreen monitors side by side for the application made next: the first `first` (1280 x
+// 720 unless told), and the customer display's 1920 x 1080 to its right. Their description is
+// written into `folder`; false when it could not be.
+bool useTwoOffscreenMonitors(const QTemporaryDir& folder, QSize first = QSize(1280, 720));
 
 // A fresh support folder in the temporary folder, as the program's own would be: the preferences
 // store installed and the settings loaded from it. Files made in it go with it.

@@ -21,6 +21,7 @@
 #include "tavlo/services/store_defaults.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/ui_host.h"
+#include "tavlo/ui/save_run.h"
 #include "tavlo/ui/shell/access_scope.h"
 
 #include <QDialog>
@@ -30,14 +31,16 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace tavlo {
 
-InvoiceEditor::InvoiceEditor(InvoiceState& state, QWidget* screen)
+InvoiceEditor::InvoiceEditor(InvoiceState& state, QWidget* screen, BeginSave beginSave)
     : QObject(screen)
     , output(InvoiceOutput::standard(screen))
     , _state(state)
     , _screen(screen)
+    , _beginSave(std::move(beginSave))
     , _readOnly(ReadOnlyState::First::Deleted, EditorTexts::deletedReadOnly, EditorTexts::partlyOpened)
 {
 }
@@ -45,6 +48,12 @@ InvoiceEditor::InvoiceEditor(InvoiceState& state, QWidget* screen)
 InvoiceEditor::~InvoiceEditor()
 {
     dispose();
+}
+
+bool InvoiceEditor::saveRunning() const
+{
+    const std::shared_ptr<SaveRun> run = _running.lock();
+    return run && !run->ended();
 }
 
 ControlContext InvoiceEditor::_control() const

@@ -8,7 +8,6 @@
 #include "tavlo/db/save_checks.h"
 #include "tavlo/db/stock/stock_types.h"
 #include "tavlo/documents/read_only_state.h"
-#include "tavlo/documents/save_guard.h"
 #include "tavlo/services/printing.h"
 #include "tavlo/ui/sale/invoice_output.h"
 
@@ -48,7 +47,11 @@ struct UiText;
 class InvoiceEditor : public QObject {
     Q_OBJECT
 public:
-    InvoiceEditor(InvoiceState& state, QWidget* screen);
+    // Begins a save on the guard of the page the editor serves (`EditorPage::beginSave`): the
+    // running save, or null while another runs. The page and the editor see the same save.
+    using BeginSave = std::function<std::shared_ptr<SaveRun>(std::function<void()> onEnd, bool printAfter)>;
+
+    InvoiceEditor(InvoiceState& state, QWidget* screen, BeginSave beginSave);
     ~InvoiceEditor() override;
 
     // Where prints go; tests put in their own. The drawer is the scope's (CashDrawer::kick).
@@ -72,8 +75,8 @@ public:
     // A deleted invoice (or one that could not be read completely) opens for viewing and printing
     // only: save and delete refuse.
     bool readOnly() const { return _readOnly.readOnly(); }
-    // A save runs, from its first check to its end.
-    bool saveRunning() const { return _saves.running(); }
+    // A save begun here runs, from its first check to its end.
+    bool saveRunning() const;
 
     // ---- Header
     void _setParty(const std::optional<db::Party>& party);
@@ -135,7 +138,7 @@ private:
     QFuture<bool> _confirmShortStock(const QStringList& names);
     QFuture<db::InvoiceHead> _write(SaveRun& run, std::optional<db::InvoiceHead> written);
     void _saved(const SaveRun& run, const db::InvoiceHead& written);
-    QFuture<void> _drawerForSale(const SaveRun& run);
+    void _drawerForSale(const SaveRun& run);
     QFuture<void> _kickDrawer(bool sayDone);
     std::vector<db::MatMovesCompanion> _lineRows() const;
     void _fillHead(db::InvoiceHead& head) const;
@@ -143,7 +146,9 @@ private:
 
     InvoiceState& _state;
     QPointer<QWidget> _screen;
-    SaveGuard _saves;
+    BeginSave _beginSave;
+    // The save begun here, while it lives.
+    std::weak_ptr<SaveRun> _running;
     // A deleted invoice says so before a partly loaded one (the other editors' order is the other
     // way round).
     ReadOnlyState _readOnly;

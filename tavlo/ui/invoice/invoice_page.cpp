@@ -58,6 +58,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 namespace tavlo {
 
 namespace PageT = InvoicePageTexts;
@@ -135,7 +138,9 @@ InvoicePage::InvoicePage(
     _datePicker = std::make_unique<CalendarDatePicker>(*scope.host(), &scope.l());
 
     _lines = new InvoiceLines(*_state, this);
-    _editor = new InvoiceEditor(*_state, this);
+    _editor = new InvoiceEditor(*_state, this, [this](std::function<void()> onEnd, bool printAfter) {
+        return beginSave(std::move(onEnd), printAfter);
+    });
     _tickets = new InvoiceTickets(*_state, *_lines, this);
     _sheetImport = new InvoiceSheetImport(*_state, this);
     _sheetImport->loadStoreStock = [this] { return _editor->_loadStoreStock(); };
@@ -924,6 +929,9 @@ void InvoicePage::rebuild()
 void InvoicePage::rebuildNow()
 {
     _rebuildPending = false;
+    // A page on its way out (the save that ended it lifts its guard first) shows nothing more.
+    if (closing())
+        return;
     InvoiceState& s = *_state;
     const Arrangement wanted = _wantedArrangement();
     const bool ticketBarWanted = wanted != Arrangement::Loading && s._ticketMode();

@@ -24,11 +24,14 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <memory>
 
 namespace tavlo {
 
@@ -47,17 +50,28 @@ void InvoiceEditor::_showSaving(bool saving)
 
 // The save from its first check to the page's close. Each step goes on only while the screen is
 // there; a refusal ends it quietly, a failure goes to the snack bar, and the one end below lifts
-// the guard on every road.
+// the guard on every road. The drawer's pulse follows the save: the page closes without waiting
+// for the port.
 QFuture<void> InvoiceEditor::_save(bool printAfter)
 {
     // A second request while one runs (a double tap, a held shortcut) would post the document twice.
-    if (!_shown() || _saves.running())
+    if (!_shown() || saveRunning())
         return QtFuture::makeReadyFuture();
     if (readOnly()) {
         _refuse(_text(*_readOnly.reason()));
         return QtFuture::makeReadyFuture();
     }
-    std::shared_ptr<SaveRun> run = SaveRun::begin(_saves, printAfter, [this] { _showSaving(false); });
+    // The guard is the page's, which may outlive the editor by a moment as the page goes.
+    QPointer<InvoiceEditor> self(this);
+    std::shared_ptr<SaveRun> run = _beginSave(
+        [self] {
+            if (self)
+                self->_showSaving(false);
+        },
+        printAfter);
+    if (!run)
+        return QtFuture::makeReadyFuture();
+    _running = run;
     Flow flow(this, [this](std::exception_ptr error) { _failed(error); });
     flow.whileCurrent([this] { return _shown(); });
     flow.onlyIf([this] { return _passesPlainChecks(); });
@@ -71,12 +85,14 @@ QFuture<void> InvoiceEditor::_save(bool printAfter)
     checked.then([this, run](Checked c) { return _write(*run, std::move(c.written)); })
         .then([this, run](const db::InvoiceHead& written) { _saved(*run, written); })
         .then([this, run] { return run->printAfter ? _print() : QtFuture::makeReadyFuture(); })
-        .then([this, run] { return _drawerForSale(*run); })
         .finally([this, run](FlowBase::Ending how) {
             // The close may take the editor: the save is over before the page is asked.
             QPointer<InvoiceEditor> self(this);
+            const bool done = how == FlowBase::Ending::done;
+            if (done)
+                _drawerForSale(*run);
             run->end();
-            if (how == FlowBase::Ending::done && self && _shown())
+            if (done && self && _shown())
                 emit closeRequested(true);
         })
         .start();
@@ -363,15 +379,35 @@ void InvoiceEditor::_saved(const SaveRun& run, const db::InvoiceHead& written)
     _snack(_text(EditorTexts::saved));
 }
 
-// The drawer opens for the cash of a sale posted now, never for a stored one saved again.
-QFuture<void> InvoiceEditor::_drawerForSale(const SaveRun& run)
+// The drawer opens for the cash of a sale posted now, never for a stored one saved again. The
+// pulse is handed to the device worker and not waited for; the page is closed by the time the
+// port has it, so a failure is shown by the shell the page sat in.
+void InvoiceEditor::_drawerForSale(const SaveRun& run)
 {
+    if (!_shown())
+        return;
     const Settings& settings = _settings();
     const bool cashSale = _state.iType == 22 && _state.howBill == 1;
     if (!cashSale || !run.wasNew || settings.drawerMode() == QLatin1String("none")
         || !settings.drawerOnCashSale())
-        return QtFuture::makeReadyFuture();
-    return _kickDrawer(false);
+        return;
+    QWidget* shell = _screen->parentWidget();
+    if (!shell)
+        return;
+    const QString prefix = _text(EditorTexts::drawerFailed);
+    QPointer<QWidget> shown(shell);
+    QPointer<Settings> current(&_settings());
+    Flow(shell,
+        [shown, prefix](std::exception_ptr error) {
+            if (shown)
+                ContextX::snackError(shown, error, prefix);
+        })
+        .then([current] {
+            if (!current)
+                throw Flow::Stop();
+            return CashDrawer::kick(*current);
+        })
+        .start();
 }
 
 // ---- Drawer and delete
@@ -412,7 +448,7 @@ QFuture<void> InvoiceEditor::_kickDrawer(bool sayDone)
 
 QFuture<void> InvoiceEditor::_delete()
 {
-    if (!_shown() || !_state.head || _saves.running())
+    if (!_shown() || !_state.head || saveRunning())
         return QtFuture::makeReadyFuture();
     if (readOnly()) {
         _refuse(_text(*_readOnly.reason()));

@@ -1,33 +1,47 @@
 #include "ui/invoice/editor_fixture.h"
 
+#include "devices/serial_pty.h"
+#include "support/screen_input.h"
+
 #include "quv_ui/src/look.h"
 #include "tavlo/core/format.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/schema/guid.h"
 #include "tavlo/db/start_probe.h"
+#include "tavlo/devices/cash_drawer.h"
+#include "tavlo/devices/cust_display.h"
+#include "tavlo/devices/device_set.h"
+#include "tavlo/devices/device_worker.h"
+#include "tavlo/devices/pole_display.h"
 #include "tavlo/documents/invoice_state.h"
 #include "tavlo/ui/controls/doc_type_name.h"
+#include "tavlo/ui/controls/num_field.h"
 #include "tavlo/ui/doc_list/doc_list_delegate.h"
 #include "tavlo/ui/doc_list/doc_list_model.h"
 #include "tavlo/ui/doc_list/doc_list_page.h"
 #include "tavlo/ui/doc_list/held_strip.h"
 #include "tavlo/ui/fold.h"
 #include "tavlo/ui/invoice/invoice_page.h"
+#include "tavlo/ui/invoice/paid_rows.h"
 #include "tavlo/ui/invoice/totals_panel.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/vouchers/voucher_page.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <future>
 
 namespace tavlo::test {
 namespace {
@@ -153,6 +167,53 @@ protected:
         for (const DocListEntry& e : list->model()->entries())
             n += e.kind() == kind;
         return n;
+    }
+
+    // Holds the scope's device worker, where the drawer's pulse goes, until released (at the
+    // latest when the hold goes).
+    struct WorkerHold {
+        explicit WorkerHold(DeviceWorker& worker)
+            : done(worker.run([open = gate.get_future().share()] { open.wait(); }))
+        {
+        }
+        ~WorkerHold() { release(); }
+        void release()
+        {
+            if (!released)
+                gate.set_value();
+            released = true;
+        }
+        std::promise<void> gate;
+        QFuture<void> done;
+        bool released = false;
+    };
+
+    // A new cash sale of one tea from the list's add button and Paid typed, the focus in Paid
+    // (Enter there saves): all as the hand and the keys do it. Returns the editor.
+    InvoicePage* saleUpToPaid(const QString& paid)
+    {
+        // On the screen, where the window system finds what the hand touches.
+        root()->move(0, 0);
+        root()->resize(800, 600);
+        nav->resize(800, 600);
+        EXPECT_TRUE(clickAt(list->addButton())) << coveredBy(list->addButton()).toStdString();
+        auto* editorPage = qobject_cast<InvoicePage*>(nav->top());
+        if (!editorPage || !spinUntil([&] { return !editorPage->state().loading; }))
+            return nullptr;
+        if (!spinUntil([&] { return QApplication::focusWidget() == editorPage->codeField(); }))
+            return nullptr;
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6201"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (!spinUntil([&] { return editorPage->state().lines.size() == 1; }))
+            return nullptr;
+        editorPage->rebuildNow();
+        InvoiceTotalsPanel* totals = editorPage->totalsPanel();
+        QWidget* amount = totals->paidRows()->rows().value(0).amount->input();
+        EXPECT_TRUE(clickAt(amount)) << coveredBy(amount).toStdString();
+        if (QApplication::focusWidget() != amount)
+            return nullptr;
+        QTest::keyClicks(amount, paid);
+        return editorPage;
     }
 
     QWidget* home = nullptr;
@@ -295,6 +356,88 @@ TEST_F(DocListTest, ASaleSavedInTheEditorShowsInTheOpenListAndADeleteTakesItAway
     EXPECT_TRUE(rows().value(0).contains(QStringLiteral(" 1 3.00"))) << rows().value(0).toStdString();
     await(database->posting().deleteInvoice(other.guid));
     ASSERT_TRUE(waitFor([&] { return !list->emptyText().isEmpty(); }));
+}
+
+// A cash sale's Save closes onto the list at once with every device on: the drawer's pulse, the
+// pole's thank-you and the display's end of sale follow it. The drawer's worker is held here, so
+// the list shows while its pulse still waits; each device then gets what it always got, and the
+// drawer one pulse a sale.
+TEST_F(DocListTest, ACashSaleClosesOntoTheListWhileTheDrawerStillWaits)
+{
+    SerialPty drawer;
+    SerialPty pole;
+    ASSERT_TRUE(drawer.ok() && pole.ok());
+    settings->setInvoiceTiles(false);
+    settings->setDrawerMode(QStringLiteral("serial"));
+    settings->setDrawerPort(drawer.path());
+    settings->setPoleEnabled(true);
+    settings->setPolePort(pole.path());
+    settings->setCustDispEnabled(true);
+    post(20, item, 10, 4); // stock for the sales
+    openList(22);
+    ASSERT_TRUE(waitFor([&] { return list->days != nullptr; }));
+    root()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root()));
+    DeviceWorker& worker = scope->devices().worker();
+    const int salesDone = CustDisplay::instance().salesDone();
+
+    for (int sale = 1; sale <= 2; ++sale) {
+        SCOPED_TRACE(sale);
+        InvoicePage* editorPage = saleUpToPaid(QStringLiteral("25"));
+        ASSERT_NE(editorPage, nullptr) << QApplication::focusWidget();
+        pole.drain();
+        WorkerHold hold(worker);
+        QTest::keyClick(root()->windowHandle(), Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] { return nav->top() == list && list->isVisible(); }))
+            << snack().toStdString();
+        EXPECT_FALSE(hold.done.isFinished());
+        EXPECT_TRUE(drawer.drain().isEmpty()) << "the list shows before the drawer has its pulse";
+        EXPECT_EQ(snack(), QStringLiteral("Saved"));
+
+        // The pole thanks with the change, in the bytes of that screen.
+        const QString thanks = PoleDisplay::centred(QStringLiteral("THANK YOU"), 20);
+        const QString change = QStringLiteral("CHANGE") + QString(9, u' ') + QStringLiteral("15.00");
+        QByteArray onPole;
+        EXPECT_TRUE(spinUntil([&] {
+            onPole += pole.drain();
+            return onPole.contains(PoleDisplay::instance().encode(thanks, change, false));
+        })) << onPole.toHex().toStdString();
+        EXPECT_EQ(PoleDisplay::instance().line1(), thanks);
+        EXPECT_EQ(PoleDisplay::instance().line2(), change);
+        // The display's cart ends empty, once a sale.
+        EXPECT_EQ(CustDisplay::instance().salesDone(), salesDone + sale);
+        EXPECT_EQ(CustDisplay::instance().lastCart(), CartSnapshot().toJsonText());
+
+        hold.release();
+        EXPECT_EQ(drawer.receive(5), CashDrawer::pulse(0));
+        ASSERT_TRUE(spinUntil([&] { return worker.pending() == 0; }));
+        EXPECT_TRUE(drawer.drain().isEmpty()) << "one pulse a sale";
+        EXPECT_TRUE(snack().isEmpty() || snack() == QStringLiteral("Saved")) << snack().toStdString();
+    }
+    EXPECT_EQ(await(database->posting().nextInvoiceNumber(22)), 3);
+}
+
+// The drawer's failure comes after the editor closed, and is shown all the same.
+TEST_F(DocListTest, ADrawerThatFailsAfterTheEditorClosedIsStillShown)
+{
+    settings->setInvoiceTiles(false);
+    settings->setDrawerMode(QStringLiteral("serial"));
+    settings->setDrawerPort(QDir::temp().filePath(QStringLiteral("tavlo-no-such-port-") + db::newGuid()));
+    post(20, item, 10, 4);
+    openList(22);
+    ASSERT_TRUE(waitFor([&] { return list->days != nullptr; }));
+    root()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root()));
+    InvoicePage* editorPage = saleUpToPaid(QStringLiteral("10"));
+    ASSERT_NE(editorPage, nullptr) << QApplication::focusWidget();
+    QPointer<InvoicePage> gone(editorPage);
+    WorkerHold hold(scope->devices().worker());
+    QTest::keyClick(root()->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return nav->top() == list && !gone; })) << snack().toStdString();
+    hold.release();
+    ASSERT_TRUE(spinUntil([&] { return snack().startsWith(QStringLiteral("Could not open the drawer: ")); }))
+        << snack().toStdString();
+    EXPECT_EQ(await(database->posting().nextInvoiceNumber(22)), 2) << "the sale counts";
 }
 
 TEST_F(DocListTest, AReopenedListShowsItsKeptAnswersAtOnce)

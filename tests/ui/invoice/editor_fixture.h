@@ -9,16 +9,26 @@
 #include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/schema/guid.h"
+#include "tavlo/ui/editor_page.h"
 #include "tavlo/ui/invoice/invoice_editor.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tavlo::test {
+
+// The screen an editor serves, holding the one save guard as the invoice page does.
+class EditorScreen : public EditorPage {
+public:
+    using EditorPage::beginSave;
+    using EditorPage::EditorPage;
+};
 
 // The editor over a shown screen and its state, with the prints, drawer pulses and close requests
 // recorded instead of sent.
@@ -30,9 +40,12 @@ public:
     {
         state.emplace(type, std::move(guid), heldId);
         state->settings = settings.get();
-        page = new QWidget(root());
+        page = new EditorScreen(root());
         page->show();
-        editor = new InvoiceEditor(*state, page);
+        editor
+            = new InvoiceEditor(*state, page, [screen = page](std::function<void()> onEnd, bool printAfter) {
+                  return screen->beginSave(std::move(onEnd), printAfter);
+              });
         editor->output.roll = [this](const Settings&, const ReceiptDoc& doc, int copies, bool) {
             printed.push_back({ QStringLiteral("thermal"), doc.number(), copies });
             return QtFuture::makeReadyFuture();
@@ -121,7 +134,7 @@ public:
         int copies = 0;
     };
     InvoiceEditor* editor = nullptr;
-    QWidget* page = nullptr;
+    EditorScreen* page = nullptr;
     std::vector<Printed> printed;
     std::vector<bool> closes;
     int kicks = 0;

@@ -404,6 +404,40 @@ TEST_F(InvoicePageTest, AWholeSaleByKeyboardOnly)
     EXPECT_TRUE(head->paidJson.contains(QStringLiteral("50")));
 }
 
+// The page and its editor keep one save guard: while an invoice's save is under way (here held at
+// the stock question it asks) the page says a save runs, and once the save ended it says not.
+TEST_F(InvoicePageTest, ThePageSaysASaveRunsWhileTheInvoiceSaves)
+{
+    settings->setInvoiceTiles(false);
+    saveItem(QStringLiteral("شاي"), QStringLiteral("6201"), 12.5); // none in stock
+    openPage(22, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root()));
+    saleActivate(root());
+    EXPECT_FALSE(screenPage->saveRunning());
+    ASSERT_TRUE(spinUntil([&] { return saleFocus() == screenPage->codeField(); })) << saleFocus();
+    saleType(QStringLiteral("6201"));
+    salePress(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return screenPage->state().lines.size() == 1; }));
+    settle();
+    QLineEdit* paid = screenPage->totalsPanel()->paidRows()->rows().value(0).amount->input();
+    bringOnScreen(root(), paid);
+    ASSERT_TRUE(clickAt(paid)) << coveredBy(paid).toStdString();
+    ASSERT_EQ(saleFocus(), paid);
+    saleType(QStringLiteral("20"));
+
+    // Enter in Paid saves.
+    salePress(Qt::Key_Return);
+    QDialog* question = waitDialog(QStringLiteral("stockWarningDialog"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(screenPage->saveRunning()) << "the invoice's save is the page's";
+    EXPECT_TRUE(screenPage->editor().saveRunning());
+    press(question, "cancelButton");
+    ASSERT_TRUE(spinUntil([&] { return !screenPage->saveRunning(); }));
+    EXPECT_FALSE(screenPage->editor().saveRunning());
+    EXPECT_FALSE(screenPage->state().saving);
+    EXPECT_EQ(nextNumber(22), 1) << "the cancelled save wrote nothing";
+}
+
 TEST_F(InvoicePageTest, ACardWithTheFocusTakesKeys)
 {
     settings->setInvoiceTiles(false);
