@@ -3,12 +3,17 @@
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/palette.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <algorithm>
+#include <functional>
 
 namespace tavlo {
 
@@ -88,31 +93,33 @@ void SnackBar::_place()
     const int height = qMax(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
     const int left = (host->width() - width) / 2;
     const int bottom = host->height() - height - 12;
-    // A refusal is read with the hand on its way to the next button (Save after "Paid is less
-    // than the net."): the bar stands at the bottom, else just above the buttons it would cover
-    // there, else at the top, whichever first covers no button; at the bottom when all three do.
-    QList<QRect> buttons;
-    for (const QPushButton* button : host->findChildren<QPushButton*>()) {
-        if (button->window() == host->window() && !isAncestorOf(button) && button->isVisibleTo(host))
-            buttons.append(QRect(button->mapTo(host, QPoint(0, 0)), button->size()));
+    // A refusal is read with the hand on its way to the next control (Save after "Paid is less
+    // than the net."): the bar stands at the bottom unless it would lie over a control there, else
+    // at the lowest place up the window that covers none (lists and text may lie under it), else at
+    // the bottom after all.
+    QList<QRect> controls;
+    for (const QWidget* widget : host->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<const QAbstractButton*>(widget)
+            || qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+            || qobject_cast<const QComboBox*>(widget);
+        if (control && widget->window() == host->window() && !isAncestorOf(widget)
+            && widget->isVisibleTo(host))
+            controls.append(QRect(widget->mapTo(host, QPoint(0, 0)), widget->size()));
     }
-    const auto covers = [&](int y) {
+    const auto free = [&](int y) {
         const QRect bar(left, y, width, height);
-        return std::any_of(
-            buttons.cbegin(), buttons.cend(), [&](const QRect& b) { return bar.intersects(b); });
+        return std::none_of(
+            controls.cbegin(), controls.cend(), [&](const QRect& c) { return bar.intersects(c); });
     };
-    int above = bottom;
-    for (const QRect& button : std::as_const(buttons)) {
-        if (QRect(left, bottom, width, height).intersects(button))
-            above = std::min(above, button.top() - height - 8);
+    // The places worth trying: the bottom, and just above each control.
+    QList<int> places { bottom };
+    for (const QRect& c : std::as_const(controls)) {
+        if (c.top() - height >= 8 && c.top() - height < bottom)
+            places.append(c.top() - height);
     }
-    int top = bottom;
-    if (covers(bottom)) {
-        if (above >= 8 && !covers(above))
-            top = above;
-        else if (!covers(8))
-            top = 8;
-    }
+    std::sort(places.begin(), places.end(), std::greater<>());
+    const auto found = std::find_if(places.cbegin(), places.cend(), free);
+    const int top = found != places.cend() ? *found : bottom;
     setGeometry(left, top, width, height);
 }
 

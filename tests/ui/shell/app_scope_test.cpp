@@ -58,9 +58,9 @@ TEST_F(AppScopeTest, TheSnackBarStandsAboveTheButtonsItWouldCover)
     };
     const Case cases[] = {
         { "no button", {}, -1 },
-        { "Save along the bottom", { QRect(16, 540, 768, 48) }, 540 - 48 - 8 },
-        { "a button above the bottom row: at the top", { QRect(16, 540, 768, 48), QRect(300, 480, 200, 48) },
-            8 },
+        { "Save along the bottom: just above it", { QRect(16, 540, 768, 48) }, 540 - 48 },
+        { "a button above the bottom row: above both", { QRect(16, 540, 768, 48), QRect(300, 480, 200, 48) },
+            480 - 48 },
         { "a button beside the bar's place", { QRect(0, 540, 100, 48) }, -1 },
     };
     for (const Case& c : cases) {
