@@ -131,6 +131,11 @@ InventoryReportPage::InventoryReportPage(QWidget* parent)
         if (!partsMade())
             _partTimer.start();
     });
+    // A timer between the steps, not a call posted at once: the paint posted by one step comes
+    // before it, and input is handled between them.
+    _answerTimer.setSingleShot(true);
+    _answerTimer.setInterval(1);
+    connect(&_answerTimer, &QTimer::timeout, this, &InventoryReportPage::_takeAnswer);
     _render();
 }
 
@@ -240,6 +245,7 @@ void InventoryReportPage::_makeGrid()
     _grid->setObjectName(QStringLiteral("inventory.grid"));
     _grid->hide();
     _gridColumn->addWidget(_grid);
+    _gridRows.reset();
     _renderGrid();
 }
 
@@ -423,6 +429,11 @@ void InventoryReportPage::_load()
 
 void InventoryReportPage::load()
 {
+    // An answer still being taken is overtaken by this load.
+    _answerTimer.stop();
+    _answer.reset();
+    if (_grid)
+        _grid->setUpdatesEnabled(true);
     busy = true;
     _render();
     const std::optional<qint64> mid = item ? std::optional<qint64>(item->mat.mid) : std::nullopt;
@@ -458,14 +469,41 @@ void InventoryReportPage::_apply(std::vector<db::InventoryRow> loaded,
     groupNames.clear();
     for (const db::ItemGroup& g : groups)
         groupNames[g.catId] = g.aNa;
-    rows = std::make_shared<const std::vector<InvRow>>(std::move(loaded));
-    busy = false;
+    auto answer = std::make_shared<const std::vector<InvRow>>(std::move(loaded));
+    if (!_grid || !_grid->isVisible()) {
+        rows = std::move(answer);
+        busy = false;
+        _render();
+        return;
+    }
+    // A year's rows taken, measured, laid out and painted in one step with the filters they
+    // came with held the screen for two frames: the filters and the page's layout come first,
+    // the rows at the next turn.
+    _answer = std::move(answer);
     _render();
+    _answerTimer.start();
+}
+
+void InventoryReportPage::_takeAnswer()
+{
+    if (_answer) {
+        rows = std::move(_answer);
+        _answer.reset();
+        _grid->setUpdatesEnabled(false);
+        _renderGrid();
+        _answerTimer.start();
+        return;
+    }
+    busy = false;
+    _grid->setUpdatesEnabled(true);
+    // The filters and the progress took the answer in the first step.
+    _renderGrid();
 }
 
 void InventoryReportPage::_render()
 {
-    _progress->setVisible(busy);
+    // Gone once the answer is in hand, while it is taken.
+    _progress->setVisible(busy && !_answer && !_answerTimer.isActive());
     _filters->setSubtitle(_summary());
     _renderGrid();
     _renderFilters();
@@ -497,7 +535,12 @@ void InventoryReportPage::_renderGrid()
     } else if (!_grouped() && _grid->grouped()) {
         _grid->setGroupBy({});
     }
-    _grid->shareRows(_shownRows());
+    // The same rows under the same rule are measured once, not again at each change of state.
+    if (_gridRows != rows || _gridShowsEmpty != showEmpty) {
+        _gridRows = rows;
+        _gridShowsEmpty = showEmpty;
+        _grid->shareRows(_shownRows());
+    }
 }
 
 void InventoryReportPage::_renderFilters()
