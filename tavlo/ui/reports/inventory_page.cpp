@@ -230,6 +230,14 @@ void InventoryReportPage::_showFilters()
     }
 }
 
+void InventoryReportPage::_loadGridFonts()
+{
+    QStringList titles;
+    for (const GridCol<InvRow>& column : _columns())
+        titles.append(column.title.split(u' ', Qt::SkipEmptyParts));
+    DataGridWidget::loadFontsFor(_gridColumn->parentWidget()->font(), titles);
+}
+
 void InventoryReportPage::_makeGrid()
 {
     QPointer<InventoryReportPage> self(this);
@@ -259,12 +267,15 @@ void InventoryReportPage::_makeNextPart()
         _showFilters();
         return;
     case 2:
-        _makeGrid();
+        _loadGridFonts();
         return;
     case 3:
-        _grid->loadFonts();
+        _makeGrid();
         return;
     case 4:
+        _grid->loadFonts();
+        return;
+    case 5:
         _grid->show();
         return;
     default:
@@ -432,6 +443,7 @@ void InventoryReportPage::load()
     // An answer still being taken is overtaken by this load.
     _answerTimer.stop();
     _answer.reset();
+    _rowsUnpainted = false;
     if (_grid)
         _grid->setUpdatesEnabled(true);
     busy = true;
@@ -489,11 +501,13 @@ void InventoryReportPage::_takeAnswer()
     if (_answer) {
         rows = std::move(_answer);
         _answer.reset();
+        _rowsUnpainted = true;
         _grid->setUpdatesEnabled(false);
         _renderGrid();
         _answerTimer.start();
         return;
     }
+    _rowsUnpainted = false;
     busy = false;
     _grid->setUpdatesEnabled(true);
     // The filters and the progress took the answer in the first step.
@@ -503,7 +517,7 @@ void InventoryReportPage::_takeAnswer()
 void InventoryReportPage::_render()
 {
     // Gone once the answer is in hand, while it is taken.
-    _progress->setVisible(busy && !_answer && !_answerTimer.isActive());
+    _progress->setVisible(busy && !_answer && !_rowsUnpainted);
     _filters->setSubtitle(_summary());
     _renderGrid();
     _renderFilters();
@@ -514,7 +528,8 @@ void InventoryReportPage::_renderGrid()
     if (!_grid)
         return;
     const L& texts = l();
-    _grid->setEmptyText(busy ? QString() : HomeTexts::nothingFound.of(texts));
+    // Rows taken unpainted show what they will show, so that their paint lays out nothing again.
+    _grid->setEmptyText(busy && !_rowsUnpainted ? QString() : HomeTexts::nothingFound.of(texts));
     // Each of these rebuilds the grid: only what changed is handed over.
     if (_columnsWithFirst != showFirst) {
         _columnsWithFirst = showFirst;
