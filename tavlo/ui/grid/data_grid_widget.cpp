@@ -199,6 +199,22 @@ void DataGridWidget::loadFonts() const
         footers.horizontalAdvance(footer);
 }
 
+void DataGridWidget::loadFontsFor(const QFont& font, const QStringList& titles)
+{
+    // As the header, the footers and the measuring derive them from the views' font.
+    QFont title = font;
+    title.setPixelSize(13);
+    title.setBold(true);
+    const QFontMetricsF titleMetrics(title);
+    for (const QString& text : titles)
+        titleMetrics.horizontalAdvance(text);
+    QFont bold = font;
+    bold.setBold(true);
+    const QString figures = QStringLiteral("-0123456789.,");
+    QFontMetricsF(font).horizontalAdvance(figures);
+    QFontMetricsF(bold).horizontalAdvance(figures);
+}
+
 void DataGridWidget::setEmptyText(const QString& text)
 {
     if (_options.emptyText == text)

@@ -6,11 +6,13 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
 
+class QFont;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -63,6 +65,9 @@ public:
     // process, for each script of its texts, a pause of some ms: a grid made ahead of its showing
     // can have that pause apart from its first paint.
     void loadFonts() const;
+    // The same before the grid is made, for a grid that will take `font` from its parent: the
+    // faces of its titles, its figures and its bold rows, so that its making does not load them.
+    static void loadFontsFor(const QFont& font, const QStringList& titles);
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;

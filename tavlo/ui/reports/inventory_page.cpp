@@ -131,6 +131,11 @@ InventoryReportPage::InventoryReportPage(QWidget* parent)
         if (!partsMade())
             _partTimer.start();
     });
+    // A timer between the steps, not a call posted at once: the paint posted by one step comes
+    // before it, and input is handled between them.
+    _answerTimer.setSingleShot(true);
+    _answerTimer.setInterval(1);
+    connect(&_answerTimer, &QTimer::timeout, this, &InventoryReportPage::_takeAnswer);
     _render();
 }
 
@@ -225,6 +230,14 @@ void InventoryReportPage::_showFilters()
     }
 }
 
+void InventoryReportPage::_loadGridFonts()
+{
+    QStringList titles;
+    for (const GridCol<InvRow>& column : _columns())
+        titles.append(column.title.split(u' ', Qt::SkipEmptyParts));
+    DataGridWidget::loadFontsFor(_gridColumn->parentWidget()->font(), titles);
+}
+
 void InventoryReportPage::_makeGrid()
 {
     QPointer<InventoryReportPage> self(this);
@@ -240,6 +253,7 @@ void InventoryReportPage::_makeGrid()
     _grid->setObjectName(QStringLiteral("inventory.grid"));
     _grid->hide();
     _gridColumn->addWidget(_grid);
+    _gridRows.reset();
     _renderGrid();
 }
 
@@ -253,12 +267,15 @@ void InventoryReportPage::_makeNextPart()
         _showFilters();
         return;
     case 2:
-        _makeGrid();
+        _loadGridFonts();
         return;
     case 3:
-        _grid->loadFonts();
+        _makeGrid();
         return;
     case 4:
+        _grid->loadFonts();
+        return;
+    case 5:
         _grid->show();
         return;
     default:
@@ -423,6 +440,12 @@ void InventoryReportPage::_load()
 
 void InventoryReportPage::load()
 {
+    // An answer still being taken is overtaken by this load.
+    _answerTimer.stop();
+    _answer.reset();
+    _rowsUnpainted = false;
+    if (_grid)
+        _grid->setUpdatesEnabled(true);
     busy = true;
     _render();
     const std::optional<qint64> mid = item ? std::optional<qint64>(item->mat.mid) : std::nullopt;
@@ -458,14 +481,43 @@ void InventoryReportPage::_apply(std::vector<db::InventoryRow> loaded,
     groupNames.clear();
     for (const db::ItemGroup& g : groups)
         groupNames[g.catId] = g.aNa;
-    rows = std::make_shared<const std::vector<InvRow>>(std::move(loaded));
-    busy = false;
+    auto answer = std::make_shared<const std::vector<InvRow>>(std::move(loaded));
+    if (!_grid || !_grid->isVisible()) {
+        rows = std::move(answer);
+        busy = false;
+        _render();
+        return;
+    }
+    // A year's rows taken, measured, laid out and painted in one step with the filters they
+    // came with held the screen for two frames: the filters and the page's layout come first,
+    // the rows at the next turn.
+    _answer = std::move(answer);
     _render();
+    _answerTimer.start();
+}
+
+void InventoryReportPage::_takeAnswer()
+{
+    if (_answer) {
+        rows = std::move(_answer);
+        _answer.reset();
+        _rowsUnpainted = true;
+        _grid->setUpdatesEnabled(false);
+        _renderGrid();
+        _answerTimer.start();
+        return;
+    }
+    _rowsUnpainted = false;
+    busy = false;
+    _grid->setUpdatesEnabled(true);
+    // The filters and the progress took the answer in the first step.
+    _renderGrid();
 }
 
 void InventoryReportPage::_render()
 {
-    _progress->setVisible(busy);
+    // Gone once the answer is in hand, while it is taken.
+    _progress->setVisible(busy && !_answer && !_rowsUnpainted);
     _filters->setSubtitle(_summary());
     _renderGrid();
     _renderFilters();
@@ -476,7 +528,8 @@ void InventoryReportPage::_renderGrid()
     if (!_grid)
         return;
     const L& texts = l();
-    _grid->setEmptyText(busy ? QString() : HomeTexts::nothingFound.of(texts));
+    // Rows taken unpainted show what they will show, so that their paint lays out nothing again.
+    _grid->setEmptyText(busy && !_rowsUnpainted ? QString() : HomeTexts::nothingFound.of(texts));
     // Each of these rebuilds the grid: only what changed is handed over.
     if (_columnsWithFirst != showFirst) {
         _columnsWithFirst = showFirst;
@@ -497,7 +550,12 @@ void InventoryReportPage::_renderGrid()
     } else if (!_grouped() && _grid->grouped()) {
         _grid->setGroupBy({});
     }
-    _grid->shareRows(_shownRows());
+    // The same rows under the same rule are measured once, not again at each change of state.
+    if (_gridRows != rows || _gridShowsEmpty != showEmpty) {
+        _gridRows = rows;
+        _gridShowsEmpty = showEmpty;
+        _grid->shareRows(_shownRows());
+    }
 }
 
 void InventoryReportPage::_renderFilters()

@@ -119,11 +119,15 @@ private:
     void _render();
     void _renderFilters();
     void _renderGrid();
-    // The steps after the first show: the filters' controls made, shown, the grid made, its
-    // fonts loaded, the grid shown.
-    static constexpr int partSteps = 5;
+    // The steps of an answer after the first, which shows the filters it brought: the grid
+    // takes the rows unpainted, then the page, no longer busy, paints them.
+    void _takeAnswer();
+    // The steps after the first show: the filters' controls made, shown, the grid's faces
+    // loaded, the grid made, its fonts loaded, the grid shown.
+    static constexpr int partSteps = 6;
     void _makeFilters();
     void _showFilters();
+    void _loadGridFonts();
     void _makeGrid();
     void _makeNextPart();
     void _makeParts();
@@ -154,8 +158,15 @@ private:
     GroupChips* _groupChips = nullptr;
     QProgressBar* _progress = nullptr;
     DataGrid<db::InventoryRow>* _grid = nullptr;
+    // The answer's rows while its steps run, and the timer between them.
+    std::shared_ptr<const std::vector<db::InventoryRow>> _answer;
+    QTimer _answerTimer;
+    // The grid holds the answer's rows, not painted yet.
+    bool _rowsUnpainted = false;
     // What the grid was last given.
     std::optional<bool> _columnsWithFirst;
+    std::shared_ptr<const std::vector<db::InventoryRow>> _gridRows;
+    bool _gridShowsEmpty = false;
     std::map<qint64, QString> _groupedBy;
 };
 

@@ -23,12 +23,16 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tavlo {
 
@@ -86,6 +90,7 @@ SummaryPage::SummaryPage(QWidget* parent)
     _stack->addWidget(waiting);
 
     auto* scroll = new QScrollArea;
+    _scroll = scroll;
     scroll->setObjectName(QStringLiteral("summaryScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -141,6 +146,7 @@ void SummaryPage::load()
 void SummaryPage::_clearFigures()
 {
     _shown.reset();
+    _made.reset();
     _stack->setCurrentIndex(0);
 }
 
@@ -149,50 +155,112 @@ bool SummaryPage::eventFilter(QObject* watched, QEvent* event)
     // Once the waiting view has reached the screen, apart from the opening's own step.
     if (watched == _progress && event->type() == QEvent::Paint && _warmPending) {
         _warmPending = false;
-        QTimer::singleShot(0, this, &SummaryPage::_warmFigures);
+        // A timer: a call posted now would run in the pass that paints the waiting view.
+        QTimer::singleShot(1, this, &SummaryPage::_warmFigures);
     }
     return Page::eventFilter(watched, event);
 }
 
+std::vector<std::pair<QFont, QString>> SummaryPage::_figureFaces() const
+{
+    const L& texts = l();
+    const QFont around = _figures->font();
+    const db::PeriodSummary none {};
+    // Every digit and sign a figure can show.
+    const QString amounts = ltrIsolate(Fmt::money(-1234567.89)) + ltrIsolate(Fmt::money(0));
+    const QString names = QStringList { HomeTexts::sales.of(texts), HomeTexts::saleReturn.of(texts),
+        HomeTexts::purchases.of(texts), HomeTexts::purchaseReturn.of(texts), HomeTexts::damagedCost.of(texts),
+        HomeTexts::receipts.of(texts), HomeTexts::payments.of(texts), HomeTexts::expenses.of(texts),
+        HomeTexts::cashIn.of(texts), HomeTexts::cashOut.of(texts), HomeTexts::profit.of(texts),
+        HomeTexts::customerDebts.of(texts), HomeTexts::supplierDebts.of(texts) }
+                              .join(QLatin1Char(' '))
+        + QStringLiteral(" ()");
+    const QString strong = HomeTexts::profit.of(texts) + QLatin1Char(' ') + settings().currency();
+    quv::QuvTextStyle name = ThemeText::bodyLarge();
+    quv::QuvTextStyle value = ThemeText::bodyLarge();
+    value.weight = 700;
+    quv::QuvTextStyle big = value;
+    big.size = 20;
+    return {
+        { ThemeText::bodySmall().font().resolve(around), _documentsLine(none) },
+        { name.font().resolve(around), names },
+        { value.font().resolve(around), amounts + strong },
+        { big.font().resolve(around), amounts },
+    };
+}
+
 void SummaryPage::_warmFigures()
 {
-    // The first use of the figures' bold and large faces loads their font engines (fontconfig)
-    // and glyphs. While the query runs, the same figures are laid out off screen in one step and
-    // painted in the next, each apart from the answer's step, which then only builds and paints.
-    if (_shown) {
-        _scratch.reset();
+    // The first use of the figures' faces loads their font engines (fontconfig), shapes their
+    // texts and draws their glyphs. While the query runs, each face is used off screen once, a
+    // face a step, apart from the answer's steps.
+    if (_shown || _made || _warmStep < 0) {
+        _warmStep = -1;
         return;
     }
     _warmed = true;
-    if (!_scratch) {
-        _scratch = std::make_unique<QWidget>();
-        _scratch->setAttribute(Qt::WA_DontShowOnScreen);
-        _scratch->setLayoutDirection(layoutDirection());
-        _scratch->setFont(_figures->font());
-        _scratch->setPalette(_figures->palette());
-        auto* column = new QVBoxLayout(_scratch.get());
-        const db::PeriodSummary none {};
-        _fill(column, none, _documentsLine(none));
-        _scratch->resize(_figures->width() > 0 ? _figures->width() : width(), _scratch->sizeHint().height());
-        // A timer, not a call posted at once: calls posted while the posted events are being sent
-        // run in the same pass, and the two steps would again be one pause with no input between.
-        QTimer::singleShot(1, this, &SummaryPage::_warmFigures);
+    const std::vector<std::pair<QFont, QString>> faces = _figureFaces();
+    const auto& [font, text] = faces[size_t(_warmStep)];
+    const QFontMetrics metrics(font);
+    const QSize size(std::max(1, metrics.horizontalAdvance(text)), metrics.height());
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter.end();
+    if (++_warmStep >= int(faces.size())) {
+        _warmStep = -1;
         return;
     }
-    QImage picture(_scratch->size(), QImage::Format_ARGB32_Premultiplied);
-    _scratch->render(&picture);
-    _scratch.reset();
+    // A timer, not a call posted at once: calls posted while the posted events are being sent
+    // run in the same pass, and the steps would again be one pause with no input between.
+    QTimer::singleShot(1, this, &SummaryPage::_warmFigures);
 }
 
 void SummaryPage::_show(const db::PeriodSummary& s)
 {
-    _shown = s;
+    _shown.reset();
     while (QLayoutItem* item = _figureColumn->takeAt(0)) {
         if (QWidget* w = item->widget())
             w->deleteLater();
         delete item;
     }
     _fill(_figureColumn, s, _documentsLine(s));
+    _made = s;
+    if (!isVisible() || _stack->currentIndex() == 1) {
+        _showMade();
+        return;
+    }
+    // Made, laid out and painted in one step, the figures held the screen for two frames: while
+    // the waiting view stays, they are styled here and laid out at the next turn (timers, so
+    // that input is handled between the steps).
+    _figures->ensurePolished();
+    QTimer::singleShot(1, this, &SummaryPage::_layOut);
+}
+
+void SummaryPage::_layOut()
+{
+    if (!_made)
+        return;
+    // As the scroll area will size them: its width, less its scrollbar when they are taller.
+    int width = _stack->width();
+    int height = _figureColumn->totalHeightForWidth(width);
+    if (height > _stack->height()) {
+        width -= _scroll->verticalScrollBar()->sizeHint().width();
+        height = _figureColumn->totalHeightForWidth(width);
+    }
+    _figures->resize(width, std::max(_stack->height(), height));
+    _figureColumn->activate();
+    QTimer::singleShot(1, this, &SummaryPage::_showMade);
+}
+
+void SummaryPage::_showMade()
+{
+    if (!_made)
+        return;
+    _shown = std::move(_made);
+    _made.reset();
     _stack->setCurrentIndex(1);
 }
 

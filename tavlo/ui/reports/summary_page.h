@@ -4,15 +4,18 @@
 #include "tavlo/ui/page.h"
 
 #include <QDateTime>
+#include <QFont>
 #include <QFuture>
+#include <QString>
 
-#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -42,7 +45,7 @@ public:
     // How many queries the page has asked so far.
     int asked() const { return _asked; }
     // Whether the figures' fonts were warmed off screen while a query ran.
-    bool warmed() const { return _warmed && !_scratch; }
+    bool warmed() const { return _warmed && _warmStep < 0; }
     // The answer on show; none while it is awaited.
     const std::optional<db::PeriodSummary>& shown() const { return _shown; }
 
@@ -71,7 +74,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The answer's steps, each apart from the others: the figures made (`_show`), laid out off
+    // screen at the width they will have (`_layOut`), put on screen and painted (`_showMade`).
     void _show(const db::PeriodSummary& summary);
+    void _layOut();
+    void _showMade();
     void _warmFigures();
     QString _documentsLine(const db::PeriodSummary& summary) const;
     // The rows of the figures, added to figureColumn.
@@ -85,12 +92,17 @@ private:
     int _asked = 0;
     bool _warmPending = false;
     bool _warmed = false;
-    // The figures laid out off screen between the two steps of the warming.
-    std::unique_ptr<QWidget> _scratch;
+    // The faces of the figures, each with a text of its own, as `_fill` sets them.
+    std::vector<std::pair<QFont, QString>> _figureFaces() const;
+    // The face the warming takes next; -1 once none is left or the warming was given up.
+    int _warmStep = 0;
     std::optional<db::PeriodSummary> _shown;
+    // The answer made, not yet on screen.
+    std::optional<db::PeriodSummary> _made;
     quv::QuvAppBar* _bar;
     RangeBar* _range;
     QStackedWidget* _stack;
+    QScrollArea* _scroll;
     QProgressBar* _progress;
     QWidget* _figures;
     QVBoxLayout* _figureColumn;

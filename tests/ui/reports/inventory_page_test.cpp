@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
@@ -467,6 +468,36 @@ TEST_F(InventoryPageTest, ARowOpensTheItemsMovementsForThePeriodAndStore)
     page->_openItem(gone);
     spinFor(50);
     EXPECT_EQ(nav->top(), page);
+}
+
+TEST_F(InventoryPageTest, AnAnswerTakenInStepsIsOvertakenByALoadMeanwhile)
+{
+    const qint64 sold = addItem(QStringLiteral("sold"), 5);
+    addMove(QStringLiteral("d1"), 22, sold, -5, at(2024, 5, 3));
+    InventoryReportPage* page = open();
+    ASSERT_TRUE(page->grid()->isVisible());
+    EXPECT_EQ(cell(page, QStringLiteral("sold"), "Out"), QStringLiteral("5"));
+
+    // June's answer: its filters and the hidden progress come first, its rows a turn later.
+    page->setPeriod(at(2024, 6, 1, 0), at(2024, 6, 30));
+    const QDeadlineTimer deadline(answerWaitMs);
+    const auto taking = [&] { return page->busy && !page->progress()->isVisibleTo(page); };
+    // A pass of the event loop at a time, so that the turn between the steps is seen.
+    while (!taking() && !deadline.hasExpired())
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(taking()) << "the answer in hand, not yet taken whole";
+
+    // May again before June's rows are painted: May's answer is the one shown, and painted.
+    page->setPeriod(from, to);
+    settle(page);
+    EXPECT_EQ(page->from, from);
+    EXPECT_EQ(cell(page, QStringLiteral("sold"), "Out"), QStringLiteral("5"));
+    EXPECT_FALSE(page->progress()->isVisibleTo(page));
+    EXPECT_TRUE(page->grid()->updatesEnabled());
+    spinFor(20);
+    EXPECT_TRUE(page->grid()->updatesEnabled()) << "no step of June's answer is left to run";
+    EXPECT_EQ(page->from, from);
+    EXPECT_EQ(cell(page, QStringLiteral("sold"), "Out"), QStringLiteral("5"));
 }
 
 TEST_F(InventoryPageTest, OnlyTheLatestLoadAppliesAndAGonePageIsLeftAlone)
