@@ -62,9 +62,6 @@ QFuture<bool> WidgetPrintDialogs::printWithDialog(
     // The dialog uses the printer until it is deleted.
     QObject::connect(dialog, &QObject::destroyed, [printer] {});
 
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    QFuture<bool> answer = promise->future();
     QPointer<QPrintDialog> shown(dialog);
     QFuture<int> finished = runDialog<int>(
         *_ctx.host, dialog, [](int code) { return code; }, QDialog::Rejected);
@@ -77,15 +74,10 @@ QFuture<bool> WidgetPrintDialogs::printWithDialog(
             size = size.boundedTo(screen->availableGeometry().size());
         shown->resize(size.expandedTo(shown->minimumSize()));
     }
-    finished.then([promise, printer, pdf](int code) {
-        try {
-            promise->addResult(code == QDialog::Accepted && printOnPicked(*printer, pdf));
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    return answer;
+    return Flow(QCoreApplication::instance(), nullptr)
+        .then([finished] { return finished; })
+        .then([printer, pdf](int code) { return code == QDialog::Accepted && printOnPicked(*printer, pdf); })
+        .startAnswering();
 }
 
 QFuture<std::optional<QString>> WidgetPrintDialogs::chooseSavePath(const QString& suggestedName)

@@ -1,7 +1,7 @@
 #include "tavlo/ui/custdisplay/cust_display_idle.h"
 
 #include "tavlo/core/background_pool.h"
-#include "tavlo/core/when_finished.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/image_service.h"
 #include "tavlo/ui/custdisplay/cust_display_look.h"
@@ -122,18 +122,20 @@ void CustDisplayIdlePicture::want(const QString& path)
         }
         return out;
     });
-    whenFinished(future, this, [this, key, generation](QFuture<Decoded> done) {
-        if (generation != _generation)
-            return;
-        Decoded result = done.result();
-        if (result.image.isNull()) {
-            _fail(key, result.why);
-            return;
-        }
-        _state = State::ready;
-        _image = std::move(result.image);
-        emit changed();
-    });
+    // The job answers its own failure, in `why`; a newer picture overtakes this one.
+    Flow(this, nullptr)
+        .whileCurrent([this, generation] { return generation == _generation; })
+        .then([future] { return Flow::sole(future); })
+        .then([this, key](Decoded result) {
+            if (result.image.isNull()) {
+                _fail(key, result.why);
+                return;
+            }
+            _state = State::ready;
+            _image = std::move(result.image);
+            emit changed();
+        })
+        .start();
 }
 
 void CustDisplayIdlePicture::_fail(const Key& key, const QString& why)

@@ -67,7 +67,7 @@ QFuture<void> InvoiceEditor::_save(bool printAfter)
     checked.ask([this](const Checked& c) { return _confirmShortStock(c.shortItems); });
     // The save goes on whatever became of the offer.
     if (_state.rateByHand)
-        checked.ask([this] { return _offerListRate().then(QtFuture::Launch::Sync, [] { return true; }); });
+        checked.ask([this] { return thenOn(_offerListRate(), this, [] { return true; }); });
     checked.then([this, run](Checked c) { return _write(*run, std::move(c.written)); })
         .then([this, run](const db::InvoiceHead& written) { _saved(*run, written); })
         .then([this, run] { return run->printAfter ? _print() : QtFuture::makeReadyFuture(); })
