@@ -2,6 +2,7 @@
 
 #include "tavlo/core/background_pool.h"
 #include "tavlo/core/flow.h"
+#include "tavlo/core/run_on.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/image_service.h"
 #include "tavlo/ui/custdisplay/cust_display_look.h"
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTextLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <utility>
@@ -111,7 +111,7 @@ void CustDisplayIdlePicture::want(const QString& path)
     _image = {};
     _failure.clear();
     emit changed();
-    QFuture<Decoded> future = QtConcurrent::run(&backgroundPool(), [path] {
+    QFuture<Decoded> future = runOn(backgroundPool(), [path] {
         Decoded out;
         try {
             out.image = read(path, &out.why);

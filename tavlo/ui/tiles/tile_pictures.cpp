@@ -1,6 +1,7 @@
 #include "tavlo/ui/tiles/tile_pictures.h"
 
 #include "tavlo/core/flow.h"
+#include "tavlo/core/run_on.h"
 #include "tavlo/services/image_service.h"
 
 #include <QBuffer>
@@ -8,7 +9,6 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -86,10 +86,9 @@ TilePictures::Thumb TilePictures::thumb(qint64 mid, std::optional<int> width)
     _thumbs.insert(key, Thumb { State::pending, {} });
     ++_started;
     ++_running;
-    QFuture<QImage> decoded
-        = QtConcurrent::run(&tileDecodePool(), [alive = _alive, bytes = bytesIt->second, width] {
-              return alive->load() ? decodeAt(bytes, width) : QImage();
-          });
+    QFuture<QImage> decoded = runOn(tileDecodePool(), [alive = _alive, bytes = bytesIt->second, width] {
+        return alive->load() ? decodeAt(bytes, width) : QImage();
+    });
     auto settle = [this, key](QImage image) {
         --_running;
         const auto slot = _thumbs.find(key);
