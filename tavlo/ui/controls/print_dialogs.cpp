@@ -2,12 +2,14 @@
 
 #include "tavlo/ui/controls/file_dialog_answer.h"
 
+#include "tavlo/core/flow.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/toolkit_translation.h"
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/pdf_print_painter.h"
 #include "tavlo/services/print_error.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QPageLayout>
 #include <QPageSize>
