@@ -297,8 +297,11 @@ def chain_before(code, dot):
         while j >= 0 and code[j].isspace():
             j -= 1
         called = False
+        inner = None
         if j >= 0 and code[j] == ")":
-            j = _back_over(code, j, ")", "(") - 1
+            opened = _back_over(code, j, ")", "(")
+            inner = code[opened + 1:j]
+            j = opened - 1
             while j >= 0 and code[j].isspace():
                 j -= 1
             if j >= 0 and code[j] == ">":
@@ -310,6 +313,9 @@ def chain_before(code, dot):
         if end == j + 1:
             break
         names.append((code[j + 1:end], called))
+        # A tail handed on, `std::move(tail).then(`, is the tail's.
+        if names[-1] == ("move", True) and re.fullmatch(r"\s*\w+\s*", inner or ""):
+            names.append((inner.strip(), False))
         while j >= 0 and code[j].isspace():
             j -= 1
         if j >= 1 and code[j - 1:j + 1] in ("->", "::"):

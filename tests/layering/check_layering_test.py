@@ -93,7 +93,7 @@ CLEAN = {
     # documents; a failure end that does something.
     "tavlo/ui/stores/store_rows.cpp": '#include "tavlo/ui/stores/store_rows.h"\n\n'
                                       "void later()\n{\n    FlowOf<std::optional<int>> f = Flow(o, {}).then([] { return 1; });\n"
-                                      "    f.then([](int) {});\n}\n\n"
+                                      "    std::move(f).then([](int) {});\n}\n\n"
                                       "void quiet()\n{\n"
                                       "    auto a = [](const std::exception_ptr&) {}; // nothing was begun\n"
                                       "    // The dialog shows its own failure.\n"
