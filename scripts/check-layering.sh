@@ -2,8 +2,9 @@
 # Holds the shape of the program: the direction of the dependencies (core <- db <- services <-
 # documents, devices <- ui; documents and devices do not include each other), the kit on Qt alone,
 # screens that reach the database only through its operations and types headers, services that
-# hold no SQL and no DbContext, screen folders that do not include each other, pages and
-# settings sections that leave the async plumbing to their bases and to flows, failure ends
+# hold no SQL and no DbContext, screen folders that do not include each other, screens (pages,
+# sections, the shell, dialogs, controls) that leave the async plumbing to the bases and to
+# flows, failure ends
 # that never drop an error without saying why, background
 # work kept off the global thread pool, and the repository's clang-format style. Fails, naming
 # file:line, on each break.
@@ -88,9 +89,10 @@ TYPED_HEADER_PARTS = ["services", "documents", "devices"]
 # function of tavlo/db, reached through an AppDatabase operation.
 NO_SQL_PARTS = ["services", "ui"]
 
-# Page classes: these and every class deriving from one of them. Their files leave docStep,
-# whenFinished, QFutureWatcher and QFuture::then to the bases and to flows (a Flow's own
-# `.then(` is allowed); the bases' own files are listed as exempt.
+# Page classes: these and every class deriving from one of them. Every file of tavlo/ui leaves
+# docStep, whenFinished, QFutureWatcher and QFuture::then to the bases and to flows (a Flow's own
+# `.then(` is allowed); the bases' own files are listed as exempt. A page's or a section's
+# report names the base's flow.
 PAGE_BASES = ["Page", "EditorPage", "ListPage"]
 PAGE_BASE_FILES = [
     "tavlo/ui/page.h",
@@ -232,8 +234,8 @@ GLOBAL_POOL_RUN = re.compile(r"QtConcurrent::(?:run|mapped|filtered|map|filter)\
 # A free-form job on the database: database.run(...), db->transaction(...), database.worker().
 DB_JOB = re.compile(r"(?:\.|->)\s*(?:run|transaction)\s*\(|(?:\.|->)\s*worker\s*\(\s*\)")
 RAW_ASYNC = re.compile(r"\b(?:docStep|whenFinished|QFutureWatcher)\b|\.then\s*\(")
-# A name declared of type Flow (a variable, a parameter, a function that returns one).
-FLOW_DECL = re.compile(r"\bFlow\s*&{0,2}\s*(?:\w+::)*(\w+)\s*[(=;,){]")
+# A name declared of type Flow or FlowOf<T> (a variable, a parameter, a function that returns one).
+FLOW_DECL = re.compile(r"\bFlow(?:Of\s*<[^;{}]*?>)?\s*&{0,2}\s*(?:\w+::)*(\w+)\s*[(=;,){]")
 # A lambda taking an exception_ptr whose body does nothing with it.
 DROPPED_ERROR = re.compile(r"\[[^\[\]]*\]\s*\(\s*(?:const\s+)?(?:std::)?exception_ptr\s*&?\s*\w*\s*\)\s*"
                            r"(?:mutable\s*)?(?:->\s*\w+\s*)?\{\s*(?:return\s+true\s*;\s*)?\}")
@@ -295,8 +297,11 @@ def chain_before(code, dot):
         while j >= 0 and code[j].isspace():
             j -= 1
         called = False
+        inner = None
         if j >= 0 and code[j] == ")":
-            j = _back_over(code, j, ")", "(") - 1
+            opened = _back_over(code, j, ")", "(")
+            inner = code[opened + 1:j]
+            j = opened - 1
             while j >= 0 and code[j].isspace():
                 j -= 1
             if j >= 0 and code[j] == ">":
@@ -308,6 +313,9 @@ def chain_before(code, dot):
         if end == j + 1:
             break
         names.append((code[j + 1:end], called))
+        # A tail handed on, `std::move(tail).then(`, is the tail's.
+        if names[-1] == ("move", True) and re.fullmatch(r"\s*\w+\s*", inner or ""):
+            names.append((inner.strip(), False))
         while j >= 0 and code[j].isspace():
             j -= 1
         if j >= 1 and code[j - 1:j + 1] in ("->", "::"):
@@ -528,8 +536,13 @@ def main():
                     number = code.count("\n", 0, m.start()) + 1
                     report(path, number, "background work on Qt's global pool, which painting waits on; "
                                          "run it on &backgroundPool()")
-        if path in pages or path in sections:
-            what, instead = ("a page", "the page base's flow") if path in pages else ("a settings section", "a flow")
+        if in_ui and path not in PAGE_BASE_FILES:
+            if path in pages:
+                what, instead = "a page", "the page base's flow"
+            elif path in sections:
+                what, instead = "a settings section", "a flow"
+            else:
+                what, instead = "a screen's part", "a flow"
             bare = "\n".join(blank_strings(line) for line in lines)
             names = flow_names(codes, path)
             seen = set()

@@ -46,8 +46,12 @@ class Flow;
 // (before the failure end), so a busy flag is cleared on every road.
 //
 // A `Flow` may be built in parts (`Flow flow = flow(); if (x) flow.then(...);`): steps added to
-// the `Flow` itself take no answer. A `FlowOf<T>` is the tail of its flow: a step goes after it
-// only while no other step has been added behind it.
+// the `Flow` itself take no answer. A `FlowOf<T>` is the tail of its flow, and its next step
+// consumes it: a typed tail is not copied, and takes its step only as an rvalue (a chain's
+// temporary, or `std::move(tail).then(...)`), so that a second step on one answer does not
+// compile. Questions and checks leave the tail in place. What the compiler cannot see, a typed
+// tail that a step added through its `Flow` went behind, or a tail used after it was consumed,
+// throws when the step is added.
 //
 // Pages take their flows from the page base (`Page::flow`), whose failure end is the page's error
 // route; a settings section from its base; parts that are not widgets name their guard and their
@@ -292,12 +296,86 @@ template <typename T> class FlowOf : public FlowBase {
     };
 
 public:
+    FlowOf(FlowOf&&) noexcept = default;
+    FlowOf& operator=(FlowOf&&) noexcept = default;
+    // Only a tail without an answer is shared: one with an answer has one next step.
+    FlowOf(const FlowOf&) requires std::is_void_v<T>
+    = default;
+    FlowOf& operator=(const FlowOf&) requires std::is_void_v<T>
+    = default;
+
     // Adds a step. `start` takes nothing, or the answer of the step before; it returns a QFuture
     // (awaited: its answer is this step's), a plain value or nothing. A step that takes the answer
-    // as a value gets it moved in.
+    // as a value gets it moved in. The tail is consumed; the step's own tail is returned.
     template <typename Start>
     requires fits<Start>
-    auto then(Start start)
+    auto then(Start start) &&
+    {
+        auto next = _then(std::move(start));
+        if constexpr (!std::is_void_v<T>)
+            _cell.reset();
+        return next;
+    }
+    // A flow without an answer so far takes steps in parts, kept in a variable.
+    template <typename Start>
+    requires(fits<Start>&& std::is_void_v<T>) auto then(Start start) & { return _then(std::move(start)); }
+
+    // A question to the user: `ask` returns a QFuture<bool> and takes nothing or the answer before
+    // (not moved: it passes on to the next step); a "no" ends the flow quietly.
+    template <typename Ask>
+    requires readsFitting<Ask> FlowOf& ask(Ask ask) &
+    {
+        _ask(std::move(ask));
+        return *this;
+    }
+    template <typename Ask>
+    requires readsFitting<Ask> FlowOf && ask(Ask ask) && {
+        _ask(std::move(ask));
+        return std::move(*this);
+    }
+
+    // A check between steps: `check` returns false to end the flow quietly (the screen moved on,
+    // nothing to do). The answer before passes on to the next step.
+    template <typename Check>
+    requires readsFitting<Check> FlowOf& onlyIf(Check check) &
+    {
+        _onlyIf(std::move(check));
+        return *this;
+    }
+    template <typename Check>
+    requires readsFitting<Check> FlowOf && onlyIf(Check check) && {
+        _onlyIf(std::move(check));
+        return std::move(*this);
+    }
+
+    // Asked before every step and after every answer: once it answers false the flow ends
+    // quietly (a read overtaken by a newer load).
+    FlowOf& whileCurrent(std::function<bool()> current) &
+    {
+        _open(_cell).current = std::move(current);
+        return *this;
+    }
+    FlowOf&& whileCurrent(std::function<bool()> current) &&
+    {
+        _open(_cell).current = std::move(current);
+        return std::move(*this);
+    }
+
+    // Runs once when the flow ends in any way but its guard going; `fn` takes nothing, or how
+    // the flow ended (never `Ending::gone`).
+    template <typename Fn> FlowOf& finally(Fn fn) &
+    {
+        _finally(std::move(fn));
+        return *this;
+    }
+    template <typename Fn> FlowOf&& finally(Fn fn) &&
+    {
+        _finally(std::move(fn));
+        return std::move(*this);
+    }
+
+private:
+    template <typename Start> auto _then(Start start)
     {
         using R = typename ResultOf<Start>::type;
         using U = typename AnswerOf<std::decay_t<R>>::type;
@@ -320,10 +398,7 @@ public:
         return FlowOf<U>(_cell, std::move(out));
     }
 
-    // A question to the user: `ask` returns a QFuture<bool> and takes nothing or the answer before
-    // (not moved: it passes on to the next step); a "no" ends the flow quietly.
-    template <typename Ask>
-    requires readsFitting<Ask> FlowOf& ask(Ask ask)
+    template <typename Ask> void _ask(Ask ask)
     {
         _append();
         _open(_cell).steps.push_back(
@@ -338,13 +413,9 @@ public:
                 });
             });
         _tail = _open(_cell).steps.size();
-        return *this;
     }
 
-    // A check between steps: `check` returns false to end the flow quietly (the screen moved on,
-    // nothing to do). The answer before passes on to the next step.
-    template <typename Check>
-    requires readsFitting<Check> FlowOf& onlyIf(Check check)
+    template <typename Check> void _onlyIf(Check check)
     {
         _append();
         _open(_cell).steps.push_back(
@@ -354,28 +425,17 @@ public:
                 _advance(run);
             });
         _tail = _open(_cell).steps.size();
-        return *this;
     }
 
-    // Asked before every step and after every answer: once it answers false the flow ends
-    // quietly (a read overtaken by a newer load).
-    FlowOf& whileCurrent(std::function<bool()> current)
-    {
-        _open(_cell).current = std::move(current);
-        return *this;
-    }
-
-    // Runs once when the flow ends in any way but its guard going; `fn` takes nothing, or how
-    // the flow ended (never `Ending::gone`).
-    template <typename Fn> FlowOf& finally(Fn fn)
+    template <typename Fn> void _finally(Fn fn)
     {
         if constexpr (std::is_invocable_v<Fn&, Ending>)
             _open(_cell).finally.push_back(std::move(fn));
         else
             _open(_cell).finally.push_back([fn = std::move(fn)](Ending) mutable { fn(); });
-        return *this;
     }
 
+public:
     // Starts the first step now. The future finishes when the flow ends: with the failed step's
     // error, cancelled when it ended quietly or its guard went.
     QFuture<void> start()
@@ -435,9 +495,9 @@ public:
     QFuture<T> startAnswering() requires(!std::is_void_v<T>)
     {
         auto last = std::make_shared<std::optional<T>>();
-        return then([last](T value) { last->emplace(std::move(value)); }).startAnswering([last] {
-            return std::move(**last);
-        });
+        return std::move(*this)
+            .then([last](T value) { last->emplace(std::move(value)); })
+            .startAnswering([last] { return std::move(**last); });
     }
 
 protected:
@@ -452,6 +512,14 @@ protected:
 
     template <typename> friend class FlowOf;
     friend class Flow;
+
+    // A tail consumed by its step, or moved from, takes no more steps.
+    static Run& _open(const std::shared_ptr<Cell>& cell)
+    {
+        if (!cell)
+            throw std::logic_error("a flow step added on a tail that its next step consumed");
+        return FlowBase::_open(cell);
+    }
 
     std::shared_ptr<Cell> _cell;
 

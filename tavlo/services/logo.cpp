@@ -1,5 +1,6 @@
 #include "tavlo/services/logo.h"
 #include "tavlo/core/background_pool.h"
+#include "tavlo/core/run_on.h"
 #include "tavlo/core/when_finished.h"
 
 #include "tavlo/services/diag.h"
@@ -10,7 +11,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <chrono>
@@ -95,7 +95,7 @@ QFuture<std::shared_ptr<ShopLogo>> ShopLogo::load(const QString& path)
     auto result = std::make_shared<LogoResult>();
     cache.key = *key;
     cache.result = result;
-    QFuture<LogoReadAnswer> read = QtConcurrent::run(&backgroundPool(), [path] {
+    QFuture<LogoReadAnswer> read = runOn(backgroundPool(), [path] {
         LogoReadAnswer answer;
         answer.image = _read(path, &answer.error);
         return answer;
@@ -208,7 +208,7 @@ void ShopLogo::_makeJpeg()
     QByteArray rgba(reinterpret_cast<const char*>(onWhite.constBits()), onWhite.sizeInBytes());
     const qsizetype stride = onWhite.bytesPerLine();
 
-    QFuture<QByteArray> encoded = QtConcurrent::run(&backgroundPool(), [rgba, w, h, stride] {
+    QFuture<QByteArray> encoded = runOn(backgroundPool(), [rgba, w, h, stride] {
         const QImage picture(
             reinterpret_cast<const uchar*>(rgba.constData()), w, h, stride, QImage::Format_RGBA8888);
         QByteArray out;

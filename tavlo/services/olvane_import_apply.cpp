@@ -67,15 +67,8 @@ QFuture<OlvaneImportResult> OlvaneImport::apply(
     input.note = [](const QString& line) { Diag::log(QStringLiteral("olvane"), line); };
     QFuture<db::ErpImportWritten> written = db.exchange().erpImport(std::move(input));
 
-    auto promise = std::make_shared<QPromise<OlvaneImportResult>>();
-    promise->start();
-    QFuture<OlvaneImportResult> out = promise->future();
     QObject* app = QCoreApplication::instance();
-    Flow(app,
-        [promise](std::exception_ptr error) {
-            promise->setException(error);
-            promise->finish();
-        })
+    return Flow(app, nullptr)
         .then([written] { return written; })
         // The import stays committed whatever the re-cost does; only the settings wait for it.
         .then([database, app](db::ErpImportWritten w) {
@@ -84,22 +77,18 @@ QFuture<OlvaneImportResult> OlvaneImport::apply(
                 return w;
             });
         })
-        .then([promise, first, keep, storeName](const db::ErpImportWritten& w) {
+        .then([first, keep, storeName](const db::ErpImportWritten& w) {
             if (first && keep)
                 takeShopSettings(*keep, w.mainCode, storeName);
-            promise->addResult(
-                OlvaneImportResult { w.itemsNew, w.itemsUpdated, w.partiesNew, w.partiesUpdated });
+            return OlvaneImportResult { w.itemsNew, w.itemsUpdated, w.partiesNew, w.partiesUpdated };
         })
-        .finally([promise](Flow::Ending how) {
-            if (how == Flow::Ending::failed)
-                return; // the failure end finishes it with the error
-            // Written without an answer: the file was closed under the import.
+        // Written without an answer: the file was closed under the import. The flow ends with
+        // that failure.
+        .finally([](Flow::Ending how) {
             if (how == Flow::Ending::stopped)
-                promise->setException(std::make_exception_ptr(DatabaseClosedError()));
-            promise->finish();
+                throw DatabaseClosedError();
         })
-        .start();
-    return out;
+        .startAnswering();
 }
 
 } // namespace tavlo

@@ -3,6 +3,7 @@
 #include "tavlo/core/app_error.h"
 #include "tavlo/core/flow.h"
 #include "tavlo/core/json_depth.h"
+#include "tavlo/core/run_on.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/db/failed_future.h"
 #include "tavlo/services/diag.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -234,7 +234,7 @@ QFuture<void> SafePrefsStore::firstRead()
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     _firstRead = promise->future();
-    QFuture<LoadResult> reading = QtConcurrent::run(&_pool, [disk = _disk] { return runLoad(disk); });
+    QFuture<LoadResult> reading = runOn(_pool, [disk = _disk] { return runLoad(disk); });
     // Taken in once: by the event loop, or sooner by `takeFirstReadNow`.
     auto taken = std::make_shared<bool>(false);
     auto takeIn = [this, promise, taken](LoadResult r) {
@@ -356,9 +356,8 @@ void SafePrefsStore::_startSave()
     std::shared_ptr<QPromise<bool>> promise = std::move(_pending);
     _pending.reset();
     _writing = true;
-    thenOn(QtConcurrent::run(
-               &_pool, [disk = _disk, text = encode(_map)] { atomicWrite(disk, disk.path, text); }),
-        this, [this, promise](QFuture<void> f) {
+    thenOn(runOn(_pool, [disk = _disk, text = encode(_map)] { atomicWrite(disk, disk.path, text); }), this,
+        [this, promise](QFuture<void> f) {
             bool ok = true;
             try {
                 f.waitForFinished();
@@ -406,8 +405,7 @@ QFuture<bool> SafePrefsStore::repairOnDisk()
         // The map as it is once the writes under way are on disk.
         .then([this] { return settled(); })
         .then([this] {
-            return QtConcurrent::run(
-                &_pool, [disk = _disk, text = encode(_map)] { return runRepair(disk, text); });
+            return runOn(_pool, [disk = _disk, text = encode(_map)] { return runRepair(disk, text); });
         })
         .then([this](const RepairResult& r) {
             if (r.error)

@@ -96,17 +96,18 @@ TEST(FlowTest, StepsRunInOrderAndEachTakesTheAnswerBefore)
     EXPECT_EQ(t.finallies, 1);
 }
 
-// Whether `step` may follow `chain`: asked of `then` and `ask` themselves, so a step that takes
-// another type than the answer before is a compile error, not a failure at run time.
+// Whether `step` may follow `chain` (an rvalue, as a chain's temporary is, or an lvalue for
+// `Chain&`): asked of `then` and `ask` themselves, so a step that takes another type than the
+// answer before is a compile error, not a failure at run time.
 template <typename Chain, typename Step>
-concept Follows = requires(Chain chain, Step step)
+concept Follows = requires(Step step)
 {
-    chain.then(step);
+    std::declval<Chain>().then(step);
 };
 template <typename Chain, typename Question>
-concept Asks = requires(Chain chain, Question question)
+concept Asks = requires(Question question)
 {
-    chain.ask(question);
+    std::declval<Chain>().ask(question);
 };
 
 using TakesInt = decltype([](int) {});
@@ -120,6 +121,14 @@ static_assert(!Follows<Flow, TakesInt>, "a step taking an answer where the step 
 static_assert(!Follows<FlowOf<void>, TakesText>);
 static_assert(!Asks<FlowOf<int>, AsksOfText>, "a question reading another type than the answer before");
 static_assert(Asks<FlowOf<QString>, AsksOfText>);
+// A typed tail has one next step, which consumes it: a second step on the same answer, through a
+// tail kept in a variable or a copy of it, is a compile error. A flow without an answer so far
+// takes steps in parts; a question leaves a kept tail in place.
+static_assert(!Follows<FlowOf<int>&, TakesInt> && !Follows<FlowOf<int>&, TakesNothing>,
+    "a step on a typed tail kept in a variable, without consuming it");
+static_assert(!std::is_copy_constructible_v<FlowOf<int>> && std::is_move_constructible_v<FlowOf<int>>);
+static_assert(Follows<Flow&, TakesNothing> && std::is_copy_constructible_v<Flow>);
+static_assert(Asks<FlowOf<QString>&, AsksOfText>);
 
 // Each kind of result gives the next step its answer's type.
 static_assert(
@@ -129,7 +138,7 @@ static_assert(
 static_assert(
     std::is_same_v<decltype(std::declval<Flow&>().then([] { return Flow::sole(QFuture<QString>()); })),
         FlowOf<QString>>);
-static_assert(std::is_same_v<decltype(std::declval<FlowOf<int>&>().then([](int n) { return n * 0.5; })),
+static_assert(std::is_same_v<decltype(std::declval<FlowOf<int>>().then([](int n) { return n * 0.5; })),
     FlowOf<double>>);
 
 TEST(FlowTest, AStepGoesOnlyAfterTheStepWhoseAnswerItTakes)
@@ -140,7 +149,7 @@ TEST(FlowTest, AStepGoesOnlyAfterTheStepWhoseAnswerItTakes)
     Flow flow(&guard, t.failure());
     FlowOf<int> count = flow.then([] { return 1; });
     flow.then([] { return QStringLiteral("later"); });
-    EXPECT_THROW(count.then([](int) {}), std::logic_error);
+    EXPECT_THROW(std::move(count).then([](int) {}), std::logic_error);
     flow.start();
     EXPECT_THROW(flow.then([] {}), std::logic_error);
 }

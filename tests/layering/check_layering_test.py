@@ -88,16 +88,19 @@ CLEAN = {
     "tavlo/ui/settings/shop_section.cpp": "void ShopSection::pick()\n{\n"
                                           "    Flow(this, [this](std::exception_ptr e) { failed(e); }).then([] { return 1; }).start();\n"
                                           "    sectionFlow().then([] {}).start();\n}\n",
-    # Not a page: a plain continuation is allowed here. Dropped errors that say why, on their line or the one above; a drop below the screens
-    # and the documents; a failure end that does something.
+    # Not a page, a screen's part all the same: its flows, a typed one's tail among them. Dropped
+    # errors that say why, on their line or the one above; a drop below the screens and the
+    # documents; a failure end that does something.
     "tavlo/ui/stores/store_rows.cpp": '#include "tavlo/ui/stores/store_rows.h"\n\n'
-                                      "void later(QFuture<int> f)\n{\n    f.then([](int) {});\n}\n\n"
+                                      "void later()\n{\n    FlowOf<std::optional<int>> f = Flow(o, {}).then([] { return 1; });\n"
+                                      "    std::move(f).then([](int) {});\n}\n\n"
                                       "void quiet()\n{\n"
                                       "    auto a = [](const std::exception_ptr&) {}; // nothing was begun\n"
                                       "    // The dialog shows its own failure.\n"
                                       "    auto b = [](std::exception_ptr) { return true; };\n"
                                       "    auto c = [this](const std::exception_ptr& e) { show(e); };\n}\n",
-    "tavlo/services/store_jobs.cpp": "void quiet()\n{\n    auto a = [](const std::exception_ptr&) {};\n}\n",
+    "tavlo/services/store_jobs.cpp": "void quiet()\n{\n    auto a = [](const std::exception_ptr&) {};\n}\n\n"
+                                     "void later(QFuture<int> f)\n{\n    f.then([](int) {});\n}\n",
     "quv_ui/kit_button.h": "#pragma once\n\n#include <QWidget>\n",
     "runner/main.cpp": "int main()\n{\n    return 0;\n}\n",
     "tests/store_test.cpp": '#include "tavlo/db/db_worker.h"\n#include "tavlo/db/stock/stock.h"\n',
@@ -186,9 +189,22 @@ PROBES = [
     ("a Page subclass holds a QFutureWatcher", "tavlo/ui/stores/store_card.h",
      '#pragma once\n\n#include "tavlo/ui/page.h"\n\nclass StoreCard : public Page {\n'
      "    QFutureWatcher<int> _watch;\n};\n", "a page uses QFutureWatcher directly"),
-    ("a page's .cpp beside its header", "tavlo/ui/stores/store_rows.h",
-     '#pragma once\n\n#include "tavlo/ui/page.h"\n\nclass StoreRows : public Page {};\n',
-     "tavlo/ui/stores/store_rows.cpp:5: a page uses .then directly"),
+    ("a shell file uses whenFinished", "tavlo/ui/shell/bad.cpp",
+     "void f(QFuture<int> g, QObject* o)\n{\n    whenFinished(g, o, [](QFuture<int>) {});\n}\n",
+     "tavlo/ui/shell/bad.cpp:3: a screen's part uses whenFinished directly"),
+    ("a control chains a future's then", "tavlo/ui/controls/bad.cpp",
+     "QFuture<int> f(QFuture<int> g)\n{\n    return g.then([](int n) { return n + 1; });\n}\n",
+     "a screen's part uses .then directly"),
+    ("a dialog holds a QFutureWatcher", "tavlo/ui/stores/bad_dialog.h",
+     "#pragma once\n\nclass BadDialog : public QDialog {\n    QFutureWatcher<int> _watch;\n};\n",
+     "a screen's part uses QFutureWatcher directly"),
+    ("a control uses docStep", "tavlo/ui/controls/bad.cpp",
+     "void f(QFuture<int> g, QObject* o)\n{\n    docStep(g, o, [](int) {}, [](std::exception_ptr e) { log(e); });\n}\n",
+     "a screen's part uses docStep directly"),
+    ("a then on a future beside a typed flow", "tavlo/ui/stores/bad.cpp",
+     "void f(QFuture<int> g)\n{\n    FlowOf<int> typed = Flow(o, {}).then([] { return 1; });\n"
+     "    g.then([](int) {});\n}\n",
+     "tavlo/ui/stores/bad.cpp:4: a screen's part uses .then directly"),
     ("a subclass of a page base uses then", "tavlo/ui/items/item_sheet.h",
      '#pragma once\n\n#include "tavlo/ui/editor_page.h"\n\nclass ItemSheet : public EditorPage {\n'
      "    void f(QFuture<int> g) { g.then([](int) {}); }\n};\n", "a page uses .then directly"),
@@ -312,6 +328,16 @@ class CheckLayering(unittest.TestCase):
                 for line in lines:
                     self.assertTrue(line.startswith(named), f"{line!r} does not name {path}")
                 self.assertTrue(any(expected in line for line in lines), f"{expected!r} not in {lines}")
+
+    def test_a_pages_cpp_beside_its_header_is_the_pages(self):
+        write(self.root, "tavlo/ui/stores/store_rows.h",
+              '#pragma once\n\n#include "tavlo/ui/page.h"\n\nclass StoreRows : public Page {};\n')
+        write(self.root, "tavlo/ui/stores/store_rows.cpp",
+              '#include "tavlo/ui/stores/store_rows.h"\n\nvoid later(QFuture<int> f)\n{\n    f.then([](int) {});\n}\n')
+        clang_format(self.root, ["tavlo/ui/stores/store_rows.h", "tavlo/ui/stores/store_rows.cpp"])
+        code, lines = run_check(self.root)
+        self.assertEqual(code, 1)
+        self.assertEqual(lines, ["tavlo/ui/stores/store_rows.cpp:5: a page uses .then directly; use the page base's flow"])
 
     def test_problems_carry_their_line(self):
         write(self.root, "tavlo/ui/stores/bad.cpp", '#include <QString>\n\n#include "tavlo/db/db_worker.h"\n')

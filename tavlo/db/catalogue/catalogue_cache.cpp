@@ -1,5 +1,6 @@
 #include "tavlo/db/catalogue/catalogue_cache.h"
 #include "tavlo/core/background_pool.h"
+#include "tavlo/core/run_on.h"
 #include "tavlo/core/when_finished.h"
 
 #include "tavlo/db/catalogue/catalogue.h"
@@ -10,7 +11,6 @@
 #include "tavlo/db/stock/stock_level_cache.h"
 
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <mutex>
@@ -271,7 +271,7 @@ QFuture<ItemList> CatalogueCache::restocked(qint64 generation)
     const std::weak_ptr<Recycler> recycler = _recycler;
     QFuture<ItemList> copied;
     if (_staleSums && _index) {
-        copied = QtConcurrent::run(&backgroundPool(),
+        copied = runOn(backgroundPool(),
             [base = _stale, keys = _staleKeys, index = _index, sums = *_staleSums, serial, recycler] {
                 auto held = std::make_unique<Held>(*base, keys);
                 ItemViews& views = held->first;
@@ -286,24 +286,23 @@ QFuture<ItemList> CatalogueCache::restocked(qint64 generation)
         copied = thenOn(_levels->levels(), _context,
             [base = _stale, keys = _staleKeys, index = _index, moved = _staleMoved, serial, recycler](
                 const StockLevelCache::StockLevels& levels) {
-                return QtConcurrent::run(
-                    &backgroundPool(), [base, keys, index, moved, levels, serial, recycler] {
-                        auto held = std::make_unique<Held>(*base, keys);
-                        ItemViews& views = held->first;
-                        const auto apply
-                            = [&](ItemView& v) { v.stock = v.mat.fBalance + levels->value(v.mat.mid, 0.0); };
-                        if (moved && index) {
-                            for (const qint64 mid : *moved) {
-                                const auto at = index->byMid.constFind(mid);
-                                if (at != index->byMid.constEnd())
-                                    apply(views[size_t(*at)]);
-                            }
-                        } else {
-                            for (ItemView& v : views)
-                                apply(v);
+                return runOn(backgroundPool(), [base, keys, index, moved, levels, serial, recycler] {
+                    auto held = std::make_unique<Held>(*base, keys);
+                    ItemViews& views = held->first;
+                    const auto apply
+                        = [&](ItemView& v) { v.stock = v.mat.fBalance + levels->value(v.mat.mid, 0.0); };
+                    if (moved && index) {
+                        for (const qint64 mid : *moved) {
+                            const auto at = index->byMid.constFind(mid);
+                            if (at != index->byMid.constEnd())
+                                apply(views[size_t(*at)]);
                         }
-                        return answerOf(std::move(held), serial, recycler);
-                    });
+                    } else {
+                        for (ItemView& v : views)
+                            apply(v);
+                    }
+                    return answerOf(std::move(held), serial, recycler);
+                });
             }).unwrap();
     }
     return thenOn(copied, _context, [this, generation, serial, keys = _staleKeys](ItemList list) {
@@ -395,12 +394,12 @@ QFuture<ItemList> CatalogueCache::loaded(qint64 generation)
         read.views = catalogue::readCatalogue(
             c, [&asRead](const ItemViews& views) { asRead = indexOf(views); }, readAt.get());
         QFuture<std::shared_ptr<const CatalogIndex>> placing
-            = QtConcurrent::run(&backgroundPool(), [asRead = std::move(asRead), readAt] {
+            = runOn(backgroundPool(), [asRead = std::move(asRead), readAt] {
                   placeIndex(*asRead, *readAt);
                   return std::shared_ptr<const CatalogIndex>(asRead);
               });
         // The views are only read until the keys are made: the answer takes them after.
-        read.keys = QtConcurrent::run(&backgroundPool(),
+        read.keys = runOn(backgroundPool(),
             [views = std::shared_ptr<const ItemViews>(read.views)] { return ItemSearch::keysOf(*views); });
         read.index = placing.result();
         return read;

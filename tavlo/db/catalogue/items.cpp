@@ -1,5 +1,6 @@
 // The item catalogue, the item lookups and the item writes.
 #include "tavlo/core/background_pool.h"
+#include "tavlo/core/run_on.h"
 #include "tavlo/db/catalogue/catalogue.h"
 #include "tavlo/db/posting/posting.h"
 #include "tavlo/db/schema/tables.h"
@@ -7,7 +8,6 @@
 
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <sqlite3.h>
 
@@ -261,7 +261,7 @@ std::shared_ptr<ItemViews> readCatalog(
     }
     QFuture<void> beside;
     if (alongside)
-        beside = QtConcurrent::run(&backgroundPool(), [&alongside, &read] { alongside(read); });
+        beside = runOn(backgroundPool(), [&alongside, &read] { alongside(read); });
     // Whatever happens, the views go only once the job beside is done with them; its own failure
     // is told below.
     const auto waitBeside = qScopeGuard([&beside] {

@@ -1,8 +1,8 @@
 #include "tavlo/ui/controls/date_field.h"
 
 #include "quv_ui/src/symbols.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/core/format.h"
-#include "tavlo/documents/doc_step.h"
 #include "tavlo/ui/controls/controls_look.h"
 #include "tavlo/ui/controls/lang_text.h"
 
@@ -124,22 +124,19 @@ QString DateField::shownText() const
 void DateField::openPicker()
 {
     const QDate initial = std::clamp(_value.date(), firstDate, lastDate);
-    docStep(
-        _picker.pick(this, initial, firstDate, lastDate), this,
-        [this](const std::optional<QDate>& day) {
+    // A picker closed without an answer picked nothing; a failed one is the application's
+    // uncaught error: it leaves this slot for the application's route.
+    Flow(this, [](std::exception_ptr error) { std::rethrow_exception(error); })
+        .then([this, initial] { return _picker.pick(this, initial, firstDate, lastDate); })
+        .then([this](const std::optional<QDate>& day) {
             if (!day)
                 return;
             const QDateTime next = withPickedDay(_value, *day);
             setValue(next);
             if (_onChanged)
                 _onChanged(next);
-        },
-        [](std::exception_ptr error) {
-            // A picker closed without an answer picked nothing; a failed one is the application's
-            // uncaught error, as before: it leaves this slot for the application's route.
-            if (error)
-                std::rethrow_exception(error);
-        });
+        })
+        .start();
 }
 
 } // namespace tavlo

@@ -1,5 +1,6 @@
 #include "tavlo/ui/controls/dialogs.h"
 
+#include "tavlo/core/flow.h"
 #include "tavlo/ui/controls/fitting_scroll.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/controls/short_body.h"
@@ -211,22 +212,19 @@ QFuture<bool> askPassword(const ControlContext& ctx, const PasswordChecks& check
         Outcome {});
     input->setFocus();
 
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    QFuture<bool> result = promise->future();
-    whenFinished(closed, QCoreApplication::instance(), [ctx, checks, promise](QFuture<Outcome> done) {
-        const Outcome outcome = done.result();
-        bool accepted = false;
-        if (outcome.confirmed) {
-            accepted = (checks.login && checks.login(outcome.text))
-                || (checks.admin && checks.admin(outcome.text));
-            if (!accepted && ctx.shown() && ctx.host)
-                ctx.host->snack(inLang(ctx.l, "Wrong password", "كلمة المرور خاطئة"));
-        }
-        promise->addResult(accepted);
-        promise->finish();
-    });
-    return result;
+    return Flow(QCoreApplication::instance(), nullptr)
+        .then([closed] { return closed; })
+        .then([ctx, checks](const Outcome& outcome) {
+            bool accepted = false;
+            if (outcome.confirmed) {
+                accepted = (checks.login && checks.login(outcome.text))
+                    || (checks.admin && checks.admin(outcome.text));
+                if (!accepted && ctx.shown() && ctx.host)
+                    ctx.host->snack(inLang(ctx.l, "Wrong password", "كلمة المرور خاطئة"));
+            }
+            return accepted;
+        })
+        .startAnswering();
 }
 
 QFuture<void> showLongText(const ControlContext& ctx, const QString& text)
@@ -251,7 +249,7 @@ QFuture<void> showLongText(const ControlContext& ctx, const QString& text)
     column->addWidget(buttons);
     QFuture<bool> closed = runDialog<bool>(
         *ctx.host, onScreen(ctx, dialog), [](int) { return true; }, true);
-    return closed.then([](bool) {});
+    return endOf(closed, QCoreApplication::instance());
 }
 
 } // namespace tavlo

@@ -1,7 +1,6 @@
 #include "tavlo/ui/controls/expense_sheet.h"
 
 #include "tavlo/core/flow.h"
-#include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/ui/controls/lang_text.h"
@@ -85,35 +84,35 @@ QFuture<std::optional<db::Expense>> pickExpense(QWidget* screen)
         promise->finish();
     });
     // The sheet's wait is the screen's too: were it to go, the answer above is given already.
-    auto chosen = std::make_shared<Result>();
-    QFuture<void> ended
-        = Flow(screen, {})
-              .then([scope] { return scope->db().ledger().expensesList(); })
-              .then([screen](std::vector<db::Expense> kinds) {
-                  AppScope* found = AppScope::find(screen);
-                  if (!found || !found->host())
-                      return QtFuture::makeReadyFuture(Result());
-                  auto* sheet = new ExpenseSheet(&found->l(), std::move(kinds), screen);
-                  return runDialog<Result>(
-                      *found->host(), sheet,
-                      [sheet](int code) { return code == QDialog::Accepted ? sheet->chosen() : Result(); },
-                      Result());
-              })
-              .then([chosen](const Result& answer) { *chosen = answer; })
-              .start();
     // The flow's end is the answer: its failure, or the sheet's choice (none when a wait ended
     // without an answer).
-    whenFinished(ended, QCoreApplication::instance(), [promise, chosen](QFuture<void> done) {
-        try {
-            done.waitForFinished(); // rethrows the failure
-        } catch (...) {
-            promise->setException(std::current_exception());
+    Flow(screen,
+        [promise](std::exception_ptr error) {
+            promise->setException(error);
             promise->finish();
-            return;
-        }
-        promise->addResult(*chosen);
-        promise->finish();
-    });
+        })
+        .then([scope] { return scope->db().ledger().expensesList(); })
+        .then([screen](std::vector<db::Expense> kinds) {
+            AppScope* found = AppScope::find(screen);
+            if (!found || !found->host())
+                return QtFuture::makeReadyFuture(Result());
+            auto* sheet = new ExpenseSheet(&found->l(), std::move(kinds), screen);
+            return runDialog<Result>(
+                *found->host(), sheet,
+                [sheet](int code) { return code == QDialog::Accepted ? sheet->chosen() : Result(); },
+                Result());
+        })
+        .then([promise](const Result& answer) {
+            promise->addResult(answer);
+            promise->finish();
+        })
+        .finally([promise](FlowBase::Ending how) {
+            if (how == FlowBase::Ending::stopped) {
+                promise->addResult(Result());
+                promise->finish();
+            }
+        })
+        .start();
     return result;
 }
 

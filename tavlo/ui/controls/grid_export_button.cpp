@@ -15,8 +15,8 @@
 #include "tavlo/ui/controls/widget_table_save_dialogs.h"
 #include "tavlo/ui/shell/access_scope.h"
 
+#include <QCoreApplication>
 #include <QEvent>
-#include <QFutureWatcher>
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
@@ -147,9 +147,8 @@ QFuture<void> GridExportButton::_print(const ReportTable& table, bool share)
     QFuture<void> out = share ? pdf->shareTable(table, rtl) : pdf->printTable(table, rtl);
     // The service lives until its output is done, even when the button goes first, and is let go
     // on this thread.
-    auto* keeper = new QFutureWatcher<void>();
-    QObject::connect(keeper, &QFutureWatcherBase::finished, keeper, [keeper, pdf] { keeper->deleteLater(); });
-    keeper->setFuture(out);
+    // Its failure is the answer's, which `_run` shows.
+    Flow(QCoreApplication::instance(), nullptr).then([out, keep = pdf] { return out; }).start();
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "tavlo/ui/controls/pay_method_field.h"
 
+#include "tavlo/core/flow.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/ui/controls/lang_text.h"
@@ -72,13 +73,10 @@ void PayMethodField::load()
     AppScope* scope = AppScope::find(this);
     if (!scope)
         return;
-    whenFinished(scope->db().ledger().payMethods(), this, [this](QFuture<std::vector<db::PayMethod>> f) {
-        try {
-            apply(f.result());
-        } catch (...) {
-            ContextX::snackError(this, std::current_exception());
-        }
-    });
+    Flow(this, [this](std::exception_ptr error) { ContextX::snackError(this, error); })
+        .then([scope] { return scope->db().ledger().payMethods(); })
+        .then([this](std::vector<db::PayMethod> methods) { apply(std::move(methods)); })
+        .start();
 }
 
 void PayMethodField::apply(std::vector<db::PayMethod> methods)

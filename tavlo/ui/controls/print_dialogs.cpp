@@ -2,12 +2,14 @@
 
 #include "tavlo/ui/controls/file_dialog_answer.h"
 
+#include "tavlo/core/flow.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/toolkit_translation.h"
 #include "tavlo/services/file_ops.h"
 #include "tavlo/services/pdf_print_painter.h"
 #include "tavlo/services/print_error.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QPageLayout>
 #include <QPageSize>
@@ -62,9 +64,6 @@ QFuture<bool> WidgetPrintDialogs::printWithDialog(
     // The dialog uses the printer until it is deleted.
     QObject::connect(dialog, &QObject::destroyed, [printer] {});
 
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    QFuture<bool> answer = promise->future();
     QPointer<QPrintDialog> shown(dialog);
     QFuture<int> finished = runDialog<int>(
         *_ctx.host, dialog, [](int code) { return code; }, QDialog::Rejected);
@@ -77,15 +76,10 @@ QFuture<bool> WidgetPrintDialogs::printWithDialog(
             size = size.boundedTo(screen->availableGeometry().size());
         shown->resize(size.expandedTo(shown->minimumSize()));
     }
-    finished.then([promise, printer, pdf](int code) {
-        try {
-            promise->addResult(code == QDialog::Accepted && printOnPicked(*printer, pdf));
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    return answer;
+    return Flow(QCoreApplication::instance(), nullptr)
+        .then([finished] { return finished; })
+        .then([printer, pdf](int code) { return code == QDialog::Accepted && printOnPicked(*printer, pdf); })
+        .startAnswering();
 }
 
 QFuture<std::optional<QString>> WidgetPrintDialogs::chooseSavePath(const QString& suggestedName)

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QFuture>
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QPromise>
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "quv_ui/src/symbols.h"
 #include "quv_ui/src/type.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/l10n/money_texts.h"
@@ -208,15 +209,17 @@ void ConvertButton::takeTexts()
 
 void ConvertButton::press()
 {
-    whenFinished(
-        convertAmount(this, _currencies, _cur, _rate), this, [this](QFuture<std::optional<double>> f) {
-            const std::optional<double> value = f.result();
+    // A failed conversion is the application's uncaught error: it leaves this slot for its route.
+    Flow(this, [](std::exception_ptr error) { std::rethrow_exception(error); })
+        .then([this] { return convertAmount(this, _currencies, _cur, _rate); })
+        .then([this](const std::optional<double>& value) {
             if (!value || !_controller)
                 return;
             _controller->setText(Fmt::qty(*value));
             if (_onConverted)
                 _onConverted();
-        });
+        })
+        .start();
 }
 
 } // namespace tavlo

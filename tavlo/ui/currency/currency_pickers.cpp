@@ -1,6 +1,7 @@
 #include "tavlo/ui/currency/currency_pickers.h"
 
 #include "quv_ui/src/type.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/l10n/money_texts.h"
@@ -92,15 +93,11 @@ void CurrencyField::_load()
         return;
     // Only the answer of the latest read is shown.
     const int load = ++_loads;
-    whenFinished(scope->db().ledger().currencies(), this, [this, load](QFuture<std::vector<db::Currency>> f) {
-        if (load != _loads)
-            return;
-        try {
-            _apply(f.result());
-        } catch (...) {
-            ContextX::snackError(this, std::current_exception());
-        }
-    });
+    Flow(this, [this](std::exception_ptr error) { ContextX::snackError(this, error); })
+        .whileCurrent([this, load] { return load == _loads; })
+        .then([scope] { return scope->db().ledger().currencies(); })
+        .then([this](std::vector<db::Currency> rows) { _apply(std::move(rows)); })
+        .start();
 }
 
 void CurrencyField::_apply(std::vector<db::Currency> rows)

@@ -2,7 +2,6 @@
 
 #include "tavlo/core/flow.h"
 #include "tavlo/core/format.h"
-#include "tavlo/core/when_finished.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/documents/foreign_text.h"
@@ -54,21 +53,18 @@ void listRateDone(const ListRatePromise& promise, bool value)
 // (a flow stopped in its last step finishes as done: `onDone` tells by what the steps left).
 template <typename T, typename Done> void listRateEnd(QFuture<T> ended, ListRatePromise promise, Done onDone)
 {
-    whenFinished(std::move(ended), QCoreApplication::instance(), [promise, onDone](QFuture<T> done) {
-        try {
-            done.waitForFinished(); // rethrows the failure
-        } catch (...) {
-            promise->setException(std::current_exception());
+    Flow(QCoreApplication::instance(),
+        [promise](std::exception_ptr error) {
+            promise->setException(error);
             promise->finish();
-            return;
-        }
-        bool answered = !done.isCanceled();
-        if constexpr (!std::is_void_v<T>)
-            answered = answered && done.resultCount() > 0;
-        if (!answered)
-            return listRateDone(promise, false);
-        onDone();
-    });
+        })
+        .then([ended] { return ended; })
+        .then([onDone]() mutable { onDone(); })
+        .finally([promise](FlowBase::Ending how) {
+            if (how == FlowBase::Ending::stopped)
+                listRateDone(promise, false);
+        })
+        .start();
 }
 
 // Stores `price` as the currency's list rate and nothing else; the promise gets true, or the

@@ -1,7 +1,8 @@
 #include "tavlo/ui/custdisplay/cust_display_idle.h"
 
 #include "tavlo/core/background_pool.h"
-#include "tavlo/core/when_finished.h"
+#include "tavlo/core/flow.h"
+#include "tavlo/core/run_on.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/image_service.h"
 #include "tavlo/ui/custdisplay/cust_display_look.h"
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTextLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <utility>
@@ -111,7 +111,7 @@ void CustDisplayIdlePicture::want(const QString& path)
     _image = {};
     _failure.clear();
     emit changed();
-    QFuture<Decoded> future = QtConcurrent::run(&backgroundPool(), [path] {
+    QFuture<Decoded> future = runOn(backgroundPool(), [path] {
         Decoded out;
         try {
             out.image = read(path, &out.why);
@@ -122,18 +122,20 @@ void CustDisplayIdlePicture::want(const QString& path)
         }
         return out;
     });
-    whenFinished(future, this, [this, key, generation](QFuture<Decoded> done) {
-        if (generation != _generation)
-            return;
-        Decoded result = done.result();
-        if (result.image.isNull()) {
-            _fail(key, result.why);
-            return;
-        }
-        _state = State::ready;
-        _image = std::move(result.image);
-        emit changed();
-    });
+    // The job answers its own failure, in `why`; a newer picture overtakes this one.
+    Flow(this, nullptr)
+        .whileCurrent([this, generation] { return generation == _generation; })
+        .then([future] { return Flow::sole(future); })
+        .then([this, key](Decoded result) {
+            if (result.image.isNull()) {
+                _fail(key, result.why);
+                return;
+            }
+            _state = State::ready;
+            _image = std::move(result.image);
+            emit changed();
+        })
+        .start();
 }
 
 void CustDisplayIdlePicture::_fail(const Key& key, const QString& why)

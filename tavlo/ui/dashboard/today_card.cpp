@@ -3,10 +3,10 @@
 #include "quv_ui/src/dash.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/db/app_database.h"
-#include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/home_texts.h"
 #include "tavlo/services/settings.h"
@@ -188,24 +188,30 @@ void TodayCard::_runOnce()
         ErrorReport::report(std::current_exception());
         return;
     }
-    // Once the card is gone nothing here runs.
-    docStep(
-        asked, this,
-        [this](const db::TodaySummary& summary) {
+    // Once the card is gone nothing here runs. The figures shown stay on a failure, which goes to
+    // the application's error report.
+    Flow(this,
+        [this](std::exception_ptr error) {
+            _loading = false;
+            ErrorReport::report(error);
+        })
+        .then([asked] { return asked; })
+        .then([this](const db::TodaySummary& summary) {
             _summary = summary;
             _render();
             if (_again)
                 _runOnce();
             else
                 _loading = false;
-        },
-        [this](std::exception_ptr error) {
-            // The figures shown stay; the failure goes to the application's error report.
+        })
+        .finally([this](FlowBase::Ending how) {
+            if (how != FlowBase::Ending::stopped)
+                return;
             _loading = false;
-            ErrorReport::report(error
-                    ? error
-                    : std::make_exception_ptr(std::runtime_error("the figures of the day did not come")));
-        });
+            ErrorReport::report(
+                std::make_exception_ptr(std::runtime_error("the figures of the day did not come")));
+        })
+        .start();
 }
 
 void TodayCard::_atMidnight()

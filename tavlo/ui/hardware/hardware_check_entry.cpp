@@ -1,4 +1,5 @@
 // The way into the device check page from outside the settings: its entry check.
+#include "tavlo/core/flow.h"
 #include "tavlo/core/when_finished.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/ui_host.h"
@@ -7,63 +8,63 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QPromise>
 
 #include <memory>
+#include <optional>
 
 namespace tavlo {
+
+namespace {
+
+// The answer of a password question, where one that failed is a "no": it gave no right, and the
+// page stays shut.
+QFuture<bool> noOnFailure(QFuture<bool> question, QObject* guard)
+{
+    return thenOn(std::move(question), guard, [](QFuture<bool> asked) {
+        try {
+            return asked.resultCount() > 0 && asked.result();
+        } catch (...) {
+            return false;
+        }
+    });
+}
+
+} // namespace
 
 QFuture<void> HardwareCheckPage::openFrom(const ControlContext& ctx)
 {
     const QPointer<QWidget> screen = ctx.screen;
     if (!screen)
         return QtFuture::makeReadyFuture();
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> closed = promise->future();
-    // Each wait is the screen's: once it goes nothing more happens and the answer is cancelled.
-    const auto push = [promise, screen](LockLevel level) {
-        if (!screen) {
-            promise->finish();
-            return;
-        }
-        whenFinished(open(screen, level), QCoreApplication::instance(),
-            [promise](QFuture<void>) { promise->finish(); });
-    };
-    whenFinished(SettingsLock::enter(screen), screen.data(),
-        [promise, screen, push](QFuture<std::optional<LockLevel>> entered) {
-            std::optional<LockLevel> level;
-            try {
-                if (entered.resultCount() > 0)
-                    level = entered.result();
-            } catch (...) {
-                promise->setException(std::current_exception());
-                promise->finish();
-                return;
-            }
-            if (!level || !screen) {
-                promise->finish();
-                return;
-            }
-            if (*level == LockLevel::admin
-                || !SettingsLock::locked(ContextX::settings(screen), QStringLiteral("hardwareCheck"))) {
-                push(*level);
-                return;
-            }
-            whenFinished(SettingsLock::askAdmin(screen), screen.data(), [promise, push](QFuture<bool> right) {
-                bool given = false;
-                try {
-                    given = right.resultCount() > 0 && right.result();
-                } catch (...) {
-                    given = false; // a password question that failed gave no right: the page stays shut
-                }
-                if (given)
-                    push(LockLevel::admin);
-                else
-                    promise->finish();
-            });
-        });
-    return closed;
+    auto given = std::make_shared<std::optional<LockLevel>>();
+    // The questions are the screen's: once it goes nothing more happens and the answer is
+    // cancelled.
+    QFuture<void> asked
+        = Flow(screen.data(), nullptr)
+              .then([screen] { return SettingsLock::enter(screen); })
+              .then([screen, given](const std::optional<LockLevel>& level) {
+                  if (!level)
+                      throw Flow::Finish();
+                  if (*level == LockLevel::admin
+                      || !SettingsLock::locked(ContextX::settings(screen), QStringLiteral("hardwareCheck"))) {
+                      *given = level;
+                      throw Flow::Finish();
+                  }
+                  return noOnFailure(SettingsLock::askAdmin(screen), screen);
+              })
+              .then([given](bool right) {
+                  if (right)
+                      *given = LockLevel::admin;
+              })
+              .start();
+    // The page, once opened, is waited for whatever becomes of the screen meanwhile.
+    QObject* app = QCoreApplication::instance();
+    return Flow(app, nullptr)
+        .then([asked] { return asked; })
+        .then([screen, given, app] {
+            return *given && screen ? endOf(open(screen, **given), app) : QtFuture::makeReadyFuture();
+        })
+        .start();
 }
 
 } // namespace tavlo

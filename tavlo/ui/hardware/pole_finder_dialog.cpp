@@ -2,7 +2,6 @@
 
 #include "tavlo/core/flow.h"
 #include "tavlo/core/ui_texts.h"
-#include "tavlo/core/when_finished.h"
 #include "tavlo/devices/pole_display.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/l10n/pole_texts.h"
@@ -107,18 +106,29 @@ void PoleFinderDialog::showEvent(QShowEvent* event)
     _cols = settings.poleCols();
     const Source& source = sourceSlot();
     QFuture<QList<PoleCandidate>> listed = source ? source(settings) : PoleFinder::candidates(settings);
-    whenFinished(listed, this, [this](QFuture<QList<PoleCandidate>> done) {
-        if (!_shown())
-            return;
-        try {
-            _candidates = done.result();
-        } catch (const std::exception& e) {
-            Diag::log(QStringLiteral("pole"),
-                QStringLiteral("search: no port list: ") + QString::fromUtf8(e.what()));
+    // A list that failed is an empty one, said in the log; any other failure is the
+    // application's uncaught error.
+    Flow(this,
+        [this](std::exception_ptr error) {
+            if (!_shown())
+                return;
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                Diag::log(QStringLiteral("pole"),
+                    QStringLiteral("search: no port list: ") + QString::fromUtf8(e.what()));
+            }
             _candidates = QList<PoleCandidate>();
-        }
-        _render();
-    });
+            _render();
+        })
+        .then([listed] { return listed; })
+        .then([this](QList<PoleCandidate> found) {
+            if (!_shown())
+                return;
+            _candidates = std::move(found);
+            _render();
+        })
+        .start();
     _render();
 }
 
@@ -135,14 +145,19 @@ void PoleFinderDialog::_show(int index)
     _step = index;
     _failed.clear();
     _render();
-    whenFinished(PoleFinder::show(*_candidates, _bauds.value(index, 9600), _proto, _cols), this,
-        [this](QFuture<PoleFailures> done) {
+    // A step that failed is the application's uncaught error: it leaves this slot for its route.
+    Flow(this, [](std::exception_ptr error) { std::rethrow_exception(error); })
+        .then([this, index] {
+            return PoleFinder::show(*_candidates, _bauds.value(index, 9600), _proto, _cols);
+        })
+        .then([this](PoleFailures failed) {
             if (!_shown())
                 return;
-            _failed = done.result();
+            _failed = std::move(failed);
             _busy = false;
             _render();
-        });
+        })
+        .start();
 }
 
 void PoleFinderDialog::_nothing()
@@ -155,14 +170,18 @@ void PoleFinderDialog::_nothing()
     }
     _busy = true;
     _render();
-    whenFinished(PoleFinder::clear(*_candidates, _speed(), _proto, _cols), this, [this](QFuture<void>) {
-        Diag::log(QStringLiteral("pole"), QStringLiteral("search: not found"));
-        if (!_shown())
-            return;
-        _busy = false;
-        _result = UiTexts::hwFindNone.of(_l());
-        _render();
-    });
+    // Whatever became of the clearing, the search has ended.
+    Flow(this, nullptr)
+        .then([this] { return endOf(PoleFinder::clear(*_candidates, _speed(), _proto, _cols), this); })
+        .then([this] {
+            Diag::log(QStringLiteral("pole"), QStringLiteral("search: not found"));
+            if (!_shown())
+                return;
+            _busy = false;
+            _result = UiTexts::hwFindNone.of(_l());
+            _render();
+        })
+        .start();
 }
 
 void PoleFinderDialog::_picked(const PoleCandidate& candidate)
@@ -190,20 +209,25 @@ void PoleFinderDialog::_picked(const PoleCandidate& candidate)
                               })
                               .then([] { return PoleDisplay::instance().test(); })
                               .start();
-    whenFinished(shown, this, [this, candidate, speed](QFuture<void> done) {
-        if (!_shown())
-            return;
-        _busy = false;
-        try {
-            done.waitForFinished();
+    Flow(this,
+        [this](std::exception_ptr error) {
+            if (!_shown())
+                return;
+            _busy = false;
+            ContextX::snackError(this, error);
+            _render();
+        })
+        .then([this, shown] { return doneEvenIfCancelled(shown, this); })
+        .then([this, candidate, speed] {
+            if (!_shown())
+                return;
+            _busy = false;
             _found = true;
             _result = PoleTexts::found.of(
                 _l(), { PoleTexts::ltr(candidate.label), PoleTexts::ltr(QString::number(speed)) });
-        } catch (...) {
-            ContextX::snackError(this, std::current_exception());
-        }
-        _render();
-    });
+            _render();
+        })
+        .start();
 }
 
 void PoleFinderDialog::_again()

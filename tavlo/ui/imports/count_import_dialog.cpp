@@ -3,6 +3,7 @@
 
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/ltr_text.h"
 #include "tavlo/core/short_texts.h"
@@ -272,14 +273,11 @@ QStringList CountImportDialog::previewTexts() const
 void CountImportDialog::_saveList()
 {
     // The dialog stays open and says nothing afterwards; a failed write goes to the error report.
-    whenFinished(TableExport::saveCsv(skippedTable(_l, _plan), _saveDialogs), QCoreApplication::instance(),
-        [](QFuture<std::optional<QString>> done) {
-            try {
-                done.waitForFinished();
-            } catch (...) {
-                ErrorReport::report(std::current_exception());
-            }
-        });
+    Flow(QCoreApplication::instance(), [](std::exception_ptr error) {
+        ErrorReport::report(error);
+    }).then([this] {
+          return TableExport::saveCsv(skippedTable(_l, _plan), _saveDialogs);
+      }).start();
 }
 
 void CountImportDialog::_redraw()

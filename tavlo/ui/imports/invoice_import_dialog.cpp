@@ -4,6 +4,7 @@
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "quv_ui/src/type.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/core/format.h"
 #include "tavlo/core/short_texts.h"
 #include "tavlo/core/ui_texts.h"
@@ -265,14 +266,12 @@ void InvoiceImportDialog::_saveList()
 {
     ControlContext here = _ctx;
     here.screen = this;
-    whenFinished(TableExport::saveCsv(_skippedTable(), std::make_shared<WidgetTableSaveDialogs>(here)), this,
-        [](QFuture<std::optional<QString>> done) {
-            try {
-                done.waitForFinished();
-            } catch (...) {
-                ErrorReport::report(std::current_exception());
-            }
-        });
+    // A failed write goes to the error report.
+    Flow(this, [](std::exception_ptr error) { ErrorReport::report(error); })
+        .then([this, here] {
+            return TableExport::saveCsv(_skippedTable(), std::make_shared<WidgetTableSaveDialogs>(here));
+        })
+        .start();
 }
 
 void InvoiceImportDialog::_rebuild()

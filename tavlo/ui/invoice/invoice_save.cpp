@@ -77,12 +77,13 @@ QFuture<void> InvoiceEditor::_save(bool printAfter)
     flow.onlyIf([this] { return _passesPlainChecks(); });
     FlowOf<db::CheckedSave> answered = flow.then([this, run] { return _checkOrWrite(*run); });
     FlowOf<Checked> checked
-        = answered.then([this](db::CheckedSave answer) { return _judge(std::move(answer)); });
+        = std::move(answered).then([this](db::CheckedSave answer) { return _judge(std::move(answer)); });
     checked.ask([this](const Checked& c) { return _confirmShortStock(c.shortItems); });
     // The save goes on whatever became of the offer.
     if (_state.rateByHand)
-        checked.ask([this] { return _offerListRate().then(QtFuture::Launch::Sync, [] { return true; }); });
-    checked.then([this, run](Checked c) { return _write(*run, std::move(c.written)); })
+        checked.ask([this] { return thenOn(_offerListRate(), this, [] { return true; }); });
+    std::move(checked)
+        .then([this, run](Checked c) { return _write(*run, std::move(c.written)); })
         .then([this, run](const db::InvoiceHead& written) { _saved(*run, written); })
         .then([this, run] { return run->printAfter ? _print() : QtFuture::makeReadyFuture(); })
         .finally([this, run](FlowBase::Ending how) {

@@ -2,8 +2,8 @@
 
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/core/ui_texts.h"
-#include "tavlo/documents/doc_step.h"
 #include "tavlo/l10n/picture_texts.h"
 #include "tavlo/services/image_service.h"
 #include "tavlo/ui/controls/hint_text.h"
@@ -260,22 +260,23 @@ void ItemPictureStrip::_add()
         ++_picksDone;
         emit picked();
     };
-    docStep(
-        ImageService::pickMany(free, files), this,
-        [this, ended](const PickResult& result) {
+    // A pick that failed, or ended without an answer, read no picture: the user is told so, and
+    // that is all there is to do about its error.
+    Flow(this, nullptr)
+        .then([free, files] { return ImageService::pickMany(free, files); })
+        .then([this](const PickResult& result) {
             const L& l = AppScope::of(this).l();
             if (!result.pictures.isEmpty())
                 _set(_pictures + result.pictures);
             if (result.extra > 0)
                 ContextX::snack(this, PictureTexts::notAdded.of(l, { QString::number(result.extra) }));
+        })
+        .finally([this, ended](FlowBase::Ending how) {
+            if (how != FlowBase::Ending::done)
+                ContextX::snack(this, PictureTexts::unreadable.of(AppScope::of(this).l()));
             ended();
-        },
-        [this, ended](std::exception_ptr unreadable) {
-            // A pick that failed, or ended without an answer, read no picture: the user is told
-            // so, and that is all there is to do about it.
-            ContextX::snack(this, PictureTexts::unreadable.of(AppScope::of(this).l()));
-            ended();
-        });
+        })
+        .start();
 }
 
 void ItemPictureStrip::_view(int i)

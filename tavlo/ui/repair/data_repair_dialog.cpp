@@ -274,7 +274,7 @@ void DataRepairDialog::check()
         std::shared_ptr<Shown> line;
     };
     auto run = std::make_shared<Checking>();
-    Flow flow(this, {});
+    Flow flow(this, [this](std::exception_ptr error) { _failed(error); });
     if (SafePrefsStore* store = SafePrefsStore::instance()) {
         flow.then([this, store, run] {
                 if (store->heal() != PrefsHeal::none) {
@@ -360,18 +360,13 @@ void DataRepairDialog::check()
 
 void DataRepairDialog::_start(Flow& flow)
 {
-    // The flow's end tells a failure (shown) from a wait that ended without an answer, which
-    // failed nowhere: nothing to show, the dialog is free. A flow done has freed it itself.
-    whenFinished(flow.start(), this, [this](QFuture<void> ended) {
-        try {
-            ended.waitForFinished(); // rethrows the failure
-        } catch (...) {
-            _failed(std::current_exception());
-            return;
-        }
-        if (ended.isCanceled())
+    // A failure is shown; a wait that ended without an answer failed nowhere: nothing to show,
+    // the dialog is free. A flow done has freed it itself.
+    flow.finally([this](FlowBase::Ending how) {
+        if (how == FlowBase::Ending::stopped)
             _setBusy(false);
     });
+    flow.start();
 }
 
 void DataRepairDialog::_finish()
@@ -564,19 +559,14 @@ QFuture<std::exception_ptr> settled(const std::function<QFuture<void>()>& work)
     } catch (...) {
         return QtFuture::makeReadyFuture(std::current_exception());
     }
-    auto answer = std::make_shared<QPromise<std::exception_ptr>>();
-    answer->start();
-    whenFinished(running, QCoreApplication::instance(), [answer](QFuture<void> done) {
-        std::exception_ptr error;
+    return thenOn(running, QCoreApplication::instance(), [](QFuture<void> done) {
         try {
             done.waitForFinished();
         } catch (...) {
-            error = std::current_exception();
+            return std::current_exception();
         }
-        answer->addResult(error);
-        answer->finish();
+        return std::exception_ptr();
     });
-    return answer->future();
 }
 
 } // namespace

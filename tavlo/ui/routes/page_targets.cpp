@@ -1,5 +1,6 @@
 #include "tavlo/ui/routes/page_targets.h"
 
+#include "tavlo/core/flow.h"
 #include "tavlo/ui/attributes/x_center_report_page.h"
 #include "tavlo/ui/doc_list/doc_list_page.h"
 #include "tavlo/ui/items/items_page.h"
@@ -131,20 +132,17 @@ QWidget* settingsPage(LockLevel level, QWidget* parent)
 
 QFuture<QWidget*> openSettings(QWidget* context)
 {
-    auto promise = std::make_shared<QPromise<QWidget*>>();
-    promise->start();
     // The wait is the screen's: once it goes the page is not made and the answer is cancelled.
-    whenFinished(
-        SettingsLock::enter(context), context, [promise, context](QFuture<std::optional<LockLevel>> entered) {
-            QWidget* page = nullptr;
-            if (entered.resultCount() > 0 && entered.result()) {
-                Navigator* nav = Navigator::of(context);
-                page = settingsPage(*entered.result(), nav ? static_cast<QWidget*>(nav) : context);
-            }
-            promise->addResult(page);
-            promise->finish();
-        });
-    return promise->future();
+    auto page = std::make_shared<QWidget*>(nullptr);
+    return Flow(context, nullptr)
+        .then([context] { return SettingsLock::enter(context); })
+        .then([context, page](const std::optional<LockLevel>& level) {
+            if (!level)
+                return;
+            Navigator* nav = Navigator::of(context);
+            *page = settingsPage(*level, nav ? static_cast<QWidget*>(nav) : context);
+        })
+        .startAnswering([page] { return *page; }, std::optional<QWidget*>(nullptr));
 }
 
 bool hasTilePage(const QString& tileId)

@@ -537,29 +537,35 @@ void WeightDialog::_readScale()
         return;
     _busy = true;
     _rebuild();
-    whenFinished(_devices.readOnce(ScaleDeviceConfig::fromSettings(ContextX::settings(this))), this,
-        [this](QFuture<ScaleRead> done) {
+    // A read that ended without an answer is one that read nothing.
+    auto shown = [this](const ScaleRead& reading) {
+        if (_done)
+            return;
+        _busy = false;
+        if (reading.ok) {
+            _manual = true;
+            _candidate.reset();
+            _weight->setText(Fmt::weight(reading.weight, _decimals));
+        } else {
+            ContextX::snack(this, ErrorText::scale(*_l, reading.code));
+        }
+        _rebuild();
+    };
+    Flow(this,
+        [this](std::exception_ptr error) {
             if (_done)
                 return;
             _busy = false;
-            ScaleRead reading;
-            try {
-                if (done.resultCount() > 0)
-                    reading = done.result();
-            } catch (...) {
-                _rebuild();
-                ContextX::snackError(this, std::current_exception());
-                return;
-            }
-            if (reading.ok) {
-                _manual = true;
-                _candidate.reset();
-                _weight->setText(Fmt::weight(reading.weight, _decimals));
-            } else {
-                ContextX::snack(this, ErrorText::scale(*_l, reading.code));
-            }
             _rebuild();
-        });
+            ContextX::snackError(this, error);
+        })
+        .then([this] { return _devices.readOnce(ScaleDeviceConfig::fromSettings(ContextX::settings(this))); })
+        .then(shown)
+        .finally([shown](FlowBase::Ending how) {
+            if (how == FlowBase::Ending::stopped)
+                shown(ScaleRead());
+        })
+        .start();
 }
 
 void WeightDialog::_applyLabel(const QString& text)
@@ -569,19 +575,15 @@ void WeightDialog::_applyLabel(const QString& text)
         ContextX::snack(this, weighText(_l, WeightTexts::noPatternMatches));
         return;
     }
-    whenFinished(ScaleBarcode::findItem(ContextX::db(this), *scan), this,
-        [this, scan = *scan](QFuture<std::optional<db::ItemView>> done) {
+    Flow(this,
+        [this](std::exception_ptr error) {
+            if (!_done)
+                ContextX::snackError(this, error);
+        })
+        .then([this, scan = *scan] { return ScaleBarcode::findItem(ContextX::db(this), scan); })
+        .then([this, scan = *scan](const std::optional<db::ItemView>& found) {
             if (_done)
                 return;
-            std::optional<db::ItemView> found;
-            try {
-                if (done.resultCount() == 0)
-                    return;
-                found = done.result();
-            } catch (...) {
-                ContextX::snackError(this, std::current_exception());
-                return;
-            }
             if (found && found->mat.mid != _item.mat.mid) {
                 ContextX::snack(this,
                     weighText(_l, WeightTexts::noItemWithBarcode) + QStringLiteral(": ") + found->mat.aNa);
@@ -601,7 +603,8 @@ void WeightDialog::_applyLabel(const QString& text)
             _price = price;
             _weight->setText(Fmt::weight(quantity, _decimals));
             _rebuild();
-        });
+        })
+        .start();
 }
 
 } // namespace tavlo

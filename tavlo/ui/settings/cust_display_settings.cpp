@@ -4,6 +4,7 @@
 #include "quv_ui/src/palette.h"
 #include "tavlo/core/background_pool.h"
 #include "tavlo/core/ltr_text.h"
+#include "tavlo/core/run_on.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/devices/cust_display.h"
 #include "tavlo/devices/device_set.h"
@@ -34,7 +35,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -543,8 +543,8 @@ void CustDisplaySettings::_renderPicture(const QString& path)
         .whileCurrent([this, load] { return load == _thumbLoads; })
         // Decoded off the UI thread, small, under the picture service's limits.
         .then([path, ratio] {
-            return QtConcurrent::run(
-                &backgroundPool(), [path, ratio] { return custDispThumbnail(path, thumbnailHeight, ratio); });
+            return runOn(
+                backgroundPool(), [path, ratio] { return custDispThumbnail(path, thumbnailHeight, ratio); });
         })
         .then([this, path, shown](const QImage& picture) {
             if (picture.isNull())

@@ -1,10 +1,10 @@
 #include "tavlo/ui/settings/scale_section.h"
 
-#include "QtConcurrent/QtConcurrentRun"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
 #include "tavlo/core/background_pool.h"
 #include "tavlo/core/format.h"
+#include "tavlo/core/run_on.h"
 #include "tavlo/devices/device_set.h"
 #include "tavlo/devices/scale_capture.h"
 #include "tavlo/devices/scale_device.h"
@@ -438,7 +438,7 @@ void ScaleSection::captureScale()
                 capture->at = at;
                 capture->count = bytes.size();
                 // About 115 KB in 10 s at 115200 baud: the dump is made off the UI thread.
-                return QtConcurrent::run(&backgroundPool(),
+                return runOn(backgroundPool(),
                     [bytes, config, at] { return ScaleCapture::text(bytes, config, at).toUtf8(); });
             })
             .then([this, capture](const QByteArray& utf8) {

@@ -2,6 +2,7 @@
 
 #include "quv_ui/src/fx.h"
 #include "quv_ui/src/material.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/diag.h"
@@ -73,9 +74,12 @@ void Bootstrap::start()
         _settingsIn(loading, attempt);
         return;
     }
-    // The waits are the bootstrap's: once it is gone nothing runs.
-    whenFinished(loading, this,
-        [this, attempt](QFuture<std::shared_ptr<Settings>> f) { _settingsIn(std::move(f), attempt); });
+    // The waits are the bootstrap's: once it is gone nothing runs. The read's failure is for
+    // `_settingsIn` to show.
+    Flow(this, nullptr)
+        .then([this, loading] { return endOf(loading, this); })
+        .then([this, loading, attempt] { _settingsIn(loading, attempt); })
+        .start();
 }
 
 void Bootstrap::_settingsIn(QFuture<std::shared_ptr<Settings>> f, int attempt)
@@ -97,26 +101,22 @@ void Bootstrap::_settingsIn(QFuture<std::shared_ptr<Settings>> f, int attempt)
         return;
     }
     std::shared_ptr<db::AppDatabase> shared(database.release());
-    whenFinished(probeDatabase(*shared, *settings), this, [this, attempt, shared, settings](QFuture<void> p) {
-        try {
-            p.waitForFinished();
-        } catch (...) {
-            const std::exception_ptr error = std::current_exception();
-            Diag::log(QStringLiteral("app"),
-                QStringLiteral("start failed: ") + ErrorText::details(error, std::nullopt, true));
-            try {
-                // Kept alive until the close has run.
-                whenFinished(shared->close(), QCoreApplication::instance(), [shared](QFuture<void>) {});
-            } catch (...) {
-            }
+    auto failed = [this, attempt, shared](std::exception_ptr error) {
+        Diag::log(QStringLiteral("app"),
+            QStringLiteral("start failed: ") + ErrorText::details(error, std::nullopt, true));
+        // The step keeps the object alive until its close has run; a close that fails changes
+        // nothing here.
+        Flow(QCoreApplication::instance(), nullptr).then([shared] { return shared->close(); }).start();
+        if (attempt == _attempt)
+            _failed(error, attempt);
+    };
+    Flow(this, failed)
+        .then([shared, settings] { return probeDatabase(*shared, *settings); })
+        .then([this, attempt, shared, settings] {
             if (attempt == _attempt)
-                _failed(error, attempt);
-            return;
-        }
-        if (attempt != _attempt)
-            return;
-        _done(settings, shared, attempt);
-    });
+                _done(settings, shared, attempt);
+        })
+        .start();
 }
 
 void Bootstrap::_failed(std::exception_ptr error, int attempt)

@@ -1,5 +1,6 @@
 #include "tavlo/ui/shell/desktop.h"
 
+#include "tavlo/core/flow.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/ui_host.h"
 #include "tavlo/ui/shell/error_report.h"
@@ -159,7 +160,8 @@ void Desktop::onWindowClose()
     } catch (...) {
         step = QtFuture::makeReadyFuture();
     }
-    whenFinished(step, this, [this](QFuture<void>) { _destroy(); });
+    // The window goes whatever became of the close's work.
+    Flow(this, nullptr).then([this, step] { return endOf(step, this); }).then([this] { _destroy(); }).start();
 }
 
 void Desktop::_destroy()

@@ -1,6 +1,6 @@
 #include "tavlo/ui/shell/list_warmup.h"
 
-#include "tavlo/core/when_finished.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/ledger/ledger_db.h"
@@ -38,14 +38,11 @@ void ListWarmup::_catalogue()
     db::AppDatabase* database = _still();
     if (!database)
         return _end();
-    whenFinished(database->catalogue().catalog(), this, [this](QFuture<db::ItemList> f) {
-        try {
-            f.waitForFinished();
-        } catch (...) {
-            return _end(); // a warm-up that fails only ends early: each list reads for itself
-        }
-        _days();
-    });
+    // A warm-up that fails only ends early: each list reads for itself.
+    Flow(this, [this](std::exception_ptr) { _end(); })
+        .then([this, database] { return doneEvenIfCancelled(database->catalogue().catalog(), this); })
+        .then([this] { _days(); })
+        .start();
 }
 
 void ListWarmup::_days()

@@ -2,6 +2,7 @@
 
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/core/ui_texts.h"
 #include "tavlo/l10n/app_localizations.h"
 #include "tavlo/services/settings.h"
@@ -13,12 +14,14 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
@@ -29,44 +32,12 @@ namespace tavlo {
 
 namespace {
 
-template <typename T> std::shared_ptr<QPromise<T>> started()
+// The lock's flows: their waits are the application's, so that a dialog's answer goes on even
+// once its screen is gone. A screen that goes takes its dialog along, which answers "no"; a step
+// that needs the screen finds it gone and ends the flow with the answer given so far.
+Flow lockFlow()
 {
-    auto promise = std::make_shared<QPromise<T>>();
-    promise->start();
-    return promise;
-}
-
-template <typename T> void finish(const std::shared_ptr<QPromise<T>>& promise, T value)
-{
-    promise->addResult(std::move(value));
-    promise->finish();
-}
-
-void finish(const std::shared_ptr<QPromise<void>>& promise)
-{
-    promise->finish();
-}
-
-// The answer of a flow whose waits are its screen's: once the screen goes none goes on, and the
-// answer is `*whenGone` then (an answer already given stays); none when the flow has handed its
-// answer to a step that outlives the screen.
-template <typename T> using WhenGone = std::shared_ptr<std::optional<T>>;
-
-template <typename T> std::shared_ptr<QPromise<T>> startedWhile(QWidget* screen, WhenGone<T> whenGone)
-{
-    auto promise = started<T>();
-    QObject::connect(screen, &QObject::destroyed, [promise, whenGone] {
-        if (*whenGone)
-            finish(promise, **whenGone);
-    });
-    return promise;
-}
-
-std::shared_ptr<QPromise<void>> startedWhile(QWidget* screen)
-{
-    auto promise = started<void>();
-    QObject::connect(screen, &QObject::destroyed, [promise] { finish(promise); });
-    return promise;
+    return Flow(QCoreApplication::instance(), nullptr);
 }
 
 // A finished future of a plain value.
@@ -186,10 +157,10 @@ QFuture<std::optional<LockLevel>> SettingsLock::enter(QWidget* context)
 
 QFuture<bool> SettingsLock::askAdmin(QWidget* context)
 {
-    auto promise = started<bool>();
-    whenFinished(_ask(context, true), QCoreApplication::instance(),
-        [promise](QFuture<std::optional<LockLevel>> f) { finish(promise, f.result() == LockLevel::admin); });
-    return promise->future();
+    return lockFlow()
+        .then([context] { return _ask(context, true); })
+        .then([](const std::optional<LockLevel>& level) { return level == LockLevel::admin; })
+        .startAnswering();
 }
 
 QFuture<bool> SettingsLock::allow(QWidget* context, const QString& key)
@@ -199,10 +170,10 @@ QFuture<bool> SettingsLock::allow(QWidget* context, const QString& key)
         return askAdmin(context);
     if (!settings.hasPassword())
         return ready(true);
-    auto promise = started<bool>();
-    whenFinished(_ask(context, false), QCoreApplication::instance(),
-        [promise](QFuture<std::optional<LockLevel>> f) { finish(promise, f.result().has_value()); });
-    return promise->future();
+    return lockFlow()
+        .then([context] { return _ask(context, false); })
+        .then([](const std::optional<LockLevel>& level) { return level.has_value(); })
+        .startAnswering();
 }
 
 QFuture<std::optional<LockLevel>> SettingsLock::_ask(QWidget* context, bool adminOnly)
@@ -234,48 +205,36 @@ QFuture<std::optional<LockLevel>> SettingsLock::_ask(QWidget* context, bool admi
     column->addLayout(row);
     field->setFocus();
 
-    QWidget* screen = context;
-    auto whenGone = std::make_shared<std::optional<std::optional<LockLevel>>>(std::optional<LockLevel>());
-    auto promise = startedWhile(screen, whenGone);
+    QPointer<QWidget> screen(context);
     auto answer = runDialog<Answer>(
         *scope.host(), dialog,
         [field](int code) {
             return Answer { code, field->text(), {} };
         },
         Answer {});
-    whenFinished(answer, screen, [promise, screen, adminOnly, whenGone](QFuture<Answer> f) {
-        const Answer a = f.result();
-        if (a.code == QDialog::Rejected) {
-            finish(promise, std::optional<LockLevel>());
-            return;
-        }
-        AppScope* scope = AppScope::find(screen);
-        if (!scope) {
-            finish(promise, std::optional<LockLevel>());
-            return;
-        }
-        if (a.code == forgotCode) {
-            whenGone->reset(); // the recovery answers, even once the screen is gone
-            whenFinished(recover(screen), QCoreApplication::instance(), [promise](QFuture<bool> r) {
-                finish(promise, r.result() ? std::optional<LockLevel>(LockLevel::admin) : std::nullopt);
-            });
-            return;
-        }
-        Settings& settings = scope->settings();
-        if (settings.checkAdmin(a.text)) {
-            finish(promise, std::optional<LockLevel>(LockLevel::admin));
-            return;
-        }
-        if (!adminOnly && settings.hasPassword() && settings.checkPassword(a.text)) {
-            finish(
-                promise, std::optional<LockLevel>(settings.hasAdmin() ? LockLevel::login : LockLevel::admin));
-            return;
-        }
-        if (scope->host())
-            scope->host()->snack(inLang(scope->l(), "Wrong password", "كلمة المرور خاطئة"));
-        finish(promise, std::optional<LockLevel>());
-    });
-    return promise->future();
+    auto level = std::make_shared<std::optional<LockLevel>>();
+    return lockFlow()
+        .then([answer] { return answer; })
+        .then([screen, adminOnly, level](const Answer& a) {
+            AppScope* scope = screen ? AppScope::find(screen) : nullptr;
+            if (a.code == QDialog::Rejected || !scope)
+                throw Flow::Finish();
+            if (a.code == forgotCode)
+                return recover(screen); // it answers, even once the screen is gone
+            Settings& settings = scope->settings();
+            if (settings.checkAdmin(a.text))
+                *level = LockLevel::admin;
+            else if (!adminOnly && settings.hasPassword() && settings.checkPassword(a.text))
+                *level = settings.hasAdmin() ? LockLevel::login : LockLevel::admin;
+            else if (scope->host())
+                scope->host()->snack(inLang(scope->l(), "Wrong password", "كلمة المرور خاطئة"));
+            throw Flow::Finish();
+        })
+        .then([level](bool recovered) {
+            if (recovered)
+                *level = LockLevel::admin;
+        })
+        .startAnswering([level] { return *level; }, std::optional<LockLevel>());
 }
 
 QFuture<bool> SettingsLock::setAdmin(QWidget* context, const std::optional<QString>& title)
@@ -300,49 +259,40 @@ QFuture<bool> SettingsLock::setAdmin(QWidget* context, const std::optional<QStri
     column->addWidget(buttons(dialog, l, "Save", "حفظ"));
     field->setFocus();
 
-    QWidget* screen = context;
-    // Once the password is set, the answer is yes even when the screen goes.
-    auto set = std::make_shared<std::optional<bool>>(false);
-    auto promise = startedWhile(screen, set);
+    QPointer<QWidget> screen(context);
     auto answer = runDialog<Answer>(
         *scope.host(), dialog,
         [field, again](int code) {
             return Answer { code, field->text(), again->text() };
         },
         Answer {});
-    whenFinished(answer, screen, [promise, screen, first, set](QFuture<Answer> f) {
-        const Answer a = f.result();
-        AppScope* scope = AppScope::find(screen);
-        if (a.code != QDialog::Accepted || !scope) {
-            finish(promise, false);
-            return;
-        }
-        const L& l = scope->l();
-        if (a.text.size() < 4) {
-            if (scope->host())
-                scope->host()->snack(
-                    inLang(l, "Password must be at least 4 characters", "كلمة السر 4 أحرف على الأقل"));
-            finish(promise, false);
-            return;
-        }
-        if (a.text != a.second) {
-            if (scope->host())
-                scope->host()->snack(inLang(l, "Passwords do not match", "كلمتا السر غير متطابقتين"));
-            finish(promise, false);
-            return;
-        }
-        scope->settings().setAdmin(a.text);
-        *set = true;
-        whenFinished(newRecoveryCode(screen), screen, [promise, screen, first](QFuture<void>) {
-            if (!first) {
-                finish(promise, true);
-                return;
+    // Once the password is set, the answer is yes even when the screen goes.
+    auto set = std::make_shared<bool>(false);
+    return lockFlow()
+        .then([answer] { return answer; })
+        .then([screen, set](const Answer& a) {
+            AppScope* scope = screen ? AppScope::find(screen) : nullptr;
+            if (a.code != QDialog::Accepted || !scope)
+                throw Flow::Finish();
+            const L& l = scope->l();
+            if (a.text.size() < 4 || a.text != a.second) {
+                if (scope->host())
+                    scope->host()->snack(a.text.size() < 4
+                            ? inLang(
+                                l, "Password must be at least 4 characters", "كلمة السر 4 أحرف على الأقل")
+                            : inLang(l, "Passwords do not match", "كلمتا السر غير متطابقتين"));
+                throw Flow::Finish();
             }
-            whenFinished(pickLocks(screen), QCoreApplication::instance(),
-                [promise](QFuture<void>) { finish(promise, true); });
-        });
-    });
-    return promise->future();
+            scope->settings().setAdmin(a.text);
+            *set = true;
+            return newRecoveryCode(screen);
+        })
+        .then([screen, first] {
+            if (!first || !screen)
+                throw Flow::Finish();
+            return pickLocks(screen);
+        })
+        .startAnswering([set] { return *set; }, false);
 }
 
 QString SettingsLock::makeRecoveryCode()
@@ -400,9 +350,7 @@ QFuture<void> SettingsLock::newRecoveryCode(QWidget* context)
     });
     auto done = runDialog<int>(
         *host, dialog, [](int code) { return code; }, 0);
-    auto promise = started<void>();
-    whenFinished(done, QCoreApplication::instance(), [promise](QFuture<int>) { finish(promise); });
-    return promise->future();
+    return endOf(done, QCoreApplication::instance());
 }
 
 QFuture<bool> SettingsLock::recover(QWidget* context)
@@ -425,34 +373,29 @@ QFuture<bool> SettingsLock::recover(QWidget* context)
     column->addWidget(buttons(dialog, l, "OK", "موافق"));
     field->setFocus();
 
-    QWidget* screen = context;
-    auto whenGone = std::make_shared<std::optional<bool>>(false);
-    auto promise = startedWhile(screen, whenGone);
+    QPointer<QWidget> screen(context);
     auto answer = runDialog<Answer>(
         *scope.host(), dialog,
         [field](int code) {
             return Answer { code, field->text(), {} };
         },
         Answer {});
-    whenFinished(answer, screen, [promise, screen, whenGone](QFuture<Answer> f) {
-        const Answer a = f.result();
-        AppScope* scope = AppScope::find(screen);
-        if (a.code != QDialog::Accepted || !scope) {
-            finish(promise, false);
-            return;
-        }
-        const L& l = scope->l();
-        if (!scope->settings().checkRecovery(a.text)) {
-            if (scope->host())
-                scope->host()->snack(inLang(l, "Wrong recovery code", "رمز الاسترداد غير صحيح"));
-            finish(promise, false);
-            return;
-        }
-        whenGone->reset(); // the new password's dialog answers, even once the screen is gone
-        whenFinished(setAdmin(screen, inLang(l, "New admin password", "كلمة مرور المدير الجديدة")),
-            QCoreApplication::instance(), [promise](QFuture<bool> r) { finish(promise, r.result()); });
-    });
-    return promise->future();
+    return lockFlow()
+        .then([answer] { return answer; })
+        .then([screen](const Answer& a) {
+            AppScope* scope = screen ? AppScope::find(screen) : nullptr;
+            if (a.code != QDialog::Accepted || !scope)
+                return ready(false);
+            const L& l = scope->l();
+            if (!scope->settings().checkRecovery(a.text)) {
+                if (scope->host())
+                    scope->host()->snack(inLang(l, "Wrong recovery code", "رمز الاسترداد غير صحيح"));
+                return ready(false);
+            }
+            // The new password's dialog answers, even once the screen is gone.
+            return setAdmin(screen, inLang(l, "New admin password", "كلمة مرور المدير الجديدة"));
+        })
+        .startAnswering();
 }
 
 QFuture<void> SettingsLock::pickLocks(QWidget* context)
@@ -541,18 +484,17 @@ QFuture<void> SettingsLock::pickLocks(QWidget* context)
     column->addWidget(buttons(dialog, l, "Save", "حفظ"));
     (*redraw)();
 
-    QWidget* screen = context;
+    QPointer<QWidget> screen(context);
     auto answer = runDialog<int>(
         *scope.host(), dialog, [](int code) { return code; }, int(QDialog::Rejected));
-    auto promise = startedWhile(screen);
-    whenFinished(answer, screen, [promise, screen, chosen](QFuture<int> f) {
-        if (f.result() == QDialog::Accepted) {
-            if (AppScope* scope = AppScope::find(screen))
+    return lockFlow()
+        .then([answer] { return answer; })
+        .then([screen, chosen](int code) {
+            AppScope* scope = screen ? AppScope::find(screen) : nullptr;
+            if (code == QDialog::Accepted && scope)
                 scope->settings().setLockedSections(*chosen);
-        }
-        finish(promise);
-    });
-    return promise->future();
+        })
+        .start();
 }
 
 QList<QPair<QString, QString>> SettingsLock::sections(const L& l)

@@ -4,6 +4,7 @@
 #include "quv_ui/src/material.h"
 #include "quv_ui/src/palette.h"
 #include "quv_ui/src/symbols.h"
+#include "tavlo/core/flow.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/start_probe.h"
 #include "tavlo/devices/cust_display.h"
@@ -37,6 +38,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -121,50 +123,29 @@ private:
     QWidget* _content;
 };
 
-void ignoreFailure(QFuture<void> future, QObject* context, std::function<void()> next)
-{
-    whenFinished(future, context, [next](QFuture<void>) { next(); });
-}
-
 } // namespace
 
 QFuture<void> probeDatabase(db::AppDatabase& database, Settings& settings)
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    auto fail = [promise](std::exception_ptr e) {
-        promise->setException(e);
-        promise->finish();
-    };
-    // Each wait is the object it goes on with (the callers hold both until the probe answers);
-    // should one go first, the probe's answer is cancelled.
-    whenFinished(db::probeOpen(database), &database, [promise, &database, &settings, fail](QFuture<int> f) {
-        try {
-            f.waitForFinished();
-        } catch (...) {
-            fail(std::current_exception());
-            return;
-        }
-        if (const QString kept = database.keptAsideAtOpen(); !kept.isEmpty())
-            Diag::log(QStringLiteral("app"),
-                QStringLiteral("open: a log file lay beside the database, not its own; moved with a copy of "
-                               "the file to ")
-                    + kept);
-        if (database.ownLogAtOpen())
-            Diag::log(QStringLiteral("app"),
-                QStringLiteral("open: the database's own log lay beside it (the last run did not close); "
-                               "recovered"));
-        whenFinished(Money::syncSymbol(database, settings), &settings, [promise, fail](QFuture<void> s) {
-            try {
-                s.waitForFinished();
-            } catch (...) {
-                fail(std::current_exception());
-                return;
-            }
-            promise->finish();
-        });
-    });
-    return promise->future();
+    // The callers hold the database and the settings until the probe answers; should one go
+    // first, the probe's answer is cancelled.
+    return Flow(&database, nullptr)
+        .whileCurrent([kept = QPointer<Settings>(&settings)] { return !kept.isNull(); })
+        .then([&database] { return db::probeOpen(database); })
+        .then([&database, &settings] {
+            if (const QString kept = database.keptAsideAtOpen(); !kept.isEmpty())
+                Diag::log(QStringLiteral("app"),
+                    QStringLiteral(
+                        "open: a log file lay beside the database, not its own; moved with a copy of "
+                        "the file to ")
+                        + kept);
+            if (database.ownLogAtOpen())
+                Diag::log(QStringLiteral("app"),
+                    QStringLiteral("open: the database's own log lay beside it (the last run did not close); "
+                                   "recovered"));
+            return Money::syncSymbol(database, settings);
+        })
+        .start();
 }
 
 TavloApp::TavloApp(std::shared_ptr<Settings> settings, std::shared_ptr<db::AppDatabase> database,
@@ -346,17 +327,15 @@ QFuture<void> TavloApp::reopenDatabase()
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    whenFinished(_db->close(), this, [this, promise](QFuture<void> f) {
-        try {
-            f.waitForFinished();
-        } catch (...) {
-            // The old object may still be open: it stays in use.
-            promise->setException(std::current_exception());
+    // A close that failed leaves the old object open: it stays in use.
+    Flow(this,
+        [promise](std::exception_ptr error) {
+            promise->setException(error);
             promise->finish();
-            return;
-        }
-        _attemptOpen(1, promise);
-    });
+        })
+        .then([this] { return _db->close(); })
+        .then([this, promise] { _attemptOpen(1, promise); })
+        .start();
     return promise->future();
 }
 
@@ -364,16 +343,16 @@ void TavloApp::_attemptOpen(int attempt, std::shared_ptr<QPromise<void>> promise
 {
     std::shared_ptr<db::AppDatabase> fresh(db::AppDatabase::open().release());
     // The waits are the app's: once it is gone nothing runs and the reopen's answer is cancelled.
-    whenFinished(probeDatabase(*fresh, *_settings), this, [this, promise, fresh, attempt](QFuture<void> f) {
-        try {
-            f.waitForFinished();
-        } catch (...) {
-            const std::exception_ptr error = std::current_exception();
-            Diag::log(QStringLiteral("app"),
-                QStringLiteral("reopen failed (attempt %1): %2")
-                    .arg(attempt)
-                    .arg(ErrorText::details(error, std::nullopt, true)));
-            ignoreFailure(fresh->close(), this, [this, promise, fresh, attempt, error] {
+    // A probe that failed closes the fresh object, whatever its close gives, before the second
+    // attempt or the answer.
+    auto failed = [this, promise, fresh, attempt](std::exception_ptr error) {
+        Diag::log(QStringLiteral("app"),
+            QStringLiteral("reopen failed (attempt %1): %2")
+                .arg(attempt)
+                .arg(ErrorText::details(error, std::nullopt, true)));
+        Flow(this, nullptr)
+            .then([this, fresh] { return endOf(fresh->close(), this); })
+            .then([this, promise, attempt, error] {
                 if (attempt == 1) {
                     _attemptOpen(2, promise);
                     return;
@@ -381,24 +360,26 @@ void TavloApp::_attemptOpen(int attempt, std::shared_ptr<QPromise<void>> promise
                 promise->setException(error);
                 promise->finish();
                 emit startFailed(error);
-            });
-            return;
-        }
-        _retired.push_back(_db);
-        _db = fresh;
-        _scope->setDb(fresh.get());
-        _rebuild();
-        StartNotices::keptAside(fresh->keptAsideAtOpen());
-        if (fresh->readOnlyAtOpen())
-            StartNotices::readOnlyFile(fresh->path());
-        promise->finish();
-    });
+            })
+            .start();
+    };
+    Flow(this, failed)
+        .then([this, fresh] { return probeDatabase(*fresh, *_settings); })
+        .then([this, promise, fresh] {
+            _retired.push_back(_db);
+            _db = fresh;
+            _scope->setDb(fresh.get());
+            _rebuild();
+            StartNotices::keptAside(fresh->keptAsideAtOpen());
+            if (fresh->readOnlyAtOpen())
+                StartNotices::readOnlyFile(fresh->path());
+            promise->finish();
+        })
+        .start();
 }
 
 QFuture<void> TavloApp::closeStep()
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
     QFuture<void> backup;
     try {
         backup = BackupService(_db.get()).autoBackup(
@@ -406,15 +387,15 @@ QFuture<void> TavloApp::closeStep()
     } catch (...) {
         backup = QtFuture::makeReadyFuture();
     }
-    ignoreFailure(backup, QCoreApplication::instance(), [promise] {
-        SafePrefsStore* store = SafePrefsStore::instance();
-        if (!store) {
-            promise->finish();
-            return;
-        }
-        ignoreFailure(store->settled(), QCoreApplication::instance(), [promise] { promise->finish(); });
-    });
-    return promise->future();
+    // Neither a backup nor a settings write that failed keeps the program from closing.
+    QObject* app = QCoreApplication::instance();
+    return Flow(app, nullptr)
+        .then([backup, app] { return endOf(backup, app); })
+        .then([app] {
+            SafePrefsStore* store = SafePrefsStore::instance();
+            return store ? endOf(store->settled(), app) : QtFuture::makeReadyFuture();
+        })
+        .start();
 }
 
 } // namespace tavlo

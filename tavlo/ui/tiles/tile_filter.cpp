@@ -1,8 +1,7 @@
 #include "tavlo/ui/tiles/tile_filter.h"
 
 #include "tavlo/core/background_pool.h"
-
-#include <QtConcurrent/QtConcurrentRun>
+#include "tavlo/core/run_on.h"
 
 namespace tavlo {
 
@@ -44,7 +43,7 @@ QFuture<TileMatches> TileFilter::inBackground(db::ItemList catalogue, Keys keys,
 {
     if (search.trimmed().isEmpty() && group == 0)
         return QtFuture::makeReadyFuture(match(std::move(catalogue), std::move(keys), search, group));
-    return QtConcurrent::run(&backgroundPool(),
+    return runOn(backgroundPool(),
         [catalogue = std::move(catalogue), keys = std::move(keys), search = std::move(search),
             group]() mutable { return match(std::move(catalogue), std::move(keys), search, group); });
 }

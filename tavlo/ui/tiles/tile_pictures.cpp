@@ -1,14 +1,14 @@
 #include "tavlo/ui/tiles/tile_pictures.h"
 
+#include "tavlo/core/flow.h"
+#include "tavlo/core/run_on.h"
 #include "tavlo/services/image_service.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFutureWatcher>
 #include <QImageReader>
 #include <QPointer>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -86,25 +86,28 @@ TilePictures::Thumb TilePictures::thumb(qint64 mid, std::optional<int> width)
     _thumbs.insert(key, Thumb { State::pending, {} });
     ++_started;
     ++_running;
-    auto* watcher = new QFutureWatcher<QImage>(this);
-    QPointer<TilePictures> self(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [self, watcher, key] {
-        watcher->deleteLater();
-        if (!self)
-            return;
-        --self->_running;
-        const auto slot = self->_thumbs.find(key);
+    QFuture<QImage> decoded = runOn(tileDecodePool(), [alive = _alive, bytes = bytesIt->second, width] {
+        return alive->load() ? decodeAt(bytes, width) : QImage();
+    });
+    auto settle = [this, key](QImage image) {
+        --_running;
+        const auto slot = _thumbs.find(key);
         // Pictures replaced meanwhile: this thumbnail is of the old ones.
-        if (slot == self->_thumbs.end() || slot->state != State::pending)
+        if (slot == _thumbs.end() || slot->state != State::pending)
             return;
-        QImage image = watcher->future().resultCount() ? watcher->future().result() : QImage();
         slot->state = image.isNull() ? State::broken : State::ready;
         slot->image = std::move(image);
-        emit self->ready(key.first);
-    });
-    watcher->setFuture(QtConcurrent::run(&tileDecodePool(), [alive = _alive, bytes = bytesIt->second, width] {
-        return alive->load() ? decodeAt(bytes, width) : QImage();
-    }));
+        emit ready(key.first);
+    };
+    // A decode that failed, or gave no answer, is a broken picture: nothing more to say of it.
+    Flow(this, nullptr)
+        .then([decoded] { return Flow::sole(decoded); })
+        .then(settle)
+        .finally([settle](FlowBase::Ending how) {
+            if (how != FlowBase::Ending::done)
+                settle(QImage());
+        })
+        .start();
     return _thumbs.value(key);
 }
 

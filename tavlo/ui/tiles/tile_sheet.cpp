@@ -1,9 +1,11 @@
 #include "tavlo/ui/tiles/tile_sheet.h"
 
+#include "tavlo/core/flow.h"
 #include "tavlo/ui/controls/controls_look.h"
 #include "tavlo/ui/controls/lang_text.h"
 #include "tavlo/ui/tiles/item_tile_panel.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,13 +92,9 @@ QFuture<void> pickItemsByTiles(const ControlContext& ctx, std::function<double(c
         TileSheetInputs { std::move(qtyOf), std::move(onAdd), std::move(priceOf), std::move(stockOf),
             std::move(title), takesOut },
         ctx.screen);
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> closed = promise->future();
-    whenFinished(runDialog<bool>(
+    return endOf(runDialog<bool>(
                      *ctx.host, sheet, [](int) { return true; }, false),
-        QCoreApplication::instance(), [promise](QFuture<bool>) { promise->finish(); });
-    return closed;
+        QCoreApplication::instance());
 }
 
 } // namespace tavlo
