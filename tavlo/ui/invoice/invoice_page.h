@@ -67,7 +67,7 @@ public:
     InvoiceSheetImport& sheetImport() { return *_sheetImport; }
 
     enum class Arrangement { Loading, TilesWide, Wide, Narrow };
-    Arrangement arrangement() const { return _arrangement; }
+    Arrangement arrangement() const;
     quv::QuvAppBar* appBar() const { return _bar; }
     ScaleChip* scaleChip() const { return _scaleChip; }
     QLineEdit* codeField() const { return _code; }
@@ -96,9 +96,13 @@ protected:
 
 private:
     void _buildAppBar();
+    // The header, code entry, lines and totals, once.
+    void _buildPieces();
     void _buildHeader();
     void _buildCodeEntry();
     void _arrange(Arrangement arrangement);
+    // Arranges the pieces anew when the width, the tiles or the ticket mode asks for another way.
+    void _arrangeIfStale();
     Arrangement _wantedArrangement() const;
     void _refreshAppBar();
     void _refreshHeader();
@@ -123,6 +127,7 @@ private:
     InvoiceEditor* _editor = nullptr;
     InvoiceTickets* _tickets = nullptr;
     InvoiceSheetImport* _sheetImport = nullptr;
+    // The arrangement the pieces are in; Loading before the first.
     Arrangement _arrangement = Arrangement::Loading;
     bool _rebuildPending = false;
 
