@@ -16,6 +16,7 @@
 #include "tavlo/services/money.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/app_party_source.h"
+#include "tavlo/ui/controls/clamp_lines.h"
 #include "tavlo/ui/controls/doc_type_name.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/num_field.h"
@@ -83,6 +84,50 @@ protected:
 
 // An empty scroll area; its widget is set before the pieces go into it, so that they join a tree
 // already in the window.
+// The summary strip's text: up to two lines at its width, what does not fit cut with an
+// ellipsis, and the height the lines take in the fonts their scripts fall back to (an Arabic
+// symbol in English stands taller than the Latin lines around it).
+class InvoiceStripText : public QLabel {
+public:
+    InvoiceStripText()
+    {
+        setWordWrap(true);
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setSummary(const QString& summary)
+    {
+        if (summary == _summary && _cutAt == contentsRect().width())
+            return;
+        _summary = summary;
+        _cut();
+    }
+    const QString& summary() const { return _summary; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        if (_cutAt != contentsRect().width())
+            _cut();
+    }
+
+private:
+    void _cut()
+    {
+        _cutAt = contentsRect().width();
+        // Whole until the width is known.
+        const QStringList lines = _cutAt > 0 ? clampLines(_summary, font(), _cutAt, 2, layoutDirection())
+                                             : QStringList { _summary };
+        setText(lines.join(u'\n'));
+    }
+
+    QString _summary;
+    int _cutAt = -1;
+};
+
 // Runs `run` once the events waiting now, the window system's included, are handled: a timer of
 // no interval, where a call queued to the object would run before them.
 void invoiceAfterPending(QObject* context, std::function<void()> run)
@@ -445,10 +490,8 @@ void InvoicePage::_buildHeader()
     _stripTag->setObjectName(QStringLiteral("invoiceForeign"));
     stripColumn->addWidget(_stripTag, 0, Qt::AlignLeading);
     auto* stripRow = new QHBoxLayout;
-    _stripText = new QLabel;
+    _stripText = new InvoiceStripText;
     _stripText->setObjectName(QStringLiteral("invoiceStripText"));
-    _stripText->setWordWrap(true);
-    _stripText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _stripChevron = new QLabel;
     stripRow->addWidget(_stripText, 1);
     stripRow->addWidget(_stripChevron);
@@ -626,7 +669,7 @@ QString InvoicePage::_summaryStrip() const
 
 QString InvoicePage::summaryText() const
 {
-    return _strip && !_strip->isHidden() ? _stripText->text() : QString();
+    return _strip && !_strip->isHidden() ? static_cast<InvoiceStripText*>(_stripText)->summary() : QString();
 }
 
 bool InvoicePage::headerFieldsShown() const
@@ -685,8 +728,7 @@ void InvoicePage::_refreshHeader()
         _stripTag->setVisible(bool(foreign));
         if (foreign)
             _stripTag->setText(*foreign);
-        _stripText->setText(_summaryStrip());
-        _stripText->setMaximumHeight(_stripText->fontMetrics().lineSpacing() * 2 + 2);
+        static_cast<InvoiceStripText*>(_stripText)->setSummary(_summaryStrip());
         const char32_t chevron = s.headerOpen ? quv::Sym::expandLess : char32_t(0xE5CF);
         _stripChevron->setPixmap(quv::QuvSymbols::pixmap(chevron, quv::C::muted(), 24, devicePixelRatioF()));
         _strip->setProperty("credit", s.howBill == 2);

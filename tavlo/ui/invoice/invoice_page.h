@@ -74,8 +74,10 @@ public:
     InvoiceTotalsPanel* totalsPanel() const { return _totals; }
     ItemTilePanel* tilePanel() const { return _tilePanel; }
     TicketBar* ticketBar() const { return _ticketBar; }
-    // The summary strip's text, empty while the strip is not shown.
+    // The summary strip's text, empty while the strip is not shown; the strip shows it in up to
+    // two lines, cut with an ellipsis (`summaryLabel`).
     QString summaryText() const;
+    QLabel* summaryLabel() const { return _stripText; }
     bool headerFieldsShown() const;
 
     // The text of the document currency and its rate, none in the main currency.

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -177,6 +178,65 @@ TEST_F(InvoicePageTest, TheCodesArrowPointsForwardAndTheStripsDateReadsLeftToRig
         }
         EXPECT_TRUE(readsLeftToRight(named, date, direction)) << named.toStdString();
         delete screenPage;
+    }
+}
+
+// With a second store the summary takes two lines beside the tiles: both are shown whole, in the
+// height their scripts need (the Arabic symbol in English, the Latin date in Arabic), and a
+// summary longer than two lines ends the second with an ellipsis.
+TEST_F(InvoicePageTest, TheSummaryStripShowsItsLinesWhole)
+{
+    db::StocksCompanion branch;
+    branch.guid = db::newGuid();
+    branch.aNa = QStringLiteral("Market branch");
+    const qint64 branchId = await(database->stock().saveStore(std::move(branch)));
+    struct Case {
+        const char* locale;
+        int width;
+    };
+    for (const Case& c :
+        { Case { "en", 1920 }, Case { "en", 1024 }, Case { "ar", 1920 }, Case { "ar", 1024 } }) {
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.width));
+        const bool arabic = QByteArray(c.locale) == "ar";
+        settings->setLocale(QString::fromLatin1(c.locale));
+        root()->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        openPage(22, c.width);
+        ASSERT_EQ(screenPage->arrangement(), InvoicePage::Arrangement::TilesWide);
+        ASSERT_EQ(screenPage->state().stores.size(), 2u);
+        for (const bool longNote : { false, true }) {
+            SCOPED_TRACE(longNote ? "long note" : "no note");
+            screenPage->state().noteCtl
+                = longNote ? QString(QStringLiteral("delivered to the back door ")).repeated(6) : QString();
+            // The sale goes out of the branch: its name ends the summary.
+            screenPage->state().wid = branchId;
+            settle();
+            QLabel* label = screenPage->summaryLabel();
+            ASSERT_TRUE(label && label->isVisible());
+            const QString summary = screenPage->summaryText();
+            const QStringList lines = label->text().split(u'\n');
+            ASSERT_LE(lines.size(), 2);
+            const QRect room = label->contentsRect();
+            for (const QString& line : lines)
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(line), room.width()) << line.toStdString();
+            // Every line in the height it needs: nothing cut at the top or the bottom.
+            const QRect needed = label->fontMetrics().boundingRect(
+                QRect(0, 0, room.width(), 100000), int(Qt::TextWordWrap | Qt::AlignLeading), label->text());
+            EXPECT_GE(room.height(), needed.height()) << label->text().toStdString();
+            EXPECT_GE(room.height(), 2 * label->fontMetrics().height() - 1);
+            auto* strip = screenPage->findChild<QWidget*>(QStringLiteral("invoiceStrip"));
+            EXPECT_TRUE(strip->rect().contains(label->mapTo(strip, room.bottomRight())));
+            if (longNote) {
+                EXPECT_TRUE(lines.last().contains(QStringLiteral("…"))) << label->text().toStdString();
+            } else {
+                // The store's name is there whole, and no part is lost.
+                EXPECT_EQ(lines.size(), 2);
+                const QString shown = QString(label->text()).replace(u'\n', u' ').simplified();
+                EXPECT_TRUE(shown.contains(QStringLiteral("Market branch"))) << shown.toStdString();
+                EXPECT_EQ(shown, summary.simplified());
+            }
+        }
+        delete screenPage;
+        screenPage = nullptr;
     }
 }
 
