@@ -944,8 +944,10 @@ void InvoicePage::_arrange(Arrangement arrangement)
     // straight into its place.
     _content = new QWidget;
     _content->setObjectName(QStringLiteral("invoiceContent"));
-    // Behind the loading view until the document is in.
-    _content->setVisible(!_state->loading);
+    // Behind the loading view until the document is in. Hidden before it has a parent: shown
+    // without one it would become a window of its own.
+    if (_state->loading)
+        _content->hide();
     _column->addWidget(_content, 1);
     QVBoxLayout* column = invoiceColumn(_content);
     if (_state->_ticketMode()) {

@@ -255,6 +255,54 @@ TEST_F(InvoicePageTest, CrossingTheBreakRearrangesAndTheStripOpensTheFields)
     EXPECT_TRUE(screenPage->headerFieldsShown());
 }
 
+// Every arrangement, the first behind the loading view and the later ones on a shown page, stays
+// inside the window: no part of it becomes a window of its own, which would paint nothing there.
+TEST_F(InvoicePageTest, EveryArrangementStaysInTheWindow)
+{
+    const auto ownWindows = [this] {
+        QStringList found;
+        for (QWidget* w : screenPage->findChildren<QWidget*>()) {
+            // Popups (a combo box's list, a menu) are windows by their nature.
+            if (w->windowType() != Qt::Popup
+                && (w->internalWinId() != 0 || w->windowHandle() || w->isWindow()))
+                found << w->objectName() + u'/' + QString::fromLatin1(w->metaObject()->className());
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QStringLiteral("invoiceContent"))
+                found << QStringLiteral("invoiceContent at the top");
+        }
+        return found;
+    };
+    settings->setInvoiceTiles(false);
+    // The width changes while the document is read: the pieces, put in place behind the loading
+    // view for the first width, are arranged anew for the second on the shown page.
+    root()->resize(1000, 700);
+    screenPage = add<InvoicePage>(22, std::nullopt, std::nullopt);
+    screenPage->resize(1000, 700);
+    screenPage->show();
+    ASSERT_TRUE(spinUntil([this] {
+        return screenPage->findChild<QWidget*>(QStringLiteral("invoiceContent"))
+            || !screenPage->state().loading;
+    }));
+    screenPage->resize(899, 700);
+    ASSERT_TRUE(spinUntil([this] { return !screenPage->state().loading; }));
+    settle();
+    EXPECT_EQ(screenPage->arrangement(), InvoicePage::Arrangement::Narrow);
+    EXPECT_EQ(ownWindows(), QStringList());
+    // The code field is drawn where it stands in the page.
+    QLineEdit* code = screenPage->codeField();
+    const QRect at(code->mapTo(screenPage, QPoint(0, 0)), code->size());
+    EXPECT_EQ(screenPage->grab(at).toImage(), code->grab().toImage());
+    for (const int width : { 899, 1000, 899 }) {
+        SCOPED_TRACE(width);
+        screenPage->resize(width, 700);
+        settle();
+        EXPECT_EQ(ownWindows(), QStringList());
+        EXPECT_TRUE(screenPage->codeField()->isVisible());
+        EXPECT_TRUE(screenPage->isAncestorOf(screenPage->codeField()));
+    }
+}
+
 TEST_F(InvoicePageTest, ShortcutsKeepTheirGuards)
 {
     openPage(20, 1000);
