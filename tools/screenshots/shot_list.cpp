@@ -1081,6 +1081,13 @@ QList<Shot> makeShots()
                 settle(300);
             },
             QStringLiteral("invoiceCode") },
+        // With a second store the summary beside the tiles names the store on a second line.
+        { QStringLiteral("invoice-sale-stores"), plain,
+            [](ShotContext&) {
+                loadTransferSample();
+                openNewInvoice(QStringLiteral("dash.tile.sale"));
+            },
+            QStringLiteral("invoiceStripText") },
         { QStringLiteral("invoice-sale-scale"), [](const ShotContext& ctx) { writeScaleSettings(ctx); },
             [](ShotContext&) {
                 openNewInvoice(QStringLiteral("dash.tile.sale"));

@@ -16,6 +16,7 @@
 #include "tavlo/services/money.h"
 #include "tavlo/services/settings.h"
 #include "tavlo/ui/controls/app_party_source.h"
+#include "tavlo/ui/controls/clamp_lines.h"
 #include "tavlo/ui/controls/doc_type_name.h"
 #include "tavlo/ui/controls/hint_text.h"
 #include "tavlo/ui/controls/num_field.h"
@@ -81,6 +82,90 @@ protected:
     }
 };
 
+// An empty scroll area; its widget is set before the pieces go into it, so that they join a tree
+// already in the window.
+// The summary strip's text: up to two lines at its width, what does not fit cut with an
+// ellipsis, and the height the lines take in the fonts their scripts fall back to (an Arabic
+// symbol in English stands taller than the Latin lines around it).
+class InvoiceStripText : public QLabel {
+public:
+    InvoiceStripText()
+    {
+        setWordWrap(true);
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setSummary(const QString& summary)
+    {
+        if (summary == _summary && _cutAt == contentsRect().width())
+            return;
+        _summary = summary;
+        _cut();
+    }
+    const QString& summary() const { return _summary; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        if (_cutAt != contentsRect().width())
+            _cut();
+    }
+
+private:
+    void _cut()
+    {
+        _cutAt = contentsRect().width();
+        // Whole until the width is known.
+        const QStringList lines = _cutAt > 0 ? clampLines(_summary, font(), _cutAt, 2, layoutDirection())
+                                             : QStringList { _summary };
+        setText(lines.join(u'\n'));
+    }
+
+    QString _summary;
+    int _cutAt = -1;
+};
+
+// Runs `run` once the events waiting now, the window system's included, are handled: a timer of
+// no interval, where a call queued to the object would run before them.
+void invoiceAfterPending(QObject* context, std::function<void()> run)
+{
+    auto* timer = new QTimer(context);
+    timer->setSingleShot(true);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, run = std::move(run)] {
+        timer->deleteLater();
+        run();
+    });
+    timer->start();
+}
+
+// Runs `then` once, after the watched widget's first paint and the events waiting then.
+class InvoiceAfterPaint : public QObject {
+public:
+    InvoiceAfterPaint(QWidget* watched, std::function<void()> then)
+        : QObject(watched)
+        , _then(std::move(then))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && _then) {
+            watched->removeEventFilter(this);
+            invoiceAfterPending(parent(), std::exchange(_then, {}));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _then;
+};
+
 QScrollArea* invoiceScroll(QWidget* inside)
 {
     auto* scroll = new QScrollArea;
@@ -94,19 +179,28 @@ QScrollArea* invoiceScroll(QWidget* inside)
     return scroll;
 }
 
-QFrame* invoiceRaised(QWidget* inside, int width)
+// A raised panel put in `into` at once; the caller fills its column.
+QVBoxLayout* invoiceRaised(QBoxLayout* into, int width)
 {
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("invoiceRaised"));
     panel->setFrameShape(QFrame::StyledPanel);
     if (width > 0)
         panel->setFixedWidth(width);
+    into->addWidget(panel);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    if (inside)
-        column->addWidget(inside, 1);
-    return panel;
+    return column;
+}
+
+// A column of no margins and no spacing on `host`.
+QVBoxLayout* invoiceColumn(QWidget* host)
+{
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
 }
 
 // The border of a credit document's strip: the kit's amber at 35 %.
@@ -167,25 +261,6 @@ InvoicePage::InvoicePage(
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(0);
     _buildAppBar();
-    _buildHeader();
-    _buildCodeEntry();
-
-    _linesBox = new QWidget;
-    _linesBox->setObjectName(QStringLiteral("invoiceLines"));
-    _linesColumn = new QVBoxLayout(_linesBox);
-    _linesColumn->setContentsMargins(12, 4, 12, 4);
-    _linesColumn->setSpacing(6);
-
-    _totals = new InvoiceTotalsPanel(*_state, &l(), this);
-    connect(_totals, &InvoiceTotalsPanel::changed, this, &InvoicePage::rebuild);
-    connect(_totals, &InvoiceTotalsPanel::saveRequested, this, [this](bool printAfter) {
-        if (!_state->saving && !_state->loading)
-            _editor->_save(printAfter);
-    });
-    // Enter in Paid ends the sale as Ctrl+S does.
-    connect(_totals, &InvoiceTotalsPanel::paidEntered, this, [this] { _saveByKey(false); });
-    connect(_totals, &InvoiceTotalsPanel::disModeRequested, this,
-        [this](bool percent) { _editor->_setInvDisMode(percent); });
 
     _loadingView = new QWidget;
     auto* spin = new QVBoxLayout(_loadingView);
@@ -196,6 +271,19 @@ InvoicePage::InvoicePage(
     spin->addStretch(1);
     spin->addWidget(progress, 0, Qt::AlignCenter);
     spin->addStretch(1);
+    _column->addWidget(_loadingView, 1);
+    // The pieces are made once the loading view is on the screen, and put in place in the turn
+    // after, while the document is read: no turn holds the screen for long, and the read's end
+    // only fills them in.
+    new InvoiceAfterPaint(_loadingView, [this] {
+        if (!_state->loading)
+            return;
+        _buildPieces();
+        invoiceAfterPending(this, [this] {
+            if (_state->loading)
+                _arrangeIfStale();
+        });
+    });
 
     _shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { _saveByKey(false); });
     _shortcut(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { _saveByKey(true); });
@@ -208,14 +296,19 @@ InvoicePage::InvoicePage(
             _code->setFocus(Qt::ShortcutFocusReason);
     });
 
-    _arrange(Arrangement::Loading);
     rebuildNow();
 }
 
 InvoicePage::~InvoicePage()
 {
     _editor->dispose();
-    // The operations and the widgets refer to the state: they go before it.
+    // The operations and the widgets refer to the state: they go before it, the pieces that no
+    // arrangement holds (made while the document was read) too.
+    for (QWidget* piece : std::initializer_list<QWidget*> { _header, _codeRow, _linesBox, _totals,
+             static_cast<QWidget*>(_tilePanel), static_cast<QWidget*>(_ticketBar) }) {
+        if (piece && !piece->parentWidget())
+            delete piece;
+    }
     const QObjectList kids = children();
     for (QObject* kid : kids)
         delete kid;
@@ -250,7 +343,7 @@ void InvoicePage::resizeEvent(QResizeEvent* event)
     Page::resizeEvent(event);
     if (_state->windowWidth != width()) {
         _state->windowWidth = width();
-        if (_wantedArrangement() != _arrangement)
+        if (_wantedArrangement() != _arrangement && !_state->loading)
             rebuild();
     }
 }
@@ -280,6 +373,31 @@ void InvoicePage::_openImport()
 void InvoicePage::_close(bool saved)
 {
     closeEditor([this, saved] { emit finished(saved); });
+}
+
+void InvoicePage::_buildPieces()
+{
+    if (_header)
+        return;
+    _buildHeader();
+    _buildCodeEntry();
+
+    _linesBox = new QWidget;
+    _linesBox->setObjectName(QStringLiteral("invoiceLines"));
+    _linesColumn = new QVBoxLayout(_linesBox);
+    _linesColumn->setContentsMargins(12, 4, 12, 4);
+    _linesColumn->setSpacing(6);
+
+    _totals = new InvoiceTotalsPanel(*_state, &l());
+    connect(_totals, &InvoiceTotalsPanel::changed, this, &InvoicePage::rebuild);
+    connect(_totals, &InvoiceTotalsPanel::saveRequested, this, [this](bool printAfter) {
+        if (!_state->saving && !_state->loading)
+            _editor->_save(printAfter);
+    });
+    // Enter in Paid ends the sale as Ctrl+S does.
+    connect(_totals, &InvoiceTotalsPanel::paidEntered, this, [this] { _saveByKey(false); });
+    connect(_totals, &InvoiceTotalsPanel::disModeRequested, this,
+        [this](bool percent) { _editor->_setInvDisMode(percent); });
 }
 
 // ---- App bar
@@ -374,10 +492,8 @@ void InvoicePage::_buildHeader()
     _stripTag->setObjectName(QStringLiteral("invoiceForeign"));
     stripColumn->addWidget(_stripTag, 0, Qt::AlignLeading);
     auto* stripRow = new QHBoxLayout;
-    _stripText = new QLabel;
+    _stripText = new InvoiceStripText;
     _stripText->setObjectName(QStringLiteral("invoiceStripText"));
-    _stripText->setWordWrap(true);
-    _stripText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _stripChevron = new QLabel;
     stripRow->addWidget(_stripText, 1);
     stripRow->addWidget(_stripChevron);
@@ -555,7 +671,7 @@ QString InvoicePage::_summaryStrip() const
 
 QString InvoicePage::summaryText() const
 {
-    return _strip && !_strip->isHidden() ? _stripText->text() : QString();
+    return _strip && !_strip->isHidden() ? static_cast<InvoiceStripText*>(_stripText)->summary() : QString();
 }
 
 bool InvoicePage::headerFieldsShown() const
@@ -614,8 +730,7 @@ void InvoicePage::_refreshHeader()
         _stripTag->setVisible(bool(foreign));
         if (foreign)
             _stripTag->setText(*foreign);
-        _stripText->setText(_summaryStrip());
-        _stripText->setMaximumHeight(_stripText->fontMetrics().lineSpacing() * 2 + 2);
+        static_cast<InvoiceStripText*>(_stripText)->setSummary(_summaryStrip());
         const char32_t chevron = s.headerOpen ? quv::Sym::expandLess : char32_t(0xE5CF);
         _stripChevron->setPixmap(quv::QuvSymbols::pixmap(chevron, quv::C::muted(), 24, devicePixelRatioF()));
         _strip->setProperty("credit", s.howBill == 2);
@@ -802,10 +917,13 @@ void InvoicePage::_chainTabs()
 
 // ---- Arrangement
 
+InvoicePage::Arrangement InvoicePage::arrangement() const
+{
+    return _state->loading ? Arrangement::Loading : _arrangement;
+}
+
 InvoicePage::Arrangement InvoicePage::_wantedArrangement() const
 {
-    if (_state->loading)
-        return Arrangement::Loading;
     if (_state->_wide())
         return _state->_tiles() ? Arrangement::TilesWide : Arrangement::Wide;
     return Arrangement::Narrow;
@@ -815,7 +933,7 @@ void InvoicePage::_arrange(Arrangement arrangement)
 {
     // The pieces outlive the containers: each arrangement puts them in new ones.
     for (QWidget* piece : std::initializer_list<QWidget*> { _header, _codeRow, _linesBox, _totals,
-             _loadingView, static_cast<QWidget*>(_tilePanel), static_cast<QWidget*>(_ticketBar) })
+             static_cast<QWidget*>(_tilePanel), static_cast<QWidget*>(_ticketBar) })
         invoiceDetach(piece);
     if (_content) {
         _column->removeWidget(_content);
@@ -823,18 +941,17 @@ void InvoicePage::_arrange(Arrangement arrangement)
         _content = nullptr;
     }
     _arrangement = arrangement;
+    // Every container joins the page before anything goes into it: a widget moved under a new
+    // parent has its style sheet matched anew, with all it holds, so each piece moves once,
+    // straight into its place.
     _content = new QWidget;
     _content->setObjectName(QStringLiteral("invoiceContent"));
-    auto* column = new QVBoxLayout(_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    // Behind the loading view until the document is in. Hidden before it has a parent: shown
+    // without one it would become a window of its own.
+    if (_state->loading)
+        _content->hide();
     _column->addWidget(_content, 1);
-
-    if (arrangement == Arrangement::Loading) {
-        column->addWidget(_loadingView, 1);
-        _loadingView->show();
-        return;
-    }
+    QVBoxLayout* column = invoiceColumn(_content);
     if (_state->_ticketMode()) {
         if (!_ticketBar) {
             _ticketBar = new TicketBar(
@@ -849,11 +966,14 @@ void InvoicePage::_arrange(Arrangement arrangement)
         _ticketBar = nullptr;
     }
 
-    auto* scrolled = new QWidget;
-    auto* scrolledColumn = new QVBoxLayout(scrolled);
-    scrolledColumn->setContentsMargins(0, 0, 0, 0);
-    scrolledColumn->setSpacing(0);
-    scrolledColumn->addWidget(_header);
+    // The lines' scroll area, in place before its column is filled.
+    const auto scrolledColumn = [this](QBoxLayout* into) {
+        auto* scrolled = new QWidget;
+        into->addWidget(_scrollOfLines(scrolled), 1);
+        QVBoxLayout* inside = invoiceColumn(scrolled);
+        inside->addWidget(_header);
+        return inside;
+    };
 
     if (arrangement == Arrangement::TilesWide) {
         if (!_tilePanel) {
@@ -874,46 +994,54 @@ void InvoicePage::_arrange(Arrangement arrangement)
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
+        column->addLayout(row, 1);
         auto* start = new QVBoxLayout;
+        row->addLayout(start, 1);
         start->addWidget(_codeRow);
         start->addWidget(_tilePanel, 1);
-        row->addLayout(start, 1);
-        scrolledColumn->addWidget(_linesBox);
-        scrolledColumn->addStretch(1);
         auto* end = new QWidget;
-        auto* endColumn = new QVBoxLayout(end);
-        endColumn->setContentsMargins(0, 0, 0, 0);
-        endColumn->setSpacing(0);
-        endColumn->addWidget(_scrollOfLines(scrolled), 1);
+        invoiceRaised(row, 400)->addWidget(end, 1);
+        QVBoxLayout* endColumn = invoiceColumn(end);
+        QVBoxLayout* scrolled = scrolledColumn(endColumn);
+        scrolled->addWidget(_linesBox);
+        scrolled->addStretch(1);
         endColumn->addWidget(_totals);
-        row->addWidget(invoiceRaised(end, 400));
-        column->addLayout(row, 1);
     } else if (arrangement == Arrangement::Wide) {
-        scrolledColumn->addWidget(_codeRow);
-        scrolledColumn->addWidget(_linesBox);
-        scrolledColumn->addStretch(1);
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        row->addWidget(_scrollOfLines(scrolled), 1);
+        column->addLayout(row, 1);
+        QVBoxLayout* scrolled = scrolledColumn(row);
+        scrolled->addWidget(_codeRow);
+        scrolled->addWidget(_linesBox);
+        scrolled->addStretch(1);
         auto* totalsBox = new QWidget;
+        invoiceRaised(row, 380)->addWidget(invoiceScroll(totalsBox), 1);
         auto* totalsColumn = new QVBoxLayout(totalsBox);
         totalsColumn->setContentsMargins(0, 0, 0, 0);
         totalsColumn->addWidget(_totals);
         totalsColumn->addStretch(1);
-        row->addWidget(invoiceRaised(invoiceScroll(totalsBox), 380));
-        column->addLayout(row, 1);
     } else {
-        scrolledColumn->addWidget(_codeRow);
-        scrolledColumn->addWidget(_linesBox);
-        scrolledColumn->addStretch(1);
-        column->addWidget(_scrollOfLines(scrolled), 1);
-        column->addWidget(invoiceRaised(_totals, 0));
+        QVBoxLayout* scrolled = scrolledColumn(column);
+        scrolled->addWidget(_codeRow);
+        scrolled->addWidget(_linesBox);
+        scrolled->addStretch(1);
+        invoiceRaised(column, 0)->addWidget(_totals, 1);
     }
     for (QWidget* piece : { _header, _codeRow, _linesBox, static_cast<QWidget*>(_totals) })
         piece->show();
     if (_tilePanel && arrangement == Arrangement::TilesWide)
         _tilePanel->show();
+    // Matched against the style sheet now rather than in the turn that shows it.
+    _content->ensurePolished();
+}
+
+void InvoicePage::_arrangeIfStale()
+{
+    _buildPieces();
+    const bool ticketBarWanted = _state->_ticketMode();
+    if (!_content || _wantedArrangement() != _arrangement || ticketBarWanted != bool(_ticketBar))
+        _arrange(_wantedArrangement());
 }
 
 // ---- Rebuild
@@ -933,13 +1061,15 @@ void InvoicePage::rebuildNow()
     if (closing())
         return;
     InvoiceState& s = *_state;
-    const Arrangement wanted = _wantedArrangement();
-    const bool ticketBarWanted = wanted != Arrangement::Loading && s._ticketMode();
-    if (wanted != _arrangement || ticketBarWanted != bool(_ticketBar))
-        _arrange(wanted);
     _refreshAppBar();
-    if (s.loading)
+    _loadingView->setVisible(s.loading);
+    if (s.loading) {
+        if (_content)
+            _content->hide();
         return;
+    }
+    _arrangeIfStale();
+    _content->show();
     _refreshHeader();
     if (_code->text() != s.codeCtl)
         _code->setText(s.codeCtl);

@@ -67,15 +67,17 @@ public:
     InvoiceSheetImport& sheetImport() { return *_sheetImport; }
 
     enum class Arrangement { Loading, TilesWide, Wide, Narrow };
-    Arrangement arrangement() const { return _arrangement; }
+    Arrangement arrangement() const;
     quv::QuvAppBar* appBar() const { return _bar; }
     ScaleChip* scaleChip() const { return _scaleChip; }
     QLineEdit* codeField() const { return _code; }
     InvoiceTotalsPanel* totalsPanel() const { return _totals; }
     ItemTilePanel* tilePanel() const { return _tilePanel; }
     TicketBar* ticketBar() const { return _ticketBar; }
-    // The summary strip's text, empty while the strip is not shown.
+    // The summary strip's text, empty while the strip is not shown; the strip shows it in up to
+    // two lines, cut with an ellipsis (`summaryLabel`).
     QString summaryText() const;
+    QLabel* summaryLabel() const { return _stripText; }
     bool headerFieldsShown() const;
 
     // The text of the document currency and its rate, none in the main currency.
@@ -96,9 +98,13 @@ protected:
 
 private:
     void _buildAppBar();
+    // The header, code entry, lines and totals, once.
+    void _buildPieces();
     void _buildHeader();
     void _buildCodeEntry();
     void _arrange(Arrangement arrangement);
+    // Arranges the pieces anew when the width, the tiles or the ticket mode asks for another way.
+    void _arrangeIfStale();
     Arrangement _wantedArrangement() const;
     void _refreshAppBar();
     void _refreshHeader();
@@ -123,6 +129,7 @@ private:
     InvoiceEditor* _editor = nullptr;
     InvoiceTickets* _tickets = nullptr;
     InvoiceSheetImport* _sheetImport = nullptr;
+    // The arrangement the pieces are in; Loading before the first.
     Arrangement _arrangement = Arrangement::Loading;
     bool _rebuildPending = false;
 

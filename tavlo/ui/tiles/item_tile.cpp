@@ -9,6 +9,8 @@
 #include "tavlo/ui/controls/pickers.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -27,18 +29,75 @@ QColor orElse(const QColor& colour, const QColor& fallback)
     return colour.isValid() ? colour : fallback;
 }
 
-QFont tileFont(int px, QFont::Weight weight = QFont::Normal)
+// A screen of tiles paints the same few fonts and texts over and over, a full screen at every
+// change of the list: the fonts and the texts' cuts are kept (on the UI thread, where tiles paint)
+// for as long as the program's font stays.
+struct TileTextCache {
+    QString appFont;
+    QHash<int, QFont> fonts;
+    // The cut of a text in a font of the tiles at a width, to `lines` lines (0: elided in one).
+    QHash<QString, QStringList> cuts;
+
+    void follow()
+    {
+        const QString now = QGuiApplication::font().key();
+        if (now != appFont) {
+            appFont = now;
+            fonts.clear();
+            cuts.clear();
+        }
+        // A catalogue's worth of names is not kept for ever.
+        if (cuts.size() > 20000)
+            cuts.clear();
+    }
+};
+
+TileTextCache& tileCache()
 {
-    QFont font = look::textFont(px);
-    font.setWeight(weight);
-    return font;
+    static TileTextCache cache;
+    cache.follow();
+    return cache;
 }
 
-// Lays `text` out in at most `maxLines` lines of `width`, the last cut with an ellipsis; the lines
-// and their total height.
+QFont tileFont(int px, QFont::Weight weight = QFont::Normal)
+{
+    TileTextCache& cache = tileCache();
+    const int key = px * 1000 + int(weight);
+    auto it = cache.fonts.find(key);
+    if (it == cache.fonts.end()) {
+        QFont font = look::textFont(px);
+        font.setWeight(weight);
+        it = cache.fonts.insert(key, font);
+    }
+    return *it;
+}
+
+QString tileCutKey(const QString& text, const QFont& font, double width, int lines)
+{
+    return QString::number(font.pixelSize()) + u'/' + QString::number(font.weight()) + u'/'
+        + QString::number(width, 'g', 17) + u'/' + QString::number(lines) + u'/' + text;
+}
+
+// Lays `text` out in at most `maxLines` lines of `width`, the last cut with an ellipsis.
 QStringList wrapped(const QString& text, const QFont& font, double width, int maxLines)
 {
-    return clampLines(text, font, width, maxLines);
+    TileTextCache& cache = tileCache();
+    const QString key = tileCutKey(text, font, width, maxLines);
+    auto it = cache.cuts.find(key);
+    if (it == cache.cuts.end())
+        it = cache.cuts.insert(key, clampLines(text, font, width, maxLines));
+    return *it;
+}
+
+// `text` in one line of `width`, cut with an ellipsis.
+QString elided(const QString& text, const QFont& font, double width)
+{
+    TileTextCache& cache = tileCache();
+    const QString key = tileCutKey(text, font, width, 0);
+    auto it = cache.cuts.find(key);
+    if (it == cache.cuts.end())
+        it = cache.cuts.insert(key, { QFontMetricsF(font).elidedText(text, Qt::ElideRight, width) });
+    return it->value(0);
 }
 
 void drawLines(
@@ -166,9 +225,9 @@ void ItemTile::paint(QPainter& painter, const QRectF& rect, const QWidget* conte
         const QPointF centre(rtl ? area.left() + 4 + r : area.right() - 4 - r, area.top() + 4 + r);
         drawBadge(painter, centre, r, scheme.primary);
         painter.setPen(scheme.onPrimary);
-        QFont font = tileFont(badge->pixelSize, QFont::DemiBold);
+        const QFont font = tileFont(badge->pixelSize, QFont::DemiBold);
         painter.setFont(font);
-        const QString text = QFontMetricsF(font).elidedText(badge->text, Qt::ElideRight, 2 * r - 2);
+        const QString text = elided(badge->text, font, 2 * r - 2);
         painter.drawText(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), Qt::AlignCenter, text);
     }
 
@@ -188,8 +247,8 @@ void ItemTile::paint(QPainter& painter, const QRectF& rect, const QWidget* conte
         painter.setPen(scheme.primary);
         painter.setFont(font);
         const double h = QFontMetricsF(font).height();
-        painter.drawText(QRectF(x, y, w, h), int(start | Qt::AlignVCenter),
-            QFontMetricsF(font).elidedText(Fmt::money(price), Qt::ElideRight, w));
+        painter.drawText(
+            QRectF(x, y, w, h), int(start | Qt::AlignVCenter), elided(Fmt::money(price), font, w));
         y += h;
     }
     if (const auto line = stockLine(l)) {
@@ -198,8 +257,7 @@ void ItemTile::paint(QPainter& painter, const QRectF& rect, const QWidget* conte
         painter.setPen(warn ? scheme.error : orElse(scheme.onSurfaceVariant, scheme.onSurface));
         painter.setFont(font);
         const double h = QFontMetricsF(font).height();
-        painter.drawText(QRectF(x, y, w, h), int(start | Qt::AlignVCenter),
-            QFontMetricsF(font).elidedText(*line, Qt::ElideRight, w));
+        painter.drawText(QRectF(x, y, w, h), int(start | Qt::AlignVCenter), elided(*line, font, w));
     }
     painter.restore();
 }

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -180,6 +181,65 @@ TEST_F(InvoicePageTest, TheCodesArrowPointsForwardAndTheStripsDateReadsLeftToRig
     }
 }
 
+// With a second store the summary takes two lines beside the tiles: both are shown whole, in the
+// height their scripts need (the Arabic symbol in English, the Latin date in Arabic), and a
+// summary longer than two lines ends the second with an ellipsis.
+TEST_F(InvoicePageTest, TheSummaryStripShowsItsLinesWhole)
+{
+    db::StocksCompanion branch;
+    branch.guid = db::newGuid();
+    branch.aNa = QStringLiteral("Market branch");
+    const qint64 branchId = await(database->stock().saveStore(std::move(branch)));
+    struct Case {
+        const char* locale;
+        int width;
+    };
+    for (const Case& c :
+        { Case { "en", 1920 }, Case { "en", 1024 }, Case { "ar", 1920 }, Case { "ar", 1024 } }) {
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.width));
+        const bool arabic = QByteArray(c.locale) == "ar";
+        settings->setLocale(QString::fromLatin1(c.locale));
+        root()->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        openPage(22, c.width);
+        ASSERT_EQ(screenPage->arrangement(), InvoicePage::Arrangement::TilesWide);
+        ASSERT_EQ(screenPage->state().stores.size(), 2u);
+        for (const bool longNote : { false, true }) {
+            SCOPED_TRACE(longNote ? "long note" : "no note");
+            screenPage->state().noteCtl
+                = longNote ? QString(QStringLiteral("delivered to the back door ")).repeated(6) : QString();
+            // The sale goes out of the branch: its name ends the summary.
+            screenPage->state().wid = branchId;
+            settle();
+            QLabel* label = screenPage->summaryLabel();
+            ASSERT_TRUE(label && label->isVisible());
+            const QString summary = screenPage->summaryText();
+            const QStringList lines = label->text().split(u'\n');
+            ASSERT_LE(lines.size(), 2);
+            const QRect room = label->contentsRect();
+            for (const QString& line : lines)
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(line), room.width()) << line.toStdString();
+            // Every line in the height it needs: nothing cut at the top or the bottom.
+            const QRect needed = label->fontMetrics().boundingRect(
+                QRect(0, 0, room.width(), 100000), int(Qt::TextWordWrap | Qt::AlignLeading), label->text());
+            EXPECT_GE(room.height(), needed.height()) << label->text().toStdString();
+            EXPECT_GE(room.height(), 2 * label->fontMetrics().height() - 1);
+            auto* strip = screenPage->findChild<QWidget*>(QStringLiteral("invoiceStrip"));
+            EXPECT_TRUE(strip->rect().contains(label->mapTo(strip, room.bottomRight())));
+            if (longNote) {
+                EXPECT_TRUE(lines.last().contains(QStringLiteral("…"))) << label->text().toStdString();
+            } else {
+                // The store's name is there whole, and no part is lost.
+                EXPECT_EQ(lines.size(), 2);
+                const QString shown = QString(label->text()).replace(u'\n', u' ').simplified();
+                EXPECT_TRUE(shown.contains(QStringLiteral("Market branch"))) << shown.toStdString();
+                EXPECT_EQ(shown, summary.simplified());
+            }
+        }
+        delete screenPage;
+        screenPage = nullptr;
+    }
+}
+
 TEST_F(InvoicePageTest, CrossingTheBreakRearrangesAndTheStripOpensTheFields)
 {
     settings->setInvoiceTiles(false);
@@ -193,6 +253,54 @@ TEST_F(InvoicePageTest, CrossingTheBreakRearrangesAndTheStripOpensTheFields)
     QTest::mouseClick(screenPage->findChild<QWidget*>(QStringLiteral("invoiceStrip")), Qt::LeftButton);
     settle();
     EXPECT_TRUE(screenPage->headerFieldsShown());
+}
+
+// Every arrangement, the first behind the loading view and the later ones on a shown page, stays
+// inside the window: no part of it becomes a window of its own, which would paint nothing there.
+TEST_F(InvoicePageTest, EveryArrangementStaysInTheWindow)
+{
+    const auto ownWindows = [this] {
+        QStringList found;
+        for (QWidget* w : screenPage->findChildren<QWidget*>()) {
+            // Popups (a combo box's list, a menu) are windows by their nature.
+            if (w->windowType() != Qt::Popup
+                && (w->internalWinId() != 0 || w->windowHandle() || w->isWindow()))
+                found << w->objectName() + u'/' + QString::fromLatin1(w->metaObject()->className());
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QStringLiteral("invoiceContent"))
+                found << QStringLiteral("invoiceContent at the top");
+        }
+        return found;
+    };
+    settings->setInvoiceTiles(false);
+    // The width changes while the document is read: the pieces, put in place behind the loading
+    // view for the first width, are arranged anew for the second on the shown page.
+    root()->resize(1000, 700);
+    screenPage = add<InvoicePage>(22, std::nullopt, std::nullopt);
+    screenPage->resize(1000, 700);
+    screenPage->show();
+    ASSERT_TRUE(spinUntil([this] {
+        return screenPage->findChild<QWidget*>(QStringLiteral("invoiceContent"))
+            || !screenPage->state().loading;
+    }));
+    screenPage->resize(899, 700);
+    ASSERT_TRUE(spinUntil([this] { return !screenPage->state().loading; }));
+    settle();
+    EXPECT_EQ(screenPage->arrangement(), InvoicePage::Arrangement::Narrow);
+    EXPECT_EQ(ownWindows(), QStringList());
+    // The code field is drawn where it stands in the page.
+    QLineEdit* code = screenPage->codeField();
+    const QRect at(code->mapTo(screenPage, QPoint(0, 0)), code->size());
+    EXPECT_EQ(screenPage->grab(at).toImage(), code->grab().toImage());
+    for (const int width : { 899, 1000, 899 }) {
+        SCOPED_TRACE(width);
+        screenPage->resize(width, 700);
+        settle();
+        EXPECT_EQ(ownWindows(), QStringList());
+        EXPECT_TRUE(screenPage->codeField()->isVisible());
+        EXPECT_TRUE(screenPage->isAncestorOf(screenPage->codeField()));
+    }
 }
 
 TEST_F(InvoicePageTest, ShortcutsKeepTheirGuards)
