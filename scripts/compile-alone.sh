@@ -5,7 +5,7 @@
 # compile_commands.json and batches); ninja keeps it incremental.
 #
 #   scripts/compile-alone.sh linux [MAIN_BUILD_DIR [OUT_DIR]]
-#       this system's compiler, as the main build has it (default build/test and build/alone), on
+#       this system's g++ with the main build's flags (default build/test and build/alone), on
 #       the sources the Windows pass leaves out or sees another branch of: the *_posix.cpp files and
 #       those with a platform #if of their own; the Windows pass compiles every other source alone
 #   scripts/compile-alone.sh windows [MAIN_BUILD_DIR [OUT_DIR]]
@@ -13,6 +13,9 @@
 #       make-spec, the Windows Qt Gui configuration (cmake/wincheck), UNICODE and every warning an
 #       error. The *_posix.cpp files are left out as a Windows build leaves them out, and the
 #       *_win.cpp backends, which tests/windows compiles with stricter warnings.
+#
+# The main build may be clang's (scripts/test.sh builds with clang): both passes are GCC's, so every
+# source meets the compiler of a Windows build, and the Linux branches the one they met before.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 mode="${1:?usage: compile-alone.sh linux|windows [MAIN_BUILD_DIR [OUT_DIR]]}"
@@ -41,8 +44,12 @@ out = os.path.abspath(out)
 FOLDERS = ("tavlo", "quv_ui", "runner")
 # Flags of the main build that only matter to its object files, or to its batches.
 DROP = {"-c", "-Winvalid-pch", "-fPIC", "-fPIE", "-fno-omit-frame-pointer",
-        "-fno-sanitize-recover=undefined", "-fsanitize=address,undefined"}
-DROP_WITH_VALUE = {"-o", "-include"}
+        "-fno-sanitize-recover=undefined", "-fsanitize=address,undefined", "-MD"}
+DROP_WITH_VALUE = {"-o", "-include", "-MT", "-MF", "-Xclang"}
+# What tavlo_warnings gives GCC and not clang.
+GCC_WARNINGS = ["-Wno-maybe-uninitialized", "-Wno-subobject-linkage"]
+# Qt 6.4's headers parse faster when GCC keeps its garbage (a few hundred megabytes a source).
+GCC_MEMORY = ["--param=ggc-min-expand=10000", "--param=ggc-min-heapsize=4000000"]
 
 
 # A source that takes a branch of its own on Linux: the Windows pass does not see that branch.
@@ -61,7 +68,6 @@ def program_source(path):
 
 # Each source with the flags of the part that compiles it, read through the batches.
 flags_of = {}
-compiler = None
 for entry in sorted(json.load(open(f"{main_build}/compile_commands.json")), key=lambda e: e["command"]):
     words = shlex.split(entry["command"])
     output = words[words.index("-o") + 1]
@@ -81,7 +87,9 @@ for entry in sorted(json.load(open(f"{main_build}/compile_commands.json")), key=
         if word not in DROP and word != source and not word.startswith("-g"):
             flags.append(word)
         i += 1
-    compiler = compiler or words[0]
+    for w in GCC_WARNINGS:
+        if w not in flags:
+            flags.append(w)
     for s in sources:
         if program_source(s):
             flags_of.setdefault(os.path.normpath(s), flags)
@@ -104,7 +112,11 @@ if missing:
     fail(f"no part of {main_build} compiles " + ", ".join(missing))
 
 extra = []
-if mode == "windows":
+if mode == "linux":
+    compiler = shutil.which("g++")
+    if not compiler:
+        fail("g++ is missing (build-essential)")
+else:
     compiler = shutil.which("x86_64-w64-mingw32-g++-posix") or shutil.which("x86_64-w64-mingw32-g++")
     if not compiler:
         fail("x86_64-w64-mingw32-g++ is missing (g++-mingw-w64-x86-64-posix)")
@@ -142,7 +154,7 @@ lines = [
 ]
 for s in wanted:
     rel = os.path.relpath(s, root)
-    flags = " ".join(shlex.quote(f) for f in extra[:4] + for_mode(flags_of[s]) + extra[4:])
+    flags = " ".join(shlex.quote(f) for f in extra[:4] + for_mode(flags_of[s]) + extra[4:] + GCC_MEMORY)
     lines.append(f"build {ninja_path(rel)}.ok: check {ninja_path(s)}")
     lines.append(f"  cxx = {shlex.quote(compiler)}")
     lines.append("  flags = " + flags.replace("$", "$$"))
