@@ -10,16 +10,49 @@ step packages
 bash scripts/check-layering.sh
 step layering
 jobs="$(nproc)"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_SANITIZE=ON -DTAVLO_TESTS=ON
+# clang compiles the sanitized build in about half of g++'s time; GCC still sees every source in the
+# passes on their own below (g++ for Linux, mingw-w64 for Windows).
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_SANITIZE=ON -DTAVLO_TESTS=ON \
+  -DCMAKE_CXX_COMPILER=clang++-16
 step configure
-# Every source of the program on its own: a missing include that the batches hide fails here.
-TAVLO_JOBS="$jobs" bash scripts/compile-alone.sh linux build/test build/alone
-step alone
+
+# The passes that need only the configured build: the Windows test programs, and every source of the
+# program on its own (a missing include that the batches hide fails there), through g++ and through
+# mingw-w64. They are processor time alone, so they run at the lowest priority beside the build and
+# the tests, in the time the tests spend waiting; their output is shown when they end.
+mkdir -p build/passes
+export TAVLO_JOBS="$jobs"
+# Each in a process group of its own, ended with the script.
+TAVLO_WINCHECK_STEPS=build setsid nice -n 19 bash scripts/wincheck.sh build/test build/wincheck \
+  >build/passes/windows-build.log 2>&1 &
+windows_build=$!
+setsid nice -n 19 bash -c 'start=$SECONDS
+  bash scripts/compile-alone.sh linux build/test build/alone &&
+  TAVLO_WINCHECK_STEPS=alone bash scripts/wincheck.sh build/test build/wincheck &&
+  echo "alone: $(( SECONDS - start )) s beside the rest"' >build/passes/alone.log 2>&1 &
+alone=$!
+trap 'kill -- -$windows_build -$alone 2>/dev/null || true' EXIT
+# A pass that failed is shown whole; one that passed, by its last lines.
+finish() {
+  local pid=$1 log=$2
+  if wait "$pid"; then
+    tail -n 3 "$log"
+  else
+    cat "$log"
+    echo "FAILED: $log"
+    exit 1
+  fi
+}
+
 cmake --build build/test --parallel "$jobs"
 step build
-# The Windows backends, the resources and every source through mingw-w64, and their tests under Wine.
-TAVLO_JOBS="$jobs" bash scripts/wincheck.sh build/test build/wincheck
-step windows
 export QT_QPA_PLATFORM=offscreen
 bash scripts/test-printers.sh run ctest --test-dir build/test --output-on-failure --parallel "$jobs"
 step tests
+# The Windows backends, the resources and the Windows calls, tested under Wine.
+finish "$windows_build" build/passes/windows-build.log
+TAVLO_WINCHECK_STEPS=wine bash scripts/wincheck.sh build/test build/wincheck
+step windows
+finish "$alone" build/passes/alone.log
+step alone
+trap - EXIT
