@@ -16,22 +16,19 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_SANITIZE=ON -
   -DCMAKE_CXX_COMPILER=clang++-16
 step configure
 
-# The passes that need only the configured build: the Windows test programs, and every source of the
-# program on its own (a missing include that the batches hide fails there), through g++ and through
-# mingw-w64. They are processor time alone, so they run at the lowest priority beside the build and
-# the tests, in the time the tests spend waiting; their output is shown when they end.
+# Every source of the program on its own (a missing include that the batches hide fails there),
+# through g++ and through mingw-w64, and the Windows test programs: processor time alone, so they
+# run at the lowest priority beside the build and the tests, in the time the tests spend waiting.
+# Each runs in a process group of its own, ended with the script; its output is shown when it ends.
 mkdir -p build/passes
 export TAVLO_JOBS="$jobs"
-# Each in a process group of its own, ended with the script.
-TAVLO_WINCHECK_STEPS=build setsid nice -n 19 bash scripts/wincheck.sh build/test build/wincheck \
-  >build/passes/windows-build.log 2>&1 &
-windows_build=$!
+windows_build=
 setsid nice -n 19 bash -c 'start=$SECONDS
   bash scripts/compile-alone.sh linux build/test build/alone &&
   TAVLO_WINCHECK_STEPS=alone bash scripts/wincheck.sh build/test build/wincheck &&
   echo "alone: $(( SECONDS - start )) s beside the rest"' >build/passes/alone.log 2>&1 &
 alone=$!
-trap 'kill -- -$windows_build -$alone 2>/dev/null || true' EXIT
+trap 'kill -- -$alone ${windows_build:+-$windows_build} 2>/dev/null || true' EXIT
 # A pass that failed is shown whole; one that passed, by its last lines.
 finish() {
   local pid=$1 log=$2
@@ -46,6 +43,10 @@ finish() {
 
 cmake --build build/test --parallel "$jobs"
 step build
+# These need the resource script's icon, which the build draws.
+TAVLO_WINCHECK_STEPS=build setsid nice -n 19 bash scripts/wincheck.sh build/test build/wincheck \
+  >build/passes/windows-build.log 2>&1 &
+windows_build=$!
 export QT_QPA_PLATFORM=offscreen
 bash scripts/test-printers.sh run ctest --test-dir build/test --output-on-failure --parallel "$jobs"
 step tests
