@@ -19,11 +19,14 @@ step configure
 # Every source of the program on its own (a missing include that the batches hide fails there),
 # through g++ and through mingw-w64, and the Windows test programs: processor time alone, so they
 # run at the lowest priority beside the build and the tests, in the time the tests spend waiting.
-# Each runs in a process group of its own, ended with the script; its output is shown when it ends.
+# Each runs in a process group of its own (job control), ended with the script, but in the
+# script's session: the scheduler weighs its priority against the build's and the tests' only
+# there (a session of its own would get an equal share). Its output is shown when it ends.
 mkdir -p build/passes
 export TAVLO_JOBS="$jobs"
+set -m
 windows_build=
-setsid nice -n 19 bash -c 'start=$SECONDS
+nice -n 19 bash -c 'start=$SECONDS
   bash scripts/compile-alone.sh linux build/test build/alone &&
   TAVLO_WINCHECK_STEPS=alone bash scripts/wincheck.sh build/test build/wincheck &&
   echo "alone: $(( SECONDS - start )) s beside the rest"' >build/passes/alone.log 2>&1 &
@@ -44,7 +47,7 @@ finish() {
 cmake --build build/test --parallel "$jobs"
 step build
 # These need the resource script's icon, which the build draws.
-TAVLO_WINCHECK_STEPS=build setsid nice -n 19 bash scripts/wincheck.sh build/test build/wincheck \
+TAVLO_WINCHECK_STEPS=build nice -n 19 bash scripts/wincheck.sh build/test build/wincheck \
   >build/passes/windows-build.log 2>&1 &
 windows_build=$!
 export QT_QPA_PLATFORM=offscreen
