@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Compiles every source of the program (tavlo/, quv_ui/, runner/) on its own, as a syntax pass
 # (-fsyntax-only), with the flags its part has in the main build but without the unity batches and
-# the precompiled headers, which hide a missing include. Needs the main build configured (its
-# compile_commands.json and batches); ninja keeps it incremental.
+# the part's own precompiled headers, which hide a missing include. Of those headers it keeps only
+# the prelude that every part's begin with and every build force-includes (cmake/pch_core.h: Qt Core
+# and a few standard headers), precompiled once for each set of flags. Needs the main build
+# configured (its compile_commands.json and batches); ninja keeps it incremental.
 #
 #   scripts/compile-alone.sh linux [MAIN_BUILD_DIR [OUT_DIR]]
 #       this system's g++ with the main build's flags (default build/test and build/alone), on
@@ -66,8 +68,10 @@ def program_source(path):
     return rel.split(os.sep)[0] in FOLDERS and rel.endswith(".cpp")
 
 
-# Each source with the flags of the part that compiles it, read through the batches.
+# Each source with the flags of the part that compiles it, read through the batches, and whether
+# that part compiles it over precompiled headers.
 flags_of = {}
+precompiled = set()
 for entry in sorted(json.load(open(f"{main_build}/compile_commands.json")), key=lambda e: e["command"]):
     words = shlex.split(entry["command"])
     output = words[words.index("-o") + 1]
@@ -93,6 +97,8 @@ for entry in sorted(json.load(open(f"{main_build}/compile_commands.json")), key=
     for s in sources:
         if program_source(s):
             flags_of.setdefault(os.path.normpath(s), flags)
+            if "cmake_pch" in entry["command"]:
+                precompiled.add(os.path.normpath(s))
 
 wanted = []
 for folder in FOLDERS:
@@ -150,17 +156,50 @@ lines = [
     "  depfile = $out.d",
     "  deps = gcc",
     "  description = alone " + mode + " $in",
+    "rule prelude",
+    "  command = $cxx $flags -x c++-header -MD -MT $out -MF $out.d $in -o $out",
+    "  depfile = $out.d",
+    "  deps = gcc",
+    "  description = alone " + mode + " prelude $in",
     "",
 ]
+# Every part's precompiled headers begin with cmake/pch_core.h (Qt Core and a few standard
+# headers), so every build force-includes it into each of the part's sources: a source that
+# misses one of those includes compiles in every build. The passes take that prelude, precompiled
+# once for each set of flags; any other header a source misses still fails it.
+# A prelude costs about as much as six sources save by it: sets of flags with few sources go without.
+PRELUDE_FROM = 10
+group_size = {}
+for s in wanted:
+    if s in precompiled:
+        key = " ".join(extra[:4] + for_mode(flags_of[s]) + extra[4:] + GCC_MEMORY)
+        group_size[key] = group_size.get(key, 0) + 1
+prelude_of = {}
 for s in wanted:
     rel = os.path.relpath(s, root)
-    flags = " ".join(shlex.quote(f) for f in extra[:4] + for_mode(flags_of[s]) + extra[4:] + GCC_MEMORY)
-    lines.append(f"build {ninja_path(rel)}.ok: check {ninja_path(s)}")
+    flags = extra[:4] + for_mode(flags_of[s]) + extra[4:] + GCC_MEMORY
+    deps = ""
+    key = " ".join(flags)
+    if s in precompiled and group_size[key] >= PRELUDE_FROM:
+        if key not in prelude_of:
+            header = os.path.join(out, "prelude", str(len(prelude_of)), "prelude.h")
+            os.makedirs(os.path.dirname(header), exist_ok=True)
+            text = f'#include "{root}/cmake/pch_core.h"\n'
+            if not os.path.exists(header) or open(header).read() != text:
+                with open(header, "w") as f:
+                    f.write(text)
+            prelude_of[key] = header
+            lines.append(f"build {ninja_path(header)}.gch: prelude {ninja_path(header)}")
+            lines.append(f"  cxx = {shlex.quote(compiler)}")
+            lines.append("  flags = " + " ".join(shlex.quote(f) for f in flags).replace("$", "$$"))
+        flags = flags + ["-include", prelude_of[key], "-Winvalid-pch", "-Werror=invalid-pch"]
+        deps = f" | {ninja_path(prelude_of[key])}.gch"
+    lines.append(f"build {ninja_path(rel)}.ok: check {ninja_path(s)}{deps}")
     lines.append(f"  cxx = {shlex.quote(compiler)}")
-    lines.append("  flags = " + flags.replace("$", "$$"))
+    lines.append("  flags = " + " ".join(shlex.quote(f) for f in flags).replace("$", "$$"))
 with open(os.path.join(out, "build.ninja"), "w") as f:
     f.write("\n".join(lines) + "\n")
-print(f"compile-alone {mode}: {len(wanted)} sources")
+print(f"compile-alone {mode}: {len(wanted)} sources, {len(prelude_of)} preludes")
 EOF
 # Every failure is shown, not only the first.
 ninja -C "$out" -k 0 -j "${TAVLO_JOBS:-$(nproc)}"
