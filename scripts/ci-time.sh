@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 cores="${1:-0,1}"
-work="$(mktemp -d /tmp/tavlo-ci-time.XXXXXX)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/tavlo-ci-time.XXXXXX")"
 git clone -q . "$work/repo"
 cd "$work/repo"
 echo "clean clone of $(git rev-parse --short HEAD) in $work/repo, cores $cores"
