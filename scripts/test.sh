@@ -24,13 +24,14 @@ step configure
 # there (a session of its own would get an equal share). Its output is shown when it ends.
 mkdir -p build/passes
 export TAVLO_JOBS="$jobs"
-set -m
 windows_build=
+set -m
 nice -n 19 bash -c 'start=$SECONDS
   bash scripts/compile-alone.sh linux build/test build/alone &&
   TAVLO_WINCHECK_STEPS=alone bash scripts/wincheck.sh build/test build/wincheck &&
   echo "alone: $(( SECONDS - start )) s beside the rest"' >build/passes/alone.log 2>&1 &
 alone=$!
+set +m
 trap 'kill -- -$alone ${windows_build:+-$windows_build} 2>/dev/null || true' EXIT
 # A pass that failed is shown whole; one that passed, by its last lines.
 finish() {
@@ -47,9 +48,11 @@ finish() {
 cmake --build build/test --parallel "$jobs"
 step build
 # These need the resource script's icon, which the build draws.
+set -m
 TAVLO_WINCHECK_STEPS=build nice -n 19 bash scripts/wincheck.sh build/test build/wincheck \
   >build/passes/windows-build.log 2>&1 &
 windows_build=$!
+set +m
 export QT_QPA_PLATFORM=offscreen
 bash scripts/test-printers.sh run ctest --test-dir build/test --output-on-failure --parallel "$jobs"
 step tests
