@@ -33,7 +33,9 @@ nice -n 19 bash -c 'start=$SECONDS
 alone=$!
 set +m
 trap 'kill -- -$alone ${windows_build:+-$windows_build} 2>/dev/null || true' EXIT
-# A pass that failed is shown whole; one that passed, by its last lines.
+# A pass that failed is shown whole; one that passed, by its last lines. The steps after a failed
+# test step or pass still run, so that one run shows every failure; the script fails at its end.
+failed=()
 finish() {
   local pid=$1 log=$2
   if wait "$pid"; then
@@ -41,7 +43,7 @@ finish() {
   else
     cat "$log"
     echo "FAILED: $log"
-    exit 1
+    failed+=("$log")
   fi
 }
 
@@ -54,12 +56,19 @@ TAVLO_WINCHECK_STEPS=build nice -n 19 bash scripts/wincheck.sh build/test build/
 windows_build=$!
 set +m
 export QT_QPA_PLATFORM=offscreen
-bash scripts/test-printers.sh run ctest --test-dir build/test --output-on-failure --parallel "$jobs"
+bash scripts/test-printers.sh run ctest --test-dir build/test --output-on-failure --parallel "$jobs" ||
+  failed+=(tests)
 step tests
 # The Windows backends, the resources and the Windows calls, tested under Wine.
 finish "$windows_build" build/passes/windows-build.log
-TAVLO_WINCHECK_STEPS=wine bash scripts/wincheck.sh build/test build/wincheck
+if [ -z "${failed[*]}" ] || [ "${failed[*]}" = tests ]; then
+  TAVLO_WINCHECK_STEPS=wine bash scripts/wincheck.sh build/test build/wincheck || failed+=(windows)
+fi
 step windows
 finish "$alone" build/passes/alone.log
 step alone
 trap - EXIT
+if [ -n "${failed[*]}" ]; then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
