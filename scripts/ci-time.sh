@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 cores="${1:-0,1}"
-work="$(mktemp -d /tmp/tavlo-ci-time.XXXXXX)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/tavlo-ci-time.XXXXXX")"
 git clone -q . "$work/repo"
 cd "$work/repo"
 echo "clean clone of $(git rev-parse --short HEAD) in $work/repo, cores $cores"
@@ -13,7 +13,7 @@ start=$SECONDS
 # ccache would hide the cost of a clean build.
 set +e
 CCACHE_DISABLE=1 taskset -c "$cores" bash scripts/test.sh 2>&1 | tee "$work/ci.log" |
-  grep --line-buffered -E '^(step|[0-9]+% tests passed|Total Test time|FAILED)'
+  grep --line-buffered -E '^(step|alone:|[0-9]+% tests passed|Total Test time|FAILED)'
 status=${PIPESTATUS[0]}
 set -e
 echo "wall: $((SECONDS - start)) s, exit $status"

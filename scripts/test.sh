@@ -10,16 +10,65 @@ step packages
 bash scripts/check-layering.sh
 step layering
 jobs="$(nproc)"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_SANITIZE=ON -DTAVLO_TESTS=ON
+# clang compiles the sanitized build in about half of g++'s time; GCC still sees every source in the
+# passes on their own below (g++ for Linux, mingw-w64 for Windows).
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_SANITIZE=ON -DTAVLO_TESTS=ON \
+  -DCMAKE_CXX_COMPILER=clang++-16
 step configure
-# Every source of the program on its own: a missing include that the batches hide fails here.
-TAVLO_JOBS="$jobs" bash scripts/compile-alone.sh linux build/test build/alone
-step alone
+
+# Every source of the program on its own (a missing include that the batches hide fails there),
+# through g++ and through mingw-w64, and the Windows test programs: processor time alone, so they
+# run at the lowest priority beside the build and the tests, in the time the tests spend waiting.
+# Each runs in a process group of its own (job control), ended with the script, but in the
+# script's session: the scheduler weighs its priority against the build's and the tests' only
+# there (a session of its own would get an equal share). Its output is shown when it ends.
+mkdir -p build/passes
+export TAVLO_JOBS="$jobs"
+windows_build=
+set -m
+nice -n 19 bash -c 'start=$SECONDS
+  bash scripts/compile-alone.sh linux build/test build/alone &&
+  TAVLO_WINCHECK_STEPS=alone bash scripts/wincheck.sh build/test build/wincheck &&
+  echo "alone: $(( SECONDS - start )) s beside the rest"' >build/passes/alone.log 2>&1 &
+alone=$!
+set +m
+trap 'kill -- -$alone ${windows_build:+-$windows_build} 2>/dev/null || true' EXIT
+# A pass that failed is shown whole; one that passed, by its last lines. The steps after a failed
+# test step or pass still run, so that one run shows every failure; the script fails at its end.
+failed=()
+finish() {
+  local pid=$1 log=$2
+  if wait "$pid"; then
+    tail -n 3 "$log"
+  else
+    cat "$log"
+    echo "FAILED: $log"
+    failed+=("$log")
+  fi
+}
+
 cmake --build build/test --parallel "$jobs"
 step build
-# The Windows backends, the resources and every source through mingw-w64, and their tests under Wine.
-TAVLO_JOBS="$jobs" bash scripts/wincheck.sh build/test build/wincheck
-step windows
+# These need the resource script's icon, which the build draws.
+set -m
+TAVLO_WINCHECK_STEPS=build nice -n 19 bash scripts/wincheck.sh build/test build/wincheck \
+  >build/passes/windows-build.log 2>&1 &
+windows_build=$!
+set +m
 export QT_QPA_PLATFORM=offscreen
-bash scripts/test-printers.sh run ctest --test-dir build/test --output-on-failure --parallel "$jobs"
+bash scripts/test-printers.sh run ctest --test-dir build/test --output-on-failure --parallel "$jobs" ||
+  failed+=(tests)
 step tests
+# The Windows backends, the resources and the Windows calls, tested under Wine.
+finish "$windows_build" build/passes/windows-build.log
+if [ -z "${failed[*]}" ] || [ "${failed[*]}" = tests ]; then
+  TAVLO_WINCHECK_STEPS=wine bash scripts/wincheck.sh build/test build/wincheck || failed+=(windows)
+fi
+step windows
+finish "$alone" build/passes/alone.log
+step alone
+trap - EXIT
+if [ -n "${failed[*]}" ]; then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
