@@ -33,8 +33,7 @@ fi
 build="${TAVLO_SHOTS_BUILD:-build/test}"
 jobs="${TAVLO_JOBS:-$(nproc)}"
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_SANITIZE=ON -DTAVLO_TESTS=ON \
-    -DCMAKE_CXX_COMPILER=clang++-16
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_SANITIZE=ON -DTAVLO_TESTS=ON
 fi
 cmake --build "$build" --target screenshots --parallel "$jobs"
 shots="$build/tools/screenshots/screenshots"

@@ -10,10 +10,7 @@ step packages
 bash scripts/check-layering.sh
 step layering
 jobs="$(nproc)"
-# clang compiles the sanitized build in about half of g++'s time; GCC still sees every source in the
-# passes on their own below (g++ for Linux, mingw-w64 for Windows).
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_SANITIZE=ON -DTAVLO_TESTS=ON \
-  -DCMAKE_CXX_COMPILER=clang++-16
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_SANITIZE=ON -DTAVLO_TESTS=ON
 step configure
 
 # Every source of the program on its own (a missing include that the batches hide fails there),
