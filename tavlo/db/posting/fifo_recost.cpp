@@ -160,7 +160,6 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
     struct HeadNeed {
         std::vector<FifoMove>* item = nullptr;
         size_t at = 0;
-        RevenueLine line;
     };
     std::unordered_map<qint64, HeadNeed> needHead;
     const auto textAt = [](const SqlCursor& r, int column) {
@@ -184,8 +183,8 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
     };
     std::vector<SaleGuid> saleGuids;
     std::string guidBytes;
-    c.each(QStringLiteral("SELECT m.VID, m.MID, m.IType, m.Mode, m.Quant, m.Price, m.Dis, m.TaxTotal, "
-                          "m.GUID_Mat, m.Price1, m.Vdate FROM tblMatMoves m WHERE %1 AND m.MID IN (%2)")
+    c.each(QStringLiteral("SELECT m.VID, m.MID, m.IType, m.Mode, m.Quant, m.GUID_Mat, m.Price1, m.Vdate "
+                          "FROM tblMatMoves m WHERE %1 AND m.MID IN (%2)")
                .arg(kCostedMoves, in),
         args, [&](const SqlCursor& r) {
             FifoMove m;
@@ -197,23 +196,16 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
             lastItemFor(recostWholeAt(r, 1, 0));
             // A sale's document matters only to a return that names it: its bytes wait aside.
             if (m.t == 22) {
-                const std::string_view bytes = r.utf8(8);
+                const std::string_view bytes = r.utf8(5);
                 saleGuids.push_back({ lastItem, lastItem->size(), guidBytes.size(), bytes.size() });
                 guidBytes.append(bytes);
             } else if (m.t == 20) {
-                m.g = textAt(r, 8);
+                m.g = textAt(r, 5);
             }
-            m.p1 = recostRealAt(r, 9, 0);
-            m.d = recostWholeAt(r, 10, 0);
-            if (m.t == 20 || m.t == 21 || m.t == 23) {
-                HeadNeed need { lastItem, lastItem->size(), {} };
-                if (m.t == 20) {
-                    need.line = RevenueLine { quant, recostRealAt(r, 5, 0), recostRealAt(r, 6, 0),
-                        recostRealAt(r, 7, 0) };
-                    m.uin = purchaseUnitCost(need.line, nullptr);
-                }
-                needHead.emplace(m.vid, need);
-            }
+            m.p1 = recostRealAt(r, 6, 0);
+            m.d = recostWholeAt(r, 7, 0);
+            if (m.t == 20 || m.t == 21 || m.t == 23)
+                needHead.emplace(m.vid, HeadNeed { lastItem, lastItem->size() });
             lastItem->push_back(std::move(m));
         });
     // A sale's head is looked up for a sale return only: no other move's cost follows from it.
@@ -224,7 +216,8 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
     for (const auto& slice : chunksOf(headed)) {
         c.each(QStringLiteral(
                    "SELECT m.VID, b.Guid, b.PrzWithTax, b.Dis, b.MatTotal, b.TaxTotal, b.Rate, "
-                   "COALESCE(b.Ret_Guid, s.Ret_Guid) FROM tblMatMoves m "
+                   "COALESCE(b.Ret_Guid, s.Ret_Guid), m.Quant, m.Price, m.Dis, m.TaxTotal "
+                   "FROM tblMatMoves m "
                    "LEFT JOIN tblBayInvoice b ON b.Guid = CASE WHEN m.IType IN (20, 21) THEN m.GUID_Mat END "
                    "LEFT JOIN tblSaleInvoice s ON s.Guid = CASE WHEN m.IType = 23 THEN m.GUID_Mat END "
                    "WHERE m.VID IN (%1)")
@@ -236,11 +229,17 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
                 FifoMove& m = (*found->second.item)[found->second.at];
                 if (!r.isNull(7))
                     m.ret = textAt(r, 7);
-                if (m.t == 20 && !r.isNull(1)) {
+                if (m.t != 20)
+                    return;
+                const RevenueLine line { recostRealAt(r, 8, 0), recostRealAt(r, 9, 0), recostRealAt(r, 10, 0),
+                    recostRealAt(r, 11, 0) };
+                if (r.isNull(1)) {
+                    m.uin = purchaseUnitCost(line, nullptr);
+                } else {
                     const RevenueHead head { recostWholeAt(r, 2, 0) == 1, recostRealAt(r, 3, 0),
                         recostRealAt(r, 4, 0), recostRealAt(r, 5, 0),
                         r.isNull(6) ? 1.0 : recostRealAt(r, 6, 1) };
-                    m.uin = purchaseUnitCost(found->second.line, &head);
+                    m.uin = purchaseUnitCost(line, &head);
                 }
             });
     }
