@@ -107,7 +107,13 @@ FifoResult FifoEngine::walk(
     if (openingQty > kNothing)
         walk.addLayer(openingQty, startCost, std::nullopt);
 
+    // What each sale took, kept only for the sales a sale return names: a long history holds
+    // thousands of sales and few returns.
     std::unordered_map<QString, SaleTaken> sales;
+    for (const FifoMove* m : sorted) {
+        if (m->t == 23 && m->ret)
+            sales.try_emplace(*m->ret);
+    }
     for (const FifoMove* m : sorted) {
         state.lastDate = m->d;
         const double e = std::abs(m->q);
@@ -130,10 +136,11 @@ FifoResult FifoEngine::walk(
         } else if (m->mode < 0) {
             const double total = walk.take(e, m->t == 21 ? m->ret : std::nullopt);
             result.costs[m->vid] = total / e;
-            if (m->t == 22) {
-                SaleTaken& s = sales[m->g];
-                s.qty += e;
-                s.cost += total;
+            if (m->t == 22 && !sales.empty()) {
+                if (const auto it = sales.find(m->g); it != sales.end()) {
+                    it->second.qty += e;
+                    it->second.cost += total;
+                }
             }
         }
     }

@@ -9,8 +9,8 @@
 //   start with twenty fast movers, a second after the open with nothing loaded and again with the
 //   catalogue loaded, then a fast mover's later sales); --only growth (not in the default
 //   run) times a million items and the open that reconciles 100,000 openings made outside;
-//   --only post-growth (not in the default run either) times saveInvoice over 10 thousand, 100
-//   thousand and a million moves
+//   --only post-growth (not in the default run either) times saveInvoice over 30 thousand, 120
+//   thousand and a million moves, with every item's FIFO tail kept and again with none kept
 //
 // Each row's program side and floor side are taken in turns, round after round, the program first
 // in one round and the floor in the next; each does its work inside the same timed span. A first
@@ -1524,11 +1524,74 @@ qint64 moveCount(const QString& file)
 // saveInvoice of twenty lines on files of 20,000 items whose moves grow tenfold from one to the
 // next, each beside the raw post on a copy of the same file, round by round (they take turns at
 // going first): the wall time, and the processor time of the program's worker beside the raw
-// post's own.
+// post's own. First on the file as a shop's stands (every item's FIFO tail kept), then on the same
+// file with every kept tail gone, as a file that came by import or from an older version is (the
+// floor's copy alike): each sale there mostly meets items no sale has costed since.
+void postGrowthRound(const QString& file, const QString& rawFile, int runs, const QString& label)
+{
+    const qint64 moves = moveCount(file);
+    AppDatabase db(file);
+    applyCache(db);
+    quint32 seed = 4242;
+    qint64 number = 500000;
+    // The session's first sale, once, beside the raw connection's first post.
+    QElapsedTimer first;
+    first.start();
+    postBenchSale(db, seed, number);
+    const double firstSale = double(first.nsecsElapsed()) / 1e6;
+    const auto [journal, synchronous] = journalOf(db);
+    RawPoster raw(rawFile, journal, synchronous);
+    first.start();
+    raw.post();
+    const double firstPost = double(first.nsecsElapsed()) / 1e6;
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    std::vector<double> floorWall;
+    std::vector<double> floorCpu;
+    const auto program = [&] {
+        const double before = workerMs(db);
+        QElapsedTimer t;
+        t.start();
+        postBenchSale(db, seed, number);
+        wall.push_back(double(t.nsecsElapsed()) / 1e6);
+        cpu.push_back(workerMs(db) - before);
+    };
+    const auto floor = [&] {
+        const double before = tavlo::tools::threadMs();
+        QElapsedTimer t;
+        t.start();
+        raw.post();
+        floorWall.push_back(double(t.nsecsElapsed()) / 1e6);
+        floorCpu.push_back(tavlo::tools::threadMs() - before);
+    };
+    for (int run = 0; run < runs; ++run) {
+        if (run % 2 == 0) {
+            program();
+            floor();
+        } else {
+            floor();
+            program();
+        }
+    }
+    wait(db.close());
+    printRow(qPrintable(QStringLiteral("saveInvoice, 20 lines, over %1 moves%2").arg(moves).arg(label)),
+        figuresOf(wall), figuresOf(floorWall));
+    printRow("  its worker's processor time, the raw post's", figuresOf(cpu), figuresOf(floorCpu));
+    printRow("  the session's first sale, beside the raw's first", figuresOf({ firstSale }),
+        figuresOf({ firstPost }));
+}
+
+void forgetFifoTails(const QString& file)
+{
+    Raw raw(file, false);
+    raw.exec("DELETE FROM TavloFifoTail");
+}
+
 void postGrowthRows(const QString& year, const QString& folder, int runs)
 {
     const QString file = QDir(folder).filePath(QStringLiteral("perf_growth.sqlite"));
     const QString rawFile = QDir(folder).filePath(QStringLiteral("perf_growth_raw.sqlite"));
+    const QString steady = QDir(folder).filePath(QStringLiteral("perf_growth_steady.sqlite"));
     for (const int invoices : { 1000, 10000, 100000 }) {
         QString source = year;
         if (invoices != 100000) {
@@ -1538,61 +1601,19 @@ void postGrowthRows(const QString& year, const QString& folder, int runs)
                 makeYearFile(source, 20000, invoices, 10);
             }
         }
-        steadyCopy(source, file);
-        copyWithCompanions(file, rawFile);
-        const qint64 moves = moveCount(file);
-        AppDatabase db(file);
-        applyCache(db);
-        quint32 seed = 4242;
-        qint64 number = 500000;
-        // The session's first sale, once, beside the raw connection's first post.
-        QElapsedTimer first;
-        first.start();
-        postBenchSale(db, seed, number);
-        const double firstSale = double(first.nsecsElapsed()) / 1e6;
-        const auto [journal, synchronous] = journalOf(db);
-        RawPoster raw(rawFile, journal, synchronous);
-        first.start();
-        raw.post();
-        const double firstPost = double(first.nsecsElapsed()) / 1e6;
-        std::vector<double> wall;
-        std::vector<double> cpu;
-        std::vector<double> floorWall;
-        std::vector<double> floorCpu;
-        const auto program = [&] {
-            const double before = workerMs(db);
-            QElapsedTimer t;
-            t.start();
-            postBenchSale(db, seed, number);
-            wall.push_back(double(t.nsecsElapsed()) / 1e6);
-            cpu.push_back(workerMs(db) - before);
-        };
-        const auto floor = [&] {
-            const double before = tavlo::tools::threadMs();
-            QElapsedTimer t;
-            t.start();
-            raw.post();
-            floorWall.push_back(double(t.nsecsElapsed()) / 1e6);
-            floorCpu.push_back(tavlo::tools::threadMs() - before);
-        };
-        for (int run = 0; run < runs; ++run) {
-            if (run % 2 == 0) {
-                program();
-                floor();
-            } else {
-                floor();
-                program();
-            }
-        }
-        wait(db.close());
-        printRow(qPrintable(QStringLiteral("saveInvoice, 20 lines, over %1 moves").arg(moves)),
-            figuresOf(wall), figuresOf(floorWall));
-        printRow("  its worker's processor time, the raw post's", figuresOf(cpu), figuresOf(floorCpu));
-        printRow("  the session's first sale, beside the raw's first", figuresOf({ firstSale }),
-            figuresOf({ firstPost }));
+        steadyCopy(source, steady);
+        copyWithCompanions(steady, file);
+        copyWithCompanions(steady, rawFile);
+        postGrowthRound(file, rawFile, runs, QString());
+        copyWithCompanions(steady, file);
+        copyWithCompanions(steady, rawFile);
+        forgetFifoTails(file);
+        forgetFifoTails(rawFile);
+        postGrowthRound(file, rawFile, runs, QStringLiteral(", no tails"));
     }
     removeWithCompanions(file);
     removeWithCompanions(rawFile);
+    removeWithCompanions(steady);
 }
 
 // A sale of `picked` numbered after `number`: through the editor's checked save (the stock check,

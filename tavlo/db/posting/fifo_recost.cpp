@@ -11,6 +11,8 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -150,23 +152,39 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
             stored[mid] = r.at(1).toReal(0);
     }
 
-    // Streamed: an item with a long history has thousands of moves, read here as cells, not rows.
-    // A sale's head is looked up for a sale return only: no other move's cost follows from it.
+    // Streamed: an item with a long history has thousands of moves, read here as cells, not rows,
+    // from the moves' index alone. The heads a few of them need (a purchase's for its unit cost, a
+    // return's for what it returns) are read after, for those moves only: joined to every move,
+    // even with a key that is NULL, they cost the read nearly as much again.
     std::unordered_map<qint64, std::vector<FifoMove>> moves;
+    struct HeadNeed {
+        std::vector<FifoMove>* item = nullptr;
+        size_t at = 0;
+    };
+    std::unordered_map<qint64, HeadNeed> needHead;
     const auto textAt = [](const SqlCursor& r, int column) {
         const std::string_view bytes = r.utf8(column);
         return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     };
-    c.each(QStringLiteral(
-               "SELECT m.VID, m.MID, m.IType, m.Mode, m.Quant, m.Price, m.Dis, m.TaxTotal, m.GUID_Mat, "
-               "m.Price1, m.Vdate, b.Guid, b.PrzWithTax, b.Dis, b.MatTotal, b.TaxTotal, b.Rate, "
-               "COALESCE(b.Ret_Guid, s.Ret_Guid) "
-               "FROM tblMatMoves m "
-               // The key is NULL on every other move, so the head's index is probed only for the
-               // few moves that need their head (a plain ON term still seeks on each move).
-               "LEFT JOIN tblBayInvoice b ON b.Guid = CASE WHEN m.IType IN (20, 21) THEN m.GUID_Mat END "
-               "LEFT JOIN tblSaleInvoice s ON s.Guid = CASE WHEN m.IType = 23 THEN m.GUID_Mat END "
-               "WHERE %1 AND m.MID IN (%2)")
+    qint64 lastMid = 0;
+    std::vector<FifoMove>* lastItem = nullptr;
+    const auto lastItemFor = [&](qint64 mid) {
+        if (!lastItem || mid != lastMid) {
+            lastItem = &moves[mid];
+            lastMid = mid;
+        }
+        return lastItem;
+    };
+    struct SaleGuid {
+        std::vector<FifoMove>* item = nullptr;
+        size_t at = 0;
+        size_t offset = 0;
+        size_t size = 0;
+    };
+    std::vector<SaleGuid> saleGuids;
+    std::string guidBytes;
+    c.each(QStringLiteral("SELECT m.VID, m.MID, m.IType, m.Mode, m.Quant, m.GUID_Mat, m.Price1, m.Vdate "
+                          "FROM tblMatMoves m WHERE %1 AND m.MID IN (%2)")
                .arg(kCostedMoves, in),
         args, [&](const SqlCursor& r) {
             FifoMove m;
@@ -175,25 +193,78 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
             m.mode = int(recostWholeAt(r, 3, 0));
             const double quant = recostRealAt(r, 4, 0);
             m.q = std::abs(quant);
-            m.g = textAt(r, 8);
-            m.p1 = recostRealAt(r, 9, 0);
-            m.d = recostWholeAt(r, 10, 0);
-            if (!r.isNull(17))
-                m.ret = textAt(r, 17);
-            if (m.t == 20) {
-                const RevenueLine line { quant, recostRealAt(r, 5, 0), recostRealAt(r, 6, 0),
-                    recostRealAt(r, 7, 0) };
-                if (r.isNull(11)) {
+            lastItemFor(recostWholeAt(r, 1, 0));
+            // A sale's document matters only to a return that names it: its bytes wait aside.
+            if (m.t == 22) {
+                const std::string_view bytes = r.utf8(5);
+                saleGuids.push_back({ lastItem, lastItem->size(), guidBytes.size(), bytes.size() });
+                guidBytes.append(bytes);
+            } else if (m.t == 20) {
+                m.g = textAt(r, 5);
+            }
+            m.p1 = recostRealAt(r, 6, 0);
+            m.d = recostWholeAt(r, 7, 0);
+            if (m.t == 20 || m.t == 21 || m.t == 23)
+                needHead.emplace(m.vid, HeadNeed { lastItem, lastItem->size() });
+            lastItem->push_back(std::move(m));
+        });
+    // A sale's head is looked up for a sale return only: no other move's cost follows from it.
+    std::vector<qint64> headed;
+    headed.reserve(needHead.size());
+    for (const auto& [vid, need] : needHead)
+        headed.push_back(vid);
+    for (const auto& slice : chunksOf(headed)) {
+        c.each(QStringLiteral(
+                   "SELECT m.VID, b.Guid, b.PrzWithTax, b.Dis, b.MatTotal, b.TaxTotal, b.Rate, "
+                   "COALESCE(b.Ret_Guid, s.Ret_Guid), m.Quant, m.Price, m.Dis, m.TaxTotal "
+                   "FROM tblMatMoves m "
+                   "LEFT JOIN tblBayInvoice b ON b.Guid = CASE WHEN m.IType IN (20, 21) THEN m.GUID_Mat END "
+                   "LEFT JOIN tblSaleInvoice s ON s.Guid = CASE WHEN m.IType = 23 THEN m.GUID_Mat END "
+                   "WHERE m.VID IN (%1)")
+                   .arg(recostMarks(slice.size())),
+            idArgs(slice), [&](const SqlCursor& r) {
+                const auto found = needHead.find(recostWholeAt(r, 0, 0));
+                if (found == needHead.end())
+                    return;
+                FifoMove& m = (*found->second.item)[found->second.at];
+                if (!r.isNull(7))
+                    m.ret = textAt(r, 7);
+                if (m.t != 20)
+                    return;
+                const RevenueLine line { recostRealAt(r, 8, 0), recostRealAt(r, 9, 0), recostRealAt(r, 10, 0),
+                    recostRealAt(r, 11, 0) };
+                if (r.isNull(1)) {
                     m.uin = purchaseUnitCost(line, nullptr);
                 } else {
-                    const RevenueHead head { recostWholeAt(r, 12, 0) == 1, recostRealAt(r, 13, 0),
-                        recostRealAt(r, 14, 0), recostRealAt(r, 15, 0),
-                        r.isNull(16) ? 1.0 : recostRealAt(r, 16, 1) };
+                    const RevenueHead head { recostWholeAt(r, 2, 0) == 1, recostRealAt(r, 3, 0),
+                        recostRealAt(r, 4, 0), recostRealAt(r, 5, 0),
+                        r.isNull(6) ? 1.0 : recostRealAt(r, 6, 1) };
                     m.uin = purchaseUnitCost(line, &head);
                 }
-            }
-            moves[recostWholeAt(r, 1, 0)].push_back(std::move(m));
-        });
+            });
+    }
+
+    // The sales' documents that returns name, compared by their bytes where those are plain ASCII
+    // (the same text either way). An empty name would meet every sale left without its document:
+    // then every sale takes it.
+    std::unordered_set<std::string> named;
+    bool everySale = false;
+    for (const auto& [vid, need] : needHead) {
+        const FifoMove& m = (*need.item)[need.at];
+        if (m.t != 23 || !m.ret)
+            continue;
+        everySale = everySale || m.ret->isEmpty();
+        named.insert(m.ret->toStdString());
+    }
+    if (!named.empty()) {
+        for (const SaleGuid& sale : saleGuids) {
+            const std::string_view bytes(guidBytes.data() + sale.offset, sale.size);
+            const bool ascii = std::all_of(
+                bytes.begin(), bytes.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+            if (everySale || !ascii || named.contains(std::string(bytes)))
+                (*sale.item)[sale.at].g = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        }
+    }
 
     // Without a start every move counts: the lowest number stands for "from the beginning".
     const qint64 sinceSecs

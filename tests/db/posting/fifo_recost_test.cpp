@@ -312,5 +312,42 @@ TEST_F(FifoRecost, TransferLegsAndDeletedMovesTakeNoPart)
     EXPECT_DOUBLE_EQ(scalar("SELECT Price1 FROM tblMatMoves WHERE LnGuid = 'd1'").toReal(), 1.5);
 }
 
+// A sale return costs what the sale it names took, whatever that sale's document is called, among
+// sales no return names; an empty name meets only the sale whose document has none.
+TEST_F(FifoRecost, SaleReturnCostsWhatTheSaleItNamesTook)
+{
+    for (const QString name : { QString(), QStringLiteral(""), QStringLiteral("فاتورة-٧") }) {
+        const qint64 a = item(1);
+        save(head(DocCode::Purchase, at(3, 1)), { line(a, 10, 2) });
+        save(head(DocCode::Purchase, at(3, 2)), { line(a, 10, 5) });
+        const InvoiceHead named = save(head(DocCode::Sale, at(3, 3)), { line(a, 8, 9) });
+        const InvoiceHead mixed = save(head(DocCode::Sale, at(3, 4)), { line(a, 6, 9) });
+        const InvoiceHead later = save(head(DocCode::Sale, at(3, 5)), { line(a, 3, 9) });
+        InvoiceHead back = head(DocCode::SaleReturn, at(3, 6));
+        back.retGuid = named.guid;
+        const InvoiceHead returned = save(back, { line(a, 2, 9) });
+        QString document = named.guid;
+        if (!name.isNull()) {
+            // The documents renamed as a file from elsewhere may hold them.
+            document = name;
+            exec("UPDATE tblSaleInvoice SET Guid = ? WHERE Guid = ?", { name, named.guid },
+                { "tblSaleInvoice" });
+            exec("UPDATE tblMatMoves SET GUID_Mat = ? WHERE GUID_Mat = ?", { name, named.guid },
+                { "tblMatMoves" });
+            exec("UPDATE tblSaleInvoice SET Ret_Guid = ? WHERE Guid = ?", { name, returned.guid },
+                { "tblSaleInvoice" });
+            exec("UPDATE tblMatMoves SET Price1 = 0 WHERE MID = ?", { a }, { "tblMatMoves" });
+            await(db().posting().fifoRecost(forItems({ a })));
+        }
+        const auto costOf = [&](const QString& guid) {
+            return scalar("SELECT Price1 FROM tblMatMoves WHERE GUID_Mat = ?", { guid }).toReal();
+        };
+        EXPECT_DOUBLE_EQ(costOf(document), 2) << name.toStdString();
+        EXPECT_DOUBLE_EQ(costOf(mixed.guid), (2 * 2 + 4 * 5) / 6.0) << name.toStdString();
+        EXPECT_DOUBLE_EQ(costOf(later.guid), 5) << name.toStdString();
+        EXPECT_DOUBLE_EQ(costOf(returned.guid), 2) << name.toStdString();
+    }
+}
+
 } // namespace
 } // namespace tavlo::db::test

@@ -225,6 +225,38 @@ TEST_F(FifoTailPosting, AFileWithoutEveryTriggerDropsItsTails)
     EXPECT_TRUE(hasTail(a));
 }
 
+// A file whose tails are all gone (as an import or an older version leaves it): the first sale of
+// its items reads their histories once, in one statement, and keeps their tails; the sales after it
+// read no history, and every cost is what a walk of the whole history gives.
+TEST_F(FifoTailPosting, TheFirstSaleOnAFileWithoutTailsReadsEachHistoryOnce)
+{
+    const qint64 x = item(4, 0, 5);
+    const qint64 y = item(2.5);
+    save(head(DocCode::Purchase, at(5, 1)), { line(x, 10, 3), line(y, 6, 2) });
+    const InvoiceHead sold = save(head(DocCode::Sale, at(5, 2)), { line(x, 7, 9), line(y, 2, 9) });
+    InvoiceHead back = head(DocCode::SaleReturn, at(5, 3));
+    back.retGuid = sold.guid;
+    save(back, { line(x, 1, 9) });
+    exec(QStringLiteral("DELETE FROM TavloFifoTail"));
+
+    reads.n = 0;
+    reads.items = 0;
+    save(head(DocCode::Sale, at(5, 4)), { line(x, 6, 9), line(y, 1, 9), line(x, 1, 9) });
+    EXPECT_EQ(reads.n.load(), 1);
+    EXPECT_EQ(reads.items.load(), 2);
+    EXPECT_TRUE(hasTail(x));
+    EXPECT_TRUE(hasTail(y));
+
+    reads.n = 0;
+    for (int day = 5; day <= 7; ++day)
+        save(head(DocCode::Sale, at(5, day)), { line(x, 1, 9), line(y, 1, 9) });
+    EXPECT_EQ(reads.n.load(), 0);
+
+    FifoRecostOptions dry;
+    dry.dryRun = true;
+    EXPECT_EQ(await(db().posting().fifoRecost(dry)), 0);
+}
+
 TEST(FifoTailText, ReadsBackWhatItWroteAndNothingElse)
 {
     FifoTail tail;
