@@ -288,23 +288,48 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
         QStringLiteral("می%1خواهم").arg(QChar(0x200C)),
         // The face draws "ff" as one glyph.
         QStringLiteral("Coffee"),
+        // A haraka on lam-alef, drawn between the lam and the alef.
+        QStringLiteral("لَا"),
+        QStringLiteral("لَا بلَا كولا"),
     };
-    for (const QString& text : texts) {
+    // The note line of a receipt: its caption, then the note.
+    const QStringList notes = {
+        QStringLiteral("التسليم 2026/12/24 الساعة 10:30"),
+    };
+    std::vector<std::pair<QString, bool>> cases; // text, as the note
+    for (const QString& text : texts)
+        cases.emplace_back(text, false);
+    for (const QString& note : notes)
+        cases.emplace_back(note, true);
+    for (const auto& [text, asNote] : cases) {
         ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
-        invoice.lines = { ReceiptLine(text, 1, 100, 100) };
+        invoice.lines = { ReceiptLine(asNote ? QStringLiteral("كولا") : text, 1, 100, 100) };
         ReceiptDoc::Fields voucher = arabicFields(QStringLiteral("سند قبض"));
-        voucher.payText = text;
+        voucher.payText = asNote ? QStringLiteral("نقدي") : text;
+        if (asNote)
+            invoice.note = voucher.note = text;
         const ReportTable table = longTable([&](int) { return text; });
+        // A table has no note: its cells hold the text itself.
+        const QString noteLine = asNote ? ReceiptDoc(invoice).noteLine() : text;
         const std::pair<const char*, std::function<QByteArray()>> layouts[] = {
             { "roll", [&] { return await(pdf().buildRoll(ReceiptDoc(invoice), true)); } },
+            { "80 mm roll",
+                [&] {
+                    _fixture.settings().set(QStringLiteral("paperWidth"), 80);
+                    const QByteArray bytes = await(pdf().buildRoll(ReceiptDoc(invoice), true));
+                    _fixture.settings().set(QStringLiteral("paperWidth"), 58);
+                    return bytes;
+                } },
             { "invoice", [&] { return await(pdf().build(ReceiptDoc(invoice), true)); } },
             { "voucher", [&] { return await(pdf().build(ReceiptDoc(voucher), true)); } },
+            { "roll voucher", [&] { return await(pdf().buildRoll(ReceiptDoc(voucher), true)); } },
             { "table", [&] { return await(pdf().buildTable(table, true)); } },
         };
         for (const auto& [name, build] : layouts) {
             for (const ReaderText& read : readerTexts(build())) {
                 SCOPED_TRACE(text.toStdString() + " in the " + name + " read by " + read.reader);
-                EXPECT_TRUE(holdsInOrder(readerWords(read.text), readerWords(text)))
+                const QString laid = QByteArrayView(name) == "table" ? text : noteLine;
+                EXPECT_TRUE(holdsInOrder(readerWords(read.text), readerWords(laid)))
                     << read.text.toStdString();
             }
         }
