@@ -291,6 +291,10 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
         // A haraka on lam-alef, drawn between the lam and the alef.
         QStringLiteral("لَا"),
         QStringLiteral("لَا بلَا كولا"),
+        // Characters none of the document's faces has, drawn as the missing-glyph box.
+        QStringLiteral("كعكة 🎂"),
+        QStringLiteral("ساعة ⌚"),
+        QStringLiteral("🎂 Cake"),
     };
     // The note line of a receipt: its caption, then the note.
     const QStringList notes = {
@@ -332,6 +336,32 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
                 EXPECT_TRUE(holdsInOrder(readerWords(read.text), readerWords(laid)))
                     << read.text.toStdString();
             }
+        }
+    }
+}
+
+// A character no face of the documents has stays in the text, and no face of the system's is
+// embedded to draw it.
+TEST_F(PdfToUnicodeTest, ACharacterNoFaceHasEmbedsNoOtherFace)
+{
+    const QSet<QString> named = { QStringLiteral("NotoNaskhArabic-Regular"),
+        QStringLiteral("NotoNaskhArabic-Bold"), QStringLiteral("NotoSans-Regular"),
+        QStringLiteral("NotoSans-Bold"), QStringLiteral("NotoSansMath-Regular") };
+    ReceiptDoc::Fields invoice = arabicFields(QStringLiteral("فاتورة مبيع"));
+    invoice.lines = { ReceiptLine(QStringLiteral("ساعة ⌚ كعكة 🎂"), 1, 100, 100),
+        ReceiptLine(QStringLiteral("Watch ⌚ 🎂🎂"), 1, 100, 100) };
+    invoice.subtotal = invoice.total = 200;
+    const ReportTable table
+        = longTable([](int row) { return row % 2 ? QStringLiteral("⌚") : QStringLiteral("🎂"); });
+    for (const QByteArray& bytes : { await(pdf().buildRoll(ReceiptDoc(invoice), true)),
+             await(pdf().build(ReceiptDoc(invoice), false)), await(pdf().buildTable(table, true)) }) {
+        const QSet<QString> faces = documentFaces(bytes);
+        EXPECT_TRUE(named.contains(faces)) << QStringList(faces.values()).join(u' ').toStdString();
+        for (const ReaderText& read : readerTexts(bytes)) {
+            SCOPED_TRACE(read.reader);
+            EXPECT_TRUE(read.text.contains(QStringLiteral("⌚"))) << read.text.toStdString();
+            EXPECT_TRUE(read.text.contains(QStringLiteral("🎂"))) << read.text.toStdString();
+            EXPECT_FALSE(read.text.contains(QChar(0xFFFD))) << read.text.toStdString();
         }
     }
 }
