@@ -3,7 +3,9 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QRawFont>
 #include <QRegularExpression>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
@@ -151,6 +153,63 @@ double pdfLinePitch(const QFont& font, QPaintDevice* device)
     return cache[key] = ascent + descent;
 }
 
+// The stretches of `text` that none of the font's families has a glyph for. Left to itself the
+// layout would look for them in the system's fonts, and the document would embed whichever face it
+// found there; set in the first family alone they draw its missing-glyph box.
+QList<QTextLayout::FormatRange> pdfMissingGlyphRanges(const QString& text, const QFont& font)
+{
+    struct Faces {
+        std::vector<QRawFont> raw;
+        QHash<char32_t, bool> covered;
+    };
+    static QHash<QString, Faces> cache;
+    const QString key = font.families().join(QLatin1Char(',')) + QLatin1Char('|') + font.key();
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        Faces faces;
+        for (const QString& family : font.families()) {
+            QFont single = font;
+            single.setFamilies({ family });
+            single.setStyleStrategy(QFont::NoFontMerging);
+            faces.raw.push_back(QRawFont::fromFont(single));
+        }
+        it = cache.insert(key, std::move(faces));
+    }
+    QList<QTextLayout::FormatRange> out;
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        const qsizetype length = pair ? 2 : 1;
+        // Marks, spaces and controls steer the layout or draw nothing; the faces' blank serves them.
+        const QChar::Category category = QChar::category(c);
+        const bool drawn = category != QChar::Other_Format && category != QChar::Other_Control
+            && category != QChar::Separator_Space && category != QChar::Separator_Line
+            && category != QChar::Separator_Paragraph;
+        auto covered = it->covered.find(c);
+        if (drawn && covered == it->covered.end()) {
+            const bool any = std::any_of(it->raw.begin(), it->raw.end(),
+                [&](const QRawFont& face) { return face.isValid() && face.supportsCharacter(uint(c)); });
+            covered = it->covered.insert(c, any);
+        }
+        if (drawn && !*covered) {
+            if (!out.isEmpty() && out.back().start + out.back().length == i) {
+                out.back().length += int(length);
+            } else {
+                QFont first = font;
+                first.setFamilies({ font.families().value(0) });
+                first.setStyleStrategy(QFont::NoFontMerging);
+                QTextLayout::FormatRange range;
+                range.start = int(i);
+                range.length = int(length);
+                range.format.setFont(first, QTextCharFormat::FontPropertiesAll);
+                out.push_back(range);
+            }
+        }
+        i += length;
+    }
+    return out;
+}
+
 class PdfTextBlock final : public Block {
 public:
     PdfTextBlock(QString text, TextStyle style, std::optional<Qt::LayoutDirection> direction, TextAlign align)
@@ -235,6 +294,9 @@ private:
         const QString set
             = dir == Qt::RightToLeft || pdfHasRtlLetter(_text) ? pdfIsolateLtrRuns(_text) : _text;
         auto layout = std::make_shared<QTextLayout>(set, ctx.font(_style), ctx.device());
+        if (const QList<QTextLayout::FormatRange> missing = pdfMissingGlyphRanges(set, layout->font());
+            !missing.isEmpty())
+            layout->setFormats(missing);
         QTextOption option;
         option.setTextDirection(dir);
         option.setAlignment(align | Qt::AlignAbsolute);

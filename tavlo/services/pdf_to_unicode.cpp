@@ -18,6 +18,8 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
     spanClusters(layer, clusters);
     // pdfium: a page of short cells read across, not down.
     spanPageWidth(layer);
+    // Every reader: a character drawn as the missing-glyph box says itself.
+    recodeMissingGlyphs(layer, drawn);
     // Every reader: digits and brackets drawn alike say their own characters.
     recodeSharedGlyphs(layer, drawn);
     // MuPDF: no space inside a word where a mark steers the layout.

@@ -126,20 +126,25 @@ std::vector<Cluster> learnClusterTexts(TextLayer& layer, const std::vector<Drawn
     struct Unit {
         QString rest;
         std::vector<FontGlyph> unknown;
+        std::vector<FontGlyph> known; // the marks it carries
         double advance;
     };
     std::vector<Unit> units;
     for (const Cluster& cluster : clusters) {
         QString rest = cluster.text.normalized(QString::NormalizationForm_D);
         std::vector<FontGlyph> unknown;
+        std::vector<FontGlyph> knownGlyphs;
         for (const FontGlyph& g : cluster.glyphs) {
-            if (const std::optional<QString> known = layer.knownText(g))
+            if (const std::optional<QString> known = layer.knownText(g)) {
                 rest = without(rest, known->normalized(QString::NormalizationForm_D));
-            else
+                knownGlyphs.push_back(g);
+            } else {
                 unknown.push_back(g);
+            }
         }
         if (!unknown.empty() && !rest.isEmpty())
-            units.push_back({ rest.normalized(QString::NormalizationForm_C), unknown, cluster.advance });
+            units.push_back(
+                { rest.normalized(QString::NormalizationForm_C), unknown, knownGlyphs, cluster.advance });
     }
     std::map<FontGlyph, std::set<QString>> textsOf;
     for (const Unit& unit : units) {
@@ -155,15 +160,21 @@ std::vector<Cluster> learnClusterTexts(TextLayer& layer, const std::vector<Drawn
         if (!advances(g) && advance > 0)
             widths[g] = std::max(widths[g], advance);
     };
-    // Glyphs in the order the page draws them next to each other, as given when it never does.
+    // Glyphs in the order the page draws them next to each other, the unit's marks drawn between
+    // them aside ("لَا" draws the fatha between the lam and the alef); as given when it never does.
     std::map<std::vector<std::pair<int, quint16>>, std::vector<FontGlyph>> orders;
-    auto drawnOrder = [&](std::vector<FontGlyph> glyphs) {
+    auto drawnOrder = [&](std::vector<FontGlyph> glyphs, const std::vector<FontGlyph>& marks) {
         std::vector<std::pair<int, quint16>> codes;
         for (const FontGlyph& g : glyphs) {
             auto c = layer.codeOf.find(g);
             if (c == layer.codeOf.end())
                 return glyphs;
             codes.push_back(c->second);
+        }
+        std::set<std::pair<int, quint16>> between;
+        for (const FontGlyph& g : marks) {
+            if (auto c = layer.codeOf.find(g); c != layer.codeOf.end())
+                between.insert(c->second);
         }
         std::vector<std::pair<int, quint16>> sorted = codes;
         std::sort(sorted.begin(), sorted.end());
@@ -173,8 +184,12 @@ std::vector<Cluster> learnClusterTexts(TextLayer& layer, const std::vector<Drawn
         order = glyphs;
         for (size_t i = 0; i + codes.size() <= layer.shown.size(); ++i) {
             std::vector<std::pair<int, quint16>> window;
-            for (size_t m = i; m < i + codes.size(); ++m)
-                window.emplace_back(layer.shown[m].font, layer.shown[m].code);
+            for (size_t m = i; m < layer.shown.size() && window.size() < codes.size(); ++m) {
+                const std::pair<int, quint16> code { layer.shown[m].font, layer.shown[m].code };
+                if (m > i && between.count(code) && !std::binary_search(sorted.begin(), sorted.end(), code))
+                    continue;
+                window.push_back(code);
+            }
             std::vector<std::pair<int, quint16>> sortedWindow = window;
             std::sort(sortedWindow.begin(), sortedWindow.end());
             if (sortedWindow != sorted)
@@ -190,7 +205,7 @@ std::vector<Cluster> learnClusterTexts(TextLayer& layer, const std::vector<Drawn
     for (const Unit& unit : units) {
         const QList<uint> letters = unit.rest.toUcs4();
         if (unit.unknown.size() > 1 && letters.size() == qsizetype(unit.unknown.size())) {
-            const std::vector<FontGlyph> order = drawnOrder(unit.unknown);
+            const std::vector<FontGlyph> order = drawnOrder(unit.unknown, unit.known);
             for (size_t i = 0; i < order.size(); ++i) {
                 QString& text = learnt[order[i]];
                 if (text.isEmpty())

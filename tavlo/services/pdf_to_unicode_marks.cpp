@@ -128,6 +128,75 @@ void recodeSharedGlyphs(TextLayer& layer, const std::vector<Drawn>& drawn)
     }
 }
 
+void recodeMissingGlyphs(TextLayer& layer, const std::vector<Drawn>& drawn)
+{
+    // A character none of the faces has is drawn as the missing-glyph box, glyph 0, which the map
+    // leaves without text (code 0 also shows the invisible spaces between cells), so every reader
+    // lost it. Each such character gets a code of its own for the box, saying it.
+    std::map<std::tuple<int, qint64, qint64>, QString> missing; // page, spot: its characters
+    for (const Drawn& text : drawn) {
+        if (!text.layout || text.page < 0 || size_t(text.page) >= layer.pages.size())
+            continue;
+        const QString chars = text.layout->text();
+        for (qsizetype i = 0; i < chars.size();) {
+            const qsizetype length
+                = chars[i].isHighSurrogate() && i + 1 < chars.size() && chars[i + 1].isLowSurrogate() ? 2 : 1;
+            const QList<QGlyphRun> runs = text.layout->glyphRuns(int(i), int(length));
+            if (runs.size() == 1 && runs[0].glyphIndexes().size() == 1 && runs[0].glyphIndexes()[0] == 0
+                && !runs[0].positions().isEmpty()) {
+                const QPointF at = text.origin + runs[0].positions()[0];
+                missing[{ text.page, qRound64(at.x() * 64), qRound64(at.y() * 64) }] += chars.mid(i, length);
+            }
+            i += length;
+        }
+    }
+    if (missing.empty())
+        return;
+    std::map<int, int> nextCode;
+    std::map<std::pair<int, QString>, quint16> aliasOf;
+    for (StreamGlyph& g : layer.shown) {
+        auto map = layer.fontMaps.find(g.font);
+        if (g.code != 0 || map == layer.fontMaps.end()
+            || !layer.objects.object(descendantOf(layer.objects, g.font)).contains("/CIDToGIDMap /Identity"))
+            continue;
+        const QString* chars = nullptr;
+        for (qint64 dx = -1; dx <= 1 && !chars; ++dx) {
+            for (qint64 dy = -1; dy <= 1 && !chars; ++dy) {
+                auto it
+                    = missing.find({ g.page, qRound64(g.at.x() * 64) + dx, qRound64(g.at.y() * 64) + dy });
+                if (it != missing.end())
+                    chars = &it->second;
+            }
+        }
+        if (!chars)
+            continue;
+        auto [alias, fresh] = aliasOf.try_emplace({ g.font, *chars }, quint16(0));
+        if (fresh) {
+            if (!nextCode.count(g.font)) {
+                const std::optional<WidthArray> widths
+                    = readWidths(layer.objects.object(descendantOf(layer.objects, g.font)));
+                int past = map->second.texts.empty() ? 1 : map->second.texts.rbegin()->first + 1;
+                if (widths && !widths->widths.empty())
+                    past = std::max(past, widths->widths.rbegin()->first + 1);
+                nextCode[g.font] = past;
+            }
+            if (nextCode[g.font] > 0xFFFF) {
+                aliasOf.erase(alias);
+                continue;
+            }
+            alias->second = quint16(nextCode[g.font]++);
+            layer.aliasGlyphs[g.font][alias->second] = 0;
+            if (auto glyph = layer.glyphOf.find({ g.font, 0 }); glyph != layer.glyphOf.end())
+                layer.glyphOf.emplace(FontCode { g.font, alias->second }, glyph->second);
+        }
+        map->second.texts[alias->second] = *chars;
+        layer.recoded[g.content].emplace_back(
+            g.from + 1, QByteArray::number(alias->second, 16).rightJustified(4, '0'));
+        // The passes after this one see the code the stream will show.
+        g.code = alias->second;
+    }
+}
+
 void hideMarksInWords(TextLayer& layer, const std::vector<Drawn>& drawn)
 {
     // The non-joiner and a mark inside a word are drawn with the font's blank glyph, which the map

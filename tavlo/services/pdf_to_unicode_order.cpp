@@ -114,18 +114,28 @@ void orderRunsLogically(TextLayer& layer, const std::vector<Drawn>& drawn)
         qsizetype kept = 0;
         for (std::vector<const Placed*>& run : list) {
             // A run of spaces alone goes with the run on its right: MuPDF starts a new line at a
-            // space shown elsewhere. Before left-to-right letters, after figures and Arabic.
+            // space shown elsewhere. Before left-to-right letters, after figures and Arabic. One at
+            // the line's right end follows the run on its left, which it ends: shown last, it
+            // leaves that run and the next one of the line without a space between them.
             std::map<const Placed*, std::pair<qsizetype, int>> key;
+            constexpr qsizetype none = std::numeric_limits<qsizetype>::max();
             for (const Placed* b : run) {
                 const Placed* right = nullptr;
+                const Placed* left = nullptr;
                 for (const Placed* other : run) {
-                    if (b->first == std::numeric_limits<qsizetype>::max() && other != b
-                        && other->first != std::numeric_limits<qsizetype>::max() && other->left >= b->left
-                        && (!right || other->left < right->left))
+                    if (b->first != none || other == b || other->first == none)
+                        continue;
+                    if (other->left >= b->left && (!right || other->left < right->left))
                         right = other;
+                    if (other->left < b->left && (!left || other->left > left->left))
+                        left = other;
                 }
-                key[b]
-                    = right ? std::pair { right->first, right->latin ? -1 : 1 } : std::pair { b->first, 0 };
+                if (right)
+                    key[b] = { right->first, right->latin ? -1 : 1 };
+                else if (left && b->first == none)
+                    key[b] = { left->first, 1 };
+                else
+                    key[b] = { b->first, 0 };
             }
             std::vector<const Placed*> ordered = run;
             std::stable_sort(ordered.begin(), ordered.end(),

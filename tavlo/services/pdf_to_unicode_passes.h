@@ -201,7 +201,10 @@ void spanClusters(TextLayer& layer, const std::vector<Cluster>& clusters);
 
 // --- Glyphs drawn for several characters (pdf_to_unicode_marks.cpp) ---
 
-// A digit or bracket drawn with another character's glyph gets a code of its own.
+// A character drawn as the missing-glyph box gets a code of its own saying it.
+void recodeMissingGlyphs(TextLayer& layer, const std::vector<Drawn>& drawn);
+// A digit or bracket drawn with another character's glyph gets a code of its own; the codes given
+// in place of others take their advances.
 void recodeSharedGlyphs(TextLayer& layer, const std::vector<Drawn>& drawn);
 // The blank glyph of a mark inside a word shows nothing.
 void hideMarksInWords(TextLayer& layer, const std::vector<Drawn>& drawn);

@@ -38,6 +38,9 @@ std::vector<QString> pdfiumTurned(const std::vector<std::pair<PdfiumClass, QStri
 
 PdfiumClass pdfiumClass(QChar c)
 {
+    // pdfium takes each half of a surrogate pair for a character of no direction.
+    if (c.isSurrogate())
+        return PdfiumClass::Other;
     switch (c.direction()) {
     case QChar::DirL:
     case QChar::DirEN:

@@ -102,13 +102,16 @@ TEST(PdfToUnicodePassesTest, PdfiumReadsRunsAsItsRuleSays)
         // Right-to-left letters are read backwards, brackets mirrored.
         { QStringLiteral("مالس"), true, QStringLiteral("سلام") },
         { QStringLiteral("(ضرع)"), true, QStringLiteral("(عرض)") },
+        // It takes the halves of a surrogate pair for characters of no direction and turns them
+        // after a right-to-left run.
+        { QStringLiteral("🎂 ةكعك"), true, QStringLiteral("كعكة ") + QChar(0xDF82) + QChar(0xD83C) },
     };
     for (const auto& c : cases)
         EXPECT_EQ(pdfiumReading(c.shown, c.rightToLeft), c.read) << c.shown.toStdString();
 
-    for (const QString& text :
-        { QStringLiteral("سلام (عرض) Cola 330"), QStringLiteral("$12.99"), QStringLiteral("2026/12/02 09:07"),
-            QStringLiteral("كولا Cola 330 مل"), QStringLiteral("328,750.00") }) {
+    for (const QString& text : { QStringLiteral("سلام (عرض) Cola 330"), QStringLiteral("$12.99"),
+             QStringLiteral("2026/12/02 09:07"), QStringLiteral("كولا Cola 330 مل"),
+             QStringLiteral("328,750.00"), QStringLiteral("كعكة 🎂"), QStringLiteral("🎂 Cake") }) {
         for (const bool rightToLeft : { true, false })
             EXPECT_EQ(pdfiumReading(forPdfium(text, rightToLeft), rightToLeft), text) << text.toStdString();
     }
