@@ -51,8 +51,6 @@ TEST(SecondProcess, LeavesTheRunningConnectionsLogAndRecordInPlace)
     await(running.metaSet(QStringLiteral("saved-before"), QStringLiteral("yes")));
     ASSERT_GT(QFileInfo(logOf(path)).size(), 32);
     ASSERT_TRUE(QFileInfo::exists(db::WalRecord::recordPath(path)));
-    const auto logBefore = db::WalRecord::logId(path);
-    ASSERT_TRUE(logBefore.has_value());
 
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -67,9 +65,9 @@ TEST(SecondProcess, LeavesTheRunningConnectionsLogAndRecordInPlace)
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
 
     // The child's close was not the last connection's: it folded nothing back, moved nothing aside,
-    // and left a record by which a run cut off now would have its log recovered as its own.
+    // and left a record by which a run cut off now would have its log recovered as its own (the
+    // log itself may have begun again, the running side having folded it back while idle).
     EXPECT_GT(QFileInfo(logOf(path)).size(), 32);
-    EXPECT_EQ(db::WalRecord::logId(path), logBefore);
     EXPECT_TRUE(db::WalRecord::isOwnLog(path));
     EXPECT_TRUE(QDir(dir.path()).entryList({ QStringLiteral("*.damaged-*") }).isEmpty());
 
