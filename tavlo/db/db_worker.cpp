@@ -317,6 +317,10 @@ void DbWorker::closeConnection()
         sqlite3_close_v2(_handle);
         _handle = nullptr;
     }
+    // Another connection (a running copy of the program) held the file, so the close left its log
+    // as it was: the record says so again, without the mark of a checkpoint that never ran.
+    if (_walRecord && QFileInfo(_path + QStringLiteral("-wal")).size() > 0)
+        _walRecord->update();
     forgetWalRecord();
 }
 
