@@ -179,10 +179,15 @@ TEST_F(RunnerProcess, ASecondStartRaisesTheRunningCopyAndEndsWith0)
         EXPECT_EQ(user.log().count(asked), run + 1) << user.log().toStdString();
     }
     EXPECT_TRUE(first.running());
-    // The later copies wrote nothing: no file of theirs in the support folder.
+    // The later copies wrote nothing: no file of theirs in the support folder. The running copy's
+    // log and its record come and go with its own commits and checkpoints.
     const std::set<QString> after = user.supportEntries();
     QStringList added;
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    added.removeIf([](const QString& name) {
+        return name == QStringLiteral("tavlo.sqlite-wal") || name == QStringLiteral("tavlo.sqlite-shm")
+            || name == QStringLiteral("tavlo.sqlite-wal.id");
+    });
     EXPECT_TRUE(added.isEmpty()) << added.join(u' ').toStdString();
 }
 

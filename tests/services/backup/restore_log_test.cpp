@@ -330,7 +330,6 @@ TEST_F(RestoreLogTest, APickedFileIsRestoredWithItsOwnLogOrRefused)
             *current = std::make_unique<db::AppDatabase>(live());
             return (*current)->metaGet(QStringLiteral("marker")).then([](std::optional<QString>) {});
         };
-        const QByteArray liveBefore = readBytes(live());
         std::optional<QString> refusal;
         try {
             await(DataRepair::restoreFromFile(picked, settings.get(), close, reopen));
@@ -345,7 +344,8 @@ TEST_F(RestoreLogTest, APickedFileIsRestoredWithItsOwnLogOrRefused)
         } else {
             EXPECT_TRUE(refusal->contains(QDir::toNativeSeparators(picked)) || refusal->contains(picked))
                 << refusal->toStdString();
-            EXPECT_EQ(readBytes(live()), liveBefore);
+            // The live file holds what it held (its own open and close fold their header write in).
+            EXPECT_EQ(itemsOfFileAlone(live()), itemKeys(QStringLiteral("live"), 3));
         }
         EXPECT_TRUE(soundAlone(live()));
         // The picked file and its log are as they were.
