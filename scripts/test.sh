@@ -62,7 +62,16 @@ if [ -z "${failed[*]}" ] || [ "${failed[*]}" = tests ]; then
   TAVLO_WINCHECK_STEPS=wine bash scripts/wincheck.sh build/test build/wincheck || failed+=(windows)
 fi
 step windows
-finish "$alone" build/passes/alone.log
+# The passes' low priority counts against every process of the machine, not only the tests: what is
+# left of them once the tests are done runs at the normal priority, where the niced run stopped
+# (ninja redoes only what it had not finished).
+kill -- -"$alone" 2>/dev/null || true
+if wait "$alone"; then
+  tail -n 3 build/passes/alone.log
+else
+  bash scripts/compile-alone.sh linux build/test build/alone &&
+    TAVLO_WINCHECK_STEPS=alone bash scripts/wincheck.sh build/test build/wincheck || failed+=(alone)
+fi
 step alone
 trap - EXIT
 if [ -n "${failed[*]}" ]; then
