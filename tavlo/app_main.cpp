@@ -87,7 +87,7 @@ int appMain(const AppHost& host)
         quv::QuvFonts::ensureLoaded();
         // The defaults and the default palette: the start-up page is dressed in the theme a shop
         // that chose none keeps, and is not dressed again once the settings are in.
-        quv::TavloThemes::_ensure();
+        quv::TavloThemes::ensure();
         ErrorReport::install();
         // The toolkit's own dialogs and menus speak the program's language.
         ToolkitTranslation::followApplicationDirection();

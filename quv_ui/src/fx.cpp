@@ -18,11 +18,11 @@ void TavloThemes::setDefaults()
 {
     QuvTheme::setAppDefault(QuvPalette::white());
     QuvTheme::setBarHook(
-        [](const QuvBarStyle& style) { return std::optional<QuvBarStyle>(SystemBars::_adjust(style)); });
+        [](const QuvBarStyle& style) { return std::optional<QuvBarStyle>(SystemBars::adjust(style)); });
     ensured() = true;
 }
 
-void TavloThemes::_ensure()
+void TavloThemes::ensure()
 {
     if (ensured())
         return;
@@ -35,7 +35,7 @@ void TavloThemes::wear(const QString& id)
     QuvTheme::use(QuvTheme::byId(id));
 }
 
-QuvBarStyle SystemBars::_adjust(const QuvBarStyle& style)
+QuvBarStyle SystemBars::adjust(const QuvBarStyle& style)
 {
     QuvBarStyle out = style;
     if (QuvTheme::p().dark) {
@@ -49,7 +49,7 @@ QuvBarStyle SystemBars::_adjust(const QuvBarStyle& style)
 
 const QuvMaterialTheme& tavloTheme()
 {
-    TavloThemes::_ensure();
+    TavloThemes::ensure();
     return quvMaterialTheme(QuvTheme::bars());
 }
 

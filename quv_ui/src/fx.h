@@ -15,13 +15,13 @@ public:
     // palette. The application's entry calls this before its first screen.
     static void setDefaults();
     // The defaults once per process, then the default palette; later calls do nothing.
-    static void _ensure();
+    static void ensure();
     // Makes the palette of `id` current; an unknown or null id gives the application default.
     static void wear(const QString& id);
 };
 
 struct SystemBars {
-    static QuvBarStyle _adjust(const QuvBarStyle& style);
+    static QuvBarStyle adjust(const QuvBarStyle& style);
 };
 
 // The theme of the application root for the current palette.

@@ -82,8 +82,8 @@ QuvComponentTheme componentsOf(const QuvPalette& p, const QuvBarStyle& bars)
     t.appBar.elevation = t.appBar.scrolledUnderElevation = 2;
     t.appBar.shadow = withOpacity(p.shadow, 0.33);
     t.appBar.surfaceTint = clear;
-    t.appBar.title = T::_s(600, p.onDeep, 18);
-    t.appBar.toolbar = T::_s(400, p.onDeep, 14);
+    t.appBar.title = T::textStyle(600, p.onDeep, 18);
+    t.appBar.toolbar = T::textStyle(400, p.onDeep, 14);
     t.appBar.bars = bars;
 
     t.card.colour = p.coat;
@@ -98,7 +98,7 @@ QuvComponentTheme componentsOf(const QuvPalette& p, const QuvBarStyle& bars)
 
     t.snack.background = p.dark ? argb(0xFF2E3F3C) : p.ink;
     t.snack.actionText = p.dark ? p.accentDeep : argb(0xFFBFE3FF);
-    t.snack.content = T::_s(400, white, 14);
+    t.snack.content = T::textStyle(400, white, 14);
 
     t.progress = p.accent;
 
@@ -122,8 +122,8 @@ QuvComponentTheme componentsOf(const QuvPalette& p, const QuvBarStyle& bars)
 
     t.navRail.background = p.coat;
     t.navRail.indicator = p.accentSoft;
-    t.navRail.selectedLabel = T::_s(600, strongAccent, 12);
-    t.navRail.label = T::_s(600, p.sub, 12);
+    t.navRail.selectedLabel = T::textStyle(600, strongAccent, 12);
+    t.navRail.label = T::textStyle(600, p.sub, 12);
     t.navRail.selectedIcon = strongAccent;
     t.navRail.icon = p.sub;
 
@@ -132,8 +132,8 @@ QuvComponentTheme componentsOf(const QuvPalette& p, const QuvBarStyle& bars)
     t.navBar.shadow = withOpacity(p.shadow, 0.25);
     t.navBar.surfaceTint = clear;
     t.navBar.indicator = p.accentSoft;
-    t.navBar.selectedLabel = T::_s(700, strongAccent, 12);
-    t.navBar.label = T::_s(600, p.sub, 12);
+    t.navBar.selectedLabel = T::textStyle(700, strongAccent, 12);
+    t.navBar.label = T::textStyle(600, p.sub, 12);
     t.navBar.selectedIcon = strongAccent;
     t.navBar.icon = p.sub;
 

@@ -161,7 +161,6 @@ struct C {
     // The snack-bar background.
     static QColor toast();
 
-    static const Meaning& _m();
     static const QColor& danger() { return _m().danger; }
     static const QColor& dangerSoft() { return _m().dangerSoft; }
     static const QColor& amber() { return _m().amber; }
@@ -169,6 +168,9 @@ struct C {
 
     static QColor mean(const QColor& colour) { return QuvTheme::p().mean(colour); }
     static QColor legible(const QColor& text) { return QuvTheme::p().legible(text); }
+
+private:
+    static const Meaning& _m();
 };
 
 // The ten category colours; an index outside 0..9 counts as 0.

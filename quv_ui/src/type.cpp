@@ -33,24 +33,24 @@ void QuvTextStyle::applyTo(QWidget* widget) const
     widget->setPalette(pal);
 }
 
-QuvTextStyle T::_s(std::optional<int> weight, const QColor& colour, double size)
+QuvTextStyle T::textStyle(std::optional<int> weight, const QColor& colour, double size)
 {
     return QuvTextStyle { colour, size, weight };
 }
 
 QuvTextStyle T::reg(const QColor& colour, double size)
 {
-    return _s(std::nullopt, colour, size);
+    return textStyle(std::nullopt, colour, size);
 }
 
 QuvTextStyle T::semi(double size, std::optional<QColor> colour)
 {
-    return _s(600, colour.value_or(C::ink()), size);
+    return textStyle(600, colour.value_or(C::ink()), size);
 }
 
 QuvTextStyle T::bold(double size, std::optional<QColor> colour)
 {
-    return _s(700, colour.value_or(QuvTheme::p().ink), size);
+    return textStyle(700, colour.value_or(QuvTheme::p().ink), size);
 }
 
 } // namespace quv

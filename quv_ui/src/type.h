@@ -31,7 +31,7 @@ struct T {
     static QuvTextStyle semi(double size, std::optional<QColor> colour = std::nullopt);
     // Weight 700; the colour defaults to the current palette's ink.
     static QuvTextStyle bold(double size, std::optional<QColor> colour = std::nullopt);
-    static QuvTextStyle _s(std::optional<int> weight, const QColor& colour, double size);
+    static QuvTextStyle textStyle(std::optional<int> weight, const QColor& colour, double size);
 };
 
 // Logical pixels to the point size Qt fonts take (96 logical dots per inch).

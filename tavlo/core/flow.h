@@ -513,14 +513,6 @@ protected:
     template <typename> friend class FlowOf;
     friend class Flow;
 
-    // A tail consumed by its step, or moved from, takes no more steps.
-    static Run& _open(const std::shared_ptr<Cell>& cell)
-    {
-        if (!cell)
-            throw std::logic_error("a flow step added on a tail that its next step consumed");
-        return FlowBase::_open(cell);
-    }
-
     std::shared_ptr<Cell> _cell;
 
 private:
@@ -553,6 +545,15 @@ private:
 
     std::shared_ptr<In> _slot;
     std::size_t _tail = 0;
+
+protected:
+    // A tail consumed by its step, or moved from, takes no more steps.
+    static Run& _open(const std::shared_ptr<Cell>& cell)
+    {
+        if (!cell)
+            throw std::logic_error("a flow step added on a tail that its next step consumed");
+        return FlowBase::_open(cell);
+    }
 };
 
 // The start of a flow, and a flow built in parts: each step added to it takes no answer.

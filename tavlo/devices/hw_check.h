@@ -90,19 +90,23 @@ struct HwCheck {
     // The spooler's status bits as issues, in a fixed order.
     static QList<HwIssue> printerIssues(const WinPrinterInfo& info);
 
+private:
     // The steps, public for their tests.
     static QFuture<HwResult> _winPrinter(HwDevice device, const QString& identifier, const QString& name);
     static QFuture<HwResult> _custDisplay(const Conf& conf);
     static QFuture<HwResult> _backup(const Conf& conf, bool quick);
-    static HwResult _backupVerdict(const Conf& conf, const HwFolder& found, const QDateTime& now);
     static QFuture<HwResult> _pole(const Conf& conf, bool quick);
     static QFuture<HwResult> _scale(const Conf& conf, bool quick);
     static QFuture<HwResult> _drawer(const Conf& conf, bool quick);
-    // The reading's weight with the configured decimals and unit.
-    static QString _weight(const ScaleRead& reading, const Conf& conf);
     // The port test shared by the serial devices: one issue or none. `open`: also a trial opening.
     static QFuture<std::optional<HwIssue>> _comIssue(
         const Conf& conf, HwDevice device, const QString& port, int baud, bool open);
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    static HwResult _backupVerdict(const Conf& conf, const HwFolder& found, const QDateTime& now);
+    // The reading's weight with the configured decimals and unit.
+    static QString _weight(const ScaleRead& reading, const Conf& conf);
     // Another device in use on the same port (case ignored), or none.
     static std::optional<HwDevice> _sharing(const Conf& conf, HwDevice device, const QString& port);
     // Upper-case port name to the device in use on it; a later device wins a shared port.

@@ -185,10 +185,10 @@ QString hwTextFill(const L& l, const HwTextRow& row, const HwIssue& issue)
             args.append(HwText::ltr(value));
             break;
         case HwTextPut::when:
-            args.append(HwText::_when(value));
+            args.append(HwText::when(value));
             break;
         case HwTextPut::device:
-            args.append(HwText::_deviceByName(l, value));
+            args.append(HwText::deviceByName(l, value));
             break;
         case HwTextPut::scaleCode:
             // "Cannot be read" twice says nothing: a reply that holds no weight is most often a
@@ -360,7 +360,7 @@ QString HwText::ltr(const QString& text)
     return QChar(0x2066) + text + QChar(0x2069);
 }
 
-QString HwText::_when(const QString& text)
+QString HwText::when(const QString& text)
 {
     QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!at.isValid())
@@ -368,7 +368,7 @@ QString HwText::_when(const QString& text)
     return ltr(at.isValid() ? Fmt::dateTime(at.toLocalTime()) : text);
 }
 
-QString HwText::_deviceByName(const L& l, const QString& name)
+QString HwText::deviceByName(const L& l, const QString& name)
 {
     for (const HwDevice d : hwTextDevices) {
         if (hwDeviceName(d) == name)

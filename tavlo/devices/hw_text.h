@@ -36,18 +36,23 @@ struct HwText {
     // `text` between LEFT-TO-RIGHT ISOLATE and POP DIRECTIONAL ISOLATE; "" stays "".
     static QString ltr(const QString& text);
 
+    // An ISO-8601 date-time as local "yyyy-MM-dd HH:mm", else the text as it is; isolated.
+    static QString when(const QString& text);
+    // The name of the device called `name` ("pole"), else `name` itself.
+    static QString deviceByName(const L& l, const QString& name);
+
+private:
     // The steps, public for their tests.
     static QString _issue(const L& l, HwDevice device, const HwIssue& issue, bool full);
-    // An ISO-8601 date-time as local "yyyy-MM-dd HH:mm", else the text as it is; isolated.
-    static QString _when(const QString& text);
-    // The name of the device called `name` ("pole"), else `name` itself.
-    static QString _deviceByName(const L& l, const QString& name);
     // Whether the device's Arabic name takes a feminine verb.
     static bool _feminine(HwDevice device);
-    // One final "." less.
-    static QString _trimDot(const QString& text);
     // The state's mark at the start of a report line.
     static QString _mark(HwState state);
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // One final "." less.
+    static QString _trimDot(const QString& text);
 };
 
 } // namespace tavlo

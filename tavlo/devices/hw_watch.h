@@ -75,12 +75,6 @@ public:
     // The remembered signature of the device's failure.
     std::optional<QString> remembered(HwDevice device) const;
 
-    // The steps, public for their tests.
-    QFuture<void> _quick(Settings* settings, const std::vector<HwDevice>& devices);
-    std::optional<HwNotice> _note(const HwResult& result);
-    std::optional<HwNotice> _mark(HwDevice device, const HwIssue& issue);
-    void _emit(const HwNotice& notice);
-
 private:
     struct Run;
     void _endQuick(Run& run);
@@ -92,6 +86,13 @@ private:
     bool _busy = false;
     bool _stopped = false;
     int _salesOpened = 0;
+
+private:
+    // The steps, public for their tests.
+    QFuture<void> _quick(Settings* settings, const std::vector<HwDevice>& devices);
+    std::optional<HwNotice> _note(const HwResult& result);
+    std::optional<HwNotice> _mark(HwDevice device, const HwIssue& issue);
+    void _emit(const HwNotice& notice);
 };
 
 } // namespace tavlo

@@ -127,17 +127,6 @@ public:
     // width characters.
     static QString centred(const QString& text, int width);
 
-    // The characters 32 to 126 of the text.
-    static QString _ascii(const QString& text);
-    // The first text that is not empty in ASCII and trimmed, else "ITEM".
-    static QString _itemName(const QString& a, const QString& b, const QString& c = QString());
-    // The number part of a formatted amount: "1,234.50 SAR" gives "1,234.50".
-    static QString _num(const QString& amount);
-    // Exactly `cols` characters: the label on the left, the value at the right edge.
-    static QString _pair(const QString& label, const QString& value, int cols);
-    QString _pair(const QString& label, const QString& value) const { return _pair(label, value, cols()); }
-    QString _center(const QString& text) const { return centred(text, cols()); }
-
     // Opens the port, writes the bytes, waits for them to leave the wire ((bytes x 10000) / baud
     // + 20 ms) and closes the port; the port is closed on every path and the error passes on.
     // Blocks: runs on a worker.
@@ -147,13 +136,6 @@ public:
     static QFuture<void> writeWindows(const QString& port, int baud, const QByteArray& bytes);
     // The wire time plus margin that `writeBlocking` waits after a write of `count` bytes.
     static int wireWaitMs(int count, int baud);
-
-    // The latest frame not yet taken by the write loop.
-    const std::optional<QByteArray>& _pendingFrame() const { return _pending; }
-    // The write loop is asleep until a frame or the stop wakes it (it has no timer).
-    bool _loopAsleep() const;
-    // How often the write loop woke from that sleep.
-    int _loopWakes() const;
 
 private:
     // The pole's settings, kept until the settings change.
@@ -225,6 +207,27 @@ private:
     std::unique_ptr<Writer> _writer;
     std::unique_ptr<DeviceWorker> _worker;
     std::unique_ptr<DeviceWorker> _connectWorker;
+
+private:
+    QString _center(const QString& text) const { return centred(text, cols()); }
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // The characters 32 to 126 of the text.
+    static QString _ascii(const QString& text);
+    // The first text that is not empty in ASCII and trimmed, else "ITEM".
+    static QString _itemName(const QString& a, const QString& b, const QString& c = QString());
+    // The number part of a formatted amount: "1,234.50 SAR" gives "1,234.50".
+    static QString _num(const QString& amount);
+    // Exactly `cols` characters: the label on the left, the value at the right edge.
+    static QString _pair(const QString& label, const QString& value, int cols);
+    QString _pair(const QString& label, const QString& value) const { return _pair(label, value, cols()); }
+    // The latest frame not yet taken by the write loop.
+    const std::optional<QByteArray>& _pendingFrame() const { return _pending; }
+    // The write loop is asleep until a frame or the stop wakes it (it has no timer).
+    bool _loopAsleep() const;
+    // How often the write loop woke from that sleep.
+    int _loopWakes() const;
 };
 
 } // namespace tavlo

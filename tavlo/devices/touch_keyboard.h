@@ -92,18 +92,6 @@ public:
     // At exit: the hooks go, a shown keyboard is hidden and the host is let go.
     virtual void stop();
 
-    // The hooks' own steps, public for the tests.
-    // `window` received the event; its positions are in its logical coordinates.
-    void _onPointer(const QPointerEvent* event, QWindow* window);
-    void _onFocus();
-    void _decide(std::optional<bool> afterTap);
-    void _show(PointerKind kind);
-    void _hide(const QString& reason);
-    QFuture<QVariantMap> _invoke(const QString& method);
-    // Throws AppError for arguments it cannot read; the host answers that as a failure.
-    void _onNative(const QString& method, const QVariant& arguments);
-    void _applyInset();
-
 signals:
     void insetChanged(qreal inset);
     // A decision ran: after a pointer-up, or (`afterPointer` false) after a focus change.
@@ -139,6 +127,22 @@ private:
     bool _shown = false;
     FocusNodes _keypad;
     QMetaObject::Connection _focusHook;
+
+private:
+    // The hooks' own steps, public for the tests.
+    // `window` received the event; its positions are in its logical coordinates.
+    void _onPointer(const QPointerEvent* event, QWindow* window);
+    void _onFocus();
+    void _show(PointerKind kind);
+    QFuture<QVariantMap> _invoke(const QString& method);
+    void _applyInset();
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    void _decide(std::optional<bool> afterTap);
+    void _hide(const QString& reason);
+    // Throws AppError for arguments it cannot read; the host answers that as a failure.
+    void _onNative(const QString& method, const QVariant& arguments);
 };
 
 } // namespace tavlo

@@ -47,12 +47,12 @@ QFuture<void> InvoiceLinesModel::_addItem(
     auto base = std::make_shared<db::UnitOption>();
     return startSettled(
         _lineFlow()
-            .then([this, item] { return _units(item); })
+            .then([this, item] { return unitsOf(item); })
             .then([this, item, price, qty, base](const std::vector<db::UnitOption>& units) {
                 if (units.empty())
                     throw Flow::Stop();
                 *base = units.front();
-                const double unitPrice = price ? *price : _state._priceFor(item, *base);
+                const double unitPrice = price ? *price : _state.priceFor(item, *base);
                 if (item.mat.scaleItem != 1 || qty) {
                     _appendLine(item, *base, qty.value_or(1), unitPrice);
                     throw Flow::Finish();
@@ -69,11 +69,11 @@ void InvoiceLinesModel::_appendLine(
     const db::ItemView& item, const db::UnitOption& base, double qty, double price)
 {
     _state.lines.emplace_back(
-        item, base.index, base.factor, base.uid, base.name, qty, price, _state._rateFor(item));
+        item, base.index, base.factor, base.uid, base.name, qty, price, _state.rateFor(item));
     emit changed();
 }
 
-QFuture<void> InvoiceLinesModel::_tapTile(const db::ItemView& item)
+QFuture<void> InvoiceLinesModel::tapTile(const db::ItemView& item)
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
@@ -87,14 +87,14 @@ QFuture<void> InvoiceLinesModel::_tapTile(const db::ItemView& item)
     }));
 }
 
-QFuture<void> InvoiceLinesModel::_submitCode()
+QFuture<void> InvoiceLinesModel::submitCode()
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
     const QString text = _state.codeCtl.trimmed();
     _state.codeCtl.clear();
     // In tile mode the field is the tile filter, which follows the emptied field.
-    if (_state._tiles())
+    if (_state.tiles())
         emit changed();
     if (text.isEmpty())
         return QtFuture::makeReadyFuture();
@@ -162,13 +162,13 @@ QFuture<bool> InvoiceLinesModel::_addByLabel(const QString& text)
                 throw Flow::Stop();
             }
             *found = *item;
-            return _units(*item);
+            return unitsOf(*item);
         })
         .then([this, scan = *scan, found](const std::vector<db::UnitOption>& units) {
             if (units.empty())
                 throw Flow::Stop();
             const db::ItemView& item = *found;
-            const double unitPrice = _state._priceFor(item, units.front());
+            const double unitPrice = _state.priceFor(item, units.front());
             // A total-price label holds the pack's price in the main currency; the unit price is in
             // the document currency.
             ScaleScan inDocument = scan;
@@ -189,24 +189,25 @@ QFuture<bool> InvoiceLinesModel::_addByLabel(const QString& text)
     return done->future();
 }
 
-QFuture<void> InvoiceLinesModel::_search()
+QFuture<void> InvoiceLinesModel::search()
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
-    if (_state._tiles() && !_state._wide()) {
+    if (_state.tiles() && !_state.wide()) {
         const QString symbol = _state.docSymbol();
         QPointer<InvoiceLinesModel> self(this);
         return startSettled(_lineFlow().then([this, self, symbol] {
             return _openTileSheet(
-                [self](const db::ItemView& item) { return self ? self->_state._inInvoice(item) : 0.0; },
+                [self](const db::ItemView& item) { return self ? self->_state.inInvoice(item) : 0.0; },
                 [self](const db::ItemView& item) {
                     return self ? self->_addItem(item) : QtFuture::makeReadyFuture();
                 },
-                [self](const db::ItemView& item) { return self ? self->_state._tilePrice(item) : 0.0; },
+                [self](const db::ItemView& item) { return self ? self->_state.tilePrice(item) : 0.0; },
                 [self](const db::ItemView& item) {
-                    return self ? self->_state._stockOf(item) : std::optional<double>();
+                    return self ? self->_state.stockOf(item) : std::optional<double>();
                 },
-                [self, symbol] { return self ? self->sheetTitle(symbol) : QString(); }, _state._takesOut());
+                [self, symbol] { return self ? self->sheetTitle(symbol) : QString(); },
+                _state.takesOutStock());
         }));
     }
     return startSettled(
@@ -222,18 +223,18 @@ QString InvoiceLinesModel::sheetTitle(const QString& symbol) const
     if (!_shown())
         return {};
     return InvoiceTexts::linesNet.of(
-        _texts(), { QString::number(_state.lines.size()), Fmt::money(_state._total()), symbol });
+        _texts(), { QString::number(_state.lines.size()), Fmt::money(_state.total()), symbol });
 }
 
 // ---- Caches
 
-QFuture<std::vector<db::UnitOption>> InvoiceLinesModel::_units(const db::ItemView& item)
+QFuture<std::vector<db::UnitOption>> InvoiceLinesModel::unitsOf(const db::ItemView& item)
 {
     return cachedRead(
         _state.unitCache, item.mat.mid, this, [this, item] { return _db().catalogue().unitOptions(item); });
 }
 
-QFuture<std::vector<db::XCenterDef>> InvoiceLinesModel::_xdefs(const db::ItemView& item)
+QFuture<std::vector<db::XCenterDef>> InvoiceLinesModel::xdefs(const db::ItemView& item)
 {
     return cachedRead(_state.xdefCache, item.mat.mid, this,
         [this, item] { return _db().catalogue().xCentersFor(item.mat); });

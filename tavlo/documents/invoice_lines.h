@@ -46,21 +46,14 @@ public:
     InvoiceLinesModel(InvoiceState& state, QObject* parent);
 
     // Adds the item as a tile tap does, then empties the code field and asks for its focus.
-    QFuture<void> _tapTile(const db::ItemView& item);
-    // `price`: per base unit in the document currency; `qty`: in base units.
-    QFuture<void> _addItem(const db::ItemView& item, std::optional<double> price = std::nullopt,
-        std::optional<double> qty = std::nullopt);
+    QFuture<void> tapTile(const db::ItemView& item);
     // The code field's text, trimmed; the field is emptied at once.
-    QFuture<void> _submitCode();
-    // A weighing label first, then an item code; an unknown code offers to create the item.
-    QFuture<void> _addByCode(const QString& code);
-    // True when the text is a weighing label whose item exists, whether or not a line was added.
-    QFuture<bool> _addByLabel(const QString& text);
+    QFuture<void> submitCode();
     // The tile sheet in tile mode on a narrow window, else the item search sheet.
-    QFuture<void> _search();
+    QFuture<void> search();
 
-    QFuture<std::vector<db::UnitOption>> _units(const db::ItemView& item);
-    QFuture<std::vector<db::XCenterDef>> _xdefs(const db::ItemView& item);
+    QFuture<std::vector<db::UnitOption>> unitsOf(const db::ItemView& item);
+    QFuture<std::vector<db::XCenterDef>> xdefs(const db::ItemView& item);
 
     // The header of the tile sheet: the number of lines and the net with the given symbol.
     QString sheetTitle(const QString& symbol) const;
@@ -110,6 +103,16 @@ private:
     void _appendLine(const db::ItemView& item, const db::UnitOption& base, double qty, double price);
     QFuture<void> _addFound(const QFuture<std::optional<db::ItemView>>& found);
     QFuture<void> _offerNewItem(const QString& code);
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // `price`: per base unit in the document currency; `qty`: in base units.
+    QFuture<void> _addItem(const db::ItemView& item, std::optional<double> price = std::nullopt,
+        std::optional<double> qty = std::nullopt);
+    // A weighing label first, then an item code; an unknown code offers to create the item.
+    QFuture<void> _addByCode(const QString& code);
+    // True when the text is a weighing label whose item exists, whether or not a line was added.
+    QFuture<bool> _addByLabel(const QString& text);
 };
 
 } // namespace tavlo

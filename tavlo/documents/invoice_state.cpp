@@ -17,7 +17,7 @@ InvoiceState::InvoiceState(int iType, std::optional<QString> guid, std::optional
 {
 }
 
-bool InvoiceState::_taxOn() const
+bool InvoiceState::taxOn() const
 {
     return settings && settings->taxEnabled();
 }
@@ -27,7 +27,7 @@ bool InvoiceState::_inclusive() const
     return settings && settings->pricesIncludeTax();
 }
 
-std::optional<db::Currency> InvoiceState::_mainCur() const
+std::optional<db::Currency> InvoiceState::mainCur() const
 {
     for (const db::Currency& c : currencies) {
         if (c.isMain == 1)
@@ -36,7 +36,7 @@ std::optional<db::Currency> InvoiceState::_mainCur() const
     return std::nullopt;
 }
 
-std::optional<db::Currency> InvoiceState::_curById(qint64 cid) const
+std::optional<db::Currency> InvoiceState::curById(qint64 cid) const
 {
     for (const db::Currency& c : currencies) {
         if (c.cid == cid)
@@ -45,12 +45,12 @@ std::optional<db::Currency> InvoiceState::_curById(qint64 cid) const
     return std::nullopt;
 }
 
-bool InvoiceState::_tiles() const
+bool InvoiceState::tiles() const
 {
-    if (!_saleSide())
+    if (!saleSide())
         return false;
     const std::optional<bool> chosen = settings ? settings->invoiceTiles() : std::nullopt;
-    return chosen.value_or(_wide());
+    return chosen.value_or(wide());
 }
 
 QString InvoiceState::fallbackSymbol() const
@@ -63,7 +63,7 @@ QString InvoiceState::docSymbol() const
     return Money::symbol(cur, fallbackSymbol());
 }
 
-void InvoiceState::_setCurrency(std::optional<db::Currency> currency, std::optional<double> givenRate)
+void InvoiceState::setCurrency(std::optional<db::Currency> currency, std::optional<double> givenRate)
 {
     cur = std::move(currency);
     if (givenRate && *givenRate > 0)
@@ -75,7 +75,7 @@ void InvoiceState::_setCurrency(std::optional<db::Currency> currency, std::optio
     rateByHand = false;
 }
 
-void InvoiceState::_resetPaid(const std::vector<PaidPart>& parts, std::optional<qint64> givenChangeCid)
+void InvoiceState::resetPaid(const std::vector<PaidPart>& parts, std::optional<qint64> givenChangeCid)
 {
     paidRows.clear();
     for (const PaidPart& part : parts)
@@ -85,17 +85,17 @@ void InvoiceState::_resetPaid(const std::vector<PaidPart>& parts, std::optional<
     if (givenChangeCid) {
         changeCid = *givenChangeCid;
     } else {
-        const std::optional<db::Currency> main = _mainCur();
+        const std::optional<db::Currency> main = mainCur();
         changeCid = main ? main->cid : 0;
     }
 }
 
 // ---- Totals
 
-InvoiceState::LineTax InvoiceState::_lineTax(const InvoiceLine& line) const
+InvoiceState::LineTax InvoiceState::lineTax(const InvoiceLine& line) const
 {
     const double a = line.afterDis();
-    if (!_taxOn() || line.taxRate == 0)
+    if (!taxOn() || line.taxRate == 0)
         return { a, 0 };
     if (!_inclusive())
         return { a, r2((a * line.taxRate) / 100) };
@@ -103,57 +103,57 @@ InvoiceState::LineTax InvoiceState::_lineTax(const InvoiceLine& line) const
     return { net, r2(a - net) };
 }
 
-double InvoiceState::_matTotal() const
+double InvoiceState::matTotal() const
 {
     double sum = 0;
     for (const InvoiceLine& line : lines)
-        sum += _lineTax(line).net;
+        sum += lineTax(line).net;
     return r2(sum);
 }
 
-double InvoiceState::_taxTotal() const
+double InvoiceState::taxTotal() const
 {
     double sum = 0;
     for (const InvoiceLine& line : lines)
-        sum += _lineTax(line).tax;
+        sum += lineTax(line).tax;
     return r2(sum);
 }
 
-double InvoiceState::_disInput() const
+double InvoiceState::disInput() const
 {
     return Fmt::parse(invDisCtl).value_or(0);
 }
 
-double InvoiceState::_disBase() const
+double InvoiceState::disBase() const
 {
-    return r2(_matTotal() + _taxTotal());
+    return r2(matTotal() + taxTotal());
 }
 
-double InvoiceState::_dis() const
+double InvoiceState::discount() const
 {
-    return invDisPct ? Discount::toAmount(_disBase(), _disInput()) : _disInput();
+    return invDisPct ? Discount::toAmount(disBase(), disInput()) : disInput();
 }
 
-double InvoiceState::_delivery() const
+double InvoiceState::deliveryAmount() const
 {
-    return _saleSide() ? Fmt::parse(deliveryFeeCtl).value_or(0) : 0;
+    return saleSide() ? Fmt::parse(deliveryFeeCtl).value_or(0) : 0;
 }
 
-double InvoiceState::_total() const
+double InvoiceState::total() const
 {
-    return r2(((_matTotal() + _taxTotal()) - _dis()) + _delivery());
+    return r2(((matTotal() + taxTotal()) - discount()) + deliveryAmount());
 }
 
-PaidInfo InvoiceState::_paidInfo() const
+PaidInfo InvoiceState::paidInfo() const
 {
     const std::optional<db::Currency> changeCur = [&] {
-        std::optional<db::Currency> byId = _curById(changeCid);
-        return byId ? byId : _mainCur();
+        std::optional<db::Currency> byId = curById(changeCid);
+        return byId ? byId : mainCur();
     }();
     const QString fallback = fallbackSymbol();
     PaidInfo info;
     for (const PaidRow& row : paidRows) {
-        const std::optional<db::Currency> c = _curById(row.cid);
+        const std::optional<db::Currency> c = curById(row.cid);
         PaidPart part;
         part.cid = row.cid;
         part.sym = c ? Money::symbol(c, fallback) : fallback;
@@ -171,18 +171,18 @@ PaidInfo InvoiceState::_paidInfo() const
     info.changeCid = changeCur ? changeCur->cid : 0;
     info.changeSym = Money::symbol(changeCur, fallback);
     info.changeRate = rateIn(changeCur, cur, rate);
-    info.netMain = r2(_total() * rate);
+    info.netMain = r2(total() * rate);
     return info;
 }
 
-CartSnapshot InvoiceState::_snapshot(const QString& currencySymbol) const
+CartSnapshot InvoiceState::snapshot(const QString& currencySymbol) const
 {
-    const bool taxShown = _taxOn();
+    const bool taxShown = taxOn();
     CartSnapshot snap;
     double grossSum = 0;
     double disSum = 0;
     for (const InvoiceLine& line : lines) {
-        const LineTax lt = _lineTax(line);
+        const LineTax lt = lineTax(line);
         const double dis = line.dis();
         const QString answers = line.answersText();
         CartLineSnap s;
@@ -201,14 +201,14 @@ CartSnapshot InvoiceState::_snapshot(const QString& currencySymbol) const
         disSum += dis;
     }
     snap.sub = Fmt::money(r2(grossSum));
-    snap.dis = Fmt::money(r2(disSum + _dis()));
-    snap.tax = Fmt::money(_taxTotal());
-    snap.net = Fmt::money(_total());
-    const double delivery = _delivery();
+    snap.dis = Fmt::money(r2(disSum + discount()));
+    snap.tax = Fmt::money(taxTotal());
+    snap.net = Fmt::money(total());
+    const double delivery = deliveryAmount();
     snap.delivery = delivery != 0 ? Fmt::money(delivery) : QString();
     snap.currency = currencySymbol;
-    if (_paidOn()) {
-        const PaidInfo info = _paidInfo();
+    if (paidOn()) {
+        const PaidInfo info = paidInfo();
         if (!info.isEmpty()) {
             QStringList paid;
             for (const PaidPart& part : info.parts) {
@@ -231,25 +231,25 @@ double InvoiceState::_inDocCurrency(double mainAmount) const
     return r2(rate > 0 ? mainAmount / rate : mainAmount);
 }
 
-double InvoiceState::_priceFor(const db::ItemView& item, const db::UnitOption& unit) const
+double InvoiceState::priceFor(const db::ItemView& item, const db::UnitOption& unit) const
 {
-    const double base = _saleSide() ? unit.price : item.price.price3 * unit.factor;
+    const double base = saleSide() ? unit.price : item.price.price3 * unit.factor;
     return _inDocCurrency(base);
 }
 
-double InvoiceState::_rateFor(const db::ItemView& item) const
+double InvoiceState::rateFor(const db::ItemView& item) const
 {
-    if (!_taxOn())
+    if (!taxOn())
         return 0;
-    return _saleSide() ? item.mat.taxRate : item.mat.taxRate2;
+    return saleSide() ? item.mat.taxRate : item.mat.taxRate2;
 }
 
-double InvoiceState::_tilePrice(const db::ItemView& item) const
+double InvoiceState::tilePrice(const db::ItemView& item) const
 {
     return _inDocCurrency(item.price.price4);
 }
 
-double InvoiceState::_inInvoice(const db::ItemView& item) const
+double InvoiceState::inInvoice(const db::ItemView& item) const
 {
     double sum = 0;
     for (const InvoiceLine& line : lines) {
@@ -259,7 +259,7 @@ double InvoiceState::_inInvoice(const db::ItemView& item) const
     return sum;
 }
 
-std::map<qint64, double> InvoiceState::_takenByItem() const
+std::map<qint64, double> InvoiceState::takenByItem() const
 {
     std::map<qint64, double> taken;
     for (const InvoiceLine& line : lines)
@@ -272,7 +272,7 @@ bool InvoiceState::takesOut(int docType)
     return docType == 21 || docType == 22 || docType == 33 || docType == 122;
 }
 
-std::optional<double> InvoiceState::_stockOf(const db::ItemView& item) const
+std::optional<double> InvoiceState::stockOf(const db::ItemView& item) const
 {
     if (item.mat.isMat == 11)
         return std::nullopt;

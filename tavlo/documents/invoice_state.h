@@ -99,16 +99,15 @@ struct InvoiceState {
 
     // ---- Plain getters
     // A new sale: it takes part in the held-ticket handling.
-    bool _ticketMode() const { return iType == 22 && !head; }
-    bool _saleSide() const { return iType == 22 || iType == 23; }
+    bool ticketMode() const { return iType == 22 && !head; }
+    bool saleSide() const { return iType == 22 || iType == 23; }
     // A cash sale: the Paid rows are shown and used.
-    bool _paidOn() const { return iType == 22 && howBill == 1; }
-    bool _taxOn() const;
-    bool _inclusive() const;
-    std::optional<db::Currency> _mainCur() const;
-    std::optional<db::Currency> _curById(qint64 cid) const;
-    bool _wide() const { return windowWidth >= 900; }
-    bool _tiles() const;
+    bool paidOn() const { return iType == 22 && howBill == 1; }
+    bool taxOn() const;
+    std::optional<db::Currency> mainCur() const;
+    std::optional<db::Currency> curById(qint64 cid) const;
+    bool wide() const { return windowWidth >= 900; }
+    bool tiles() const;
     // The setting "currency" (unset "ل.س").
     QString fallbackSymbol() const;
     // The document currency's symbol.
@@ -117,10 +116,10 @@ struct InvoiceState {
     // ---- Currency and payment rows, without repricing
     // `cur` = the currency; `rate` = the given rate when above 0, else the currency's list rate
     // when above 0, else 1. The rate is no longer one typed by hand.
-    void _setCurrency(std::optional<db::Currency> currency, std::optional<double> givenRate = std::nullopt);
+    void setCurrency(std::optional<db::Currency> currency, std::optional<double> givenRate = std::nullopt);
     // One Paid row per part (amount as `Fmt.qty`, its rate fixed), or one empty row in the
     // document currency; the change currency is the given one, else the main currency, else 0.
-    void _resetPaid(
+    void resetPaid(
         const std::vector<PaidPart>& parts = {}, std::optional<qint64> givenChangeCid = std::nullopt);
 
     // ---- Totals, in the order that decides the last cent
@@ -128,35 +127,38 @@ struct InvoiceState {
         double net = 0;
         double tax = 0;
     };
-    LineTax _lineTax(const InvoiceLine& line) const;
-    double _matTotal() const;
-    double _taxTotal() const;
-    double _disInput() const;
-    double _disBase() const;
-    double _dis() const;
-    double _delivery() const;
-    double _total() const;
-    PaidInfo _paidInfo() const;
-    CartSnapshot _snapshot(const QString& currencySymbol) const;
+    LineTax lineTax(const InvoiceLine& line) const;
+    double matTotal() const;
+    double taxTotal() const;
+    double disInput() const;
+    double disBase() const;
+    double discount() const;
+    double deliveryAmount() const;
+    double total() const;
+    PaidInfo paidInfo() const;
+    CartSnapshot snapshot(const QString& currencySymbol) const;
 
     // ---- Prices and stock figures of new lines
     // One unit of the item in the document currency: the unit's sale price on the sale side, the
     // cost times the factor on the purchase side, over the rate.
-    double _priceFor(const db::ItemView& item, const db::UnitOption& unit) const;
+    double priceFor(const db::ItemView& item, const db::UnitOption& unit) const;
     // The tax rate of a new line: 0 with tax off, else the item's sale or purchase rate.
-    double _rateFor(const db::ItemView& item) const;
-    double _tilePrice(const db::ItemView& item) const;
-    double _inInvoice(const db::ItemView& item) const;
-    std::map<qint64, double> _takenByItem() const;
-    bool _takesOut() const { return takesOut(iType); }
+    double rateFor(const db::ItemView& item) const;
+    double tilePrice(const db::ItemView& item) const;
+    double inInvoice(const db::ItemView& item) const;
+    std::map<qint64, double> takenByItem() const;
+    bool takesOutStock() const { return takesOut(iType); }
     static bool takesOut(int docType);
     // None for a service, and while the store's stock is not read yet.
-    std::optional<double> _stockOf(const db::ItemView& item) const;
+    std::optional<double> stockOf(const db::ItemView& item) const;
 
 private:
     // A price in main-currency units in the document currency; a rate that is not above 0 would
     // give no price, so it counts as 1.
     double _inDocCurrency(double mainAmount) const;
+
+private:
+    bool _inclusive() const;
 };
 
 } // namespace tavlo

@@ -29,7 +29,7 @@ SaveRules SaveRules::of(const InvoiceState& s)
     if (s.iType == 22 && s.howBill == 2 && s.party && s.party->maxBalance > 0) {
         Credit credit;
         credit.party = s.party->aNa;
-        credit.net = round2(s._total() * s.rate);
+        credit.net = round2(s.total() * s.rate);
         const std::optional<db::InvoiceHead>& stored = s.head;
         if (stored && stored->howBill == 2 && stored->csId == s.party->mid)
             credit.alreadyOn = stored->lTotal;

@@ -16,13 +16,13 @@ double TouchSaleState::_total() const
     return total;
 }
 
-double TouchSaleState::_price(const db::ItemView& item) const
+double TouchSaleState::basePrice(const db::ItemView& item) const
 {
     // The rate is kept above 0 by _setCurrency.
     return r2(item.price.price4 / (rate > 0 ? rate : 1));
 }
 
-std::optional<double> TouchSaleState::_stockOf(const db::ItemView& item) const
+std::optional<double> TouchSaleState::stockOf(const db::ItemView& item) const
 {
     if (item.mat.isMat == 11)
         return std::nullopt;
@@ -43,7 +43,7 @@ double TouchSaleState::qtyOf(const db::ItemView& item) const
     return qty;
 }
 
-void TouchSaleState::_setCurrency(std::optional<db::Currency> currency, std::optional<double> givenRate)
+void TouchSaleState::setCurrency(std::optional<db::Currency> currency, std::optional<double> givenRate)
 {
     cur = std::move(currency);
     if (givenRate && *givenRate > 0)
@@ -54,10 +54,10 @@ void TouchSaleState::_setCurrency(std::optional<db::Currency> currency, std::opt
         rate = 1;
 }
 
-void TouchSaleState::_changeCurrency(const db::Currency& currency)
+void TouchSaleState::changeCurrency(const db::Currency& currency)
 {
     const double old = rate;
-    _setCurrency(currency);
+    setCurrency(currency);
     touchCurrencyChanged(cart, extra, old, rate);
 }
 
@@ -78,7 +78,7 @@ void TouchSaleState::addLine(const db::ItemView& item, double qty, double price)
     cart.push_back(std::move(line));
 }
 
-void TouchSaleState::_dec(size_t index)
+void TouchSaleState::dec(size_t index)
 {
     if (index >= cart.size())
         return;
@@ -99,12 +99,12 @@ std::optional<qint64> TouchSaleState::ticketStore(const std::vector<db::Store>& 
     return found ? wid : std::nullopt;
 }
 
-TicketJson TouchSaleState::_toJson(const QDateTime& now) const
+TicketJson TouchSaleState::toJson(const QDateTime& now) const
 {
     return touchTicketJson(extra, cur, rate, cart, now);
 }
 
-CartSnapshot TouchSaleState::_snapshot(const QString& symbol) const
+CartSnapshot TouchSaleState::snapshot(const QString& symbol) const
 {
     CartSnapshot snap;
     double grossSum = 0;

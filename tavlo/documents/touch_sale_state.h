@@ -42,34 +42,37 @@ struct TouchSaleState {
 
     static bool weighed(const db::ItemView& item) { return item.mat.scaleItem == 1; }
 
-    // The sum of the lines' nets, not rounded again.
-    double _total() const;
     // The sale price of the base unit in the document currency.
-    double _price(const db::ItemView& item) const;
+    double basePrice(const db::ItemView& item) const;
     // None for a service or while the stock of the chosen store is not read.
-    std::optional<double> _stockOf(const db::ItemView& item) const;
+    std::optional<double> stockOf(const db::ItemView& item) const;
     // The quantity of the item over the cart's lines.
     double qtyOf(const db::ItemView& item) const;
 
     // The currency, at `givenRate` when that is above 0, else at its own rate (1 without one).
-    void _setCurrency(std::optional<db::Currency> currency, std::optional<double> givenRate = std::nullopt);
+    void setCurrency(std::optional<db::Currency> currency, std::optional<double> givenRate = std::nullopt);
     // The dropdown's change: the currency at its own rate, the cart and the kept amounts repriced.
-    void _changeCurrency(const db::Currency& currency);
+    void changeCurrency(const db::Currency& currency);
 
     // A counted item raises its first line, else a new line is appended; a weighed item always
     // makes a new line.
     void addLine(const db::ItemView& item, double qty, double price);
     // A counted line above 1 loses 1; any other line goes.
-    void _dec(size_t index);
+    void dec(size_t index);
     // The store whose stock the tiles show, when the ticket names one of `listed`.
     std::optional<qint64> ticketStore(const std::vector<db::Store>& listed) const;
 
-    TicketJson _toJson(const QDateTime& now = QDateTime::currentDateTime()) const;
-    CartSnapshot _snapshot(const QString& symbol) const;
+    TicketJson toJson(const QDateTime& now = QDateTime::currentDateTime()) const;
+    CartSnapshot snapshot(const QString& symbol) const;
     // "Cart: 3  ·  1,250.00 USD".
     QString summaryText(const L& l, const QString& symbol) const;
     // The chip of a line: the Arabic name, " ×" and the quantity.
     static QString chipText(const TouchCartLine& line);
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // The sum of the lines' nets, not rounded again.
+    double _total() const;
 };
 
 } // namespace tavlo

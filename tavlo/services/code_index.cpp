@@ -30,14 +30,14 @@ CodeIndex::CodeIndex(const db::ItemViews& items)
         const int position = int(_items.size());
         _items.push_back(item);
         _exact[code].append(position);
-        _loose[CountImport::_looseCode(code)].append(position);
+        _loose[CountImport::looseCode(code)].append(position);
     }
 }
 
 std::vector<db::ItemView> CodeIndex::find(const QString& code) const
 {
     const auto exact = _exact.constFind(code);
-    const auto loose = _loose.constFind(CountImport::_looseCode(code));
+    const auto loose = _loose.constFind(CountImport::looseCode(code));
     const QList<int> looseList = loose == _loose.cend() ? QList<int>() : *loose;
     if (exact != _exact.cend() && exact->size() == 1) {
         if (codeIndexIsPlainNumber(code) && looseList.size() >= 2)

@@ -98,7 +98,7 @@ std::optional<double> CountImport::quantity(QStringView text)
     return value;
 }
 
-QString CountImport::_looseCode(QStringView cleanCode)
+QString CountImport::looseCode(QStringView cleanCode)
 {
     QString code = cleanCode.toString().toLower();
     const qsizetype point = code.indexOf(u'.');

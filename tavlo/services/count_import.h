@@ -48,14 +48,16 @@ public:
     static std::optional<double> quantity(QStringView text);
     // The key under which codes that a spreadsheet may have reshaped meet: lower case, "123.00"
     // as "123", and digits-only codes without their leading zeros ("000" as "0").
-    static QString _looseCode(QStringView cleanCode);
-    static QString _westernDigits(QStringView text);
-    // Whether `c` is removed (quantities) or blanked (codes) as an invisible mark.
-    static bool _isMark(QChar c);
+    static QString looseCode(QStringView cleanCode);
 
     // One line per item found, with every accepted quantity in file order, and the rows skipped
     // with their reasons. Codes are looked up among `items` only. Writes nothing.
     static CountImportPlan plan(const QList<SheetRow>& rows, const db::ItemViews& items);
+
+private:
+    static QString _westernDigits(QStringView text);
+    // Whether `c` is removed (quantities) or blanked (codes) as an invisible mark.
+    static bool _isMark(QChar c);
 };
 
 } // namespace tavlo

@@ -51,13 +51,6 @@ public:
     static void parseRecords(
         const QString& text, const std::function<void(QStringList&)>& take, qsizetype maxFields = -1);
 
-    // The most frequent of comma, semicolon and tab outside double quotes in `line`; ties go to
-    // comma before semicolon before tab, and a line without any of them gives comma.
-    static QChar _detectSeparator(QStringView line);
-
-    // Code units from byte pairs, joined as they are; a last odd byte is ignored.
-    static QString _utf16(QByteArrayView bytes, bool littleEndian);
-
     // ---- Items import
     // The field keys, in their order: "code", "name", "nameEn", "unit", "group", "sale", "buy",
     // "opening", "weight".
@@ -68,9 +61,9 @@ public:
     static QMap<QString, int> mapHeader(const QStringList& header, QStringList& unknown);
     // Trimmed, lower case, without direction marks, byte-order marks and double quotes, runs of
     // white space as one blank.
-    static QString _norm(QStringView text);
+    static QString normalized(QStringView text);
     // A by-weight cell: yes, no, or none for an empty or unknown word.
-    static std::optional<bool> _flag(QStringView text);
+    static std::optional<bool> flag(QStringView text);
 
     // The first row is the header, the others are data rows numbered by `numbers` (position + 1
     // where it is shorter). Rows match the items by their stored Code, else by the trimmed Arabic
@@ -97,6 +90,16 @@ public:
     // "tavlo-items.csv": UTF-8 with a byte-order mark, CR LF line ends, the header of the nine
     // fields and two sample rows, in Arabic or English.
     static QByteArray templateFile(bool arabic);
+
+private:
+    // Code units from byte pairs, joined as they are; a last odd byte is ignored.
+    static QString _utf16(QByteArrayView bytes, bool littleEndian);
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // The most frequent of comma, semicolon and tab outside double quotes in `line`; ties go to
+    // comma before semicolon before tab, and a line without any of them gives comma.
+    static QChar _detectSeparator(QStringView line);
 };
 
 } // namespace tavlo

@@ -83,7 +83,7 @@ QString invPriceKey(const std::optional<double>& price)
 
 } // namespace
 
-QString InvoiceImport::_norm(QStringView text)
+QString InvoiceImport::norm(QStringView text)
 {
     const QString lowered = CountImport::cleanCode(text).toLower();
     QString out;
@@ -114,7 +114,7 @@ QString InvoiceImport::_norm(QStringView text)
 
 std::optional<InvField> InvoiceImport::fieldOfTitle(QStringView title)
 {
-    const QString key = _norm(title);
+    const QString key = norm(title);
     if (key.isEmpty())
         return std::nullopt;
     for (const InvTitleGroup& group : invTitleGroups()) {
@@ -160,7 +160,7 @@ InvUnitIndex InvoiceImport::unitIndex(const std::vector<db::Unit>& units)
     InvUnitIndex index;
     for (const db::Unit& unit : units) {
         for (const QString* text : { &unit.aNa, &unit.eNa, &unit.uNo }) {
-            const QString key = _norm(*text);
+            const QString key = norm(*text);
             if (!key.isEmpty() && !index.contains(key))
                 index.insert(key, unit.uid);
         }
@@ -173,7 +173,7 @@ InvUnit InvoiceImport::unitOf(const db::Mat& item, const QString& unitText, cons
     if (unitText.trimmed().isEmpty())
         return { 1, 1, item.uid, false };
     std::optional<qint64> id;
-    if (const auto it = index.constFind(_norm(unitText)); it != index.cend())
+    if (const auto it = index.constFind(norm(unitText)); it != index.cend())
         id = *it;
     if (id && item.uid2 == id && item.cu2 > 0)
         return { item.cu2, 2, id, false };
@@ -188,10 +188,10 @@ InvPlan InvoiceImport::plan(const QList<SheetRow>& rows, const InvColumns& colum
     const CodeIndex codes(items);
     QHash<QString, std::vector<size_t>> names;
     for (size_t i = 0; i < items.size(); ++i) {
-        const QString arabic = _norm(items[i].mat.aNa);
+        const QString arabic = norm(items[i].mat.aNa);
         if (!arabic.isEmpty())
             names[arabic].push_back(i);
-        const QString english = _norm(items[i].mat.eNa);
+        const QString english = norm(items[i].mat.eNa);
         if (!english.isEmpty() && english != arabic)
             names[english].push_back(i);
     }
@@ -236,7 +236,7 @@ InvPlan InvoiceImport::plan(const QList<SheetRow>& rows, const InvColumns& colum
             skip(InvProblem::shortened);
             continue;
         }
-        const QString normName = _norm(name);
+        const QString normName = norm(name);
         bool foundByName = false;
         if (found.empty() && !name.isEmpty()) {
             if (const auto it = names.constFind(normName); it != names.cend()) {

@@ -50,7 +50,7 @@ public:
     // The matching key of a title, a name or a unit text: cleaned like a code, lower case, Arabic
     // diacritics and tatweel dropped, alef, teh marbuta and alef maksura folded, runs of blanks
     // and of _ - . / : # ( ) as one blank.
-    static QString _norm(QStringView text);
+    static QString norm(QStringView text);
 };
 
 } // namespace tavlo

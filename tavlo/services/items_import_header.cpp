@@ -55,7 +55,7 @@ const QHash<QString, QString>& itemsHeaderKeys()
         QHash<QString, QString> map;
         for (const ItemsHeaderField& field : itemsHeaderFields()) {
             for (const char* synonym : field.synonyms) {
-                const QString norm = CsvImport::_norm(QString::fromUtf8(synonym));
+                const QString norm = CsvImport::normalized(QString::fromUtf8(synonym));
                 if (!map.contains(norm))
                     map.insert(norm, QString::fromLatin1(field.key));
             }
@@ -78,7 +78,7 @@ const QStringList& CsvImport::itemFieldKeys()
     return keys;
 }
 
-QString CsvImport::_norm(QStringView text)
+QString CsvImport::normalized(QStringView text)
 {
     const QString lower = text.trimmed().toString().toLower();
     QString out;
@@ -102,14 +102,14 @@ QString CsvImport::_norm(QStringView text)
     return out;
 }
 
-std::optional<bool> CsvImport::_flag(QStringView text)
+std::optional<bool> CsvImport::flag(QStringView text)
 {
     static const QStringList yes = { QStringLiteral("1"), QStringLiteral("y"), QStringLiteral("yes"),
         QStringLiteral("true"), QStringLiteral("x"), QStringLiteral("\u2713"), QStringLiteral("نعم"),
         QStringLiteral("بالوزن"), QStringLiteral("وزن"), QStringLiteral("ميزان") };
     static const QStringList no = { QStringLiteral("0"), QStringLiteral("n"), QStringLiteral("no"),
         QStringLiteral("false"), QStringLiteral("لا") };
-    const QString norm = _norm(text);
+    const QString norm = normalized(text);
     if (yes.contains(norm))
         return true;
     if (no.contains(norm))
@@ -121,7 +121,7 @@ QMap<QString, int> CsvImport::mapHeader(const QStringList& header, QStringList& 
 {
     QMap<QString, int> columns;
     for (int i = 0; i < header.size(); ++i) {
-        const QString norm = _norm(header.at(i));
+        const QString norm = normalized(header.at(i));
         if (norm.isEmpty())
             continue;
         const auto found = itemsHeaderKeys().constFind(norm);

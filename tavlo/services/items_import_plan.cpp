@@ -221,7 +221,7 @@ void ItemsImportPlanner::State::row(const SheetRow& sheetRow)
             wrong << keys.at(field);
     }
     if (at[ItemsPlanField::weight] >= 0)
-        row.byWeight = CsvImport::_flag(itemsPlanCell(cells, at, ItemsPlanField::weight));
+        row.byWeight = CsvImport::flag(itemsPlanCell(cells, at, ItemsPlanField::weight));
 
     const QString& key = row.code.isEmpty() ? row.name : row.code;
     const QHash<QString, size_t>& lookup = row.code.isEmpty() ? itemsByName() : byCode;

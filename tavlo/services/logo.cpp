@@ -130,10 +130,10 @@ QImage ShopLogo::_read(const QString& path, QString* error)
         return fail(QStringLiteral("the file is too big for a logo"));
     if (file.error() != QFileDevice::NoError)
         return fail(file.errorString());
-    return _decode(bytes, error);
+    return decode(bytes, error);
 }
 
-QImage ShopLogo::_decode(const QByteArray& bytes, QString* error)
+QImage ShopLogo::decode(const QByteArray& bytes, QString* error)
 {
     auto fail = [error](const QString& why) {
         if (error)

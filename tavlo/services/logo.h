@@ -38,16 +38,8 @@ public:
 
     const QImage& image() const { return _image; }
 
-    // The cache key: path, "|", last modification in microseconds since 1970, "|", size in
-    // bytes; none when the file is missing or its status cannot be read.
-    static std::optional<QString> _key(const QString& path);
-    // The picture of the file scaled to at most 600 pixels on its longer side (never enlarged);
-    // a null image with `error` set on any failure. Safe on any thread.
-    static QImage _read(const QString& path, QString* error = nullptr);
     // The picture of `bytes`, as `_read`.
-    static QImage _decode(const QByteArray& bytes, QString* error = nullptr);
-    // Forgets the cached logo.
-    static void _clearCache();
+    static QImage decode(const QByteArray& bytes, QString* error = nullptr);
 
     // One result that many may wait for: settled once, every waiter gets it.
     template <typename T> class Shared {
@@ -86,6 +78,16 @@ private:
 
     QImage _image;
     std::shared_ptr<Shared<QByteArray>> _jpeg;
+
+private:
+    // The cache key: path, "|", last modification in microseconds since 1970, "|", size in
+    // bytes; none when the file is missing or its status cannot be read.
+    static std::optional<QString> _key(const QString& path);
+    // The picture of the file scaled to at most 600 pixels on its longer side (never enlarged);
+    // a null image with `error` set on any failure. Safe on any thread.
+    static QImage _read(const QString& path, QString* error = nullptr);
+    // Forgets the cached logo.
+    static void _clearCache();
 };
 
 } // namespace tavlo

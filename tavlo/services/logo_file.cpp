@@ -62,7 +62,7 @@ QString LogoFile::adoptSync(const QString& source, const QString& dir, FileOps& 
                 Reason::tooBig, source, QStringLiteral("%1 x %2").arg(pixels.width()).arg(pixels.height()));
     }
     QString why;
-    if (ShopLogo::_decode(*bytes, &why).isNull())
+    if (ShopLogo::decode(*bytes, &why).isNull())
         throw LogoRefusedError(Reason::notPicture, source, why);
 
     // Whole and flushed under a name no logo has, then in place in one step.

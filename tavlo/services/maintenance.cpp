@@ -42,7 +42,7 @@ std::optional<double> numberOf(const Cell& cell)
 {
     if (cell.storage == Storage::blob)
         return std::nullopt;
-    return Maintenance::_numberOf(cell.value);
+    return Maintenance::numberOf(cell.value);
 }
 
 // The stored value as SQLite writes it as text, "null" for NULL, cut to a readable length.
@@ -128,7 +128,7 @@ void checkItems(MntSession& c, ScanState& s, const std::vector<ScalePattern>& pa
         const QString aNa = row.aNa.toText();
         const QString eNa = row.eNa.toText();
         const QString code = row.code.toText();
-        const QString name = Maintenance::_cleanName(aNa);
+        const QString name = Maintenance::cleanName(aNa);
         MntPlace place;
         place.itemId = row.mid;
         place.name = name;
@@ -137,11 +137,11 @@ void checkItems(MntSession& c, ScanState& s, const std::vector<ScalePattern>& pa
 
         if (name.isEmpty())
             s.add(MntKind::nameEmpty, place);
-        else if (aNa != name || eNa != Maintenance::_cleanName(eNa))
+        else if (aNa != name || eNa != Maintenance::cleanName(eNa))
             s.add(MntKind::nameSpaces, place, quoted(shown(aNa)), row.mid);
 
         if (!code.isEmpty()) {
-            const QString clean = Maintenance::_cleanCode(code);
+            const QString clean = Maintenance::cleanCode(code);
             if (clean != code) {
                 s.add(MntKind::codeSpaces, place,
                     quoted(shown(code)) + QStringLiteral(" → ") + quoted(shown(clean)),

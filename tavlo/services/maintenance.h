@@ -49,11 +49,11 @@ public:
     // The text rules the check and the repairs share.
     // Marks and controls (direction marks, no-break space, BOM, tab, CR, LF) blanked, trimmed,
     // runs of blanks made one.
-    static QString _cleanName(QStringView text);
+    static QString cleanName(QStringView text);
     // CountImport::cleanCode with every blank removed.
-    static QString _cleanCode(QStringView text);
+    static QString cleanCode(QStringView text);
     // A finite integer or real as it is, a text through Fmt::parse; nothing else has a number.
-    static std::optional<double> _numberOf(const db::SqlValue& value);
+    static std::optional<double> numberOf(const db::SqlValue& value);
 
 private:
     db::AppDatabase* _db;

@@ -31,8 +31,8 @@ int repairOne(MntSession& c, MntKind kind, const MntPayload& payload, const QDat
             const std::optional<ItemTexts> item = c.itemTexts(*mid);
             if (!item)
                 return 0;
-            const QString aNa = Maintenance::_cleanName(item->aNa);
-            const QString eNa = Maintenance::_cleanName(item->eNa);
+            const QString aNa = Maintenance::cleanName(item->aNa);
+            const QString eNa = Maintenance::cleanName(item->eNa);
             // A name that cleans to nothing is the user's to write, never blanked here.
             if (aNa.isEmpty() || (aNa == item->aNa && eNa == item->eNa))
                 return 0;
@@ -43,7 +43,7 @@ int repairOne(MntSession& c, MntKind kind, const MntPayload& payload, const QDat
         if (const auto* fix = std::get_if<MntItemCode>(&payload)) {
             const std::optional<ItemTexts> item = c.itemTexts(fix->itemId);
             // The code may have been changed by hand since the check.
-            if (!item || Maintenance::_cleanCode(item->code) != fix->code
+            if (!item || Maintenance::cleanCode(item->code) != fix->code
                 || c.codeTaken(fix->code, fix->itemId))
                 return 0;
             return c.writeItemCode(fix->itemId, fix->code, now);

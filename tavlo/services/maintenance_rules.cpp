@@ -80,7 +80,7 @@ std::vector<std::pair<MntKind, std::vector<MntIssue>>> MntReport::byKind() const
     return groups;
 }
 
-QString Maintenance::_cleanName(QStringView text)
+QString Maintenance::cleanName(QStringView text)
 {
     using namespace maintenance_rules;
     QString out;
@@ -105,14 +105,14 @@ QString Maintenance::_cleanName(QStringView text)
     return single;
 }
 
-QString Maintenance::_cleanCode(QStringView text)
+QString Maintenance::cleanCode(QStringView text)
 {
     QString code = CountImport::cleanCode(text);
     code.remove(u' ');
     return code;
 }
 
-std::optional<double> Maintenance::_numberOf(const db::SqlValue& value)
+std::optional<double> Maintenance::numberOf(const db::SqlValue& value)
 {
     if (value.isInteger())
         return double(value.toInt());

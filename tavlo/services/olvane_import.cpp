@@ -80,12 +80,12 @@ QString OlvaneImport::textForm(const Json& value)
     return db::erp_import::textForm(value);
 }
 
-QString OlvaneImport::_s0(const Json* value)
+QString OlvaneImport::s0(const Json* value)
 {
     return db::erp_import::valueText(value);
 }
 
-QString OlvaneImport::_s0(const Json& row, const char* key)
+QString OlvaneImport::s0(const Json& row, const char* key)
 {
     return db::erp_import::valueText(row, key);
 }
@@ -100,7 +100,7 @@ qint64 OlvaneImport::_i(const Json& row, const char* key)
     return db::erp_import::valueWhole(row, key);
 }
 
-std::vector<const Json*> OlvaneImport::_rows(const Json& file, const char* key)
+std::vector<const Json*> OlvaneImport::rows(const Json& file, const char* key)
 {
     return db::erp_import::rowsOf(file, key);
 }

@@ -98,20 +98,23 @@ public:
     // Value readers of the file's rows.
     // Text: "" for missing or null, else the value's text form trimmed: integers in plain digits,
     // reals in their shortest form with ".0" after whole numbers, true and false as words.
-    static QString _s0(const Json* value);
-    static QString _s0(const Json& row, const char* key);
-    // A number as a real; else _s0 parsed as a finite real; 0 when missing or unreadable.
-    static double _d(const Json& row, const char* key);
-    // _d rounded to the nearest integer, halves away from zero (clamped to the 64-bit range).
-    static qint64 _i(const Json& row, const char* key);
+    static QString s0(const Json* value);
+    static QString s0(const Json& row, const char* key);
     // The objects of the array under `key`, in file order; other elements skipped.
-    static std::vector<const Json*> _rows(const Json& file, const char* key);
-    static bool _eq(const QString& a, const QString& b);
+    static std::vector<const Json*> rows(const Json& file, const char* key);
 
     // The value's text form, untrimmed: what _s0 trims.
     static QString textForm(const Json& value);
     // A real as its shortest round-trip digits: 100.0, 0.1, 1e+21, 1.5e-7.
     static QString realText(double value);
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // A number as a real; else _s0 parsed as a finite real; 0 when missing or unreadable.
+    static double _d(const Json& row, const char* key);
+    // _d rounded to the nearest integer, halves away from zero (clamped to the 64-bit range).
+    static qint64 _i(const Json& row, const char* key);
+    static bool _eq(const QString& a, const QString& b);
 };
 
 } // namespace tavlo

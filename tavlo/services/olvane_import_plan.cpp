@@ -70,7 +70,7 @@ void olvaneCheckTexts(const Json& file, const OlvaneLink& link)
     }
     for (const OlvaneStoredTexts& part : kOlvaneStoredTexts) {
         qsizetype row = 0;
-        for (const Json* object : OlvaneImport::_rows(file, part.table)) {
+        for (const Json* object : OlvaneImport::rows(file, part.table)) {
             ++row;
             for (const char* key : part.keys) {
                 const auto value = object->find(key);
@@ -79,7 +79,7 @@ void olvaneCheckTexts(const Json& file, const OlvaneLink& link)
                     || (value->is_string()
                         && value->get_ref<const std::string&>().size() <= size_t(textFieldMax)))
                     continue;
-                const QString text = OlvaneImport::_s0(&*value);
+                const QString text = OlvaneImport::s0(&*value);
                 if (textTooLong(text))
                     olvaneTooLong(*part.part, row, key, text.size());
             }
@@ -116,17 +116,17 @@ OlvaneImportPlan buildPlan(const db::ErpImportFacts& facts, std::shared_ptr<cons
     const QSet<QString>& itemGuids = refresh ? facts.itemGuids : none;
     const QSet<QString>& itemCodes = refresh ? facts.itemCodes : none;
     const QSet<QString>& partyGuids = refresh ? facts.partyGuids : none;
-    for (const Json* item : OlvaneImport::_rows(file, "tblMats")) {
-        const QString code = OlvaneImport::_s0(*item, "Code");
-        const bool known = itemGuids.contains(OlvaneImport::_s0(*item, "GUID").toLower())
+    for (const Json* item : OlvaneImport::rows(file, "tblMats")) {
+        const QString code = OlvaneImport::s0(*item, "Code");
+        const bool known = itemGuids.contains(OlvaneImport::s0(*item, "GUID").toLower())
             || (!code.isEmpty() && itemCodes.contains(code));
         ++(known ? plan.itemsUpdated : plan.itemsNew);
     }
-    for (const Json* party : OlvaneImport::_rows(file, "tblCustSupp")) {
-        const bool known = partyGuids.contains(OlvaneImport::_s0(*party, "GUID").toLower());
+    for (const Json* party : OlvaneImport::rows(file, "tblCustSupp")) {
+        const bool known = partyGuids.contains(OlvaneImport::s0(*party, "GUID").toLower());
         ++(known ? plan.partiesUpdated : plan.partiesNew);
     }
-    plan.groupCount = int(OlvaneImport::_rows(file, "tblMatCategory").size());
+    plan.groupCount = int(OlvaneImport::rows(file, "tblMatCategory").size());
     return plan;
 }
 

@@ -21,7 +21,7 @@ QMarginsF PdfService::_rollMargin(const PdfPageFormat& format) const
         (side + _settings.printMarginR()) * mm, 2.0 * mm);
 }
 
-const PdfFonts& PdfService::_fonts()
+const PdfFonts& PdfService::fonts()
 {
     return PdfFonts::get();
 }

@@ -59,14 +59,14 @@ template <typename T>
 QFuture<T> a4AfterLogo(const PdfService& service, std::function<QFuture<T>(const PdfService::RollLogo&)> next)
 {
     try {
-        PdfService::_fonts();
+        PdfService::fonts();
     } catch (...) {
         return db::failedFuture<T>(std::current_exception());
     }
     auto out = std::make_shared<QPromise<T>>();
     out->start();
     QFuture<T> future = out->future();
-    service._fittedLogo(a4LogoSide).then([next, out](QFuture<PdfService::RollLogo> logo) {
+    service.fittedLogo(a4LogoSide).then([next, out](QFuture<PdfService::RollLogo> logo) {
         auto fail = [out](std::exception_ptr error) {
             out->setException(error);
             out->finish();
@@ -156,17 +156,17 @@ std::vector<pdf::BlockPtr> PdfService::_a4Blocks(const ReceiptDoc& doc, bool rtl
     // Head: logo box, main column, side column, aligned at their tops from the start side.
     std::vector<pdf::BlockPtr> main;
     if (!doc.shop().isEmpty())
-        main.push_back(_free(doc.shop(), rtl, a4Sized(18.0, true)));
+        main.push_back(free(doc.shop(), rtl, a4Sized(18.0, true)));
     const QStringList headerLines = doc.headerLines();
     for (const QString& line : headerLines)
-        main.push_back(_free(line, rtl, a4Sized(10.5)));
+        main.push_back(free(line, rtl, a4Sized(10.5)));
     if (!headerLines.isEmpty())
         main.push_back(pdf::gap(4.0));
-    main.push_back(_free(doc.title(), rtl, a4Sized(14.0)));
+    main.push_back(free(doc.title(), rtl, a4Sized(14.0)));
 
     std::vector<pdf::BlockPtr> side;
-    side.push_back(_free(labels.number + QStringLiteral(": ") + QString::number(doc.number()), rtl, base));
-    side.push_back(_free(labels.date + QStringLiteral(": ") + Fmt::dateTime(doc.date()), rtl, base));
+    side.push_back(free(labels.number + QStringLiteral(": ") + QString::number(doc.number()), rtl, base));
+    side.push_back(free(labels.date + QStringLiteral(": ") + Fmt::dateTime(doc.date()), rtl, base));
     const pdf::TextStyle headStyle = base.bolded();
     for (const ReceiptRow& head : doc.headRows()) {
         side.push_back(
@@ -176,7 +176,7 @@ std::vector<pdf::BlockPtr> PdfService::_a4Blocks(const ReceiptDoc& doc, bool rtl
                 pdf::Cross::Start));
     }
     if (!doc.party().isEmpty())
-        side.push_back(_free(doc.party(), rtl, base));
+        side.push_back(free(doc.party(), rtl, base));
 
     std::vector<pdf::RowItem> head;
     if (!logo.bytes.isEmpty()) {
@@ -205,7 +205,7 @@ std::vector<pdf::BlockPtr> PdfService::_a4Blocks(const ReceiptDoc& doc, bool rtl
     std::vector<pdf::BlockPtr> heading;
     for (const A4Column& column : columns) {
         table.widths.push_back(column.width);
-        heading.push_back(_free(column.caption, rtl, base.bolded()));
+        heading.push_back(free(column.caption, rtl, base.bolded()));
     }
     table.heading = pdf::TableRow(std::move(heading), a4HeadingFill);
     table.rows.reserve(size_t(doc.lines().size()));
@@ -213,7 +213,7 @@ std::vector<pdf::BlockPtr> PdfService::_a4Blocks(const ReceiptDoc& doc, bool rtl
         std::vector<pdf::BlockPtr> cells;
         cells.reserve(columns.size());
         for (const A4Column& column : columns)
-            cells.push_back(_free(cell(line, column.key), rtl, base));
+            cells.push_back(free(cell(line, column.key), rtl, base));
         table.rows.emplace_back(std::move(cells));
     }
     add(pdf::table(std::move(table)));
@@ -234,7 +234,7 @@ std::vector<pdf::BlockPtr> PdfService::_a4Blocks(const ReceiptDoc& doc, bool rtl
     for (const ReceiptRow& extra : doc.extraRows())
         totals.push_back(kv(extra.first, extra.second, rtl));
     if (!doc.payText().isEmpty())
-        totals.push_back(pdf::column({ _free(doc.payText(), rtl, base) }, pdf::Cross::Start));
+        totals.push_back(pdf::column({ free(doc.payText(), rtl, base) }, pdf::Cross::Start));
     add(pdf::column(
         { pdf::box(pdf::column(std::move(totals)), pdf::BoxSpec::sized(240.0)) }, pdf::Cross::End));
 
@@ -242,14 +242,14 @@ std::vector<pdf::BlockPtr> PdfService::_a4Blocks(const ReceiptDoc& doc, bool rtl
     if (!footerLines.isEmpty())
         add(pdf::gap(24.0));
     for (const QString& line : footerLines)
-        add(_free(line, rtl, base, pdf::TextAlign::Center));
+        add(free(line, rtl, base, pdf::TextAlign::Center));
     return blocks;
 }
 
 pdf::PdfDocument PdfService::_a4Document(
     const ReceiptDoc& doc, bool rtl, int copies, const RollLogo& logo) const
 {
-    pdf::PdfDocument pdfDoc(_fonts(), doc.title() + QLatin1Char(' ') + QString::number(doc.number()));
+    pdf::PdfDocument pdfDoc(fonts(), doc.title() + QLatin1Char(' ') + QString::number(doc.number()));
     pdf::PdfDocument::Section section;
     section.format = PdfPageFormat::a4();
     section.margins = _a4Margins();
@@ -276,12 +276,12 @@ QFuture<void> PdfService::printA4(const ReceiptDoc& doc, int copies, bool rtl) c
 {
     const QString jobName = doc.title() + QLatin1Char(' ') + QString::number(doc.number());
     try {
-        _fonts();
+        fonts();
     } catch (...) {
         return db::failedFuture<void>(std::current_exception());
     }
     return _outCopiesAfterLogo(
-        _fittedLogo(a4LogoSide),
+        fittedLogo(a4LogoSide),
         [self = *this, doc, rtl](
             const RollLogo& logo, int n) { return self._a4Document(doc, rtl, n, logo).toPdf(); },
         copies, jobName, PdfPageFormat::a4(), _settings.a4PrinterUrl(), _settings.a4PrinterName());

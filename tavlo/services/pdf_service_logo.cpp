@@ -56,10 +56,10 @@ QFuture<void> PdfService::warmLogo(const Settings& settings)
 
 QFuture<PdfService::RollLogo> PdfService::_rollLogo(double printableWidth) const
 {
-    return _fittedLogo(0.6 * printableWidth);
+    return fittedLogo(0.6 * printableWidth);
 }
 
-QFuture<PdfService::RollLogo> PdfService::_fittedLogo(double maxSide) const
+QFuture<PdfService::RollLogo> PdfService::fittedLogo(double maxSide) const
 {
     auto out = std::make_shared<QPromise<RollLogo>>();
     out->start();

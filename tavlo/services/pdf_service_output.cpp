@@ -91,7 +91,7 @@ QFuture<void> sendPdfJob(const std::shared_ptr<PrintService>& printer, const QBy
 
 } // namespace
 
-QString PdfService::_sizeText(const PdfPageFormat& format)
+QString PdfService::sizeText(const PdfPageFormat& format)
 {
     const QString width = QString::number(std::llround(format.width));
     const QString height = std::isfinite(format.height) ? QString::number(std::llround(format.height))
@@ -190,7 +190,7 @@ QFuture<void> sendPdfJob(const std::shared_ptr<PrintService>& printer, const QBy
     }
 
     const QString directLine = QStringLiteral("direct ") + printQuoted(printerName) + QLatin1Char(' ')
-        + PdfService::_sizeText(format) + QLatin1Char(' ') + printQuoted(jobName) + QStringLiteral(": ");
+        + PdfService::sizeText(format) + QLatin1Char(' ') + printQuoted(jobName) + QStringLiteral(": ");
     const QString dialogLine = QStringLiteral("dialog ") + printQuoted(jobName) + QStringLiteral(": ");
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();

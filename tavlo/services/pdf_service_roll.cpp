@@ -73,26 +73,26 @@ std::vector<pdf::BlockPtr> PdfService::_rollBlocks(
         add(pdf::gap(3.0));
     }
     if (!doc.shop().isEmpty())
-        add(_free(doc.shop(), rtl, rollSized(13.0, true), pdf::TextAlign::Center));
+        add(free(doc.shop(), rtl, rollSized(13.0, true), pdf::TextAlign::Center));
     const QStringList headerLines = doc.headerLines();
     for (const QString& line : headerLines)
-        add(_free(line, rtl, small, pdf::TextAlign::Center));
+        add(free(line, rtl, small, pdf::TextAlign::Center));
     if (!headerLines.isEmpty())
         add(pdf::gap(2.0));
-    add(_free(doc.title(), rtl, rollSized(11.0), pdf::TextAlign::Center));
+    add(free(doc.title(), rtl, rollSized(11.0), pdf::TextAlign::Center));
     // The date is digits only; set left to right it keeps its order on a right-to-left page.
-    add(pdf::beside(_free(labels.number + QStringLiteral(": ") + QString::number(doc.number()), rtl, small),
+    add(pdf::beside(free(labels.number + QStringLiteral(": ") + QString::number(doc.number()), rtl, small),
         pdf::text(Fmt::dateTime(doc.date()), small, Qt::LeftToRight), 6.0));
     for (const ReceiptRow& head : doc.headRows())
         add(row(head.first, head.second, rtl, true, 10.0));
     if (!doc.party().isEmpty())
-        add(_free(doc.party(), rtl, base));
+        add(free(doc.party(), rtl, base));
     if (!doc.noteLine().isEmpty())
         add(_noteText(doc, rtl, small));
     add(rollDivider());
 
     for (const ReceiptLine& line : doc.lines()) {
-        add(_free(line.name(), rtl, base));
+        add(free(line.name(), rtl, base));
         add(row(
             _lineDetail(line, unitColumn, discountColumn), Fmt::money(line.total()), rtl, false, detailSize));
     }
@@ -111,20 +111,20 @@ std::vector<pdf::BlockPtr> PdfService::_rollBlocks(
     for (const ReceiptRow& extra : doc.extraRows())
         add(row(extra.first, extra.second, rtl));
     if (!doc.payText().isEmpty())
-        add(_free(doc.payText(), rtl, base));
+        add(free(doc.payText(), rtl, base));
 
     const QStringList footerLines = doc.footerLines();
     if (!footerLines.isEmpty())
         add(pdf::gap(6.0));
     for (const QString& line : footerLines)
-        add(_free(line, rtl, small, pdf::TextAlign::Center));
+        add(free(line, rtl, small, pdf::TextAlign::Center));
     return blocks;
 }
 
 pdf::PdfDocument PdfService::_rollDocument(
     const ReceiptDoc& doc, bool rtl, int copies, const RollLogo& logo) const
 {
-    pdf::PdfDocument pdfDoc(_fonts(), doc.title() + QLatin1Char(' ') + QString::number(doc.number()));
+    pdf::PdfDocument pdfDoc(fonts(), doc.title() + QLatin1Char(' ') + QString::number(doc.number()));
     pdf::PdfDocument::Section section;
     section.format = _rollFormat();
     section.margins = _rollMargin(section.format);
@@ -140,7 +140,7 @@ QFuture<QByteArray> PdfService::buildRoll(const ReceiptDoc& doc, bool rtl, int c
     const PdfPageFormat format = _rollFormat();
     const QMarginsF margins = _rollMargin(format);
     try {
-        _fonts();
+        fonts();
     } catch (...) {
         return db::failedFuture<QByteArray>(std::current_exception());
     }
@@ -165,7 +165,7 @@ QFuture<void> PdfService::printRoll(const ReceiptDoc& doc, int copies, bool rtl)
     const PdfPageFormat format = _rollFormat();
     const QMarginsF margins = _rollMargin(format);
     try {
-        _fonts();
+        fonts();
     } catch (...) {
         return db::failedFuture<void>(std::current_exception());
     }

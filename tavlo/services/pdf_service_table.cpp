@@ -103,10 +103,10 @@ pdf::PdfDocument PdfService::_tableDocument(const ReportTable& table, bool rtl, 
     section.direction = rtl ? Qt::RightToLeft : Qt::LeftToRight;
     const QString shop = _settings.shopName();
     if (!shop.isEmpty())
-        section.blocks.push_back(_free(shop, rtl, tableSized(15.0, true)));
-    section.blocks.push_back(_free(table.title, rtl, tableSized(13.0, true)));
+        section.blocks.push_back(free(shop, rtl, tableSized(15.0, true)));
+    section.blocks.push_back(free(table.title, rtl, tableSized(13.0, true)));
     if (!table.subtitle.isEmpty())
-        section.blocks.push_back(_free(table.subtitle, rtl, tableSized(10.0)));
+        section.blocks.push_back(free(table.subtitle, rtl, tableSized(10.0)));
     section.blocks.push_back(pdf::gap(8.0));
     section.blocks.push_back(pdf::table(std::move(spec)));
 
@@ -121,7 +121,7 @@ pdf::PdfDocument PdfService::_tableDocument(const ReportTable& table, bool rtl, 
     };
     section.footerGap = tablePageFooterGap;
 
-    pdf::PdfDocument doc(_fonts(), table.title);
+    pdf::PdfDocument doc(fonts(), table.title);
     doc.add(std::move(section));
     return doc;
 }
@@ -134,7 +134,7 @@ QString PdfService::_tableShareName(const QString& title, const QDate& today)
 QFuture<QByteArray> PdfService::buildTable(const ReportTable& table, bool rtl) const
 {
     try {
-        _fonts();
+        fonts();
         return QtFuture::makeReadyFuture(_tableDocument(table, rtl, QDateTime::currentDateTime()).toPdf());
     } catch (...) {
         return db::failedFuture<QByteArray>(std::current_exception());
@@ -145,7 +145,7 @@ QFuture<void> PdfService::printTable(const ReportTable& table, bool rtl) const
 {
     QByteArray bytes;
     try {
-        _fonts();
+        fonts();
         bytes = _tableDocument(table, rtl, QDateTime::currentDateTime()).toPdf();
     } catch (...) {
         return db::failedFuture<void>(std::current_exception());
@@ -157,7 +157,7 @@ QFuture<void> PdfService::shareTable(const ReportTable& table, bool rtl) const
 {
     QByteArray bytes;
     try {
-        _fonts();
+        fonts();
         bytes = _tableDocument(table, rtl, QDateTime::currentDateTime()).toPdf();
     } catch (...) {
         return db::failedFuture<void>(std::current_exception());

@@ -16,7 +16,7 @@ namespace {
 // A centred line of the test pages: right to left when it has Arabic.
 pdf::BlockPtr testPageLine(const QString& text, bool bold, double size)
 {
-    return PdfService::_free(text, false, pdf::TextStyle {}.sized(size).bolded(bold), pdf::TextAlign::Center);
+    return PdfService::free(text, false, pdf::TextStyle {}.sized(size).bolded(bold), pdf::TextAlign::Center);
 }
 
 pdf::BlockPtr testPageFill(double width, double height)
@@ -63,7 +63,7 @@ pdf::PdfDocument PdfService::_a4TestDocument(const QString& text, const QDateTim
     lines.push_back(pdf::gap(24));
     lines.push_back(pdf::rule(1, 1));
 
-    pdf::PdfDocument doc(_fonts(), QStringLiteral("A4 test"));
+    pdf::PdfDocument doc(fonts(), QStringLiteral("A4 test"));
     pdf::PdfDocument::Section section;
     section.format = PdfPageFormat::a4();
     section.margins = _a4Margins();
@@ -135,7 +135,7 @@ pdf::PdfDocument PdfService::_marginTestDocument() const
         testPageLine(QStringLiteral("Both zeros visible = nothing is cut"), false, 7),
     };
 
-    pdf::PdfDocument doc(_fonts(), QStringLiteral("Margin test"));
+    pdf::PdfDocument doc(fonts(), QStringLiteral("Margin test"));
     pdf::PdfDocument::Section section;
     section.format = format;
     section.margins = QMarginsF(0, roll.top(), 0, 2 * mm);

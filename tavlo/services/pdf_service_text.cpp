@@ -25,7 +25,7 @@ bool PdfService::hasArabic(const QString& text)
     return _arabic().match(text).hasMatch();
 }
 
-BlockPtr PdfService::_free(const QString& value, bool rtl, const TextStyle& style, TextAlign align)
+BlockPtr PdfService::free(const QString& value, bool rtl, const TextStyle& style, TextAlign align)
 {
     // Hebrew, Arabic, Syriac, Thaana and N'Ko, and the presentation forms.
     static const QRegularExpression rtlLetter(
@@ -48,7 +48,7 @@ BlockPtr PdfService::_mixed(const QString& value, bool rtl, const TextStyle& sty
 {
     static const QRegularExpression latinOrDigit(QStringLiteral("[A-Za-z0-9]"));
     if (rtl || !hasArabic(value) || !latinOrDigit.match(value).hasMatch())
-        return _free(value, rtl, style);
+        return free(value, rtl, style);
 
     std::vector<BlockPtr> pieces;
     auto addStretch = [&](const QString& stretch) {
@@ -73,7 +73,7 @@ BlockPtr PdfService::_noteText(const ReceiptDoc& doc, bool rtl, const TextStyle&
     const QString note = doc.note().trimmed();
     const QString& caption = doc.labels().note;
     if (rtl || caption.isEmpty() || !hasArabic(note))
-        return _free(doc.noteLine(), rtl, style);
+        return free(doc.noteLine(), rtl, style);
     return pdf::row({ RowItem::natural(text(caption + QStringLiteral(": "), style)),
         RowItem::flex(text(note, style, Qt::RightToLeft, TextAlign::Left)) });
 }

@@ -122,11 +122,12 @@ public:
     // The trimmed note behind its caption and ": "; empty without a note.
     QString noteLine() const;
 
-    // Each text trimmed, the empty ones dropped, the order kept.
-    static QStringList _printed(const QStringList& texts);
-
 private:
     Fields _f;
+
+private:
+    // Each text trimmed, the empty ones dropped, the order kept.
+    static QStringList _printed(const QStringList& texts);
 };
 
 } // namespace tavlo

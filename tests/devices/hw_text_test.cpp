@@ -129,7 +129,7 @@ TEST_F(HwTextTest, AnIsoTimeIsShownInLocalTimeAndIsolated)
     EXPECT_EQ(HwText::issue(*en, HwDevice::backupFolder, last),
         QStringLiteral("Last automatic copy: ") + hwIsolated(local) + u'.');
     // Without an offset the text is local time already; milliseconds read too.
-    EXPECT_EQ(HwText::_when(QStringLiteral("2025-03-01T23:59:30.250")),
+    EXPECT_EQ(HwText::when(QStringLiteral("2025-03-01T23:59:30.250")),
         hwIsolated(QStringLiteral("2025-03-01 23:59")));
     const HwIssue failed(QStringLiteral("backupFailed"),
         { { QStringLiteral("at"), QStringLiteral("2025-03-01T08:00:00") },
@@ -143,15 +143,14 @@ TEST_F(HwTextTest, SmallSteps)
 {
     EXPECT_EQ(HwText::ltr(QString()), QString());
     EXPECT_EQ(HwText::ltr(QStringLiteral("COM3")), hwIsolated(QStringLiteral("COM3")));
-    EXPECT_EQ(HwText::_when(QString()), QString()) << "nothing to isolate";
+    EXPECT_EQ(HwText::when(QString()), QString()) << "nothing to isolate";
     EXPECT_EQ(HwText::_trimDot(QStringLiteral("Out of paper.")), QStringLiteral("Out of paper"));
     EXPECT_EQ(HwText::_trimDot(QStringLiteral("Wait..")), QStringLiteral("Wait."));
     EXPECT_EQ(HwText::_trimDot(QStringLiteral("Paper jam")), QStringLiteral("Paper jam"));
     EXPECT_EQ(HwText::_trimDot(QString()), QString());
-    EXPECT_EQ(HwText::_deviceByName(*ar, QStringLiteral("pole")), QStringLiteral("شاشة العمود / LED"));
-    EXPECT_EQ(HwText::_deviceByName(*en, QStringLiteral("Pole")), QStringLiteral("Pole"))
-        << "names are exact";
-    EXPECT_EQ(HwText::_deviceByName(*en, QString()), QString());
+    EXPECT_EQ(HwText::deviceByName(*ar, QStringLiteral("pole")), QStringLiteral("شاشة العمود / LED"));
+    EXPECT_EQ(HwText::deviceByName(*en, QStringLiteral("Pole")), QStringLiteral("Pole")) << "names are exact";
+    EXPECT_EQ(HwText::deviceByName(*en, QString()), QString());
     EXPECT_EQ(HwText::state(*en, HwState::untested), QStringLiteral("Not tried"));
     EXPECT_EQ(HwText::state(*ar, HwState::off), QStringLiteral("غير مفعّل"));
     EXPECT_EQ(HwText::device(*en, HwDevice::backupFolder), QStringLiteral("Automatic backup folder"));

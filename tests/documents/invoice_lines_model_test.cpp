@@ -193,12 +193,12 @@ TEST_F(InvoiceLinesModelTest, AWeighedItemTakesTheScreensWeightOrNothing)
 TEST_F(InvoiceLinesModelTest, SearchAsksThePickerAndAddsThePickedItem)
 {
     const db::ItemView soap = saveItem(QStringLiteral("صابون"), QStringLiteral("111"), 10);
-    await(lines->_search());
+    await(lines->search());
     EXPECT_EQ(lines->calls, QStringList { QStringLiteral("pick item") });
     EXPECT_TRUE(state->lines.empty());
 
     lines->pickedItem = soap.mat.mid;
-    await(lines->_search());
+    await(lines->search());
     ASSERT_EQ(state->lines.size(), 1u);
     EXPECT_EQ(state->lines[0].item.mat.mid, soap.mat.mid);
 }
@@ -210,8 +210,8 @@ TEST_F(InvoiceLinesModelTest, WithTheScreenGoneNoOperationReachesIt)
     state->codeCtl = QStringLiteral("111");
     await(lines->_addItem(soap));
     await(lines->_addByCode(QStringLiteral("555")));
-    await(lines->_submitCode());
-    await(lines->_search());
+    await(lines->submitCode());
+    await(lines->search());
     EXPECT_FALSE(await(lines->_addByLabel(QStringLiteral("2000001001234"))));
     EXPECT_TRUE(lines->calls.isEmpty());
     EXPECT_TRUE(state->lines.empty());

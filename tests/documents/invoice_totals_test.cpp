@@ -112,13 +112,13 @@ TEST_F(InvoiceTotalsTest, TotalsFollowTheOrderOfTaxDiscountAndDelivery)
         s.invDisPct = c.invDisPct;
         s.deliveryFeeCtl = c.delivery;
         s.rate = c.rate;
-        EXPECT_DOUBLE_EQ(s._matTotal(), c.matTotal);
-        EXPECT_DOUBLE_EQ(s._taxTotal(), c.taxTotal);
-        EXPECT_DOUBLE_EQ(s._disBase(), c.disBase);
-        EXPECT_DOUBLE_EQ(s._dis(), c.dis);
-        EXPECT_DOUBLE_EQ(s._delivery(), c.delivered);
-        EXPECT_DOUBLE_EQ(s._total(), c.total);
-        EXPECT_DOUBLE_EQ(s._paidInfo().netMain, c.netMain);
+        EXPECT_DOUBLE_EQ(s.matTotal(), c.matTotal);
+        EXPECT_DOUBLE_EQ(s.taxTotal(), c.taxTotal);
+        EXPECT_DOUBLE_EQ(s.disBase(), c.disBase);
+        EXPECT_DOUBLE_EQ(s.discount(), c.dis);
+        EXPECT_DOUBLE_EQ(s.deliveryAmount(), c.delivered);
+        EXPECT_DOUBLE_EQ(s.total(), c.total);
+        EXPECT_DOUBLE_EQ(s.paidInfo().netMain, c.netMain);
     }
 }
 
@@ -133,7 +133,7 @@ TEST_F(InvoiceTotalsTest, PaymentBreakdownTakesEachRowsRate)
     s.paidRows = { PaidRow(2, QStringLiteral("10")), PaidRow(3, QStringLiteral("5")),
         PaidRow(1, QStringLiteral("1,000")), PaidRow(2, QStringLiteral("1"), 13100),
         PaidRow(9, QStringLiteral("2")), PaidRow(1, QString()) };
-    const PaidInfo info = s._paidInfo();
+    const PaidInfo info = s.paidInfo();
     ASSERT_EQ(info.parts.size(), 6u);
     EXPECT_EQ(info.parts[0], (PaidPart { 2, QStringLiteral("$"), 10, 12500 })) << "the document's own rate";
     EXPECT_EQ(info.parts[1], (PaidPart { 3, QStringLiteral("€"), 5, 1 })) << "a list rate of 0 counts as 1";
@@ -148,12 +148,12 @@ TEST_F(InvoiceTotalsTest, PaymentBreakdownTakesEachRowsRate)
 
     // Change in the document currency takes the document's rate; an unknown id the main currency.
     s.changeCid = 2;
-    EXPECT_EQ(s._paidInfo().changeRate, 12500.0);
+    EXPECT_EQ(s.paidInfo().changeRate, 12500.0);
     s.changeCid = 77;
-    EXPECT_EQ(s._paidInfo().changeCid, 1);
+    EXPECT_EQ(s.paidInfo().changeCid, 1);
     s.currencies.clear();
-    EXPECT_EQ(s._paidInfo().changeCid, 0);
-    EXPECT_EQ(s._paidInfo().changeSym, QStringLiteral("ل.س"));
+    EXPECT_EQ(s.paidInfo().changeCid, 0);
+    EXPECT_EQ(s.paidInfo().changeSym, QStringLiteral("ل.س"));
 }
 
 TEST_F(InvoiceTotalsTest, SnapshotShowsTheCartAsTheDisplayDoes)
@@ -172,7 +172,7 @@ TEST_F(InvoiceTotalsTest, SnapshotShowsTheCartAsTheDisplayDoes)
     s.invDisCtl = QStringLiteral("1");
     s.deliveryFeeCtl = QStringLiteral("2");
 
-    CartSnapshot snap = s._snapshot(QStringLiteral("ل.س"));
+    CartSnapshot snap = s.snapshot(QStringLiteral("ل.س"));
     ASSERT_EQ(snap.lines.size(), 2u);
     EXPECT_EQ(snap.lines[0],
         (CartLineSnap { QStringLiteral("صابون - أحمر / كبير"), QStringLiteral("صابون en"),
@@ -195,17 +195,17 @@ TEST_F(InvoiceTotalsTest, SnapshotShowsTheCartAsTheDisplayDoes)
     // Exact payment shows a change of 0.00; rows of 0 are left out.
     s.paidRows = { PaidRow(1, QStringLiteral("3,000")), PaidRow(1, QStringLiteral("0")),
         PaidRow(1, QStringLiteral("782.05")) };
-    snap = s._snapshot(QStringLiteral("ل.س"));
+    snap = s.snapshot(QStringLiteral("ل.س"));
     EXPECT_EQ(snap.paid, QStringLiteral("3,000.00 ل.س + 782.05 ل.س"));
     EXPECT_EQ(snap.change, QStringLiteral("0.00 ل.س"));
     // Still owing: paid shown, no change.
     s.paidRows = { PaidRow(1, QStringLiteral("100")) };
-    snap = s._snapshot(QStringLiteral("ل.س"));
+    snap = s.snapshot(QStringLiteral("ل.س"));
     EXPECT_EQ(snap.paid, QStringLiteral("100.00 ل.س"));
     EXPECT_EQ(snap.change, QString());
     // A credit sale shows neither.
     s.howBill = 2;
-    snap = s._snapshot(QStringLiteral("ل.س"));
+    snap = s.snapshot(QStringLiteral("ل.س"));
     EXPECT_EQ(snap.paid, QString());
     EXPECT_EQ(snap.change, QString());
 
@@ -216,7 +216,7 @@ TEST_F(InvoiceTotalsTest, SnapshotShowsTheCartAsTheDisplayDoes)
     p.lines.emplace_back(soap, 1, 1.0, std::nullopt, QStringLiteral("قطعة"), 1, 10, 15);
     p.paidRows = { PaidRow(1, QStringLiteral("10")) };
     p.deliveryFeeCtl = QStringLiteral("4");
-    snap = p._snapshot(QStringLiteral("$"));
+    snap = p.snapshot(QStringLiteral("$"));
     EXPECT_EQ(snap.lines[0].tax, QString());
     EXPECT_EQ(snap.lines[0].dis, QString());
     EXPECT_EQ(snap.lines[0].name, QStringLiteral("صابون"));
@@ -264,7 +264,7 @@ TEST_F(InvoiceTotalsTest, CurrencyRateFallsBackToTheListRateThenOne)
     for (const Case& c : std::vector<Case> { { usd, 12500, 12500 }, { usd, 0, 13000 }, { usd, -3, 13000 },
              { usd, std::nullopt, 13000 }, { unpriced, std::nullopt, 1 },
              { std::nullopt, std::nullopt, 1 } }) {
-        s._setCurrency(c.cur, c.given);
+        s.setCurrency(c.cur, c.given);
         EXPECT_DOUBLE_EQ(s.rate, c.rate);
         EXPECT_FALSE(s.rateByHand);
     }
@@ -274,15 +274,15 @@ TEST_F(InvoiceTotalsTest, ResetPaidGivesOneEmptyRowInTheDocumentCurrency)
 {
     InvoiceState& s = open(22);
     s.currencies = { currency(1, QStringLiteral("SYP"), 1, true), currency(2, QStringLiteral("USD"), 13000) };
-    s._setCurrency(s.currencies[1]);
-    s._resetPaid();
+    s.setCurrency(s.currencies[1]);
+    s.resetPaid();
     ASSERT_EQ(s.paidRows.size(), 1u);
     EXPECT_EQ(s.paidRows[0].cid, 2);
     EXPECT_TRUE(s.paidRows[0].amtCtl.isEmpty());
     EXPECT_FALSE(s.paidRows[0].rate);
     EXPECT_EQ(s.changeCid, 1);
 
-    s._resetPaid({ PaidPart { 2, "$", 10, 13000 }, PaidPart { 1, "", 2500.5, 1 } }, 2);
+    s.resetPaid({ PaidPart { 2, "$", 10, 13000 }, PaidPart { 1, "", 2500.5, 1 } }, 2);
     ASSERT_EQ(s.paidRows.size(), 2u);
     EXPECT_EQ(s.paidRows[0].amtCtl, Fmt::qty(10));
     EXPECT_EQ(s.paidRows[1].amtCtl, Fmt::qty(2500.5));

@@ -46,7 +46,7 @@ TEST(TouchSaleStateTest, SummaryAndDisplaySnapshotOfTheCart)
     EXPECT_EQ(s.summaryText(LAr(), QStringLiteral("USD")),
         QStringLiteral("السلة: 3  ·  1,250.00") + QChar(0xA0) + QStringLiteral("USD"));
 
-    const CartSnapshot snap = s._snapshot(QStringLiteral("USD"));
+    const CartSnapshot snap = s.snapshot(QStringLiteral("USD"));
     ASSERT_EQ(snap.lines.size(), 3u);
     EXPECT_EQ(snap.sub, QStringLiteral("1,280.00"));
     EXPECT_EQ(snap.dis, QStringLiteral("30.00"));
@@ -89,28 +89,28 @@ TEST(TouchSaleStateTest, RatesPricesAndStock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        s._setCurrency(c.currency, c.given);
+        s.setCurrency(c.currency, c.given);
         EXPECT_DOUBLE_EQ(s.rate, c.rate);
     }
-    s._setCurrency(usd);
+    s.setCurrency(usd);
     const db::ItemView rice = touchItem(1, QStringLiteral("أرز"), 101);
-    EXPECT_DOUBLE_EQ(s._price(rice), 20.2);
+    EXPECT_DOUBLE_EQ(s.basePrice(rice), 20.2);
 
     db::ItemView service = touchItem(2, QStringLiteral("توصيل"), 5);
     service.mat.isMat = 11;
     db::ItemView stocked = rice;
     stocked.stock = 9;
-    EXPECT_FALSE(s._stockOf(service));
-    EXPECT_EQ(s._stockOf(stocked), 9.0) << "one store: the stock of all stores";
+    EXPECT_FALSE(s.stockOf(service));
+    EXPECT_EQ(s.stockOf(stocked), 9.0) << "one store: the stock of all stores";
     db::Store a;
     a.wid = 1;
     db::Store b;
     b.wid = 2;
     s.stores = { a, b };
-    EXPECT_FALSE(s._stockOf(stocked)) << "two stores, not read yet";
+    EXPECT_FALSE(s.stockOf(stocked)) << "two stores, not read yet";
     s.stock = QMap<qint64, double> { { 1, 4.0 } };
-    EXPECT_EQ(s._stockOf(stocked), 4.0);
-    EXPECT_EQ(s._stockOf(touchItem(3, QStringLiteral("ملح"), 1)), 0.0);
+    EXPECT_EQ(s.stockOf(stocked), 4.0);
+    EXPECT_EQ(s.stockOf(touchItem(3, QStringLiteral("ملح"), 1)), 0.0);
     s.extra["wid"] = 2;
     EXPECT_EQ(s.ticketStore(s.stores), 2);
     s.extra["wid"] = 9;

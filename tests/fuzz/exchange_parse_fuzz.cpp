@@ -27,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::exchangeFuzzFail("a link does not read back as written");
     (void)link->title();
     for (const auto& [key, value] : file.items()) {
-        for (const OlvaneImport::Json* row : OlvaneImport::_rows(file, key.c_str())) {
+        for (const OlvaneImport::Json* row : OlvaneImport::rows(file, key.c_str())) {
             for (const auto& [column, cell] : row->items()) {
-                const QString text = OlvaneImport::_s0(&cell);
+                const QString text = OlvaneImport::s0(&cell);
                 if (text != text.trimmed())
                     fuzz::exchangeFuzzFail("_s0 is not trimmed");
                 const double real = OlvaneImport::_d(*row, column.c_str());

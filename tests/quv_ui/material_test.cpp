@@ -243,11 +243,11 @@ TEST_F(MaterialTest, WearAppliesByIdWithTheDefaultAsFallback)
 
 TEST_F(MaterialTest, EnsureRunsOnceAndLaterLeavesThePaletteAlone)
 {
-    TavloThemes::_ensure();
+    TavloThemes::ensure();
     EXPECT_EQ(&QuvTheme::appDefault(), &QuvPalette::white());
     EXPECT_TRUE(QuvTheme::hasBarHook());
     QuvTheme::use(QuvPalette::sand());
-    TavloThemes::_ensure();
+    TavloThemes::ensure();
     tavloTheme();
     EXPECT_EQ(&QuvTheme::p(), &QuvPalette::sand());
 }

@@ -109,7 +109,7 @@ TEST(CountCodeRules, MakesLooseCodes)
         { QStringLiteral("5."), QStringLiteral("5.") },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CountImport::_looseCode(c.code), c.loose) << c.code.toStdString();
+        EXPECT_EQ(CountImport::looseCode(c.code), c.loose) << c.code.toStdString();
 }
 
 TEST(CodeIndex, FindsExactlyThenLoosely)

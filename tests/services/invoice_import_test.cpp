@@ -81,7 +81,7 @@ TEST(InvoiceImportTest, NormFoldsWhatSpreadsheetsVary)
         { QString(), QString() },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(InvoiceImport::_norm(c.text), c.want) << c.text.toStdString();
+        EXPECT_EQ(InvoiceImport::norm(c.text), c.want) << c.text.toStdString();
 }
 
 TEST(InvoiceImportTest, FieldOfTitleTriesTheGroupsInOrder)

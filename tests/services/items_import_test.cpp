@@ -86,7 +86,7 @@ TEST(ItemsImportHeader, ReadsByWeightWords)
         { "yes please", std::nullopt },
     };
     for (const auto& [text, flag] : cases)
-        EXPECT_EQ(CsvImport::_flag(text), flag) << text.toStdString();
+        EXPECT_EQ(CsvImport::flag(text), flag) << text.toStdString();
 }
 
 // ---- The plan

@@ -55,7 +55,7 @@ protected:
     std::vector<pdf::LaidPage> lay(const ReceiptDoc& doc, bool rtl, int copies = 1)
     {
         const PdfService service = pdf();
-        const PdfService::RollLogo logo = await(service._fittedLogo(70.0));
+        const PdfService::RollLogo logo = await(service.fittedLogo(70.0));
         return service._a4Document(doc, rtl, copies, logo).layout();
     }
 

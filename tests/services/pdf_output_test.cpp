@@ -32,7 +32,7 @@ std::vector<BlockPtr> linesOf(const QStringList& lines, bool rtl, bool bold = fa
 {
     std::vector<BlockPtr> out;
     for (const QString& line : lines)
-        out.push_back(PdfService::_free(line, rtl, TextStyle {}.bolded(bold)));
+        out.push_back(PdfService::free(line, rtl, TextStyle {}.bolded(bold)));
     return out;
 }
 
@@ -173,7 +173,7 @@ TEST(PdfOutputTest, ArabicTextComesBackInLogicalOrder)
     const QStringList mixed = { labels.number + QStringLiteral(": 12"), QStringLiteral("المبلغ 1,500.00 ل.س"),
         labels.date + QStringLiteral(": 2024-03-05 14:30"), QStringLiteral("رمز ABC-123") };
     for (const QString& line : mixed)
-        blocks.push_back(PdfService::_free(line, true));
+        blocks.push_back(PdfService::free(line, true));
     doc.add(section(PdfPageFormat::roll80(), true, blocks));
 
     // The extractor may give a vowel mark before its letter; the marks are left out of the check.

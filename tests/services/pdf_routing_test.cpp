@@ -56,7 +56,7 @@ TEST_F(PdfRoutingTest, SizeTextIsWholePointsOrRoll)
         { PdfPageFormat::a4Landscape(), "842x595" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PdfService::_sizeText(c.format), QString::fromLatin1(c.text));
+        EXPECT_EQ(PdfService::sizeText(c.format), QString::fromLatin1(c.text));
 }
 
 TEST_F(PdfRoutingTest, CopiesToAPrinterAreSeparateJobsOfOneCopy)

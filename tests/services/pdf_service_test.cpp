@@ -99,8 +99,8 @@ TEST_F(PdfServiceTest, RollMarginAddsTheBandTheHeadDoesNotReach)
 
 TEST(PdfFontsTest, LoadedOnceFromTheAssets)
 {
-    const PdfFonts& fonts = PdfService::_fonts();
-    EXPECT_EQ(&fonts, &PdfService::_fonts());
+    const PdfFonts& fonts = PdfService::fonts();
+    EXPECT_EQ(&fonts, &PdfService::fonts());
     EXPECT_EQ(fonts.families(),
         (QStringList { QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Noto Sans"),
             QStringLiteral("Noto Sans Math") }));
@@ -234,14 +234,14 @@ TEST(PdfTextRoutinesTest, FreeTakesItsDirectionFromTheDocumentOrItsLetters)
     };
     for (const Case& c : cases) {
         const LaidBox laid
-            = layPdf(PdfService::_free(QString::fromUtf8(c.text), c.rtlDoc, {}, c.align), c.rtlDoc);
+            = layPdf(PdfService::free(QString::fromUtf8(c.text), c.rtlDoc, {}, c.align), c.rtlDoc);
         const auto texts = laid.texts();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0]->direction, c.direction) << c.text << c.rtlDoc;
         EXPECT_EQ(texts[0]->align, c.placed) << c.text << c.rtlDoc;
     }
     const LaidBox centredBox = layPdf(
-        PdfService::_free(QStringLiteral("نقدي"), false, TextStyle {}.bolded(), TextAlign::Center), false);
+        PdfService::free(QStringLiteral("نقدي"), false, TextStyle {}.bolded(), TextAlign::Center), false);
     const auto centred = centredBox.texts();
     EXPECT_EQ(centred[0]->align, Qt::AlignHCenter);
     EXPECT_TRUE(centred[0]->bold);
@@ -309,7 +309,7 @@ TEST(PdfTextRoutinesTest, ArabicRunsRightToLeftWhileNumbersCodesAndDatesInsideRu
 {
     const QString value = QStringLiteral("التاريخ: 2024-03-05 14:30 رمز ABC-123 المبلغ 1,500.00");
     for (bool rtlDoc : { true, false }) {
-        const LaidBox laid = layPdf(PdfService::_free(value, rtlDoc), rtlDoc, 1000);
+        const LaidBox laid = layPdf(PdfService::free(value, rtlDoc), rtlDoc, 1000);
         const auto texts = laid.texts();
         ASSERT_EQ(texts.size(), 1u);
         const LaidBox& t = *texts[0];
@@ -333,7 +333,7 @@ TEST(PdfTextRoutinesTest, ArabicRunsRightToLeftWhileNumbersCodesAndDatesInsideRu
 
 TEST(PdfTextRoutinesTest, ArabicLettersAreShapedIntoJoiningForms)
 {
-    const LaidBox t = *layPdf(PdfService::_free(QStringLiteral("سكر"), true), true).texts().front();
+    const LaidBox t = *layPdf(PdfService::free(QStringLiteral("سكر"), true), true).texts().front();
     const QList<QGlyphRun> runs = t.layout->glyphRuns();
     ASSERT_EQ(runs.size(), 1);
     EXPECT_EQ(runs[0].rawFont().familyName(), QStringLiteral("Noto Naskh Arabic"));

@@ -45,7 +45,7 @@ QByteArray pagesPdf(const PdfPageFormat& format, int pages, const QString& line)
         section.format = format;
         section.margins = QMarginsF(10, 10, 10, 10);
         section.blocks.push_back(
-            PdfService::_free(line + QStringLiteral(" ") + QString::number(i + 1), false));
+            PdfService::free(line + QStringLiteral(" ") + QString::number(i + 1), false));
         doc.add(std::move(section));
     }
     return doc.toPdf();

@@ -113,9 +113,9 @@ int main(int argc, char** argv)
             const InvUnit unit = InvoiceImport::unitOf(line.item->mat, line.unitText, index);
             const double price = line.price.value_or(line.item->price.price3 * unit.factor);
             state.lines.emplace_back(*line.item, unit.unitNo, unit.factor, unit.uid, line.unitName, line.qty,
-                price, state._rateFor(*line.item));
+                price, state.rateFor(*line.item));
         }
-        total = state._total();
+        total = state.total();
     });
 
     std::printf("invoice import: %d sheet lines, %d items, %d runs\n", lines, itemCount, runs);

@@ -1450,7 +1450,7 @@ void counterRows(const QString& year, const QString& folder, int runs)
         };
         statementClock.totalNs = 0;
         clock.start();
-        wait(editor->_save(true));
+        wait(editor->save(true));
         if (timedRun) {
             saved.push_back(double(savedAt) / 1e6);
             statements.push_back(double(statementsAt) / 1e6);

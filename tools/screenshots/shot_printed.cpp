@@ -70,7 +70,7 @@ QImage saveAndDrawSale()
     };
     page->editor().output.roll = draw(true);
     page->editor().output.a4 = draw(false);
-    page->editor()._save(true);
+    page->editor().save(true);
 
     QDeadlineTimer deadline(printedWaitMs);
     while (!(printed->pdf && printed->pdf->isFinished())) {

@@ -41,11 +41,6 @@ public:
     // The centred "Nothing found", shown for an empty answer.
     QLabel* emptyLabel() const { return _empty; }
 
-    // Reads the attribute's choices, then opens the dialog for it (or for a new one).
-    void _edit(const std::optional<db::XCenter>& attribute);
-    // Carries out what the dialog of `attribute` was closed with.
-    void _apply(const std::optional<db::XCenter>& attribute, const XCenterEdit& edit);
-
 protected:
     void load() override;
     void rowClicked(int row) override;
@@ -59,6 +54,15 @@ private:
     std::optional<std::vector<db::XCenter>> _attributes;
     RowModel<db::XCenter>* _model = nullptr;
     QLabel* _empty = nullptr;
+
+private:
+    // Carries out what the dialog of `attribute` was closed with.
+    void _apply(const std::optional<db::XCenter>& attribute, const XCenterEdit& edit);
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // Reads the attribute's choices, then opens the dialog for it (or for a new one).
+    void _edit(const std::optional<db::XCenter>& attribute);
 };
 
 } // namespace tavlo

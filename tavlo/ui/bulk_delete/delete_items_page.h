@@ -64,17 +64,6 @@ public:
     // The number deleted, once the delete has answered.
     std::optional<int> result() const { return _result; }
 
-    // Whether the item at that position passes the group filter and the search.
-    bool _shown(int index) const;
-    // 0: all items, -1: those without a group, else that group's; whatever the search and uses.
-    qint64 _groupCount(qint64 id) const;
-    void _setSearch(const QString& text);
-    void _pickGroup(qint64 id);
-    void _toggle(qint64 mid);
-    // Ticks every free shown item, or unticks them all when all are ticked.
-    void _tickAll();
-    void _delete(std::vector<qint64> picked);
-
     quv::QuvAppBar* appBar() const { return _bar; }
     QLineEdit* searchField() const { return _searchField; }
     QAbstractButton* chip(qint64 id) const;
@@ -132,6 +121,21 @@ private:
     DeleteItemRowsModel* _model = nullptr;
     QWidget* _bottom = nullptr;
     QPushButton* _deleteButton = nullptr;
+
+private:
+    // Whether the item at that position passes the group filter and the search.
+    bool _shown(int index) const;
+    // 0: all items, -1: those without a group, else that group's; whatever the search and uses.
+    qint64 _groupCount(qint64 id) const;
+    void _setSearch(const QString& text);
+    void _pickGroup(qint64 id);
+    void _toggle(qint64 mid);
+    // Ticks every free shown item, or unticks them all when all are ticked.
+    void _tickAll();
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    void _delete(std::vector<qint64> picked);
 };
 
 } // namespace tavlo

@@ -40,11 +40,6 @@ public:
     std::optional<db::WipeKind> pending() const { return _pending; }
     bool busy() const { return _busy; }
 
-    // The user's actions, as the buttons start them.
-    void _delete(db::WipeKind kind);
-    void _undoLast();
-    void _chooseItems();
-
     quv::QuvAppBar* appBar() const { return _bar; }
     QPushButton* deleteButton(db::WipeKind kind) const;
     QPushButton* chooseItemsButton() const { return _choose; }
@@ -86,6 +81,13 @@ private:
     QLabel* _deleting = nullptr;
     QPushButton* _choose = nullptr;
     std::array<Card, kindCount> _cards;
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // The user's actions, as the buttons start them.
+    void _delete(db::WipeKind kind);
+    void _undoLast();
+    void _chooseItems();
 };
 
 } // namespace tavlo

@@ -8,7 +8,7 @@ namespace tavlo::ThemeText {
 namespace {
 quv::QuvTextStyle themeTextRole(std::optional<int> weight, double size)
 {
-    return quv::T::_s(weight, quv::tavloTheme().scheme.onSurface, size);
+    return quv::T::textStyle(weight, quv::tavloTheme().scheme.onSurface, size);
 }
 } // namespace
 

@@ -51,14 +51,6 @@ public:
     QWidget* defaultsSection() const { return _defaults; }
     QComboBox* defaultField(int type) const { return _defaultFields.value(type); }
 
-    // Opens the dialog for `currency`, or for a new one.
-    void _edit(const std::optional<db::Currency>& currency);
-    // Carries out what the dialog of `currency` was closed with.
-    void _apply(const std::optional<db::Currency>& currency, const CurrencyEdit& edit);
-    void _delete(const db::Currency& currency);
-    void _setMain(const db::Currency& currency);
-    void _save(const std::optional<db::Currency>& currency, const CurrencyEdit& edit);
-
 protected:
     void load() override;
     void rowClicked(int row) override;
@@ -72,6 +64,18 @@ private:
     RowModel<db::Currency>* _model = nullptr;
     QWidget* _defaults = nullptr;
     QHash<int, QComboBox*> _defaultFields;
+
+private:
+    void _delete(const db::Currency& currency);
+    void _setMain(const db::Currency& currency);
+    void _save(const std::optional<db::Currency>& currency, const CurrencyEdit& edit);
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // Opens the dialog for `currency`, or for a new one.
+    void _edit(const std::optional<db::Currency>& currency);
+    // Carries out what the dialog of `currency` was closed with.
+    void _apply(const std::optional<db::Currency>& currency, const CurrencyEdit& edit);
 };
 
 } // namespace tavlo

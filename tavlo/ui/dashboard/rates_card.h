@@ -44,13 +44,9 @@ public:
     // The local time the card goes by; tests pin it. Set before the card is shown.
     void setClock(std::function<QDateTime()> now) { _now = std::move(now); }
 
-    // The local year, month and day of `at` are those of `now`.
-    static bool _isToday(const QDateTime& at, const QDateTime& now);
     // The third line of a tile: "Today HH:mm" or "Last set yyyy-MM-dd".
     static QString whenText(const L& l, const QDateTime& updatedAt, const QDateTime& now);
 
-    // Arms the one-shot timer for one second after the next local midnight.
-    void _atMidnight();
     // As a tap on the header / on the tile of `cid`.
     void openCurrencies();
     void editRate(qint64 cid);
@@ -97,6 +93,12 @@ private:
     quv::CoatCard* _card = nullptr;
     QGridLayout* _grid = nullptr;
     QList<QWidget*> _tiles;
+
+private:
+    // The local year, month and day of `at` are those of `now`.
+    static bool _isToday(const QDateTime& at, const QDateTime& now);
+    // Arms the one-shot timer for one second after the next local midnight.
+    void _atMidnight();
 };
 
 } // namespace tavlo

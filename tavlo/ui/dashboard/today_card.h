@@ -35,10 +35,6 @@ public:
     // The local time the card goes by; tests pin it. Set before the card is shown.
     void setClock(std::function<QDateTime()> now) { _now = std::move(now); }
 
-    // Asks for the figures; while a query runs, asks once more when it ends.
-    void _load();
-    // Arms the one-shot timer for one second after the next local midnight.
-    void _atMidnight();
     // As a tap: opens the daily summary.
     void open();
 
@@ -78,6 +74,12 @@ private:
     FitLabel* _box = nullptr;
     QLabel* _salesSub = nullptr;
     QLabel* _boxSub = nullptr;
+
+private:
+    // Asks for the figures; while a query runs, asks once more when it ends.
+    void _load();
+    // Arms the one-shot timer for one second after the next local midnight.
+    void _atMidnight();
 };
 
 } // namespace tavlo

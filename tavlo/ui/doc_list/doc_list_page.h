@@ -49,17 +49,6 @@ public:
     ~DocListPage() override;
 
     int docType() const { return _docType; }
-    bool _isVoucher() const { return _docType == 7 || _docType == 8; }
-
-    // Whether the day is open: toggled by hand, else the last fold-all, else only the newest.
-    bool _isOpen(int dayIndex, const db::DocDay& day) const;
-    void _toggle(int dayIndex, const db::DocDay& day);
-    // Subscribes to the day's documents, once.
-    void _watch(const QDateTime& day);
-    // Builds the rows of the list from the state.
-    std::vector<DocListEntry> _list();
-    // Opens the editor of a stored document, a held cart, or (neither) a new document.
-    QFuture<bool> _editor(std::optional<QString> guid, std::optional<qint64> heldId = std::nullopt);
 
     // The state changed: rebuild after the current event; rebuildNow runs a pending one at once.
     void rebuild();
@@ -122,6 +111,21 @@ private:
     DocListDelegate* _delegate = nullptr;
     QPushButton* _add = nullptr;
     QTimer _spin;
+
+private:
+    bool _isVoucher() const { return _docType == 7 || _docType == 8; }
+    // Subscribes to the day's documents, once.
+    void _watch(const QDateTime& day);
+    // Builds the rows of the list from the state.
+    std::vector<DocListEntry> _list();
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // Whether the day is open: toggled by hand, else the last fold-all, else only the newest.
+    bool _isOpen(int dayIndex, const db::DocDay& day) const;
+    void _toggle(int dayIndex, const db::DocDay& day);
+    // Opens the editor of a stored document, a held cart, or (neither) a new document.
+    QFuture<bool> _editor(std::optional<QString> guid, std::optional<qint64> heldId = std::nullopt);
 };
 
 } // namespace tavlo

@@ -27,11 +27,6 @@ public:
     const std::vector<db::Expense>& expenses() const { return _model->rows(); }
     RowModel<db::Expense>* model() const { return _model; }
 
-    // Opens the dialog for `expense`, or for a new kind, and carries out its answer.
-    void _edit(const std::optional<db::Expense>& expense);
-    void _apply(const std::optional<db::Expense>& expense, const ExpenseEdit& edit);
-    void _delete(const db::Expense& expense);
-
 protected:
     void load() override;
     void rowClicked(int row) override;
@@ -41,6 +36,15 @@ private:
     void _take(const std::vector<db::Expense>& rows);
 
     RowModel<db::Expense>* _model = nullptr;
+
+private:
+    void _delete(const db::Expense& expense);
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // Opens the dialog for `expense`, or for a new kind, and carries out its answer.
+    void _edit(const std::optional<db::Expense>& expense);
+    void _apply(const std::optional<db::Expense>& expense, const ExpenseEdit& edit);
 };
 
 } // namespace tavlo

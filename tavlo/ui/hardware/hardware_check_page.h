@@ -79,47 +79,12 @@ public:
     std::optional<QDateTime> _scanLast;
     std::optional<ShellTimers::Id> _scanTimer;
 
-    // The row's state after the confirmed rule: a confirmed reachable or warning shows ok.
-    HwState _shown(HwDevice device) const;
-    const HwResult& _result(HwDevice device) const { return _results.at(device); }
-
-    // The operations.
-    void _checkAll();
-    void _merge(const HwResult& result);
-    // Checks the device again; the future finishes once its result shows.
-    QFuture<void> _checkOne(HwDevice device);
     // Where a device's action stands, for the one failure end of its flow.
     struct HwRun {
         bool taken = false; // the device is busy with it: every end frees it
         bool testing = false; // a failure now is the test's "testFailed"; else the page's route
     };
     using HwSteps = std::function<void(Flow& flow, const std::shared_ptr<HwRun>& run)>;
-    // Runs the action that `steps` adds when the device's lock allows it (asking for the admin
-    // password once).
-    void _guarded(HwDevice device, HwSteps steps);
-    void _test(HwDevice device);
-    void _findPole();
-    void _openQueue(HwDevice device);
-    void _applyAnswer(HwDevice device, std::optional<bool> answer);
-    void _testFailed(HwDevice device, const std::exception_ptr& error);
-    void _scanChanged();
-    void _scanEnd(bool enter);
-    void _copyReport();
-    void _exportLog();
-
-    // The question after a test of `device`; empty for a device without a test.
-    QString _question(HwDevice device) const;
-    // The settings section whose lock guards the device's actions; none for the scanner.
-    static std::optional<QString> _section(HwDevice device);
-    QString _summary() const;
-    // "1.0 (" build ")", or "1.0" when the build number cannot be read.
-    static QString _versionText(const std::optional<QString>& build);
-    // The report's two head lines.
-    static QString _reportHeader(const L& l, const QString& shopName, const QDateTime& now,
-        const QString& platform, const QString& osVersion, const QString& version);
-    // This system's name in the report ("windows" on Windows) and its version text.
-    static QString _platformName();
-    static QString _osVersion();
 
     static constexpr int scanEndMs = 700;
 
@@ -188,6 +153,44 @@ private:
     std::map<HwDevice, HwDeviceCard*> _cards;
     // Cards whose new result is not shown yet.
     std::set<HwDevice> _stale;
+
+private:
+    // The operations.
+    void _checkAll();
+    void _merge(const HwResult& result);
+    // Runs the action that `steps` adds when the device's lock allows it (asking for the admin
+    // password once).
+    void _guarded(HwDevice device, HwSteps steps);
+    void _test(HwDevice device);
+    void _applyAnswer(HwDevice device, std::optional<bool> answer);
+    void _testFailed(HwDevice device, const std::exception_ptr& error);
+    void _scanChanged();
+    void _scanEnd(bool enter);
+    void _exportLog();
+    // The settings section whose lock guards the device's actions; none for the scanner.
+    static std::optional<QString> _section(HwDevice device);
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // The row's state after the confirmed rule: a confirmed reachable or warning shows ok.
+    HwState _shown(HwDevice device) const;
+    const HwResult& _result(HwDevice device) const { return _results.at(device); }
+    // Checks the device again; the future finishes once its result shows.
+    QFuture<void> _checkOne(HwDevice device);
+    void _findPole();
+    void _openQueue(HwDevice device);
+    void _copyReport();
+    // The question after a test of `device`; empty for a device without a test.
+    QString _question(HwDevice device) const;
+    QString _summary() const;
+    // "1.0 (" build ")", or "1.0" when the build number cannot be read.
+    static QString _versionText(const std::optional<QString>& build);
+    // The report's two head lines.
+    static QString _reportHeader(const L& l, const QString& shopName, const QDateTime& now,
+        const QString& platform, const QString& osVersion, const QString& version);
+    // This system's name in the report ("windows" on Windows) and its version text.
+    static QString _platformName();
+    static QString _osVersion();
 };
 
 } // namespace tavlo

@@ -49,17 +49,6 @@ public:
     bool _started = false;
     int _cols = 20;
 
-    // The steps of the search.
-    void _start();
-    void _show(int index);
-    void _nothing();
-    void _picked(const PoleCandidate& candidate);
-    void _again();
-    void _cancel();
-
-    // The speed of the current step.
-    int _speed() const { return _bauds.value(_step, 9600); }
-
     void reject() override;
 
 protected:
@@ -74,6 +63,17 @@ private:
 
     QVBoxLayout* _column;
     QPointer<QWidget> _body;
+
+private:
+    // The steps of the search.
+    void _start();
+    void _show(int index);
+    void _nothing();
+    void _picked(const PoleCandidate& candidate);
+    void _again();
+    void _cancel();
+    // The speed of the current step.
+    int _speed() const { return _bauds.value(_step, 9600); }
 };
 
 } // namespace tavlo

@@ -52,18 +52,6 @@ public:
     bool canImport() const;
     InvImportChoice choice() const { return { _plan, _addNew }; }
 
-    void _replan();
-    // -1 takes the field's column away; any other column first leaves the field that held it.
-    void _setColumn(InvField field, int column);
-    void _setTitles(bool on);
-    void _setAddNew(bool on);
-    // The letters, and the first non-blank cell of the column near the top as a sample.
-    QString _columnLabel(int column) const;
-    // The skipped rows as a table, the same rows for display and for the file.
-    ReportTable _skippedTable() const;
-    // Asks where to save the skipped rows and writes them; a write failure goes to the error bar.
-    void _saveList();
-
 private:
     void _rebuild();
     QWidget* _buildBody();
@@ -86,6 +74,22 @@ private:
     QScrollArea* _scroll = nullptr;
     QWidget* _body = nullptr;
     QPushButton* _import = nullptr;
+
+private:
+    void _replan();
+    // -1 takes the field's column away; any other column first leaves the field that held it.
+    void _setColumn(InvField field, int column);
+    void _setAddNew(bool on);
+    // Asks where to save the skipped rows and writes them; a write failure goes to the error bar.
+    void _saveList();
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    void _setTitles(bool on);
+    // The letters, and the first non-blank cell of the column near the top as a sample.
+    QString _columnLabel(int column) const;
+    // The skipped rows as a table, the same rows for display and for the file.
+    ReportTable _skippedTable() const;
 };
 
 } // namespace tavlo

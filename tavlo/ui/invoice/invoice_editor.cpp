@@ -106,7 +106,7 @@ void InvoiceEditor::didChangeDependencies()
         _state.scaleHeld = true;
         ScaleLive::instance().acquire(ScaleDeviceConfig::fromSettings(settings));
     }
-    if (_state._saleSide()) {
+    if (_state.saleSide()) {
         if (CustDisplay::wanted(settings)) {
             _state.displayHeld = true;
             CustDisplay::instance().acquire(&settings);
@@ -152,16 +152,16 @@ QFuture<void> InvoiceEditor::_load()
             if (!_shown())
                 throw Flow::Stop();
             _state.stores = stores;
-            return _defaults();
+            return defaults();
         })
         .onlyIf([this] { return _shown(); })
         .then([this] {
             _state.ticketId = _state.heldId;
-            return _state._saleSide() ? ContextX::db(_screen).ledger().deliveryMethods()
-                                      : QtFuture::makeReadyFuture(std::vector<db::PayMethod>());
+            return _state.saleSide() ? ContextX::db(_screen).ledger().deliveryMethods()
+                                     : QtFuture::makeReadyFuture(std::vector<db::PayMethod>());
         })
         .then([this](const std::vector<db::PayMethod>& methods) {
-            if (_state._saleSide())
+            if (_state.saleSide())
                 _state.deliveryMethods = methods;
             return _loadDocument();
         });
@@ -198,18 +198,18 @@ QFuture<void> InvoiceEditor::_loadDocument()
 {
     if (!_state.guid && _state.heldId) {
         if (!loadTicket) {
-            _doneLoading();
+            doneLoading();
             return QtFuture::makeReadyFuture();
         }
         const qint64 hid = *_state.heldId;
         return Flow(this, nullptr)
             // However the ticket's reading ended, the document opens.
             .then([this, hid] { return doneEvenIfCancelled(loadTicket(hid), this); })
-            .then([this] { _doneLoading(); })
+            .then([this] { doneLoading(); })
             .start();
     }
     if (!_state.guid) {
-        _doneLoading();
+        doneLoading();
         return QtFuture::makeReadyFuture();
     }
     auto stored = std::make_shared<std::optional<db::InvoiceHead>>();
@@ -219,7 +219,7 @@ QFuture<void> InvoiceEditor::_loadDocument()
             if (!_shown())
                 throw Flow::Stop();
             if (!found) {
-                _doneLoading();
+                doneLoading();
                 throw Flow::Finish();
             }
             *stored = found;
@@ -253,7 +253,7 @@ QFuture<void> InvoiceEditor::_loadDocument()
         })
         .onlyIf([this] { return _shown(); })
         .then([this] {
-            _doneLoading();
+            doneLoading();
             if (_readOnly.deleted())
                 _snack(_text(EditorTexts::deletedReadOnly));
         })
@@ -276,15 +276,15 @@ void InvoiceEditor::_loadBack(const db::InvoiceHead& stored)
 void InvoiceEditor::_loadBackMoney(const db::InvoiceHead& stored, std::optional<db::Currency> currency)
 {
     if (!currency)
-        currency = _state._mainCur();
-    _state._setCurrency(currency, stored.rate);
+        currency = _state.mainCur();
+    _state.setCurrency(currency, stored.rate);
     // A stored document's currency counts as chosen: a party change never replaces it.
     _state.curManual = true;
     const std::optional<PaidInfo> paid = PaidInfo::decode(stored.paidJson);
     if (paid)
-        _state._resetPaid(paid->parts, paid->changeCid);
+        _state.resetPaid(paid->parts, paid->changeCid);
     else
-        _state._resetPaid();
+        _state.resetPaid();
     if (stored.disPct) {
         _state.invDisPct = true;
         _state.invDisCtl = Discount::percentText(*stored.disPct);
@@ -332,7 +332,7 @@ QFuture<std::vector<db::UnitOption>> InvoiceEditor::_unitsOf(const db::ItemView&
         [this, item] { return ContextX::db(_screen).catalogue().unitOptions(item); });
 }
 
-QFuture<void> InvoiceEditor::_defaults()
+QFuture<void> InvoiceEditor::defaults()
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
@@ -356,10 +356,10 @@ QFuture<void> InvoiceEditor::_defaults()
             return Money::defaultFor(database, settings, type);
         })
         .then([this](const std::optional<db::Currency>& currency) {
-            _state._setCurrency(currency);
+            _state.setCurrency(currency);
             _state.curManual = false;
             _state.netInCid.reset();
-            _state._resetPaid();
+            _state.resetPaid();
             return ContextX::db(_screen).ledger().defaultPayMethod();
         })
         .then([this](const std::optional<db::PayMethod>& method) {
@@ -377,13 +377,13 @@ QFuture<void> InvoiceEditor::_defaults()
     return doneEvenIfCancelled(flow.start(), this);
 }
 
-void InvoiceEditor::_doneLoading()
+void InvoiceEditor::doneLoading()
 {
     if (!_shown())
         return;
     _state.loading = false;
     emit changed();
-    _loadStoreStock();
+    loadStoreStock();
     if (!_state.head) {
         QTimer::singleShot(0, this, [this] {
             if (_shown())
@@ -392,7 +392,7 @@ void InvoiceEditor::_doneLoading()
     }
 }
 
-QFuture<void> InvoiceEditor::_loadStoreStock()
+QFuture<void> InvoiceEditor::loadStoreStock()
 {
     if (!_shown() || _state.stores.size() < 2)
         return QtFuture::makeReadyFuture();
@@ -420,7 +420,7 @@ QFuture<void> InvoiceEditor::_loadStoreStock()
 
 // ---- Header
 
-void InvoiceEditor::_setParty(const std::optional<db::Party>& party)
+void InvoiceEditor::setParty(const std::optional<db::Party>& party)
 {
     if (!_shown())
         return;
@@ -428,17 +428,17 @@ void InvoiceEditor::_setParty(const std::optional<db::Party>& party)
     emit changed();
     if (!party || party->cid <= 0 || (_state.cur && party->cid == _state.cur->cid))
         return;
-    const std::optional<db::Currency> theirs = _state._curById(party->cid);
+    const std::optional<db::Currency> theirs = _state.curById(party->cid);
     if (!theirs)
         return;
     if (_state.curManual) {
         _snack(_text(EditorTexts::currencyKept, { _state.docSymbol() }));
         return;
     }
-    _changeCurrency(theirs, false);
+    changeCurrency(theirs, false);
 }
 
-void InvoiceEditor::_changeCurrency(const std::optional<db::Currency>& currency, bool manual)
+void InvoiceEditor::changeCurrency(const std::optional<db::Currency>& currency, bool manual)
 {
     const double oldRate = _state.rate;
     if (manual)
@@ -449,7 +449,7 @@ void InvoiceEditor::_changeCurrency(const std::optional<db::Currency>& currency,
         if (row.cid == oldCid && row.amtCtl.trimmed().isEmpty())
             row.cid = newCid;
     }
-    _state._setCurrency(currency);
+    _state.setCurrency(currency);
     const double newRate = _state.rate;
     auto convert = [&](double amount) { return round2(amount * oldRate / newRate); };
     for (InvoiceLine& line : _state.lines) {
@@ -467,7 +467,7 @@ void InvoiceEditor::_changeCurrency(const std::optional<db::Currency>& currency,
     emit changed();
 }
 
-void InvoiceEditor::_rateTyped(double value)
+void InvoiceEditor::rateTyped(double value)
 {
     if (!(value > 0))
         return;
@@ -476,17 +476,17 @@ void InvoiceEditor::_rateTyped(double value)
     emit changed();
 }
 
-void InvoiceEditor::_setInvDisMode(bool isPercent)
+void InvoiceEditor::setInvDisMode(bool isPercent)
 {
     if (isPercent == _state.invDisPct)
         return;
     _state.invDisCtl
-        = Discount::flip(_state.invDisCtl, isPercent, round2(_state._matTotal() + _state._taxTotal()));
+        = Discount::flip(_state.invDisCtl, isPercent, round2(_state.matTotal() + _state.taxTotal()));
     _state.invDisPct = isPercent;
     emit changed();
 }
 
-QFuture<void> InvoiceEditor::_pickReturnLink()
+QFuture<void> InvoiceEditor::pickReturnLink()
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
@@ -551,7 +551,7 @@ QFuture<void> InvoiceEditor::_pickReturnLink()
                         _state.wid = w;
                 }
                 emit changed();
-                return _loadStoreStock();
+                return loadStoreStock();
             }));
 }
 

@@ -63,12 +63,11 @@ public:
     // ---- Opening
     // The first call only: starts the load and acquires the devices the settings ask for.
     void didChangeDependencies();
-    QFuture<void> _load();
     // Resets the state to a new document of the page's type.
-    QFuture<void> _defaults();
+    QFuture<void> defaults();
     // Ends loading: the page becomes editable and the store's stock is read.
-    void _doneLoading();
-    QFuture<void> _loadStoreStock();
+    void doneLoading();
+    QFuture<void> loadStoreStock();
     // Releases the devices acquired at opening, each once.
     void dispose();
 
@@ -79,21 +78,18 @@ public:
     bool saveRunning() const;
 
     // ---- Header
-    void _setParty(const std::optional<db::Party>& party);
-    void _changeCurrency(const std::optional<db::Currency>& currency, bool manual = true);
-    void _rateTyped(double value);
-    void _setInvDisMode(bool isPercent);
-    QFuture<void> _pickReturnLink();
+    void setParty(const std::optional<db::Party>& party);
+    void changeCurrency(const std::optional<db::Currency>& currency, bool manual = true);
+    void rateTyped(double value);
+    void setInvDisMode(bool isPercent);
+    QFuture<void> pickReturnLink();
 
     // ---- Save, print, delete, drawer
-    QFuture<void> _save(bool printAfter = false);
-    QFuture<void> _offerListRate();
+    QFuture<void> save(bool printAfter = false);
     // "thermal", "a4" or "pdf"; none takes the setting "printPaper".
-    QFuture<void> _print(const std::optional<QString>& mode = std::nullopt);
-    ReceiptDoc _receiptDoc() const;
-    QList<ReceiptRow> _receiptExtra() const;
-    QFuture<void> _openDrawer();
-    QFuture<void> _delete();
+    QFuture<void> print(const std::optional<QString>& mode = std::nullopt);
+    QFuture<void> openDrawer();
+    QFuture<void> deleteRow();
 
 signals:
     // The state changed: the screen rebuilds.
@@ -152,6 +148,15 @@ private:
     // A deleted invoice says so before a partly loaded one (the other editors' order is the other
     // way round).
     ReadOnlyState _readOnly;
+
+private:
+    QFuture<void> _load();
+    QFuture<void> _offerListRate();
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    ReceiptDoc _receiptDoc() const;
+    QList<ReceiptRow> _receiptExtra() const;
 };
 
 } // namespace tavlo

@@ -144,7 +144,7 @@ QFuture<void> InvoiceLines::_openTileSheet(std::function<double(const db::ItemVi
         std::move(stockOf), std::move(title), takesOut);
 }
 
-QString InvoiceLines::_stockLine(const L& l, const db::ItemView& item, bool inBaseUnit, double quantity) const
+QString InvoiceLines::stockLine(const L& l, const db::ItemView& item, bool inBaseUnit, double quantity) const
 {
     QString unit;
     if (!inBaseUnit) {

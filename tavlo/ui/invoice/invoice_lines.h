@@ -63,7 +63,7 @@ public:
     Openers openers;
 
     // "In stock: " and the quantity; after it the base unit's name unless `inBaseUnit`.
-    QString _stockLine(const L& l, const db::ItemView& item, bool inBaseUnit, double quantity) const;
+    QString stockLine(const L& l, const db::ItemView& item, bool inBaseUnit, double quantity) const;
 
     // The screen the operations work for; null once it is gone.
     QWidget* screen() const { return _screen.data(); }

@@ -237,10 +237,10 @@ InvoicePage::InvoicePage(
     });
     _tickets = new InvoiceTickets(*_state, *_lines, this);
     _sheetImport = new InvoiceSheetImport(*_state, this);
-    _sheetImport->loadStoreStock = [this] { return _editor->_loadStoreStock(); };
+    _sheetImport->loadStoreStock = [this] { return _editor->loadStoreStock(); };
     _editor->loadTicket = [this](qint64 hid) { return _tickets->loadTicket(hid); };
-    _tickets->defaults = [this] { return _editor->_defaults(); };
-    _tickets->doneLoading = [this] { _editor->_doneLoading(); };
+    _tickets->defaults = [this] { return _editor->defaults(); };
+    _tickets->doneLoading = [this] { _editor->doneLoading(); };
 
     connect(_lines, &InvoiceLines::changed, this, &InvoicePage::rebuild);
     connect(_editor, &InvoiceEditor::changed, this, &InvoicePage::rebuild);
@@ -289,7 +289,7 @@ InvoicePage::InvoicePage(
     _shortcut(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { _saveByKey(true); });
     _shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] {
         if (_state->iType == 22 && !_state->head && !_state->loading)
-            _tickets->_switchTicket(std::nullopt);
+            _tickets->switchTicket(std::nullopt);
     });
     _shortcut(QKeySequence(Qt::Key_F2), [this] {
         if (_code && _code->isVisible())
@@ -360,14 +360,14 @@ void InvoicePage::_saveByKey(bool printAfter)
     // A held key repeats: the editor's own guard refuses a second save while one is under way.
     if (_state->saving || _state->loading || _editor->readOnly())
         return;
-    _editor->_save(printAfter);
+    _editor->save(printAfter);
 }
 
 void InvoicePage::_openImport()
 {
     if (_state->loading || (_state->iType != 20 && _state->iType != 21))
         return;
-    _sheetImport->_importExcel();
+    _sheetImport->importExcel();
 }
 
 void InvoicePage::_close(bool saved)
@@ -392,12 +392,12 @@ void InvoicePage::_buildPieces()
     connect(_totals, &InvoiceTotalsPanel::changed, this, &InvoicePage::rebuild);
     connect(_totals, &InvoiceTotalsPanel::saveRequested, this, [this](bool printAfter) {
         if (!_state->saving && !_state->loading)
-            _editor->_save(printAfter);
+            _editor->save(printAfter);
     });
     // Enter in Paid ends the sale as Ctrl+S does.
     connect(_totals, &InvoiceTotalsPanel::paidEntered, this, [this] { _saveByKey(false); });
     connect(_totals, &InvoiceTotalsPanel::disModeRequested, this,
-        [this](bool percent) { _editor->_setInvDisMode(percent); });
+        [this](bool percent) { _editor->setInvDisMode(percent); });
 }
 
 // ---- App bar
@@ -407,18 +407,18 @@ void InvoicePage::_buildAppBar()
     const L& texts = l();
     const int type = _state->iType;
     _barCurrency
-        = new CurrencyDropdown({}, 0, [this](const db::Currency& c) { _editor->_changeCurrency(c, true); });
+        = new CurrencyDropdown({}, 0, [this](const db::Currency& c) { _editor->changeCurrency(c, true); });
     _barCurrency->setObjectName(QStringLiteral("invoiceCurrency"));
     _tilesToggle = barButton({ 0xE9B0, PageT::itemTiles.of(texts), QStringLiteral("invoice.tiles") });
     _tilesToggle->setCheckable(true);
     connect(
-        _tilesToggle, &QToolButton::clicked, this, [this] { settings().setInvoiceTiles(!_state->_tiles()); });
+        _tilesToggle, &QToolButton::clicked, this, [this] { settings().setInvoiceTiles(!_state->tiles()); });
     _drawer = barButton({ 0xE8A1, PageT::openDrawer.of(texts), QStringLiteral("invoice.drawer") });
-    connect(_drawer, &QToolButton::clicked, this, [this] { _editor->_openDrawer(); });
+    connect(_drawer, &QToolButton::clicked, this, [this] { _editor->openDrawer(); });
     _import = barButton({ 0xE9FC, PageT::importExcel.of(texts), QStringLiteral("invoice.import") });
     connect(_import, &QToolButton::clicked, this, [this] { _openImport(); });
     _hold = barButton({ 0xE034, PageT::hold.of(texts), QStringLiteral("invoice.hold") });
-    connect(_hold, &QToolButton::clicked, this, [this] { _tickets->_hold(); });
+    connect(_hold, &QToolButton::clicked, this, [this] { _tickets->holdTicket(); });
     _print = barButton({ 0xE8AD, PageT::print.of(texts), QStringLiteral("invoice.print") });
     _print->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(_print);
@@ -427,12 +427,12 @@ void InvoicePage::_buildAppBar()
     for (const auto& [text, mode] : modes) {
         QAction* entry = menu->addAction(text->of(texts));
         entry->setObjectName(QStringLiteral("invoice.print.") + mode);
-        connect(entry, &QAction::triggered, this, [this, mode = mode] { _editor->_print(mode); });
+        connect(entry, &QAction::triggered, this, [this, mode = mode] { _editor->print(mode); });
     }
     _print->setMenu(menu);
     _delete = barButton({ 0xE872, QString(), QStringLiteral("invoice.delete") });
     _delete->setAccessibleName(PageT::remove.of(texts));
-    connect(_delete, &QToolButton::clicked, this, [this] { _editor->_delete(); });
+    connect(_delete, &QToolButton::clicked, this, [this] { _editor->deleteRow(); });
 
     _scaleChip = new ScaleChip;
     _scaleChip->hide();
@@ -456,8 +456,8 @@ void InvoicePage::_refreshAppBar()
     _barCurrency->setVisible(!s.loading && manyCurrencies);
     if (_barCurrency->isVisible())
         _barCurrency->update(s.currencies, s.cur ? s.cur->cid : 0);
-    _tilesToggle->setVisible(s._saleSide());
-    _tilesToggle->setChecked(s._tiles());
+    _tilesToggle->setVisible(s.saleSide());
+    _tilesToggle->setChecked(s.tiles());
     _drawer->setVisible(s.iType == 22 && settings().drawerMode() != QStringLiteral("none"));
     _import->setVisible((s.iType == 20 || s.iType == 21) && !s.loading);
     _hold->setVisible(!s.head && !s.loading);
@@ -543,7 +543,7 @@ void InvoicePage::_buildHeader()
     fields->addLayout(dateRow);
 
     auto* partyRow = new QHBoxLayout;
-    _partyCaption = new QLabel(_state->_saleSide() ? PageT::customer.of(texts) : PageT::supplier.of(texts));
+    _partyCaption = new QLabel(_state->saleSide() ? PageT::customer.of(texts) : PageT::supplier.of(texts));
     _party = new QPushButton;
     _party->setObjectName(QStringLiteral("invoiceParty"));
     _party->setMinimumHeight(48);
@@ -566,14 +566,14 @@ void InvoicePage::_buildHeader()
 
     _store = new StoreField({}, std::nullopt, PageT::store.of(texts), [this](qint64 wid) {
         _state->wid = wid;
-        _editor->_loadStoreStock();
+        _editor->loadStoreStock();
         rebuild();
     });
     _store->setObjectName(QStringLiteral("invoiceStore"));
     fields->addWidget(_store);
 
     auto* currencyRow = new QHBoxLayout;
-    _currency = new CurrencyField(0, [this](const db::Currency& c) { _editor->_changeCurrency(c, true); });
+    _currency = new CurrencyField(0, [this](const db::Currency& c) { _editor->changeCurrency(c, true); });
     _currency->setObjectName(QStringLiteral("invoiceCurrencyField"));
     _payMethod = new PayMethodField(0, [this](qint64 payId) {
         _state->payId = payId;
@@ -585,7 +585,7 @@ void InvoicePage::_buildHeader()
     fields->addLayout(currencyRow);
 
     RateFieldOptions rateOptions;
-    rateOptions.onChanged = [this](double rate) { _editor->_rateTyped(rate); };
+    rateOptions.onChanged = [this](double rate) { _editor->rateTyped(rate); };
     rateOptions.tinted = true;
     _rate = new RateField(&texts, rateOptions);
     _rate->setObjectName(QStringLiteral("invoiceRate"));
@@ -619,7 +619,7 @@ void InvoicePage::_buildHeader()
     _link->setObjectName(QStringLiteral("invoiceLink"));
     _link->setMinimumHeight(48);
     _link->setStyleSheet(QStringLiteral("text-align: start; padding: 0 12px;"));
-    connect(_link, &QPushButton::clicked, this, [this] { _editor->_pickReturnLink(); });
+    connect(_link, &QPushButton::clicked, this, [this] { _editor->pickReturnLink(); });
     fields->addWidget(_link);
 
     _note = new QLineEdit;
@@ -638,7 +638,7 @@ QString InvoicePage::_partyText() const
     const InvoiceState& s = *_state;
     if (s.party)
         return s.party->aNa;
-    return s._saleSide() ? PageT::cashCustomer.of(l()) : PageT::cashSupplier.of(l());
+    return s.saleSide() ? PageT::cashCustomer.of(l()) : PageT::cashSupplier.of(l());
 }
 
 std::optional<QString> InvoicePage::_foreignText() const
@@ -660,8 +660,8 @@ QString InvoicePage::_summaryStrip() const
     parts << ltrIsolate(Fmt::date(s.date));
     if (s.stores.size() > 1)
         parts << firstStrongIsolate(storeName(s.stores, s.wid.value_or(0)));
-    if (s._saleSide() && s.deliveryId != 0)
-        parts << PageT::deliveryFee.of(texts) + u' ' + Fmt::money(s._delivery());
+    if (s.saleSide() && s.deliveryId != 0)
+        parts << PageT::deliveryFee.of(texts) + u' ' + Fmt::money(s.deliveryAmount());
     if ((s.iType == 21 || s.iType == 23) && s.retGuid)
         parts << PageT::linkedInvoice.of(texts);
     if (!s.noteCtl.trimmed().isEmpty())
@@ -682,7 +682,7 @@ bool InvoicePage::headerFieldsShown() const
 void InvoicePage::_pickParty()
 {
     auto source = std::make_shared<AppPartySource>(db());
-    const int kind = _state->_saleSide() ? 1 : 2;
+    const int kind = _state->saleSide() ? 1 : 2;
     flow()
         .then([this, source, kind] { return pickParty(control(), *source, kind); })
         .then([this, source](const std::optional<PartyEntry>& picked) {
@@ -692,7 +692,7 @@ void InvoicePage::_pickParty()
         })
         .then([this](const std::optional<db::Party>& party) {
             if (party)
-                _editor->_setParty(party);
+                _editor->setParty(party);
         })
         .start();
 }
@@ -721,8 +721,8 @@ void InvoicePage::_refreshHeader()
 {
     const InvoiceState& s = *_state;
     const L& texts = l();
-    const bool stripShown = !s._wide() || s._tiles();
-    const bool fieldsShown = s.headerOpen || (s._wide() && !s._tiles());
+    const bool stripShown = !s.wide() || s.tiles();
+    const bool fieldsShown = s.headerOpen || (s.wide() && !s.tiles());
     const std::optional<QString> foreign = _foreignText();
 
     _strip->setVisible(stripShown);
@@ -748,7 +748,7 @@ void InvoicePage::_refreshHeader()
     _fields->setVisible(fieldsShown);
     if (!fieldsShown)
         return;
-    _fieldsTag->setVisible(bool(foreign) && s._wide() && !s._tiles());
+    _fieldsTag->setVisible(bool(foreign) && s.wide() && !s.tiles());
     if (foreign)
         _fieldsTag->setText(*foreign);
     _date->setValue(s.date);
@@ -770,7 +770,7 @@ void InvoicePage::_refreshHeader()
     if (foreignCur)
         _rate->update(s.rate, s.docSymbol(), s.fallbackSymbol());
 
-    const bool deliveryShown = s._saleSide() && !s.deliveryMethods.empty();
+    const bool deliveryShown = s.saleSide() && !s.deliveryMethods.empty();
     _deliveryRow->setVisible(deliveryShown);
     if (deliveryShown) {
         _delivery->clear();
@@ -816,17 +816,17 @@ void InvoicePage::_buildCodeEntry()
     _code->setMinimumHeight(48);
     connect(_code, &QLineEdit::textEdited, this, [this](const QString& text) {
         _state->codeCtl = text;
-        if (_state->_tiles() && _state->_wide())
+        if (_state->tiles() && _state->wide())
             rebuild();
     });
     auto submit = [this] {
         _state->codeCtl = _code->text();
-        _lines->_submitCode();
+        _lines->submitCode();
         _code->setText(_state->codeCtl);
     };
     connect(_code, &QLineEdit::returnPressed, this, submit);
     _addItem = barButton({ 0xE8B6, PageT::addItem.of(texts), QStringLiteral("invoiceAddItem") });
-    connect(_addItem, &QToolButton::clicked, this, [this] { _lines->_search(); });
+    connect(_addItem, &QToolButton::clicked, this, [this] { _lines->search(); });
     // The arrow points forward: to the right in English, to the left in Arabic.
     const char32_t forward = layoutDirection() == Qt::RightToLeft ? 0xE5C4 : 0xE5C8;
     _submit = barButton({ forward, PageT::codeEntry.of(texts), QStringLiteral("invoiceSubmitCode") });
@@ -865,7 +865,7 @@ void InvoicePage::_refreshLines()
         _toNewest = false;
         return;
     }
-    const std::map<qint64, double> taken = s._takenByItem();
+    const std::map<qint64, double> taken = s.takenByItem();
     LineCard* refocus = nullptr;
     for (int i = 0; i < int(s.lines.size()); ++i) {
         auto* card = new LineCard(*_state, *_lines, s.lines[size_t(i)], taken);
@@ -924,8 +924,8 @@ InvoicePage::Arrangement InvoicePage::arrangement() const
 
 InvoicePage::Arrangement InvoicePage::_wantedArrangement() const
 {
-    if (_state->_wide())
-        return _state->_tiles() ? Arrangement::TilesWide : Arrangement::Wide;
+    if (_state->wide())
+        return _state->tiles() ? Arrangement::TilesWide : Arrangement::Wide;
     return Arrangement::Narrow;
 }
 
@@ -952,11 +952,11 @@ void InvoicePage::_arrange(Arrangement arrangement)
         _content->hide();
     _column->addWidget(_content, 1);
     QVBoxLayout* column = invoiceColumn(_content);
-    if (_state->_ticketMode()) {
+    if (_state->ticketMode()) {
         if (!_ticketBar) {
             _ticketBar = new TicketBar(
-                22, _state->ticketId, [this](std::optional<qint64> hid) { _tickets->_switchTicket(hid); },
-                [this](const db::HeldInvoice& row) { _tickets->_deleteTicket(row); });
+                22, _state->ticketId, [this](std::optional<qint64> hid) { _tickets->switchTicket(hid); },
+                [this](const db::HeldInvoice& row) { _tickets->deleteTicket(row); });
             _ticketBar->setObjectName(QStringLiteral("invoiceTicketBar"));
         }
         column->addWidget(_ticketBar);
@@ -978,11 +978,11 @@ void InvoicePage::_arrange(Arrangement arrangement)
     if (arrangement == Arrangement::TilesWide) {
         if (!_tilePanel) {
             TileInputs inputs;
-            inputs.onTap = [this](const db::ItemView& item) { return _lines->_tapTile(item); };
-            inputs.qtyOf = [this](const db::ItemView& item) { return _state->_inInvoice(item); };
-            inputs.priceOf = [this](const db::ItemView& item) { return _state->_tilePrice(item); };
-            inputs.stockOf = [this](const db::ItemView& item) { return _state->_stockOf(item); };
-            inputs.takesOut = _state->_takesOut();
+            inputs.onTap = [this](const db::ItemView& item) { return _lines->tapTile(item); };
+            inputs.qtyOf = [this](const db::ItemView& item) { return _state->inInvoice(item); };
+            inputs.priceOf = [this](const db::ItemView& item) { return _state->tilePrice(item); };
+            inputs.stockOf = [this](const db::ItemView& item) { return _state->stockOf(item); };
+            inputs.takesOut = _state->takesOutStock();
             inputs.query = _state->codeCtl;
             inputs.onClearQuery = [this] {
                 _state->codeCtl.clear();
@@ -1039,7 +1039,7 @@ void InvoicePage::_arrange(Arrangement arrangement)
 void InvoicePage::_arrangeIfStale()
 {
     _buildPieces();
-    const bool ticketBarWanted = _state->_ticketMode();
+    const bool ticketBarWanted = _state->ticketMode();
     if (!_content || _wantedArrangement() != _arrangement || ticketBarWanted != bool(_ticketBar))
         _arrange(_wantedArrangement());
 }
@@ -1073,7 +1073,7 @@ void InvoicePage::rebuildNow()
     _refreshHeader();
     if (_code->text() != s.codeCtl)
         _code->setText(s.codeCtl);
-    const bool tileSheet = s._tiles() && !s._wide();
+    const bool tileSheet = s.tiles() && !s.wide();
     _addItem->setIcon(quv::QuvSymbols::icon(tileSheet ? char32_t(0xE9B0) : char32_t(0xE8B6), quv::C::ink()));
     _refreshLines();
     _totals->refresh();
@@ -1092,7 +1092,7 @@ void InvoicePage::_postDisplay()
     if (!_state->displayHeld || _state->loading)
         return;
     // Moved on to the display service: a cart change copies no line.
-    CartSnapshot cart = _state->_snapshot(_state->docSymbol());
+    CartSnapshot cart = _state->snapshot(_state->docSymbol());
     QPointer<InvoicePage> self(this);
     QTimer::singleShot(0, this, [self, cart = std::move(cart)]() mutable {
         if (self && self->isVisible())

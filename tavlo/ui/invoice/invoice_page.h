@@ -80,9 +80,6 @@ public:
     QLabel* summaryLabel() const { return _stripText; }
     bool headerFieldsShown() const;
 
-    // The text of the document currency and its rate, none in the main currency.
-    std::optional<QString> _foreignText() const;
-
     // The state changed: refresh the screen after the current event.
     void rebuild();
     // Runs a pending rebuild now.
@@ -187,6 +184,10 @@ private:
     QPointer<QScrollArea> _linesScroll;
     InvoiceTotalsPanel* _totals = nullptr;
     ItemTilePanel* _tilePanel = nullptr;
+
+private:
+    // The text of the document currency and its rate, none in the main currency.
+    std::optional<QString> _foreignText() const;
 };
 
 } // namespace tavlo

@@ -13,7 +13,7 @@
 
 namespace tavlo {
 
-QFuture<void> InvoiceEditor::_print(const std::optional<QString>& mode)
+QFuture<void> InvoiceEditor::print(const std::optional<QString>& mode)
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
@@ -47,7 +47,7 @@ ReceiptDoc InvoiceEditor::_receiptDoc() const
     if (s.party)
         f.party = s.party->aNa;
     else
-        f.party = (s._saleSide() ? EditorTexts::cashCustomer : EditorTexts::cashSupplier).of(l);
+        f.party = (s.saleSide() ? EditorTexts::cashCustomer : EditorTexts::cashSupplier).of(l);
     f.payText = (s.howBill == 2 ? EditorTexts::credit : EditorTexts::cash).of(l);
     f.currency = Money::symbol(s.cur, settings.currency());
     for (const InvoiceLine& line : s.lines) {
@@ -60,11 +60,11 @@ ReceiptDoc InvoiceEditor::_receiptDoc() const
         f.lines.append(
             ReceiptLine(name, line.qty, line.price, line.afterDis(), line.unitName, line.dis(), decimals));
     }
-    f.subtotal = s._matTotal();
-    f.discount = s._dis();
-    f.tax = s._taxTotal();
-    f.delivery = s._delivery();
-    f.total = s._total();
+    f.subtotal = s.matTotal();
+    f.discount = s.discount();
+    f.tax = s.taxTotal();
+    f.delivery = s.deliveryAmount();
+    f.total = s.total();
     f.labels = invoiceLabels(l);
     f.extraRows = _receiptExtra();
     f.header = settings.printHeaderLines();
@@ -82,9 +82,9 @@ QList<ReceiptRow> InvoiceEditor::_receiptExtra() const
     QList<ReceiptRow> rows;
     if (s.cur && s.cur->isMain != 1 && settings.printMainEquivalent())
         rows.append(
-            { EditorTexts::net.of(l) + u' ' + settings.currency(), Fmt::money(round2(s._total() * s.rate)) });
-    if (s._paidOn()) {
-        const PaidInfo paid = s._paidInfo();
+            { EditorTexts::net.of(l) + u' ' + settings.currency(), Fmt::money(round2(s.total() * s.rate)) });
+    if (s.paidOn()) {
+        const PaidInfo paid = s.paidInfo();
         if (!paid.isEmpty()) {
             for (const PaidPart& part : paid.parts) {
                 if (part.amt != 0)

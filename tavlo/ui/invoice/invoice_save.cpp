@@ -52,7 +52,7 @@ void InvoiceEditor::_showSaving(bool saving)
 // there; a refusal ends it quietly, a failure goes to the snack bar, and the one end below lifts
 // the guard on every road. The drawer's pulse follows the save: the page closes without waiting
 // for the port.
-QFuture<void> InvoiceEditor::_save(bool printAfter)
+QFuture<void> InvoiceEditor::save(bool printAfter)
 {
     // A second request while one runs (a double tap, a held shortcut) would post the document twice.
     if (!_shown() || saveRunning())
@@ -85,7 +85,7 @@ QFuture<void> InvoiceEditor::_save(bool printAfter)
     std::move(checked)
         .then([this, run](Checked c) { return _write(*run, std::move(c.written)); })
         .then([this, run](const db::InvoiceHead& written) { _saved(*run, written); })
-        .then([this, run] { return run->printAfter ? _print() : QtFuture::makeReadyFuture(); })
+        .then([this, run] { return run->printAfter ? print() : QtFuture::makeReadyFuture(); })
         .finally([this, run](FlowBase::Ending how) {
             // The close may take the editor: the save is over before the page is asked.
             QPointer<InvoiceEditor> self(this);
@@ -142,13 +142,13 @@ std::optional<QString> InvoiceEditor::_plainChecks()
         if (std::isnan(dis) || dis < 0 || dis > line.gross() + 0.005)
             return _text(EditorTexts::lineDiscountTooLarge, { line.item.mat.aNa });
     }
-    if (!Discount::valid(s.invDisPct, s._disBase(), s._disInput())) {
+    if (!Discount::valid(s.invDisPct, s.disBase(), s.disInput())) {
         s._totalsOpen = true;
         emit changed();
         return _text(s.invDisPct ? EditorTexts::percentOver100 : EditorTexts::discountOverAmount);
     }
     if (s.iType == 22 && s.howBill == 1) {
-        const PaidInfo paid = s._paidInfo();
+        const PaidInfo paid = s.paidInfo();
         if (!paid.isEmpty() && paid.change() < -0.005)
             return _text(EditorTexts::paidLess);
     }
@@ -277,7 +277,7 @@ QFuture<void> InvoiceEditor::_offerListRate()
           }).then([this](const std::vector<db::Currency>& currencies) {
         _state.currencies = currencies;
         if (_state.cur) {
-            if (std::optional<db::Currency> again = _state._curById(_state.cur->cid))
+            if (std::optional<db::Currency> again = _state.curById(_state.cur->cid))
                 _state.cur = again;
         }
         emit changed();
@@ -295,18 +295,18 @@ void InvoiceEditor::_fillHead(db::InvoiceHead& head) const
     head.cid = s.cur ? s.cur->cid : 0;
     head.rate = s.rate;
     head.payId = s.howBill == 1 ? s.payId : 0;
-    head.matTotal = s._matTotal();
-    head.dis = s._dis();
-    head.disPct = s.invDisPct && s._disInput() != 0 ? std::optional<double>(s._disInput()) : std::nullopt;
+    head.matTotal = s.matTotal();
+    head.dis = s.discount();
+    head.disPct = s.invDisPct && s.disInput() != 0 ? std::optional<double>(s.disInput()) : std::nullopt;
     head.taxRate
-        = settings.taxEnabled() ? (s._saleSide() ? settings.saleTaxRate() : settings.purchaseTaxRate()) : 0;
-    head.taxTotal = s._taxTotal();
-    head.total = s._total();
+        = settings.taxEnabled() ? (s.saleSide() ? settings.saleTaxRate() : settings.purchaseTaxRate()) : 0;
+    head.taxTotal = s.taxTotal();
+    head.total = s.total();
     head.przWithTax = settings.taxEnabled() && settings.pricesIncludeTax() ? 1 : 0;
     head.retGuid = s.retGuid;
-    head.deliveryId = s._saleSide() ? s.deliveryId : 0;
-    head.totDelivery = s._delivery();
-    head.paidJson = s.iType == 22 && s.howBill == 1 ? s._paidInfo().encode() : QString();
+    head.deliveryId = s.saleSide() ? s.deliveryId : 0;
+    head.totDelivery = s.deliveryAmount();
+    head.paidJson = s.iType == 22 && s.howBill == 1 ? s.paidInfo().encode() : QString();
     head.wid = s.wid;
 }
 
@@ -328,7 +328,7 @@ std::vector<db::MatMovesCompanion> InvoiceEditor::_lineRows() const
         m.dis = line.dis();
         m.disPct = line.disPct;
         m.taxRateLn = line.taxRate;
-        m.taxTotal = _state._lineTax(line).tax;
+        m.taxTotal = _state.lineTax(line).tax;
         m.mode = line.item.mat.isMat == 11 ? 0 : mode;
         if (line.answers.empty())
             m.xCenter = nullptr;
@@ -370,12 +370,12 @@ void InvoiceEditor::_saved(const SaveRun& run, const db::InvoiceHead& written)
     // Only a sale posted now is done at the counter; a stored one saved again is not.
     if (_state.displayHeld && run.wasNew) {
         QString changeText;
-        if (_state._paidOn()) {
-            const PaidInfo paid = _state._paidInfo();
+        if (_state.paidOn()) {
+            const PaidInfo paid = _state.paidInfo();
             if (!paid.isEmpty() && paid.change() > 0)
                 changeText = Fmt::money(paid.change());
         }
-        CustDisplay::instance().saleDone(Fmt::money(_state._total()), changeText);
+        CustDisplay::instance().saleDone(Fmt::money(_state.total()), changeText);
     }
     _snack(_text(EditorTexts::saved));
 }
@@ -413,7 +413,7 @@ void InvoiceEditor::_drawerForSale(const SaveRun& run)
 
 // ---- Drawer and delete
 
-QFuture<void> InvoiceEditor::_openDrawer()
+QFuture<void> InvoiceEditor::openDrawer()
 {
     if (!_shown())
         return QtFuture::makeReadyFuture();
@@ -447,7 +447,7 @@ QFuture<void> InvoiceEditor::_kickDrawer(bool sayDone)
     }));
 }
 
-QFuture<void> InvoiceEditor::_delete()
+QFuture<void> InvoiceEditor::deleteRow()
 {
     if (!_shown() || !_state.head || saveRunning())
         return QtFuture::makeReadyFuture();

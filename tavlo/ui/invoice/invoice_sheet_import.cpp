@@ -157,7 +157,7 @@ void InvoiceSheetImport::_report(std::exception_ptr error)
     }
 }
 
-QFuture<void> InvoiceSheetImport::_importExcel()
+QFuture<void> InvoiceSheetImport::importExcel()
 {
     if (_state.importing)
         return QtFuture::makeReadyFuture();
@@ -250,7 +250,7 @@ QFuture<void> InvoiceSheetImport::_settle(std::shared_ptr<Run> run)
         made.insert(line.newKey());
         auto uid = std::make_shared<std::optional<qint64>>();
         if (!line.unitText.isEmpty()) {
-            if (const auto it = run->unitIdx.constFind(InvoiceImport::_norm(line.unitText));
+            if (const auto it = run->unitIdx.constFind(InvoiceImport::norm(line.unitText));
                 it != run->unitIdx.cend()) {
                 *uid = *it;
             } else {
@@ -283,7 +283,7 @@ QFuture<std::optional<int>> InvoiceSheetImport::_ask(std::shared_ptr<Run> run, c
         QStringList parts;
         if (!item.mat.code.isEmpty())
             parts << item.mat.code;
-        if (const std::optional<double> stock = _state._stockOf(item))
+        if (const std::optional<double> stock = _state.stockOf(item))
             parts << stockText(&l, *stock, item.mat.scaleItem != 0, item.digits());
         rows.push_back({ item.mat.aNa, parts.join(QStringLiteral("  ·  ")) });
     }
@@ -350,7 +350,7 @@ void InvoiceSheetImport::_append(std::shared_ptr<Run> run)
         const QString unitName = unit.uid ? run->unitNames.value(*unit.uid) : QString();
         const double price = line.price ? *line.price : round2(item->price.price3 * unit.factor / rate);
         _state.lines.emplace_back(
-            *item, unit.unitNo, unit.factor, unit.uid, unitName, line.qty, price, _state._rateFor(*item));
+            *item, unit.unitNo, unit.factor, unit.uid, unitName, line.qty, price, _state.rateFor(*item));
         ++added;
     }
     const L& l = ContextX::l(_screen);

@@ -60,9 +60,8 @@ public:
     // Reads the stock of the invoice's store, so the question can show it; the screen wires it.
     std::function<QFuture<void>()> loadStoreStock;
 
-    QFuture<std::optional<QByteArray>> _pickFile();
     // The import action; a second start while one runs is ignored.
-    QFuture<void> _importExcel();
+    QFuture<void> importExcel();
 
 signals:
     // The state changed: the screen rebuilds.
@@ -84,6 +83,9 @@ private:
 
     InvoiceState& _state;
     QPointer<QWidget> _screen;
+
+private:
+    QFuture<std::optional<QByteArray>> _pickFile();
 };
 
 } // namespace tavlo

@@ -265,12 +265,12 @@ void InvoiceTickets::_applyTicket(const TicketJson& o, const std::optional<std::
         s.party = *party;
     // A stored rate belongs to the currency it was written for; without it the list rate counts.
     if (currency)
-        s._setCurrency(currency, real(o, "rate"));
+        s.setCurrency(currency, real(o, "rate"));
     else
-        s._setCurrency(s._mainCur());
+        s.setCurrency(s.mainCur());
     s.curManual = isTrue(o, "curManual");
     s.rateByHand = isTrue(o, "rateByHand");
-    s._resetPaid({}, whole(o, "changeCid"));
+    s.resetPaid({}, whole(o, "changeCid"));
     if (const auto paid = o.find("paid"); paid != o.end() && paid->is_array()) {
         std::vector<PaidRow> rows;
         for (const TicketJson& p : *paid) {
@@ -308,7 +308,7 @@ QFuture<void> InvoiceTickets::_resolveParkedLines()
         return QtFuture::makeReadyFuture();
     // The stored tax rate never survives: the item's rate of today counts.
     for (InvoiceLine& line : _state.lines)
-        line.taxRate = _state._rateFor(line.item);
+        line.taxRate = _state.rateFor(line.item);
     std::vector<QFuture<std::vector<db::UnitOption>>> reads;
     std::vector<qint64> mids;
     for (const InvoiceLine& line : _state.lines) {
@@ -316,7 +316,7 @@ QFuture<void> InvoiceTickets::_resolveParkedLines()
         if (!line.unitName.isEmpty() || std::find(mids.begin(), mids.end(), mid) != mids.end())
             continue;
         mids.push_back(mid);
-        reads.push_back(_lines._units(line.item));
+        reads.push_back(_lines.unitsOf(line.item));
     }
     emit changed();
     if (reads.empty())
@@ -385,7 +385,7 @@ QFuture<void> InvoiceTickets::_persistTicket()
         .start();
 }
 
-QFuture<void> InvoiceTickets::_hold()
+QFuture<void> InvoiceTickets::holdTicket()
 {
     const ControlContext ctx = _control();
     if (!ctx.shown() || !ctx.host)
@@ -464,7 +464,7 @@ void InvoiceTickets::parkOnLeave()
 {
     const InvoiceState& s = _state;
     // A save that is writing takes the cart with it; a Hold has written it already.
-    if (!_shown() || !s._ticketMode() || s.parked || s.loading || s.saving || s.lines.empty())
+    if (!_shown() || !s.ticketMode() || s.parked || s.loading || s.saving || s.lines.empty())
         return;
     _state.parked = true;
     const QString text = HeldTicket::encode(_toJson());
@@ -504,7 +504,7 @@ QFuture<void> InvoiceTickets::loadTicket(qint64 hid)
     return done->future();
 }
 
-QFuture<void> InvoiceTickets::_switchTicket(std::optional<qint64> hid)
+QFuture<void> InvoiceTickets::switchTicket(std::optional<qint64> hid)
 {
     // A save writes, a Hold closes the page, a switch is under way: nothing to switch.
     if (!_shown() || _state.saving || _state.parked || _state.loading)
@@ -554,7 +554,7 @@ QFuture<void> InvoiceTickets::_switchTicket(std::optional<qint64> hid)
     return done->future();
 }
 
-QFuture<void> InvoiceTickets::_deleteTicket(const db::HeldInvoice& row)
+QFuture<void> InvoiceTickets::deleteTicket(const db::HeldInvoice& row)
 {
     const ControlContext ctx = _control();
     if (!ctx.shown() || _state.saving)

@@ -43,26 +43,12 @@ public:
     std::function<QFuture<void>()> defaults;
     std::function<void()> doneLoading;
 
-    // The document as ticket JSON, in the editor's key order; keys of the ticket it was read from
-    // that the editor does not know follow them unchanged.
-    TicketJson _toJson() const;
-    // The party's Arabic name, empty without party.
-    QString _label() const;
-    // Applies a ticket object to the state in one step once its party, currency and items are
-    // read. Appends to the lines (callers empty them first). A damaged object fails with
-    // DamagedTicketError and a failed read with its error; neither changes the state.
-    QFuture<void> _fromJson(const TicketJson& object);
-    // Completes the lines read from a ticket: the tax rate of today, and the unit of lines that
-    // carry no unit name.
-    QFuture<void> _resolveParkedLines();
-    // Writes the document to its ticket, creates one, or deletes an emptied one.
-    QFuture<void> _persistTicket();
     // The Hold action: asks for a name, writes the ticket and asks for the page to close.
-    QFuture<void> _hold();
+    QFuture<void> holdTicket();
     // Keeps the current ticket, then shows the given one, or a new empty document for none.
-    QFuture<void> _switchTicket(std::optional<qint64> hid);
+    QFuture<void> switchTicket(std::optional<qint64> hid);
     // Deletes a ticket after confirmation; the shown one leaves an empty new document.
-    QFuture<void> _deleteTicket(const db::HeldInvoice& row);
+    QFuture<void> deleteTicket(const db::HeldInvoice& row);
     // Run by the screen once the page has been left: parks a new sale with lines that was not
     // parked, not saving and not loading. The write is not waited for.
     void parkOnLeave();
@@ -98,6 +84,25 @@ private:
     InvoiceLines& _lines;
     QPointer<QWidget> _screen;
     TicketJson _extra = TicketJson::object();
+
+private:
+    // The party's Arabic name, empty without party.
+    QString _label() const;
+    // Completes the lines read from a ticket: the tax rate of today, and the unit of lines that
+    // carry no unit name.
+    QFuture<void> _resolveParkedLines();
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // The document as ticket JSON, in the editor's key order; keys of the ticket it was read from
+    // that the editor does not know follow them unchanged.
+    TicketJson _toJson() const;
+    // Applies a ticket object to the state in one step once its party, currency and items are
+    // read. Appends to the lines (callers empty them first). A damaged object fails with
+    // DamagedTicketError and a failed read with its error; neither changes the state.
+    QFuture<void> _fromJson(const TicketJson& object);
+    // Writes the document to its ticket, creates one, or deletes an emptied one.
+    QFuture<void> _persistTicket();
 };
 
 } // namespace tavlo

@@ -125,7 +125,7 @@ QString LineCard::detailText(const InvoiceState& state, const L& l, const Invoic
         if (line.disPct)
             text += QStringLiteral(" (") + Fmt::qty(*line.disPct) + QStringLiteral("%)");
     }
-    if (state._taxOn() && line.taxRate != 0)
+    if (state.taxOn() && line.taxRate != 0)
         text += QStringLiteral("  ") + inLang(&l, InvoiceViewTexts::tax) + QLatin1Char(' ')
             + Fmt::qty(line.taxRate) + QLatin1Char('%');
     const QString answers = line.answersText();
@@ -339,7 +339,7 @@ void LineCard::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     if (rect().contains(event->position().toPoint()))
-        LineEditor::_editLine(_state, _lines, _key);
+        LineEditor::editLine(_state, _lines, _key);
 }
 
 void LineCard::keyPressEvent(QKeyEvent* event)
@@ -348,7 +348,7 @@ void LineCard::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        LineEditor::_editLine(_state, _lines, _key);
+        LineEditor::editLine(_state, _lines, _key);
         break;
     case Qt::Key_Plus:
         if (!_weigh)

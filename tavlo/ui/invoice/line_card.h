@@ -38,13 +38,6 @@ public:
 
     quint64 lineKey() const { return _key; }
 
-    // One more or one less; one less at a quantity of 1 or below removes the line.
-    static void _step(InvoiceState& state, InvoiceLines& lines, quint64 lineKey, int delta);
-    // Weighs the line again, starting from its weight; a result sets its weight and price.
-    static QFuture<void> _reweigh(InvoiceState& state, InvoiceLines& lines, quint64 lineKey);
-    // A completed swipe.
-    static void _remove(InvoiceState& state, InvoiceLines& lines, quint64 lineKey);
-
     // The detail line of a line: unit, price, discount, tax and answers.
     static QString detailText(const InvoiceState& state, const L& l, const InvoiceLine& line);
 
@@ -99,6 +92,17 @@ private:
     std::optional<QPoint> _pressAt;
     bool _dragging = false;
     int _offset = 0;
+
+private:
+    // One more or one less; one less at a quantity of 1 or below removes the line.
+    static void _step(InvoiceState& state, InvoiceLines& lines, quint64 lineKey, int delta);
+    // A completed swipe.
+    static void _remove(InvoiceState& state, InvoiceLines& lines, quint64 lineKey);
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // Weighs the line again, starting from its weight; a result sets its weight and price.
+    static QFuture<void> _reweigh(InvoiceState& state, InvoiceLines& lines, quint64 lineKey);
 };
 
 } // namespace tavlo

@@ -83,23 +83,23 @@ LineEditorSetup LineEditor::setupFor(const InvoiceState& state, const InvoiceLin
         s.disText = Fmt::qty(line.disAmt);
     s.lineDiscount = !state.settings || state.settings->lineDiscount(state.iType);
     s.symbol = state.docSymbol();
-    s.keypad = state._tiles();
+    s.keypad = state.tiles();
     for (const db::UnitOption& unit : units)
-        s.unitPrices[unit.index] = state._priceFor(line.item, unit);
+        s.unitPrices[unit.index] = state.priceFor(line.item, unit);
     s.units = std::move(units);
     s.unitNo = line.unitNo;
     s.unitName = line.unitName;
     s.defs = std::move(defs);
     s.answers = line.answers;
     if (!state.head)
-        s.stock = state._stockOf(line.item);
-    const std::map<qint64, double> taken = state._takenByItem();
+        s.stock = state.stockOf(line.item);
+    const std::map<qint64, double> taken = state.takenByItem();
     const auto it = taken.find(line.item.mat.mid);
     s.others = (it == taken.end() ? 0.0 : it->second) - line.qty * line.cu;
-    s.takesOut = state._takesOut();
+    s.takesOut = state.takesOutStock();
     if (s.stock) {
-        s.stockInBase = lines._stockLine(l, line.item, true, *s.stock);
-        s.stockInOther = lines._stockLine(l, line.item, false, *s.stock);
+        s.stockInBase = lines.stockLine(l, line.item, true, *s.stock);
+        s.stockInOther = lines.stockLine(l, line.item, false, *s.stock);
     }
     s.lineQty = line.qty;
     s.linePrice = line.price;
@@ -137,7 +137,7 @@ void LineEditor::apply(InvoiceLine& line, const LineEditorSetup& setup, const Li
     line.answers = outcome.answers;
 }
 
-QFuture<void> LineEditor::_editLine(InvoiceState& state, InvoiceLines& lines, quint64 lineKey)
+QFuture<void> LineEditor::editLine(InvoiceState& state, InvoiceLines& lines, quint64 lineKey)
 {
     InvoiceLine* line = lineWithKey(state, lineKey);
     if (!line || !lines.screen())
@@ -156,11 +156,11 @@ QFuture<void> LineEditor::_editLine(InvoiceState& state, InvoiceLines& lines, qu
         else if (lines.screen())
             ContextX::snackError(lines.screen(), error);
     });
-    flow.then([&lines, item] { return lines._units(item); })
+    flow.then([&lines, item] { return lines.unitsOf(item); })
         .then([&lines, item, units](const std::vector<db::UnitOption>& read) {
             *units = read;
             // A line without cost-centre fields (no answer) still opens.
-            return answerOrNone(lines._xdefs(item), &lines);
+            return answerOrNone(lines.xdefs(item), &lines);
         })
         .then([&state, &lines, lineKey, units, setup, opened](const std::vector<db::XCenterDef>& defs) {
             QWidget* screen = lines.screen();

@@ -86,7 +86,7 @@ public:
 
     // Opens the editor on the line with `lineKey` and applies its outcome in one state update
     // (reported through the line operations' `changed`). Nothing happens once the screen is gone.
-    static QFuture<void> _editLine(InvoiceState& state, InvoiceLines& lines, quint64 lineKey);
+    static QFuture<void> editLine(InvoiceState& state, InvoiceLines& lines, quint64 lineKey);
     // What the editor starts from for the line.
     static LineEditorSetup setupFor(const InvoiceState& state, const InvoiceLines& lines, const L& l,
         const InvoiceLine& line, std::vector<db::UnitOption> units, std::vector<db::XCenterDef> defs);

@@ -159,7 +159,7 @@ void PaidRowsBlock::_build()
 
 void PaidRowsBlock::_addRow()
 {
-    const std::optional<db::Currency> main = _state._mainCur();
+    const std::optional<db::Currency> main = _state.mainCur();
     _state.paidRows.emplace_back(main ? main->cid : 0, QString());
     refresh();
     emit changed();
@@ -193,7 +193,7 @@ void PaidRowsBlock::refresh()
     }
 
     // Filled while hidden too, so that the place kept for the line is as tall as the line.
-    const PaidInfo info = _state._paidInfo();
+    const PaidInfo info = _state.paidInfo();
     _change->setVisible(!info.isEmpty());
     const double change = info.change();
     const bool due = change < -0.005;

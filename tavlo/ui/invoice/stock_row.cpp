@@ -21,13 +21,13 @@ StockRow* StockRow::maybe(const InvoiceState& state, const InvoiceLines& lines, 
 {
     if (state.head)
         return nullptr;
-    const std::optional<double> stock = state._stockOf(line.item);
+    const std::optional<double> stock = state.stockOf(line.item);
     if (!stock)
         return nullptr;
     const auto it = taken.find(line.item.mat.mid);
     const double onDocument = it == taken.end() ? 0.0 : it->second;
-    const bool isShort = state._takesOut() && onDocument > *stock + 1e-9;
-    return new StockRow(lines._stockLine(l, line.item, line.cu == 1, *stock), isShort, parent);
+    const bool isShort = state.takesOutStock() && onDocument > *stock + 1e-9;
+    return new StockRow(lines.stockLine(l, line.item, line.cu == 1, *stock), isShort, parent);
 }
 
 StockRow::StockRow(const QString& text, bool isShort, QWidget* parent)

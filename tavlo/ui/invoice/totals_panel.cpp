@@ -42,7 +42,7 @@ const QString totalsFoldKey = QStringLiteral("invoice.totals");
 std::optional<QString> InvoiceTotalsPanel::discountProblem(const InvoiceState& state, const L* l)
 {
     const double value = Fmt::parse(state.invDisCtl).value_or(0);
-    const bool bad = value < 0 || (state.invDisPct ? value > 100 : value > state._disBase() + 0.005);
+    const bool bad = value < 0 || (state.invDisPct ? value > 100 : value > state.disBase() + 0.005);
     if (!bad)
         return std::nullopt;
     return inLang(l, state.invDisPct ? InvoiceViewTexts::percentOver : InvoiceViewTexts::discountOver);
@@ -54,7 +54,7 @@ std::optional<db::Currency> InvoiceTotalsPanel::netInTarget(const InvoiceState& 
         return std::nullopt;
     std::optional<db::Currency> target;
     if (state.netInCid)
-        target = state._curById(*state.netInCid);
+        target = state.curById(*state.netInCid);
     if (!target) {
         if (state.cur && state.cur->isMain == 1) {
             for (const db::Currency& c : state.currencies) {
@@ -64,7 +64,7 @@ std::optional<db::Currency> InvoiceTotalsPanel::netInTarget(const InvoiceState& 
                 }
             }
         } else {
-            target = state._mainCur();
+            target = state.mainCur();
         }
     }
     if (!target || (state.cur && target->cid == state.cur->cid))
@@ -74,7 +74,7 @@ std::optional<db::Currency> InvoiceTotalsPanel::netInTarget(const InvoiceState& 
 
 double InvoiceTotalsPanel::netInAmount(const InvoiceState& state, const db::Currency& target)
 {
-    double amount = state._total();
+    double amount = state.total();
     const double r = rateIn(target, state.cur, state.rate);
     if (state.rate > 0 && r > 0)
         amount = amount * state.rate / r;
@@ -272,7 +272,7 @@ void InvoiceTotalsPanel::refresh()
     const bool open = _state._totalsOpen;
     _totalsBox->setVisible(open);
     if (open) {
-        _subtotal->amount()->setText(Fmt::money(_state._matTotal()));
+        _subtotal->amount()->setText(Fmt::money(_state.matTotal()));
         if (_discountShape() != _disShape || !_disField)
             _buildDiscountField();
         if (_disField->text() != _state.invDisCtl)
@@ -280,21 +280,21 @@ void InvoiceTotalsPanel::refresh()
         _disField->setErrorText(discountProblem(_state, _l));
         _toggle->setPct(_state.invDisPct);
         _toggle->setLabel(_state.docSymbol());
-        const double dis = _state._dis();
-        const double input = _state._disInput();
+        const double dis = _state.discount();
+        const double input = _state.disInput();
         const bool showAmount = _state.invDisPct && dis != 0 && input >= 0 && input <= 100;
         _disAmount->setVisible(showAmount);
         _disAmount->setText(showAmount ? Fmt::money(dis) : QString());
-        _tax->setVisible(_state._taxOn());
-        _tax->amount()->setText(Fmt::money(_state._taxTotal()));
-        const double delivery = _state._delivery();
+        _tax->setVisible(_state.taxOn());
+        _tax->amount()->setText(Fmt::money(_state.taxTotal()));
+        const double delivery = _state.deliveryAmount();
         _delivery->setVisible(delivery != 0);
         _delivery->amount()->setText(Fmt::money(delivery));
     }
 
     _chevron->setCodePoint(open ? totalsOpenGlyph : totalsClosedGlyph);
     _netLabel->setText(inLang(_l, InvoiceViewTexts::net) + QLatin1Char(' ') + _state.docSymbol());
-    _net->amount()->setText(Fmt::money(_state._total()));
+    _net->amount()->setText(Fmt::money(_state.total()));
 
     const std::optional<db::Currency> target = netInTarget(_state);
     _netIn->setVisible(target.has_value());
@@ -308,8 +308,8 @@ void InvoiceTotalsPanel::refresh()
         _netIn->amount()->setText(Fmt::money(netInAmount(_state, *target)));
     }
 
-    _paid->setVisible(_state._paidOn());
-    if (_state._paidOn())
+    _paid->setVisible(_state.paidOn());
+    if (_state.paidOn())
         _paid->refresh();
 
     _save->setEnabled(!_state.saving);

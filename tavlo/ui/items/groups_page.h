@@ -73,17 +73,9 @@ public:
 
     // `groups` with the group at `from` taken out and put in at `to` (its index afterwards).
     static std::vector<db::ItemGroup> reordered(std::vector<db::ItemGroup> groups, int from, int to);
-    // The same groups at every place.
-    static bool _sameOrder(
-        const std::vector<db::ItemGroup>& pending, const std::vector<db::ItemGroup>& groups);
     // The second line of a row: the English name when there is one, then the item count.
     static QString rowSubtitle(
         const L& l, const db::ItemGroup& group, const std::map<qint64, qint64>* counts);
-
-    // Shows the new order at once and writes it; a drop at the old place does nothing.
-    void _reorder(const std::vector<db::ItemGroup>& groups, int from, int to);
-    void _edit(const std::optional<db::ItemGroup>& group);
-    void _delete(const db::ItemGroup& group);
 
     // What the list shows: the pending order when there is one, else the last answer.
     const std::vector<db::ItemGroup>& shown() const { return _model->rows(); }
@@ -110,6 +102,18 @@ private:
     QLabel* _empty = nullptr;
     GroupListView* _list = nullptr;
     RowModel<db::ItemGroup>* _model = nullptr;
+
+private:
+    void _edit(const std::optional<db::ItemGroup>& group);
+    void _delete(const db::ItemGroup& group);
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // The same groups at every place.
+    static bool _sameOrder(
+        const std::vector<db::ItemGroup>& pending, const std::vector<db::ItemGroup>& groups);
+    // Shows the new order at once and writes it; a drop at the old place does nothing.
+    void _reorder(const std::vector<db::ItemGroup>& groups, int from, int to);
 };
 
 } // namespace tavlo

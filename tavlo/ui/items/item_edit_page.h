@@ -57,13 +57,6 @@ public:
     // The card of a new item whose barcode is preset to `code` (the invoice editor's offer).
     static QFuture<std::optional<db::ItemView>> open(const ControlContext& ctx, const QString& code);
 
-    void _save();
-    void _delete();
-    // Asks for a new unit's name and selects it in the dropdown of unit `which` (1, 2 or 3).
-    void _newUnit(int which);
-    // What a change in the picture strip does; refused (false) until the stored pictures loaded.
-    bool _changePictures(const QStringList& pictures);
-
     // The inputs.
     QLineEdit* _code = nullptr;
     QLineEdit* _aNa = nullptr;
@@ -111,7 +104,6 @@ public:
     std::map<qint64, NumField*> _storeOpen;
     db::StockDb::StockMap _stock;
 
-    bool _isNew() const { return !_args.item.has_value(); }
     quv::QuvAppBar* appBar() const { return _bar; }
     QLabel* nameError() const { return _nameError; }
     QWidget* openingsBox() const { return _storesBox; }
@@ -169,6 +161,18 @@ private:
     QWidget* _chipsBox = nullptr;
     QPushButton* _saveButton = nullptr;
     int _attributesAt = 0;
+
+private:
+    bool _isNew() const { return !_args.item.has_value(); }
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    void _save();
+    void _delete();
+    // Asks for a new unit's name and selects it in the dropdown of unit `which` (1, 2 or 3).
+    void _newUnit(int which);
+    // What a change in the picture strip does; refused (false) until the stored pictures loaded.
+    bool _changePictures(const QStringList& pictures);
 };
 
 } // namespace tavlo

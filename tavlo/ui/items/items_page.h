@@ -71,13 +71,6 @@ public:
     // 0 while a search is typed, else the selected group.
     qint64 shownGroup() const;
 
-    void _setSearch(const QString& text);
-    void _pickGroup(qint64 id);
-    void _scan();
-    void _addItem();
-    void _openItem(const db::ItemView& item);
-    void _openGroups();
-
     View view() const { return _view; }
     // The sections of the grouped view as last made (also while the plain list shows them all).
     const std::vector<ItemSection>& sections() const { return _grouping.sections; }
@@ -147,6 +140,17 @@ private:
     QWidget* _groupedBody = nullptr;
     QVBoxLayout* _groupedColumn = nullptr;
     QPushButton* _add = nullptr;
+
+private:
+    void _setSearch(const QString& text);
+    void _addItem();
+    void _openItem(const db::ItemView& item);
+    void _openGroups();
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    void _pickGroup(qint64 id);
+    void _scan();
 };
 
 } // namespace tavlo

@@ -50,27 +50,6 @@ public:
     bool undoPending() const { return _undoPending; }
     const std::set<MntKind>& expanded() const { return _expanded; }
 
-    // The actions.
-    void _scan();
-    // Shows a new report of a check: the kinds listed in full are emptied.
-    void _show(MntReport report);
-    void _fix(MntKind kind);
-    void _applyFifo();
-    void _undoLast();
-    void _repair();
-    void _open(const MntPlace& place);
-    void _expand(MntKind kind);
-    void _copyReport();
-    QString _reportText() const;
-    void _loadUndo();
-    // The flow of one action. `before` adds the steps that come before the page is taken busy
-    // under `label` (its questions, whose failures take the page's route); then the flow ends
-    // quietly while another action runs. Once busy, a failure is shown with `label` before it,
-    // and every end sets the page idle and reads the undo state again.
-    Flow _action(const QString& label, const std::function<void(Flow&)>& before = {});
-    // Progress of the running action, reported from any thread; shown while the page lives.
-    Progress _progressOf();
-
     // The close and reopen steps of a swap; the application root's when not set.
     Step closeStep;
     Step reopenStep;
@@ -112,6 +91,31 @@ private:
     QWidget* _sections = nullptr;
     QVBoxLayout* _sectionColumn = nullptr;
     QList<QPushButton*> _actionButtons;
+
+private:
+    // The actions.
+    void _scan();
+    void _fix(MntKind kind);
+    void _applyFifo();
+    void _undoLast();
+    void _repair();
+    void _open(const MntPlace& place);
+    void _copyReport();
+    QString _reportText() const;
+    void _loadUndo();
+    // The flow of one action. `before` adds the steps that come before the page is taken busy
+    // under `label` (its questions, whose failures take the page's route); then the flow ends
+    // quietly while another action runs. Once busy, a failure is shown with `label` before it,
+    // and every end sets the page idle and reads the undo state again.
+    Flow _action(const QString& label, const std::function<void(Flow&)>& before = {});
+    // Progress of the running action, reported from any thread; shown while the page lives.
+    Progress _progressOf();
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // Shows a new report of a check: the kinds listed in full are emptied.
+    void _show(MntReport report);
+    void _expand(MntKind kind);
 };
 
 } // namespace tavlo

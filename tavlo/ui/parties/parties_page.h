@@ -51,19 +51,6 @@ public:
     // another.
     void setClock(Clock clock);
 
-    // Loads both kinds for the period; unless quiet, the busy bar shows until the answer.
-    void _load(bool quiet = false);
-    std::vector<Row> _filtered(int kind) const;
-    static bool _overLimit(const Row& row) { return PartyRows::overLimit(row); }
-    std::vector<GridCol<Row>> _columns(int kind) const;
-    QList<GridMenuEntry<Row>> _actions(const Row& row);
-    // Waits until the page behind `closed` has gone, then loads again with the busy bar.
-    template <typename T> void _open(QFuture<T> closed)
-    {
-        act(std::move(closed), [this](const auto&...) { _load(); });
-    }
-    int _type() const;
-
     // As the user's choices.
     void setPeriod(const QDateTime& from, const QDateTime& to);
     void setTab(int kind);
@@ -137,6 +124,23 @@ private:
     DataGrid<Row>* _suppliers = nullptr;
     GridExportButton* _export = nullptr;
     QPushButton* _add = nullptr;
+
+private:
+    // Loads both kinds for the period; unless quiet, the busy bar shows until the answer.
+    void _load(bool quiet = false);
+    std::vector<Row> _filtered(int kind) const;
+    static bool _overLimit(const Row& row) { return PartyRows::overLimit(row); }
+    std::vector<GridCol<Row>> _columns(int kind) const;
+    // Waits until the page behind `closed` has gone, then loads again with the busy bar.
+    template <typename T> void _open(QFuture<T> closed)
+    {
+        act(std::move(closed), [this](const auto&...) { _load(); });
+    }
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    QList<GridMenuEntry<Row>> _actions(const Row& row);
+    int _type() const;
 };
 
 } // namespace tavlo

@@ -37,11 +37,6 @@ public:
     // Pushes the card on the navigator above `from`; the saved row once it closes, else none.
     static QFuture<std::optional<db::Party>> open(QWidget* from, std::optional<db::Party> party, int kind);
 
-    void _save();
-    void _delete();
-    // Opens the party's statement over the card.
-    void _statement();
-
     QLineEdit* _aNa = nullptr;
     QLineEdit* _eNa = nullptr;
     QLineEdit* _tel = nullptr;
@@ -59,9 +54,6 @@ public:
     QLabel* nameError() const { return _nameError; }
     QToolButton* statementButton() const { return _statementButton; }
     QToolButton* deleteButton() const { return _deleteButton; }
-
-    // The row a save writes from the inputs as they stand.
-    db::CustSuppCompanion _row() const;
 
 signals:
     void finished(std::optional<db::Party> saved);
@@ -88,6 +80,17 @@ private:
     QLabel* _nameError = nullptr;
     QWidget* _currencyBox = nullptr;
     QVBoxLayout* _currencyColumn = nullptr;
+
+private:
+    // Opens the party's statement over the card.
+    void _statement();
+    // The row a save writes from the inputs as they stand.
+    db::CustSuppCompanion _row() const;
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    void _save();
+    void _delete();
 };
 
 } // namespace tavlo

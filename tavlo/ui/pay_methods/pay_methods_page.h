@@ -57,12 +57,6 @@ public:
     FoldSection* section(int tp) const { return _sections.value(tp); }
     // The switch of the method `natId`, null when it is not listed.
     QCheckBox* switchOf(qint64 natId) const;
-    // Opens the add dialog and saves its answer.
-    void _add();
-    void _apply(const PayMethodAdd& add);
-    // Adds the country's usual methods whose Arabic names are not taken yet.
-    void _addDefaults();
-    void _setActive(qint64 natId, bool on);
 
 protected:
     void load() override;
@@ -80,6 +74,17 @@ private:
     QMap<int, QVBoxLayout*> _rows;
     std::vector<int> _order;
     std::vector<db::PayMethod> _methods;
+
+private:
+    void _setActive(qint64 natId, bool on);
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // Opens the add dialog and saves its answer.
+    void _add();
+    void _apply(const PayMethodAdd& add);
+    // Adds the country's usual methods whose Arabic names are not taken yet.
+    void _addDefaults();
 };
 
 } // namespace tavlo

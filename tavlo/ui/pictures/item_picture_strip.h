@@ -70,16 +70,6 @@ public:
     // The file chooser of `_add`; the program's dialog when none is set.
     void setFilesDialog(std::shared_ptr<PictureFilesDialog> dialog) { _files = std::move(dialog); }
 
-    void _add();
-    void _set(const QStringList& pictures);
-    void _makeMain(int i);
-    void _remove(int i);
-    void _view(int i);
-    // The bytes of a picture text, decoded once per text object.
-    std::optional<QByteArray> _decoded(const QString& text);
-    // Picture i at the slot's size in physical pixels; null when it does not decode.
-    QImage _thumb(int i);
-
 signals:
     void picked();
 
@@ -106,6 +96,20 @@ private:
     QPointer<PictureViewer> _viewer;
     // The field that last had the keyboard outside the strip, given it back after a pick.
     QPointer<QWidget> _fieldFocus;
+
+private:
+    void _set(const QStringList& pictures);
+    void _remove(int i);
+    // The bytes of a picture text, decoded once per text object.
+    std::optional<QByteArray> _decoded(const QString& text);
+    // Picture i at the slot's size in physical pixels; null when it does not decode.
+    QImage _thumb(int i);
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    void _add();
+    void _makeMain(int i);
+    void _view(int i);
 };
 
 } // namespace tavlo

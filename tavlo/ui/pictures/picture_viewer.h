@@ -49,8 +49,6 @@ public:
     QWidget* bottomBar() const { return _bottom; }
     PictureZoomView* page(int i) const { return i >= 0 && i < _pages.size() ? _pages[i] : nullptr; }
 
-    void _remove();
-    void _makeMain();
     // Moves to page `i`, sliding or at once.
     void goTo(int i, bool animate);
     void next() { goTo(_at + 1, true); }
@@ -87,6 +85,11 @@ private:
     // A swipe in progress: where it started and the position then.
     std::optional<QPointF> _dragFrom;
     double _dragPos = 0;
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    void _remove();
+    void _makeMain();
 };
 
 } // namespace tavlo

@@ -64,20 +64,6 @@ public:
     bool busy = true;
     std::map<qint64, QString> groupNames;
 
-    // Starts a load with the current filters.
-    void _load();
-    // The loaded rows themselves while none is hidden.
-    std::shared_ptr<const std::vector<db::InventoryRow>> _shownRows() const;
-    std::vector<GridCol<db::InventoryRow>> _columns() const;
-    QString _priceName(int kind) const;
-    // Reads the item and pushes its movements for the page's period and store.
-    void _openItem(const db::InventoryRow& row);
-    // The closed filter section's line.
-    QString _summary() const;
-    // The grid's grouping is on.
-    bool _grouped() const;
-    ReportTable _table() const;
-
     // The changes, as the controls report them.
     void setPeriod(const QDateTime& newFrom, const QDateTime& newTo);
     void setShowFirst(bool on);
@@ -168,6 +154,24 @@ private:
     std::shared_ptr<const std::vector<db::InventoryRow>> _gridRows;
     bool _gridShowsEmpty = false;
     std::map<qint64, QString> _groupedBy;
+
+private:
+    // Starts a load with the current filters.
+    void _load();
+    // The loaded rows themselves while none is hidden.
+    std::shared_ptr<const std::vector<db::InventoryRow>> _shownRows() const;
+    std::vector<GridCol<db::InventoryRow>> _columns() const;
+    QString _priceName(int kind) const;
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // Reads the item and pushes its movements for the page's period and store.
+    void _openItem(const db::InventoryRow& row);
+    // The closed filter section's line.
+    QString _summary() const;
+    // The grid's grouping is on.
+    bool _grouped() const;
+    ReportTable _table() const;
 };
 
 } // namespace tavlo

@@ -40,12 +40,9 @@ public:
     // The rows last shown, for the export.
     std::vector<db::InvoiceProfitRow> shownRows;
 
-    void _reload();
-    std::vector<GridCol<db::InvoiceProfitRow>> _columns(const L& l) const;
     void setPeriod(const QDateTime& newFrom, const QDateTime& newTo);
     // As a tap on a row.
     void openInvoice(const db::InvoiceProfitRow& row);
-    ReportTable _table() const;
     // The "%" footer over these rows: total profit over total revenue, one decimal.
     static QString marginFooter(const std::vector<db::InvoiceProfitRow>& rows);
 
@@ -73,6 +70,14 @@ private:
     QWidget* _spinner;
     QLabel* _error;
     DataGrid<db::InvoiceProfitRow>* _grid;
+
+private:
+    void _reload();
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    std::vector<GridCol<db::InvoiceProfitRow>> _columns(const L& l) const;
+    ReportTable _table() const;
 };
 
 } // namespace tavlo

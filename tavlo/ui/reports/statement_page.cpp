@@ -106,7 +106,7 @@ StatementPage::StatementPage(
         [self]() -> std::optional<ReportTable> {
             if (!self)
                 return std::nullopt;
-            return self->_table();
+            return self->table();
         },
         { shareEntry }, this);
     _export->setObjectName(QStringLiteral("stmt.export"));
@@ -480,7 +480,7 @@ void StatementPage::_openDoc(const Line& line)
         act(openInvoice(this, type, guid), [this](bool) { refresh(); });
 }
 
-std::optional<ReportTable> StatementPage::_table() const
+std::optional<ReportTable> StatementPage::table() const
 {
     if (!_party)
         return std::nullopt;

@@ -82,24 +82,9 @@ public:
     // The party picker of the kind shown; a picked party is loaded.
     void pickParty();
 
-    // ---- What the page shows, worked out from the state.
-    // The grid lines, the opening line first.
-    std::vector<Line> _lines() const;
-    // The closing balance as shown.
-    double _closing() const;
-    std::vector<GridCol<Line>> _columns() const;
-    bool _foreign(const Line& line) const;
-    // The breakdown of a mixed payment, else the empty text.
-    QString _paid(const db::LedgerRow& row) const;
-    // "January 2025" in the interface language, Western digits.
-    QString _month(const QDate& date) const;
-    QString _payMethodText(const Line& line) const;
     // Whether the grid groups its lines by month.
     bool grouped() const;
-    // Opens the document of a line; the statement reloads once it closes.
-    void _openDoc(const Line& line);
-    std::optional<ReportTable> _table() const;
-    QString _text() const;
+    std::optional<ReportTable> table() const;
     // As the "Share as text" entry.
     void shareText();
     // The one-line summary of the closed filters.
@@ -162,6 +147,26 @@ private:
     QVBoxLayout* _gridColumn = nullptr;
     DataGrid<Line>* _grid = nullptr;
     bool _gridGrouped = false;
+
+private:
+    bool _foreign(const Line& line) const;
+    // The breakdown of a mixed payment, else the empty text.
+    QString _paid(const db::LedgerRow& row) const;
+    QString _payMethodText(const Line& line) const;
+    // Opens the document of a line; the statement reloads once it closes.
+    void _openDoc(const Line& line);
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // ---- What the page shows, worked out from the state.
+    // The grid lines, the opening line first.
+    std::vector<Line> _lines() const;
+    // The closing balance as shown.
+    double _closing() const;
+    std::vector<GridCol<Line>> _columns() const;
+    // "January 2025" in the interface language, Western digits.
+    QString _month(const QDate& date) const;
+    QString _text() const;
 };
 
 } // namespace tavlo

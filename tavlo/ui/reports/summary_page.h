@@ -39,9 +39,6 @@ public:
     QDateTime to() const { return _to; }
     // As the period bar reports a change.
     void setPeriod(const QDateTime& from, const QDateTime& to);
-    // The query of the current period: the one asked before for the same (from, to), else a new
-    // one.
-    QFuture<db::PeriodSummary> _summaryNow();
     // How many queries the page has asked so far.
     int asked() const { return _asked; }
     // Whether the figures' fonts were warmed off screen while a query ran.
@@ -49,8 +46,6 @@ public:
     // The answer on show; none while it is awaited.
     const std::optional<db::PeriodSummary>& shown() const { return _shown; }
 
-    // The text "Share" hands on.
-    QString _text(const db::PeriodSummary& summary) const;
     static QString summaryText(const L& l, const QString& shopName, const QString& symbol,
         const QDateTime& from, const QDateTime& to, const db::PeriodSummary& summary);
     // The profit of the sales less expenses and damaged goods.
@@ -106,6 +101,13 @@ private:
     QProgressBar* _progress;
     QWidget* _figures;
     QVBoxLayout* _figureColumn;
+
+private:
+    // The query of the current period: the one asked before for the same (from, to), else a new
+    // one.
+    QFuture<db::PeriodSummary> _summaryNow();
+    // The text "Share" hands on.
+    QString _text(const db::PeriodSummary& summary) const;
 };
 
 } // namespace tavlo

@@ -45,9 +45,6 @@ public:
     static QString weightText(const ScaleRead& reading, const ScaleDeviceConfig& config, const L& l);
 
     ScaleChipLook look() const;
-    // Opens the dialog ("scaleChipDialog"): a snapshot of the live scale taken now. Finishes when
-    // it closes.
-    QFuture<void> _menu();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -62,6 +59,11 @@ private:
     int _widthLimit() const;
 
     ScaleLive* _live = nullptr;
+
+private:
+    // Opens the dialog ("scaleChipDialog"): a snapshot of the live scale taken now. Finishes when
+    // it closes.
+    QFuture<void> _menu();
 };
 
 } // namespace tavlo

@@ -80,22 +80,6 @@ public:
     // Where the switch of card `row` takes taps, in the list's viewport.
     QRect switchRect(int row) const;
 
-    // The page's operations.
-    // Appends the ready-made weight label (or total-price label) named in the current language.
-    void _addPreset(bool price);
-    // Opens the editor for pattern `row`, or for a new pattern.
-    void _edit(std::optional<int> row);
-    // Carries out what the editor of pattern `row` (none: a new one) was closed with.
-    void _apply(std::optional<int> row, const ScalePatternEdit& edit);
-    void _setEnabled(int row, bool enabled);
-    // Writes the list, shows it again and, when the test field holds text, tests again.
-    void _store();
-    // After the question, replaces a stored text that could not be read with an empty list.
-    void _startNewList();
-    void _runTest();
-    QString _whyNotText(const L& l) const;
-    static QString _describe(const L& l, const ScalePattern& pattern);
-
 signals:
     void testShown();
     void acted();
@@ -140,6 +124,26 @@ private:
     QLabel* _resultLine = nullptr;
     QLabel* _resultDetail = nullptr;
     QLabel* _resultNote = nullptr;
+
+private:
+    void _setEnabled(int row, bool enabled);
+    // Writes the list, shows it again and, when the test field holds text, tests again.
+    void _store();
+    // After the question, replaces a stored text that could not be read with an empty list.
+    void _startNewList();
+    void _runTest();
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // The page's operations.
+    // Appends the ready-made weight label (or total-price label) named in the current language.
+    void _addPreset(bool price);
+    // Opens the editor for pattern `row`, or for a new pattern.
+    void _edit(std::optional<int> row);
+    // Carries out what the editor of pattern `row` (none: a new one) was closed with.
+    void _apply(std::optional<int> row, const ScalePatternEdit& edit);
+    QString _whyNotText(const L& l) const;
+    static QString _describe(const L& l, const ScalePattern& pattern);
 };
 
 } // namespace tavlo

@@ -44,20 +44,6 @@ public:
     // A long action runs (the page's).
     bool busy() const;
 
-    // Asks the display service for the monitors; unless `silent`, says so when none but the
-    // primary one is there.
-    void _detect(bool silent = false);
-    // Opens the display and shows the sample cart on it, or says why it did not open.
-    void _showTest();
-    void _hideDisplay();
-    // The display's screen inside this window: the sale's cart while there is one, else the sample.
-    void _preview();
-    // The open dialog for one picture, then its copy.
-    void _choosePicture();
-    // A column's or a total's chip toggled: its bit set or cleared in the stored set.
-    void _toggleLine(int bit, bool on);
-    void _toggleTotal(int bit, bool on);
-
     // Seams: the picture dialog and the copy's file calls.
     void setPictureDialog(std::shared_ptr<PictureFilesDialog> dialog) { _pictures = std::move(dialog); }
     void setFiles(FileOps* files) { _files = files; }
@@ -125,6 +111,24 @@ private:
     QLabel* _state;
     QString _shownPicture;
     quint64 _thumbLoads = 0;
+
+private:
+    // Asks the display service for the monitors; unless `silent`, says so when none but the
+    // primary one is there.
+    void _detect(bool silent = false);
+    // Opens the display and shows the sample cart on it, or says why it did not open.
+    void _showTest();
+    void _hideDisplay();
+    // The display's screen inside this window: the sale's cart while there is one, else the sample.
+    void _preview();
+    // The open dialog for one picture, then its copy.
+    void _choosePicture();
+    void _toggleTotal(int bit, bool on);
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // A column's or a total's chip toggled: its bit set or cleared in the stored set.
+    void _toggleLine(int bit, bool on);
 };
 
 } // namespace tavlo

@@ -47,14 +47,6 @@ public:
     // once the section has shown.
     void prepare();
 
-    // Asks the driver for the ports again.
-    void _refresh();
-    // Runs one driver action; its failure goes to the error snack bar. No second one meanwhile.
-    void _run(const std::function<QFuture<void>()>& action);
-    void _connect();
-    void _test();
-    void _clear();
-
     QCheckBox* enabledSwitch() const { return _enabled; }
     SerialPortPicker* portPicker() const { return _port; }
     QComboBox* baudBox() const { return _baud; }
@@ -110,6 +102,15 @@ private:
     QLabel* _caption;
     QLabel* _lines;
     QLabel* _error;
+
+private:
+    // Asks the driver for the ports again.
+    void _refresh();
+    // Runs one driver action; its failure goes to the error snack bar. No second one meanwhile.
+    void _run(const std::function<QFuture<void>()>& action);
+    void _connect();
+    void _test();
+    void _clear();
 };
 
 } // namespace tavlo

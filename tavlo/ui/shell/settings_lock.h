@@ -42,6 +42,8 @@ public:
     static QList<QPair<QString, QString>> sections(const L& l);
     static QSet<QString> suggested();
 
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
     static QFuture<std::optional<LockLevel>> _ask(QWidget* context, bool adminOnly);
 };
 

@@ -93,26 +93,6 @@ public:
     // As typing into the item's quantity field.
     void enterText(qint64 mid, const QString& text);
 
-    void _setItems(const db::ItemViews& items);
-    // The field's value: none removes the item's entry, a value sets it against the listed book.
-    void _changed(qint64 mid, std::optional<double> value);
-    db::CountEntries _diffs() const { return _state.diffs(); }
-    // Writes the count into the open draft, or a new one; `done` gets whether one was written.
-    // Saves asked for while one runs wait for it and then save what the screen holds then.
-    void _saveDraft(bool announce = true, bool quiet = false, std::function<void(bool)> done = {},
-        std::function<void()> failed = {});
-    void _post();
-    void _switchStore(qint64 wid);
-    void _show(
-        std::optional<qint64> cdid, std::function<void()> done = {}, std::function<void()> failed = {});
-    void _switchTo(std::optional<qint64> cdid);
-    void _draftsSheet();
-    void _deleteDraft(CountDraftsSheet* sheet, const db::CountDraftInfo& info);
-    void _history();
-    void _importFile();
-    // The back action: closes at once while nothing changed, else after a quiet save.
-    void _leavePage();
-
     // "Draft #a، Draft #b" of the draft numbers.
     static QString draftList(const L& l, const std::map<qint64, qint64>& overlapping);
 
@@ -201,6 +181,30 @@ private:
     std::vector<std::vector<qint64>> _sectionMids;
     std::vector<QPointer<CountRowsModel>> _sectionModels;
     QLineEdit* _note = nullptr;
+
+private:
+    void _setItems(const db::ItemViews& items);
+    // The field's value: none removes the item's entry, a value sets it against the listed book.
+    void _changed(qint64 mid, std::optional<double> value);
+    void _show(
+        std::optional<qint64> cdid, std::function<void()> done = {}, std::function<void()> failed = {});
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    db::CountEntries _diffs() const { return _state.diffs(); }
+    // Writes the count into the open draft, or a new one; `done` gets whether one was written.
+    // Saves asked for while one runs wait for it and then save what the screen holds then.
+    void _saveDraft(bool announce = true, bool quiet = false, std::function<void(bool)> done = {},
+        std::function<void()> failed = {});
+    void _post();
+    void _switchStore(qint64 wid);
+    void _switchTo(std::optional<qint64> cdid);
+    void _draftsSheet();
+    void _deleteDraft(CountDraftsSheet* sheet, const db::CountDraftInfo& info);
+    void _history();
+    void _importFile();
+    // The back action: closes at once while nothing changed, else after a quiet save.
+    void _leavePage();
 };
 
 } // namespace tavlo

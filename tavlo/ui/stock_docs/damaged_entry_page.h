@@ -69,14 +69,6 @@ public:
     QPushButton* saveButton() const { return _saveButton; }
     NumField* fieldOf(qint64 mid) const;
 
-    void _add(const ItemEntry& item);
-    void _remove(qint64 mid);
-    void _pick();
-    void _scan();
-    void _refreshStock();
-    void _setStore(qint64 wid);
-    void _save();
-
 signals:
     void acted();
 
@@ -106,6 +98,18 @@ private:
     QLineEdit* _note = nullptr;
     QVBoxLayout* _linesColumn = nullptr;
     QPushButton* _saveButton = nullptr;
+
+private:
+    void _pick();
+    void _refreshStock();
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    void _add(const ItemEntry& item);
+    void _remove(qint64 mid);
+    void _scan();
+    void _setStore(qint64 wid);
+    void _save();
 };
 
 } // namespace tavlo

@@ -29,9 +29,6 @@ public:
     bool answered() const { return _answered; }
     QLabel* emptyLabel() const { return _empty; }
 
-    void _openRow(int row);
-    void _addNew();
-
 protected:
     void load() override;
     void rowClicked(int row) override;
@@ -43,6 +40,11 @@ private:
     RowModel<db::Settlement>* _model = nullptr;
     QLabel* _empty = nullptr;
     bool _answered = false;
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    void _openRow(int row);
+    void _addNew();
 };
 
 } // namespace tavlo

@@ -36,8 +36,6 @@ public:
     QLabel* dateLabel() const { return _dateLabel; }
     QLabel* noteLabel() const { return _noteLabel; }
 
-    void _deleteIt();
-
 signals:
     void acted();
 
@@ -59,6 +57,10 @@ private:
     QLabel* _dateLabel = nullptr;
     QLabel* _noteLabel = nullptr;
     QVBoxLayout* _linesColumn = nullptr;
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    void _deleteIt();
 };
 
 } // namespace tavlo

@@ -73,19 +73,6 @@ public:
     QListView* list() const { return _list; }
     OpeningRows* rows() const { return _rows; }
 
-    // "" for no opening or 0, else the quantity's text.
-    static QString _text(std::optional<double> quantity);
-    // The text of the item's field, made from the openings when first asked for.
-    QString& _controller(qint64 mid);
-    // As the user's edit of the item's field.
-    void _edit(qint64 mid, const QString& text);
-    void _setSearch(const QString& text);
-    void _save();
-    void _switchStore(qint64 wid);
-    // The back action: asks first when there are changes.
-    void _leavePage();
-    void _import();
-
 signals:
     void acted();
 
@@ -128,6 +115,23 @@ private:
     QListView* _list = nullptr;
     OpeningRows* _rows = nullptr;
     QPushButton* _saveButton = nullptr;
+
+private:
+    void _setSearch(const QString& text);
+    // The back action: asks first when there are changes.
+    void _leavePage();
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // "" for no opening or 0, else the quantity's text.
+    static QString _text(std::optional<double> quantity);
+    // The text of the item's field, made from the openings when first asked for.
+    QString& _controller(qint64 mid);
+    // As the user's edit of the item's field.
+    void _edit(qint64 mid, const QString& text);
+    void _save();
+    void _switchStore(qint64 wid);
+    void _import();
 };
 
 } // namespace tavlo

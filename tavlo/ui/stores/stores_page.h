@@ -47,11 +47,6 @@ public:
     HintText* hintText() const { return _hint; }
     // The delete button's place on row `row` of the list's viewport; empty for the main store.
     QRect deleteRect(int row) const;
-    // Opens the dialog for `store`, or for a new one, and carries out its answer.
-    void _edit(const std::optional<db::Store>& store);
-    // Carries out what the dialog of `store` was closed with.
-    void _apply(const std::optional<db::Store>& store, const StoreEdit& edit);
-    void _delete(const db::Store& store);
 
 protected:
     void load() override;
@@ -67,6 +62,14 @@ private:
     // Set by a tap on a card's delete button: the view still reports that tap as a click on the
     // card, which must not open the card's dialog as well.
     bool _deleteTapped = false;
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // Opens the dialog for `store`, or for a new one, and carries out its answer.
+    void _edit(const std::optional<db::Store>& store);
+    // Carries out what the dialog of `store` was closed with.
+    void _apply(const std::optional<db::Store>& store, const StoreEdit& edit);
+    void _delete(const db::Store& store);
 };
 
 } // namespace tavlo

@@ -102,8 +102,8 @@ TouchSalePage::TouchSalePage(QWidget* parent)
     inputs.onTap
         = [this](const db::ItemView& item) { return _s.busy ? QtFuture::makeReadyFuture() : _add(item); };
     inputs.qtyOf = [this](const db::ItemView& item) { return _s.qtyOf(item); };
-    inputs.priceOf = [this](const db::ItemView& item) { return _s._price(item); };
-    inputs.stockOf = [this](const db::ItemView& item) { return _s._stockOf(item); };
+    inputs.priceOf = [this](const db::ItemView& item) { return _s.basePrice(item); };
+    inputs.stockOf = [this](const db::ItemView& item) { return _s.stockOf(item); };
     inputs.takesOut = true;
     _tiles = new ItemTilePanel(std::move(inputs));
     _tiles->setObjectName(QStringLiteral("touchTilePanel"));
@@ -227,7 +227,7 @@ void TouchSalePage::_leavePage()
     if (_s.cart.empty())
         return;
     // The screen is going: the write is started and not waited for.
-    const QString text = HeldTicket::encode(_s._toJson());
+    const QString text = HeldTicket::encode(_s.toJson());
     QFuture<void> write = _s.ticketId ? db().posting().updateHeld(*_s.ticketId, text)
                                       : QFuture<void>(db().posting().holdInvoice(22, QString(), text));
     Flow(QCoreApplication::instance(), [](std::exception_ptr error) { ErrorReport::report(error); })
@@ -260,7 +260,7 @@ QFuture<QString> TouchSalePage::_unitName(const db::ItemView& item)
 QFuture<void> TouchSalePage::_add(
     const db::ItemView& item, std::optional<double> price, std::optional<double> qty)
 {
-    const double p = price ? *price : _s._price(item);
+    const double p = price ? *price : _s.basePrice(item);
     if (!TouchSaleState::weighed(item) || qty) {
         _s.addLine(item, qty.value_or(1), p);
         rebuild();
@@ -312,7 +312,7 @@ QFuture<void> TouchSalePage::_tapChip(size_t index)
 
 void TouchSalePage::_dec(size_t index)
 {
-    _s._dec(index);
+    _s.dec(index);
     rebuild();
 }
 
@@ -370,7 +370,8 @@ QFuture<void> TouchSalePage::_addByLabel(const QString& code, const ScaleScan& l
             ScaleScan scan = label;
             if (scan.mode == 2 && _s.rate > 0)
                 scan.value = scan.value / _s.rate;
-            const auto [quantity, price] = ScaleBarcode::quantityFor(scan, item->digits(), _s._price(*item));
+            const auto [quantity, price]
+                = ScaleBarcode::quantityFor(scan, item->digits(), _s.basePrice(*item));
             if (quantity > 0)
                 return _add(*item, price, quantity);
             ContextX::snack(this, TouchT::noWeight.of(l()));
@@ -383,13 +384,13 @@ QFuture<void> TouchSalePage::_addByLabel(const QString& code, const ScaleScan& l
 
 void TouchSalePage::_setCurrency(std::optional<db::Currency> currency, std::optional<double> rate)
 {
-    _s._setCurrency(std::move(currency), rate);
+    _s.setCurrency(std::move(currency), rate);
     rebuild();
 }
 
 void TouchSalePage::_changeCurrency(const db::Currency& currency)
 {
-    _s._changeCurrency(currency);
+    _s.changeCurrency(currency);
     rebuild();
 }
 
@@ -415,7 +416,7 @@ QFuture<void> TouchSalePage::_initCurrency()
         .then([this, currencies](const std::optional<db::Currency>& currency) {
             _s.currencies = *currencies;
             if (_s.cart.empty() && !_s.ticketId)
-                _s._setCurrency(currency);
+                _s.setCurrency(currency);
             rebuild();
             return _loadStock();
         })
@@ -553,7 +554,7 @@ void TouchSalePage::_postDisplay()
     if (!_s.displayHeld || _s.busy)
         return;
     // Moved on to the display service: a cart change copies no line.
-    CartSnapshot cart = _s._snapshot(symbol());
+    CartSnapshot cart = _s.snapshot(symbol());
     QPointer<TouchSalePage> self(this);
     QTimer::singleShot(0, this, [self, cart = std::move(cart)]() mutable {
         if (self && self->isVisible() && !self->_s.busy)

@@ -54,32 +54,7 @@ public:
     // The code the scan button asks for; the scan page unless a test puts in another.
     std::function<QFuture<std::optional<QString>>(const ControlContext&)> scanCode;
 
-    // ---- The cart
-    QFuture<void> _add(const db::ItemView& item, std::optional<double> price = std::nullopt,
-        std::optional<double> qty = std::nullopt);
-    QFuture<void> _scan();
-    QFuture<void> _tapChip(size_t line);
-    void _dec(size_t line);
-    void _clear();
-    double _price(const db::ItemView& item) const { return _s._price(item); }
-    std::optional<double> _stockOf(const db::ItemView& item) const { return _s._stockOf(item); }
-    QFuture<QString> _unitName(const db::ItemView& item);
-    std::vector<ScalePattern> _patterns() const;
     QString symbol() const;
-
-    // ---- The currency and the stock
-    void _setCurrency(std::optional<db::Currency> currency, std::optional<double> rate = std::nullopt);
-    QFuture<void> _initCurrency();
-    void _changeCurrency(const db::Currency& currency);
-    QFuture<void> _loadStock();
-
-    // ---- The tickets
-    TicketJson _toJson() const { return _s._toJson(); }
-    QFuture<void> _persist();
-    QFuture<void> _loadTicket(std::optional<qint64> hid);
-    QFuture<void> _switch(std::optional<qint64> hid);
-    QFuture<void> _deleteTicket(const db::HeldInvoice& ticket);
-    QFuture<void> _checkout();
 
     // ---- The screen
     void rebuild();
@@ -144,6 +119,34 @@ private:
     QLabel* _summary = nullptr;
     QPushButton* _clearButton = nullptr;
     QPushButton* _checkoutButton = nullptr;
+
+private:
+    QFuture<QString> _unitName(const db::ItemView& item);
+    std::vector<ScalePattern> _patterns() const;
+    QFuture<void> _initCurrency();
+    // ---- The tickets
+    TicketJson _toJson() const { return _s.toJson(); }
+    QFuture<void> _loadTicket(std::optional<qint64> hid);
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // ---- The cart
+    QFuture<void> _add(const db::ItemView& item, std::optional<double> price = std::nullopt,
+        std::optional<double> qty = std::nullopt);
+    QFuture<void> _scan();
+    QFuture<void> _tapChip(size_t line);
+    void _dec(size_t line);
+    void _clear();
+    double _price(const db::ItemView& item) const { return _s.basePrice(item); }
+    std::optional<double> _stockOf(const db::ItemView& item) const { return _s.stockOf(item); }
+    // ---- The currency and the stock
+    void _setCurrency(std::optional<db::Currency> currency, std::optional<double> rate = std::nullopt);
+    void _changeCurrency(const db::Currency& currency);
+    QFuture<void> _loadStock();
+    QFuture<void> _persist();
+    QFuture<void> _switch(std::optional<qint64> hid);
+    QFuture<void> _deleteTicket(const db::HeldInvoice& ticket);
+    QFuture<void> _checkout();
 };
 
 } // namespace tavlo

@@ -24,7 +24,7 @@ void TouchSalePage::_unbusy()
 QFuture<void> TouchSalePage::_persist()
 {
     if (!_s.cart.empty()) {
-        const QString text = HeldTicket::encode(_s._toJson());
+        const QString text = HeldTicket::encode(_s.toJson());
         if (_s.ticketId) {
             return _partFlow()
                 .then([this, hid = *_s.ticketId, text] { return db().posting().updateHeld(hid, text); })
@@ -70,9 +70,9 @@ void TouchSalePage::_applyTicket(const TouchTicket& ticket, const std::optional<
     _s.extra = ticket.extra;
     // A stored rate belongs to the currency it was written for; without it the list rate counts.
     if (found)
-        _s._setCurrency(found, ticket.rate());
+        _s.setCurrency(found, ticket.rate());
     else
-        _s._setCurrency(main);
+        _s.setCurrency(main);
     _s.cart.clear();
     for (size_t i = 0; i < ticket.lines.size() && i < items.size(); ++i) {
         if (!items[i])

@@ -72,29 +72,6 @@ public:
     bool _loading = true;
     bool _busy = false;
 
-    // ---- The operations.
-    QFuture<void> _load();
-    QFuture<void> _refreshStock();
-    // Opens the item picker over the source store and adds the picked item.
-    QFuture<void> _add();
-    QFuture<void> _addItem(const db::ItemView& item);
-    QFuture<void> _save();
-    QFuture<void> _delete();
-    QFuture<void> _receive();
-    QFuture<void> _returnRest();
-    QFuture<void> _reload();
-    QFuture<void> _print(bool share);
-    bool _editable() const;
-    // The printed sheet of the transfer as saved; none for a new one.
-    std::optional<ReportTable> _table() const;
-
-    void _setFrom(qint64 wid);
-    void _setTo(qint64 wid);
-    void _setDate(const QDateTime& date);
-    void _setUnit(size_t line, int optionIndex);
-    void _setQty(size_t line, const QString& text);
-    void _removeLine(size_t line);
-
     // Where the printed sheet goes; `TablePdf::make` unless a test puts in its own.
     void setPdfMaker(PdfMaker maker) { _pdfMaker = std::move(maker); }
     DatePicker& datePicker() const { return *_datePicker; }
@@ -157,6 +134,32 @@ private:
     QPushButton* _receiveButton = nullptr;
     QPushButton* _returnButton = nullptr;
     QList<QLabel*> _lineLabels;
+
+private:
+    // ---- The operations.
+    QFuture<void> _load();
+    // Opens the item picker over the source store and adds the picked item.
+    QFuture<void> _add();
+    QFuture<void> _reload();
+    QFuture<void> _print(bool share);
+    void _setTo(qint64 wid);
+    void _setDate(const QDateTime& date);
+    void _removeLine(size_t line);
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    QFuture<void> _refreshStock();
+    QFuture<void> _addItem(const db::ItemView& item);
+    QFuture<void> _save();
+    QFuture<void> _delete();
+    QFuture<void> _receive();
+    QFuture<void> _returnRest();
+    bool _editable() const;
+    // The printed sheet of the transfer as saved; none for a new one.
+    std::optional<ReportTable> _table() const;
+    void _setFrom(qint64 wid);
+    void _setUnit(size_t line, int optionIndex);
+    void _setQty(size_t line, const QString& text);
 };
 
 } // namespace tavlo

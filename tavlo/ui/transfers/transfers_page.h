@@ -48,10 +48,6 @@ public:
     QLabel* emptyLabel() const { return _empty; }
     QPushButton* newButton() const { return addButton(); }
 
-    // Opens the transfer of row `index`, or a new one.
-    void _open(int index);
-    void _newTransfer();
-
 protected:
     void load() override;
     void rowClicked(int row) override;
@@ -66,6 +62,14 @@ private:
     bool _answered = false;
     RowModel<db::TransferSummary>* _model = nullptr;
     QLabel* _empty = nullptr;
+
+private:
+    void _newTransfer();
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    // Opens the transfer of row `index`, or a new one.
+    void _open(int index);
 };
 
 } // namespace tavlo

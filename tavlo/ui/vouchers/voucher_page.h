@@ -56,17 +56,6 @@ public:
 
     VoucherState& state() { return _state; }
     const VoucherState& state() const { return _state; }
-    // ---- The operations; each future finishes once the operation ended, however it ended.
-    QFuture<void> _load();
-    void _setCurrency(const std::optional<db::Currency>& currency, double rate = 0);
-    void _setParty(const std::optional<db::Party>& party);
-    void _setTarget(VoucherTarget target);
-    QFuture<void> _pickInvoice();
-    QFuture<void> _pickParty();
-    QFuture<void> _pickExpense();
-    QFuture<void> _save(bool printAfter = false);
-    QFuture<void> _print();
-    QFuture<void> _delete();
 
     // The text of the linked-invoice field.
     QString linkText() const;
@@ -149,6 +138,22 @@ private:
     QString _linkFound;
     QPushButton* _saveButton = nullptr;
     QPushButton* _savePrintButton = nullptr;
+
+private:
+    // ---- The operations; each future finishes once the operation ended, however it ended.
+    QFuture<void> _load();
+    QFuture<void> _pickParty();
+
+public:
+    // Test hooks: used only by the tests and the timing tools; not for the program's own code.
+    void _setCurrency(const std::optional<db::Currency>& currency, double rate = 0);
+    void _setParty(const std::optional<db::Party>& party);
+    void _setTarget(VoucherTarget target);
+    QFuture<void> _pickInvoice();
+    QFuture<void> _pickExpense();
+    QFuture<void> _save(bool printAfter = false);
+    QFuture<void> _print();
+    QFuture<void> _delete();
 };
 
 } // namespace tavlo

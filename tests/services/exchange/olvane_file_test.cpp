@@ -161,9 +161,9 @@ TEST(OlvaneImportValues, TextFormKeepsWholeNumbersApartFromReals)
         { "obj", "{\"a\":1}" },
     };
     for (const auto& [key, text] : cases)
-        EXPECT_EQ(OlvaneImport::_s0(row, key), text) << key;
-    EXPECT_EQ(OlvaneImport::_s0(nullptr), "");
-    EXPECT_EQ(OlvaneImport::_s0(Json::array(), "int"), "") << "a row that is no object";
+        EXPECT_EQ(OlvaneImport::s0(row, key), text) << key;
+    EXPECT_EQ(OlvaneImport::s0(nullptr), "");
+    EXPECT_EQ(OlvaneImport::s0(Json::array(), "int"), "") << "a row that is no object";
 }
 
 TEST(OlvaneImportValues, NumbersReadFromNumbersAndTexts)
@@ -206,14 +206,14 @@ TEST(OlvaneImportValues, NumbersReadFromNumbersAndTexts)
 TEST(OlvaneImportValues, RowsAreTheObjectsOfAnArrayAndEqIgnoresCase)
 {
     const Json file = Json::parse(R"({"a": [1, {"x": 1}, "s", null, [], {"x": 2}], "o": {"x": 1}, "n": 3})");
-    const auto rows = OlvaneImport::_rows(file, "a");
+    const auto rows = OlvaneImport::rows(file, "a");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ((*rows[0])["x"], 1);
     EXPECT_EQ((*rows[1])["x"], 2);
-    EXPECT_TRUE(OlvaneImport::_rows(file, "o").empty());
-    EXPECT_TRUE(OlvaneImport::_rows(file, "n").empty());
-    EXPECT_TRUE(OlvaneImport::_rows(file, "missing").empty());
-    EXPECT_TRUE(OlvaneImport::_rows(Json::array(), "a").empty());
+    EXPECT_TRUE(OlvaneImport::rows(file, "o").empty());
+    EXPECT_TRUE(OlvaneImport::rows(file, "n").empty());
+    EXPECT_TRUE(OlvaneImport::rows(file, "missing").empty());
+    EXPECT_TRUE(OlvaneImport::rows(Json::array(), "a").empty());
 
     EXPECT_TRUE(OlvaneImport::_eq("ABC-def", "abc-DEF"));
     EXPECT_TRUE(OlvaneImport::_eq(QStringLiteral("Ärger"), QStringLiteral("ärger")));

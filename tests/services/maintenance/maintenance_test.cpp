@@ -156,7 +156,7 @@ TEST(MaintenanceRules, NamesCodesAndNumbers)
         { "شاي", "شاي" },
     };
     for (const auto& c : names)
-        EXPECT_EQ(Maintenance::_cleanName(QString::fromUtf8(c.raw)), QString::fromUtf8(c.name)) << c.raw;
+        EXPECT_EQ(Maintenance::cleanName(QString::fromUtf8(c.raw)), QString::fromUtf8(c.name)) << c.raw;
 
     const struct {
         const char* raw;
@@ -168,16 +168,16 @@ TEST(MaintenanceRules, NamesCodesAndNumbers)
         { "abc", "abc" },
     };
     for (const auto& c : codes)
-        EXPECT_EQ(Maintenance::_cleanCode(QString::fromUtf8(c.raw)), QString::fromUtf8(c.code)) << c.raw;
+        EXPECT_EQ(Maintenance::cleanCode(QString::fromUtf8(c.raw)), QString::fromUtf8(c.code)) << c.raw;
 
-    EXPECT_EQ(Maintenance::_numberOf(SqlValue(qint64(7))), 7.0);
-    EXPECT_EQ(Maintenance::_numberOf(SqlValue(2.5)), 2.5);
-    EXPECT_EQ(Maintenance::_numberOf(SqlValue(QStringLiteral("1,250.5"))), 1250.5);
-    EXPECT_EQ(Maintenance::_numberOf(SqlValue(QStringLiteral("١٢"))), 12.0);
-    EXPECT_FALSE(Maintenance::_numberOf(SqlValue(QStringLiteral("NaN"))));
-    EXPECT_FALSE(Maintenance::_numberOf(SqlValue(QStringLiteral("1e999"))));
-    EXPECT_FALSE(Maintenance::_numberOf(SqlValue(std::numeric_limits<double>::infinity())));
-    EXPECT_FALSE(Maintenance::_numberOf(SqlValue()));
+    EXPECT_EQ(Maintenance::numberOf(SqlValue(qint64(7))), 7.0);
+    EXPECT_EQ(Maintenance::numberOf(SqlValue(2.5)), 2.5);
+    EXPECT_EQ(Maintenance::numberOf(SqlValue(QStringLiteral("1,250.5"))), 1250.5);
+    EXPECT_EQ(Maintenance::numberOf(SqlValue(QStringLiteral("١٢"))), 12.0);
+    EXPECT_FALSE(Maintenance::numberOf(SqlValue(QStringLiteral("NaN"))));
+    EXPECT_FALSE(Maintenance::numberOf(SqlValue(QStringLiteral("1e999"))));
+    EXPECT_FALSE(Maintenance::numberOf(SqlValue(std::numeric_limits<double>::infinity())));
+    EXPECT_FALSE(Maintenance::numberOf(SqlValue()));
 }
 
 TEST(MaintenanceKinds, NamesOrderAndFixable)

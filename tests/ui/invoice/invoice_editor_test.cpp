@@ -52,8 +52,8 @@ TEST_F(InvoiceEditorTest, ANewDocumentStartsWithTheDefaultsOfItsType)
     QObject::connect(&e, &InvoiceEditor::codeFocusRequested, [&] { ++focus; });
     spinFor(20);
     // The focus request was sent right after the load, before this connection: ask again.
-    await(e._defaults());
-    e._doneLoading();
+    await(e.defaults());
+    e.doneLoading();
     spinUntil([&] { return focus > 0; });
     EXPECT_EQ(focus, 1);
 }
@@ -142,7 +142,7 @@ TEST_F(InvoiceEditorTest, AStoredInvoiceLoadsBackInItsUnitsCurrencyAndDiscount)
     // A party in another currency leaves the stored currency as it is.
     const qint64 other = party(QStringLiteral("آخر"), 0, addCurrency("EUR", 3));
     state->currencies = await(database->ledger().currencies());
-    e._setParty(partyRow(other));
+    e.setParty(partyRow(other));
     EXPECT_EQ(state->cur->cid, usd);
     EXPECT_EQ(snack(), "Currency kept as chosen (USD).");
 }
@@ -180,7 +180,7 @@ TEST_F(InvoiceEditorTest, AFailedLoadShowsTheErrorAndDoesNotStayLoading)
     EXPECT_FALSE(state->loading);
     EXPECT_TRUE(snack().startsWith("Could not open the invoice: ")) << snack().toStdString();
     EXPECT_TRUE(e.readOnly()) << "a stored invoice that did not load is not saved over";
-    await(e._save());
+    await(e.save());
     EXPECT_EQ(snack(), "The invoice did not open completely: it cannot be saved");
     delete page;
 
@@ -196,14 +196,14 @@ TEST_F(InvoiceEditorTest, ACurrencyChangeRepricesAndMovesTheEmptyPaymentRows)
     const qint64 four = addCurrency("FOUR", 4);
     InvoiceEditor& e = openEditor(22);
     state->currencies = await(database->ledger().currencies());
-    state->_setCurrency(currencyRow(two));
+    state->setCurrency(currencyRow(two));
     addLine(boxItem(), 1, 10, 3);
     state->invDisCtl = "6";
     state->deliveryFeeCtl = "8";
     state->paidRows.clear();
     state->paidRows.emplace_back(two, "");
     state->paidRows.emplace_back(two, "3");
-    e._changeCurrency(currencyRow(four));
+    e.changeCurrency(currencyRow(four));
     EXPECT_EQ(state->rate, 4.0);
     EXPECT_EQ(state->lines[0].price, 5.0);
     EXPECT_EQ(state->lines[0].disAmt, 1.5);
@@ -218,7 +218,7 @@ TEST_F(InvoiceEditorTest, ACurrencyChangeRepricesAndMovesTheEmptyPaymentRows)
     // A percent header discount stays as it is.
     state->invDisPct = true;
     state->invDisCtl = "10";
-    e._changeCurrency(currencyRow(two), false);
+    e.changeCurrency(currencyRow(two), false);
     EXPECT_EQ(state->invDisCtl, "10");
     EXPECT_EQ(state->lines[0].price, 10.0);
 }
@@ -233,21 +233,21 @@ TEST_F(InvoiceEditorTest, ThePartyCurrencyIsFollowedUntilOneIsChosenByHand)
     state->currencies = await(database->ledger().currencies());
     addLine(boxItem(), 1, 8);
 
-    e._setParty(partyRow(inTwo));
+    e.setParty(partyRow(inTwo));
     EXPECT_EQ(state->cur->cid, two);
     EXPECT_EQ(state->lines[0].price, 4.0) << "8 in the main currency at rate 1 is 4 at rate 2";
     EXPECT_FALSE(state->curManual);
-    e._setParty(partyRow(inFour));
+    e.setParty(partyRow(inFour));
     EXPECT_EQ(state->cur->cid, four);
     EXPECT_EQ(state->lines[0].price, 2.0);
 
-    e._changeCurrency(currencyRow(two));
-    e._setParty(partyRow(inFour));
+    e.changeCurrency(currencyRow(two));
+    e.setParty(partyRow(inFour));
     EXPECT_EQ(state->cur->cid, two);
     EXPECT_EQ(state->party->mid, inFour);
     EXPECT_EQ(snack(), "Currency kept as chosen (TWO).");
     settings->setLocale("ar");
-    e._setParty(partyRow(inFour));
+    e.setParty(partyRow(inFour));
     EXPECT_EQ(snack(), "بقيت العملة كما اخترتها (TWO).");
 }
 
@@ -255,10 +255,10 @@ TEST_F(InvoiceEditorTest, ATypedRateIsKeptWithoutRepricing)
 {
     InvoiceEditor& e = openEditor(22);
     addLine(boxItem(), 1, 10);
-    e._rateTyped(0);
-    e._rateTyped(-3);
+    e.rateTyped(0);
+    e.rateTyped(-3);
     EXPECT_FALSE(state->rateByHand);
-    e._rateTyped(1.5);
+    e.rateTyped(1.5);
     EXPECT_EQ(state->rate, 1.5);
     EXPECT_TRUE(state->rateByHand);
     EXPECT_EQ(state->lines[0].price, 10.0);
@@ -270,12 +270,12 @@ TEST_F(InvoiceEditorTest, TheDiscountModeFlipsTheTextOnTheTaxedBase)
     addLine(boxItem(), 4, 50);
     state->invDisPct = false;
     state->invDisCtl = "20";
-    e._setInvDisMode(false);
+    e.setInvDisMode(false);
     EXPECT_EQ(state->invDisCtl, "20");
-    e._setInvDisMode(true);
+    e.setInvDisMode(true);
     EXPECT_TRUE(state->invDisPct);
     EXPECT_EQ(state->invDisCtl, "10");
-    e._setInvDisMode(false);
+    e.setInvDisMode(false);
     EXPECT_EQ(state->invDisCtl, "20");
 }
 
@@ -301,7 +301,7 @@ TEST_F(InvoiceEditorTest, TheReturnLinkIsChosenClearedOrKept)
     EXPECT_EQ(state->wid, main);
     spinUntil([&] { return state->storeStockWid == main; });
 
-    QFuture<void> pick = e._pickReturnLink();
+    QFuture<void> pick = e.pickReturnLink();
     QDialog* list = waitDialog("returnLinkDialog");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->windowTitle(), "Linked invoice");
@@ -315,13 +315,13 @@ TEST_F(InvoiceEditorTest, TheReturnLinkIsChosenClearedOrKept)
     spinUntil([&] { return state->storeStockWid == second; });
     EXPECT_EQ(state->storeStock->value(box.mat.mid), -1.0);
 
-    pick = e._pickReturnLink();
+    pick = e.pickReturnLink();
     spinUntil([&] { return host.dialogs.size() == 2 && host.last(); });
     host.last()->reject();
     await(pick);
     EXPECT_EQ(state->retGuid, linked.guid) << "dismissing changes nothing";
 
-    pick = e._pickReturnLink();
+    pick = e.pickReturnLink();
     spinUntil([&] { return host.dialogs.size() == 3 && host.last(); });
     press(host.last(), "linkOption0");
     await(pick);
@@ -409,7 +409,7 @@ TEST_F(InvoiceEditorTest, TheReceiptCarriesTheDocumentAndItsPayment)
     settings->setShopName("Shop");
     InvoiceEditor& e = openEditor(22);
     state->currencies = await(database->ledger().currencies());
-    state->_setCurrency(currencyRow(usd));
+    state->setCurrency(currencyRow(usd));
     addLine(box, 2, 10, 1);
     state->lines[0].answers = { db::XAnswer { 1, 2, "red", 0 } };
     state->paidRows.clear();
@@ -447,10 +447,10 @@ TEST_F(InvoiceEditorTest, PrintsGoWhereThePaperSaysAndFailuresAreShown)
 {
     settings->setPrintCopies(2);
     InvoiceEditor& e = openEditor(20);
-    await(e._print());
-    await(e._print(QStringLiteral("pdf")));
+    await(e.print());
+    await(e.print(QStringLiteral("pdf")));
     settings->setPrintPaper("a4");
-    await(e._print());
+    await(e.print());
     ASSERT_EQ(printed.size(), 3u);
     EXPECT_EQ(printed[0].paper, "thermal");
     EXPECT_EQ(printed[0].copies, 2);
@@ -461,11 +461,11 @@ TEST_F(InvoiceEditorTest, PrintsGoWhereThePaperSaysAndFailuresAreShown)
     // The program's own output reaches the print dialog of the screen for A4 and the save dialog
     // for a shared PDF.
     e.output = InvoiceOutput::standard(page);
-    QFuture<void> onPaper = e._print(QStringLiteral("a4"));
+    QFuture<void> onPaper = e.print(QStringLiteral("a4"));
     EXPECT_NE(waitDialog("printDialog"), nullptr);
     host.last()->reject();
     await(onPaper);
-    QFuture<void> shared = e._print(QStringLiteral("pdf"));
+    QFuture<void> shared = e.print(QStringLiteral("pdf"));
     EXPECT_NE(waitDialog("saveDialog"), nullptr);
     host.last()->reject();
     await(shared);
@@ -474,7 +474,7 @@ TEST_F(InvoiceEditorTest, PrintsGoWhereThePaperSaysAndFailuresAreShown)
     e.output.a4 = [](const Settings&, const ReceiptDoc&, int, bool) {
         return db::failedFuture<void>(std::make_exception_ptr(AppError(QStringLiteral("paper jam"))));
     };
-    await(e._print());
+    await(e.print());
     EXPECT_TRUE(snack().startsWith("Printing failed: ")) << snack().toStdString();
     EXPECT_TRUE(log().contains("paper jam"));
 }

@@ -70,7 +70,7 @@ TEST_F(InvoiceLinesTest, RepeatedCountedItemsMergeWeighedItemsAndOtherUnitsDoNot
     const db::ItemView cheese = saveItem(QStringLiteral("جبنة"), QStringLiteral("222"), 2500, true);
 
     for (int i = 0; i < 3; ++i)
-        await(lines()._tapTile(soap));
+        await(lines().tapTile(soap));
     ASSERT_EQ(s.lines.size(), 1u);
     EXPECT_EQ(s.lines[0].qty, 3.0);
     EXPECT_EQ(s.lines[0].unitNo, 1);
@@ -84,8 +84,8 @@ TEST_F(InvoiceLinesTest, RepeatedCountedItemsMergeWeighedItemsAndOtherUnitsDoNot
     EXPECT_EQ(focusRequests, 3);
 
     weighWith({ 0.75, 1.2 });
-    await(lines()._tapTile(cheese));
-    await(lines()._tapTile(cheese));
+    await(lines().tapTile(cheese));
+    await(lines().tapTile(cheese));
     ASSERT_EQ(s.lines.size(), 3u);
     EXPECT_EQ(s.lines[1].qty, 0.75);
     EXPECT_EQ(s.lines[2].qty, 1.2);
@@ -94,7 +94,7 @@ TEST_F(InvoiceLinesTest, RepeatedCountedItemsMergeWeighedItemsAndOtherUnitsDoNot
     EXPECT_EQ(asked[0].price, 2500.0);
     EXPECT_EQ(asked[0].sym, QStringLiteral("ل.س"));
     // A cancelled weighing adds nothing, and the focus still goes back.
-    await(lines()._tapTile(cheese));
+    await(lines().tapTile(cheese));
     EXPECT_EQ(s.lines.size(), 3u);
     EXPECT_EQ(focusRequests, 6);
 
@@ -117,7 +117,7 @@ TEST_F(InvoiceLinesTest, RepeatedCountedItemsMergeWeighedItemsAndOtherUnitsDoNot
     EXPECT_EQ(s.lines[5].qty, 2.0);
     EXPECT_EQ(s.lines[5].price, 9.5);
     // A later tap raises the first base-unit line of the item, not the newest.
-    await(lines()._tapTile(soap));
+    await(lines().tapTile(soap));
     EXPECT_EQ(s.lines[0].qty, 4.0);
     EXPECT_EQ(s.lines[5].qty, 2.0);
     EXPECT_EQ(s.unitCache.count(soap.mat.mid), 1u);
@@ -129,7 +129,7 @@ TEST_F(InvoiceLinesTest, TapOnATileEmptiesTheCodeField)
     const db::ItemView soap = saveItem(QStringLiteral("صابون"), QStringLiteral("111"), 10);
     s.codeCtl = QStringLiteral("صا");
     const int before = changes;
-    await(lines()._tapTile(soap));
+    await(lines().tapTile(soap));
     EXPECT_EQ(s.codeCtl, QString());
     EXPECT_EQ(changes, before + 2) << "the new line, then the emptied field";
     EXPECT_EQ(focusRequests, 1);
@@ -156,17 +156,17 @@ TEST_F(InvoiceLinesTest, PricesFollowTheDocumentTypeAndRate)
         SCOPED_TRACE(testing::Message() << "type " << c.type << " rate " << c.rate << " unit " << c.unit);
         InvoiceState& s = open(c.type);
         s.rate = c.rate;
-        EXPECT_DOUBLE_EQ(s._priceFor(box, units[size_t(c.unit - 1)]), c.price);
+        EXPECT_DOUBLE_EQ(s.priceFor(box, units[size_t(c.unit - 1)]), c.price);
     }
     // A second unit without its own price is the sale price times the factor.
     const db::ItemView plain = packedItem(3, 1, 6, 0);
     InvoiceState& sale = open(22);
-    EXPECT_DOUBLE_EQ(sale._priceFor(plain, await(database->catalogue().unitOptions(plain))[1]), 18);
+    EXPECT_DOUBLE_EQ(sale.priceFor(plain, await(database->catalogue().unitOptions(plain))[1]), 18);
 
     // Tiles show the sale price over the rate whatever the type.
     InvoiceState& purchase = open(20);
     purchase.rate = 1500;
-    EXPECT_DOUBLE_EQ(purchase._tilePrice(box), 6.67);
+    EXPECT_DOUBLE_EQ(purchase.tilePrice(box), 6.67);
 }
 
 TEST_F(InvoiceLinesTest, TaxRateOfANewLineFollowsTheSettingAndTheSide)
@@ -175,12 +175,12 @@ TEST_F(InvoiceLinesTest, TaxRateOfANewLineFollowsTheSettingAndTheSide)
     item.mat.taxRate = 15;
     item.mat.taxRate2 = 5;
     for (int type : { 20, 21, 22, 23 })
-        EXPECT_EQ(open(type)._rateFor(item), 0.0) << "tax off, type " << type;
+        EXPECT_EQ(open(type).rateFor(item), 0.0) << "tax off, type " << type;
     settings->setTaxEnabled(true);
-    EXPECT_EQ(open(20)._rateFor(item), 5.0);
-    EXPECT_EQ(open(21)._rateFor(item), 5.0);
-    EXPECT_EQ(open(22)._rateFor(item), 15.0);
-    EXPECT_EQ(open(23)._rateFor(item), 15.0);
+    EXPECT_EQ(open(20).rateFor(item), 5.0);
+    EXPECT_EQ(open(21).rateFor(item), 5.0);
+    EXPECT_EQ(open(22).rateFor(item), 15.0);
+    EXPECT_EQ(open(23).rateFor(item), 15.0);
 }
 
 TEST_F(InvoiceLinesTest, StockFiguresAreInBaseUnits)
@@ -189,8 +189,8 @@ TEST_F(InvoiceLinesTest, StockFiguresAreInBaseUnits)
         EXPECT_TRUE(InvoiceState::takesOut(type)) << type;
     for (int type : { 20, 23, 0, 7 })
         EXPECT_FALSE(InvoiceState::takesOut(type)) << type;
-    EXPECT_TRUE(open(22)._takesOut());
-    EXPECT_FALSE(open(23)._takesOut());
+    EXPECT_TRUE(open(22).takesOutStock());
+    EXPECT_FALSE(open(23).takesOutStock());
 
     InvoiceState& s = open(22);
     db::ItemView a = handItem(1, QStringLiteral("أ"), 1);
@@ -199,9 +199,9 @@ TEST_F(InvoiceLinesTest, StockFiguresAreInBaseUnits)
     s.lines.emplace_back(a, 2, 12.0, std::nullopt, QStringLiteral("كرتونة"), 2, 1, 0);
     s.lines.emplace_back(a, 1, 1.0, std::nullopt, QStringLiteral("قطعة"), 3, 1, 0);
     s.lines.emplace_back(b, 1, 1.0, std::nullopt, QStringLiteral("قطعة"), 1.5, 1, 0);
-    EXPECT_EQ(s._inInvoice(a), 27.0);
-    EXPECT_EQ(s._inInvoice(handItem(3, QStringLiteral("ج"), 1)), 0.0);
-    EXPECT_EQ(s._takenByItem(), (std::map<qint64, double> { { 1, 27.0 }, { 2, 1.5 } }));
+    EXPECT_EQ(s.inInvoice(a), 27.0);
+    EXPECT_EQ(s.inInvoice(handItem(3, QStringLiteral("ج"), 1)), 0.0);
+    EXPECT_EQ(s.takenByItem(), (std::map<qint64, double> { { 1, 27.0 }, { 2, 1.5 } }));
 
     // One store: the stock over all stores.
     db::Store main;
@@ -210,24 +210,24 @@ TEST_F(InvoiceLinesTest, StockFiguresAreInBaseUnits)
     db::Store second;
     second.wid = 2;
     s.stores = { main };
-    EXPECT_EQ(s._stockOf(a), 40.0);
+    EXPECT_EQ(s.stockOf(a), 40.0);
     db::ItemView service = a;
     service.mat.isMat = 11;
-    EXPECT_EQ(s._stockOf(service), std::nullopt);
+    EXPECT_EQ(s.stockOf(service), std::nullopt);
 
     // Two stores: nothing until the document's store is read.
     s.stores = { main, second };
-    EXPECT_EQ(s._stockOf(a), std::nullopt);
+    EXPECT_EQ(s.stockOf(a), std::nullopt);
     s.storeStock = QMap<qint64, double> { { 1, 7.0 } };
     s.storeStockWid = 2;
-    EXPECT_EQ(s._stockOf(a), std::nullopt) << "read for another store";
+    EXPECT_EQ(s.stockOf(a), std::nullopt) << "read for another store";
     s.storeStockWid = 1;
-    EXPECT_EQ(s._stockOf(a), 7.0) << "a document without a store shows the main store";
-    EXPECT_EQ(s._stockOf(b), 0.0);
+    EXPECT_EQ(s.stockOf(a), 7.0) << "a document without a store shows the main store";
+    EXPECT_EQ(s.stockOf(b), 0.0);
     s.wid = 2;
-    EXPECT_EQ(s._stockOf(a), std::nullopt);
+    EXPECT_EQ(s.stockOf(a), std::nullopt);
     s.storeStockWid = 2;
-    EXPECT_EQ(s._stockOf(a), 7.0);
+    EXPECT_EQ(s.stockOf(a), 7.0);
 }
 
 TEST_F(InvoiceLinesTest, StockLineNamesTheBaseUnitForALargerUnit)
@@ -238,30 +238,30 @@ TEST_F(InvoiceLinesTest, StockLineNamesTheBaseUnitForALargerUnit)
     const auto en = lookupL(QLocale(QStringLiteral("en")));
     const QString lri = QChar(0x2066);
     const QString pdi = QChar(0x2069);
-    EXPECT_EQ(lines()._stockLine(*en, box, false, 5), QStringLiteral("In stock: ") + lri + "5" + pdi)
+    EXPECT_EQ(lines().stockLine(*en, box, false, 5), QStringLiteral("In stock: ") + lri + "5" + pdi)
         << "no units read yet";
-    await(lines()._units(box));
+    await(lines().unitsOf(box));
     EXPECT_EQ(
-        lines()._stockLine(*en, box, false, 5), QStringLiteral("In stock: ") + lri + "5" + pdi + " قطعة");
-    EXPECT_EQ(lines()._stockLine(*en, box, true, 5), QStringLiteral("In stock: ") + lri + "5" + pdi);
+        lines().stockLine(*en, box, false, 5), QStringLiteral("In stock: ") + lri + "5" + pdi + " قطعة");
+    EXPECT_EQ(lines().stockLine(*en, box, true, 5), QStringLiteral("In stock: ") + lri + "5" + pdi);
     cheese.mat.scaleDigits = 2;
     const auto ar = lookupL(QLocale(QStringLiteral("ar")));
-    EXPECT_EQ(lines()._stockLine(*ar, cheese, true, 1.5), QStringLiteral("المتوفر: ") + lri + "1.50" + pdi);
+    EXPECT_EQ(lines().stockLine(*ar, cheese, true, 1.5), QStringLiteral("المتوفر: ") + lri + "1.50" + pdi);
 }
 
 TEST_F(InvoiceLinesTest, UnitsAndAttributesAreReadOncePerItem)
 {
     InvoiceState& s = open(22);
     const db::ItemView box = packedItem(2, 1, 12, 20);
-    const std::vector<db::UnitOption> units = await(lines()._units(box));
+    const std::vector<db::UnitOption> units = await(lines().unitsOf(box));
     ASSERT_EQ(units.size(), 2u);
     EXPECT_EQ(units[0].index, 1);
     EXPECT_EQ(s.unitCache.at(box.mat.mid), units);
     // The cache answers from then on, even when the item changed meanwhile.
     s.unitCache[box.mat.mid].pop_back();
-    EXPECT_EQ(await(lines()._units(box)).size(), 1u);
+    EXPECT_EQ(await(lines().unitsOf(box)).size(), 1u);
 
-    EXPECT_TRUE(await(lines()._xdefs(box)).empty()) << "an item without attributes";
+    EXPECT_TRUE(await(lines().xdefs(box)).empty()) << "an item without attributes";
     EXPECT_EQ(s.xdefCache.count(box.mat.mid), 1u);
 }
 
@@ -270,18 +270,18 @@ TEST_F(InvoiceLinesTest, SubmittedCodesAddTheirItem)
     InvoiceState& s = open(22);
     const db::ItemView soap = saveItem(QStringLiteral("صابون"), QStringLiteral("111"), 10);
     s.codeCtl = QStringLiteral("  111 ");
-    await(lines()._submitCode());
+    await(lines().submitCode());
     EXPECT_EQ(s.codeCtl, QString());
     ASSERT_EQ(s.lines.size(), 1u);
     EXPECT_EQ(s.lines[0].item.mat.mid, soap.mat.mid);
     EXPECT_EQ(focusRequests, 1);
     s.codeCtl = QStringLiteral("111");
-    await(lines()._submitCode());
+    await(lines().submitCode());
     EXPECT_EQ(s.lines[0].qty, 2.0);
 
     // A blank code only empties the field.
     s.codeCtl = QStringLiteral("   ");
-    await(lines()._submitCode());
+    await(lines().submitCode());
     EXPECT_EQ(s.codeCtl, QString());
     EXPECT_EQ(s.lines.size(), 1u);
     EXPECT_EQ(focusRequests, 2);
@@ -469,14 +469,14 @@ TEST_F(InvoiceLinesTest, SearchOpensTheTileSheetOnANarrowTileWindowElseTheItemSh
         title = titleOf();
         return QtFuture::makeReadyFuture();
     };
-    await(lines()._search());
+    await(lines().search());
     EXPECT_TRUE(takesOut);
     EXPECT_EQ(title, QStringLiteral("Lines: 1  ·  Net 10.00 $"));
     EXPECT_TRUE(host.dialogs.isEmpty());
 
     // A wide window shows the tiles beside the lines: the search is the item sheet.
     s.windowWidth = 1200;
-    QFuture<void> searched = lines()._search();
+    QFuture<void> searched = lines().search();
     ASSERT_TRUE(spinUntil([&] { return !host.dialogs.isEmpty(); }));
     host.last()->reject();
     await(searched);
@@ -508,7 +508,7 @@ TEST_F(InvoiceLinesTest, AWeighedItemTakesTheLiveScalesStableWeight)
     const db::ItemView cheese = saveItem(QStringLiteral("جبنة"), QStringLiteral("222"), 2500, true);
     scale.onReady();
     scale.onReading(scaleReading(true, 0.5004, true));
-    await(lines()._tapTile(cheese));
+    await(lines().tapTile(cheese));
     lastWeighed().reset();
     ASSERT_EQ(s.lines.size(), 1u);
     EXPECT_EQ(s.lines[0].qty, 0.5);

@@ -374,7 +374,7 @@ TEST_F(InvoicePageTest, ASaleTypedThroughTheScreenPostsOneInvoice)
     ASSERT_FALSE(paid->rows().isEmpty());
     QTest::keyClicks(paid->rows().first().amount->input(), QStringLiteral("50"));
     settle();
-    EXPECT_DOUBLE_EQ(screenPage->state()._total(), 40.5);
+    EXPECT_DOUBLE_EQ(screenPage->state().total(), 40.5);
 
     QTest::mouseClick(screenPage->totalsPanel()->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return saved; }))

@@ -194,7 +194,7 @@ TEST_F(InvoiceSaveTest, EachCheckRefusesWithItsMessageInTheUiLanguageAndWritesNo
             SCOPED_TRACE(std::string(c.name) + " " + lang.toStdString());
             InvoiceEditor& e = openEditor(22);
             c.arrange(*this, *state);
-            await(e._save());
+            await(e.save());
             EXPECT_EQ(snack(), c.message(lang));
             EXPECT_FALSE(e.saveRunning());
             EXPECT_FALSE(state->saving);
@@ -211,17 +211,17 @@ TEST_F(InvoiceSaveTest, FoldsOpenForTheChecksThatNameThem)
     InvoiceEditor& e = openEditor(22);
     addLine(service(), 1, 10);
     state->howBill = 2;
-    await(e._save());
+    await(e.save());
     EXPECT_TRUE(state->headerOpen);
     state->howBill = 1;
     state->headerOpen = false;
     state->rate = std::nan("");
-    await(e._save());
+    await(e.save());
     EXPECT_TRUE(state->headerOpen);
     state->rate = 1;
     state->_totalsOpen = false;
     state->invDisCtl = "11";
-    await(e._save());
+    await(e.save());
     EXPECT_TRUE(state->_totalsOpen);
 }
 
@@ -262,7 +262,7 @@ TEST_F(InvoiceSaveTest, LimitsOfTheChecksLetTheSaveThrough)
         closes.clear();
         InvoiceEditor& e = openEditor(22);
         edge.arrange(*this, *state);
-        await(e._save());
+        await(e.save());
         ASSERT_TRUE(state->head);
         EXPECT_EQ(state->head->iNum, number++);
         EXPECT_EQ(closes, std::vector<bool> { true });
@@ -288,7 +288,7 @@ TEST_F(InvoiceSaveTest, WritesTheHeadAndLinesInBaseUnitsAndReopensTheSame)
     state->noteCtl = "  note  ";
     state->invDisPct = true;
     state->invDisCtl = "5";
-    await(e._save());
+    await(e.save());
     ASSERT_TRUE(state->head);
     const db::InvoiceHead h = *await(database->posting().invoiceByGuid(state->head->guid));
     EXPECT_EQ(h.howBill, 2);
@@ -298,7 +298,7 @@ TEST_F(InvoiceSaveTest, WritesTheHeadAndLinesInBaseUnitsAndReopensTheSame)
     EXPECT_EQ(h.disPct, 5.0);
     EXPECT_EQ(h.taxRate, 15.0);
     EXPECT_EQ(h.paidJson, "") << "only a cash sale carries a breakdown";
-    EXPECT_DOUBLE_EQ(h.total, state->_total());
+    EXPECT_DOUBLE_EQ(h.total, state->total());
     const std::vector<db::MatMove> lines = await(database->posting().linesOf(h.guid));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].quant, 24.0);
@@ -316,7 +316,7 @@ TEST_F(InvoiceSaveTest, WritesTheHeadAndLinesInBaseUnitsAndReopensTheSame)
     openEditor(22, h.guid);
     ASSERT_EQ(state->lines.size(), 1u);
     EXPECT_EQ(state->lines[0].lnGuid, lnGuid);
-    await(editor->_save());
+    await(editor->save());
     EXPECT_EQ(nextNumber(22), 2);
     const std::vector<db::MatMove> again = await(database->posting().linesOf(h.guid));
     ASSERT_EQ(again.size(), 1u);
@@ -330,7 +330,7 @@ TEST_F(InvoiceSaveTest, ResavingACreditSaleDoesNotCountItsOwnAmountTwice)
     addLine(service(), 8, 10);
     state->howBill = 2;
     state->party = partyRow(customer);
-    await(first._save());
+    await(first.save());
     ASSERT_EQ(closes, std::vector<bool> { true });
     ASSERT_EQ(await(database->ledger().partyBalance(customer)), 80.0);
     const QString guid = state->head->guid;
@@ -338,7 +338,7 @@ TEST_F(InvoiceSaveTest, ResavingACreditSaleDoesNotCountItsOwnAmountTwice)
 
     closes.clear();
     InvoiceEditor& again = openEditor(22, guid);
-    await(again._save());
+    await(again.save());
     EXPECT_EQ(closes, std::vector<bool> { true }) << snack().toStdString();
 
     // A second sale on the same account still counts what the first one owes.
@@ -348,7 +348,7 @@ TEST_F(InvoiceSaveTest, ResavingACreditSaleDoesNotCountItsOwnAmountTwice)
     addLine(service(), 3, 10);
     state->howBill = 2;
     state->party = partyRow(customer);
-    await(second._save());
+    await(second.save());
     EXPECT_TRUE(closes.empty());
     EXPECT_EQ(snack(), "زبون: balance " + Fmt::money(110) + " over the credit limit " + Fmt::money(100));
 }
@@ -358,12 +358,12 @@ TEST_F(InvoiceSaveTest, ASecondSaveWhileTheFirstWaitsInADialogPostsNothing)
     post(20, soap(), 3, 5);
     InvoiceEditor& e = openEditor(22);
     addLine(soap(), 5, 10);
-    QFuture<void> first = e._save();
+    QFuture<void> first = e.save();
     QDialog* question = waitDialog("stockWarningDialog");
     ASSERT_NE(question, nullptr);
     EXPECT_TRUE(e.saveRunning());
-    QFuture<void> second = e._save();
-    QFuture<void> third = e._save(true);
+    QFuture<void> second = e.save();
+    QFuture<void> third = e.save(true);
     EXPECT_TRUE(second.isFinished());
     EXPECT_TRUE(third.isFinished());
     EXPECT_EQ(host.dialogs.size(), 1) << "the second request asks nothing";
@@ -381,11 +381,11 @@ TEST_F(InvoiceSaveTest, TheGuardIsLiftedOnEveryWayOut)
     post(20, soap(), 3, 5);
     InvoiceEditor& e = openEditor(22);
     // A refused check.
-    await(e._save());
+    await(e.save());
     EXPECT_FALSE(e.saveRunning());
     // The stock question cancelled.
     addLine(soap(), 5, 10);
-    QFuture<void> asked = e._save();
+    QFuture<void> asked = e.save();
     press(waitDialog("stockWarningDialog"), "cancelButton");
     await(asked);
     EXPECT_FALSE(e.saveRunning());
@@ -396,13 +396,13 @@ TEST_F(InvoiceSaveTest, TheGuardIsLiftedOnEveryWayOut)
     db::InvoiceHead gone = post(22, service(), 1, 10);
     await(database->posting().deleteInvoice(gone.guid));
     state->head = *await(database->posting().invoiceByGuid(gone.guid));
-    await(e._save());
+    await(e.save());
     EXPECT_FALSE(e.saveRunning());
     EXPECT_FALSE(state->saving);
     EXPECT_TRUE(closes.empty());
     // And the next save goes through.
     state->head.reset();
-    await(e._save());
+    await(e.save());
     EXPECT_EQ(closes, std::vector<bool> { true });
 }
 
@@ -417,7 +417,7 @@ TEST_F(InvoiceSaveTest, StockIsCheckedInBaseUnitsWithoutWhatTheStoredSaleTook)
     state->lines.emplace_back(box, 2, 12, std::nullopt, QStringLiteral("كرتونة"), 1, 120, 0);
     addLine(service(), 100, 10);
     addLine(soap(), 5, 10);
-    QFuture<void> saving = e._save();
+    QFuture<void> saving = e.save();
     QDialog* question = waitDialog("stockWarningDialog");
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->findChild<QLabel*>("stockWarningText")->text(), "Stock will go negative for: علبة");
@@ -432,7 +432,7 @@ TEST_F(InvoiceSaveTest, StockIsCheckedInBaseUnitsWithoutWhatTheStoredSaleTook)
     const int asked = host.dialogs.size();
     InvoiceEditor& again = openEditor(22, guid);
     state->lines.erase(state->lines.begin(), state->lines.begin() + 2);
-    await(again._save());
+    await(again.save());
     EXPECT_EQ(host.dialogs.size(), asked);
     EXPECT_EQ(closes, std::vector<bool> { true });
 }
@@ -444,7 +444,7 @@ TEST_F(InvoiceSaveTest, TheStockQuestionInArabicJoinsNamesWithAnArabicComma)
     InvoiceEditor& e = openEditor(22);
     addLine(soap(), 1, 10);
     addLine(cheese, 1, 10);
-    QFuture<void> saving = e._save();
+    QFuture<void> saving = e.save();
     QDialog* question = waitDialog("stockWarningDialog");
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(
@@ -464,7 +464,7 @@ TEST_F(InvoiceSaveTest, OnlyANewCashSaleOpensTheDrawerAndTellsTheDisplay)
     InvoiceEditor& e = openEditor(22);
     addLine(service(), 1, 10);
     state->paidRows.at(0).amtCtl = "15";
-    await(e._save());
+    await(e.save());
     EXPECT_EQ(kicks, 1);
     EXPECT_EQ(CustDisplay::instance().salesDone(), doneBefore + 1);
     const QString guid = state->head->guid;
@@ -472,7 +472,7 @@ TEST_F(InvoiceSaveTest, OnlyANewCashSaleOpensTheDrawerAndTellsTheDisplay)
 
     // The same cash sale saved again: no drawer, no "sale done".
     openEditor(22, guid);
-    await(editor->_save());
+    await(editor->save());
     EXPECT_EQ(closes, (std::vector<bool> { true, true }));
     EXPECT_EQ(kicks, 1);
     EXPECT_EQ(CustDisplay::instance().salesDone(), doneBefore + 1);
@@ -483,12 +483,12 @@ TEST_F(InvoiceSaveTest, OnlyANewCashSaleOpensTheDrawerAndTellsTheDisplay)
     addLine(service(), 1, 10);
     state->howBill = 2;
     state->party = partyRow(party(QStringLiteral("زبون")));
-    await(editor->_save());
+    await(editor->save());
     delete page;
     settings->setDrawerOnCashSale(false);
     openEditor(22);
     addLine(service(), 1, 10);
-    await(editor->_save());
+    await(editor->save());
     EXPECT_EQ(kicks, 1);
     EXPECT_EQ(closes.size(), 4u);
 }
@@ -499,7 +499,7 @@ TEST_F(InvoiceSaveTest, ADrawerFailureIsShownAndTheSaveStillCounts)
     drawerFails = true;
     InvoiceEditor& e = openEditor(22);
     addLine(service(), 1, 10);
-    await(e._save(true));
+    await(e.save(true));
     EXPECT_EQ(kicks, 1);
     EXPECT_TRUE(snack().startsWith("Could not open the drawer: ")) << snack().toStdString();
     EXPECT_EQ(closes, std::vector<bool> { true });
@@ -523,7 +523,7 @@ TEST_F(InvoiceSaveTest, ASaleSavedWhileTheSchedulerIsFrozenStaysSavedAndTheEdito
         return PdfService(s, std::move(printer)).printRoll(doc, copies, rtl);
     };
     addLine(service(), 2, 10);
-    await(e._save(true), 120000);
+    await(e.save(true), 120000);
     EXPECT_EQ(nextNumber(22), 2) << "the sale is saved";
     EXPECT_EQ(snack(),
         R"~(Printing failed: The print system did not answer in time; the job for "Counter printer" was not sent)~");
@@ -533,12 +533,12 @@ TEST_F(InvoiceSaveTest, ASaleSavedWhileTheSchedulerIsFrozenStaysSavedAndTheEdito
 TEST_F(InvoiceSaveTest, TheDrawerOnDemandAsksForThePasswordWhenOneIsSet)
 {
     InvoiceEditor& e = openEditor(22);
-    await(e._openDrawer());
+    await(e.openDrawer());
     EXPECT_EQ(kicks, 1);
     EXPECT_EQ(snack(), "Drawer pulse sent");
 
     settings->setPassword("1234");
-    QFuture<void> wrong = e._openDrawer();
+    QFuture<void> wrong = e.openDrawer();
     QDialog* prompt = waitDialog("passwordDialog");
     ASSERT_NE(prompt, nullptr);
     fill(prompt, "passwordInput", "9999");
@@ -546,7 +546,7 @@ TEST_F(InvoiceSaveTest, TheDrawerOnDemandAsksForThePasswordWhenOneIsSet)
     await(wrong);
     EXPECT_EQ(kicks, 1);
 
-    QFuture<void> right = e._openDrawer();
+    QFuture<void> right = e.openDrawer();
     prompt = waitDialog("passwordDialog");
     spinUntil([&] { return host.dialogs.size() == 2; });
     prompt = host.last();
@@ -557,7 +557,7 @@ TEST_F(InvoiceSaveTest, TheDrawerOnDemandAsksForThePasswordWhenOneIsSet)
 
     drawerFails = true;
     settings->setLocale("ar");
-    QFuture<void> failing = e._openDrawer();
+    QFuture<void> failing = e.openDrawer();
     spinUntil([&] { return host.dialogs.size() == 3; });
     fill(host.last(), "passwordInput", "1234");
     press(host.last(), "okButton");
@@ -576,20 +576,20 @@ TEST_F(InvoiceSaveTest, ADeletedInvoiceOpensForViewingAndPrintingOnly)
     EXPECT_EQ(state->head->isDelete, 1);
     EXPECT_EQ(snack(), "This invoice is deleted: it can be viewed and printed, not changed");
 
-    await(e._save());
+    await(e.save());
     EXPECT_TRUE(closes.empty());
     EXPECT_EQ(snack(), "This invoice is deleted: it can be viewed and printed, not changed");
-    await(e._delete());
+    await(e.deleteRow());
     EXPECT_EQ(host.dialogs.size(), 0) << "no delete question";
     EXPECT_EQ(nextNumber(22), 2);
 
-    await(e._print(QStringLiteral("a4")));
+    await(e.print(QStringLiteral("a4")));
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0].paper, "a4");
     EXPECT_EQ(printed[0].number, stored.iNum);
 
     settings->setLocale("ar");
-    await(e._save());
+    await(e.save());
     EXPECT_EQ(snack(), "هذه الفاتورة محذوفة: يمكن عرضها وطباعتها دون تعديلها");
 }
 
@@ -598,14 +598,14 @@ TEST_F(InvoiceSaveTest, DeleteAsksAndClosesWithoutResult)
     const db::InvoiceHead stored = post(22, service(), 2, 10);
     InvoiceEditor& e = openEditor(22, stored.guid);
     EXPECT_FALSE(e.readOnly());
-    QFuture<void> no = e._delete();
+    QFuture<void> no = e.deleteRow();
     QDialog* question = waitDialog("confirmDialog");
     ASSERT_NE(question, nullptr);
     press(question, "cancelButton");
     await(no);
     EXPECT_FALSE(await(database->posting().invoiceByGuid(stored.guid))->isDelete);
 
-    QFuture<void> yes = e._delete();
+    QFuture<void> yes = e.deleteRow();
     spinUntil([&] { return host.dialogs.size() == 2; });
     press(host.last(), "okButton");
     await(yes);
@@ -618,10 +618,10 @@ TEST_F(InvoiceSaveTest, ATypedRateIsOfferedAsTheListRateAndTheSaveGoesOn)
     const qint64 usd = addCurrency("USD", 2);
     InvoiceEditor& e = openEditor(22);
     state->currencies = await(database->ledger().currencies());
-    e._changeCurrency(*await(database->ledger().currencyById(usd)));
+    e.changeCurrency(*await(database->ledger().currencyById(usd)));
     addLine(service(), 1, 10);
-    e._rateTyped(2.5);
-    QFuture<void> saving = e._save();
+    e.rateTyped(2.5);
+    QFuture<void> saving = e.save();
     QDialog* question = waitDialog("confirmDialog");
     ASSERT_NE(question, nullptr);
     press(question, "okButton");
@@ -638,7 +638,7 @@ TEST_F(InvoiceSaveTest, ABoundTicketIsDeletedByTheSave)
     InvoiceEditor& e = openEditor(22, std::nullopt, hid);
     EXPECT_EQ(state->ticketId, hid);
     addLine(service(), 1, 10);
-    await(e._save());
+    await(e.save());
     EXPECT_FALSE(state->ticketId);
     EXPECT_FALSE(await(database->posting().heldById(hid)));
 }
@@ -682,7 +682,7 @@ TEST_F(InvoiceSaveTest, TheChecksThatReadTheFileAskInTheirOrder)
             state->lines.back().answers = { db::XAnswer { _colour, 2, QStringLiteral("أزرق"), 0 } };
         if (c.overLimit)
             addLine(service(), 1, 200);
-        QFuture<void> saving = e._save();
+        QFuture<void> saving = e.save();
         switch (c.outcome) {
         case Case::Required:
             await(saving);
@@ -691,7 +691,7 @@ TEST_F(InvoiceSaveTest, TheChecksThatReadTheFileAskInTheirOrder)
         case Case::Credit:
             await(saving);
             EXPECT_EQ(snack(),
-                "زبون: balance " + Fmt::money(state->_total()) + " over the credit limit " + Fmt::money(100));
+                "زبون: balance " + Fmt::money(state->total()) + " over the credit limit " + Fmt::money(100));
             break;
         case Case::Stock: {
             QDialog* question = waitDialog("stockWarningDialog");
@@ -712,7 +712,7 @@ TEST_F(InvoiceSaveTest, TheChecksThatReadTheFileAskInTheirOrder)
         if (c.outcome == Case::Saved) {
             EXPECT_EQ(closes, std::vector<bool> { true });
             EXPECT_EQ(nextNumber(22), 2);
-            EXPECT_EQ(await(database->ledger().partyBalance(customer)), state->_total());
+            EXPECT_EQ(await(database->ledger().partyBalance(customer)), state->total());
         } else {
             EXPECT_TRUE(closes.empty());
             EXPECT_FALSE(state->head);
@@ -746,9 +746,9 @@ TEST_F(InvoiceSaveTest, OnlyASaleWithNothingToAskIsWrittenByTheJobItsSaveStarts)
         { "a typed rate to offer as the list rate",
             [this, usd](InvoiceEditor& e) {
                 state->currencies = await(database->ledger().currencies());
-                e._changeCurrency(*await(database->ledger().currencyById(usd)));
+                e.changeCurrency(*await(database->ledger().currencyById(usd)));
                 addLine(service(), 1, 10);
-                e._rateTyped(2.5);
+                e.rateTyped(2.5);
             },
             Case::RateOffer, {} },
         { "a required answer missing", [this, &needsColour](InvoiceEditor&) { addLine(needsColour, 1, 1); },
@@ -771,7 +771,7 @@ TEST_F(InvoiceSaveTest, OnlyASaleWithNothingToAskIsWrittenByTheJobItsSaveStarts)
         InvoiceEditor& e = openEditor(22, std::nullopt, hid);
         c.arrange(e);
         const int asked = host.dialogs.size();
-        QFuture<void> saving = e._save();
+        QFuture<void> saving = e.save();
         // The worker runs its jobs in the order they came.
         QFuture<qint64> numberThen = database->posting().nextInvoiceNumber(22);
         QFuture<std::optional<db::HeldInvoice>> ticketThen = database->posting().heldById(hid);
@@ -840,7 +840,7 @@ TEST_F(InvoiceSaveTest, AWriteThatFailsAtAnyStepLeavesTheTicketAndNoSale)
         InvoiceEditor& e = openEditor(22, std::nullopt, hid);
         addLine(service(), 1, 10);
         addLine(service(), 2, 10);
-        await(e._save());
+        await(e.save());
         EXPECT_FALSE(state->head);
         EXPECT_EQ(state->ticketId, hid);
         EXPECT_TRUE(await(database->posting().heldById(hid)));
@@ -852,7 +852,7 @@ TEST_F(InvoiceSaveTest, AWriteThatFailsAtAnyStepLeavesTheTicketAndNoSale)
 
         await(
             database->run([](db::DbContext& c) { c.executeScript(QStringLiteral("DROP TRIGGER failing")); }));
-        await(e._save());
+        await(e.save());
         EXPECT_EQ(closes, std::vector<bool> { true });
         EXPECT_EQ(nextNumber(22), number + 1);
         EXPECT_EQ(rowsOf(QStringLiteral("tblMatMoves")), movesBefore + 2);

@@ -59,7 +59,7 @@ protected:
         QObject::connect(run, &InvoiceSheetImport::changed, [this] { ++changes; });
         run->loadStoreStock = [this] {
             ++stockLoads;
-            return editor->_loadStoreStock();
+            return editor->loadStoreStock();
         };
         run->openers.pickFile = [this](const ControlContext&) {
             ++picks;
@@ -95,7 +95,7 @@ protected:
 
     void runImport(InvoiceSheetImport& run)
     {
-        QFuture<void> done = run._importExcel();
+        QFuture<void> done = run.importExcel();
         ASSERT_TRUE(spinUntil([&] { return done.isFinished(); }));
         EXPECT_FALSE(state->importing);
     }
@@ -308,7 +308,7 @@ TEST_F(InvoiceSheetImportTest, OneImportAtATimeAndACancelledCheckChangesNothing)
     InvoiceSheetImport& run = importer();
     file = QByteArray("Code,Qty\r\n111,2\r\n");
     state->importing = true;
-    QFuture<void> ignored = run._importExcel();
+    QFuture<void> ignored = run.importExcel();
     EXPECT_TRUE(ignored.isFinished());
     EXPECT_EQ(picks, 0);
     state->importing = false;

@@ -60,10 +60,10 @@ protected:
         s.invDisCtl.clear();
         s.invDisPct = settings->discountPercent(s.iType);
         s.lines.clear();
-        s._setCurrency(mainCur);
+        s.setCurrency(mainCur);
         s.curManual = false;
         s.netInCid.reset();
-        s._resetPaid();
+        s.resetPaid();
         s.payId = defaultPay;
         s.wid = defaultStore;
     }
@@ -496,7 +496,7 @@ TEST_F(InvoiceTicketsTest, DamagedTicketOpensEmptyWithAMessageAndStaysForDeletio
     const qint64 bad = hold(QStringLiteral("{broken"));
     resetToDefaults();
     addLine(box, 2, 5);
-    await(tickets()._switchTicket(bad));
+    await(tickets().switchTicket(bad));
     EXPECT_FALSE(s.loading);
     EXPECT_TRUE(s.lines.empty());
     EXPECT_FALSE(s.ticketId);
@@ -548,7 +548,7 @@ TEST_F(InvoiceTicketsTest, HoldAsksForANameWritesTheTicketAndClosesThePage)
     s.party = customer(QStringLiteral("مورد"));
     addLine(box, 1, 5);
 
-    QFuture<void> cancelled = tickets()._hold();
+    QFuture<void> cancelled = tickets().holdTicket();
     QDialog* ask = waitDialog(QStringLiteral("holdDialog"));
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->windowTitle(), QStringLiteral("Hold"));
@@ -559,7 +559,7 @@ TEST_F(InvoiceTicketsTest, HoldAsksForANameWritesTheTicketAndClosesThePage)
     EXPECT_FALSE(s.parked);
     EXPECT_EQ(closes, 0);
 
-    QFuture<void> held1 = tickets()._hold();
+    QFuture<void> held1 = tickets().holdTicket();
     ask = waitDialog(QStringLiteral("holdDialog"));
     fill(ask, QStringLiteral("holdName"), QStringLiteral("  Table 4  "));
     press(ask, QStringLiteral("holdButton"));
@@ -576,7 +576,7 @@ TEST_F(InvoiceTicketsTest, HoldAsksForANameWritesTheTicketAndClosesThePage)
     // A bound ticket held again with the name cleared keeps its label.
     s.parked = false;
     s.lines[0].qty = 3;
-    QFuture<void> held2 = tickets()._hold();
+    QFuture<void> held2 = tickets().holdTicket();
     ask = waitDialog(QStringLiteral("holdDialog"));
     fill(ask, QStringLiteral("holdName"), QString());
     press(ask, QStringLiteral("holdButton"));
@@ -592,7 +592,7 @@ TEST_F(InvoiceTicketsTest, LeavingWhileHoldWritesMakesOneTicket)
     const db::ItemView box = boxItem();
     InvoiceState& s = openNew();
     addLine(box, 1, 5);
-    QFuture<void> holding = tickets()._hold();
+    QFuture<void> holding = tickets().holdTicket();
     QDialog* ask = waitDialog(QStringLiteral("holdDialog"));
     holdWorker();
     press(ask, QStringLiteral("holdButton"));
@@ -633,8 +633,8 @@ TEST_F(InvoiceTicketsTest, ASecondSwitchWhileOneRunsDoesNothing)
     addLine(box, 3, 5);
     const qint64 other = hold(HeldTicket::encode(tickets()._toJson()));
     holdWorker();
-    QFuture<void> first = tickets()._switchTicket(std::nullopt);
-    QFuture<void> second = tickets()._switchTicket(other);
+    QFuture<void> first = tickets().switchTicket(std::nullopt);
+    QFuture<void> second = tickets().switchTicket(other);
     EXPECT_TRUE(second.isFinished());
     releaseWorker();
     await(first);
@@ -703,7 +703,7 @@ TEST_F(InvoiceTicketsTest, NewTicketOnAnEmptySaleDoesNothing)
 {
     InvoiceState& s = openNew();
     const int runs = defaultsRuns;
-    QFuture<void> f = tickets()._switchTicket(std::nullopt);
+    QFuture<void> f = tickets().switchTicket(std::nullopt);
     EXPECT_TRUE(f.isFinished());
     EXPECT_FALSE(s.loading);
     EXPECT_EQ(defaultsRuns, runs);
@@ -716,10 +716,10 @@ TEST_F(InvoiceTicketsTest, NewTicketStoresTheLinesAndShowsAnEmptySaleWithTheDefa
     const db::ItemView box = boxItem();
     InvoiceState& s = openNew();
     addLine(box, 2, 5);
-    s._setCurrency(usd);
+    s.setCurrency(usd);
     s.payId = 999;
     s.wid = 999;
-    QFuture<void> f = tickets()._switchTicket(std::nullopt);
+    QFuture<void> f = tickets().switchTicket(std::nullopt);
     EXPECT_TRUE(s.loading) << "only the progress shows while it works";
     await(f);
     const std::vector<db::HeldInvoice> rows = held();
@@ -742,7 +742,7 @@ TEST_F(InvoiceTicketsTest, SwitchingKeepsTheTicketLeftAndOpensTheOtherOne)
     const qint64 other = hold(HeldTicket::encode(tickets()._toJson()), QStringLiteral("Table 4"));
     resetToDefaults();
     addLine(box, 2, 5);
-    await(tickets()._switchTicket(other));
+    await(tickets().switchTicket(other));
     EXPECT_EQ(s.ticketId, other);
     ASSERT_EQ(s.lines.size(), 1u);
     EXPECT_EQ(s.lines[0].qty, 9.0);
@@ -752,7 +752,7 @@ TEST_F(InvoiceTicketsTest, SwitchingKeepsTheTicketLeftAndOpensTheOtherOne)
     EXPECT_EQ(HeldTicket::parse(rows[1].json)["lines"][0]["qty"].dump(), "2.0");
 
     s.lines[0].qty = 10;
-    await(tickets()._switchTicket(left));
+    await(tickets().switchTicket(left));
     EXPECT_EQ(s.ticketId, left);
     ASSERT_EQ(s.lines.size(), 1u);
     EXPECT_EQ(s.lines[0].qty, 2.0);
@@ -762,7 +762,7 @@ TEST_F(InvoiceTicketsTest, SwitchingKeepsTheTicketLeftAndOpensTheOtherOne)
 
     // A ticket gone meanwhile: an empty new ticket bound to its id.
     await(database->posting().deleteHeld(other));
-    await(tickets()._switchTicket(other));
+    await(tickets().switchTicket(other));
     EXPECT_TRUE(s.lines.empty());
     EXPECT_EQ(s.ticketId, other);
     EXPECT_FALSE(s.loading);
@@ -770,7 +770,7 @@ TEST_F(InvoiceTicketsTest, SwitchingKeepsTheTicketLeftAndOpensTheOtherOne)
     // Nothing while a save writes.
     addLine(box, 1, 5);
     s.saving = true;
-    await(tickets()._switchTicket(left));
+    await(tickets().switchTicket(left));
     EXPECT_EQ(s.ticketId, other);
     EXPECT_EQ(s.lines.size(), 1u);
 }
@@ -782,13 +782,13 @@ TEST_F(InvoiceTicketsTest, DeletingTheShownTicketLeavesAnEmptyNewSale)
     addLine(box, 1, 5);
     const qint64 otherHid = hold(HeldTicket::encode(tickets()._toJson()));
     addLine(box, 3, 5);
-    s._setCurrency(usd);
+    s.setCurrency(usd);
     await(tickets()._persistTicket());
     const qint64 shown = *s.ticketId;
 
     // Another ticket: only the table changes.
     const db::HeldInvoice other = *await(database->posting().heldById(otherHid));
-    QFuture<void> f = tickets()._deleteTicket(other);
+    QFuture<void> f = tickets().deleteTicket(other);
     QDialog* question = waitDialog(QStringLiteral("confirmDialog"));
     ASSERT_NE(question, nullptr);
     press(question, QStringLiteral("okButton"));
@@ -799,7 +799,7 @@ TEST_F(InvoiceTicketsTest, DeletingTheShownTicketLeavesAnEmptyNewSale)
 
     // Declined: nothing.
     const db::HeldInvoice row = *await(database->posting().heldById(shown));
-    f = tickets()._deleteTicket(row);
+    f = tickets().deleteTicket(row);
     question = waitDialog(QStringLiteral("confirmDialog"));
     press(question, QStringLiteral("cancelButton"));
     await(f);
@@ -807,7 +807,7 @@ TEST_F(InvoiceTicketsTest, DeletingTheShownTicketLeavesAnEmptyNewSale)
     EXPECT_EQ(s.lines.size(), 2u);
 
     const int runs = defaultsRuns;
-    f = tickets()._deleteTicket(row);
+    f = tickets().deleteTicket(row);
     question = waitDialog(QStringLiteral("confirmDialog"));
     press(question, QStringLiteral("okButton"));
     await(f);
@@ -842,20 +842,20 @@ TEST_F(InvoiceTicketsTest, AFailedWriteOrResetIsShownAndLeavesTheDocumentUsable)
     };
     const Case cases[] = {
         { "a switch whose write fails keeps the document", true, false, false,
-            [this] { return tickets()._switchTicket(std::nullopt); }, 1, 0 },
+            [this] { return tickets().switchTicket(std::nullopt); }, 1, 0 },
         { "a switch whose reset fails drops what it left, unbound", false, true, false,
-            [this] { return tickets()._switchTicket(std::nullopt); }, 0, 1 },
+            [this] { return tickets().switchTicket(std::nullopt); }, 0, 1 },
         { "deleting the shown ticket with a failing reset leaves no lines", false, true, true,
             [this] {
                 QFuture<void> f
-                    = tickets()._deleteTicket(*await(database->posting().heldById(*state->ticketId)));
+                    = tickets().deleteTicket(*await(database->posting().heldById(*state->ticketId)));
                 press(waitDialog(QStringLiteral("confirmDialog")), QStringLiteral("okButton"));
                 return f;
             },
             0, 0 },
         { "a hold whose write fails stays open", true, false, false,
             [this] {
-                QFuture<void> f = tickets()._hold();
+                QFuture<void> f = tickets().holdTicket();
                 press(waitDialog(QStringLiteral("holdDialog")), QStringLiteral("holdButton"));
                 return f;
             },

@@ -21,7 +21,7 @@ protected:
     LineCard* card(size_t index)
     {
         lines();
-        auto* made = new LineCard(*state, lines(), state->lines[index], state->_takenByItem(), screen);
+        auto* made = new LineCard(*state, lines(), state->lines[index], state->takenByItem(), screen);
         made->setGeometry(0, 0, 400, made->heightForWidth(400));
         made->show();
         return made;

@@ -48,7 +48,7 @@ protected:
     // Opens the editor on the line and waits for its dialog.
     LineEditor* openEditor(const InvoiceLine& line)
     {
-        editing = LineEditor::_editLine(*state, lines(), line.key);
+        editing = LineEditor::editLine(*state, lines(), line.key);
         spinUntil([this] { return dialog(QStringLiteral("lineEditor")) != nullptr; });
         return qobject_cast<LineEditor*>(dialog(QStringLiteral("lineEditor")));
     }

@@ -34,10 +34,10 @@ protected:
         s.currencies.push_back(currency(1, QStringLiteral("ل.س"), 1, true));
         if (!single)
             s.currencies.push_back(currency(2, QStringLiteral("$"), 15000));
-        s._setCurrency(s.currencies.front());
+        s.setCurrency(s.currencies.front());
         s.lines.emplace_back(handItem(1, QStringLiteral("أرز"), lineTotal), 1, 1.0, 1, QStringLiteral("قطعة"),
             1.0, lineTotal, 0.0);
-        s._resetPaid();
+        s.resetPaid();
         return s;
     }
 
@@ -190,7 +190,7 @@ TEST_F(TotalsPanelTest, TheNetInAnotherCurrencyFollowsTheDocumentCurrency)
     ASSERT_NE(panel()->discountField()->findChild<ConvertButton*>(), nullptr);
 
     // A sale in dollars at 15,000 shows its net in the main currency.
-    s._setCurrency(s.currencies[1]);
+    s.setCurrency(s.currencies[1]);
     s.lines[0].price = 20;
     panel()->refresh();
     EXPECT_EQ(panel()->netInPicker()->shownCid(), 1);
@@ -231,7 +231,7 @@ TEST_F(TotalsPanelTest, TheHeaderDiscountIsCheckedInItsMode)
         EXPECT_EQ(s.invDisCtl, c.text);
         EXPECT_EQ(InvoiceTotalsPanel::discountProblem(s, &ContextX::l(root())).value_or(QString()), c.error);
         EXPECT_EQ(panel()->discountField()->errorLine(), c.error);
-        EXPECT_EQ(panel()->netRow()->amount()->text(), Fmt::money(s._total()));
+        EXPECT_EQ(panel()->netRow()->amount()->text(), Fmt::money(s.total()));
     }
     // A percent shows its amount beside the toggle.
     QTest::mouseClick(panel()->modeToggle()->percentSegment(), Qt::LeftButton);

@@ -149,7 +149,7 @@ TEST_F(StatementPageTest, FromTheHomeTileItAsksForACustomerOverThisMonth)
     EXPECT_EQ(qobject_cast<QLabel*>(page->bodyShown())->text(), QStringLiteral("Select party"));
     EXPECT_TRUE(page->exportButton()->isHidden());
     EXPECT_FALSE(page->busy());
-    EXPECT_FALSE(page->_table().has_value());
+    EXPECT_FALSE(page->table().has_value());
     EXPECT_EQ(page->filterSummary(), Fmt::date(page->periodFrom()) + " - " + Fmt::date(today));
 }
 
@@ -400,7 +400,7 @@ TEST_F(StatementPageTest, ForeignRowsAddCurrencyAmountAndRateAndExportTheRatePla
         EXPECT_EQ(column(columns, "Paid").cellText(lines[i]), wants[i].paid);
     }
 
-    const std::optional<ReportTable> table = page->_table();
+    const std::optional<ReportTable> table = page->table();
     ASSERT_TRUE(table.has_value());
     EXPECT_EQ(table->title, QStringLiteral("Account Statement - زبون"));
     EXPECT_EQ(table->subtitle, "2025-03-01 - 2025-03-31");

@@ -188,7 +188,7 @@ TEST_F(TouchSaleTest, TappedAndScannedCartChecksOutThroughTheEditorInTwoCurrenci
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->state().lines.size(), 4u);
     EXPECT_DOUBLE_EQ(editor->state().lines[0].qty, 2);
-    EXPECT_DOUBLE_EQ(editor->state()._total(), 34);
+    EXPECT_DOUBLE_EQ(editor->state().total(), 34);
     // While the editor is open taps on the touch screen add nothing.
     touch->tilePanel()->tap(salt);
     spinFor(20);
