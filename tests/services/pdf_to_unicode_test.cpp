@@ -434,10 +434,12 @@ TEST_F(PdfToUnicodeTest, AWrappedReportRowReadsInOrder)
         QByteArray pdf;
         QStringList inOrder; // words a line holds one after the other
     } cases[] = {
+        // The name's first line holds at least its words up to "تنكة"; where it breaks after that
+        // is the layout's, and "أربعة" and "لترات" are checked as cells below.
         { "item wraps", await(pdf().buildTable(table, true)),
-            { QStringLiteral("زيت زيتون بكر ممتاز معصور على البارد من جبال عفرين تنكة أربعة") } },
+            { QStringLiteral("زيت زيتون بكر ممتاز معصور على البارد من جبال عفرين تنكة") } },
         { "item and party wrap", await(pdf().buildTable(party, true)),
-            { QStringLiteral("زيت زيتون بكر ممتاز معصور على البارد من جبال عفرين تنكة أربعة"),
+            { QStringLiteral("زيت زيتون بكر ممتاز معصور على البارد من جبال عفرين تنكة"),
                 QStringLiteral("زبون نقدي من محافظة"), QStringLiteral("حلب الشمالية") } },
     };
     for (const auto& c : cases) {
@@ -451,8 +453,8 @@ TEST_F(PdfToUnicodeTest, AWrappedReportRowReadsInOrder)
             const QStringList cells
                 = plain.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
             for (const QString& want : { QStringLiteral("2026/12/02"), QStringLiteral("09:07"),
-                     QStringLiteral("2026/12/03"), QStringLiteral("10:14"), QStringLiteral("لترات"),
-                     QStringLiteral("1,750.00"), QStringLiteral("2,250.00") })
+                     QStringLiteral("2026/12/03"), QStringLiteral("10:14"), QStringLiteral("أربعة"),
+                     QStringLiteral("لترات"), QStringLiteral("1,750.00"), QStringLiteral("2,250.00") })
                 EXPECT_TRUE(cells.contains(want)) << want.toStdString() << "\n" << read.text.toStdString();
             for (const QString& backwards : { QStringLiteral("07:09"), QStringLiteral("02/12/2026"),
                      QStringLiteral("14:10"), QStringLiteral("00.750,1") })

@@ -280,13 +280,8 @@ int main(int argc, char** argv)
         { Settings::custDispEnabledKey(), false },
         { Settings::invoiceTilesKey(), false },
     };
-    QJsonObject stored;
-    for (auto it = values.begin(); it != values.end(); ++it)
-        stored.insert(SafePrefsStore::keyPrefix() + it.key(), it.value());
-    QFile prefs(QDir(support.path()).filePath(SafePrefsStore::defaultFileName()));
-    if (!prefs.open(QIODevice::WriteOnly) || prefs.write(QJsonDocument(stored).toJson()) < 0)
+    if (!tools::writeBenchPrefs(support.path(), values))
         return 2;
-    prefs.close();
     db::AppDirs::setSupportDir(support.path());
 
     tools::PtyListener drawer(drawerPty);

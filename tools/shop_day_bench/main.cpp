@@ -21,6 +21,7 @@
 #include "tavlo/services/safe_prefs_store.h"
 #include "tavlo/services/settings.h"
 #include "tools/support/bench_pty.h"
+#include "tools/support/bench_support.h"
 #include "tools/support/timing_rows.h"
 
 #include <QApplication>
@@ -231,13 +232,8 @@ int main(int argc, char** argv)
         { Settings::scaleProtocolKey(), 4 },
         { Settings::scaleStableReadsKey(), 1 },
     };
-    QJsonObject stored;
-    for (auto it = values.begin(); it != values.end(); ++it)
-        stored.insert(SafePrefsStore::keyPrefix() + it.key(), it.value());
-    QFile prefs(QDir(support.path()).filePath(SafePrefsStore::defaultFileName()));
-    if (!prefs.open(QIODevice::WriteOnly) || prefs.write(QJsonDocument(stored).toJson()) < 0)
+    if (!tools::writeBenchPrefs(support.path(), values))
         return 2;
-    prefs.close();
     db::AppDirs::setSupportDir(support.path());
 
     auto drawerListener = std::make_unique<tools::PtyListener>(drawerPty);

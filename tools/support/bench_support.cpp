@@ -7,7 +7,9 @@
 #include "tools/support/wait_future.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 
 #include <cstdio>
 
@@ -56,6 +58,15 @@ void BenchSupport::dressScreens(QApplication& app) const
 {
     _settings->setLocale(QStringLiteral("ar"));
     quv::tavloTheme().applyTo(app);
+}
+
+bool writeBenchPrefs(const QString& folder, const QJsonObject& values)
+{
+    QJsonObject stored;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        stored.insert(SafePrefsStore::keyPrefix() + it.key(), it.value());
+    QFile prefs(QDir(folder).filePath(SafePrefsStore::defaultFileName()));
+    return prefs.open(QIODevice::WriteOnly) && prefs.write(QJsonDocument(stored).toJson()) >= 0;
 }
 
 } // namespace tavlo::tools

@@ -2,6 +2,7 @@
 
 #include "tavlo/services/settings.h"
 
+#include <QJsonObject>
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
@@ -24,6 +25,10 @@ void prepareBenchProcess();
 // 720 unless told), and the customer display's 1920 x 1080 to its right. Their description is
 // written into `folder`; false when it could not be.
 bool useTwoOffscreenMonitors(const QTemporaryDir& folder, QSize first = QSize(1280, 720));
+
+// The preferences file of `folder` holding `values` (keys without the store's prefix), for a
+// program started over that folder; false when it could not be written.
+bool writeBenchPrefs(const QString& folder, const QJsonObject& values);
 
 // A fresh support folder in the temporary folder, as the program's own would be: the preferences
 // store installed and the settings loaded from it. Files made in it go with it.

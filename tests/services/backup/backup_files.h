@@ -20,6 +20,26 @@
 
 namespace tavlo::test {
 
+// The sets of the live file as they stand, in name order (the shop's marks are no sets).
+inline QStringList setAsideSetsIn(const QString& folder)
+{
+    QStringList sets;
+    for (const QString& name :
+        QDir(folder).entryList({ QStringLiteral("tavlo.sqlite.damaged-*") }, QDir::Files)) {
+        if (name.endsWith(QStringLiteral(".shop")))
+            continue;
+        QString base = name;
+        for (const QString& suffix :
+            { QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal") }) {
+            if (base.endsWith(suffix))
+                base.chop(suffix.size());
+        }
+        if (!sets.contains(base))
+            sets << base;
+    }
+    return sets;
+}
+
 // Real shop files for the backup and repair tests: each holds a marker in its meta store.
 
 inline void makeShopFile(const QString& path, const QString& marker)

@@ -143,26 +143,6 @@ TEST_F(DataRepairTest, SetAsideKeepsTheTwoNewestSetsWhole)
     EXPECT_EQ(shopMarker(third), QStringLiteral("a"));
 }
 
-// The sets of the live file as they stand, in name order (the shop's marks are no sets).
-QStringList setAsideSetsIn(const QString& folder)
-{
-    QStringList sets;
-    for (const QString& name :
-        QDir(folder).entryList({ QStringLiteral("tavlo.sqlite.damaged-*") }, QDir::Files)) {
-        if (name.endsWith(QStringLiteral(".shop")))
-            continue;
-        QString base = name;
-        for (const QString& suffix :
-            { QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal") }) {
-            if (base.endsWith(suffix))
-                base.chop(suffix.size());
-        }
-        if (!sets.contains(base))
-            sets << base;
-    }
-    return sets;
-}
-
 TEST_F(DataRepairTest, SetAsideSequences)
 {
     const QDateTime t0(QDate(2026, 5, 6), QTime(7, 8, 9));

@@ -57,22 +57,12 @@ void makeFileWithItems(const QString& path, const QStringList& guids)
 }
 
 // The sets of the live file, by base path.
+// The sets beside the live file, each by its full path.
 QStringList setsOf(const QString& folder)
 {
     QStringList sets;
-    for (const QString& name :
-        QDir(folder).entryList({ QStringLiteral("tavlo.sqlite.damaged-*") }, QDir::Files)) {
-        if (name.endsWith(QStringLiteral(".shop")))
-            continue;
-        QString base = QDir(folder).filePath(name);
-        for (const QString& suffix :
-            { QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal") }) {
-            if (base.endsWith(suffix))
-                base.chop(suffix.size());
-        }
-        if (!sets.contains(base))
-            sets << base;
-    }
+    for (const QString& name : setAsideSetsIn(folder))
+        sets << QDir(folder).filePath(name);
     return sets;
 }
 
