@@ -17,7 +17,7 @@ namespace tavlo {
 namespace {
 
 // How a parameter goes into its sentence.
-enum class HwTextPut { plain, ltr, when, device, scaleCode, scaleLiveKind };
+enum class HwTextPut { plain, ltr, name, when, device, scaleCode, scaleLiveKind };
 
 struct HwTextParam {
     QStringView key;
@@ -53,7 +53,7 @@ const std::vector<HwTextRow>& hwIssueRows()
             { u"No printer chosen: Windows asks at every print.",
                 u"لم تُختر طابعة: يسأل ويندوز في كل طباعة." },
             {} },
-        { u"printerMissing", T::hwPrinterMissing, { { u"name", HwTextPut::plain } } },
+        { u"printerMissing", T::hwPrinterMissing, { { u"name", HwTextPut::name } } },
         { u"printerOffline", T::hwPrinterOffline, {} },
         { u"printerPaused", T::hwPrinterPaused, {} },
         { u"printerPaperOut", { u"Out of paper.", u"نفد الورق." }, {} },
@@ -65,16 +65,16 @@ const std::vector<HwTextRow>& hwIssueRows()
             { u"The printer needs a hand (button or paper)", u"الطابعة تنتظر تدخلًا (زرًا أو ورقًا)." }, {} },
         { u"printerUnavailable", T::hwPrinterUnavailable, {} },
         { u"printerStuck", T::hwPrinterStuck, { { u"n", HwTextPut::plain } } },
-        { u"printerReady", T::hwPrinterReady, { { u"name", HwTextPut::plain } } },
+        { u"printerReady", T::hwPrinterReady, { { u"name", HwTextPut::name } } },
         { u"noDefaultPrinter", T::hwNoDefaultPrinter, {} },
         { u"screenOne", T::hwScreenOne, {} },
         { u"screenGone", T::hwScreenGone, { { u"id", HwTextPut::plain } } },
         { u"screenFound",
             { u"Second screen ({0}) opens with the sale screen",
                 u"الشاشة الثانية موجودة ({0}): تفتح مع شاشة البيع." },
-            { { u"name", HwTextPut::plain } } },
+            { { u"name", HwTextPut::name } } },
         { u"screenOpen", { u"The customer screen is open on {0}.", u"شاشة الزبون مفتوحة الآن على {0}." },
-            { { u"name", HwTextPut::plain } } },
+            { { u"name", HwTextPut::name } } },
         { u"scaleReplies", { u"The scale answers: {0}.", u"الميزان يرد: {0}." },
             { { u"weight", HwTextPut::ltr } } },
         { u"scaleLive",
@@ -88,7 +88,7 @@ const std::vector<HwTextRow>& hwIssueRows()
             { { u"kind", HwTextPut::scaleLiveKind } } },
         { u"drawerViaPrinter",
             { u"The drawer opens through the printer «{0}».", u"الدرج يُفتح عبر الطابعة «{0}»." },
-            { { u"name", HwTextPut::plain } } },
+            { { u"name", HwTextPut::name } } },
         { u"folderMissing", T::hwFolderMissing, { { u"path", HwTextPut::ltr } } },
         { u"folderNew", T::hwFolderNew, {} },
         { u"folderReadOnly", { u"The app cannot write into {0}.", u"لا يمكن الكتابة في المجلد {0}." },
@@ -183,6 +183,11 @@ QString hwTextFill(const L& l, const HwTextRow& row, const HwIssue& issue)
             break;
         case HwTextPut::ltr:
             args.append(HwText::ltr(value));
+            break;
+        case HwTextPut::name:
+            // A screen's or a printer's own name ("Customer 10\"") keeps its marks in its own
+            // direction, whichever language the sentence is in.
+            args.append(value.isEmpty() ? value : QChar(0x2068) + value + QChar(0x2069));
             break;
         case HwTextPut::when:
             args.append(HwText::when(value));
