@@ -8,6 +8,7 @@
 #include "tavlo/db/exchange/exchange_db.h"
 #include "tavlo/db/health/health_db.h"
 #include "tavlo/db/ledger/ledger_db.h"
+#include "tavlo/db/posting/posting.h"
 #include "tavlo/db/posting/posting_db.h"
 #include "tavlo/db/reports/reports_db.h"
 #include "tavlo/db/schema/tables.h"
@@ -45,6 +46,8 @@ AppDatabase::AppDatabase(QString path, QObject* parent)
 {
     pointSqliteTempDirectory();
     _worker = std::make_unique<DbWorker>(_path, migration());
+    // A file without the FIFO tails its sales are costed from gets them while the shop is idle.
+    _worker->setIdleStep(&posting::buildFifoTailsStep);
     _memo = std::make_unique<AnswerMemo>(_worker.get(), this);
     _stockLevels = std::make_unique<StockLevelCache>(_worker.get(), this);
     _catalogueCache = std::make_unique<CatalogueCache>(_worker.get(), this, _stockLevels.get());

@@ -100,17 +100,94 @@ QFuture<void> DbWorker::copyTo(const QString& target)
     return out;
 }
 
+void DbWorker::setIdleStep(IdleStep step)
+{
+    std::lock_guard lock(_mutex);
+    _idleStep = std::move(step);
+}
+
+void DbWorker::holdIdleSteps(bool held)
+{
+    {
+        std::lock_guard lock(_mutex);
+        _idleHeld = held;
+    }
+    _wake.notify_all();
+}
+
+QFuture<void> DbWorker::idleStepsDone()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    {
+        std::lock_guard lock(_mutex);
+        if (_idleState != IdleState::Ended) {
+            _idleWaiters.push_back(std::move(promise));
+            return future;
+        }
+    }
+    promise->finish();
+    return future;
+}
+
+void DbWorker::endIdleSteps()
+{
+    std::vector<std::shared_ptr<QPromise<void>>> waiters;
+    {
+        std::lock_guard lock(_mutex);
+        _idleState = IdleState::Ended;
+        waiters.swap(_idleWaiters);
+    }
+    for (const auto& waiter : waiters)
+        waiter->finish();
+}
+
+void DbWorker::runIdleStep()
+{
+    bool more = false;
+    const sqlite3_int64 changes = sqlite3_total_changes64(_handle);
+    // Another connection's write lock fails the step at once instead of holding the queue.
+    sqlite3_busy_timeout(_handle, 0);
+    try {
+        more = _idleStep(*_context, [this] {
+            std::lock_guard lock(_mutex);
+            return !_jobs.empty() || _stop;
+        });
+    } catch (...) {
+        // The work is only ever ahead of need: what it did not do is done when it is needed.
+        more = false;
+    }
+    sqlite3_busy_timeout(_handle, busyTimeoutMs);
+    if (_checkpointer && sqlite3_total_changes64(_handle) != changes)
+        _checkpointer->wake();
+    _outside->note(_handle);
+    if (!more)
+        endIdleSteps();
+}
+
 void DbWorker::loop()
 {
     for (;;) {
         QueuedJob job;
+        bool idle = false;
         {
             std::unique_lock lock(_mutex);
-            _wake.wait(lock, [this] { return _stop || !_jobs.empty(); });
-            if (_jobs.empty())
+            const auto idleDue
+                = [this] { return _idleState == IdleState::Running && !_idleHeld && !_closing; };
+            _wake.wait(lock, [&] { return _stop || !_jobs.empty() || idleDue(); });
+            if (!_jobs.empty()) {
+                job = std::move(_jobs.front());
+                _jobs.pop_front();
+            } else if (_stop) {
                 break;
-            job = std::move(_jobs.front());
-            _jobs.pop_front();
+            } else {
+                idle = true;
+            }
+        }
+        if (idle) {
+            runIdleStep();
+            continue;
         }
         std::exception_ptr openError;
         if (!_context && job.opens) {
@@ -301,6 +378,15 @@ void DbWorker::openConnection()
     _handle = handle;
     _context = std::move(context);
     _outside->note(handle);
+    bool idle = false;
+    {
+        std::lock_guard lock(_mutex);
+        idle = _idleStep && !readOnly && _idleState == IdleState::BeforeOpen;
+        if (idle)
+            _idleState = IdleState::Running;
+    }
+    if (!idle)
+        endIdleSteps();
 }
 
 void DbWorker::closeConnection()
@@ -322,6 +408,7 @@ void DbWorker::closeConnection()
     if (_walRecord && QFileInfo(_path + QStringLiteral("-wal")).size() > 0)
         _walRecord->update();
     forgetWalRecord();
+    endIdleSteps();
 }
 
 void DbWorker::forgetWalRecord()

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace tavlo::db {
 
@@ -90,6 +91,19 @@ public:
     // every commit of the jobs submitted before it and none of those after.
     QFuture<void> copyTo(const QString& target);
 
+    // Work the worker does on its own while no job waits, once its connection is open: `step`
+    // runs again each time the queue is empty, until it answers false (nothing left) or fails; it
+    // ends its turn soon after `jobWaiting` turns true, so a job waits at most for the statement
+    // under way and a commit. A step waits for no other connection's lock. Set it before the first
+    // job; a file opened for reading only gets none.
+    using IdleStep = std::function<bool(DbContext&, const std::function<bool()>& jobWaiting)>;
+    void setIdleStep(IdleStep step);
+    // Held, no step runs until let go (for the state before them). Any thread.
+    void holdIdleSteps(bool held);
+    // Answers once the steps have nothing left or failed, or the worker closed; before the first
+    // job, once the connection has opened and they have run. Any thread.
+    QFuture<void> idleStepsDone();
+
     // Closes the connection once the jobs already queued have run. Every later call fails with
     // DatabaseClosedError.
     QFuture<void> close();
@@ -137,6 +151,9 @@ private:
     // The journal mode and sync level of the program's own file.
     static void useDurableJournal(DbContext& context);
     void closeConnection();
+    // One turn of the idle step; the steps end when it answers false or fails.
+    void runIdleStep();
+    void endIdleSteps();
     // Drops the record of the log once the closed connection's log is gone.
     void forgetWalRecord();
 
@@ -151,6 +168,12 @@ private:
     QString _keptAside;
     bool _ownLog = false;
     bool _readOnly = false;
+    // The idle steps: set before the first job; the rest under the mutex.
+    IdleStep _idleStep;
+    enum class IdleState { BeforeOpen, Running, Ended };
+    IdleState _idleState = IdleState::BeforeOpen;
+    bool _idleHeld = false;
+    std::vector<std::shared_ptr<QPromise<void>>> _idleWaiters;
     std::unique_ptr<WalRecord> _walRecord; // the worker thread's alone
     std::unique_ptr<SnapshotCopies> _copies;
     const std::unique_ptr<OutsideCommits> _outside;

@@ -10,7 +10,8 @@
 //   catalogue loaded, then a fast mover's later sales); --only growth (not in the default
 //   run) times a million items and the open that reconciles 100,000 openings made outside;
 //   --only post-growth (not in the default run either) times saveInvoice over 30 thousand, 120
-//   thousand and a million moves, with every item's FIFO tail kept and again with none kept
+//   thousand and a million moves, with every item's FIFO tail kept and again with none kept (the
+//   first sales of items without one while the worker builds them, then the sales once it has)
 //
 // Each row's program side and floor side are taken in turns, round after round, the program first
 // in one round and the floor in the next; each does its work inside the same timed span. A first
@@ -41,6 +42,7 @@
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/catalogue/item_search.h"
+#include "tavlo/db/db_worker.h"
 #include "tavlo/db/invoice_head.h"
 #include "tavlo/db/item_view.h"
 #include "tavlo/db/posting/posting_db.h"
@@ -1521,19 +1523,41 @@ qint64 moveCount(const QString& file)
     return n;
 }
 
+// A sale of the given lines through saveInvoice, numbered after `number`.
+void postSaleOf(AppDatabase& db, const std::vector<BenchLine>& picked, qint64& number)
+{
+    InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
+    std::vector<MatMovesCompanion> lines;
+    for (const BenchLine& b : picked) {
+        MatMovesCompanion m;
+        m.mid = b.mid;
+        m.quant = b.quant;
+        m.price = b.price;
+        lines.push_back(m);
+        head.matTotal += b.quant * b.price;
+    }
+    head.total = head.matTotal;
+    wait(db.posting().saveInvoice(std::move(head), std::move(lines)));
+}
+
 // saveInvoice of twenty lines on files of 20,000 items whose moves grow tenfold from one to the
 // next, each beside the raw post on a copy of the same file, round by round (they take turns at
 // going first): the wall time, and the processor time of the program's worker beside the raw
 // post's own. First on the file as a shop's stands (every item's FIFO tail kept), then on the same
 // file with every kept tail gone, as a file that came by import or from an older version is (the
-// floor's copy alike): each sale there mostly meets items no sale has costed since.
-void postGrowthRound(const QString& file, const QString& rawFile, int runs, const QString& label)
+// floor's copy alike). There the worker builds the missing tails in its idle time from the open:
+// first the sales of items it has not reached yet (the highest ids, which it reaches last), what a
+// cashier pays who sells in the first seconds, while it builds; then, once it has built them all,
+// the same sales as on the first file.
+void postGrowthRound(const QString& file, const QString& rawFile, int runs, bool withoutTails)
 {
     const qint64 moves = moveCount(file);
     AppDatabase db(file);
     applyCache(db);
     quint32 seed = 4242;
     qint64 number = 500000;
+    QElapsedTimer sinceOpen;
+    sinceOpen.start();
     // The session's first sale, once, beside the raw connection's first post.
     QElapsedTimer first;
     first.start();
@@ -1544,39 +1568,85 @@ void postGrowthRound(const QString& file, const QString& rawFile, int runs, cons
     first.start();
     raw.post();
     const double firstPost = double(first.nsecsElapsed()) / 1e6;
-    std::vector<double> wall;
-    std::vector<double> cpu;
-    std::vector<double> floorWall;
-    std::vector<double> floorCpu;
-    const auto program = [&] {
-        const double before = workerMs(db);
-        QElapsedTimer t;
-        t.start();
-        postBenchSale(db, seed, number);
-        wall.push_back(double(t.nsecsElapsed()) / 1e6);
-        cpu.push_back(workerMs(db) - before);
+    struct Times {
+        std::vector<double> wall;
+        std::vector<double> cpu;
+        std::vector<double> floorWall;
+        std::vector<double> floorCpu;
     };
-    const auto floor = [&] {
-        const double before = tavlo::tools::threadMs();
-        QElapsedTimer t;
-        t.start();
-        raw.post();
-        floorWall.push_back(double(t.nsecsElapsed()) / 1e6);
-        floorCpu.push_back(tavlo::tools::threadMs() - before);
-    };
-    for (int run = 0; run < runs; ++run) {
-        if (run % 2 == 0) {
-            program();
-            floor();
-        } else {
-            floor();
-            program();
+    const auto rounds = [&](const std::function<void()>& sale, const std::function<void()>& ahead = {}) {
+        Times times;
+        const auto program = [&] {
+            if (ahead)
+                ahead();
+            const double before = workerMs(db);
+            QElapsedTimer t;
+            t.start();
+            sale();
+            times.wall.push_back(double(t.nsecsElapsed()) / 1e6);
+            times.cpu.push_back(workerMs(db) - before);
+        };
+        const auto floor = [&] {
+            const double before = tavlo::tools::threadMs();
+            QElapsedTimer t;
+            t.start();
+            raw.post();
+            times.floorWall.push_back(double(t.nsecsElapsed()) / 1e6);
+            times.floorCpu.push_back(tavlo::tools::threadMs() - before);
+        };
+        for (int run = 0; run < runs; ++run) {
+            if (run % 2 == 0) {
+                program();
+                floor();
+            } else {
+                floor();
+                program();
+            }
         }
+        return times;
+    };
+    Times early;
+    int earlyWithTail = 0;
+    double buildMs = 0;
+    if (withoutTails) {
+        qint64 top = wait(db.run(
+            [](DbContext& c) { return c.scalar(QStringLiteral("SELECT MAX(MID) FROM tblMats")).toInt(0); }));
+        std::vector<BenchLine> picked;
+        early = rounds([&] { postSaleOf(db, picked, number); },
+            [&] {
+                picked.clear();
+                for (int l = 0; l < 20; ++l)
+                    picked.push_back({ top--, 1.0 + double(l % 3), 150.0 + double(l) });
+                // Those the build reached before their sale (the sale keeps the others' tails).
+                earlyWithTail += int(wait(db.run([top](DbContext& c) {
+                    return c
+                        .scalar(QStringLiteral(
+                                    "SELECT COUNT(*) FROM TavloFifoTail WHERE MID > ?1 AND MID <= ?1 + 20"),
+                            { top })
+                        .toInt(0);
+                })));
+            });
+        wait(db.worker()->idleStepsDone());
+        buildMs = double(sinceOpen.nsecsElapsed()) / 1e6;
     }
+    const Times steady = rounds([&] { postBenchSale(db, seed, number); });
     wait(db.close());
-    printRow(qPrintable(QStringLiteral("saveInvoice, 20 lines, over %1 moves%2").arg(moves).arg(label)),
-        figuresOf(wall), figuresOf(floorWall));
-    printRow("  its worker's processor time, the raw post's", figuresOf(cpu), figuresOf(floorCpu));
+    const QString over = QStringLiteral("saveInvoice, 20 lines, over %1 moves").arg(moves);
+    if (withoutTails) {
+        printRow(
+            qPrintable(over + QStringLiteral(", no tails, their first sale while the worker builds them")),
+            figuresOf(early.wall), figuresOf(early.floorWall));
+        printRow("  its worker's processor time (the build's turns in it), the raw post's",
+            figuresOf(early.cpu), figuresOf(early.floorCpu));
+        std::printf("  (%d of their %d items had a tail built by then; every tail built %.0f ms after the "
+                    "open)\n",
+            earlyWithTail, 20 * runs, buildMs);
+    }
+    printRow(qPrintable(over
+                 + (withoutTails ? QStringLiteral(", no tails, once the worker has built them") : QString())),
+        figuresOf(steady.wall), figuresOf(steady.floorWall));
+    printRow(
+        "  its worker's processor time, the raw post's", figuresOf(steady.cpu), figuresOf(steady.floorCpu));
     printRow("  the session's first sale, beside the raw's first", figuresOf({ firstSale }),
         figuresOf({ firstPost }));
 }
@@ -1604,12 +1674,12 @@ void postGrowthRows(const QString& year, const QString& folder, int runs)
         steadyCopy(source, steady);
         copyWithCompanions(steady, file);
         copyWithCompanions(steady, rawFile);
-        postGrowthRound(file, rawFile, runs, QString());
+        postGrowthRound(file, rawFile, runs, false);
         copyWithCompanions(steady, file);
         copyWithCompanions(steady, rawFile);
         forgetFifoTails(file);
         forgetFifoTails(rawFile);
-        postGrowthRound(file, rawFile, runs, QStringLiteral(", no tails"));
+        postGrowthRound(file, rawFile, runs, true);
     }
     removeWithCompanions(file);
     removeWithCompanions(rawFile);

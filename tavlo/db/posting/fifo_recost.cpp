@@ -122,10 +122,22 @@ bool fifoCostDiffers(double cost, double stored)
     return std::abs(cost - stored) > 1e-7 * std::max(1.0, std::abs(cost));
 }
 
-int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDateTime> since, bool dryRun)
+namespace {
+
+// What a chunk's walk found: the costs to write, the opening costs to record and the tails to keep.
+struct ChunkWalk {
+    std::vector<std::pair<qint64, double>> changes;
+    std::vector<std::pair<qint64, double>> openingsToWrite;
+    std::vector<std::pair<qint64, KeptFifoTail>> tails;
+};
+
+// Walks the chunk's items from their whole histories; only moves dated from `sinceSecs` on may
+// have their cost changed.
+ChunkWalk walkChunk(DbContext& c, const std::vector<qint64>& ids, qint64 sinceSecs)
 {
+    ChunkWalk walked;
     if (ids.empty())
-        return 0;
+        return walked;
     const QString in = recostMarks(ids.size());
     const SqlArgs args = idArgs(ids);
 
@@ -266,13 +278,9 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
         }
     }
 
-    // Without a start every move counts: the lowest number stands for "from the beginning".
-    const qint64 sinceSecs
-        = since && since->isValid() ? since->toMSecsSinceEpoch() / 1000 : std::numeric_limits<qint64>::min();
-
-    std::vector<std::pair<qint64, double>> changes;
-    std::vector<std::pair<qint64, double>> openingsToWrite;
-    std::vector<std::pair<qint64, KeptFifoTail>> tails;
+    std::vector<std::pair<qint64, double>>& changes = walked.changes;
+    std::vector<std::pair<qint64, double>>& openingsToWrite = walked.openingsToWrite;
+    std::vector<std::pair<qint64, KeptFifoTail>>& tails = walked.tails;
     for (const ChunkItem& item : items) {
         const auto mv = moves.find(item.mid);
         if (mv == moves.end() || mv->second.empty() || item.isMat == 11)
@@ -302,6 +310,40 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
         if (fifoTailKeepable(kept.tail))
             tails.emplace_back(item.mid, std::move(kept));
     }
+    return walked;
+}
+
+// The opening costs, one statement per slice, not one per item.
+void writeOpeningCosts(
+    DbContext& c, const std::vector<std::pair<qint64, double>>& openingsToWrite, const QStringList& writes)
+{
+    constexpr size_t kMetaSlice = 200;
+    for (size_t start = 0; start < openingsToWrite.size(); start += kMetaSlice) {
+        const size_t end = std::min(openingsToWrite.size(), start + kMetaSlice);
+        QString sql = QStringLiteral("INSERT OR REPLACE INTO tblTavloMeta (Key, Value) VALUES ");
+        SqlArgs args;
+        for (size_t i = start; i < end; ++i) {
+            sql += i == start ? QStringLiteral("(?, ?)") : QStringLiteral(", (?, ?)");
+            args.emplace_back(kOpenPrefix + QString::number(openingsToWrite[i].first));
+            args.emplace_back(costText(openingsToWrite[i].second));
+        }
+        c.execute(sql, args, writes);
+    }
+}
+
+} // namespace
+
+int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDateTime> since, bool dryRun)
+{
+    if (ids.empty())
+        return 0;
+    // Without a start every move counts: the lowest number stands for "from the beginning".
+    const qint64 sinceSecs
+        = since && since->isValid() ? since->toMSecsSinceEpoch() / 1000 : std::numeric_limits<qint64>::min();
+    ChunkWalk walked = walkChunk(c, ids, sinceSecs);
+    const auto& changes = walked.changes;
+    const auto& openingsToWrite = walked.openingsToWrite;
+    const auto& tails = walked.tails;
 
     if (dryRun)
         return int(changes.size());
@@ -326,23 +368,27 @@ int recostChunk(DbContext& c, const std::vector<qint64>& ids, std::optional<QDat
                     .arg(rows.join(QStringLiteral(", "))),
                 args, { QStringLiteral("tblMatMoves") });
         }
-        // The opening costs go in one statement per slice, not one per item.
-        constexpr size_t kMetaSlice = 200;
-        for (size_t start = 0; start < openingsToWrite.size(); start += kMetaSlice) {
-            const size_t end = std::min(openingsToWrite.size(), start + kMetaSlice);
-            QString sql = QStringLiteral("INSERT OR REPLACE INTO tblTavloMeta (Key, Value) VALUES ");
-            SqlArgs args;
-            for (size_t i = start; i < end; ++i) {
-                sql += i == start ? QStringLiteral("(?, ?)") : QStringLiteral(", (?, ?)");
-                args.emplace_back(kOpenPrefix + QString::number(openingsToWrite[i].first));
-                args.emplace_back(costText(openingsToWrite[i].second));
-            }
-            c.execute(sql, args, { QStringLiteral("tblTavloMeta") });
-        }
+        writeOpeningCosts(c, openingsToWrite, { QStringLiteral("tblTavloMeta") });
         // Last: the writes above take the items' tails away.
         writeFifoTails(c, tails);
     });
     return int(changes.size());
+}
+
+void keepFifoTails(DbContext& c, const std::vector<qint64>& ids)
+{
+    if (ids.empty())
+        return;
+    // From a start after every move: no cost is rewritten, and a tail whose last date holds a cost
+    // the walk would change says so, as a post's re-cost from a later date leaves it.
+    ChunkWalk walked = walkChunk(c, ids, std::numeric_limits<qint64>::max());
+    if (walked.openingsToWrite.empty() && walked.tails.empty())
+        return;
+    c.transaction([&] {
+        // The cost the walk took where none was stored: no figure anyone shows changes with it.
+        writeOpeningCosts(c, walked.openingsToWrite, {});
+        writeFifoTails(c, walked.tails);
+    });
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -95,6 +96,15 @@ std::optional<FifoTail> fifoTailFromText(QStringView text, qint64 lastDate);
 bool fifoTailKeepable(const FifoTail& tail);
 std::unordered_map<qint64, KeptFifoTail> readFifoTails(DbContext& c, const std::vector<qint64>& mids);
 void writeFifoTails(DbContext& c, const std::vector<std::pair<qint64, KeptFifoTail>>& tails);
+
+// Keeps the tails of the given items (at most 400) as their next re-cost would, without changing a
+// cost: the opening costs the walks took where none was stored are recorded, without a notice.
+void keepFifoTails(DbContext& c, const std::vector<qint64>& ids);
+// One turn of the build of the missing tails, for the worker's idle time: in one transaction, the
+// next few items (by MID) without a tail get the one their next re-cost would keep, until a job is
+// waiting or a few milliseconds have passed. False once every item was looked over. Where it stands
+// is kept with the connection; a new connection begins again, and finds the tails already built.
+bool buildFifoTailsStep(DbContext& c, const std::function<bool()>& jobWaiting);
 
 // FIFO costing: the chunked re-cost of items' moves, the opening costs and the full-run marker.
 // Whether a walk's cost differs enough from the stored one to be written.
