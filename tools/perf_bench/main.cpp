@@ -63,6 +63,7 @@
 #include "tavlo/ui/save_run.h"
 #include "tavlo/ui/shell/access_scope.h"
 #include "tools/perf_bench/sheet_rows.h"
+#include "tools/support/bench_figures.h"
 #include "tools/support/floor_catalogue.h"
 #include "tools/support/shop_items.h"
 #include "tools/support/thread_clock.h"
@@ -1004,15 +1005,8 @@ std::pair<Figures, Figures> interleaved(
         work();
         into.push_back(double(t.nsecsElapsed()) / 1e6);
     };
-    for (int run = 0; run < runs; ++run) {
-        if (run % 2 == 0) {
-            timed(tavlo, a);
-            timed(floor, b);
-        } else {
-            timed(floor, b);
-            timed(tavlo, a);
-        }
-    }
+    tavlo::tools::takeTurns(
+        runs, [&] { timed(tavlo, a); }, [&] { timed(floor, b); });
     return { figuresOf(a), figuresOf(b) };
 }
 
@@ -1221,15 +1215,9 @@ void homeStartRow(const QString& file, int runs)
     timedStart(folder.path(), "--start-child"); // the first open settles the copy (its indexes)
     std::vector<double> tavlo;
     std::vector<double> floor;
-    for (int run = 0; run < runs; ++run) {
-        if (run % 2 == 0) {
-            tavlo.push_back(timedStart(folder.path(), "--start-child"));
-            floor.push_back(timedStart(folder.path(), "--start-floor"));
-        } else {
-            floor.push_back(timedStart(folder.path(), "--start-floor"));
-            tavlo.push_back(timedStart(folder.path(), "--start-child"));
-        }
-    }
+    tavlo::tools::takeTurns(
+        runs, [&] { tavlo.push_back(timedStart(folder.path(), "--start-child")); },
+        [&] { floor.push_back(timedStart(folder.path(), "--start-floor")); });
     printRow("cold start to home, fresh process, 100,000 items", figuresOf(tavlo), figuresOf(floor));
 }
 
@@ -1594,15 +1582,7 @@ void postGrowthRound(const QString& file, const QString& rawFile, int runs, bool
             times.floorWall.push_back(double(t.nsecsElapsed()) / 1e6);
             times.floorCpu.push_back(tavlo::tools::threadMs() - before);
         };
-        for (int run = 0; run < runs; ++run) {
-            if (run % 2 == 0) {
-                program();
-                floor();
-            } else {
-                floor();
-                program();
-            }
-        }
+        tavlo::tools::takeTurns(runs, program, floor);
         return times;
     };
     Times early;
@@ -1787,15 +1767,7 @@ void firstSaleRows(const QString& year, const QString& folder, int runs)
             first.clear();
             second.clear();
         }
-        for (int run = 0; run < runs; ++run) {
-            if (run % 2 == 0) {
-                program();
-                rawPost();
-            } else {
-                rawPost();
-                program();
-            }
-        }
+        tavlo::tools::takeTurns(runs, program, rawPost);
         if (cold) {
             printRow(
                 "first checked Save 1 s after the open, none loaded", figuresOf(first), figuresOf(floor));
