@@ -1,6 +1,7 @@
 #include "tavlo/db/db_worker.h"
 
 #include "tavlo/db/file_access.h"
+#include "tavlo/db/file_connection.h"
 #include "tavlo/db/log_checkpointer.h"
 #include "tavlo/db/snapshot_copy.h"
 

@@ -1,6 +1,6 @@
 #include "tavlo/db/file_content.h"
 
-#include "tavlo/db/app_error.h"
+#include "tavlo/db/file_connection.h"
 
 #include <sqlite3.h>
 
@@ -12,31 +12,14 @@ namespace tavlo::db {
 
 namespace {
 
-struct Connection {
-    sqlite3* handle = nullptr;
-    ~Connection()
-    {
-        if (handle)
-            sqlite3_close_v2(handle);
-    }
-};
-
 using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
-
-[[noreturn]] void fail(sqlite3* handle, int rc, const QString& what)
-{
-    const int code = handle ? sqlite3_extended_errcode(handle) : rc;
-    const QString message
-        = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
-    throw SqliteError(code, message, what);
-}
 
 Statement prepare(sqlite3* handle, const std::string& sql)
 {
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v2(handle, sql.c_str(), -1, &stmt, nullptr);
     if (rc != SQLITE_OK)
-        fail(handle, rc, QString::fromStdString(sql));
+        throwSqliteError(handle, rc, QString::fromStdString(sql));
     return Statement(stmt, sqlite3_finalize);
 }
 
@@ -62,28 +45,22 @@ struct TableSum {
 
 std::map<std::string, TableSum> contentOf(const QString& path)
 {
-    Connection conn;
-    const QByteArray file = path.toUtf8();
-    const int rc = sqlite3_open_v2(
-        file.constData(), &conn.handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK)
-        fail(conn.handle, rc, QStringLiteral("open ") + path);
-    sqlite3_extended_result_codes(conn.handle, 1);
+    const FileConnection conn(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
     std::map<std::string, TableSum> tables;
     {
-        Statement names = prepare(conn.handle,
+        Statement names = prepare(conn.handle(),
             "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
         int step;
         while ((step = sqlite3_step(names.get())) == SQLITE_ROW)
             tables[reinterpret_cast<const char*>(sqlite3_column_text(names.get(), 0))];
         if (step != SQLITE_DONE)
-            fail(conn.handle, step, path);
+            throwSqliteError(conn.handle(), step, path);
     }
     for (auto& [name, total] : tables) {
         std::string quoted = "\"";
         for (char ch : name)
             quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-        Statement rows = prepare(conn.handle, "SELECT * FROM " + quoted + "\"");
+        Statement rows = prepare(conn.handle(), "SELECT * FROM " + quoted + "\"");
         const int columns = sqlite3_column_count(rows.get());
         int step;
         while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
@@ -111,7 +88,7 @@ std::map<std::string, TableSum> contentOf(const QString& path)
             total.sum += row.h;
         }
         if (step != SQLITE_DONE)
-            fail(conn.handle, step, path);
+            throwSqliteError(conn.handle(), step, path);
     }
     return tables;
 }

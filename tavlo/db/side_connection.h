@@ -6,10 +6,6 @@ struct sqlite3;
 
 namespace tavlo::db {
 
-// Opens `file` with `flags` (SQLITE_OPEN_*), extended result codes on; throws SqliteError naming
-// the file when it cannot. The caller closes the handle.
-sqlite3* openSqlite(const QString& file, int flags);
-
 // A connection of its own to the worker's file, for work that must not hold the worker (a copy, a
 // checkpoint), used on one thread of its own. It never creates the file and never checkpoints when
 // it closes, so the worker's connection stays the one that folds the log back and removes it.

@@ -5,6 +5,7 @@
 #include "tavlo/core/doc_types.h"
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_database_work.h"
+#include "tavlo/db/app_dirs.h"
 #include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/db_context.h"
 #include "tavlo/db/item_view.h"
@@ -61,6 +62,7 @@
 #include "tavlo/ui/shell/access_scope.h"
 #include "tavlo/ui/shell/navigator.h"
 #include "tavlo/ui/shell/settings_lock.h"
+#include "tavlo/ui/shell/start_notices.h"
 #include "tavlo/ui/stock_docs/damaged_list_page.h"
 #include "tavlo/ui/stock_docs/opening_import_dialog.h"
 #include "tavlo/ui/tiles/group_chips.h"
@@ -1564,6 +1566,15 @@ QList<Shot> makeShots()
             },
             QStringLiteral("receiveDialog") },
         { QStringLiteral("healed-settings"), writeHealedSettings, nothing, QStringLiteral("healNotice") },
+        // The card a data file this user may not write brings at the start, over home.
+        { QStringLiteral("read-only-notice"), plain,
+            [](ShotContext&) {
+                waitShown(QStringLiteral("dashboardPage"));
+                StartNotices::readOnlyFile(db::AppDirs::databaseFile());
+                waitShown(QStringLiteral("errorBar"));
+                settle(300);
+            },
+            QStringLiteral("errorBar") },
         { QStringLiteral("search-sheet"), plain,
             [](ShotContext&) {
                 waitShown(QStringLiteral("dashboardPage"));

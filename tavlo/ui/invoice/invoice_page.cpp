@@ -1030,8 +1030,14 @@ void InvoicePage::_arrange(Arrangement arrangement)
     }
     for (QWidget* piece : { _header, _codeRow, _linesBox, static_cast<QWidget*>(_totals) })
         piece->show();
-    if (_tilePanel && arrangement == Arrangement::TilesWide)
+    if (_tilePanel && arrangement == Arrangement::TilesWide) {
         _tilePanel->show();
+    } else if (_tilePanel) {
+        // Kept under the page, hidden, for the next wide arrangement: its streams go on answering
+        // (a saved item, new group counts), and what they draw finds the scope through the page.
+        _tilePanel->setParent(this);
+        _tilePanel->hide();
+    }
     // Matched against the style sheet now rather than in the turn that shows it.
     _content->ensurePolished();
 }

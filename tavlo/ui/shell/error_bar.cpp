@@ -72,25 +72,27 @@ ProblemCard::ProblemCard(ProblemPtr problem, std::shared_ptr<const L> l, QWidget
     lines->addWidget(carry);
     row->addLayout(lines, 1);
 
-    _action = new QPushButton;
-    _action->setProperty("quvKind", QStringLiteral("text"));
-    if (_problem->isNotice()) {
-        QString label = _problem->actionTitleOf ? _problem->actionTitleOf(*_l) : QString();
-        _action->setText(label.isEmpty() ? UiTexts::detailsToggle.of(*_l) : label);
-        _action->setObjectName(QStringLiteral("noticeAction"));
-        _action->setEnabled(static_cast<bool>(_problem->action));
-    } else if (ErrorText::isDamagedDb(_problem->error)) {
-        _action->setText(_l->repairData());
-        _action->setObjectName(QStringLiteral("barRepair"));
-    } else {
-        _action->setText(UiTexts::detailsToggle.of(*_l));
-        _action->setObjectName(QStringLiteral("errorBarDetails"));
+    // A plain notice has nothing to act on: its card keeps the close control alone.
+    if (!_problem->isNotice() || _problem->action) {
+        _action = new QPushButton;
+        _action->setProperty("quvKind", QStringLiteral("text"));
+        if (_problem->isNotice()) {
+            QString label = _problem->actionTitleOf ? _problem->actionTitleOf(*_l) : QString();
+            _action->setText(label.isEmpty() ? UiTexts::detailsToggle.of(*_l) : label);
+            _action->setObjectName(QStringLiteral("noticeAction"));
+        } else if (ErrorText::isDamagedDb(_problem->error)) {
+            _action->setText(_l->repairData());
+            _action->setObjectName(QStringLiteral("barRepair"));
+        } else {
+            _action->setText(UiTexts::detailsToggle.of(*_l));
+            _action->setObjectName(QStringLiteral("errorBarDetails"));
+        }
+        // A tap target of a touch screen, as the close button beside it: 30 px and the kit's padding
+        // of 7 px above and below (the kit's style sheet sets the least height, not the widget).
+        _action->setStyleSheet(QStringLiteral("QPushButton { min-height: 30px; }"));
+        row->addWidget(_action, 0, Qt::AlignVCenter);
+        connect(_action, &QPushButton::clicked, this, &ProblemCard::act);
     }
-    // A tap target of a touch screen, as the close button beside it: 30 px and the kit's padding
-    // of 7 px above and below (the kit's style sheet sets the least height, not the widget).
-    _action->setStyleSheet(QStringLiteral("QPushButton { min-height: 30px; }"));
-    row->addWidget(_action, 0, Qt::AlignVCenter);
-    connect(_action, &QPushButton::clicked, this, &ProblemCard::act);
 
     _close = new QToolButton;
     _close->setObjectName(QStringLiteral("errorBarClose"));

@@ -20,6 +20,7 @@ public:
 
     const ProblemPtr& problem() const { return _problem; }
     QString sentence() const;
+    // Null on a plain notice, which has nothing to act on.
     QPushButton* actionButton() const { return _action; }
     QToolButton* closeButton() const { return _close; }
     // As a tap on the card's button.
@@ -29,7 +30,7 @@ private:
     ProblemPtr _problem;
     std::shared_ptr<const L> _l;
     QLabel* _sentence;
-    QPushButton* _action;
+    QPushButton* _action = nullptr;
     QToolButton* _close;
 };
 

@@ -119,14 +119,9 @@ void ErrorReport::report(std::exception_ptr error, const std::optional<QString>&
 void ErrorReport::notice(const QString& signature, std::function<QString(const L&)> messageOf,
     std::function<QString(const L&)> actionTitleOf, std::function<void(const ControlContext&)> action)
 {
-    for (const ProblemPtr& shown : std::as_const(state().problems)) {
-        if (shown->signature == signature)
-            return;
-    }
     auto problem = std::make_shared<AppProblem>();
-    problem->noticeText = signature;
     problem->signature = signature;
-    problem->messageOf = messageOf ? std::move(messageOf) : [signature](const L&) { return signature; };
+    problem->messageOf = std::move(messageOf);
     problem->actionTitleOf = std::move(actionTitleOf);
     if (action) {
         problem->action = std::move(action);
@@ -136,6 +131,26 @@ void ErrorReport::notice(const QString& signature, std::function<QString(const L
                 open(ctx);
         };
     }
+    _addNotice(std::move(problem));
+}
+
+void ErrorReport::plainNotice(const QString& signature, std::function<QString(const L&)> messageOf)
+{
+    auto problem = std::make_shared<AppProblem>();
+    problem->signature = signature;
+    problem->messageOf = std::move(messageOf);
+    _addNotice(std::move(problem));
+}
+
+void ErrorReport::_addNotice(std::shared_ptr<AppProblem> problem)
+{
+    for (const ProblemPtr& shown : std::as_const(state().problems)) {
+        if (shown->signature == problem->signature)
+            return;
+    }
+    problem->noticeText = problem->signature;
+    if (!problem->messageOf)
+        problem->messageOf = [signature = problem->signature](const L&) { return signature; };
     QList<ProblemPtr> list = state().problems;
     list.append(problem);
     _trim(list);

@@ -29,7 +29,7 @@ struct AppProblem {
     int count = 1;
     std::function<QString(const L&)> messageOf; // notices only
     std::function<QString(const L&)> actionTitleOf; // notices only
-    std::function<void(const ControlContext&)> action; // notices only: the device check
+    std::function<void(const ControlContext&)> action; // notices only: the device check, or none
 
     bool isNotice() const { return static_cast<bool>(messageOf); }
 };
@@ -58,6 +58,8 @@ public:
     static void notice(const QString& signature, std::function<QString(const L&)> messageOf,
         std::function<QString(const L&)> actionTitleOf,
         std::function<void(const ControlContext&)> action = nullptr);
+    // A notice with nothing to act on but to read it: its card offers only the close control.
+    static void plainNotice(const QString& signature, std::function<QString(const L&)> messageOf);
     static void dismiss(const ProblemPtr& problem);
     static QString message(const L& l, const AppProblem& problem);
 
@@ -101,6 +103,7 @@ signals:
 private:
     ErrorReport() = default;
     static void _arm(const ProblemPtr& problem, int seconds);
+    static void _addNotice(std::shared_ptr<AppProblem> problem);
     static void _publish(QList<ProblemPtr> list);
     static void _trim(QList<ProblemPtr>& list);
 };

@@ -108,19 +108,17 @@ void StartNotices::readOnlyFile(const QString& path)
     if (path.isEmpty() || !firstTime(signature))
         return;
     const QString shown = QDir::toNativeSeparators(path);
-    ErrorReport::notice(
-        signature,
-        [shown](const L& l) {
-            return inLang(l,
-                "The shop's data file is read-only: you can look, but nothing will be saved. "
-                "Close QUV Tavlo, untick \"Read-only\" in the file's properties "
-                "(or give this user the right to change it): %1",
-                "ملف بيانات المحل للقراءة فقط: يمكنك الاطلاع، لكن لن يُحفظ شيء. "
-                "أغلق QUV Tavlo وأزل علامة «للقراءة فقط» من خصائص الملف "
-                "(أو امنح هذا المستخدم حق تعديله): %1")
-                .arg(ltrIsolate(shown));
-        },
-        [](const L& l) { return inLang(l, "Device check", "فحص الأجهزة"); });
+    // Nothing in the program mends it: the fix is the file's or the user's rights, outside it.
+    ErrorReport::plainNotice(signature, [shown](const L& l) {
+        return inLang(l,
+            "The shop's data file is read-only: you can look, but nothing will be saved. "
+            "Close QUV Tavlo, untick \"Read-only\" in the file's properties "
+            "(or give this user the right to change it): %1",
+            "ملف بيانات المحل للقراءة فقط: يمكنك الاطلاع، لكن لن يُحفظ شيء. "
+            "أغلق QUV Tavlo وأزل علامة «للقراءة فقط» من خصائص الملف "
+            "(أو امنح هذا المستخدم حق تعديله): %1")
+            .arg(ltrIsolate(shown));
+    });
 }
 
 } // namespace tavlo

@@ -20,7 +20,8 @@ public:
     // The open found a log beside the data file and kept both as the set `base` first: the last
     // work may be in it, which the repair dialog brings back.
     static void keptAside(const QString& base);
-    // The open found the data file at `path` one this user may not write.
+    // The open found the data file at `path` one this user may not write. Its card has no action
+    // (the fix lies outside the program), only the close control.
     static void readOnlyFile(const QString& path);
 
     // Forgets which cards this run has shown (tests).

@@ -4,6 +4,7 @@
 
 #include "quv_ui/src/look.h"
 #include "tavlo/core/format.h"
+#include "tavlo/db/catalogue/catalogue_db.h"
 #include "tavlo/db/ledger/ledger_db.h"
 #include "tavlo/db/ledger_types.h"
 #include "tavlo/db/posting/posting_db.h"
@@ -17,6 +18,10 @@
 #include "tavlo/ui/invoice/totals_panel.h"
 #include "tavlo/ui/sale/scale_chip.h"
 #include "tavlo/ui/sale/ticket_bar.h"
+#include "tavlo/ui/tiles/group_chip_label.h"
+#include "tavlo/ui/tiles/group_chips.h"
+#include "tavlo/ui/tiles/item_tile_grid.h"
+#include "tavlo/ui/tiles/item_tile_panel.h"
 
 #include "support/screen_input.h"
 
@@ -441,6 +446,73 @@ void saleActivate(QWidget* window)
 {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+// The tiles sit out the narrow arrangement under the page: an item saved meanwhile, which their
+// catalogue and their group counts answer, finds the screen's scope, and both ways across the
+// break the screen works by click, the tiles when wide and the line list when narrow.
+TEST_F(InvoicePageTest, TheTilesSitOutTheNarrowArrangementAndComeBackWorking)
+{
+    db::MatCategoriesCompanion groupRow;
+    groupRow.aNa = QStringLiteral("مشروبات");
+    const qint64 group = await(database->catalogue().saveGroup(groupRow));
+    db::MatsCompanion teaRow;
+    teaRow.aNa = QStringLiteral("شاي");
+    teaRow.code = QStringLiteral("6201");
+    teaRow.uid = await(database->catalogue().unitIdByName(QStringLiteral("قطعة")));
+    teaRow.catId = group;
+    saveItem(std::move(teaRow), 12.5);
+    settings->setInvoiceTiles(true);
+    openPage(22, 1280);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root()));
+    ASSERT_EQ(screenPage->arrangement(), InvoicePage::Arrangement::TilesWide);
+    ItemTilePanel* tiles = screenPage->tilePanel();
+    ASSERT_NE(tiles, nullptr);
+    const auto allCount = [tiles] {
+        auto* all = tiles->chips()->findChild<GroupChipLabel*>();
+        return all ? all->countText() : QString();
+    };
+    ASSERT_TRUE(spinUntil([&] { return tiles->shownCount() == 1 && allCount() == QStringLiteral("(1)"); }));
+
+    screenPage->resize(899, 700);
+    settle();
+    ASSERT_EQ(screenPage->arrangement(), InvoicePage::Arrangement::Narrow);
+    EXPECT_FALSE(tiles->isVisible());
+    EXPECT_TRUE(screenPage->isAncestorOf(tiles));
+    // Saved elsewhere while narrow: both streams of the unseen tiles answer.
+    const db::ItemView salt = saveItem(QStringLiteral("ملح"), QStringLiteral("6202"), 3);
+    ASSERT_TRUE(spinUntil([&] { return tiles->shownCount() == 2 && allCount() == QStringLiteral("(2)"); }));
+
+    // Wide again: a click on the new item's tile adds its line.
+    screenPage->resize(1280, 700);
+    settle();
+    ASSERT_EQ(screenPage->arrangement(), InvoicePage::Arrangement::TilesWide);
+    ASSERT_TRUE(tiles->isVisible());
+    int row = -1;
+    for (int i = 0; i < tiles->shownCount(); ++i) {
+        if (tiles->shownItem(i)->mat.mid == salt.mat.mid)
+            row = i;
+    }
+    ASSERT_GE(row, 0);
+    ItemTileGrid* grid = tiles->grid();
+    const QPoint tileAt = grid->visualRect(grid->model()->index(row, 0)).center();
+    root()->move(root()->screen()->geometry().center() - grid->viewport()->mapTo(root(), tileAt));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(clickAt(grid->viewport(), tileAt)) << coveredBy(grid->viewport()).toStdString();
+    ASSERT_TRUE(spinUntil([&] { return screenPage->state().lines.size() == 1; }));
+    EXPECT_EQ(screenPage->state().lines[0].item.mat.mid, salt.mat.mid);
+
+    // Narrow again: the line's plus button, in the list, takes a click.
+    screenPage->resize(899, 700);
+    settle();
+    ASSERT_EQ(screenPage->arrangement(), InvoicePage::Arrangement::Narrow);
+    const QList<LineCard*> cards = shownCards(screenPage);
+    ASSERT_EQ(cards.size(), 1);
+    auto* plus = cards[0]->findChild<QPushButton*>(QStringLiteral("plusButton"));
+    ASSERT_NE(plus, nullptr);
+    bringOnScreen(root(), plus);
+    ASSERT_TRUE(clickAt(plus)) << coveredBy(plus).toStdString();
+    ASSERT_TRUE(spinUntil([&] { return screenPage->state().lines[0].qty == 2; }));
 }
 
 TEST_F(InvoicePageTest, AWholeSaleByKeyboardOnly)
