@@ -201,8 +201,11 @@ void DbWorker::loop()
         if (_context && _walRecord && !_checkpointer)
             _checkpointer = std::make_unique<LogCheckpointer>(_path, *_walRecord);
         const sqlite3_int64 changes = _handle ? sqlite3_total_changes64(_handle) : 0;
+        _copies->jobStarted();
         job.fn(_context.get(), openError);
-        if (_checkpointer && _handle && sqlite3_total_changes64(_handle) != changes)
+        const bool wrote = _handle && sqlite3_total_changes64(_handle) != changes;
+        _copies->jobEnded(wrote);
+        if (_checkpointer && wrote)
             _checkpointer->wake();
         if (_context)
             _outside->note(_handle);

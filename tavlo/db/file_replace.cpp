@@ -1,6 +1,7 @@
 #include "tavlo/db/file_replace.h"
 
 #include "tavlo/db/app_error.h"
+#include "tavlo/db/sqlite_layer_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,20 +61,18 @@ void replaceFileAtomically(const QString& from, const QString& to)
 
 void copyFileFlushed(const QString& from, const QString& to)
 {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Could not read %1: %2").arg(from, in.errorString()));
+    // Read through SQLite's file layer: `from` may be the live database or its log, whose
+    // connections' locks a descriptor of our own would drop as it closes.
+    const SqliteLayerFile in(from);
     QFile out(to);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw AppError(QStringLiteral("Could not write %1: %2").arg(to, out.errorString()));
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(chunk.data(), chunk.size());
-        if (n < 0)
-            throw AppError(QStringLiteral("Could not read %1: %2").arg(from, in.errorString()));
-        if (n == 0)
+    constexpr int chunk = 1 << 20;
+    for (qint64 at = 0;; at += chunk) {
+        const QByteArray bytes = in.read(at, chunk);
+        if (bytes.isEmpty())
             break;
-        if (out.write(chunk.constData(), n) != n)
+        if (out.write(bytes) != bytes.size())
             throw AppError(QStringLiteral("Could not write %1: %2").arg(to, out.errorString()));
     }
     if (!flushToDisk(out))

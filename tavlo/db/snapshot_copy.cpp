@@ -9,6 +9,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +24,13 @@
 namespace tavlo::db {
 
 namespace {
+
+std::int64_t steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::mutex holdMutex;
 std::function<void()> holdForTests;
@@ -35,8 +48,10 @@ struct SnapshotWatch {
     bool told = false;
     QString part;
 #ifdef Q_OS_LINUX
+    SnapshotCopies::Pace* pace = nullptr;
     int partFd = -1;
-    QElapsedTimer sinceWriteback;
+    int flushError = 0; // errno of a sync of the copy that failed
+    QElapsedTimer sinceLook;
 
     ~SnapshotWatch()
     {
@@ -44,36 +59,46 @@ struct SnapshotWatch {
             ::close(partFd);
     }
 
-    off_t writtenTo = 0; // the copy's bytes sent to the disk
-    off_t waitedTo = 0; // those known on it
+    off_t syncedTo = 0; // the copy's bytes known on the disk
 
-    // The copy's pages go to the disk as it is written, a few megabytes at a time, each waited for
-    // before the next goes: a gigabyte written back at once holds every save's sync behind it for
-    // a few hundred milliseconds, and a long queue of the copy's writes holds each sync behind it.
+    // The copy's pages go to the disk a megabyte at a time as it is written, each chunk synced
+    // before the next: a sync pays for every byte sent to the disk since the one before, so pages
+    // sent ahead and left unsynced, or the whole file synced at its end, are paid by the Saves'
+    // syncs that come meanwhile. A chunk goes between the worker's jobs, and while Saves come the
+    // copy then rests as long as its sync took, leaving the disk free for them half the time.
     void writeBack()
     {
-        constexpr off_t kChunk = off_t(4) << 20;
-        if (sinceWriteback.isValid() && sinceWriteback.elapsed() < 5)
+        constexpr off_t chunk = off_t(1) << 20;
+        if (flushError != 0 || (sinceLook.isValid() && sinceLook.elapsed() < 1))
             return;
-        sinceWriteback.start();
+        sinceLook.start();
         if (partFd < 0)
             partFd = ::open(QFile::encodeName(part).constData(), O_RDONLY | O_CLOEXEC);
         struct stat st { };
-        if (partFd < 0 || ::fstat(partFd, &st) != 0)
+        if (partFd < 0 || ::fstat(partFd, &st) != 0 || st.st_size - syncedTo < chunk)
             return;
-        while (st.st_size - writtenTo >= kChunk) {
-            // The chunk sent before, waited for, so that no more than two are ever queued.
-            if (writtenTo > waitedTo) {
-                ::sync_file_range(partFd, waitedTo, writtenTo - waitedTo,
-                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-                waitedTo = writtenTo;
-            }
-            ::sync_file_range(partFd, writtenTo, kChunk, SYNC_FILE_RANGE_WRITE);
-            writtenTo += kChunk;
+        pace->waitForIdle(std::chrono::milliseconds(20));
+        QElapsedTimer took;
+        took.start();
+        if (::fdatasync(partFd) != 0) {
+            flushError = errno;
+            return;
         }
+        syncedTo = st.st_size;
+        if (pace->wroteWithin(std::chrono::milliseconds(1000)))
+            std::this_thread::sleep_for(
+                std::chrono::nanoseconds(std::min<qint64>(took.nsecsElapsed(), 100'000'000)));
+    }
+
+    void failIfUnsynced() const
+    {
+        if (flushError != 0)
+            throw AppError(QStringLiteral("Could not write %1: %2")
+                               .arg(part, QString::fromLocal8Bit(std::strerror(flushError))));
     }
 #else
     void writeBack() { }
+    void failIfUnsynced() const { }
 #endif
 
     void tell()
@@ -118,6 +143,41 @@ SnapshotCopies::SnapshotCopies(QString file)
 SnapshotCopies::~SnapshotCopies()
 {
     waitAll();
+}
+
+void SnapshotCopies::Pace::waitForIdle(std::chrono::milliseconds longest)
+{
+    std::unique_lock lock(mutex);
+    const auto waitFor = [&]() -> std::int64_t {
+        if (jobs.load() == 0)
+            return 0;
+        return jobStart.load() + std::chrono::nanoseconds(longest).count() - steadyNs();
+    };
+    for (std::int64_t left = waitFor(); left > 0; left = waitFor())
+        idle.wait_for(lock, std::chrono::nanoseconds(left));
+}
+
+bool SnapshotCopies::Pace::wroteWithin(std::chrono::milliseconds within) const
+{
+    const std::int64_t last = lastWrite.load();
+    return last != 0 && steadyNs() - last < std::chrono::nanoseconds(within).count();
+}
+
+void SnapshotCopies::jobStarted()
+{
+    _pace.jobStart = steadyNs();
+    ++_pace.jobs;
+}
+
+void SnapshotCopies::jobEnded(bool wrote)
+{
+    if (wrote)
+        _pace.lastWrite = steadyNs();
+    {
+        std::lock_guard lock(_pace.mutex);
+        --_pace.jobs;
+    }
+    _pace.idle.notify_all();
 }
 
 void SnapshotCopies::setHoldForTests(std::function<void()> hold)
@@ -180,6 +240,9 @@ void SnapshotCopies::copy(const QString& target, Run* run, std::shared_ptr<QProm
     SnapshotWatch watch;
     watch.taken = taken;
     watch.part = part;
+#ifdef Q_OS_LINUX
+    watch.pace = &_pace;
+#endif
     try {
         for (const QString& suffix :
             { QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal") })
@@ -204,6 +267,7 @@ void SnapshotCopies::copy(const QString& target, Run* run, std::shared_ptr<QProm
             if (rc != SQLITE_DONE)
                 connection.fail(sql);
         }
+        watch.failIfUnsynced();
         watch.tell();
         replaceFileAtomically(part, target);
     } catch (...) {

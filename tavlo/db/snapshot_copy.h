@@ -3,7 +3,10 @@
 #include <QPromise>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -29,8 +32,27 @@ public:
     // Blocks until every copy has ended.
     void waitAll();
 
+    // Told by the worker around each job, `wrote` when the job committed: a copy sends its pages to
+    // the disk between the worker's jobs, and slower while Saves come, so that a Save's sync does
+    // not wait behind them.
+    void jobStarted();
+    void jobEnded(bool wrote);
+
     // Tests: run on a copy's thread once its snapshot is taken, before it reads on; none by default.
     static void setHoldForTests(std::function<void()> hold);
+
+    // The pacing of a copy's write-back, which reads the worker's state through these.
+    struct Pace {
+        std::atomic<int> jobs { 0 }; // running on the worker
+        std::atomic<std::int64_t> jobStart { 0 }; // steady clock, ns, when the running job began
+        std::atomic<std::int64_t> lastWrite { 0 }; // steady clock, ns, when a job last committed
+        std::mutex mutex;
+        std::condition_variable idle;
+        // Waits until no job runs on the worker, or the running one has run `longest`.
+        void waitForIdle(std::chrono::milliseconds longest);
+        // A job committed within `within`.
+        bool wroteWithin(std::chrono::milliseconds within) const;
+    };
 
 private:
     struct Run {
@@ -45,6 +67,7 @@ private:
     std::condition_variable _changed;
     std::list<Run> _runs;
     bool _snapshotTaken = false;
+    Pace _pace;
 };
 
 } // namespace tavlo::db

@@ -1,5 +1,8 @@
 #include "tavlo/db/wal_record.h"
 
+#include "tavlo/db/app_error.h"
+#include "tavlo/db/sqlite_layer_file.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
@@ -62,45 +65,28 @@ QByteArray oldFileStamp(const QString& databaseFile)
 }
 
 // The data file's first page and its size, read through SQLite's own file layer: a descriptor of
-// the file opened and closed here would drop every lock this process's connections hold on it
-// (POSIX locks belong to the process and the file, not to a descriptor), and a connection of
-// another process would then take itself for the last one and fold the live log away under them.
-// SQLite keeps a descriptor it closes while its locks on the file stand. Empty when the file has no
-// whole first page.
+// the file opened and closed here would drop the locks this process's connections hold on it, and
+// a connection of another process would then take itself for the last one and fold the live log
+// away under them. Empty when the file has no whole first page.
 QByteArray firstPageOf(const QString& databaseFile, qint64& fileSize)
 {
-    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-    if (!vfs)
+    try {
+        const SqliteLayerFile file(databaseFile);
+        const QByteArray header = file.read(0, 100);
+        if (header.size() < 100)
+            return {};
+        const quint32 raw = (quint32(quint8(header[16])) << 8) | quint8(header[17]);
+        const qint64 pageSize = raw == 1 ? 65536 : raw;
+        if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+            return {};
+        const QByteArray page = file.read(0, int(pageSize));
+        if (page.size() != pageSize)
+            return {};
+        fileSize = file.size();
+        return page;
+    } catch (const AppError&) {
         return {};
-    const QByteArray path = QFileInfo(databaseFile).absoluteFilePath().toUtf8();
-    // Named as SQLite names a database file it opens, which its file layer may read parameters of.
-    const sqlite3_filename name = sqlite3_create_filename(path.constData(), "", "", 0, nullptr);
-    if (!name)
-        return {};
-    QByteArray handleBytes(vfs->szOsFile, '\0');
-    auto* file = reinterpret_cast<sqlite3_file*>(handleBytes.data());
-    int flags = 0;
-    QByteArray page;
-    if (vfs->xOpen(vfs, name, file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) == SQLITE_OK) {
-        QByteArray header(100, '\0');
-        sqlite3_int64 size = 0;
-        if (file->pMethods->xFileSize(file, &size) == SQLITE_OK
-            && file->pMethods->xRead(file, header.data(), int(header.size()), 0) == SQLITE_OK) {
-            const quint32 raw = (quint32(quint8(header[16])) << 8) | quint8(header[17]);
-            const qint64 pageSize = raw == 1 ? 65536 : raw;
-            if (pageSize >= 512 && (pageSize & (pageSize - 1)) == 0) {
-                page = QByteArray(pageSize, '\0');
-                if (file->pMethods->xRead(file, page.data(), int(pageSize), 0) != SQLITE_OK)
-                    page.clear();
-                fileSize = size;
-            }
-        }
     }
-    // A file the layer opened has methods to close it by, even when the open then failed.
-    if (file->pMethods)
-        file->pMethods->xClose(file);
-    sqlite3_free_filename(name);
-    return page;
 }
 
 // The data file's size, the time of its last write and the digest of its first page; empty when

@@ -10,6 +10,7 @@
 #include "tavlo/db/log_fold.h"
 #include "tavlo/db/schema/newer_database_exception.h"
 #include "tavlo/db/set_aside.h"
+#include "tavlo/db/sqlite_layer_file.h"
 #include "tavlo/services/backup_dialogs.h"
 #include "tavlo/services/diag.h"
 #include "tavlo/services/error_text_kind.h"
@@ -289,11 +290,14 @@ QFuture<std::optional<QString>> BackupService::pickBackupFile(BackupDialogs& dia
 
 std::optional<quint32> BackupService::headerVersion(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw KindedError(
-            ErrorKind::file, QStringLiteral("Could not read %1: %2").arg(path, file.errorString()));
-    const QByteArray head = file.read(64);
+    // Through SQLite's file layer: the file may be the live database (a restore's pick), whose
+    // connections' locks a descriptor of our own would drop as it closes.
+    QByteArray head;
+    try {
+        head = db::SqliteLayerFile(path).read(0, 64);
+    } catch (const AppError& e) {
+        throw KindedError(ErrorKind::file, e.message());
+    }
     if (head.size() < 64 || !head.startsWith("SQLite format 3"))
         return std::nullopt;
     const auto byte = [&](int i) { return quint32(quint8(head[i])); };

@@ -8,13 +8,17 @@
 //   floor: the same Saves with no backup running. The backup itself beside a raw VACUUM INTO and a
 //   plain copy of the file with a sync, taking turns.
 //
-//   save_bench [saves] [megabytes] [rounds]   (defaults: 60, 1024, 3)
+//   save_bench [saves] [megabytes] [rounds]   (defaults: 60, 1024, 3; 0 saves leaves out the first)
+//
+// A Save's time is split into the write of its log, its commit's sync and the rest (the worker's
+// queue and work), as the connections' file layer timed them.
 //
 // Runs on files made in a temporary folder: a shop of 2,000 items in stock, and a copy of it
 // grown to `megabytes` with pictures.
 #include "tavlo/db/app_database.h"
 #include "tavlo/db/app_dirs.h"
 #include "tavlo/db/file_replace.h"
+#include "tools/save_bench/sync_clock.h"
 #include "tools/support/bench_figures.h"
 #include "tools/support/shop_items.h"
 #include "tools/support/timing_rows.h"
@@ -44,6 +48,31 @@ namespace {
 
 constexpr int kItems = 2000;
 constexpr int kLines = 20;
+
+// The parts of a Save's time (ms): the log's write, the commit's sync, the rest.
+struct SaveSplit {
+    Figures write;
+    Figures sync;
+    Figures rest;
+
+    // Adds a Save that took `ms` since `before`.
+    void add(const sync_clock::Totals& before, double ms)
+    {
+        const sync_clock::Totals after = sync_clock::now();
+        const double w = double(after.walWriteNs - before.walWriteNs) / 1e6;
+        const double s = double(after.walSyncNs - before.walSyncNs) / 1e6;
+        write.add(w);
+        sync.add(s);
+        rest.add(std::max(0.0, ms - w - s));
+    }
+    void print(const char* what) const
+    {
+        if (sync.count() == 0)
+            return;
+        std::printf("    %-50s log write %5.2f / %7.2f   sync %6.2f / %7.2f   rest %6.2f / %7.2f ms\n", what,
+            write.median(), write.worst(), sync.median(), sync.worst(), rest.median(), rest.worst());
+    }
+};
 
 std::vector<qint64> saleItems(int sale)
 {
@@ -109,8 +138,8 @@ void bindText(sqlite3_stmt* st, int i, const QByteArray& text)
 
 // The floor of a Save: the sale's head and lines inserted in one transaction, synced at commit;
 // `saves` of them, or with `until`, one every 20 ms until it is set, numbered from `first`.
-std::vector<double> rawSaves(
-    const QString& file, int saves, const std::atomic<bool>* until = nullptr, qint64 first = 900000)
+std::vector<double> rawSaves(const QString& file, int saves, const std::atomic<bool>* until = nullptr,
+    qint64 first = 900000, SaveSplit* split = nullptr)
 {
     Raw raw(file);
     raw.exec("PRAGMA journal_mode = WAL");
@@ -129,6 +158,7 @@ std::vector<double> rawSaves(
             QThread::msleep(20);
         QElapsedTimer t;
         t.start();
+        const sync_clock::Totals before = sync_clock::now();
         const QByteArray guid = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
         const qint64 date = QDateTime::currentSecsSinceEpoch();
         raw.exec("BEGIN");
@@ -149,6 +179,8 @@ std::vector<double> rawSaves(
         raw.step(head);
         raw.exec("COMMIT");
         ms.push_back(msSince(t));
+        if (split)
+            split->add(before, ms.back());
     }
     sqlite3_finalize(head);
     sqlite3_finalize(move);
@@ -270,11 +302,16 @@ void savesDuringBackup(const QString& shop, const QString& folder, int megabytes
     Figures copy;
     Figures rawDuring;
     qint64 rawNumber = 2000000;
-    auto timedSave = [&](Figures& into) {
+    SaveSplit duringSplit;
+    SaveSplit quietSplit;
+    SaveSplit rawSplit;
+    auto timedSave = [&](Figures& into, SaveSplit& split) {
         QElapsedTimer t;
         t.start();
+        const sync_clock::Totals before = sync_clock::now();
         tools::postSale(database, saleItems(sale++), number);
         into.add(msSince(t));
+        split.add(before, into.samples().back());
     };
     auto program = [&] {
         removeWithCompanions(target);
@@ -284,7 +321,7 @@ void savesDuringBackup(const QString& shop, const QString& folder, int megabytes
         std::vector<std::pair<double, double>> at; // each Save's start into the backup, and its time
         while (!copied.isFinished()) {
             const double start = msSince(t);
-            timedSave(during);
+            timedSave(during, duringSplit);
             at.emplace_back(start, during.samples().back());
             QThread::msleep(20);
         }
@@ -296,7 +333,7 @@ void savesDuringBackup(const QString& shop, const QString& folder, int megabytes
             std::printf(" %.1f ms at %.0f ms;", at[k].second, at[k].first);
         std::printf("\n");
         for (int i = 0; i < 20; ++i) {
-            timedSave(quiet);
+            timedSave(quiet, quietSplit);
             QThread::msleep(20);
         }
     };
@@ -306,7 +343,7 @@ void savesDuringBackup(const QString& shop, const QString& folder, int megabytes
             // Raw Saves on a connection of their own while a raw VACUUM INTO copies the file.
             std::atomic<bool> copied { false };
             std::vector<double> ms;
-            std::thread saver([&] { ms = rawSaves(big, 0, &copied, rawNumber); });
+            std::thread saver([&] { ms = rawSaves(big, 0, &copied, rawNumber, &rawSplit); });
             {
                 Raw raw(big);
                 const QByteArray sql = "VACUUM INTO '" + target.toUtf8() + "'";
@@ -338,6 +375,10 @@ void savesDuringBackup(const QString& shop, const QString& folder, int megabytes
     printSaves("Save, 20 lines, during the backup (call to answer)", during);
     printSaves("floor: the same Save with no backup running", quiet);
     printSaves("floor: raw Saves during a raw VACUUM INTO", rawDuring);
+    std::printf("  each part's median / worst:\n");
+    duringSplit.print("Save during the backup");
+    quietSplit.print("Save with no backup running");
+    rawSplit.print("raw Save during a raw VACUUM INTO");
     tools::printRow("the backup, call to the copy in place", backup.samples());
     tools::printRow("floor: raw VACUUM INTO of the same file", vacuum.samples());
     tools::printRow("floor: the file copied and synced", copy.samples());
@@ -349,6 +390,7 @@ void savesDuringBackup(const QString& shop, const QString& folder, int megabytes
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    sync_clock::install();
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 3 && (args[0] == QLatin1String("--saves") || args[0] == QLatin1String("--raw"))) {
         const int saves = args[2].toInt();
@@ -374,7 +416,8 @@ int main(int argc, char** argv)
         tools::fillItems(database, items);
         database.close().waitForFinished();
     }
-    freshProcessSaves(shop, folder.path(), saves, rounds);
+    if (saves > 0)
+        freshProcessSaves(shop, folder.path(), saves, rounds);
     if (megabytes > 0)
         savesDuringBackup(shop, folder.path(), megabytes, rounds);
     return 0;
