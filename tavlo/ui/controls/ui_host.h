@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavlo/core/when_finished.h"
+#include "tavlo/ui/controls/after_pending.h"
 
 #include <QDialog>
 #include <QFuture>
@@ -63,14 +64,14 @@ void keepClosedDialog(QDialog* dialog);
 // Lets go of a dialog that has closed: deleted soon, unless `keepClosedDialog` marked it.
 void releaseClosedDialog(QDialog* dialog);
 
-// Shows `dialog` through the host and yields `read(resultCode)` once it closes; `read` runs while
-// the dialog still exists, so it can take the dialog's state. A dialog destroyed without closing
-// (its screen went away) yields `cancelled`. The dialog is let go of after it closed.
+namespace detail {
+
+// Yields `read(resultCode)` once `dialog` closes, `cancelled` if it is destroyed without closing;
+// `done` turns true with either.
 template <typename T>
-QFuture<T> runDialog(UiHost& host, QDialog* dialog, std::function<T(int)> read, T cancelled)
+QFuture<T> dialogAnswer(QDialog* dialog, std::function<T(int)> read, T cancelled, std::shared_ptr<bool> done)
 {
     auto promise = std::make_shared<QPromise<T>>();
-    auto done = std::make_shared<bool>(false);
     promise->start();
     QObject::connect(dialog, &QDialog::finished, dialog, [=](int code) {
         if (*done)
@@ -87,9 +88,37 @@ QFuture<T> runDialog(UiHost& host, QDialog* dialog, std::function<T(int)> read, 
         promise->addResult(cancelled);
         promise->finish();
     });
-    QFuture<T> future = promise->future();
+    return promise->future();
+}
+
+} // namespace detail
+
+// Shows `dialog` through the host and yields `read(resultCode)` once it closes; `read` runs while
+// the dialog still exists, so it can take the dialog's state. A dialog destroyed without closing
+// (its screen went away) yields `cancelled`. The dialog is let go of after it closed.
+template <typename T>
+QFuture<T> runDialog(UiHost& host, QDialog* dialog, std::function<T(int)> read, T cancelled)
+{
+    QFuture<T> future
+        = detail::dialogAnswer(dialog, std::move(read), std::move(cancelled), std::make_shared<bool>(false));
     fitDialog(dialog);
     host.showDialog(dialog);
+    return future;
+}
+
+// As runDialog, but in two turns: the dialog is sized now and shown once the events waiting now
+// are handled, so that a large dialog's building and its showing do not hold the screen in one
+// turn. A dialog that closed or went away before its turn is never shown.
+template <typename T>
+QFuture<T> runDialogInTurns(UiHost& host, QDialog* dialog, std::function<T(int)> read, T cancelled)
+{
+    auto done = std::make_shared<bool>(false);
+    QFuture<T> future = detail::dialogAnswer(dialog, std::move(read), std::move(cancelled), done);
+    fitDialog(dialog);
+    runAfterPending(dialog, [&host, dialog, done] {
+        if (!*done)
+            host.showDialog(dialog);
+    });
     return future;
 }
 

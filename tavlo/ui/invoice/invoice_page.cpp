@@ -15,6 +15,7 @@
 #include "tavlo/l10n/invoice_page_texts.h"
 #include "tavlo/services/money.h"
 #include "tavlo/services/settings.h"
+#include "tavlo/ui/controls/after_pending.h"
 #include "tavlo/ui/controls/app_party_source.h"
 #include "tavlo/ui/controls/clamp_lines.h"
 #include "tavlo/ui/controls/doc_type_name.h"
@@ -128,20 +129,6 @@ private:
     int _cutAt = -1;
 };
 
-// Runs `run` once the events waiting now, the window system's included, are handled: a timer of
-// no interval, where a call queued to the object would run before them.
-void invoiceAfterPending(QObject* context, std::function<void()> run)
-{
-    auto* timer = new QTimer(context);
-    timer->setSingleShot(true);
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, context, [timer, run = std::move(run)] {
-        timer->deleteLater();
-        run();
-    });
-    timer->start();
-}
-
 // Runs `then` once, after the watched widget's first paint and the events waiting then.
 class InvoiceAfterPaint : public QObject {
 public:
@@ -157,7 +144,7 @@ protected:
     {
         if (event->type() == QEvent::Paint && _then) {
             watched->removeEventFilter(this);
-            invoiceAfterPending(parent(), std::exchange(_then, {}));
+            runAfterPending(parent(), std::exchange(_then, {}));
         }
         return false;
     }
@@ -279,7 +266,7 @@ InvoicePage::InvoicePage(
         if (!_state->loading)
             return;
         _buildPieces();
-        invoiceAfterPending(this, [this] {
+        runAfterPending(this, [this] {
             if (_state->loading)
                 _arrangeIfStale();
         });

@@ -135,7 +135,9 @@ QFuture<bool> ItemsImportDialog::ask(const ControlContext& ctx, std::shared_ptr<
     if (!saveDialogs)
         saveDialogs = std::make_shared<WidgetTableSaveDialogs>(ctx);
     auto* dialog = new ItemsImportDialog(*ctx.l, std::move(plan), std::move(saveDialogs), ctx.screen);
-    return runDialog<bool>(
+    // Its lines are laid out in this turn and shown in the next: both in one turn held the screen
+    // past a frame on a loaded machine.
+    return runDialogInTurns<bool>(
         *ctx.host, dialog, [](int code) { return code == QDialog::Accepted; }, false);
 }
 

@@ -31,7 +31,8 @@ public:
     ItemsImportDialog(const L& l, std::shared_ptr<const ImportPlan> plan,
         std::shared_ptr<TableSaveDialogs> saveDialogs, QWidget* parent = nullptr);
 
-    // Shows the dialog through the screen's host; true only for Import.
+    // Shows the dialog through the screen's host, built and sized in this turn and shown in the
+    // next; true only for Import, false when the screen goes before it answers.
     static QFuture<bool> ask(const ControlContext& ctx, std::shared_ptr<const ImportPlan> plan,
         std::shared_ptr<TableSaveDialogs> saveDialogs = nullptr);
 

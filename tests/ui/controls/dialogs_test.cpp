@@ -8,6 +8,7 @@
 #include "tavlo/ui/controls/doc_type_name.h"
 #include "tavlo/ui/controls/scan_page.h"
 
+#include "support/screen_input.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace tavlo;
 using tavlo::test::FakeUiHost;
@@ -141,6 +144,74 @@ TEST_F(DialogsTest, WrongPasswordShowsNoSnackOnceTheScreenIsGone)
     dialog->accept();
     EXPECT_FALSE(tavlo::test::await(answer));
     EXPECT_TRUE(host.snacks.isEmpty());
+}
+
+// A dialog with OK as its default button, for the dialogs shown in turns.
+QDialog* turnsDialog(QWidget* parent)
+{
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("turnsDialog"));
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    (new QVBoxLayout(dialog))->addWidget(ok);
+    return dialog;
+}
+
+QFuture<bool> askInTurns(UiHost& host, QDialog* dialog)
+{
+    return runDialogInTurns<bool>(
+        host, dialog, [](int code) { return code == QDialog::Accepted; }, false);
+}
+
+TEST_F(DialogsTest, ADialogInTurnsShowsAfterTheAskingTurnAndAnswersItsKeys)
+{
+    screen->show();
+    const struct {
+        const char* name;
+        Qt::Key key;
+        bool answer;
+    } cases[] = { { "Enter", Qt::Key_Return, true }, { "Escape", Qt::Key_Escape, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.dialogs.clear();
+        QDialog* dialog = turnsDialog(screen.get());
+        QFuture<bool> answer = askInTurns(host, dialog);
+        EXPECT_TRUE(host.dialogs.isEmpty()) << "shown in the turn that asked";
+        ASSERT_TRUE(tavlo::test::spinUntil([&] { return host.last() == dialog && dialog->isVisible(); }));
+        EXPECT_FALSE(answer.isFinished());
+        QTest::keyClick(dialog, c.key);
+        EXPECT_EQ(tavlo::test::await(answer), c.answer);
+    }
+    // Its button, clicked where it shows.
+    host.dialogs.clear();
+    QFuture<bool> clicked = askInTurns(host, turnsDialog(screen.get()));
+    ASSERT_TRUE(tavlo::test::spinUntil([&] { return host.last() && host.last()->isVisible(); }));
+    ASSERT_TRUE(tavlo::test::clickAt(button(host.last(), "okButton")));
+    EXPECT_TRUE(tavlo::test::await(clicked));
+}
+
+TEST_F(DialogsTest, ADialogInTurnsClosedOrGoneBeforeItsTurnIsNeverShown)
+{
+    screen->show();
+    QPointer<QDialog> closed = turnsDialog(screen.get());
+    QFuture<bool> answer = askInTurns(host, closed);
+    closed->reject();
+    EXPECT_FALSE(tavlo::test::await(answer));
+    // Past the turn it would have shown in.
+    bool passed = false;
+    runAfterPending(screen.get(), [&passed] { passed = true; });
+    ASSERT_TRUE(tavlo::test::spinUntil([&] { return passed; }));
+    EXPECT_TRUE(host.dialogs.isEmpty());
+    EXPECT_TRUE(closed.isNull() || !closed->isVisible());
+
+    QPointer<QDialog> orphan = turnsDialog(screen.get());
+    QFuture<bool> gone = askInTurns(host, orphan);
+    screen.reset(); // takes its dialog with it
+    EXPECT_TRUE(orphan.isNull());
+    EXPECT_FALSE(tavlo::test::await(gone));
+    EXPECT_TRUE(host.dialogs.isEmpty());
 }
 
 TEST_F(DialogsTest, LongTextShowsTheTextWithOneOk)

@@ -7,7 +7,9 @@
 #include "tavlo/ui/settings/items_import_section.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace tavlo::test {
 
@@ -131,6 +133,43 @@ TEST_F(ItemsImportSectionTest, SevenImportableRowsShowSixThenImport)
     tap(shown->importButton());
     expectSnack(QStringLiteral("Done: 7 new, 0 updated, 1 units"));
     EXPECT_EQ(itemCount(), 7);
+}
+
+TEST_F(ItemsImportSectionTest, ThePreviewAnswersEscapeAndEnter)
+{
+    open(LockLevel::admin);
+    unfold(QStringLiteral("importItems"));
+    // The keys go where the window system sends them: to the dialog's focused widget.
+    const auto key = [](QDialog* dialog, Qt::Key k) {
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, k);
+    };
+
+    // Nothing to import: Enter leaves the question open.
+    importFile(file(QStringLiteral("bad.csv"), sheet({ "901,,box,4" })));
+    QPointer<ItemsImportDialog> shown = preview();
+    ASSERT_NE(shown, nullptr);
+    key(shown, Qt::Key_Return);
+    EXPECT_TRUE(shown->isVisible());
+    key(shown, Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return (!shown || !shown->isVisible()) && !page->busy(); }));
+
+    // Escape cancels and writes nothing; the section asks again.
+    const QString path = file(QStringLiteral("two.csv"), sheet({ "501,Tea,box,4", "502,Rice,bag,9" }));
+    importFile(path);
+    shown = preview();
+    ASSERT_NE(shown, nullptr);
+    key(shown, Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return (!shown || !shown->isVisible()) && !page->busy(); }));
+    EXPECT_EQ(itemCount(), 0);
+
+    // Enter imports, as Import does.
+    importFile(path);
+    shown = preview();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->countsLine()->text(), QStringLiteral("2 new, 0 updated, 0 rows with errors"));
+    key(shown, Qt::Key_Return);
+    expectSnack(QStringLiteral("Done: 2 new, 0 updated, 2 units"));
+    EXPECT_EQ(itemCount(), 2);
 }
 
 TEST_F(ItemsImportSectionTest, UnreadableSheetsAreAnsweredAndNothingIsWritten)
