@@ -302,8 +302,9 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
         QStringLiteral("Coffee كولا"),
         QStringLiteral("Nescafé Gold نسكافيه"),
     };
-    // MuPDF, in a loaded test run (never alone), sometimes reads this note's date as two lines
-    // split at its first slash on the rolls: left out for it until that is understood.
+    // Once the test receipt has been laid out in the same process, the rolls lay this note out
+    // wider, wrap it after "Delivery", and MuPDF reads its date as two lines split at the first
+    // slash: left out for MuPDF until that is mended.
     const QSet<QString> mupdfSplits = { QStringLiteral("Delivery 2026/12/24 الساعة") };
     // The note line of a receipt: its caption, then the note.
     const QStringList notes = {
