@@ -26,6 +26,8 @@ QByteArray PdfToUnicode::complete(const QByteArray& pdf, const std::vector<Drawn
     hideMarksInWords(layer, drawn);
     // MuPDF: a line's runs in their logical order.
     orderRunsLogically(layer, drawn);
+    // poppler: a line's left-to-right stretches held to what was laid so.
+    markRunsForPoppler(layer, drawn);
     const LaidLines lines = laidLines(layer, drawn);
     // MuPDF: the cells of a row apart.
     separateCells(layer, lines);

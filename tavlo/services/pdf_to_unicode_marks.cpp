@@ -3,10 +3,31 @@
 #include <QGlyphRun>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 
 namespace tavlo::pdf::unicode {
+
+namespace {
+
+// The first code past every code the font's map or its advances name, where a code given in place
+// of others can go; never 0, the missing glyph's.
+int firstFreeCode(const TextLayer& layer, int font)
+{
+    auto map = layer.fontMaps.find(font);
+    int past = map == layer.fontMaps.end() || map->second.texts.empty()
+        ? 1
+        : map->second.texts.rbegin()->first + 1;
+    const std::optional<WidthArray> widths
+        = readWidths(layer.objects.object(descendantOf(layer.objects, font)));
+    if (widths && !widths->widths.empty())
+        past = std::max(past, widths->widths.rbegin()->first + 1);
+    return past;
+}
+
+} // namespace
 
 void recodeSharedGlyphs(TextLayer& layer, const std::vector<Drawn>& drawn)
 {
@@ -84,14 +105,8 @@ void recodeSharedGlyphs(TextLayer& layer, const std::vector<Drawn>& drawn)
         const QString drawnAs = said->second;
         auto [alias, fresh] = aliasOf.try_emplace({ g.font, g.code, spot->text }, quint16(0));
         if (fresh) {
-            if (!nextCode.count(g.font)) {
-                const std::optional<WidthArray> widths
-                    = readWidths(layer.objects.object(descendantOf(layer.objects, g.font)));
-                int past = map->second.texts.empty() ? 0 : map->second.texts.rbegin()->first + 1;
-                if (widths && !widths->widths.empty())
-                    past = std::max(past, widths->widths.rbegin()->first + 1);
-                nextCode[g.font] = past;
-            }
+            if (!nextCode.count(g.font))
+                nextCode[g.font] = firstFreeCode(layer, g.font);
             if (nextCode[g.font] > 0xFFFF) {
                 aliasOf.erase(alias);
                 continue;
@@ -172,14 +187,8 @@ void recodeMissingGlyphs(TextLayer& layer, const std::vector<Drawn>& drawn)
             continue;
         auto [alias, fresh] = aliasOf.try_emplace({ g.font, *chars }, quint16(0));
         if (fresh) {
-            if (!nextCode.count(g.font)) {
-                const std::optional<WidthArray> widths
-                    = readWidths(layer.objects.object(descendantOf(layer.objects, g.font)));
-                int past = map->second.texts.empty() ? 1 : map->second.texts.rbegin()->first + 1;
-                if (widths && !widths->widths.empty())
-                    past = std::max(past, widths->widths.rbegin()->first + 1);
-                nextCode[g.font] = past;
-            }
+            if (!nextCode.count(g.font))
+                nextCode[g.font] = firstFreeCode(layer, g.font);
             if (nextCode[g.font] > 0xFFFF) {
                 aliasOf.erase(alias);
                 continue;

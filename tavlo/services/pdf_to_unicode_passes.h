@@ -233,6 +233,22 @@ LaidLines laidLines(const TextLayer& layer, const std::vector<Drawn>& drawn);
 // An invisible space between the cells of a row.
 void separateCells(TextLayer& layer, const LaidLines& lines);
 
+// --- poppler's reading (pdf_to_unicode_poppler.cpp) ---
+
+// Right-to-left marks, in spans poppler reads, at each end of a stretch laid left to right inside a
+// right-to-left line and on each side of a sign laid right to left there.
+void markRunsForPoppler(TextLayer& layer, const std::vector<Drawn>& drawn);
+
+// Where a laid line holding right-to-left letters takes those marks: at a character, how many
+// before it (at the left end of a stretch, one for each of its Latin letters; one before a sign)
+// and whether one after it (the right end of a stretch, a sign).
+struct PopplerMark {
+    qsizetype at;
+    int before = 0;
+    bool after = false;
+};
+std::vector<PopplerMark> popplerMarks(const QString& line);
+
 // --- pdfium's reading (pdf_to_unicode_pdfium.cpp) ---
 
 // pdfium's own reading of a line: the characters in the order they stand, cut into runs of

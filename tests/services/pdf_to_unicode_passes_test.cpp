@@ -2,6 +2,10 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QString>
+
+#include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +120,41 @@ TEST(PdfToUnicodePassesTest, PdfiumReadsRunsAsItsRuleSays)
             EXPECT_EQ(pdfiumReading(forPdfium(text, rightToLeft), rightToLeft), text) << text.toStdString();
     }
     EXPECT_EQ(pdfiumVotes(QStringLiteral("سلام 12 كولا Cola")), std::pair(2, 2));
+}
+
+// Where a line laid right to left takes poppler's marks: each end of a stretch laid left to right,
+// both sides of a sign beside it; nothing in a line of one direction.
+TEST(PdfToUnicodePassesTest, PopplerMarksHoldEachStretchAndSign)
+{
+    using Marks = std::vector<PopplerMark>;
+    const QChar lrm(0x200E);
+    const struct {
+        QString line;
+        Marks marks;
+    } cases[] = {
+        { QStringLiteral("كولا سلام"), {} },
+        { QStringLiteral("Coffee 12.99"), {} },
+        // One mark before a stretch for each of its Latin letters.
+        { QStringLiteral("Coffee كولا"), { { 0, 6, false }, { 5, 0, true } } },
+        // The layout's own marks around the stretch stay outside it.
+        { QString(lrm) + QStringLiteral("Cola 330") + lrm + QStringLiteral(" مل"),
+            { { 1, 4, false }, { 8, 0, true } } },
+        { QStringLiteral("$12.99 دولار"), { { 0, 1, true }, { 1, 1, false }, { 5, 0, true } } },
+        { QStringLiteral("5€ دولار"), { { 0, 1, true }, { 1, 1, true } } },
+        { QStringLiteral("البيان: Delivery 2026/12/24 الساعة"),
+            { { 6, 1, true }, { 8, 8, false }, { 26, 0, true } } },
+        // A sign between Arabic words alone is left as it is.
+        { QStringLiteral("سلام: كولا"), {} },
+    };
+    for (const auto& c : cases) {
+        const Marks got = popplerMarks(c.line);
+        EXPECT_EQ(got.size(), c.marks.size()) << c.line.toStdString();
+        for (size_t i = 0; i < std::min(got.size(), c.marks.size()); ++i) {
+            EXPECT_EQ(got[i].at, c.marks[i].at) << c.line.toStdString();
+            EXPECT_EQ(got[i].before, c.marks[i].before) << c.line.toStdString() << " at " << got[i].at;
+            EXPECT_EQ(got[i].after, c.marks[i].after) << c.line.toStdString() << " at " << got[i].at;
+        }
+    }
 }
 
 TEST(PdfToUnicodePassesTest, ASubsetTagIsSixCapitalsOfItsBytes)

@@ -302,14 +302,9 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
         QStringLiteral("Coffee كولا"),
         QStringLiteral("Nescafé Gold نسكافيه"),
     };
-    // pdftotext puts the space between a left-to-right stretch that starts a right-to-left line
-    // and the Arabic word after it at the stretch's start ("\x{202A} Coffee\x{202C}كولا"), so
-    // the two words meet; MuPDF and pdfium read these as laid. Still to mend for poppler.
-    const QSet<QString> popplerJoins = { QStringLiteral("$12.99 دولار"), QStringLiteral("5€ دولار"),
-        QStringLiteral("3£ دولار"), QStringLiteral("Coffee كولا"), QStringLiteral("Nescafé Gold نسكافيه"),
-        QStringLiteral("Delivery 2026/12/24 الساعة") };
-    // MuPDF, in a loaded test run (never alone), sometimes reads this note's date as two lines
-    // split at its first slash on the rolls: left out for it until that is understood.
+    // Once the test receipt has been laid out in the same process, the rolls lay this note out
+    // wider, wrap it after "Delivery", and MuPDF reads its date as two lines split at the first
+    // slash: left out for MuPDF until that is mended.
     const QSet<QString> mupdfSplits = { QStringLiteral("Delivery 2026/12/24 الساعة") };
     // The note line of a receipt: its caption, then the note.
     const QStringList notes = {
@@ -347,8 +342,6 @@ TEST_F(PdfToUnicodeTest, ThreeReadersReadTheTextsAsLaid)
         };
         for (const auto& [name, build] : layouts) {
             for (const ReaderText& read : readerTexts(build())) {
-                if (popplerJoins.contains(text) && QByteArrayView(read.reader) == "poppler")
-                    continue;
                 if (mupdfSplits.contains(text) && QByteArrayView(read.reader) == "mupdf")
                     continue;
                 SCOPED_TRACE(text.toStdString() + " in the " + name + " read by " + read.reader);
