@@ -9,9 +9,12 @@
 //   - the list's first paint (its viewport's paint event, and the next turn of the event loop
 //     after it, by when the frame is done);
 //   - the list's first paint that holds the new sale;
-//   - the drawer's pulse and the pole's thank-you on their terminals.
+//   - the drawer's pulse and the pole's thank-you on their terminals;
+// beside the longest turn of the UI thread's loop meanwhile, which tells a screen held by work on
+// the UI thread from one waiting for a worker (the Save's commit waits for the disk's sync).
 // The floors, in the same rounds: the Save with no device, and the same sale's rows inserted raw
-// through SQLite in one transaction (WAL, synced) on a copy of the file.
+// through SQLite in one transaction (WAL, synced) on a copy of the file, right after each Save,
+// so that every setting has a floor taken in the same moments of a shared disk.
 //
 //   save_paint_bench [runs] [en|ar] [width x height]   (defaults: 15, en, 1920x1080)
 //
@@ -44,7 +47,9 @@
 #include "tools/support/wait_future.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -59,9 +64,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -234,7 +241,29 @@ bool fail(const char* why)
     return false;
 }
 
+// Runs the event loop as `tools::spinUntil` does until `done` or `limitMs` passed, and notes in
+// `longest` the longest stretch between two returns of the loop: the UI thread's longest turn.
+bool spinNotingTurns(const std::function<bool()>& done, int limitMs, double& longest)
+{
+    QTimer wake;
+    wake.setInterval(1);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start();
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(limitMs);
+    Clock::time_point last = Clock::now();
+    longest = 0;
+    while (!done() && Clock::now() < until) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, msBetween(last, now));
+        last = now;
+    }
+    return done();
+}
+
 struct Timed {
+    tools::Figures longestTurn;
+    tools::Figures floor;
     tools::Figures closed;
     tools::Figures listPaint;
     tools::Figures listDone;
@@ -383,7 +412,8 @@ int main(int argc, char** argv)
             QTest::keyClick(window.windowHandle(), Qt::Key_Return);
             std::optional<Clock::time_point> pulsed;
             std::optional<Clock::time_point> thanked;
-            const bool done = tools::spinUntil(
+            double longestTurn = 0;
+            const bool done = spinNotingTurns(
                 [&] {
                     if (!guid.isEmpty())
                         paints.expect(guid);
@@ -394,7 +424,7 @@ int main(int argc, char** argv)
                     return paints.first.done && paints.withSale.done && (!setup.drawer || pulsed)
                         && (!setup.pole || thanked);
                 },
-                60000);
+                60000, longestTurn);
             if (!done) {
                 std::fprintf(stderr, "save_paint_bench: round %d, %s: %s\n", round, setup.name,
                     !paints.first.done            ? "the list never painted"
@@ -404,6 +434,10 @@ int main(int argc, char** argv)
                 return 1;
             }
             if (round > 0) {
+                const double floor = raw.post(item->mat.mid);
+                into.floor.add(floor);
+                rawPosts.add(floor);
+                into.longestTurn.add(longestTurn);
                 into.closed.add(msBetween(pressed, *closed));
                 into.listPaint.add(msBetween(pressed, *paints.first.began));
                 into.listDone.add(msBetween(pressed, *paints.first.done));
@@ -415,8 +449,6 @@ int main(int argc, char** argv)
             }
             shots::settle(300);
         }
-        if (round > 0)
-            rawPosts.add(raw.post(item->mat.mid));
         ++rotation;
     }
 
@@ -433,9 +465,11 @@ int main(int argc, char** argv)
             printFigures("Enter on Save -> the drawer's pulse on its terminal", t.pulse);
         if (setups[k].pole)
             printFigures("Enter on Save -> the pole's thank-you on its terminal", t.thanks);
+        printFigures("the UI thread's longest turn meanwhile", t.longestTurn);
+        printFigures("floor: the sale's rows posted raw right after", t.floor);
     }
     std::printf(" floor\n");
-    printFigures("the sale's rows posted raw (one transaction, synced)", rawPosts);
+    printFigures("the sale's rows posted raw (one transaction, synced), every Save", rawPosts);
     window.close();
     return 0;
 }
