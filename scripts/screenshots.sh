@@ -33,7 +33,9 @@ fi
 build="${TAVLO_SHOTS_BUILD:-build/test}"
 jobs="${TAVLO_JOBS:-$(nproc)}"
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_SANITIZE=ON -DTAVLO_TESTS=ON
+  # Configured as scripts/test.sh configures it, so that neither rebuilds the other's batches.
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_SANITIZE=ON -DTAVLO_TESTS=ON \
+    -DTAVLO_UNITY_BATCH=32
 fi
 cmake --build "$build" --target screenshots --parallel "$jobs"
 shots="$build/tools/screenshots/screenshots"

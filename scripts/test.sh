@@ -10,7 +10,11 @@ step packages
 bash scripts/check-layering.sh
 step layering
 jobs="$(nproc)"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_SANITIZE=ON -DTAVLO_TESTS=ON
+# Batches of 32 sources: a batch generates the inline Qt and standard functions its sources use once,
+# and at -O0 with the sanitizers that code generation is most of a batch's time, so half as many
+# batches take a tenth off the build's processor time. The largest take about 3 GB.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLO_SANITIZE=ON -DTAVLO_TESTS=ON \
+  -DTAVLO_UNITY_BATCH=32
 step configure
 
 # Every source of the program on its own (a missing include that the batches hide fails there),

@@ -17,7 +17,7 @@ namespace tavlo {
 
 namespace {
 
-std::shared_ptr<MessageChannel>& processChannel()
+std::shared_ptr<MessageChannel>& displayChannel()
 {
     static std::shared_ptr<MessageChannel> channel;
     return channel;
@@ -45,12 +45,12 @@ QVariant argument(const QVariant& arguments, const QString& key)
 
 void CustDisplay::setRunnerChannel(std::shared_ptr<MessageChannel> channel)
 {
-    processChannel() = std::move(channel);
+    displayChannel() = std::move(channel);
 }
 
 std::shared_ptr<MessageChannel> CustDisplay::runnerChannel()
 {
-    return processChannel();
+    return displayChannel();
 }
 
 CustDisplay::CustDisplay(std::shared_ptr<MessageChannel> channel)

@@ -22,7 +22,7 @@ namespace {
 
 const QString logTag = QStringLiteral("keyboard");
 
-std::shared_ptr<KeyboardChannel>& processChannel()
+std::shared_ptr<KeyboardChannel>& keyboardChannel()
 {
     static std::shared_ptr<KeyboardChannel> channel;
     return channel;
@@ -66,19 +66,19 @@ TouchKeyboard::FocusNodes::~FocusNodes()
 }
 
 TouchKeyboard::TouchKeyboard()
-    : _channel(processChannel().get())
+    : _channel(keyboardChannel().get())
     , _clock([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
 }
 
 void TouchKeyboard::setRunnerChannel(std::shared_ptr<KeyboardChannel> channel)
 {
-    processChannel() = std::move(channel);
+    keyboardChannel() = std::move(channel);
 }
 
 std::shared_ptr<KeyboardChannel> TouchKeyboard::runnerChannel()
 {
-    return processChannel();
+    return keyboardChannel();
 }
 
 // The host may be gone by now: `stop` let go of it.

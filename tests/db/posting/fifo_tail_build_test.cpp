@@ -16,7 +16,7 @@ namespace tavlo::db::test {
 namespace {
 
 // Set for the child of the kill test: the file it builds in, the moment it dies and at which reach.
-constexpr char kChildFile[] = "TAVLO_TAIL_BUILD_FILE";
+constexpr char kChildBuildFile[] = "TAVLO_TAIL_BUILD_FILE";
 constexpr char kChildMoment[] = "TAVLO_TAIL_BUILD_AT";
 
 // One turn a group of items: every job is taken for one waiting.
@@ -213,7 +213,7 @@ TEST_F(FifoTailBuild, TheWorkerBuildsTheMissingTailsWhileIdle)
 // The child: builds turn by turn, dying at the second time it reaches its moment.
 TEST(FifoTailBuildChild, BuildsUntilKilled)
 {
-    const QString file = qEnvironmentVariable(kChildFile);
+    const QString file = qEnvironmentVariable(kChildBuildFile);
     if (file.isEmpty())
         GTEST_SKIP() << "runs as the child of the kill test only";
     static const QByteArray moment = qgetenv(kChildMoment);
@@ -242,7 +242,7 @@ TEST_F(FifoTailBuild, AKillMidwayLeavesAFileThatOpensAndCostsRight)
         closeDb();
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildFile), file());
+        env.insert(QString::fromLatin1(kChildBuildFile), file());
         env.insert(QString::fromLatin1(kChildMoment), QString::fromLatin1(moment));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),

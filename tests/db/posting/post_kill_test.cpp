@@ -14,7 +14,7 @@ namespace tavlo::db::test {
 namespace {
 
 // Set for the child: the database file it posts into.
-constexpr char kChildFile[] = "TAVLO_POST_KILL_FILE";
+constexpr char kChildPostFile[] = "TAVLO_POST_KILL_FILE";
 constexpr int kItems = 40;
 constexpr int kLinesPerSale = 20;
 
@@ -35,7 +35,7 @@ std::vector<MatMovesCompanion> saleLines(int n)
 // until it is killed. Outside the kill test it has nothing to do.
 TEST(PostKillChild, PostsUntilKilled)
 {
-    const QString file = qEnvironmentVariable(kChildFile);
+    const QString file = qEnvironmentVariable(kChildPostFile);
     if (file.isEmpty())
         GTEST_SKIP() << "runs as the child of the kill test only";
     AppDatabase db(file);
@@ -62,7 +62,7 @@ TEST_F(PostKillTest, AKilledPostLeavesTheFileSoundWithEverySaleAcknowledgedWhole
     for (const int killAfter : { 1, 7, 30 }) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildFile), file());
+        env.insert(QString::fromLatin1(kChildPostFile), file());
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.start(QCoreApplication::applicationFilePath(),
