@@ -1230,12 +1230,12 @@ std::pair<QString, int> journalOf(AppDatabase& db)
     }));
 }
 
-// A bench sale of twenty lines posted through saveInvoice, numbered after `number`.
-void postBenchSale(AppDatabase& db, quint32& seed, qint64& number)
+// A sale of the given lines through saveInvoice, numbered after `number`.
+void postSaleOf(AppDatabase& db, const std::vector<BenchLine>& picked, qint64& number)
 {
     InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
     std::vector<MatMovesCompanion> lines;
-    for (const BenchLine& b : benchLines(seed)) {
+    for (const BenchLine& b : picked) {
         MatMovesCompanion m;
         m.mid = b.mid;
         m.quant = b.quant;
@@ -1245,6 +1245,12 @@ void postBenchSale(AppDatabase& db, quint32& seed, qint64& number)
     }
     head.total = head.matTotal;
     wait(db.posting().saveInvoice(std::move(head), std::move(lines)));
+}
+
+// A bench sale of twenty lines posted through saveInvoice, numbered after `number`.
+void postBenchSale(AppDatabase& db, quint32& seed, qint64& number)
+{
+    postSaleOf(db, benchLines(seed), number);
 }
 
 // A sale of twenty lines posted through the data core on a copy of the year file, beside the raw
@@ -1509,23 +1515,6 @@ qint64 moveCount(const QString& file)
     const qint64 n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
     sqlite3_finalize(s);
     return n;
-}
-
-// A sale of the given lines through saveInvoice, numbered after `number`.
-void postSaleOf(AppDatabase& db, const std::vector<BenchLine>& picked, qint64& number)
-{
-    InvoiceHead head(newGuid(), QDateTime::currentDateTime(), ++number, tavlo::DocCode::Sale);
-    std::vector<MatMovesCompanion> lines;
-    for (const BenchLine& b : picked) {
-        MatMovesCompanion m;
-        m.mid = b.mid;
-        m.quant = b.quant;
-        m.price = b.price;
-        lines.push_back(m);
-        head.matTotal += b.quant * b.price;
-    }
-    head.total = head.matTotal;
-    wait(db.posting().saveInvoice(std::move(head), std::move(lines)));
 }
 
 // saveInvoice of twenty lines on files of 20,000 items whose moves grow tenfold from one to the
