@@ -48,7 +48,12 @@ finish() {
   fi
 }
 
-cmake --build build/test --parallel "$jobs"
+# A batch of 32 sources takes up to about 3 GB to compile: no more compilers at once than the
+# machine's memory holds, whatever its number of cores.
+memory_kb="$(awk '/^MemTotal:/ { print $2 }' /proc/meminfo)"
+build_jobs=$(( memory_kb / (3 * 1024 * 1024) ))
+build_jobs=$(( build_jobs < 1 ? 1 : build_jobs > jobs ? jobs : build_jobs ))
+cmake --build build/test --parallel "$build_jobs"
 step build
 # These need the resource script's icon, which the build draws.
 set -m
