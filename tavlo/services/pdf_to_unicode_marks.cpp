@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <tuple>
 
@@ -26,6 +27,29 @@ int firstFreeCode(const TextLayer& layer, int font)
         past = std::max(past, widths->widths.rbegin()->first + 1);
     return past;
 }
+
+// Hands out a font's unused codes in order, from the first free one; none once a two-byte code is
+// past its last.
+class FreeCodes {
+public:
+    explicit FreeCodes(const TextLayer& layer)
+        : _layer(layer)
+    {
+    }
+    std::optional<quint16> take(int font)
+    {
+        auto [next, fresh] = _next.try_emplace(font, 0);
+        if (fresh)
+            next->second = firstFreeCode(_layer, font);
+        if (next->second > 0xFFFF)
+            return std::nullopt;
+        return quint16(next->second++);
+    }
+
+private:
+    const TextLayer& _layer;
+    std::map<int, int> _next;
+};
 
 } // namespace
 
@@ -83,7 +107,7 @@ void recodeSharedGlyphs(TextLayer& layer, const std::vector<Drawn>& drawn)
         if (layer.objects.object(descendantOf(layer.objects, font)).contains("/CIDToGIDMap /Identity"))
             recodable.insert(font);
     }
-    std::map<int, int> nextCode;
+    FreeCodes freeCodes(layer);
     std::map<std::tuple<int, quint16, QString>, quint16> aliasOf;
     for (const StreamGlyph& g : layer.shown) {
         auto glyph = layer.glyphOf.find({ g.font, g.code });
@@ -105,13 +129,12 @@ void recodeSharedGlyphs(TextLayer& layer, const std::vector<Drawn>& drawn)
         const QString drawnAs = said->second;
         auto [alias, fresh] = aliasOf.try_emplace({ g.font, g.code, spot->text }, quint16(0));
         if (fresh) {
-            if (!nextCode.count(g.font))
-                nextCode[g.font] = firstFreeCode(layer, g.font);
-            if (nextCode[g.font] > 0xFFFF) {
+            const std::optional<quint16> code = freeCodes.take(g.font);
+            if (!code) {
                 aliasOf.erase(alias);
                 continue;
             }
-            alias->second = quint16(nextCode[g.font]++);
+            alias->second = *code;
             layer.aliasGlyphs[g.font][alias->second] = g.code;
         }
         map->second.texts[alias->second] = spot->text;
@@ -167,7 +190,7 @@ void recodeMissingGlyphs(TextLayer& layer, const std::vector<Drawn>& drawn)
     }
     if (missing.empty())
         return;
-    std::map<int, int> nextCode;
+    FreeCodes freeCodes(layer);
     std::map<std::pair<int, QString>, quint16> aliasOf;
     for (StreamGlyph& g : layer.shown) {
         auto map = layer.fontMaps.find(g.font);
@@ -187,13 +210,12 @@ void recodeMissingGlyphs(TextLayer& layer, const std::vector<Drawn>& drawn)
             continue;
         auto [alias, fresh] = aliasOf.try_emplace({ g.font, *chars }, quint16(0));
         if (fresh) {
-            if (!nextCode.count(g.font))
-                nextCode[g.font] = firstFreeCode(layer, g.font);
-            if (nextCode[g.font] > 0xFFFF) {
+            const std::optional<quint16> code = freeCodes.take(g.font);
+            if (!code) {
                 aliasOf.erase(alias);
                 continue;
             }
-            alias->second = quint16(nextCode[g.font]++);
+            alias->second = *code;
             layer.aliasGlyphs[g.font][alias->second] = 0;
             if (auto glyph = layer.glyphOf.find({ g.font, 0 }); glyph != layer.glyphOf.end())
                 layer.glyphOf.emplace(FontCode { g.font, alias->second }, glyph->second);
